@@ -1,0 +1,4 @@
+// Hands over to the start routine at once.
+#include "foundation/Globals_Code.h"
+
+int main(int argc, char** argv) { return Globals_Code::Main(argc, argv); }

@@ -1,0 +1,54 @@
+#include "platform/system/SystemInfo.h"
+
+#include <QCryptographicHash>
+#include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace SystemInfo {
+
+QString loggedOnUserName()
+{
+    const uid_t uid = geteuid();
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buf(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    passwd pw{};
+    passwd* result = nullptr;
+    if (getpwuid_r(uid, &pw, buf.data(), buf.size(), &result) == 0 && result && result->pw_name)
+        return QString::fromLocal8Bit(result->pw_name);
+    return QString();
+}
+
+QString computerName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return QString();
+    return QString::fromLocal8Bit(name);
+}
+
+QString folderPath(Folder folder)
+{
+    switch (folder) {
+    case Folder::CommonApplicationData:
+    case Folder::ProgramFilesCommonFiles:
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    case Folder::UserApplicationData:
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    case Folder::UserMyDocuments:
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    return QString();
+}
+
+struct Md5::Impl
+{
+    QCryptographicHash hash{QCryptographicHash::Md5};
+};
+
+Md5::Md5() : d(new Impl) {}
+Md5::~Md5() { delete d; }
+void Md5::addData(const char* data, qsizetype size) { d->hash.addData(QByteArrayView(data, size)); }
+QByteArray Md5::result() const { return d->hash.result(); }
+} // namespace SystemInfo

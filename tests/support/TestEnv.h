@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+namespace TestEnv {
+// The private folder of this test program (holds data/, config/, cache/, state/, tmp/).
+QString root();
+} // namespace TestEnv

@@ -1,0 +1,53 @@
+// Test main: every test program gets its own private folders for XDG data, config,
+// cache, state and TMPDIR, so nothing touches the user's files, and an offscreen
+// QApplication for the windows.
+
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+std::filesystem::path g_root;
+
+void makePrivateFolders()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/velmora-test-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        std::abort();
+    g_root = buf.data();
+    for (const char* sub : {"data", "config", "cache", "state", "tmp"})
+        std::filesystem::create_directories(g_root / sub);
+    setenv("XDG_DATA_HOME", (g_root / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_root / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (g_root / "cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
+    setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+} // namespace
+
+namespace TestEnv {
+QString root() { return QString::fromStdString(g_root.string()); }
+} // namespace TestEnv
+
+int main(int argc, char** argv)
+{
+    makePrivateFolders();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (!std::getenv("VELMORA_KEEP_TEST_DIR")) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_root, ec);
+    }
+    return rc;
+}
