@@ -16,9 +16,15 @@ void raise(int32_t number, const QString& source, const QString& description)
     throw AppError(number, source, description);
 }
 
-const ErrorInfo& current() { return g_current; }
+const ErrorInfo& current()
+{
+    return g_current;
+}
 
-void setCurrent(const ErrorInfo& info) { g_current = info; }
+void setCurrent(const ErrorInfo& info)
+{
+    g_current = info;
+}
 
 void trap(const std::exception& e)
 {
@@ -28,5 +34,8 @@ void trap(const std::exception& e)
         g_current = ErrorInfo{0, QString(), QString::fromLocal8Bit(e.what())};
 }
 
-void clear() { g_current = ErrorInfo{}; }
+void clear()
+{
+    g_current = ErrorInfo{};
+}
 } // namespace Err

@@ -38,30 +38,61 @@ const QString kModule = QStringLiteral("Debug_Code");
 void trimToLimit()
 {
     auto& s = state();
-    if (s.lineLimit <= 0)
-        return;
+    if (s.lineLimit <= 0) return;
     while (static_cast<int32_t>(s.lines.size()) > s.lineLimit)
         s.lines.pop_front();
-    if (s.window)
-        s.window->trimTo(s.lineLimit);
+    if (s.window) s.window->trimTo(s.lineLimit);
 }
 
 QString productVersion()
 {
-    return QStringLiteral("%1.%2.%3").arg(VELMORA_VERSION_MAJOR).arg(VELMORA_VERSION_MINOR).arg(VELMORA_VERSION_PATCH);
+    return QStringLiteral("%1.%2.%3")
+        .arg(VELMORA_VERSION_MAJOR)
+        .arg(VELMORA_VERSION_MINOR)
+        .arg(VELMORA_VERSION_PATCH);
 }
 } // namespace
 
-bool IsDebugMode() { return state().debugMode; }
-void setIsDebugMode(bool on) { state().debugMode = on; }
-int32_t threshold() { return state().threshold; }
-int32_t lineCountMax() { return state().lineLimit; }
-bool fileLoggingOn() { return state().fileLogging; }
-QString logFilePath() { return state().logFile; }
-const std::deque<LogLine>& lines() { return state().lines; }
-int32_t errorCount() { return state().errors; }
-int32_t severeWarningCount() { return state().severe; }
-int32_t warningCount() { return state().warnings; }
+bool IsDebugMode()
+{
+    return state().debugMode;
+}
+void setIsDebugMode(bool on)
+{
+    state().debugMode = on;
+}
+int32_t threshold()
+{
+    return state().threshold;
+}
+int32_t lineCountMax()
+{
+    return state().lineLimit;
+}
+bool fileLoggingOn()
+{
+    return state().fileLogging;
+}
+QString logFilePath()
+{
+    return state().logFile;
+}
+const std::deque<LogLine>& lines()
+{
+    return state().lines;
+}
+int32_t errorCount()
+{
+    return state().errors;
+}
+int32_t severeWarningCount()
+{
+    return state().severe;
+}
+int32_t warningCount()
+{
+    return state().warnings;
+}
 
 QString countersText()
 {
@@ -72,10 +103,13 @@ QString countersText()
 QString typeWordFor(int32_t level)
 {
     switch (level) {
-    case Error: return QStringLiteral("ERROR");
+    case Error:
+        return QStringLiteral("ERROR");
     case SevereWarning:
-    case Warning: return QStringLiteral("WARN");
-    default: return QStringLiteral("INFO");
+    case Warning:
+        return QStringLiteral("WARN");
+    default:
+        return QStringLiteral("INFO");
     }
 }
 
@@ -84,15 +118,15 @@ QString FileLine(int32_t level, const QString& text, const QDateTime& when)
     QString body = text;
     body.replace(u'"', QStringLiteral("\"\""));
     body.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    return typeWordFor(level) + QStringLiteral(",#") + FormatText::formatDate(when, QStringLiteral("yyyy\\/MM\\/dd hh:mm:ss")) +
-           QStringLiteral("#,\"") + body + u'"';
+    return typeWordFor(level) + QStringLiteral(",#") +
+           FormatText::formatDate(when, QStringLiteral("yyyy\\/MM\\/dd hh:mm:ss")) + QStringLiteral("#,\"") +
+           body + u'"';
 }
 
 void LogMessage(const QString& text, int32_t level)
 {
     auto& s = state();
-    if (!s.debugMode || level > s.threshold)
-        return;
+    if (!s.debugMode || level > s.threshold) return;
 
     LogLine line{level, typeWordFor(level), text, QDateTime::currentDateTime()};
     line.text.remove(QChar(0));
@@ -103,8 +137,7 @@ void LogMessage(const QString& text, int32_t level)
     else if (level == Warning)
         ++s.warnings;
     s.lines.push_back(line);
-    if (s.window)
-        s.window->appendLine(line, level <= Warning ? countersText() : QString());
+    if (s.window) s.window->appendLine(line, level <= Warning ? countersText() : QString());
 
     if (s.fileLogging && !s.inFileAppend) {
         s.inFileAppend = true;
@@ -112,15 +145,15 @@ void LogMessage(const QString& text, int32_t level)
         s.inFileAppend = false;
         if (!written) {
             s.fileLogging = false;
-            LogMessage(QStringLiteral("Cannot write the debug log file \"%1\"; logging to the file is switched off.")
-                           .arg(s.logFile),
-                       SevereWarning);
+            LogMessage(
+                QStringLiteral("Cannot write the debug log file \"%1\"; logging to the file is switched off.")
+                    .arg(s.logFile),
+                SevereWarning);
         }
     }
 
     trimToLimit();
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void LogError(const QString& module, const QString& procedure, const QString& text)
@@ -149,15 +182,13 @@ void SetLogLevel(int32_t levelIndex)
 {
     levelIndex = std::clamp(levelIndex, 0, 4);
     state().threshold = 1 << levelIndex;
-    if (state().window)
-        state().window->checkLevelItem(levelIndex);
+    if (state().window) state().window->checkLevelItem(levelIndex);
 }
 
 void SetLineCountMax(int32_t count)
 {
     state().lineLimit = std::max(count, 0);
-    if (state().window)
-        state().window->checkLineCacheItem(state().lineLimit);
+    if (state().window) state().window->checkLineCacheItem(state().lineLimit);
     trimToLimit();
 }
 
@@ -175,33 +206,32 @@ void SetDebugLogFile(const QString& path)
         }
     }
     s.fileLogging = false;
-    LogError(kModule, QStringLiteral("SetDebugLogFile"), QStringLiteral("Cannot write the debug log file ") + path);
+    LogError(kModule, QStringLiteral("SetDebugLogFile"),
+             QStringLiteral("Cannot write the debug log file ") + path);
 }
 
 void StartDebugWindow()
 {
     auto& s = state();
-    if (!s.debugMode)
-        return;
-    if (!s.window)
-        s.window = new Debug_Form();
+    if (!s.debugMode) return;
+    if (!s.window) s.window = new Debug_Form();
     SetLogLevel(3);
     SetLineCountMax(200);
     s.window->showCloseItem(s.fileLogging);
-    s.window->setStatusPanels(QCoreApplication::applicationName() + QStringLiteral(" - ") + productVersion(), QString(),
-                              FormatText::formatDate(QDateTime::currentDateTime(), QStringLiteral("yyyy\\/MM\\/dd hh:mm:ss")),
-                              QStringLiteral("0,0,0"));
+    s.window->setStatusPanels(
+        QCoreApplication::applicationName() + QStringLiteral(" - ") + productVersion(), QString(),
+        FormatText::formatDate(QDateTime::currentDateTime(), QStringLiteral("yyyy\\/MM\\/dd hh:mm:ss")),
+        QStringLiteral("0,0,0"));
     s.window->show();
-    LogMessage(QStringLiteral("Starting Debug Window for ") + QCoreApplication::applicationName() + QStringLiteral(" - ") +
-                   productVersion(),
+    LogMessage(QStringLiteral("Starting Debug Window for ") + QCoreApplication::applicationName() +
+                   QStringLiteral(" - ") + productVersion(),
                Info);
 }
 
 void StopDebugging()
 {
     auto& s = state();
-    if (!s.debugMode)
-        return;
+    if (!s.debugMode) return;
     s.debugMode = false;
     if (s.window) {
         s.window->hide();
@@ -217,7 +247,10 @@ void ShowDebugUserAndComputer()
         s.window->setUserPanel(SystemInfo::loggedOnUserName() + u'@' + SystemInfo::computerName());
 }
 
-Debug_Form* window() { return state().window; }
+Debug_Form* window()
+{
+    return state().window;
+}
 
 void Reset()
 {

@@ -13,7 +13,10 @@
 
 namespace {
 // Twips at 96 dots per inch.
-constexpr int twips(int t) { return t / 15; }
+constexpr int twips(int t)
+{
+    return t / 15;
+}
 
 struct LevelStyle
 {
@@ -25,11 +28,16 @@ struct LevelStyle
 LevelStyle styleFor(int32_t level)
 {
     switch (level) {
-    case Debug_Code::Error: return {true, QColor(255, 0, 0), false};
-    case Debug_Code::SevereWarning: return {true, QColor(255, 128, 0), false};
-    case Debug_Code::Warning: return {false, QColor(255, 128, 0), false};
-    case Debug_Code::Detail: return {false, QColor(), true};
-    default: return {false, QColor(), false};
+    case Debug_Code::Error:
+        return {true, QColor(255, 0, 0), false};
+    case Debug_Code::SevereWarning:
+        return {true, QColor(255, 128, 0), false};
+    case Debug_Code::Warning:
+        return {false, QColor(255, 128, 0), false};
+    case Debug_Code::Detail:
+        return {false, QColor(), true};
+    default:
+        return {false, QColor(), false};
     }
 }
 } // namespace
@@ -44,7 +52,8 @@ Debug_Form::Debug_Form(QWidget* parent) : QMainWindow(parent)
     lstDebug->setObjectName(QStringLiteral("lstDebug"));
     lstDebug->setRootIsDecorated(false);
     lstDebug->setUniformRowHeights(true);
-    lstDebug->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Description"), QStringLiteral("Time")});
+    lstDebug->setHeaderLabels(
+        {QStringLiteral("Type"), QStringLiteral("Description"), QStringLiteral("Time")});
     lstDebug->header()->setStretchLastSection(false);
     setCentralWidget(lstDebug);
 
@@ -108,10 +117,11 @@ Debug_Form::Debug_Form(QWidget* parent) : QMainWindow(parent)
 void Debug_Form::appendLine(const Debug_Code::LogLine& line, const QString& counters)
 {
     const LevelStyle style = styleFor(line.level);
-    auto* item = new QTreeWidgetItem({line.typeWord, line.text, line.time.toString(QStringLiteral("hh:mm:ss"))});
+    auto* item =
+        new QTreeWidgetItem({line.typeWord, line.text, line.time.toString(QStringLiteral("hh:mm:ss"))});
     QFont font = lstDebug->font();
     font.setBold(style.bold);
-    const QColor colour = style.highlight ? palette().color(QPalette::Highlight)
+    const QColor colour = style.highlight          ? palette().color(QPalette::Highlight)
                           : style.colour.isValid() ? style.colour
                                                    : palette().color(QPalette::Text);
     for (int c = 0; c < 3; ++c) {
@@ -119,8 +129,7 @@ void Debug_Form::appendLine(const Debug_Code::LogLine& line, const QString& coun
         item->setForeground(c, colour);
     }
     lstDebug->addTopLevelItem(item);
-    if (!counters.isEmpty())
-        StatusPanels[3]->setText(counters);
+    if (!counters.isEmpty()) StatusPanels[3]->setText(counters);
     if (!m_hadScrollBar && lstDebug->verticalScrollBar()->isVisible()) {
         m_hadScrollBar = true;
         ResizeColumns();
@@ -130,8 +139,7 @@ void Debug_Form::appendLine(const Debug_Code::LogLine& line, const QString& coun
 
 void Debug_Form::trimTo(int32_t limit)
 {
-    if (limit <= 0)
-        return;
+    if (limit <= 0) return;
     while (lstDebug->topLevelItemCount() > limit)
         delete lstDebug->takeTopLevelItem(0);
 }
@@ -173,7 +181,10 @@ void Debug_Form::setStatusPanels(const QString& product, const QString& user, co
     StatusPanels[3]->setText(counters);
 }
 
-void Debug_Form::setUserPanel(const QString& text) { StatusPanels[1]->setText(text); }
+void Debug_Form::setUserPanel(const QString& text)
+{
+    StatusPanels[1]->setText(text);
+}
 
 void Debug_Form::ResizeColumns()
 {
@@ -185,8 +196,7 @@ void Debug_Form::ResizeColumns()
 void Debug_Form::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (isMinimized() || !isVisible())
-        return;
+    if (isMinimized() || !isVisible()) return;
     if (width() < m_designSize.width() || height() < m_designSize.height()) {
         resize(std::max(width(), m_designSize.width()), std::max(height(), m_designSize.height()));
         return;

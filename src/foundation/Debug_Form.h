@@ -22,15 +22,16 @@ public:
     void checkLevelItem(int32_t index);
     void checkLineCacheItem(int32_t limit);
     void showCloseItem(bool on);
-    void setStatusPanels(const QString& product, const QString& user, const QString& started, const QString& counters);
+    void setStatusPanels(const QString& product, const QString& user, const QString& started,
+                         const QString& counters);
     void setUserPanel(const QString& text);
     // The "Description" column takes the width the other columns leave.
     void ResizeColumns();
 
     QTreeWidget* lstDebug = nullptr;
     QList<QLabel*> StatusPanels;
-    QList<QAction*> mnuLogLevel;   // "&1 - Errors" .. "&5 - Information (Detailed)"
-    QList<QAction*> mnuLineCache;  // "50 Lines" .. "No Limit (Memory Hog)"
+    QList<QAction*> mnuLogLevel;  // "&1 - Errors" .. "&5 - Information (Detailed)"
+    QList<QAction*> mnuLineCache; // "50 Lines" .. "No Limit (Memory Hog)"
     QAction* mnuSep = nullptr;
     QAction* mnuClose = nullptr;
     QAction* mnuStopDebugging = nullptr;

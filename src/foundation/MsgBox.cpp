@@ -20,25 +20,37 @@ ButtonSet buttonsFor(int style)
 {
     using SB = QMessageBox::StandardButton;
     switch (style & 7) {
-    case MsgBoxStyle::OKCancel: return {{{SB::Ok, MsgBoxResult::OK}, {SB::Cancel, MsgBoxResult::Cancel}}};
+    case MsgBoxStyle::OKCancel:
+        return {{{SB::Ok, MsgBoxResult::OK}, {SB::Cancel, MsgBoxResult::Cancel}}};
     case MsgBoxStyle::AbortRetryIgnore:
-        return {{{SB::Abort, MsgBoxResult::Abort}, {SB::Retry, MsgBoxResult::Retry}, {SB::Ignore, MsgBoxResult::Ignore}}};
+        return {{{SB::Abort, MsgBoxResult::Abort},
+                 {SB::Retry, MsgBoxResult::Retry},
+                 {SB::Ignore, MsgBoxResult::Ignore}}};
     case MsgBoxStyle::YesNoCancel:
-        return {{{SB::Yes, MsgBoxResult::Yes}, {SB::No, MsgBoxResult::No}, {SB::Cancel, MsgBoxResult::Cancel}}};
-    case MsgBoxStyle::YesNo: return {{{SB::Yes, MsgBoxResult::Yes}, {SB::No, MsgBoxResult::No}}};
-    case MsgBoxStyle::RetryCancel: return {{{SB::Retry, MsgBoxResult::Retry}, {SB::Cancel, MsgBoxResult::Cancel}}};
-    default: return {{{SB::Ok, MsgBoxResult::OK}}};
+        return {
+            {{SB::Yes, MsgBoxResult::Yes}, {SB::No, MsgBoxResult::No}, {SB::Cancel, MsgBoxResult::Cancel}}};
+    case MsgBoxStyle::YesNo:
+        return {{{SB::Yes, MsgBoxResult::Yes}, {SB::No, MsgBoxResult::No}}};
+    case MsgBoxStyle::RetryCancel:
+        return {{{SB::Retry, MsgBoxResult::Retry}, {SB::Cancel, MsgBoxResult::Cancel}}};
+    default:
+        return {{{SB::Ok, MsgBoxResult::OK}}};
     }
 }
 
 QMessageBox::Icon iconFor(int style)
 {
     switch (style & 0x70) {
-    case MsgBoxStyle::Critical: return QMessageBox::Critical;
-    case MsgBoxStyle::Question: return QMessageBox::Question;
-    case MsgBoxStyle::Exclamation: return QMessageBox::Warning;
-    case MsgBoxStyle::Information: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MsgBoxStyle::Critical:
+        return QMessageBox::Critical;
+    case MsgBoxStyle::Question:
+        return QMessageBox::Question;
+    case MsgBoxStyle::Exclamation:
+        return QMessageBox::Warning;
+    case MsgBoxStyle::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 } // namespace
@@ -46,32 +58,28 @@ QMessageBox::Icon iconFor(int style)
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
     MsgBoxRequest request{prompt, style, title.isEmpty() ? QApplication::applicationName() : title};
-    if (g_msgBoxHook)
-        return g_msgBoxHook(request);
+    if (g_msgBoxHook) return g_msgBoxHook(request);
 
-    QMessageBox box(iconFor(style), request.title, prompt, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconFor(style), request.title, prompt, QMessageBox::NoButton,
+                    QApplication::activeWindow());
     const ButtonSet set = buttonsFor(style);
     const int defaultIndex = (style >> 8) & 3;
     for (int i = 0; i < set.buttons.size(); ++i) {
         QPushButton* b = box.addButton(set.buttons[i].first);
-        if (i == defaultIndex)
-            box.setDefaultButton(b);
+        if (i == defaultIndex) box.setDefaultButton(b);
     }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& [button, result] : set.buttons)
-        if (button == clicked)
-            return result;
+        if (button == clicked) return result;
     // Closed with Escape or the window's close box: the cancel-like answer of the set.
     return set.buttons.size() == 1 ? set.buttons.front().second : set.buttons.back().second;
 }
 
 int ShowModal(QWidget& window)
 {
-    if (g_modalHook)
-        return g_modalHook(window);
-    if (auto* dialog = qobject_cast<QDialog*>(&window))
-        return dialog->exec();
+    if (g_modalHook) return g_modalHook(window);
+    if (auto* dialog = qobject_cast<QDialog*>(&window)) return dialog->exec();
 
     window.setWindowModality(Qt::ApplicationModal);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -83,6 +91,12 @@ int ShowModal(QWidget& window)
 }
 
 namespace MsgBoxTesting {
-MsgBoxHook setMsgBoxHook(MsgBoxHook hook) { return std::exchange(g_msgBoxHook, std::move(hook)); }
-ModalHook setModalHook(ModalHook hook) { return std::exchange(g_modalHook, std::move(hook)); }
+MsgBoxHook setMsgBoxHook(MsgBoxHook hook)
+{
+    return std::exchange(g_msgBoxHook, std::move(hook));
+}
+ModalHook setModalHook(ModalHook hook)
+{
+    return std::exchange(g_modalHook, std::move(hook));
+}
 } // namespace MsgBoxTesting

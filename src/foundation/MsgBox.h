@@ -10,9 +10,19 @@ class QWidget;
 namespace MsgBoxStyle {
 // Buttons (low bits), icon (16..64) and default button (256, 512), combined by adding.
 enum : int {
-    OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
-    DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512,
+    OKOnly = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+    DefaultButton1 = 0,
+    DefaultButton2 = 256,
+    DefaultButton3 = 512,
 };
 } // namespace MsgBoxStyle
 

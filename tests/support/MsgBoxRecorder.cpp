@@ -4,12 +4,14 @@ MsgBoxRecorder::MsgBoxRecorder(int defaultAnswer) : m_default(defaultAnswer)
 {
     m_previous = MsgBoxTesting::setMsgBoxHook([this](const MsgBoxRequest& r) {
         m_requests.push_back(r);
-        if (m_answers.empty())
-            return m_default;
+        if (m_answers.empty()) return m_default;
         const int a = m_answers.front();
         m_answers.pop_front();
         return a;
     });
 }
 
-MsgBoxRecorder::~MsgBoxRecorder() { MsgBoxTesting::setMsgBoxHook(m_previous); }
+MsgBoxRecorder::~MsgBoxRecorder()
+{
+    MsgBoxTesting::setMsgBoxHook(m_previous);
+}

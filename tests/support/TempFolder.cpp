@@ -11,8 +11,7 @@ QString TempFolder::write(const QString& name, const QByteArray& bytes) const
     const QString p = file(name);
     QDir().mkpath(QFileInfo(p).absolutePath());
     QFile f(p);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
     return p;
 }
 

@@ -20,8 +20,7 @@ void makePrivateFolders()
     std::string templ = std::string(base && *base ? base : "/tmp") + "/velmora-test-XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        std::abort();
+    if (!mkdtemp(buf.data())) std::abort();
     g_root = buf.data();
     for (const char* sub : {"data", "config", "cache", "state", "tmp"})
         std::filesystem::create_directories(g_root / sub);
@@ -35,7 +34,10 @@ void makePrivateFolders()
 } // namespace
 
 namespace TestEnv {
-QString root() { return QString::fromStdString(g_root.string()); }
+QString root()
+{
+    return QString::fromStdString(g_root.string());
+}
 } // namespace TestEnv
 
 int main(int argc, char** argv)

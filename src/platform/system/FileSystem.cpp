@@ -5,7 +5,10 @@
 
 namespace FileSystem {
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
 
 namespace {
 bool hasDriveLetter(const QString& p)
@@ -16,8 +19,7 @@ bool hasDriveLetter(const QString& p)
 // Length of the root part: "C:" (+ separator), "\\server\share", "/" or 0.
 qsizetype rootLength(const QString& p)
 {
-    if (hasDriveLetter(p))
-        return (p.size() > 2 && isSeparator(p[2])) ? 3 : 2;
+    if (hasDriveLetter(p)) return (p.size() > 2 && isSeparator(p[2])) ? 3 : 2;
     if (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1])) {
         qsizetype i = 2;
         int parts = 0;
@@ -25,21 +27,18 @@ qsizetype rootLength(const QString& p)
             while (i < p.size() && !isSeparator(p[i]))
                 ++i;
             ++parts;
-            if (parts < 2 && i < p.size())
-                ++i;
+            if (parts < 2 && i < p.size()) ++i;
         }
         return i;
     }
-    if (!p.isEmpty() && isSeparator(p[0]))
-        return 1;
+    if (!p.isEmpty() && isSeparator(p[0])) return 1;
     return 0;
 }
 
 qsizetype lastSeparator(const QString& p, qsizetype end)
 {
     for (qsizetype i = end - 1; i >= 0; --i)
-        if (isSeparator(p[i]))
-            return i;
+        if (isSeparator(p[i])) return i;
     return -1;
 }
 
@@ -55,8 +54,7 @@ qsizetype trimmedEnd(const QString& p)
 
 QString GetDriveName(const QString& path)
 {
-    if (hasDriveLetter(path))
-        return path.left(2);
+    if (hasDriveLetter(path)) return path.left(2);
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
         QString root = path.left(rootLength(path));
         while (!root.isEmpty() && isSeparator(root.back()))
@@ -70,8 +68,7 @@ QString GetFileName(const QString& path)
 {
     const qsizetype end = trimmedEnd(path);
     const qsizetype root = rootLength(path);
-    if (end <= root)
-        return QString();
+    if (end <= root) return QString();
     const qsizetype sep = lastSeparator(path, end);
     const qsizetype start = std::max<qsizetype>(sep + 1, hasDriveLetter(path) ? 2 : 0);
     return path.mid(start, end - start);
@@ -81,11 +78,9 @@ QString GetParentFolderName(const QString& path)
 {
     const qsizetype end = trimmedEnd(path);
     const qsizetype root = rootLength(path);
-    if (end <= root)
-        return QString();
+    if (end <= root) return QString();
     qsizetype sep = lastSeparator(path, end);
-    if (sep < 0)
-        return hasDriveLetter(path) ? path.left(2) : QString();
+    if (sep < 0) return hasDriveLetter(path) ? path.left(2) : QString();
     if (sep < root) // parent is the root itself
         return path.left(root);
     while (sep > root && isSeparator(path[sep - 1]))
@@ -109,8 +104,7 @@ QString GetExtensionName(const QString& path)
 
 QString BuildPath(const QString& folder, const QString& name)
 {
-    if (folder.isEmpty())
-        return name;
+    if (folder.isEmpty()) return name;
     const QChar sep = (folder.contains(u'\\') && !folder.contains(u'/')) ? u'\\' : u'/';
     QString f = folder;
     QString n = name;
@@ -118,10 +112,8 @@ QString BuildPath(const QString& folder, const QString& name)
         f.chop(1);
     while (!n.isEmpty() && isSeparator(n.front()))
         n.remove(0, 1);
-    if (!f.isEmpty() && isSeparator(f.back()))
-        return f + n;
-    if (n.isEmpty())
-        return f;
+    if (!f.isEmpty() && isSeparator(f.back())) return f + n;
+    if (n.isEmpty()) return f;
     return f + sep + n;
 }
 
@@ -132,11 +124,9 @@ QString GetAbsolutePathName(const QString& path)
         QString p = path;
         const bool back = p.contains(u'\\');
         p.replace(u'\\', u'/');
-        if (hasDriveLetter(p) && (p.size() == 2))
-            p += u'/';
+        if (hasDriveLetter(p) && (p.size() == 2)) p += u'/';
         QString clean = QDir::cleanPath(p);
-        if (back)
-            clean.replace(u'/', u'\\');
+        if (back) clean.replace(u'/', u'\\');
         return clean;
     }
     QString p = path;
@@ -146,23 +136,20 @@ QString GetAbsolutePathName(const QString& path)
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) return false;
     QFileInfo fi(toNative(path));
     return fi.exists() && !fi.isDir();
 }
 
 bool FolderExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) return false;
     return QFileInfo(toNative(path)).isDir();
 }
 
 QString toNative(const QString& path)
 {
-    if (hasDriveLetter(path) || !path.contains(u'\\'))
-        return path;
+    if (hasDriveLetter(path) || !path.contains(u'\\')) return path;
     QString p = path;
     p.replace(u'\\', u'/');
     return p;

@@ -23,8 +23,7 @@ QString loggedOnUserName()
 QString computerName()
 {
     char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0)
-        return QString();
+    if (gethostname(name, sizeof name - 1) != 0) return QString();
     return QString::fromLocal8Bit(name);
 }
 
@@ -48,7 +47,16 @@ struct Md5::Impl
 };
 
 Md5::Md5() : d(new Impl) {}
-Md5::~Md5() { delete d; }
-void Md5::addData(const char* data, qsizetype size) { d->hash.addData(QByteArrayView(data, size)); }
-QByteArray Md5::result() const { return d->hash.result(); }
+Md5::~Md5()
+{
+    delete d;
+}
+void Md5::addData(const char* data, qsizetype size)
+{
+    d->hash.addData(QByteArrayView(data, size));
+}
+QByteArray Md5::result() const
+{
+    return d->hash.result();
+}
 } // namespace SystemInfo

@@ -12,9 +12,9 @@ QString computerName();
 
 // The special folders, by the XDG mapping of this program.
 enum class Folder {
-    CommonApplicationData, // XDG_DATA_HOME (the program adds "Pellinor/Velmora")
-    UserApplicationData,   // XDG_CONFIG_HOME
-    UserMyDocuments,       // the user's documents folder
+    CommonApplicationData,   // XDG_DATA_HOME (the program adds "Pellinor/Velmora")
+    UserApplicationData,     // XDG_CONFIG_HOME
+    UserMyDocuments,         // the user's documents folder
     ProgramFilesCommonFiles, // XDG_DATA_HOME as well: shared program data
 };
 QString folderPath(Folder folder);

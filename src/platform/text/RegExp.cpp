@@ -67,12 +67,10 @@ QStringList matches(const QString& pattern, const QString& text, bool ignoreCase
 {
     QStringList out;
     const QRegularExpression re = compile(pattern, ignoreCase, result);
-    if (!re.isValid())
-        return out;
+    if (!re.isValid()) return out;
     if (!global) {
         const auto m = re.match(text);
-        if (m.hasMatch())
-            out.push_back(m.captured(0));
+        if (m.hasMatch()) out.push_back(m.captured(0));
         return out;
     }
     auto it = re.globalMatch(text);
@@ -85,8 +83,7 @@ QString replace(const QString& text, const QString& pattern, const QString& repl
                 bool global, Result* result)
 {
     const QRegularExpression re = compile(pattern, ignoreCase, result);
-    if (!re.isValid())
-        return text;
+    if (!re.isValid()) return text;
     QString out;
     qsizetype last = 0;
     auto it = re.globalMatch(text);
@@ -95,8 +92,7 @@ QString replace(const QString& text, const QString& pattern, const QString& repl
         out += text.mid(last, m.capturedStart() - last);
         out += expand(replacement, m);
         last = m.capturedEnd();
-        if (!global)
-            break;
+        if (!global) break;
     }
     out += text.mid(last);
     return out;

@@ -9,8 +9,8 @@
 namespace RegExp {
 struct Result
 {
-    bool ok = true;        // false when the pattern was rejected
-    QString error;         // the engine's message when ok is false
+    bool ok = true; // false when the pattern was rejected
+    QString error;  // the engine's message when ok is false
 };
 
 // True when the pattern matches anywhere in text.
