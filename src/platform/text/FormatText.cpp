@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FormatText {
@@ -18,10 +19,13 @@ QString pmDesignator()
     return t.isEmpty() ? QStringLiteral("PM") : t;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Dates
+// ---------------------------------------------------------------------------------------------
 namespace {
 bool startsWithCi(const QString& s, qsizetype at, QLatin1StringView what)
 {
-    return s.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+    return QStringView(s).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
 int runLength(const QString& s, qsizetype at, QChar lower, int maxRun)
@@ -32,124 +36,137 @@ int runLength(const QString& s, qsizetype at, QChar lower, int maxRun)
     return n;
 }
 
-enum class Kind { Literal, Day, Month, Minute, Year, Hour, Second, WeekDay, Week, Quarter, DayOfYear, AmPm, ShortDate, LongDate, LongTime };
+enum class Kind {
+    Literal,
+    Day,           // d dd
+    WeekDayName,   // ddd dddd
+    WeekDayNumber, // w: 1 = Sunday
+    ShortDate,     // ddddd
+    LongDate,      // dddddd
+    Month,         // m mm mmm mmmm
+    Year,          // yy yyy yyyy
+    DayOfYear,     // y
+    Hour,          // h hh
+    Minute,        // n nn (and m mm after an hour code)
+    Second,        // s ss
+    Week,          // ww
+    Quarter,       // q
+    LongTime,      // ttttt
+    AmPm
+};
 
 struct Token
 {
     Kind kind = Kind::Literal;
-    int width = 0;   // run length of the code
-    QString text;    // literal text, or the designator pair for AM/PM codes
+    int width = 0;
+    QString text; // literal text
+    QString am;   // designators of an AM/PM code
+    QString pm;
 };
 
 QList<Token> tokenizeDate(const QString& f)
 {
     QList<Token> tokens;
-    auto literal = [&](const QString& t) {
+    auto literal = [&](QStringView t) {
         if (!tokens.isEmpty() && tokens.back().kind == Kind::Literal)
             tokens.back().text += t;
         else
-            tokens.push_back({Kind::Literal, 0, t});
+            tokens.push_back({Kind::Literal, 0, t.toString(), {}, {}});
     };
+    auto code = [&](Kind kind, int width) { tokens.push_back({kind, width, {}, {}, {}}); };
+    auto ampm = [&](const QString& am, const QString& pm) { tokens.push_back({Kind::AmPm, 0, {}, am, pm}); };
+
     qsizetype i = 0;
     while (i < f.size()) {
         const QChar c = f[i];
         const QChar lc = c.toLower();
         if (c == u'\\') {
-            if (i + 1 < f.size())
-                literal(QString(f[i + 1]));
+            if (i + 1 < f.size()) literal(QStringView(f).mid(i + 1, 1));
             i += 2;
             continue;
         }
         if (c == u'"') {
             const qsizetype end = f.indexOf(u'"', i + 1);
-            literal(f.mid(i + 1, (end < 0 ? f.size() : end) - i - 1));
-            i = end < 0 ? f.size() : end + 1;
+            const qsizetype stop = end < 0 ? f.size() : end;
+            literal(QStringView(f).mid(i + 1, stop - i - 1));
+            i = stop + 1;
             continue;
         }
         if (startsWithCi(f, i, QLatin1StringView("am/pm"))) {
-            // Designators in the case the code is written: "AM/PM" or "am/pm".
-            tokens.push_back({Kind::AmPm, 5, f.mid(i, 2) + u'|' + f.mid(i + 3, 2)});
+            ampm(f.mid(i, 2), f.mid(i + 3, 2)); // in the case the code is written
             i += 5;
             continue;
         }
         if (startsWithCi(f, i, QLatin1StringView("a/p"))) {
-            tokens.push_back({Kind::AmPm, 3, f.mid(i, 1) + u'|' + f.mid(i + 2, 1)});
+            ampm(f.mid(i, 1), f.mid(i + 2, 1));
             i += 3;
             continue;
         }
         if (startsWithCi(f, i, QLatin1StringView("ampm"))) {
-            tokens.push_back({Kind::AmPm, 4, amDesignator() + u'|' + pmDesignator()});
+            ampm(amDesignator(), pmDesignator());
             i += 4;
             continue;
         }
-        int n = 0;
-        Kind kind = Kind::Literal;
+        int n = 1;
         if (lc == u'd') {
             n = runLength(f, i, u'd', 6);
-            kind = n <= 2 ? Kind::Day : n <= 4 ? Kind::WeekDay : n == 5 ? Kind::ShortDate : Kind::LongDate;
+            code(n <= 2   ? Kind::Day
+                 : n <= 4 ? Kind::WeekDayName
+                 : n == 5 ? Kind::ShortDate
+                          : Kind::LongDate,
+                 n);
         } else if (lc == u'm') {
             n = runLength(f, i, u'm', 4);
-            kind = Kind::Month;
+            code(Kind::Month, n);
         } else if (lc == u'y') {
             n = runLength(f, i, u'y', 4);
-            kind = n == 1 ? Kind::DayOfYear : Kind::Year;
+            code(n == 1 ? Kind::DayOfYear : Kind::Year, n);
         } else if (lc == u'h') {
             n = runLength(f, i, u'h', 2);
-            kind = Kind::Hour;
+            code(Kind::Hour, n);
         } else if (lc == u'n') {
             n = runLength(f, i, u'n', 2);
-            kind = Kind::Minute;
+            code(Kind::Minute, n);
         } else if (lc == u's') {
             n = runLength(f, i, u's', 2);
-            kind = Kind::Second;
+            code(Kind::Second, n);
         } else if (lc == u'w') {
             n = runLength(f, i, u'w', 2);
-            kind = n == 1 ? Kind::WeekDay : Kind::Week;
-            if (n == 1)
-                n = 0; // "w": weekday number, marked by width 0
+            code(n == 1 ? Kind::WeekDayNumber : Kind::Week, n);
         } else if (lc == u'q') {
-            n = 1;
-            kind = Kind::Quarter;
+            code(Kind::Quarter, 1);
         } else if (lc == u't' && runLength(f, i, u't', 5) == 5) {
             n = 5;
-            kind = Kind::LongTime;
+            code(Kind::LongTime, 5);
         } else if (lc == u'c') {
-            tokens.push_back({Kind::ShortDate, 5, QString()});
-            tokens.push_back({Kind::Literal, 0, QStringLiteral(" ")});
-            tokens.push_back({Kind::LongTime, 5, QString()});
-            ++i;
-            continue;
+            code(Kind::ShortDate, 5);
+            literal(u" ");
+            code(Kind::LongTime, 5);
+        } else {
+            literal(QStringView(f).mid(i, 1));
         }
-        if (kind == Kind::Literal) {
-            literal(QString(c));
-            ++i;
-            continue;
-        }
-        const int consumed = (lc == u'w' && n == 0) ? 1 : n;
-        tokens.push_back({kind, n, QString()});
-        i += consumed;
+        i += n;
     }
-    // "m"/"mm" directly after an hour code (a ":" may stand between) means minutes.
+    // "m" and "mm" directly after an hour code (a ":" may stand between) mean minutes.
     for (qsizetype t = 1; t < tokens.size(); ++t) {
-        if (tokens[t].kind != Kind::Month || tokens[t].width > 2)
-            continue;
+        if (tokens[t].kind != Kind::Month || tokens[t].width > 2) continue;
         qsizetype p = t - 1;
-        if (tokens[p].kind == Kind::Literal && tokens[p].text == QStringLiteral(":") && p > 0)
-            --p;
-        if (tokens[p].kind == Kind::Hour)
-            tokens[t].kind = Kind::Minute;
+        if (p > 0 && tokens[p].kind == Kind::Literal && tokens[p].text == QStringLiteral(":")) --p;
+        if (tokens[p].kind == Kind::Hour) tokens[t].kind = Kind::Minute;
     }
     return tokens;
 }
 
-QString pad(int v, int width) { return QString::number(v).rightJustified(width, u'0'); }
+QString number(int v, int width)
+{
+    return width >= 2 ? QString::number(v).rightJustified(2, u'0') : QString::number(v);
+}
 
 int weekOfYear(const QDate& d)
 {
     // Week 1 holds 1 January; weeks start on Sunday.
-    const QDate jan1(d.year(), 1, 1);
-    const int jan1Offset = jan1.dayOfWeek() % 7; // Sunday 0 .. Saturday 6
-    return (d.dayOfYear() - 1 + jan1Offset) / 7 + 1;
+    const int jan1Column = QDate(d.year(), 1, 1).dayOfWeek() % 7; // Sunday 0 .. Saturday 6
+    return (d.dayOfYear() - 1 + jan1Column) / 7 + 1;
 }
 } // namespace
 
@@ -158,8 +175,7 @@ QString formatDate(const QDateTime& value, const QString& format)
     const QList<Token> tokens = tokenizeDate(format);
     bool twelveHour = false;
     for (const Token& t : tokens)
-        if (t.kind == Kind::AmPm)
-            twelveHour = true;
+        twelveHour = twelveHour || t.kind == Kind::AmPm;
 
     const QDate d = value.date();
     const QTime tm = value.time();
@@ -167,296 +183,312 @@ QString formatDate(const QDateTime& value, const QString& format)
     QString out;
     for (const Token& t : tokens) {
         switch (t.kind) {
-        case Kind::Literal: out += t.text; break;
-        case Kind::Day: out += t.width == 1 ? QString::number(d.day()) : pad(d.day(), 2); break;
-        case Kind::WeekDay:
-            if (t.width == 0)
-                out += QString::number(d.dayOfWeek() % 7 + 1);
-            else
-                out += loc.dayName(d.dayOfWeek(), t.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        case Kind::Literal:
+            out += t.text;
             break;
-        case Kind::ShortDate: out += loc.toString(d, QLocale::ShortFormat); break;
-        case Kind::LongDate: out += loc.toString(d, QLocale::LongFormat); break;
-        case Kind::LongTime: out += loc.toString(tm, QLocale::LongFormat); break;
+        case Kind::Day:
+            out += number(d.day(), t.width);
+            break;
+        case Kind::WeekDayName:
+            out += loc.dayName(d.dayOfWeek(), t.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            break;
+        case Kind::WeekDayNumber:
+            out += QString::number(d.dayOfWeek() % 7 + 1);
+            break;
+        case Kind::ShortDate:
+            out += loc.toString(d, QLocale::ShortFormat);
+            break;
+        case Kind::LongDate:
+            out += loc.toString(d, QLocale::LongFormat);
+            break;
+        case Kind::LongTime:
+            out += loc.toString(tm, QLocale::LongFormat);
+            break;
         case Kind::Month:
             if (t.width <= 2)
-                out += t.width == 1 ? QString::number(d.month()) : pad(d.month(), 2);
+                out += number(d.month(), t.width);
             else
                 out += loc.monthName(d.month(), t.width == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
-        case Kind::Minute: out += t.width == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2); break;
-        case Kind::Second: out += t.width == 1 ? QString::number(tm.second()) : pad(tm.second(), 2); break;
         case Kind::Year:
-            out += t.width <= 3 && t.width == 2 ? pad(d.year() % 100, 2) : (t.width == 3 ? pad(d.year() % 100, 2) + QString::number(d.dayOfYear()) : pad(d.year(), 4));
+            if (t.width == 4)
+                out += QString::number(d.year()).rightJustified(4, u'0');
+            else // "yy"; "yyy" is "yy" followed by the day of the year
+                out +=
+                    number(d.year() % 100, 2) + (t.width == 3 ? QString::number(d.dayOfYear()) : QString());
             break;
-        case Kind::DayOfYear: out += QString::number(d.dayOfYear()); break;
+        case Kind::DayOfYear:
+            out += QString::number(d.dayOfYear());
+            break;
         case Kind::Hour: {
             int h = tm.hour();
-            if (twelveHour) {
-                h %= 12;
-                if (h == 0)
-                    h = 12;
-            }
-            out += t.width == 1 ? QString::number(h) : pad(h, 2);
+            if (twelveHour) h = h % 12 == 0 ? 12 : h % 12;
+            out += number(h, t.width);
             break;
         }
-        case Kind::Week: out += QString::number(weekOfYear(d)); break;
-        case Kind::Quarter: out += QString::number((d.month() - 1) / 3 + 1); break;
-        case Kind::AmPm: {
-            const QStringList pair = t.text.split(u'|');
-            out += tm.hour() < 12 ? pair.value(0) : pair.value(1);
+        case Kind::Minute:
+            out += number(tm.minute(), t.width);
             break;
-        }
+        case Kind::Second:
+            out += number(tm.second(), t.width);
+            break;
+        case Kind::Week:
+            out += QString::number(weekOfYear(d));
+            break;
+        case Kind::Quarter:
+            out += QString::number((d.month() - 1) / 3 + 1);
+            break;
+        case Kind::AmPm:
+            out += tm.hour() < 12 ? t.am : t.pm;
+            break;
         }
     }
     return out;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Numbers
+// ---------------------------------------------------------------------------------------------
 namespace {
-struct NumberSection
+// One element of a number section: a digit placeholder ('0' required, '#' optional) or literal text.
+struct Item
 {
-    QList<QChar> intCodes;     // '0', '#' or literal characters (as ushort with a marker)
-    QStringList intLiterals;   // parallel: non-empty for a literal
-    QString decCodes;          // '0' / '#' after the point
-    bool hasPoint = false;
-    bool grouping = false;
-    int scale = 0;             // thousands scaling by trailing commas
-    bool percent = false;
-    QString prefix;            // literals before the first digit code
-    QString suffix;            // literals after the last digit code
+    QChar placeholder; // null for a literal
+    QString text;
 };
 
-NumberSection parseSection(const QString& f)
+struct Section
 {
-    NumberSection s;
-    // First pass: split into literal runs and code characters, in order.
-    struct Piece { bool code; QChar c; QString lit; };
-    QList<Piece> pieces;
+    QList<Item> whole;    // everything before the decimal point (or the whole section)
+    QList<Item> fraction; // everything after it
+    bool hasPoint = false;
+    bool grouping = false;
+    bool percent = false;
+};
+
+bool isPlaceholder(QChar c)
+{
+    return c == u'0' || c == u'#';
+}
+
+// Splits a number format into its sections at ";" outside quotes and escapes.
+QStringList splitSections(const QString& f)
+{
+    QStringList out(1);
+    bool quoted = false;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const QChar c = f[i];
+        if (c == u';' && !quoted) {
+            out.push_back(QString());
+            continue;
+        }
+        if (c == u'"') quoted = !quoted;
+        out.back() += c;
+        if (c == u'\\' && !quoted && i + 1 < f.size()) out.back() += f[++i];
+    }
+    return out;
+}
+
+Section parseSection(const QString& f)
+{
+    // First the section as a flat list of items, with "," and "." as marker items sorted out below.
+    QList<Item> items;
+    auto literal = [&](const QString& t) {
+        if (!items.isEmpty() && items.back().placeholder.isNull())
+            items.back().text += t;
+        else
+            items.push_back({QChar(), t});
+    };
+    Section s;
+    qsizetype point = -1; // index in items of the decimal point
     for (qsizetype i = 0; i < f.size(); ++i) {
         const QChar c = f[i];
         if (c == u'\\') {
-            if (i + 1 < f.size())
-                pieces.push_back({false, QChar(), QString(f[++i])});
+            if (i + 1 < f.size()) literal(QString(f[++i]));
         } else if (c == u'"') {
             const qsizetype end = f.indexOf(u'"', i + 1);
-            pieces.push_back({false, QChar(), f.mid(i + 1, (end < 0 ? f.size() : end) - i - 1)});
-            i = end < 0 ? f.size() : end;
-        } else if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
-            pieces.push_back({true, c, QString()});
+            const qsizetype stop = end < 0 ? f.size() : end;
+            literal(f.mid(i + 1, stop - i - 1));
+            i = stop;
+        } else if (isPlaceholder(c)) {
+            items.push_back({c, QString()});
+        } else if (c == u'.' && point < 0) {
+            point = items.size();
+            items.push_back({u'.', QString()});
+        } else if (c == u',') {
+            items.push_back({u',', QString()});
         } else {
-            if (c == u'%')
-                s.percent = true;
-            pieces.push_back({false, QChar(), QString(c)});
+            s.percent = s.percent || c == u'%';
+            literal(QString(c));
         }
     }
-    qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < pieces.size(); ++i)
-        if (pieces[i].code && pieces[i].c != u',') {
-            if (first < 0)
-                first = i;
-            last = i;
+
+    // A comma between two digit placeholders of the whole part switches grouping on; any other
+    // comma is an ordinary character.
+    const qsizetype end = point < 0 ? items.size() : point;
+    qsizetype firstDigit = end, lastDigit = -1;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (isPlaceholder(items[i].placeholder)) {
+            firstDigit = std::min(firstDigit, i);
+            lastDigit = i;
         }
-    if (first < 0) {
-        for (const Piece& p : pieces)
-            s.prefix += p.code ? QString(p.c) : p.lit;
-        return s;
     }
-    for (qsizetype i = 0; i < first; ++i)
-        s.prefix += pieces[i].code ? QString(pieces[i].c) : pieces[i].lit;
-    for (qsizetype i = last + 1; i < pieces.size(); ++i)
-        s.suffix += pieces[i].code ? QString(pieces[i].c) : pieces[i].lit;
-    bool inDecimals = false;
-    for (qsizetype i = first; i <= last; ++i) {
-        const Piece& p = pieces[i];
-        if (p.code && p.c == u'.') {
-            if (!inDecimals) {
-                inDecimals = true;
-                s.hasPoint = true;
-                // Commas directly before the point scale by thousands.
-                qsizetype k = i - 1;
-                while (k >= first && pieces[k].code && pieces[k].c == u',') {
-                    ++s.scale;
-                    --k;
-                }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        Item item = items[i];
+        if (item.placeholder == u',') {
+            if (i > firstDigit && i < lastDigit) {
+                s.grouping = true;
+                continue;
             }
+            item = {QChar(), QStringLiteral(",")};
+        }
+        if (i == point) {
+            s.hasPoint = true;
             continue;
         }
-        if (inDecimals) {
-            if (p.code && p.c != u',')
-                s.decCodes += p.c;
-            else if (!p.code)
-                s.decCodes += QChar(0xE000), s.intLiterals.push_back(p.lit); // literal inside decimals: kept in order
-            continue;
-        }
-        if (p.code && p.c == u',') {
-            s.grouping = true;
-            continue;
-        }
-        s.intCodes.push_back(p.code ? p.c : QChar());
-        if (!p.code)
-            s.intLiterals.push_back(p.lit);
-    }
-    if (!s.hasPoint) {
-        // Trailing commas right after the last digit code scale by thousands.
-        qsizetype k = last + 1;
-        while (k < pieces.size() && pieces[k].code && pieces[k].c == u',') {
-            ++s.scale;
-            ++k;
-        }
-        if (s.scale > 0) {
-            s.suffix.clear();
-            for (qsizetype i = k; i < pieces.size(); ++i)
-                s.suffix += pieces[i].code ? QString(pieces[i].c) : pieces[i].lit;
-        }
-        if (s.scale > 0 && s.grouping) {
-            // The scaling commas were also seen as grouping only when none stands between digits.
-            bool inner = false;
-            for (qsizetype i = first; i <= last; ++i)
-                if (pieces[i].code && pieces[i].c == u',')
-                    inner = true;
-            s.grouping = inner;
-        }
+        QList<Item>& part = i < end ? s.whole : s.fraction;
+        if (item.placeholder.isNull() && !part.isEmpty() && part.back().placeholder.isNull())
+            part.back().text += item.text;
+        else
+            part.push_back(item);
     }
     return s;
 }
 
-QString formatSection(double value, const NumberSection& s)
+// The decimal digits of |value| rounded half away from zero to `decimals` places, worked out on
+// the 15 significant digits a double holds, so that 1.005 rounds to 1.01. The whole part has no
+// leading zeros (it is empty for values below 1); the fraction has exactly `decimals` digits.
+struct Digits
 {
-    if (s.intCodes.isEmpty() && s.decCodes.isEmpty() && !s.hasPoint)
-        return s.prefix + s.suffix;
-    if (s.percent)
-        value *= 100.0;
-    for (int i = 0; i < s.scale; ++i)
-        value /= 1000.0;
+    QString whole;
+    QString fraction;
+};
 
-    int maxDec = 0, minDec = 0;
-    for (qsizetype i = 0; i < s.decCodes.size(); ++i) {
-        if (s.decCodes[i] == u'0' || s.decCodes[i] == u'#')
-            ++maxDec;
-        if (s.decCodes[i] == u'0')
-            minDec = maxDec;
-    }
-    QString fixed = QString::number(std::fabs(value), 'f', maxDec);
-    QString intDigits = fixed.section(u'.', 0, 0);
-    QString decDigits = fixed.section(u'.', 1, 1);
-    while (decDigits.size() > minDec && decDigits.endsWith(u'0'))
-        decDigits.chop(1);
-
-    int required = 0;
-    for (const QChar c : s.intCodes)
-        if (c == u'0')
-            ++required;
-    if (intDigits == QStringLiteral("0") && required == 0)
-        intDigits.clear();
-    while (intDigits.size() < required)
-        intDigits.prepend(u'0');
-    if (s.grouping) {
-        QString grouped;
-        for (qsizetype i = 0; i < intDigits.size(); ++i) {
-            if (i > 0 && (intDigits.size() - i) % 3 == 0)
-                grouped += QLocale::system().groupSeparator() == QStringLiteral(",") ? QStringLiteral(",") : QStringLiteral(",");
-            grouped += intDigits[i];
-        }
-        intDigits = grouped;
-    }
-
-    // Fill the integer codes from the right; extra digits go before the leftmost code.
-    QString intOut;
-    qsizetype next = intDigits.size() - 1;
-    qsizetype lit = s.intLiterals.size() - 1;
-    qsizetype leftmostCode = -1;
-    for (qsizetype i = 0; i < s.intCodes.size(); ++i)
-        if (!s.intCodes[i].isNull()) {
-            leftmostCode = i;
-            break;
-        }
-    QList<QString> parts(s.intCodes.size());
-    // Literal indices inside the integer part (intLiterals also holds decimal literals after them).
-    qsizetype intLiteralCount = 0;
-    for (const QChar c : s.intCodes)
-        if (c.isNull())
-            ++intLiteralCount;
-    lit = intLiteralCount - 1;
-    for (qsizetype i = s.intCodes.size() - 1; i >= 0; --i) {
-        if (s.intCodes[i].isNull()) {
-            parts[i] = s.intLiterals.value(lit--);
-            continue;
-        }
-        if (next >= 0) {
-            // A grouping comma rides along with the digit before it.
-            QString chunk(intDigits[next--]);
-            while (next >= 0 && intDigits[next + 1] == u',' && false) {}
-            if (chunk == QStringLiteral(",") && next >= 0)
-                chunk.prepend(intDigits[next--]);
-            parts[i] = chunk;
-        }
-        if (i == leftmostCode && next >= 0)
-            parts[i].prepend(intDigits.left(next + 1)), next = -1;
-    }
-    for (const QString& p : parts)
-        intOut += p;
-
-    QString decOut;
-    if (s.hasPoint) {
-        decOut = QStringLiteral(".");
-        qsizetype d = 0;
-        qsizetype decLit = intLiteralCount;
-        for (qsizetype i = 0; i < s.decCodes.size(); ++i) {
-            if (s.decCodes[i] == QChar(0xE000))
-                decOut += s.intLiterals.value(decLit++);
-            else if (d < decDigits.size())
-                decOut += decDigits[d++];
-        }
-    }
-    return s.prefix + intOut + decOut + s.suffix;
-}
-
-// Splits a number format into its sections at ";" outside quotes and escapes.
-QStringList sections(const QString& f)
+Digits roundedDigits(double value, int decimals)
 {
-    QStringList out;
-    QString cur;
-    bool quoted = false;
-    for (qsizetype i = 0; i < f.size(); ++i) {
-        const QChar c = f[i];
-        if (c == u'\\' && i + 1 < f.size()) {
-            cur += c;
-            cur += f[++i];
-        } else if (c == u'"') {
-            quoted = !quoted;
-            cur += c;
-        } else if (c == u';' && !quoted) {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
+    const QString sci = QString::number(std::fabs(value), 'e', 14); // "d.dddddddddddddde+XX"
+    const qsizetype e = sci.indexOf(u'e');
+    const QString mantissa = sci.left(e).remove(u'.');
+    const int pointAt = sci.mid(e + 1).toInt() + 1; // digits of the mantissa before the point
+
+    QString all; // whole and fraction digits together, point after `wholeSize` digits
+    qsizetype wholeSize = 0;
+    if (pointAt <= 0) {
+        all = QString(-pointAt, u'0') + mantissa;
+    } else {
+        all = mantissa.leftJustified(pointAt, u'0');
+        wholeSize = pointAt;
+    }
+    const qsizetype keep = wholeSize + decimals;
+    if (all.size() > keep) {
+        const bool up = all[keep] >= u'5';
+        all.truncate(keep);
+        if (up) {
+            qsizetype k = keep - 1;
+            for (; k >= 0 && all[k] == u'9'; --k)
+                all[k] = u'0';
+            if (k >= 0) {
+                all[k] = QChar(all[k].unicode() + 1);
+            } else {
+                all.prepend(u'1');
+                ++wholeSize;
+            }
         }
     }
-    out.push_back(cur);
+    all = all.leftJustified(wholeSize + decimals, u'0');
+
+    Digits out{all.left(wholeSize), all.mid(wholeSize)};
+    qsizetype lead = 0;
+    while (lead < out.whole.size() && out.whole[lead] == u'0')
+        ++lead;
+    out.whole.remove(0, lead);
     return out;
 }
+
+bool hasNonZeroDigit(const QString& text)
+{
+    for (const QChar c : text)
+        if (c >= u'1' && c <= u'9') return true;
+    return false;
+}
+
+// Formats |value| with one section; nonZero tells whether any digit shown is not zero.
+QString formatSection(double value, const Section& s, bool* nonZero = nullptr)
+{
+    if (s.percent) value *= 100.0;
+
+    int wholePlaceholders = 0, minWhole = 0, decimals = 0, minDecimals = 0;
+    for (const Item& item : s.whole) {
+        if (item.placeholder == u'0' && minWhole == 0)
+            minWhole = wholePlaceholders + 1; // marks the leftmost '0'; turned into a count below
+        if (isPlaceholder(item.placeholder)) ++wholePlaceholders;
+    }
+    if (minWhole > 0)
+        minWhole = wholePlaceholders - minWhole + 1; // every placeholder from the leftmost '0' on
+    for (const Item& item : s.fraction) {
+        if (!isPlaceholder(item.placeholder)) continue;
+        ++decimals;
+        if (item.placeholder == u'0') minDecimals = decimals; // every placeholder up to the rightmost '0'
+    }
+
+    Digits digits = roundedDigits(value, decimals);
+    QString whole = digits.whole.rightJustified(minWhole, u'0');
+    QString fraction = digits.fraction;
+    while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (nonZero) *nonZero = !digits.whole.isEmpty() || hasNonZeroDigit(fraction);
+
+    // Whole part: fill the placeholders from the right; the leftmost takes all remaining digits.
+    auto digitAt = [&](qsizetype power) {
+        QString t(whole[whole.size() - 1 - power]);
+        if (s.grouping && power > 0 && power % 3 == 0) t += u',';
+        return t;
+    };
+    QStringList reversed; // the pieces of the whole part, right to left
+    qsizetype power = 0;
+    int seen = 0;
+    for (qsizetype i = s.whole.size() - 1; i >= 0; --i) {
+        const Item& item = s.whole[i];
+        if (!isPlaceholder(item.placeholder)) {
+            reversed.push_back(item.text);
+            continue;
+        }
+        const bool leftmost = ++seen == wholePlaceholders;
+        do {
+            if (power < whole.size()) reversed.push_back(digitAt(power));
+            ++power;
+        } while (leftmost && power < whole.size());
+    }
+    std::reverse(reversed.begin(), reversed.end());
+    QString out = reversed.join(QString());
+    if (wholePlaceholders == 0 && s.hasPoint)
+        out += whole; // ".##" still shows the whole part, just before the point
+
+    if (s.hasPoint) out += u'.';
+    qsizetype next = 0;
+    for (const Item& item : s.fraction) {
+        if (!isPlaceholder(item.placeholder))
+            out += item.text;
+        else if (next < fraction.size())
+            out += fraction[next++];
+    }
+    return out;
+}
+
 } // namespace
 
 QString formatNumber(double value, const QString& format)
 {
-    if (format.isEmpty())
-        return QString::number(value, 'g', 15);
-    const QStringList secs = sections(format);
-    if (value < 0 && secs.size() >= 2 && !secs[1].isEmpty())
-        return formatSection(-value, parseSection(secs[1]));
-    if (value == 0 && secs.size() >= 3 && !secs[2].isEmpty())
-        return formatSection(0, parseSection(secs[2]));
-    const NumberSection s = parseSection(secs[0]);
-    QString text = formatSection(value, s);
-    if (value < 0) {
-        // Only show the sign when the rounded result is not zero.
-        bool nonZero = false;
-        for (const QChar c : text)
-            if (c.isDigit() && c != u'0')
-                nonZero = true;
-        if (nonZero)
-            text.prepend(u'-');
-    }
-    return text;
+    if (!std::isfinite(value) || format.isEmpty()) return QString::number(value, 'g', 15);
+    const QStringList sections = splitSections(format);
+    // "positive;negative;zero": an empty or missing section falls back to the first one.
+    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
+        return formatSection(-value, parseSection(sections[1]));
+    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatSection(0, parseSection(sections[2]));
+    bool nonZero = false;
+    const QString text = formatSection(value, parseSection(sections[0]), &nonZero);
+    // The first section carries no sign: a negative number gets one unless it rounded to zero.
+    return value < 0 && nonZero ? QStringLiteral("-") + text : text;
 }
 } // namespace FormatText
