@@ -1,0 +1,300 @@
+#include "foundation/Common_Functions_Dates.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "platform/text/FormatText.h"
+#include "platform/text/RegExp.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace Common_Functions {
+namespace {
+const QString kModule = QStringLiteral("Common_Functions");
+
+// Two-digit years below this fall in 20xx, the others in 19xx (window 1930-2029).
+constexpr int kTwoDigitYearPivot = 30;
+// Token replacement gives up after this many rounds: a format whose output holds a new token
+// would otherwise never end.
+constexpr int kMaxTokenRounds = 10000;
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isWholeNumber(QStringView text)
+{
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (!isAsciiDigit(c)) return false;
+    return true;
+}
+
+// A component of at most nine digits as a number.
+std::optional<int> componentValue(const QString& text)
+{
+    if (!isWholeNumber(text) || text.size() > 9) return std::nullopt;
+    return text.toInt();
+}
+
+std::optional<int> yearOf(const QString& yearText)
+{
+    const QString t = yearText.trimmed();
+    if (!isWholeNumber(t) || t.size() > 4) return std::nullopt;
+    const int v = t.toInt();
+    if (t.size() <= 2) return v < kTwoDigitYearPivot ? 2000 + v : 1900 + v;
+    if (v < 100) return std::nullopt;
+    return v;
+}
+
+bool startsWithCi(const QString& s, qsizetype at, QLatin1StringView what)
+{
+    return at >= 0 && QStringView(s).mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+}
+
+// Index of the date component a mask letter feeds: year, month, day, hour, minute, second.
+int componentOf(QChar maskLower)
+{
+    static constexpr char16_t letters[] = u"ymdhns";
+    for (int i = 0; i < 6; ++i)
+        if (maskLower == QChar(letters[i])) return i;
+    return -1;
+}
+
+QChar lowerAt(const QString& s, qsizetype at)
+{
+    return at >= 0 && at < s.size() ? s[at].toLower() : QChar();
+}
+
+enum Component { Year, Month, Day, Hour, Minute, Second };
+
+bool parseDate(const QString& text, const QString& mask, QDateTime& date)
+{
+    // "m"/"mm" after an hour code are minutes; "\/" is an ordinary slash here.
+    QString prepared = RegExp::replace(mask, QStringLiteral("(h:?)mm"), QStringLiteral("$1nn"), true, true);
+    prepared = RegExp::replace(prepared, QStringLiteral("(h:?)m"), QStringLiteral("$1n"), true, true);
+    prepared.replace(QStringLiteral("\\/"), QStringLiteral("/"));
+
+    // Walk the text against the mask; o shifts the mask position against the text position.
+    std::array<QString, 6> parts;
+    bool pm = false;
+    qsizetype o = 0;
+    qsizetype t = 0;
+    while (t < text.size()) {
+        const QChar c = text[t];
+        const qsizetype at = t + o;
+        const QChar m = lowerAt(prepared, at);
+        if (const int comp = componentOf(m); comp >= 0) {
+            parts[comp] += c;
+            ++t;
+        } else if (t >= 1 && isAsciiDigit(c)) {
+            // More digits than mask letters: they belong to the letter before.
+            const int prev = componentOf(lowerAt(prepared, at - 1));
+            if (prev < 0) return false;
+            parts[prev] += c;
+            --o;
+            ++t;
+        } else if (startsWithCi(prepared, at, QLatin1StringView("am/pm"))) {
+            pm = text.mid(t, 2).compare(QLatin1StringView("pm"), Qt::CaseInsensitive) == 0;
+            t += 2;
+            o += 3;
+        } else if (startsWithCi(prepared, at, QLatin1StringView("ampm"))) {
+            const QString pmText = FormatText::pmDesignator();
+            pm = text.mid(t, pmText.size()).compare(pmText, Qt::CaseInsensitive) == 0;
+            const qsizetype used = (pm ? pmText : FormatText::amDesignator()).size();
+            t += used;
+            o += 4 - used;
+        } else if (startsWithCi(prepared, at, QLatin1StringView("a/p"))) {
+            pm = c.toLower() == u'p';
+            ++t;
+            o += 2;
+        } else {
+            if (m.isNull() || c.toCaseFolded() != prepared[at].toCaseFolded()) return false;
+            ++t;
+        }
+    }
+
+    if (parts[Year].isEmpty()) parts[Year] = QStringLiteral("1900");
+    for (const Component comp : {Month, Day})
+        if (parts[comp].isEmpty()) parts[comp] = QStringLiteral("01");
+    if (parts[Hour].isEmpty()) parts[Hour] = QStringLiteral("00");
+    if (isWholeNumber(parts[Hour]) && parts[Hour].size() <= 9) {
+        const int h = parts[Hour].toInt();
+        const bool hasDesignator = prepared.contains(QLatin1StringView("AM/PM"), Qt::CaseInsensitive) ||
+                                   prepared.contains(QLatin1StringView("AMPM"), Qt::CaseInsensitive) ||
+                                   prepared.contains(QLatin1StringView("A/P"), Qt::CaseInsensitive);
+        if (pm && h <= 11)
+            parts[Hour] = QString::number(h + 12);
+        else if (!pm && hasDesignator && h == 12)
+            parts[Hour] = QStringLiteral("0");
+    }
+    for (const Component comp : {Minute, Second})
+        if (parts[comp].isEmpty()) parts[comp] = QStringLiteral("00");
+
+    const std::optional<int> year = yearOf(parts[Year]);
+    const std::optional<int> month = componentValue(parts[Month]);
+    const std::optional<int> day = componentValue(parts[Day]);
+    const std::optional<int> hour = componentValue(parts[Hour]);
+    const std::optional<int> minute = componentValue(parts[Minute]);
+    const std::optional<int> second = componentValue(parts[Second]);
+    if (!year || !month || !day || !hour || !minute || !second) return false;
+    const QDate d(*year, *month, *day);
+    const QTime tm(*hour, *minute, *second);
+    if (!d.isValid() || !tm.isValid()) return false;
+    date = QDateTime(d, tm);
+
+    // Format the date back with the mask: only a text the mask would write is accepted.
+    const QString check =
+        RegExp::replace(prepared, QStringLiteral("/(?![pP])"), QStringLiteral("\\/"), false, true);
+    return FormatText::formatDate(date, check).compare(text, Qt::CaseInsensitive) == 0;
+}
+
+// Replaces up to count occurrences (all when negative) of find at or after position from.
+QString replaceOccurrences(const QString& text, const QString& find, const QString& with, qsizetype from,
+                           int32_t count, Qt::CaseSensitivity cs)
+{
+    if (find.isEmpty()) return text;
+    QString out = text.left(from);
+    qsizetype pos = std::min(from, text.size());
+    for (int32_t done = 0; count < 0 || done < count; ++done) {
+        const qsizetype hit = text.indexOf(find, pos, cs);
+        if (hit < 0) break;
+        out += QStringView(text).mid(pos, hit - pos);
+        out += with;
+        pos = hit + find.size();
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
+QString replaceTokens(const QString& procedure, const QString& text, const QString& openMark,
+                      const QString& closeMark, int32_t count, CompareMode mode, int32_t start,
+                      const std::function<QString(const QString&)>& formatted)
+{
+    QString result = text;
+    try {
+        for (int round = 0;; ++round) {
+            QString format;
+            if (FindDelimitedToken(result, openMark, closeMark, format, mode, start) == 0) break;
+            if (round == kMaxTokenRounds) {
+                Debug_Code::LogError(kModule, procedure,
+                                     QStringLiteral("Too many tokens; replacing stopped"));
+                break;
+            }
+            const QString replaced =
+                replaceOccurrences(result, openMark + format + closeMark, formatted(format),
+                                   std::max(start, 1) - 1, count, caseFor(mode));
+            if (replaced == result) break; // the token stays as it is, so it would be found again and again
+            result = replaced;
+        }
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, procedure, QString());
+    }
+    return result;
+}
+} // namespace
+
+bool ParseDateByFormat(const QString& text, const QString& mask, QDateTime& date)
+{
+    try {
+        return parseDate(text, mask, date);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsDateInFormat(const QString& text, const QString& mask)
+{
+    QDateTime ignored;
+    return ParseDateByFormat(text, mask, ignored);
+}
+
+int32_t FourDigitYear(const QString& yearText)
+{
+    const std::optional<int> year = yearOf(yearText);
+    if (!year)
+        Err::raise(Err::TypeMismatch, QStringLiteral("FourDigitYear"), QStringLiteral("Type mismatch"));
+    return *year;
+}
+
+QString AddSeparatorsToDateMask(const QString& mask, const QString& separator)
+{
+    static const char* const pairs[] = {"DM", "DY", "MD", "MY", "YD", "YM"};
+    QString out = mask;
+    for (const char* pair : pairs) {
+        const QString p = QString::fromLatin1(pair);
+        out.replace(p, p.left(1) + separator + p.mid(1), Qt::CaseInsensitive);
+    }
+    return out;
+}
+
+int32_t FindDelimitedToken(const QString& text, const QString& openMark, const QString& closeMark,
+                           QString& format, CompareMode mode, int32_t start)
+{
+    const Qt::CaseSensitivity cs = caseFor(mode);
+    const qsizetype open = text.indexOf(openMark, std::max(start, 1) - 1, cs);
+    if (open < 0) return 0;
+    const qsizetype inner = open + openMark.size();
+    const qsizetype close = text.indexOf(closeMark, inner, cs);
+    if (close < 0) return 0;
+    format = text.mid(inner, close - inner);
+    return static_cast<int32_t>(open + 1);
+}
+
+QString ReplaceUserSpecifiedDate(const QDateTime& date, const QString& text, const QString& openMark,
+                                 const QString& closeMark, int32_t count, CompareMode mode, int32_t start)
+{
+    return replaceTokens(QStringLiteral("ReplaceUserSpecifiedDate"), text, openMark, closeMark, count, mode,
+                         start, [&](const QString& format) { return FormatText::formatDate(date, format); });
+}
+
+QString ReplaceUserSpecifiedLong(int32_t value, const QString& text, const QString& openMark,
+                                 const QString& closeMark, int32_t count, CompareMode mode, int32_t start)
+{
+    return replaceTokens(QStringLiteral("ReplaceUserSpecifiedLong"), text, openMark, closeMark, count, mode,
+                         start,
+                         [&](const QString& format) { return FormatText::formatNumber(value, format); });
+}
+
+QDateTime TextToDate(const QString& text, bool dayFirst, const QDateTime& defaultValue)
+{
+    const QStringList parts = NormaliseDateText(text, dayFirst).split(u'/');
+    if (parts.size() != 3) return defaultValue;
+    const std::optional<int> year = componentValue(parts[0]);
+    const std::optional<int> month = componentValue(parts[1].trimmed());
+    const std::optional<int> day = componentValue(parts[2].trimmed());
+    if (!year || !month || !day) return defaultValue;
+    const QDate d(*year, *month, *day);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : defaultValue;
+}
+
+QString NormaliseDateText(const QString& text, bool dayFirst)
+{
+    const QStringList parts = AddSlashesToDigitDate(NormaliseDateSeparators(text)).split(u'/');
+    if (parts.size() != 3) return QString();
+    const std::optional<int> year = yearOf(parts[2]);
+    if (!year) return QString();
+    const QString& month = dayFirst ? parts[1] : parts[0];
+    const QString& day = dayFirst ? parts[0] : parts[1];
+    return QString::number(*year) + u'/' + month + u'/' + day;
+}
+
+QString AddSlashesToDigitDate(const QString& text)
+{
+    if ((text.size() != 8 && text.size() != 6) || !isWholeNumber(text)) return text;
+    return text.left(2) + u'/' + text.mid(2, 2) + u'/' + text.mid(4);
+}
+
+QString NormaliseDateSeparators(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c == u'\\' || c == u'.' || c == u'-') c = u'/';
+    return out;
+}
+
+} // namespace Common_Functions
