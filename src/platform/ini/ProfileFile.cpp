@@ -1,0 +1,452 @@
+#include "platform/ini/ProfileFile.h"
+
+#include "platform/text/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ProfileFile {
+namespace {
+
+struct Section
+{
+    QString name;
+    QStringList lines; // body lines as they stand, blank lines dropped
+};
+
+struct Document
+{
+    QStringList preamble; // lines before the first section
+    QList<Section> sections;
+};
+
+struct Stamp
+{
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+enum class OpKind { WriteKey, WriteSection, DeleteKey, DeleteSection };
+
+struct Op
+{
+    OpKind kind;
+    QString section;
+    QString key;
+    QString value;
+    QStringList lines;
+};
+
+struct FileState
+{
+    Document doc;
+    Stamp stamp;
+    bool parsed = false;
+    int batchDepth = 0;
+    QList<Op> pending; // applied to doc, not yet on disk
+};
+
+std::recursive_mutex g_mutex;
+QHash<QString, FileState> g_files;
+thread_local QString g_lastError;
+
+bool fail(const QString& why)
+{
+    g_lastError = why;
+    return false;
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString absolute(const QString& file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+
+Stamp stampOf(const QString& path)
+{
+    Stamp s;
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The key of a "key=value" line (trimmed), or a null text for a line without "=".
+QString lineKey(const QString& line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.left(eq).trimmed();
+}
+
+Document parse(const QByteArray& bytes)
+{
+    Document doc;
+    const QString text = TextCodec::decode(bytes);
+    Section* current = nullptr;
+    for (QStringView raw : QStringView(text).split(u'\n')) {
+        if (raw.endsWith(u'\r')) raw.chop(1);
+        const QStringView trimmed = raw.trimmed();
+        if (trimmed.isEmpty()) continue;
+        if (trimmed.startsWith(u'[')) {
+            const qsizetype close = trimmed.indexOf(u']');
+            if (close > 0) {
+                doc.sections.push_back(Section{trimmed.mid(1, close - 1).trimmed().toString(), {}});
+                current = &doc.sections.back();
+                continue;
+            }
+        }
+        if (current)
+            current->lines.push_back(raw.toString());
+        else
+            doc.preamble.push_back(raw.toString());
+    }
+    return doc;
+}
+
+QByteArray serialize(const Document& doc)
+{
+    QString out;
+    for (const QString& l : doc.preamble)
+        out += l + QStringLiteral("\r\n");
+    bool first = doc.preamble.isEmpty();
+    for (const Section& s : doc.sections) {
+        if (!first) out += QStringLiteral("\r\n");
+        first = false;
+        out += u'[' + s.name + QStringLiteral("]\r\n");
+        for (const QString& l : s.lines)
+            out += l + QStringLiteral("\r\n");
+    }
+    return out.toUtf8();
+}
+
+Section* findSection(Document& doc, const QString& name)
+{
+    for (Section& s : doc.sections)
+        if (sameName(s.name, name)) return &s;
+    return nullptr;
+}
+
+Section& sectionFor(Document& doc, const QString& name)
+{
+    if (Section* s = findSection(doc, name)) return *s;
+    doc.sections.push_back(Section{name, {}});
+    return doc.sections.back();
+}
+
+void apply(Document& doc, const Op& op)
+{
+    switch (op.kind) {
+    case OpKind::WriteKey: {
+        Section& s = sectionFor(doc, op.section);
+        const QString line = op.key + u'=' + op.value;
+        for (QString& l : s.lines)
+            if (sameName(lineKey(l), op.key)) {
+                l = line;
+                return;
+            }
+        s.lines.push_back(line);
+        break;
+    }
+    case OpKind::WriteSection:
+        sectionFor(doc, op.section).lines = op.lines;
+        break;
+    case OpKind::DeleteKey:
+        if (Section* s = findSection(doc, op.section))
+            s->lines.removeIf([&](const QString& l) { return sameName(lineKey(l), op.key); });
+        break;
+    case OpKind::DeleteSection:
+        doc.sections.removeIf([&](const Section& s) { return sameName(s.name, op.section); });
+        break;
+    }
+}
+
+// Reads the file again when it changed on disk, replaying the changes not yet written.
+void refresh(FileState& st, const QString& path)
+{
+    const Stamp now = stampOf(path);
+    if (st.parsed && now == st.stamp) return;
+    Document doc;
+    if (now.exists) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) doc = parse(f.readAll());
+    }
+    for (const Op& op : st.pending)
+        apply(doc, op);
+    st.doc = std::move(doc);
+    st.stamp = now;
+    st.parsed = true;
+}
+
+FileState& stateFor(const QString& path)
+{
+    FileState& st = g_files[path];
+    refresh(st, path);
+    return st;
+}
+
+class FileLock
+{
+public:
+    explicit FileLock(const QString& path)
+    {
+        const QFileInfo fi(path);
+        const QByteArray lockPath = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") +
+                                                      fi.fileName() + QStringLiteral(".lock"));
+        m_fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd < 0) m_error = errnoText();
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
+            ::close(m_fd);
+        }
+    }
+    bool ok() const { return m_fd >= 0; }
+    QString error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    QString m_error;
+};
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Writes the document beside the file and renames it into place.
+bool replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo fi(path);
+    const QString folder = fi.absolutePath();
+    if (!QFileInfo(folder).isDir()) return fail(QStringLiteral("The folder does not exist: ") + folder);
+    QByteArray tmpl =
+        QFile::encodeName(folder + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".~tmpXXXXXX"));
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("Cannot create a file in ") + folder + QStringLiteral(": ") + errnoText());
+    struct stat old
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    else
+        ::fchmod(
+            fd, 0644 & ~[] {
+                mode_t m = ::umask(0);
+                ::umask(m);
+                return m;
+            }());
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const QString writeError = errnoText();
+    ::close(fd);
+    if (!written) {
+        ::unlink(tmpl.constData());
+        return fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + writeError);
+    }
+    if (::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString err = errnoText();
+        ::unlink(tmpl.constData());
+        return fail(QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + err);
+    }
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+// Puts the pending changes on disk under the lock, on top of the file as it is now.
+bool flush(FileState& st, const QString& path)
+{
+    if (st.pending.isEmpty()) return true;
+    FileLock lock(path);
+    bool ok = lock.ok();
+    if (!ok) fail(QStringLiteral("Cannot lock ") + path + QStringLiteral(": ") + lock.error());
+    if (ok) {
+        refresh(st, path);
+        ok = replaceFile(path, serialize(st.doc));
+    }
+    st.pending.clear();
+    if (ok)
+        st.stamp = stampOf(path);
+    else
+        st.parsed = false; // the file is the truth: read it again
+    return ok;
+}
+
+bool submit(const QString& file, Op op)
+{
+    std::lock_guard guard(g_mutex);
+    const QString path = absolute(file);
+    FileState& st = stateFor(path);
+    apply(st.doc, op);
+    st.pending.push_back(std::move(op));
+    return st.batchDepth > 0 ? true : flush(st, path);
+}
+
+bool hasLineBreak(const QString& s)
+{
+    return s.contains(u'\n') || s.contains(u'\r');
+}
+
+bool validSection(const QString& section)
+{
+    if (section.trimmed().isEmpty() || hasLineBreak(section) || section.contains(u']'))
+        return fail(QStringLiteral("Invalid section name: ") + section);
+    return true;
+}
+
+bool validKey(const QString& key)
+{
+    if (key.trimmed().isEmpty() || hasLineBreak(key) || key.contains(u'=') || key.trimmed().startsWith(u'['))
+        return fail(QStringLiteral("Invalid key name: ") + key);
+    return true;
+}
+} // namespace
+
+QStringList SectionNames(const QString& file)
+{
+    std::lock_guard guard(g_mutex);
+    QStringList names;
+    for (const Section& s : stateFor(absolute(file)).doc.sections)
+        names.push_back(s.name);
+    return names;
+}
+
+QStringList ReadSection(const QString& file, const QString& section)
+{
+    std::lock_guard guard(g_mutex);
+    FileState& st = stateFor(absolute(file));
+    const Section* s = findSection(st.doc, section);
+    if (!s) return {};
+    QStringList out;
+    for (const QString& l : s->lines)
+        if (l.contains(u'=')) out.push_back(l.trimmed());
+    return out;
+}
+
+bool HasSection(const QString& file, const QString& section)
+{
+    std::lock_guard guard(g_mutex);
+    return findSection(stateFor(absolute(file)).doc, section) != nullptr;
+}
+
+QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def)
+{
+    std::lock_guard guard(g_mutex);
+    const Section* s = findSection(stateFor(absolute(file)).doc, section);
+    if (!s) return def;
+    const QString wanted = key.trimmed();
+    for (const QString& l : s->lines) {
+        if (!sameName(lineKey(l), wanted)) continue;
+        QString v = l.mid(l.indexOf(u'=') + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        return v;
+    }
+    return def;
+}
+
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    if (!validSection(section) || !validKey(key)) return false;
+    if (hasLineBreak(value)) return fail(QStringLiteral("A setting cannot hold a line break: ") + key);
+    return submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}});
+}
+
+bool WriteSection(const QString& file, const QString& section, const QStringList& lines)
+{
+    if (!validSection(section)) return false;
+    for (const QString& l : lines)
+        if (hasLineBreak(l) || l.trimmed().startsWith(u'['))
+            return fail(QStringLiteral("A setting cannot hold a line break or start a section: ") + l);
+    return submit(file, Op{OpKind::WriteSection, section.trimmed(), {}, {}, lines});
+}
+
+bool DeleteKey(const QString& file, const QString& section, const QString& key)
+{
+    return submit(file, Op{OpKind::DeleteKey, section.trimmed(), key.trimmed(), {}, {}});
+}
+
+bool DeleteSection(const QString& file, const QString& section)
+{
+    return submit(file, Op{OpKind::DeleteSection, section.trimmed(), {}, {}, {}});
+}
+
+QString LastError()
+{
+    return g_lastError;
+}
+
+Batch::Batch(const QString& file) : m_file(absolute(file))
+{
+    std::lock_guard guard(g_mutex);
+    ++stateFor(m_file).batchDepth;
+}
+
+Batch::~Batch()
+{
+    commit();
+}
+
+bool Batch::commit()
+{
+    if (!m_open) return true;
+    m_open = false;
+    std::lock_guard guard(g_mutex);
+    FileState& st = g_files[m_file];
+    if (--st.batchDepth > 0) return true;
+    return flush(st, m_file);
+}
+
+void DropCache()
+{
+    std::lock_guard guard(g_mutex);
+    g_files.clear();
+}
+} // namespace ProfileFile

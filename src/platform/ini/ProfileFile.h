@@ -1,0 +1,66 @@
+#pragma once
+// The profile-string routines over one INI file: section names, whole-section read
+// and write, key read, write and delete, section delete.
+//
+// - Sections and keys are matched without regard to case; a key's value is the text
+//   after the first "="; lines without "=" are ignored by every read.
+// - Each file is parsed once and kept in memory; it is read again only when it changed
+//   on disk (another process wrote it).
+// - Every write is atomic: the new file is written beside the old one, flushed to disk
+//   and renamed over it, so a crash or a full disk never leaves a half-written file.
+//   A lock file (".<name>.lock" beside the file) is held around each read-modify-write,
+//   and changes are replayed onto the file as it is on disk, so two processes writing
+//   different sections of one file do not lose each other's work.
+// - Inside a Batch the writes reach memory only and go to disk once, when the
+//   outermost Batch ends.
+//
+// Layout of a written file: sections in their order of creation, each "[name]" line
+// followed by its "key=value" lines, one blank line between sections, CR LF line ends,
+// UTF-8. Files made on Windows (Windows-1252 bytes, CR LF) are read as they are.
+
+#include <QString>
+#include <QStringList>
+
+namespace ProfileFile {
+// Names of the sections in file order (duplicates as they occur in the file).
+QStringList SectionNames(const QString& file);
+// The lines of a section that hold "=", as they stand in the file; empty when absent.
+QStringList ReadSection(const QString& file, const QString& section);
+// True when the file holds the section.
+bool HasSection(const QString& file, const QString& section);
+// The value of a key with blanks around it and one pair of enclosing quotes removed,
+// or the default when the section or key is absent.
+QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def);
+
+// Sets a key (replacing it in place, or adding it at the end of its section; a missing
+// section is added at the end of the file). Values and names that would break the file's
+// lines (line breaks; a key holding "=" or starting with "["; a section name holding "]")
+// are refused.
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value);
+// Replaces the whole body of a section with the given "key=value" lines.
+bool WriteSection(const QString& file, const QString& section, const QStringList& lines);
+bool DeleteKey(const QString& file, const QString& section, const QString& key);
+bool DeleteSection(const QString& file, const QString& section);
+
+// Why the last failed call on this thread failed.
+QString LastError();
+
+// Defers writes to the file until the outermost Batch on it ends (or commit() is called).
+class Batch
+{
+public:
+    explicit Batch(const QString& file);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends this batch; writes the file when it is the outermost one. False when the write failed.
+    bool commit();
+
+private:
+    QString m_file;
+    bool m_open = true;
+};
+
+// Forgets every parsed file (for tests that edit files behind the cache's back).
+void DropCache();
+} // namespace ProfileFile

@@ -1,0 +1,192 @@
+#include "platform/ini/ProfileFile.h"
+#include "support/TempFolder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+class ProfileFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ProfileFile::DropCache(); }
+    QString cfg() const { return tmp.file(QStringLiteral("Velmora.cfg")); }
+    QByteArray bytes() const { return TempFolder::read(cfg()); }
+    TempFolder tmp;
+};
+} // namespace
+
+TEST_F(ProfileFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt)
+{
+    EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("def")),
+              QStringLiteral("def"));
+    EXPECT_TRUE(ProfileFile::SectionNames(cfg()).isEmpty());
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+TEST_F(ProfileFileTest, LayoutIsStable)
+{
+    ProfileFile::WriteString(cfg(), QStringLiteral("Settings"), QStringLiteral("A"), QStringLiteral("1"));
+    ProfileFile::WriteString(cfg(), QStringLiteral("JOB DEFAULTS"), QStringLiteral("B"),
+                             QStringLiteral("\"x\""));
+    ProfileFile::WriteString(cfg(), QStringLiteral("settings"), QStringLiteral("C"), QStringLiteral("a=b"));
+    ProfileFile::WriteString(cfg(), QStringLiteral("SETTINGS"), QStringLiteral("a"), QStringLiteral("2"));
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\r\na=2\r\nC=a=b\r\n\r\n[JOB DEFAULTS]\r\nB=\"x\"\r\n"));
+}
+
+TEST_F(ProfileFileTest, ReadsFollowProfileRules)
+{
+    tmp.write(QStringLiteral("Velmora.cfg"), "; comment before sections\r\n"
+                                             "[One]\r\n"
+                                             "plain = spaced value \r\n"
+                                             "quoted=\"in quotes\"\r\n"
+                                             "single='x'\r\n"
+                                             "eq=a=b\r\n"
+                                             "no equals sign here\r\n"
+                                             "\r\n"
+                                             "[one]\n"
+                                             "second=hidden by the first [One]\n"
+                                             "[Two]\n"
+                                             "k=2\n");
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"ONE", "PLAIN", "spaced value"}, {"One", "quoted", "in quotes"},
+        {"One", "single", "x"},           {"One", "eq", "a=b"},
+        {"one", "second", "<none>"},      {"two", "K", "2"},
+        {"Three", "k", "<none>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfileFile::ReadString(cfg(), QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                          QStringLiteral("<none>")),
+                  QString::fromLatin1(c.expected))
+            << c.section << "/" << c.key;
+    EXPECT_EQ(ProfileFile::SectionNames(cfg()),
+              (QStringList{QStringLiteral("One"), QStringLiteral("one"), QStringLiteral("Two")}));
+    EXPECT_EQ(ProfileFile::ReadSection(cfg(), QStringLiteral("one")),
+              (QStringList{QStringLiteral("plain = spaced value"), QStringLiteral("quoted=\"in quotes\""),
+                           QStringLiteral("single='x'"), QStringLiteral("eq=a=b")}));
+}
+
+TEST_F(ProfileFileTest, WindowsMadeFileIsReadAndRewrittenAsUtf8)
+{
+    tmp.write(QStringLiteral("Velmora.cfg"), "[Settings]\r\nName=Caf\xE9\r\n");
+    EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("Settings"), QStringLiteral("Name"), QString()),
+              QStringLiteral("Café"));
+    ProfileFile::WriteString(cfg(), QStringLiteral("Settings"), QStringLiteral("Other"), QStringLiteral("1"));
+    EXPECT_EQ(bytes(), QByteArray("[Settings]\r\nName=Caf\xC3\xA9\r\nOther=1\r\n"));
+}
+
+TEST_F(ProfileFileTest, SectionWritesAndDeletes)
+{
+    ProfileFile::WriteString(cfg(), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"));
+    ProfileFile::WriteString(cfg(), QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("1"));
+    ProfileFile::WriteString(cfg(), QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("1"));
+    ASSERT_TRUE(ProfileFile::WriteSection(cfg(), QStringLiteral("b"),
+                                          {QStringLiteral("x=1"), QStringLiteral("y=2")}));
+    ASSERT_TRUE(ProfileFile::DeleteKey(cfg(), QStringLiteral("c"), QStringLiteral("K")));
+    ASSERT_TRUE(ProfileFile::DeleteSection(cfg(), QStringLiteral("a")));
+    EXPECT_EQ(bytes(), QByteArray("[B]\r\nx=1\r\ny=2\r\n\r\n[C]\r\n"));
+    EXPECT_TRUE(ProfileFile::HasSection(cfg(), QStringLiteral("c")));
+    EXPECT_FALSE(ProfileFile::HasSection(cfg(), QStringLiteral("a")));
+}
+
+TEST_F(ProfileFileTest, RefusesTextsThatWouldBreakTheFile)
+{
+    ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1"));
+    const QByteArray before = bytes();
+    EXPECT_FALSE(ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"),
+                                          QStringLiteral("1\r\n[Evil]")));
+    EXPECT_FALSE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("1")));
+    EXPECT_FALSE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S]x"), QStringLiteral("k"), QStringLiteral("1")));
+    EXPECT_FALSE(ProfileFile::WriteSection(cfg(), QStringLiteral("S"), {QStringLiteral("[Evil]")}));
+    EXPECT_FALSE(ProfileFile::LastError().isEmpty());
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(ProfileFileTest, BatchWritesOnceWhenTheOutermostBatchEnds)
+{
+    ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("0"));
+    {
+        ProfileFile::Batch outer(cfg());
+        {
+            ProfileFile::Batch inner(cfg());
+            ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1"));
+            EXPECT_TRUE(inner.commit());
+        }
+        ProfileFile::WriteString(cfg(), QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("2"));
+        EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QString()),
+                  QStringLiteral("1"))
+            << "reads see the batch's changes";
+        EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=0\r\n")) << "nothing on disk before the outer batch ends";
+    }
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=1\r\n\r\n[T]\r\nk=2\r\n"));
+}
+
+TEST_F(ProfileFileTest, ChangesOnDiskAreSeenAndKept)
+{
+    ProfileFile::WriteString(cfg(), QStringLiteral("Mine"), QStringLiteral("k"), QStringLiteral("1"));
+    // Another program rewrites the file behind our cache.
+    tmp.write(QStringLiteral("Velmora.cfg"), "[Mine]\r\nk=1\r\n\r\n[Theirs]\r\nk=9\r\n");
+    EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("Theirs"), QStringLiteral("k"), QString()),
+              QStringLiteral("9"));
+    ProfileFile::Batch batch(cfg());
+    ProfileFile::WriteString(cfg(), QStringLiteral("Mine"), QStringLiteral("k"), QStringLiteral("2"));
+    tmp.write(QStringLiteral("Velmora.cfg"), "[Mine]\r\nk=1\r\n\r\n[Theirs]\r\nk=10\r\n");
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(bytes(), QByteArray("[Mine]\r\nk=2\r\n\r\n[Theirs]\r\nk=10\r\n"));
+}
+
+TEST_F(ProfileFileTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kKeys = 40;
+    const QString path = cfg();
+    const pid_t child = fork();
+    if (child == 0) {
+        ProfileFile::DropCache();
+        bool ok = true;
+        for (int i = 0; i < kKeys; ++i)
+            ok = ProfileFile::WriteString(path, QStringLiteral("Child"), QStringLiteral("k%1").arg(i),
+                                          QString::number(i)) &&
+                 ok;
+        _exit(ok ? 0 : 1);
+    }
+    bool ok = true;
+    for (int i = 0; i < kKeys; ++i)
+        ok = ProfileFile::WriteString(path, QStringLiteral("Parent"), QStringLiteral("k%1").arg(i),
+                                      QString::number(i)) &&
+             ok;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ProfileFile::DropCache();
+    EXPECT_EQ(ProfileFile::ReadSection(path, QStringLiteral("Child")).size(), kKeys);
+    EXPECT_EQ(ProfileFile::ReadSection(path, QStringLiteral("Parent")).size(), kKeys);
+}
+
+TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("old"));
+    const QByteArray before = bytes();
+    // An immutable folder refuses the new file even to root.
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), tmp.path()}) != 0)
+        GTEST_SKIP() << "chattr is not available here";
+    const bool written =
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new"));
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), tmp.path()});
+    EXPECT_FALSE(written);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QString()),
+              QStringLiteral("old"))
+        << "a failed write is not kept in memory either";
+}
