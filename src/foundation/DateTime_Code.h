@@ -1,0 +1,43 @@
+#pragma once
+// File time stamps and files that another process is still using.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+
+namespace DateTime_Code {
+// A file time: 100-nanosecond intervals since 1 January 1601, universal time.
+using FileTime = int64_t;
+
+// How long isFileInUse watches a file for a writer that is still adding to it.
+inline constexpr std::chrono::milliseconds kInUseWatchInterval{100};
+
+// What the time-stamp procedures return when they fail: 1 January 1900, midnight.
+QDateTime FailedDate();
+
+// True while another process holds a lock on the file, while it cannot be opened
+// for reading, or while its size or modification time changes within
+// kInUseWatchInterval. A missing file is not in use.
+bool isFileInUse(const QString& path);
+// True as soon as one of the files is in use; the later ones are not tested.
+bool AnyFileInUse(const QStringList& paths);
+// The paths ordered by Common_Functions::GetFileCreationDate, oldest first when
+// ascending; files of equal date keep their given order.
+QStringList SortFilesByDate(const QStringList& paths, bool ascending);
+
+// Stamps date (local time, whole seconds) as the file's creation time, keeping its
+// access and modification times. Logs and returns false on failure.
+bool SetFileCreationDateTime(const QString& path, const QDateTime& date);
+// The file's creation time (the stamp, else the birth time, else the modification
+// time) as a local date; FailedDate() when the file cannot be read.
+QDateTime GetFileCreationDateTime(const QString& path);
+
+// The file time of date taken as local time, to the second; 0 on failure (logged).
+FileTime DateToFileTime(const QDateTime& date);
+// The local date and time of a file time, to the second; FailedDate() on failure (logged).
+QDateTime GetLocalFileDateTime(FileTime fileTime);
+
+void SwapDates(QDateTime& a, QDateTime& b);
+} // namespace DateTime_Code
