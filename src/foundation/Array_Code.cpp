@@ -301,12 +301,21 @@ List insertInto(List& a, const Value& value, int32_t index, const QString& proce
     return a;
 }
 
+// A list that lost its last element is handed back as a fresh empty list, like
+// every other empty result here (an emptied QList still holds its storage).
+template <typename List> List withoutIndex(const List& a, qsizetype index)
+{
+    if (index < 0 || index >= a.size()) return a;
+    if (a.size() == 1) return List();
+    List copy = a;
+    copy.removeAt(index);
+    return copy;
+}
+
 template <typename List> List deleteIndex(const List& a, int32_t index, const QString& procedure)
 {
     if (index < 0) raiseBadIndex(procedure, index);
-    List copy = a;
-    if (index < copy.size()) copy.removeAt(index);
-    return copy;
+    return withoutIndex(a, index);
 }
 } // namespace
 
@@ -332,18 +341,12 @@ QList<int32_t> DeleteIndexFromLongArray(const QList<int32_t>& a, int32_t index)
 
 QStringList DeleteValueFromArray(const QStringList& a, const QString& text, CompareMode mode)
 {
-    QStringList copy = a;
-    const int32_t at = FindInArray(a, text, mode, -1);
-    if (at >= 0) copy.removeAt(at);
-    return copy;
+    return withoutIndex(a, FindInArray(a, text, mode, -1));
 }
 
 QList<int32_t> DeleteValueFromLongArray(const QList<int32_t>& a, int32_t value)
 {
-    QList<int32_t> copy = a;
-    const qsizetype at = a.indexOf(value);
-    if (at >= 0) copy.removeAt(at);
-    return copy;
+    return withoutIndex(a, a.indexOf(value));
 }
 
 QStringList RemoveEmptyItems(const QStringList& a, bool allowUnallocated)
