@@ -66,13 +66,12 @@ ErrorInfo fileError(int err)
 }
 
 // Why a QFile could not be opened, in the program's terms.
-[[noreturn]] void raiseOpenError(const QString& path, const QString& procedure)
+ErrorInfo openError(const QString& path)
 {
-    if (FileSystem::FolderExists(path)) raiseFileError(EISDIR, procedure);
+    if (FileSystem::FolderExists(path)) return fileError(EISDIR);
     const QString parent = FileSystem::GetParentFolderName(path);
-    if (!FileSystem::FileExists(path) && (parent.isEmpty() || FileSystem::FolderExists(parent)))
-        raiseFileError(ENOENT, procedure);
-    raiseFileError(FileSystem::FolderExists(parent) ? EACCES : ENOTDIR, procedure);
+    if (!parent.isEmpty() && !FileSystem::FolderExists(parent)) return fileError(ENOTDIR);
+    return fileError(FileSystem::FileExists(path) ? EACCES : ENOENT);
 }
 
 void logTrapped(const QString& procedure, const std::exception& e)
@@ -116,8 +115,8 @@ bool finishMove(const QString& source, const QString& target, bool ok, const QSt
 
 void createFolder(const QString& path, const QString& procedure)
 {
-    // A drive ("C:\\...") or network share ("\\\\server\\share\\...") path names a place that
-    // Linux cannot reach by that name; it is never made as a local folder named like it.
+    // A drive ("C:\...") or network share ("\\server\share\...") path names a place
+    // that Linux cannot reach by that name; it is never made as a local folder named so.
     if (HasDriveName(path)) raiseFileError(ENOTDIR, procedure);
     if (const int err = FileOps::makeFolder(path)) raiseFileError(err, procedure);
 }
@@ -126,11 +125,8 @@ QString readText(const QString& path, bool wholeFile, const QString& procedure)
 {
     QFile file(FileSystem::toNative(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        try {
-            raiseOpenError(path, procedure);
-        } catch (const AppError& e) {
-            logTrapped(procedure, e);
-        }
+        Err::setCurrent(openError(path));
+        Debug_Code::LogError(kModule, procedure);
         return QString();
     }
     const QByteArray bytes = wholeFile ? file.readAll() : file.readLine();
@@ -153,6 +149,19 @@ QStringList filesMatching(const QString& folder, const QString& wildcard)
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     names.removeIf([&](const QString& name) { return !TextMatchesWildcard(name, wildcard, true); });
     return names;
+}
+
+// A new empty file of an unguessable name, created so that nobody else can have made
+// it first; its path, or empty (logged).
+QString createTempFile(const QString& folder, const QString& suffix, const QString& procedure)
+{
+    int err = 0;
+    const QString path = FileOps::createUnique(folder, QStringLiteral("vlm"), suffix, &err);
+    if (path.isEmpty()) {
+        Err::setCurrent(fileError(err));
+        Debug_Code::LogError(kModule, procedure);
+    }
+    return path;
 }
 
 QStringList splitContent(const QString& content, const QString& delimiter)
@@ -379,26 +388,14 @@ int32_t FolderIsChildOf(const QString& parent, const QString& folder, CompareMod
 
 QString GetTempFilePath(const QString& folder)
 {
-    int err = 0;
-    const QString path = FileOps::createUnique(folder, QStringLiteral("vlm"), QStringLiteral(".tmp"), &err);
-    if (path.isEmpty()) {
-        Err::setCurrent(fileError(err));
-        Debug_Code::LogError(kModule, QStringLiteral("GetTempFilePath"));
-    }
-    return path;
+    return createTempFile(folder, QStringLiteral(".tmp"), QStringLiteral("GetTempFilePath"));
 }
 
 QString GetTempFileNameWithExtension(const QString& extension)
 {
     const QString ext = extension.startsWith(u'.') ? extension.mid(1) : extension;
-    int err = 0;
-    const QString path = FileOps::createUnique(QDir::tempPath(), QStringLiteral("vlm"),
-                                               ext.isEmpty() ? QString() : QStringLiteral(".") + ext, &err);
-    if (path.isEmpty()) {
-        Err::setCurrent(fileError(err));
-        Debug_Code::LogError(kModule, QStringLiteral("GetTempFileNameWithExtension"));
-    }
-    return path;
+    return createTempFile(QDir::tempPath(), ext.isEmpty() ? QString() : QStringLiteral(".") + ext,
+                          QStringLiteral("GetTempFileNameWithExtension"));
 }
 
 QString FindFileInPath(const QString& fileName)
@@ -438,7 +435,10 @@ bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak)
         if (FileSystem::FileExists(path) && !QFile::remove(FileSystem::toNative(path)))
             raiseFileError(EACCES, proc);
         QFile file(FileSystem::toNative(path));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) raiseOpenError(path, proc);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const ErrorInfo e = openError(path);
+            Err::raise(e.number, proc, e.description);
+        }
         const QByteArray bytes = (addLineBreak ? text + kCrLf : text).toUtf8();
         if (file.write(bytes) != bytes.size() || !file.flush()) raiseFileError(ENOSPC, proc);
     } catch (const std::exception& e) {

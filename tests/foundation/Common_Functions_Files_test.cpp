@@ -20,8 +20,7 @@ namespace {
 // The files (hidden ones too) directly in a folder, sorted.
 QStringList filesIn(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    return names;
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 QString errorLine(const QString& procedure, const QString& description, int number)
@@ -253,9 +252,7 @@ TEST_F(CopyTest, CopyExistingFileFailureShowsTheMessageOnlyWhenAsked)
 
     for (const bool show : {true, false}) {
         SCOPED_TRACE(show);
-        Debug_Code::Reset();
-        Debug_Code::setIsDebugMode(true);
-        Debug_Code::SetLogLevel(4);
+        clearLog();
         MsgBoxRecorder boxes;
 
         EXPECT_FALSE(CopyExistingFile(source, target, show));

@@ -87,9 +87,7 @@ TEST_F(MakeDirectoryTreeTest, AFolderThatCannotBeMadeRaisesOrLogs)
         } catch (const AppError& e) {
             EXPECT_EQ(e.number(), c.number);
         }
-        Debug_Code::Reset();
-        Debug_Code::setIsDebugMode(true);
-        Debug_Code::SetLogLevel(4);
+        clearLog();
         EXPECT_NO_THROW(MakeDirectoryTree(c.folder, true));
         EXPECT_FALSE(logged().isEmpty());
         for (const QString& line : logged())

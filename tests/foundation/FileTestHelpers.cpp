@@ -17,14 +17,19 @@
 
 void LoggedTest::SetUp()
 {
-    Debug_Code::Reset();
-    Debug_Code::setIsDebugMode(true);
-    Debug_Code::SetLogLevel(4);
+    clearLog();
 }
 
 void LoggedTest::TearDown()
 {
     Debug_Code::Reset();
+}
+
+void LoggedTest::clearLog()
+{
+    Debug_Code::Reset();
+    Debug_Code::setIsDebugMode(true);
+    Debug_Code::SetLogLevel(4);
 }
 
 QStringList LoggedTest::logged()

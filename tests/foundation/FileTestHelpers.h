@@ -16,6 +16,8 @@ class LoggedTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Forgets the lines logged so far.
+    static void clearLog();
     // The logged lines as "level|text".
     static QStringList logged();
     static bool loggedLine(int level, const QString& text);
