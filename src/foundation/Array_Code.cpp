@@ -17,7 +17,7 @@ constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kOutOfMemory = 7;
 // Largest list that Range and ParseNumberList build; longer ones are refused
 // before anything is allocated.
-constexpr int64_t kMaxBuiltCount = int64_t{1} << 24;
+constexpr int64_t kMaxBuiltCount = int64_t{1} << 20;
 
 // Records an error as the current one and logs it under the procedure's name.
 void logError(const QString& procedure, int32_t number, const QString& description)
