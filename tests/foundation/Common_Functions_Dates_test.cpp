@@ -4,15 +4,6 @@
 
 #include <gtest/gtest.h>
 
-// Readable texts and dates in failure messages.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-static void PrintTo(const QDateTime& d, std::ostream* os)
-{
-    *os << d.toString(Qt::ISODate).toStdString();
-}
 
 using namespace Common_Functions;
 

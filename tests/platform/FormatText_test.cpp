@@ -3,11 +3,6 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-// Readable texts and dates in failure messages.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 const QDateTime kAfternoon(QDate(2024, 3, 5), QTime(14, 7, 9)); // a Tuesday

@@ -119,15 +119,33 @@ QString BuildPath(const QString& folder, const QString& name)
 
 QString GetAbsolutePathName(const QString& path)
 {
-    if (hasDriveLetter(path) || rootLength(path) > 1) {
-        // A Windows-style path: resolve "." and ".." but keep its style.
-        QString p = path;
-        const bool back = p.contains(u'\\');
-        p.replace(u'\\', u'/');
-        if (hasDriveLetter(p) && (p.size() == 2)) p += u'/';
-        QString clean = QDir::cleanPath(p);
-        if (back) clean.replace(u'/', u'\\');
-        return clean;
+    const qsizetype root = rootLength(path);
+    if (hasDriveLetter(path) || root > 1) {
+        // A Windows-style path: resolve "." and ".." below its root, keep the root and
+        // the path's separator style ("C:\" stays "C:\", "\\server\share" keeps both
+        // leading separators).
+        const QChar sep = path.contains(u'\\') ? u'\\' : u'/';
+        QString head = path.left(root);
+        if (hasDriveLetter(path) && root == 2)
+            head += sep;
+        else if (!isSeparator(head.back()))
+            head += sep;
+        QString tail = path.mid(root);
+        tail.replace(u'\\', u'/');
+        QStringList kept; // ".." cannot climb above the root
+        for (const QString& part : tail.split(u'/', Qt::SkipEmptyParts)) {
+            if (part == QStringLiteral("..")) {
+                if (!kept.isEmpty()) kept.removeLast();
+            } else if (part != QStringLiteral(".")) {
+                kept.push_back(part);
+            }
+        }
+        tail = kept.join(u'/');
+        if (sep == u'\\') tail.replace(u'/', u'\\');
+        QString out = head + tail;
+        // A share's root keeps no separator at its end: "\\server\share".
+        if (!hasDriveLetter(path) && tail.isEmpty()) out.chop(1);
+        return out;
     }
     QString p = path;
     p.replace(u'\\', u'/');

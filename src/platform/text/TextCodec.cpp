@@ -16,13 +16,25 @@ QString decodeCp1252(const QByteArray& bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
+    for (const char c : bytes)
+        *out++ = windows1252Char(static_cast<unsigned char>(c));
     return text;
 }
 } // namespace
+
+QChar windows1252Char(unsigned char b)
+{
+    return (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+}
+
+int windows1252Byte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == u) return 0x80 + i;
+    return -1;
+}
 
 QString decode(const QByteArray& bytes)
 {

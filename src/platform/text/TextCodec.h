@@ -11,4 +11,8 @@ namespace TextCodec {
 QString decode(const QByteArray& bytes);
 // The text with every line feed that has no carriage return before it turned into CR LF.
 QString toCrLf(const QString& text);
+// The Windows-1252 byte of one character, or -1 when that code page cannot hold it.
+int windows1252Byte(QChar c);
+// The character of one Windows-1252 byte.
+QChar windows1252Char(unsigned char byte);
 } // namespace TextCodec

@@ -1,0 +1,67 @@
+#include "platform/system/FileSystem.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(FileSystemPaths, PartsOfWindowsAndNativePaths)
+{
+    const struct
+    {
+        const char* path;
+        const char* drive;
+        const char* parent;
+        const char* name;
+        const char* base;
+        const char* ext;
+    } cases[] = {
+        {"C:\\a\\b.tif", "C:", "C:\\a", "b.tif", "b", "tif"},
+        {"C:\\b.tif", "C:", "C:\\", "b.tif", "b", "tif"},
+        {"C:\\", "C:", "", "", "", ""},
+        {"\\\\srv\\share\\x\\y.pdf", "\\\\srv\\share", "\\\\srv\\share\\x", "y.pdf", "y", "pdf"},
+        {"/a/b.c.d", "", "/a", "b.c.d", "b.c", "d"},
+        {"/a/dir/", "", "/a", "dir", "dir", ""},
+        {"/x", "", "/", "x", "x", ""},
+        {"rel/name", "", "rel", "name", "name", ""},
+        {"name", "", "", "name", "name", ""},
+    };
+    for (const auto& c : cases) {
+        const QString p = QString::fromLatin1(c.path);
+        EXPECT_EQ(FileSystem::GetDriveName(p), QString::fromLatin1(c.drive)) << c.path;
+        EXPECT_EQ(FileSystem::GetParentFolderName(p), QString::fromLatin1(c.parent)) << c.path;
+        EXPECT_EQ(FileSystem::GetFileName(p), QString::fromLatin1(c.name)) << c.path;
+        EXPECT_EQ(FileSystem::GetBaseName(p), QString::fromLatin1(c.base)) << c.path;
+        EXPECT_EQ(FileSystem::GetExtensionName(p), QString::fromLatin1(c.ext)) << c.path;
+    }
+}
+
+TEST(FileSystemPaths, JoinKeepsThePathStyle)
+{
+    EXPECT_EQ(FileSystem::BuildPath(QStringLiteral("C:\\a"), QStringLiteral("b")),
+              QStringLiteral("C:\\a\\b"));
+    EXPECT_EQ(FileSystem::BuildPath(QStringLiteral("C:\\"), QStringLiteral("b")), QStringLiteral("C:\\b"));
+    EXPECT_EQ(FileSystem::BuildPath(QStringLiteral("/a/"), QStringLiteral("b")), QStringLiteral("/a/b"));
+    EXPECT_EQ(FileSystem::BuildPath(QStringLiteral("/"), QStringLiteral("b")), QStringLiteral("/b"));
+    EXPECT_EQ(FileSystem::BuildPath(QString(), QStringLiteral("b")), QStringLiteral("b"));
+}
+
+TEST(FileSystemPaths, AbsolutePathsKeepTheirRoot)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"C:\\", "C:\\"},
+        {"C:\\a\\..\\b", "C:\\b"},
+        {"C:\\..\\..", "C:\\"},
+        {"\\\\srv\\share\\x\\.\\y", "\\\\srv\\share\\x\\y"},
+        {"\\\\srv\\share", "\\\\srv\\share"},
+        {"\\\\srv\\share\\..", "\\\\srv\\share"},
+        {"/a/./b/../c", "/a/c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileSystem::GetAbsolutePathName(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
+            << c.in;
+    EXPECT_EQ(FileSystem::GetAbsolutePathName(QStringLiteral("x/y")),
+              QDir::currentPath() + QStringLiteral("/x/y"));
+}
