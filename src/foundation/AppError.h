@@ -39,6 +39,13 @@ constexpr int32_t PathNotFound = 76;
 constexpr int32_t InvalidProcedureCall = 5;
 constexpr int32_t TypeMismatch = 13;
 constexpr int32_t Overflow = 6;
+constexpr int32_t OutOfMemory = 7;
+constexpr int32_t SubscriptOutOfRange = 9;
+constexpr int32_t FileAlreadyExists = 58;
+constexpr int32_t DiskFull = 61;
+constexpr int32_t PathFileAccessError = 75;
+constexpr int32_t KeyAlreadyUsed = 457;
+constexpr int32_t RegExpSyntaxError = 5017;
 
 // Throws an AppError after recording it as the current error.
 [[noreturn]] void raise(int32_t number, const QString& source, const QString& description);

@@ -13,8 +13,6 @@
 namespace Array_Code {
 namespace {
 const QString kModule = QStringLiteral("Array_Code");
-constexpr int32_t kSubscriptOutOfRange = 9;
-constexpr int32_t kOutOfMemory = 7;
 // Largest list that Range and ParseNumberList build; longer ones are refused
 // before anything is allocated.
 constexpr int64_t kMaxBuiltCount = int64_t{1} << 20;
@@ -53,7 +51,7 @@ int32_t wholeNumberOrRaise(const QString& text, const QString& procedure)
 
 [[noreturn]] void raiseBadIndex(const QString& procedure, int32_t index)
 {
-    Err::raise(kSubscriptOutOfRange, procedure, QStringLiteral("Subscript out of range: %1").arg(index));
+    Err::raise(Err::SubscriptOutOfRange, procedure, QStringLiteral("Subscript out of range: %1").arg(index));
 }
 
 QString textOrRaise(const QVariant& value, const QString& procedure)
@@ -170,7 +168,7 @@ QList<int32_t> ParseNumberList(const QString& text)
         const int32_t from = std::min(pair[0], pair[1]);
         const int32_t to = std::max(pair[0], pair[1]);
         if (values.size() + (int64_t{to} - from + 1) > kMaxBuiltCount)
-            Err::raise(kOutOfMemory, procedure, QStringLiteral("Number list too long: \"%1\"").arg(part));
+            Err::raise(Err::OutOfMemory, procedure, QStringLiteral("Number list too long: \"%1\"").arg(part));
         for (int64_t n = from; n <= to; ++n)
             values.push_back(static_cast<int32_t>(n));
     }
@@ -210,7 +208,7 @@ QList<int32_t> Range(int32_t start, int32_t stop, int32_t step)
     if (span % step != 0) ++count;
     if (count <= 0) return {};
     if (count > kMaxBuiltCount) {
-        logError(QStringLiteral("Range"), kOutOfMemory, QStringLiteral("Out of memory"));
+        logError(QStringLiteral("Range"), Err::OutOfMemory, QStringLiteral("Out of memory"));
         return {};
     }
     QList<int32_t> values;

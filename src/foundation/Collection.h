@@ -6,6 +6,8 @@
 // range) for a position, 5 (invalid procedure call) for a key; adding a key that is
 // already used raises 457.
 
+#include "foundation/AppError.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -14,8 +16,8 @@
 class Collection
 {
 public:
-    static constexpr int32_t ErrSubscriptOutOfRange = 9;
-    static constexpr int32_t ErrKeyAlreadyUsed = 457;
+    static constexpr int32_t ErrSubscriptOutOfRange = Err::SubscriptOutOfRange;
+    static constexpr int32_t ErrKeyAlreadyUsed = Err::KeyAlreadyUsed;
 
     int32_t Count() const { return static_cast<int32_t>(m_entries.size()); }
 

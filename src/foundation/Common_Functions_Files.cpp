@@ -32,9 +32,6 @@ constexpr int kTargetPollMs = 100;
 constexpr int32_t kSourceDeleteAttempts = 20;
 constexpr int32_t kSourceDeletePauseMs = 100;
 
-constexpr int32_t kFileAlreadyExists = 58;
-constexpr int32_t kDiskFull = 61;
-constexpr int32_t kPathFileAccessError = 75;
 
 ErrorInfo fileError(int err)
 {
@@ -50,12 +47,12 @@ ErrorInfo fileError(int err)
     case ETXTBSY:
         return {Err::PermissionDenied, QString(), QStringLiteral("Permission denied")};
     case EEXIST:
-        return {kFileAlreadyExists, QString(), QStringLiteral("File already exists")};
+        return {Err::FileAlreadyExists, QString(), QStringLiteral("File already exists")};
     case ENOSPC:
     case EDQUOT:
-        return {kDiskFull, QString(), QStringLiteral("Disk full")};
+        return {Err::DiskFull, QString(), QStringLiteral("Disk full")};
     default:
-        return {kPathFileAccessError, QString(), QStringLiteral("Path/File access error")};
+        return {Err::PathFileAccessError, QString(), QStringLiteral("Path/File access error")};
     }
 }
 
@@ -131,7 +128,7 @@ QString readText(const QString& path, bool wholeFile, const QString& procedure)
     }
     const QByteArray bytes = wholeFile ? file.readAll() : file.readLine();
     if (file.error() != QFileDevice::NoError) {
-        Err::setCurrent({kPathFileAccessError, procedure, file.errorString()});
+        Err::setCurrent({Err::PathFileAccessError, procedure, file.errorString()});
         Debug_Code::LogError(kModule, procedure);
         return QString();
     }

@@ -18,12 +18,11 @@
 namespace Common_Functions {
 namespace {
 const QString kModule = QStringLiteral("Common_Functions");
-constexpr int32_t kRegExpSyntaxError = 5017;
 
 // Records the engine's complaint about a pattern as the current error and logs it.
 void logRejectedPattern(const QString& procedure, const RegExp::Result& result)
 {
-    Err::setCurrent(ErrorInfo{kRegExpSyntaxError, QStringLiteral("RegExp"),
+    Err::setCurrent(ErrorInfo{Err::RegExpSyntaxError, QStringLiteral("RegExp"),
                               QStringLiteral("Syntax error in regular expression: ") + result.error});
     Debug_Code::LogError(kModule, procedure, QString());
 }
