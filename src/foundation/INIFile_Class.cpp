@@ -1,0 +1,66 @@
+#include "foundation/INIFile_Class.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FastINI_Class.h"
+#include "platform/ini/ProfileFile.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kSource = QStringLiteral("Velmora.INIFile_Class");
+}
+
+QString INIFile_Class::GetSetting(const QString& section, const QString& key, const QString& def) const
+{
+    return ProfileFile::ReadString(m_filePath, section, key, def).left(ReadBufferLength - 1);
+}
+
+bool INIFile_Class::SettingExists(const QString& section, const QString& key) const
+{
+    return GetSetting(section, key, MissingKeySentinel) != MissingKeySentinel;
+}
+
+int32_t INIFile_Class::GetLongSetting(const QString& section, const QString& key, int32_t def) const
+{
+    const QString text = GetSetting(section, key, QString::number(def));
+    double v = 0;
+    if (!Common_Functions::IsWholeNumber(text) || !Common_Functions::ToLocaleNumber(text, &v)) return def;
+    v = std::nearbyint(v);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return def;
+    return static_cast<int32_t>(v);
+}
+
+bool INIFile_Class::GetBooleanSetting(const QString& section, const QString& key, bool def) const
+{
+    return FastINI_Class::TextIsTrue(GetSetting(section, key, FastINI_Class::BooleanText(def)));
+}
+
+void INIFile_Class::SaveSetting(const QString& section, const QString& key, const QString& value)
+{
+    if (!ProfileFile::WriteString(m_filePath, section, key, value)) {
+        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+        Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
+    }
+}
+
+void INIFile_Class::SaveLongSetting(const QString& section, const QString& key, int32_t value)
+{
+    SaveSetting(section, key, QString::number(value));
+}
+
+void INIFile_Class::SaveBooleanSetting(const QString& section, const QString& key, bool value)
+{
+    SaveSetting(section, key, FastINI_Class::BooleanText(value));
+}
+
+void INIFile_Class::DeleteSection(const QString& section)
+{
+    if (!ProfileFile::DeleteSection(m_filePath, section)) {
+        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+        Err::raise(SettingsFileError::DeleteSection, kSource + QStringLiteral(".DeleteSection"),
+                   QStringLiteral("Failed to delete section from file"));
+    }
+}

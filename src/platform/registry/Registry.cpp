@@ -1,0 +1,106 @@
+#include "platform/registry/Registry.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace Registry {
+namespace {
+const QString kString = QStringLiteral("sz:");
+const QString kDWord = QStringLiteral("dword:");
+
+QString group(Root root, const QString& keyPath)
+{
+    QString path = keyPath;
+    path.replace(u'\\', u'/');
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    return (root == Root::LocalMachine ? QStringLiteral("HKEY_LOCAL_MACHINE/")
+                                       : QStringLiteral("HKEY_CURRENT_USER/")) +
+           path;
+}
+
+QSettings& store()
+{
+    static QSettings* settings = nullptr;
+    const QString path = storePath();
+    if (!settings || settings->fileName() != path) {
+        delete settings;
+        settings = new QSettings(path, QSettings::IniFormat);
+    }
+    return *settings;
+}
+
+QString appGroup(const QString& appName, const QString& section)
+{
+    return QStringLiteral("Software/VB and VBA Program Settings/") + appName + u'/' + section;
+}
+
+bool synced(QSettings& s)
+{
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+} // namespace
+
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Pellinor/registry.ini");
+}
+
+Value read(Root root, const QString& keyPath, const QString& name)
+{
+    QSettings& s = store();
+    s.sync();
+    const QVariant raw = s.value(group(root, keyPath) + u'/' + name);
+    Value v;
+    if (!raw.isValid()) return v;
+    const QString text = raw.toString();
+    if (text.startsWith(kDWord)) {
+        bool ok = false;
+        const uint32_t n = text.mid(kDWord.size()).toUInt(&ok, 16);
+        if (ok) {
+            v.type = Type::DWord;
+            v.dword = n;
+        }
+        return v;
+    }
+    v.type = Type::String;
+    v.text = text.startsWith(kString) ? text.mid(kString.size()) : text;
+    return v;
+}
+
+bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text)
+{
+    QSettings& s = store();
+    s.setValue(group(root, keyPath) + u'/' + name, kString + text);
+    return synced(s);
+}
+
+bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value)
+{
+    QSettings& s = store();
+    s.setValue(group(root, keyPath) + u'/' + name,
+               kDWord + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')));
+    return synced(s);
+}
+
+bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey)
+{
+    if (subKey.isEmpty()) return false;
+    QSettings& s = store();
+    s.remove(group(root, keyPath) + u'/' + subKey);
+    return synced(s);
+}
+
+QString appSetting(const QString& appName, const QString& section, const QString& key, const QString& def)
+{
+    const Value v = read(Root::CurrentUser, appGroup(appName, section), key);
+    return v.type == Type::String ? v.text : def;
+}
+
+bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
+{
+    return writeString(Root::CurrentUser, appGroup(appName, section), key, value);
+}
+} // namespace Registry

@@ -1,0 +1,34 @@
+#pragma once
+// The registry the program reads older settings from: keys under two roots, each
+// value a text or a 32-bit number. Kept in one INI file under the XDG config folder
+// ("Pellinor/registry.ini"); nothing else of the system writes there.
+
+#include <QString>
+#include <cstdint>
+
+namespace Registry {
+enum class Root { LocalMachine, CurrentUser };
+enum class Type { Missing, String, DWord };
+
+struct Value
+{
+    Type type = Type::Missing;
+    QString text;       // for String
+    uint32_t dword = 0; // for DWord
+};
+
+// keyPath uses "\" or "/" between its parts ("Software\Pellinor\Velmora\Settings").
+Value read(Root root, const QString& keyPath, const QString& name);
+bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text);
+bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value);
+// Removes a subkey with all its values and subkeys.
+bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey);
+
+// The per-user application settings of an application (section, key), as older
+// versions kept them; the default when missing.
+QString appSetting(const QString& appName, const QString& section, const QString& key, const QString& def);
+bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+
+// The file that holds the values.
+QString storePath();
+} // namespace Registry

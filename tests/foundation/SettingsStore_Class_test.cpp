@@ -1,0 +1,176 @@
+#include "foundation/AppError.h"
+#include "foundation/Scrambler.h"
+#include "foundation/SettingsStore_Class.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/registry/Registry.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+class SettingsStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProfileFile::DropCache();
+        QFile::remove(Registry::storePath());
+    }
+    QString path() const { return tmp.file(QStringLiteral("Velmora.cfg")); }
+    void writeFile(const QByteArray& bytes) { tmp.write(QStringLiteral("Velmora.cfg"), bytes); }
+    QByteArray fileBytes() const { return TempFolder::read(path()); }
+    void open() { store.setFileName(path()); }
+
+    TempFolder tmp;
+    SettingsStore_Class store;
+};
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+const QString S = QStringLiteral("Settings");
+} // namespace
+
+TEST_F(SettingsStore, TypedValuesRoundTripThroughTheFile)
+{
+    open();
+    const QDateTime date(QDate(2024, 3, 5), QTime(0, 0));
+    store.SaveLongSetting(S, q("Long"), -42);
+    store.SaveDoubleSetting(S, q("Double"), 8.5);
+    store.SaveBooleanSetting(S, q("Bool"), true);
+    store.SaveDateSetting(S, q("Date"), date);
+    store.SaveStringSetting(S, q("Text"), true, q("with \"inner\" quotes"));
+    store.SaveEncryptedSetting(S, q("Password"), q("abc"));
+    EXPECT_EQ(fileBytes(),
+              QByteArray("[Settings]\r\nLong=-42\r\nDouble=8.5\r\nBool=True\r\nDate=2024/03/05\r\n"
+                         "Text=\"with \"inner\" quotes\"\r\nPassword=\"126-626466\"\r\n"));
+
+    ProfileFile::DropCache();
+    SettingsStore_Class again;
+    again.setFileName(path());
+    EXPECT_EQ(again.LongSetting(S, q("Long"), 0, false), -42);
+    EXPECT_DOUBLE_EQ(again.DoubleSetting(S, q("Double"), 0, false), 8.5);
+    EXPECT_TRUE(again.BooleanSetting(S, q("Bool"), false, false));
+    EXPECT_EQ(again.DateSetting(S, q("Date"), QDateTime(), false), date);
+    EXPECT_EQ(again.StringSetting(S, q("Text"), QString(), true, false), q("with \"inner\" quotes"));
+    EXPECT_EQ(again.EncryptedSetting(S, q("Password"), QString(), false), q("abc"));
+}
+
+TEST_F(SettingsStore, UnreadableValuesGiveTheDefault)
+{
+    writeFile("[Settings]\r\nL=12.5\r\nL2=abc\r\nD=1E5\r\nD2=x\r\nB=\r\nDt=2024/13/01\r\nQ=\"\r\n");
+    open();
+    EXPECT_EQ(store.LongSetting(S, q("L"), 7, false), 7);
+    EXPECT_EQ(store.LongSetting(S, q("L2"), 7, false), 7);
+    EXPECT_DOUBLE_EQ(store.DoubleSetting(S, q("D"), 1.5, false), 1.5);
+    EXPECT_DOUBLE_EQ(store.DoubleSetting(S, q("D2"), 1.5, false), 1.5);
+    EXPECT_FALSE(store.BooleanSetting(S, q("B"), true, false))
+        << "an empty value reads False whatever the default";
+    const QDateTime def(QDate(2000, 1, 1), QTime(0, 0));
+    EXPECT_EQ(store.DateSetting(S, q("Dt"), def, false), def);
+    EXPECT_EQ(store.StringSetting(S, q("Q"), q("d"), true, false), q("\"")) << "a lone quote is kept";
+}
+
+TEST_F(SettingsStore, SaveChangedDropsValuesEqualToTheirDefault)
+{
+    open();
+    store.SaveChangedLongSetting(S, q("n"), 5, 6);
+    store.SaveChangedStringSetting(S, q("s"), q("a"), true, q("b"));
+    store.SaveChangedEncryptedSetting(S, q("p"), q("secret"), q("other"));
+    EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nn=6\r\ns=\"b\"\r\np=\"222-70766B6977\"\r\n"));
+    store.SaveChangedLongSetting(S, q("n"), 5, 5);
+    store.SaveChangedStringSetting(S, q("s"), q("a"), true, q("a"));
+    store.SaveChangedEncryptedSetting(S, q("p"), q("secret"), q("secret"));
+    EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\n"));
+}
+
+TEST_F(SettingsStore, PasswordsTheScramblerCannotHoldAreRefused)
+{
+    open();
+    store.SaveEncryptedSetting(S, q("p"), q("kept"));
+    const QByteArray before = fileBytes();
+    for (const QString& bad : {QString(QChar(0xFF)), QString(170, u'z')}) {
+        try {
+            store.SaveEncryptedSetting(S, q("p"), bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), -100001);
+            EXPECT_EQ(e.source(), q("p"));
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_THROW(store.SaveChangedEncryptedSetting(S, q("p"), QString(), bad), AppError);
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(store.EncryptedSetting(S, q("p"), QString(), false), q("kept"));
+}
+
+TEST_F(SettingsStore, DefaultOnlyModeNeitherReadsNorWrites)
+{
+    writeFile("[Settings]\r\nn=9\r\n");
+    open();
+    store.setDefaultOnlyMode(true);
+    EXPECT_EQ(store.LongSetting(S, q("n"), 1, true), 1);
+    store.SaveLongSetting(S, q("n"), 2);
+    store.SaveChangedLongSetting(S, q("m"), 0, 3);
+    store.SaveEncryptedSetting(S, q("p"), q("x"));
+    EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nn=9\r\n"));
+}
+
+TEST_F(SettingsStore, RegistryFallbackFillsTheFile)
+{
+    Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"),
+                          q("FromReg"), q("r"));
+    Registry::writeDWord(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"),
+                         q("Number"), 5);
+    Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\__DEFAULT"), q("Odd"),
+                          q("o"));
+    writeFile("[Settings]\r\nInFile=f\r\n");
+    open();
+    store.setUseRegistry(true);
+
+    EXPECT_EQ(store.StringSetting(S, q("InFile"), q("d"), false, false), q("f"));
+    EXPECT_EQ(store.StringSetting(S, q("FromReg"), q("d"), false, false), q("r"));
+    EXPECT_EQ(store.StringSetting(S, q("Nowhere"), q("d"), false, false), q("d"));
+    EXPECT_EQ(store.StringSetting(S, q("Number"), q("d"), false, false), q("d"))
+        << "a number value is not a text";
+    // The built-in item's section falls back to the kind's section; "__DEFAULT" itself keeps its name.
+    EXPECT_EQ(store.StringSetting(q("Settings__Default"), q("FromReg"), q("d"), true, false), q("r"));
+    EXPECT_EQ(store.StringSetting(q("__DEFAULT"), q("Odd"), q("d"), false, false), q("o"));
+    EXPECT_TRUE(store.SettingExists(q("settings__default"), q("FromReg")));
+    EXPECT_FALSE(store.SettingExists(S, q("NotAnywhere")));
+
+    EXPECT_EQ(fileBytes(),
+              QByteArray("[Settings]\r\nInFile=f\r\nFromReg=r\r\nNowhere=d\r\nNumber=d\r\n\r\n"
+                         "[Settings__Default]\r\nFromReg=\"r\"\r\n\r\n[__DEFAULT]\r\nOdd=o\r\n"));
+}
+
+TEST_F(SettingsStore, UserRegistryAreaIsUsedWhenAsked)
+{
+    Registry::saveAppSetting(q("Velmora"), S, q("Mine"), q("user value"));
+    Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"), q("Mine"),
+                          q("machine"));
+    open();
+    store.setUseRegistry(true);
+    store.setUseUserSettings(true);
+    EXPECT_FALSE(store.UseMachineSettings());
+    EXPECT_EQ(store.StringSetting(S, q("Mine"), q("d"), false, false), q("user value"));
+}
+
+TEST_F(SettingsStore, WindowsMadeFileReadsCorrectly)
+{
+    writeFile("[Settings]\r\nCompany=\"Soci\xE9t\xE9 G\xE9n\xE9rale\"\r\nPassword=\"126-626466\"\r\n");
+    open();
+    EXPECT_EQ(store.StringSetting(S, q("Company"), QString(), true, false), q("Société Générale"));
+    EXPECT_EQ(store.EncryptedSetting(S, q("Password"), QString(), false), q("abc"));
+}
+
+TEST_F(SettingsStore, DeleteSectionOnlyTouchesListedSections)
+{
+    writeFile("[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n");
+    open();
+    store.DeleteSection(q("b"));
+    store.DeleteSection(q("Missing"));
+    EXPECT_EQ(fileBytes(), QByteArray("[A]\r\nk=1\r\n"));
+}
