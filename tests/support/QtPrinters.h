@@ -21,3 +21,7 @@ inline void PrintTo(const QDateTime& d, std::ostream* os)
 {
     *os << d.toString(Qt::ISODate).toStdString();
 }
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << '"' << b.toStdString() << '"';
+}

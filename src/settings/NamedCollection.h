@@ -1,0 +1,346 @@
+#pragma once
+// A named collection of stored items (jobs, ZDXs, uploads, routes, reports, barcode
+// sheets): items keyed by lower-case name in insertion order, the names list kept as
+// one ";"-joined key, items created unloaded and loaded on first use, the built-in
+// "_Default" item, copies into another collection and store, and the progress events.
+//
+// Each concrete collection derives from NamedCollection<Item>, declares its five
+// signals under its kind's word (JobTransfering, JobCopying, JobLoading, JobTransfered,
+// JobCopied) and raises them from the five hooks.
+
+#include "foundation/AppError.h"
+#include "foundation/Array_Code.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/SettingsStore_Class.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct CollectionKind
+{
+    QString className;    // for the log: "JobsSettings_Collection"
+    QString namesSection; // "Settings"
+    QString namesKey;     // "SettingNames"
+    QString loadLog;      // "Loading Job Settings"
+    QString saveLog;      // "Saving Job settings"
+    QString saveItemsLog; // "Saving Jobs"
+};
+
+inline const QString DefaultItemName = QStringLiteral("_Default");
+
+class NamedCollectionEvents : public QObject
+{
+public:
+    using QObject::QObject;
+    // Raised on this collection by a source collection copying into it.
+    void RaiseTransfering(QString& name) { raiseTransfering(name); }
+    void RaiseTransfered(QString& name) { raiseTransfered(name); }
+
+protected:
+    virtual void raiseTransfering(QString& name) = 0;
+    virtual void raiseCopying(QString& name) = 0;
+    virtual void raiseLoading(QString& name) = 0;
+    virtual void raiseTransfered(QString& name) = 0;
+    virtual void raiseCopied(QString& name) = 0;
+};
+
+template <typename ItemType> class NamedCollection : public NamedCollectionEvents
+{
+public:
+    using ItemPtr = std::shared_ptr<ItemType>;
+
+    explicit NamedCollection(const CollectionKind& kind, QObject* parent = nullptr)
+        : NamedCollectionEvents(parent), m_kind(kind)
+    {
+    }
+    ~NamedCollection() override { Clear(); }
+
+    const CollectionKind& collectionKind() const { return m_kind; }
+
+    SettingsStore_Class* SettingsStore() const { return m_store; }
+    void setSettingsStore(SettingsStore_Class* store)
+    {
+        m_store = store;
+        for (const ItemPtr& item : m_items)
+            item->setSettingsStore(store);
+        m_changesSaved = false;
+    }
+    bool AutoLoad() const { return m_autoLoad; }
+    void setAutoLoad(bool on)
+    {
+        if (on) m_autoSave = false;
+        m_autoLoad = on;
+    }
+    bool AutoSave() const { return m_autoSave; }
+    void setAutoSave(bool on)
+    {
+        if (on) m_autoLoad = false;
+        m_autoSave = on;
+    }
+    bool ChangesSaved() const { return m_changesSaved; }
+
+    int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
+    const QList<ItemPtr>& items() const { return m_items; }
+    // The item of that name (case-insensitive), or null.
+    ItemPtr Item(const QString& name) const { return m_byName.value(name.toLower()); }
+    bool Contains(const QString& name) const { return m_byName.contains(name.toLower()); }
+    // The names in insertion order.
+    QStringList names() const
+    {
+        QStringList out;
+        for (const ItemPtr& item : m_items)
+            out.push_back(item->name());
+        return out;
+    }
+
+    // Attaches the item and adds it under its name; a name in use is an error for the caller.
+    void add(const ItemPtr& item)
+    {
+        ApplyCollectionSettings(*item);
+        insert(item->name(), item);
+    }
+    // Adds the item under a given name; refused when the name is in use.
+    void setItem(const QString& name, const ItemPtr& item)
+    {
+        ApplyCollectionSettings(*item);
+        insert(name, item);
+    }
+
+    void Clear()
+    {
+        while (!m_items.isEmpty()) {
+            const ItemPtr last = m_items.takeLast();
+            m_byName.remove(last->name().toLower());
+        }
+        m_byName.clear();
+    }
+
+    // Rebuilds the items, unloaded, from the stored names list; with addMissingDefault
+    // a missing "_Default" item is made and loaded.
+    bool Load(bool addMissingDefault)
+    {
+        Debug_Code::LogMessage(m_kind.loadLog, Debug_Code::Info);
+        bool result = true;
+        Clear();
+        const QString stored =
+            m_store ? m_store->StringSetting(m_kind.namesSection, m_kind.namesKey, QString(), true, false)
+                    : QString();
+        bool defaultAdded = false;
+        for (const QString& part :
+             Array_Code::RemoveEmptyItems(Array_Code::SplitToArray(stored, QStringLiteral(";")), false)) {
+            const QString name = Common_Functions::TrimBlanks(part);
+            if (name.isEmpty() || Contains(name)) continue; // a repeated name is skipped without a message
+            add(std::make_shared<ItemType>(name));
+            defaultAdded = defaultAdded || name == DefaultItemName;
+        }
+        if (addMissingDefault && !defaultAdded) {
+            auto item = std::make_shared<ItemType>(DefaultItemName);
+            ApplyCollectionSettings(*item);
+            if (item->Load())
+                add(item);
+            else
+                result = false;
+        }
+        return result;
+    }
+
+    // Loads every item not loaded yet, raising the Loading event before each.
+    bool CompleteLoad()
+    {
+        bool result = true;
+        for (const ItemPtr& item : QList<ItemPtr>(m_items)) {
+            if (item->isLoaded()) continue;
+            QString name = item->name();
+            raiseLoading(name);
+            result = item->Load() && result;
+        }
+        return result;
+    }
+
+    // Saves the items (when asked) and the names list, in one write of the file.
+    bool Save(bool saveItems)
+    {
+        try {
+            Debug_Code::LogMessage(m_kind.saveLog, Debug_Code::Info);
+            if (!m_store)
+                Err::raise(Err::RefusedOperation, m_kind.className, QStringLiteral("No settings store"));
+            FastINI_Class& ini = m_store->INIFile();
+            ini.BeginBatch();
+            bool itemsSaved = true;
+            if (saveItems) {
+                Debug_Code::LogMessage(m_kind.saveItemsLog, Debug_Code::Info);
+                for (const ItemPtr& item : m_items)
+                    itemsSaved = item->Save() && itemsSaved;
+            }
+            const bool namesSaved = SaveNamesList();
+            const bool written = ini.EndBatch();
+            if (!written)
+                Debug_Code::LogError(m_kind.className, QStringLiteral("Save"),
+                                     QStringLiteral("Failed to save settings to file"));
+            return namesSaved && itemsSaved && written;
+        } catch (const std::exception& e) {
+            Err::trap(e);
+            Debug_Code::LogError(m_kind.className, QStringLiteral("Save"));
+            return false;
+        }
+    }
+
+    // Creates and adds a new item, optionally filled from another, and stores the names list.
+    bool AddNew(const QString& newName, const QString& copyFrom)
+    {
+        try {
+            auto item = std::make_shared<ItemType>(newName);
+            add(item);
+            if (!copyFrom.isEmpty()) {
+                const ItemPtr source = Item(copyFrom);
+                if (!source)
+                    Err::raise(Err::InvalidProcedureCall, m_kind.className,
+                               QStringLiteral("No item named ") + copyFrom);
+                if (!source->CopyTo(*item)) return false;
+            }
+            return Save(false);
+        } catch (const std::exception& e) {
+            Err::trap(e);
+            Debug_Code::LogError(m_kind.className, QStringLiteral("AddNew"));
+            return false;
+        }
+    }
+
+    // Takes the item out; with purge its section is deleted (never the built-in item's)
+    // and the names list stored.
+    void Remove(const QString& name, bool purge)
+    {
+        const ItemPtr item = Item(name);
+        if (!item) return;
+        m_byName.remove(name.toLower());
+        m_items.removeOne(item);
+        if (purge && item->name() != DefaultItemName) {
+            item->Delete();
+            Save(false);
+        }
+    }
+
+    // Copies the named items into the target collection and its store.
+    bool CopyItemsTo(NamedCollection& target, const QStringList& itemNames, bool overwrite)
+    {
+        for (const QString& raw : itemNames) {
+            QString name = Common_Functions::TrimBlanks(raw);
+            if (name.isEmpty()) continue;
+            const ItemPtr source = Item(name);
+            if (!source)
+                Err::raise(Err::InvalidProcedureCall, m_kind.className,
+                           QStringLiteral("No item named ") + name);
+            raiseCopying(name);
+            target.RaiseTransfering(name);
+            if (!source->isLoaded()) source->Load();
+            if (target.Contains(name) && overwrite) target.Remove(name, true);
+            if (!target.Contains(name)) {
+                auto copy = std::make_shared<ItemType>(source->name());
+                copy->setSettingsStore(target.SettingsStore());
+                source->CopyTo(*copy);
+                target.add(copy);
+            }
+            raiseCopied(name);
+            target.RaiseTransfered(name);
+        }
+        target.Save(false);
+        return true;
+    }
+
+    // Copies the named items into a new collection on a new store over the file, and saves it.
+    bool ExportItemsTo(const QString& filePath, const QStringList& itemNames, bool overwrite)
+    {
+        SettingsStore_Class store;
+        store.setUseUserSettings(false);
+        store.setUseRegistry(false);
+        store.setFileName(filePath);
+        std::unique_ptr<NamedCollection> exported(createEmpty());
+        exported->setSettingsStore(&store);
+        if (!CopyItemsTo(*exported, itemNames, overwrite)) return false;
+        return exported->Save(true);
+    }
+
+protected:
+    // A new, empty collection of the same class (for exports).
+    virtual NamedCollection* createEmpty() const = 0;
+
+    void ApplyCollectionSettings(ItemType& item)
+    {
+        item.setSettingsStore(m_store);
+        item.setAutoLoad(m_autoLoad);
+        item.setAutoSave(m_autoSave);
+    }
+
+    bool SaveNamesList()
+    {
+        try {
+            if (!m_store) return false;
+            m_store->SaveStringSetting(m_kind.namesSection, m_kind.namesKey, true, names().join(u';'));
+            return true;
+        } catch (const std::exception& e) {
+            Err::trap(e);
+            Debug_Code::LogError(m_kind.className, QStringLiteral("SaveNamesList"));
+            return false;
+        }
+    }
+
+private:
+    void insert(const QString& name, const ItemPtr& item)
+    {
+        const QString key = name.toLower();
+        if (m_byName.contains(key))
+            Err::raise(Err::KeyAlreadyUsed, m_kind.className,
+                       QStringLiteral("An item named \"%1\" already exists").arg(name));
+        m_byName.insert(key, item);
+        m_items.push_back(item);
+    }
+
+    const CollectionKind& m_kind;
+    SettingsStore_Class* m_store = nullptr;
+    bool m_autoLoad = false;
+    bool m_autoSave = false;
+    bool m_changesSaved = false;
+    QList<ItemPtr> m_items;
+    QHash<QString, ItemPtr> m_byName;
+};
+
+// Declares the five events of a collection and raises them from the hooks:
+// VELMORA_COLLECTION_EVENTS(Job) gives JobTransfering, JobCopying, JobLoading,
+// JobTransfered and JobCopied.
+#define VELMORA_COLLECTION_EVENTS(Word)                                                                      \
+public:                                                                                                      \
+    Q_SIGNAL void Word##Transfering(QString& name);                                                          \
+    Q_SIGNAL void Word##Copying(QString& name);                                                              \
+    Q_SIGNAL void Word##Loading(QString& name);                                                              \
+    Q_SIGNAL void Word##Transfered(QString& name);                                                           \
+    Q_SIGNAL void Word##Copied(QString& name);                                                               \
+                                                                                                             \
+protected:                                                                                                   \
+    void raiseTransfering(QString& name) override                                                            \
+    {                                                                                                        \
+        Q_EMIT Word##Transfering(name);                                                                      \
+    }                                                                                                        \
+    void raiseCopying(QString& name) override                                                                \
+    {                                                                                                        \
+        Q_EMIT Word##Copying(name);                                                                          \
+    }                                                                                                        \
+    void raiseLoading(QString& name) override                                                                \
+    {                                                                                                        \
+        Q_EMIT Word##Loading(name);                                                                          \
+    }                                                                                                        \
+    void raiseTransfered(QString& name) override                                                             \
+    {                                                                                                        \
+        Q_EMIT Word##Transfered(name);                                                                       \
+    }                                                                                                        \
+    void raiseCopied(QString& name) override                                                                 \
+    {                                                                                                        \
+        Q_EMIT Word##Copied(name);                                                                           \
+    }                                                                                                        \
+                                                                                                             \
+private:

@@ -1,0 +1,323 @@
+#include "settings/SettingsObject.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Scrambler.h"
+#include "foundation/SettingsStore_Class.h"
+
+SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPrefix, QString defaultsSection,
+                           std::span<const KeySpec> keys)
+    : m_className(std::move(className)), m_logWord(std::move(logWord)),
+      m_sectionPrefix(std::move(sectionPrefix)), m_defaultsSection(std::move(defaultsSection)), m_keys(keys)
+{
+    m_offsets.reserve(keys.size());
+    for (const KeySpec& spec : keys) {
+        m_offsets.push_back(m_fieldCount);
+        m_fieldCount += spec.count();
+        if (spec.options.section) {
+            const QString s = QString::fromUtf8(spec.options.section);
+            if (!m_fixedSections.contains(s, Qt::CaseInsensitive)) m_fixedSections.push_back(s);
+        }
+    }
+}
+
+namespace {
+QVariant zeroOf(KeyType type)
+{
+    switch (type) {
+    case KeyType::Boolean:
+        return QVariant(false);
+    case KeyType::Long:
+        return QVariant::fromValue<int32_t>(0);
+    case KeyType::Double:
+        return QVariant(0.0);
+    case KeyType::String:
+    case KeyType::Encrypted:
+        return QVariant(QString());
+    }
+    return QVariant();
+}
+
+QVariant readTyped(SettingsStore_Class& store, KeyType type, const QString& section, const QString& key,
+                   const QVariant& def, bool create)
+{
+    switch (type) {
+    case KeyType::Boolean:
+        return store.BooleanSetting(section, key, def.toBool(), create);
+    case KeyType::Long:
+        return QVariant::fromValue<int32_t>(store.LongSetting(section, key, def.toInt(), create));
+    case KeyType::Double:
+        return store.DoubleSetting(section, key, def.toDouble(), create);
+    case KeyType::String:
+        return store.StringSetting(section, key, def.toString(), true, create);
+    case KeyType::Encrypted:
+        return store.EncryptedSetting(section, key, def.toString(), create);
+    }
+    return def;
+}
+
+void saveChangedTyped(SettingsStore_Class& store, KeyType type, const QString& section, const QString& key,
+                      const QVariant& def, const QVariant& v)
+{
+    switch (type) {
+    case KeyType::Boolean:
+        store.SaveChangedBooleanSetting(section, key, def.toBool(), v.toBool());
+        break;
+    case KeyType::Long:
+        store.SaveChangedLongSetting(section, key, def.toInt(), v.toInt());
+        break;
+    case KeyType::Double:
+        store.SaveChangedDoubleSetting(section, key, def.toDouble(), v.toDouble());
+        break;
+    case KeyType::String:
+        store.SaveChangedStringSetting(section, key, def.toString(), true, v.toString());
+        break;
+    case KeyType::Encrypted:
+        store.SaveChangedEncryptedSetting(section, key, def.toString(), v.toString());
+        break;
+    }
+}
+
+void saveTyped(SettingsStore_Class& store, KeyType type, const QString& section, const QString& key,
+               const QVariant& v)
+{
+    switch (type) {
+    case KeyType::Boolean:
+        store.SaveBooleanSetting(section, key, v.toBool());
+        break;
+    case KeyType::Long:
+        store.SaveLongSetting(section, key, v.toInt());
+        break;
+    case KeyType::Double:
+        store.SaveDoubleSetting(section, key, v.toDouble());
+        break;
+    case KeyType::String:
+        store.SaveStringSetting(section, key, true, v.toString());
+        break;
+    case KeyType::Encrypted:
+        store.SaveEncryptedSetting(section, key, v.toString());
+        break;
+    }
+}
+} // namespace
+
+SettingsObject::SettingsObject(const SettingsKind& kind, const QString& name) : m_kind(kind), m_name(name)
+{
+    m_fields.reserve(static_cast<size_t>(kind.fieldCount()));
+    for (const KeySpec& spec : kind.keys())
+        for (int i = 0; i < spec.count(); ++i)
+            m_fields.push_back(zeroOf(spec.type));
+}
+
+SettingsObject::~SettingsObject()
+{
+    m_store = nullptr;
+}
+
+void SettingsObject::setName(const QString& name)
+{
+    m_name = name;
+    m_changesSaved = false;
+}
+
+QString SettingsObject::SectionName() const
+{
+    return m_kind.sectionPrefix() + m_name;
+}
+
+void SettingsObject::setSettingsStore(SettingsStore_Class* store)
+{
+    m_store = store;
+    m_changesSaved = false;
+}
+
+void SettingsObject::setAutoLoad(bool on)
+{
+    if (on) m_autoSave = false;
+    m_autoLoad = on;
+}
+
+void SettingsObject::setAutoSave(bool on)
+{
+    if (on) m_autoLoad = false;
+    m_autoSave = on;
+}
+
+QString SettingsObject::keyName(const KeySpec& spec, int index)
+{
+    const QString key = QString::fromUtf8(spec.key);
+    return spec.options.indexCount > 0 ? key + QString::number(index) : key;
+}
+
+QString SettingsObject::defaultsKeyName(const KeySpec& spec)
+{
+    if (spec.options.defaultsKey) return QString::fromUtf8(spec.options.defaultsKey);
+    return keyName(spec, 0);
+}
+
+QString SettingsObject::sectionFor(const KeySpec& spec) const
+{
+    return spec.options.section ? QString::fromUtf8(spec.options.section) : SectionName();
+}
+
+bool SettingsObject::usesDefaultsSection(const KeySpec& spec) const
+{
+    return !m_kind.defaultsSection().isEmpty() && !spec.options.noDefaultsSection;
+}
+
+QVariant SettingsObject::defaultsValue(const KeySpec& spec)
+{
+    if (!usesDefaultsSection(spec)) return spec.builtInDefault;
+    return readTyped(*m_store, spec.type, m_kind.defaultsSection(), defaultsKeyName(spec),
+                     spec.builtInDefault, true);
+}
+
+void SettingsObject::checkIndex(const KeySpec& spec, int index) const
+{
+    if (index < 0 || index >= spec.count())
+        Err::raise(Err::SubscriptOutOfRange, QString::fromUtf8(spec.property),
+                   QStringLiteral("Subscript out of range: %1").arg(index));
+}
+
+QVariant SettingsObject::value(int key, int index)
+{
+    const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
+    checkIndex(spec, index);
+    QVariant& field = m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))];
+    if (m_autoLoad && m_store)
+        field = readTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(spec),
+                          false);
+    return field;
+}
+
+void SettingsObject::setValue(int key, const QVariant& v, int index)
+{
+    const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
+    checkIndex(spec, index);
+    if (spec.type == KeyType::Encrypted) {
+        QString why;
+        if (!ScramblerCanHold(v.toString(), &why))
+            Err::raise(Err::RefusedOperation, QString::fromUtf8(spec.property), why);
+    }
+    QVariant typed = v;
+    if (!typed.convert(zeroOf(spec.type).metaType())) typed = zeroOf(spec.type);
+    m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))] = typed;
+    if (!m_autoSave || !m_store) return;
+    if (usesDefaultsSection(spec))
+        saveChangedTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(spec),
+                         typed);
+    else
+        saveTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), typed);
+}
+
+bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target)
+{
+    if (!source) source = this;
+    if (!target) target = this;
+    const QString word = m_kind.logWord();
+    const QString who = source->name();
+    Debug_Code::LogMessage((save ? QStringLiteral("Saving ") : QStringLiteral("Loading ")) + word + u' ' +
+                               who,
+                           Debug_Code::Info);
+
+    const bool sourceAutoSave = source->m_autoSave, targetAutoSave = target->m_autoSave;
+    const bool sourceAutoLoad = source->m_autoLoad, targetAutoLoad = target->m_autoLoad;
+    // Put back exactly the flags that were there (also when source and target are one object).
+    auto restore = [&] {
+        source->m_autoLoad = sourceAutoLoad;
+        target->m_autoLoad = targetAutoLoad;
+        source->m_autoSave = sourceAutoSave;
+        target->m_autoSave = targetAutoSave;
+    };
+    FastINI_Class* bulk = nullptr;
+    try {
+        if (!target->m_store || (!save && !source->m_store))
+            Err::raise(Err::RefusedOperation, m_kind.className(), QStringLiteral("No settings store"));
+        target->setAutoLoad(false);
+        source->setAutoSave(false);
+        target->setAutoSave(save);
+        source->setAutoLoad(!save);
+        bulk = &target->m_store->INIFile();
+        bulk->setBulkSave(true);
+
+        const auto keys = m_kind.keys();
+        for (int k = 0; k < static_cast<int>(keys.size()); ++k)
+            for (int i = 0; i < keys[static_cast<size_t>(k)].count(); ++i)
+                target->setValue(k, source->value(k, i), i);
+        // A section that could not be written fails the save: nothing is reported saved that is not.
+        if (save) target->writeSections();
+
+        bulk->setBulkSave(false);
+        restore();
+        Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) + who +
+                                   QStringLiteral(" Successfully"),
+                               Debug_Code::Info);
+        return true;
+    } catch (const std::exception& e) {
+        if (bulk) bulk->setBulkSave(false);
+        restore();
+        Err::trap(e);
+        Debug_Code::LogError(m_kind.className(), QStringLiteral("SaveLoadAll"));
+        Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) + who +
+                                   QStringLiteral(" with Errors"),
+                               Debug_Code::SevereWarning);
+        return false;
+    }
+}
+
+bool SettingsObject::Load()
+{
+    if (!SaveLoadAll(false, nullptr, nullptr)) return false;
+    m_changesSaved = true;
+    m_isLoaded = true;
+    return true;
+}
+
+bool SettingsObject::Save()
+{
+    if (!m_isLoaded) return true;
+    if (!SaveLoadAll(true, nullptr, nullptr)) return false;
+    m_changesSaved = true;
+    return true;
+}
+
+bool SettingsObject::CopyTo(SettingsObject& target)
+{
+    const bool ok = SaveLoadAll(true, this, &target);
+    if (ok) target.m_isLoaded = true;
+    return ok;
+}
+
+void SettingsObject::writeSections()
+{
+    if (!m_store) Err::raise(Err::RefusedOperation, m_kind.className(), QStringLiteral("No settings store"));
+    if (!m_kind.sectionPrefix().isEmpty()) m_store->INIFile().SaveSection(SectionName());
+    for (const QString& section : m_kind.fixedSections())
+        m_store->INIFile().SaveSection(section);
+}
+
+void SettingsObject::ForceSave()
+{
+    try {
+        writeSections();
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(m_kind.className(), QStringLiteral("ForceSave"));
+    }
+}
+
+void SettingsObject::Delete()
+{
+    if (m_store) m_store->DeleteSection(SectionName());
+    setSettingsStore(nullptr);
+}
+
+bool SettingsObject::SameValuesAs(SettingsObject& other)
+{
+    if (&other.m_kind != &m_kind) return false;
+    const auto keys = m_kind.keys();
+    for (int k = 0; k < static_cast<int>(keys.size()); ++k)
+        for (int i = 0; i < keys[static_cast<size_t>(k)].count(); ++i)
+            if (value(k, i) != other.value(k, i)) return false;
+    return true;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// A stored item of the settings file: typed properties that mirror the keys of one
+// section, read and written through a settings store. Detached (plain fields),
+// auto-load (every read fetches from the store) or auto-save (every write goes to the
+// store); Load, Save and CopyTo all run one routine, SaveLoadAll, over the kind's key
+// table.
+
+#include "settings/SettingsKeys.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <span>
+#include <vector>
+
+class SettingsStore_Class;
+
+// What one kind of stored item has in common: its key table, section naming,
+// defaults section and the words its log lines use.
+class SettingsKind
+{
+public:
+    SettingsKind(QString className, QString logWord, QString sectionPrefix, QString defaultsSection,
+                 std::span<const KeySpec> keys);
+
+    const QString& className() const { return m_className; }
+    const QString& logWord() const { return m_logWord; }
+    const QString& sectionPrefix() const { return m_sectionPrefix; }
+    const QString& defaultsSection() const { return m_defaultsSection; }
+    std::span<const KeySpec> keys() const { return m_keys; }
+    int fieldCount() const { return m_fieldCount; }
+    int fieldOf(int key, int index) const { return m_offsets[static_cast<size_t>(key)] + index; }
+    // The fixed sections the kind's keys use besides the item's own.
+    const QStringList& fixedSections() const { return m_fixedSections; }
+
+private:
+    QString m_className, m_logWord, m_sectionPrefix, m_defaultsSection;
+    std::span<const KeySpec> m_keys;
+    std::vector<int> m_offsets;
+    int m_fieldCount = 0;
+    QStringList m_fixedSections;
+};
+
+class SettingsObject
+{
+public:
+    explicit SettingsObject(const SettingsKind& kind, const QString& name = QString());
+    virtual ~SettingsObject();
+    SettingsObject(const SettingsObject&) = delete;
+    SettingsObject& operator=(const SettingsObject&) = delete;
+
+    const SettingsKind& kind() const { return m_kind; }
+
+    const QString& name() const { return m_name; }
+    void setName(const QString& name);
+    // The kind's word, "_" and the name (jobs: "Settings_" and the job name).
+    virtual QString SectionName() const;
+
+    SettingsStore_Class* SettingsStore() const { return m_store; }
+    void setSettingsStore(SettingsStore_Class* store);
+
+    bool AutoLoad() const { return m_autoLoad; }
+    void setAutoLoad(bool on);
+    bool AutoSave() const { return m_autoSave; }
+    void setAutoSave(bool on);
+    bool isLoaded() const { return m_isLoaded; }
+    void setIsLoaded(bool on) { m_isLoaded = on; }
+    bool ChangesSaved() const { return m_changesSaved; }
+
+    bool Load();
+    // True at once, writing nothing, when the object was never loaded.
+    bool Save();
+    // Writes every stored value of this object into the target's section; the target is
+    // marked loaded when the copy succeeded.
+    bool CopyTo(SettingsObject& target);
+    // Writes the object's section(s) from the store's cache to the file at once.
+    void ForceSave();
+    // Removes the object's section from the store and drops the store.
+    void Delete();
+
+    // Every stored value equal to the other object's (both read as their flags say).
+    bool SameValuesAs(SettingsObject& other);
+
+    // Generic access by key id and index: the read and write rules of every property.
+    QVariant value(int key, int index = 0);
+    void setValue(int key, const QVariant& v, int index = 0);
+
+    // The stored key of a property at an index, and the key its defaults value is read from.
+    static QString keyName(const KeySpec& spec, int index);
+    static QString defaultsKeyName(const KeySpec& spec);
+
+protected:
+    bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target);
+
+private:
+    // Writes the object's section(s) whole; raises when the file cannot be written.
+    void writeSections();
+    QString sectionFor(const KeySpec& spec) const;
+    bool usesDefaultsSection(const KeySpec& spec) const;
+    QVariant defaultsValue(const KeySpec& spec);
+    void checkIndex(const KeySpec& spec, int index) const;
+
+    const SettingsKind& m_kind;
+    QString m_name;
+    SettingsStore_Class* m_store = nullptr;
+    bool m_autoLoad = false;
+    bool m_autoSave = false;
+    bool m_isLoaded = false;
+    bool m_changesSaved = false;
+    std::vector<QVariant> m_fields;
+};

@@ -1,0 +1,196 @@
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/SettingsStore_Class.h"
+#include "platform/ini/ProfileFile.h"
+#include "settings/TestKinds.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class Collections : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProfileFile::DropCache();
+        Debug_Code::Reset();
+    }
+    QString path(const char* name = "Velmora.cfg") const { return tmp.file(q(name)); }
+    QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
+    void writeFile(const QByteArray& bytes, const char* name = "Velmora.cfg") { tmp.write(q(name), bytes); }
+    void open()
+    {
+        store.setFileName(path());
+        widgets.setSettingsStore(&store);
+    }
+
+    TempFolder tmp;
+    SettingsStore_Class store;
+    Widgets_Collection widgets;
+};
+
+// Records the events of a collection in order.
+struct EventLog
+{
+    explicit EventLog(Widgets_Collection& c, const char* tag)
+    {
+        const QString t = q(tag);
+        QObject::connect(&c, &Widgets_Collection::WidgetTransfering,
+                         [this, t](QString& n) { seen << t + q(" Transfering ") + n; });
+        QObject::connect(&c, &Widgets_Collection::WidgetCopying,
+                         [this, t](QString& n) { seen << t + q(" Copying ") + n; });
+        QObject::connect(&c, &Widgets_Collection::WidgetLoading,
+                         [this, t](QString& n) { seen << t + q(" Loading ") + n; });
+        QObject::connect(&c, &Widgets_Collection::WidgetTransfered,
+                         [this, t](QString& n) { seen << t + q(" Transfered ") + n; });
+        QObject::connect(&c, &Widgets_Collection::WidgetCopied,
+                         [this, t](QString& n) { seen << t + q(" Copied ") + n; });
+    }
+    QStringList seen;
+};
+} // namespace
+
+TEST_F(Collections, LoadBuildsUnloadedItemsFromTheNamesList)
+{
+    writeFile("[Widget]\r\nWidgetNames=\" a ;;A; b ;\"\r\n");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    EXPECT_EQ(widgets.names(), (QStringList{q("a"), q("b")}));
+    EXPECT_FALSE(widgets.Item(q("a"))->isLoaded());
+
+    ASSERT_TRUE(widgets.Load(true));
+    EXPECT_EQ(widgets.names(), (QStringList{q("a"), q("b"), q("_Default")}));
+    EXPECT_TRUE(widgets.Item(q("_default"))->isLoaded()) << "a created built-in item is loaded at once";
+    EXPECT_EQ(widgets.Item(q("_Default"))->SettingsStore(), &store);
+}
+
+TEST_F(Collections, ItemsAreFoundWithoutRegardToCase)
+{
+    open();
+    ASSERT_TRUE(widgets.AddNew(q("Front Desk"), QString()));
+    ASSERT_NE(widgets.Item(q("FRONT DESK")), nullptr);
+    EXPECT_EQ(widgets.Item(q("FRONT DESK"))->name(), q("Front Desk"));
+    EXPECT_TRUE(widgets.Contains(q("front desk")));
+    EXPECT_THROW(widgets.setItem(q("FRONT desk"), std::make_shared<Widget_Class>(q("x"))), AppError);
+}
+
+TEST_F(Collections, AddNewStoresTheNamesListAndCopiesWhenAsked)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a\"\r\n\r\n[Widget_a]\r\nDensity=77\r\n");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    ASSERT_TRUE(widgets.AddNew(q("b"), QString()));
+    EXPECT_TRUE(fileBytes().contains("WidgetNames=\"a;b\""));
+    EXPECT_FALSE(fileBytes().contains("[Widget_b]")) << "no section until the new item is saved";
+
+    ASSERT_TRUE(widgets.Item(q("a"))->Load());
+    ASSERT_TRUE(widgets.AddNew(q("c"), q("a")));
+    EXPECT_TRUE(widgets.Item(q("c"))->isLoaded());
+    EXPECT_TRUE(fileBytes().contains("[Widget_c]\r\nDensity=77\r\n"));
+    EXPECT_FALSE(widgets.AddNew(q("d"), q("missing")));
+    EXPECT_TRUE(widgets.Contains(q("d"))) << "the item added before the failure stays";
+}
+
+TEST_F(Collections, RemoveWithPurgeDeletesTheSectionButNeverTheBuiltInOne)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a;_Default\"\r\n\r\n[Widget_a]\r\nDensity=1\r\n\r\n"
+              "[Widget__Default]\r\nDensity=2\r\n");
+    open();
+    ASSERT_TRUE(widgets.Load(true));
+    widgets.Remove(q("_Default"), true);
+    EXPECT_FALSE(widgets.Contains(q("_Default")));
+    EXPECT_TRUE(fileBytes().contains("[Widget__Default]"));
+    EXPECT_TRUE(fileBytes().contains("WidgetNames=\"a;_Default\"")) << "the stored list is left as it was";
+
+    widgets.Remove(q("A"), true);
+    EXPECT_FALSE(fileBytes().contains("[Widget_a]"));
+    EXPECT_TRUE(fileBytes().contains("WidgetNames=\"\""));
+}
+
+TEST_F(Collections, CompleteLoadRaisesLoadingForEachUnloadedItem)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a;b;c\"\r\n");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    ASSERT_TRUE(widgets.Item(q("b"))->Load());
+    EventLog log(widgets, "w");
+    EXPECT_TRUE(widgets.CompleteLoad());
+    EXPECT_EQ(log.seen, (QStringList{q("w Loading a"), q("w Loading c")}));
+}
+
+TEST_F(Collections, CopyItemsToKeepsOrReplacesAndRaisesTheEvents)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a;b\"\r\n\r\n[Widget_a]\r\nDensity=10\r\n\r\n[Widget_b]\r\nDensity="
+              "20\r\n");
+    writeFile("[Widget]\r\nWidgetNames=\"a\"\r\n\r\n[Widget_a]\r\nDensity=99\r\n", "Other.cfg");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    SettingsStore_Class otherStore;
+    otherStore.setFileName(path("Other.cfg"));
+    Widgets_Collection other;
+    other.setSettingsStore(&otherStore);
+    ASSERT_TRUE(other.Load(false));
+
+    EventLog sourceLog(widgets, "src");
+    EventLog targetLog(other, "dst");
+    ASSERT_TRUE(widgets.CopyItemsTo(other, {q(" a "), q(""), q("b")}, false));
+    EXPECT_EQ(sourceLog.seen,
+              (QStringList{q("src Copying a"), q("src Copied a"), q("src Copying b"), q("src Copied b")}));
+    EXPECT_EQ(targetLog.seen, (QStringList{q("dst Transfering a"), q("dst Transfered a"),
+                                           q("dst Transfering b"), q("dst Transfered b")}));
+    EXPECT_EQ(fileBytes("Other.cfg"),
+              QByteArray("[Widget]\r\nWidgetNames=\"a;b\"\r\n\r\n[Widget_a]\r\nDensity=99\r\n\r\n"
+                         "[Widget_b]\r\nDensity=20\r\nCounter=0\r\n"));
+
+    ASSERT_TRUE(widgets.CopyItemsTo(other, {q("a")}, true));
+    EXPECT_TRUE(fileBytes("Other.cfg").contains("[Widget_a]\r\nDensity=10\r\n"));
+    EXPECT_TRUE(fileBytes("Other.cfg").contains("WidgetNames=\"b;a\""));
+    EXPECT_THROW(widgets.CopyItemsTo(other, {q("nope")}, true), AppError);
+}
+
+TEST_F(Collections, ExportReplacesTheNamesListOfAnExistingFile)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a;b\"\r\n\r\n[Widget_a]\r\nDensity=10\r\n");
+    writeFile("[Widget]\r\nWidgetNames=\"old\"\r\n\r\n[Widget_old]\r\nDensity=1\r\n", "Export.cfg");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    ASSERT_TRUE(widgets.ExportItemsTo(path("Export.cfg"), {q("a")}, true));
+    const QByteArray exported = fileBytes("Export.cfg");
+    EXPECT_TRUE(exported.contains("WidgetNames=\"a\"")) << exported.toStdString();
+    EXPECT_TRUE(exported.contains("[Widget_a]\r\nDensity=10\r\n"));
+    EXPECT_TRUE(exported.contains("[Widget_old]")) << "other sections of the file stay";
+}
+
+TEST_F(Collections, SaveWritesEveryItemAndTheNamesList)
+{
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    for (const char* n : {"x", "y"}) {
+        auto w = std::make_shared<Widget_Class>(q(n));
+        widgets.add(w);
+        ASSERT_TRUE(w->Load());
+        w->setDensity(n[0]);
+    }
+    ASSERT_TRUE(widgets.Save(true));
+    EXPECT_EQ(fileBytes(),
+              QByteArray("[Widget_x]\r\nDensity=120\r\nCounter=0\r\n\r\n[Widget_y]\r\nDensity=121\r\n"
+                         "Counter=0\r\n\r\n[Widget]\r\nWidgetNames=\"x;y\"\r\n"));
+}
+
+TEST_F(Collections, ClearLeavesHeldItemsAlone)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a\"\r\n");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    const auto held = widgets.Item(q("a"));
+    widgets.Clear();
+    EXPECT_EQ(widgets.Count(), 0);
+    EXPECT_EQ(held->SettingsStore(), &store);
+    EXPECT_TRUE(held->Load());
+}
