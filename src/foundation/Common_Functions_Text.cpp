@@ -156,6 +156,16 @@ bool IsWholeNumber(const QString& text)
     return IsPlainNumber(text) && !text.contains(u'.');
 }
 
+bool WholeNumberValue(const QString& text, int32_t* value)
+{
+    double v = 0;
+    if (!IsWholeNumber(text) || !ToLocaleNumber(text, &v)) return false;
+    v = std::nearbyint(v);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    if (value) *value = static_cast<int32_t>(v);
+    return true;
+}
+
 bool IsUnsignedWholeNumber(const QString& text)
 {
     return IsWholeNumber(text) && !text.contains(u'-');

@@ -37,7 +37,9 @@ bool IsPlainNumber(const QString& text);
 // The number conversion IsPlainNumber uses: true, and the value, when text reads as a
 // finite number under the system locale or, failing that, the C locale.
 bool ToLocaleNumber(const QString& text, double* value);
-bool IsWholeNumber(const QString& text);         // IsPlainNumber and no "."
+bool IsWholeNumber(const QString& text); // IsPlainNumber and no "."
+// The 32-bit value of a whole-number text; false when it is not one or lies outside 32 bits.
+bool WholeNumberValue(const QString& text, int32_t* value);
 bool IsUnsignedWholeNumber(const QString& text); // IsWholeNumber and no "-"
 bool IsOdd(int32_t n);                           // n mod 2 is 1 (false for negative odd numbers)
 // First character, upper-cased, is "Y", "T" or "1". The default is kept for callers

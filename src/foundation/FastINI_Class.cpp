@@ -6,9 +6,6 @@
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/FileSystem.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 const QString kModule = QStringLiteral("FastINI_Class");
 const QString kSource = QStringLiteral("Velmora.FastINI_Class");
@@ -110,11 +107,8 @@ QString FastINI_Class::GetSetting(const QString& section, const QString& key, co
 int32_t FastINI_Class::GetLongSetting(const QString& section, const QString& key, int32_t def, bool create)
 {
     const QString text = GetSetting(section, key, QString::number(def), create);
-    double v = 0;
-    if (!Common_Functions::IsWholeNumber(text) || !Common_Functions::ToLocaleNumber(text, &v)) return def;
-    v = std::nearbyint(v);
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return def;
-    return static_cast<int32_t>(v);
+    int32_t v = 0;
+    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
 }
 
 bool FastINI_Class::TextIsTrue(const QString& text)

@@ -6,9 +6,6 @@
 #include "foundation/FastINI_Class.h"
 #include "platform/ini/ProfileFile.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 const QString kSource = QStringLiteral("Velmora.INIFile_Class");
 }
@@ -26,11 +23,8 @@ bool INIFile_Class::SettingExists(const QString& section, const QString& key) co
 int32_t INIFile_Class::GetLongSetting(const QString& section, const QString& key, int32_t def) const
 {
     const QString text = GetSetting(section, key, QString::number(def));
-    double v = 0;
-    if (!Common_Functions::IsWholeNumber(text) || !Common_Functions::ToLocaleNumber(text, &v)) return def;
-    v = std::nearbyint(v);
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return def;
-    return static_cast<int32_t>(v);
+    int32_t v = 0;
+    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
 }
 
 bool INIFile_Class::GetBooleanSetting(const QString& section, const QString& key, bool def) const

@@ -8,9 +8,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/FormatText.h"
 
-#include <cmath>
-#include <limits>
-
 namespace {
 const QString kRegistryRoot = QStringLiteral("Software\\Pellinor\\Velmora\\");
 const QString kDefaultSuffix = QStringLiteral("__DEFAULT");
@@ -72,11 +69,8 @@ QString SettingsStore_Class::StringSetting(const QString& section, const QString
 int32_t SettingsStore_Class::LongSetting(const QString& section, const QString& key, int32_t def, bool create)
 {
     const QString text = StringSetting(section, key, LongText(def), false, create);
-    double v = 0;
-    if (!Common_Functions::IsWholeNumber(text) || !Common_Functions::ToLocaleNumber(text, &v)) return def;
-    v = std::nearbyint(v);
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return def;
-    return static_cast<int32_t>(v);
+    int32_t v = 0;
+    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
 }
 
 double SettingsStore_Class::DoubleSetting(const QString& section, const QString& key, double def, bool create)

@@ -1,6 +1,6 @@
 #include "foundation/Array_Code.h"
 
-#include "ErrorLogCapture.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 

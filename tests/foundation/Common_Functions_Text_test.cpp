@@ -1,6 +1,6 @@
 #include "foundation/Common_Functions_Text.h"
 
-#include "ErrorLogCapture.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,23 +3,21 @@
 #include "foundation/FastINI_Class.h"
 #include "foundation/INIFile_Class.h"
 #include "platform/ini/ProfileFile.h"
+#include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-class FastINI : public ::testing::Test
+class FastINI : public LoggedTest
 {
 protected:
     void SetUp() override
     {
+        LoggedTest::SetUp();
         ProfileFile::DropCache();
-        Debug_Code::Reset();
-        Debug_Code::setIsDebugMode(true);
-        Debug_Code::SetLogLevel(3);
     }
-    void TearDown() override { Debug_Code::Reset(); }
 
     QString path() const { return tmp.file(QStringLiteral("Velmora.cfg")); }
     void writeFile(const QByteArray& bytes) { tmp.write(QStringLiteral("Velmora.cfg"), bytes); }

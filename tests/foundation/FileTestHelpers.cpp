@@ -15,36 +15,6 @@
 
 // ---- LoggedTest
 
-void LoggedTest::SetUp()
-{
-    clearLog();
-}
-
-void LoggedTest::TearDown()
-{
-    Debug_Code::Reset();
-}
-
-void LoggedTest::clearLog()
-{
-    Debug_Code::Reset();
-    Debug_Code::setIsDebugMode(true);
-    Debug_Code::SetLogLevel(4);
-}
-
-QStringList LoggedTest::logged()
-{
-    QStringList out;
-    for (const auto& line : Debug_Code::lines())
-        out << QString::number(line.level) + u'|' + line.text;
-    return out;
-}
-
-bool LoggedTest::loggedLine(int level, const QString& text)
-{
-    return logged().contains(QString::number(level) + u'|' + text);
-}
-
 // ---- child processes. After fork() the child only makes plain system calls.
 
 namespace {

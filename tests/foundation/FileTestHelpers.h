@@ -4,6 +4,7 @@
 // deleted, and file times set by hand.
 
 #include "foundation/Debug_Code.h"
+#include "support/LoggedTest.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,17 +12,6 @@
 #include <sys/types.h>
 
 // Captures the debug log (every level up to 16) for the length of a test.
-class LoggedTest : public ::testing::Test
-{
-protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Forgets the lines logged so far.
-    static void clearLog();
-    // The logged lines as "level|text".
-    static QStringList logged();
-    static bool loggedLine(int level, const QString& text);
-};
 
 // A second process holding a lock on a file until the object is destroyed.
 class LockingProcess

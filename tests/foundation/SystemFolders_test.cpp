@@ -1,6 +1,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Network_Code.h"
 #include "foundation/SystemFolders_Class.h"
+#include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 #include "support/TestEnv.h"
 
@@ -10,16 +11,9 @@
 #include <unistd.h>
 
 namespace {
-class SystemFolders : public ::testing::Test
+class SystemFolders : public LoggedTest
 {
 protected:
-    void SetUp() override
-    {
-        Debug_Code::Reset();
-        Debug_Code::setIsDebugMode(true);
-        Debug_Code::SetLogLevel(4);
-    }
-    void TearDown() override { Debug_Code::Reset(); }
     TempFolder tmp;
     SystemFolders_Class folders;
 };

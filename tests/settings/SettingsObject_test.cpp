@@ -3,6 +3,7 @@
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/TestKinds.h"
+#include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 
 #include <QProcess>
@@ -14,28 +15,19 @@ QString q(const char* s)
     return QString::fromUtf8(s);
 }
 
-class SettingsObjects : public ::testing::Test
+class SettingsObjects : public LoggedTest
 {
 protected:
     void SetUp() override
     {
+        LoggedTest::SetUp();
         ProfileFile::DropCache();
-        Debug_Code::Reset();
-        Debug_Code::setIsDebugMode(true);
-        Debug_Code::SetLogLevel(3);
     }
-    void TearDown() override { Debug_Code::Reset(); }
 
     QString path(const char* name = "Velmora.cfg") const { return tmp.file(q(name)); }
     QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
     void writeFile(const QByteArray& bytes) { tmp.write(q("Velmora.cfg"), bytes); }
     void open() { store.setFileName(path()); }
-    bool logged(const QString& text) const
-    {
-        for (const auto& l : Debug_Code::lines())
-            if (l.text == text) return true;
-        return false;
-    }
 
     TempFolder tmp;
     SettingsStore_Class store;
@@ -91,8 +83,8 @@ TEST_F(SettingsObjects, LoadReadsItemOverDefaultsOverBuiltIn)
     EXPECT_EQ(w.Field(2), QString());
     EXPECT_EQ(w.Password(), q("abc"));
     EXPECT_EQ(w.Backup(), 200) << "Backup's defaults value is read under Density";
-    EXPECT_TRUE(logged(q("Loading Widget w")));
-    EXPECT_TRUE(logged(q("Widget loaded w Successfully")));
+    EXPECT_TRUE(texts().contains(q("Loading Widget w")));
+    EXPECT_TRUE(texts().contains(q("Widget loaded w Successfully")));
 
     // The defaults section gained the missing keys, written at its next whole write.
     EXPECT_FALSE(fileBytes().contains("CustomHeight"));
@@ -223,7 +215,7 @@ TEST_F(SettingsObjects, DeletedObjectCannotLoad)
     EXPECT_EQ(w.SettingsStore(), nullptr);
     EXPECT_EQ(fileBytes(), QByteArray("[Other]\r\nk=1\r\n"));
     EXPECT_FALSE(w.Load());
-    EXPECT_TRUE(logged(q("Widget loaded w with Errors")));
+    EXPECT_TRUE(texts().contains(q("Widget loaded w with Errors")));
 }
 
 TEST_F(SettingsObjects, PasswordTheFileCannotHoldIsRefusedWhereItIsSet)
@@ -260,7 +252,7 @@ TEST_F(SettingsObjects, SaveThatCannotWriteTheFileFails)
     const bool saved = w.Save();
     QProcess::execute(q("chattr"), {q("-i"), tmp.path()});
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(logged(q("Widget saved w with Errors")));
+    EXPECT_TRUE(texts().contains(q("Widget saved w with Errors")));
     EXPECT_FALSE(w.AutoSave()) << "flags are put back on failure too";
 }
 
