@@ -6,6 +6,8 @@
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/FileSystem.h"
 
+#include <QSet>
+
 namespace {
 const QString kModule = QStringLiteral("FastINI_Class");
 const QString kSource = QStringLiteral("Velmora.FastINI_Class");
@@ -55,8 +57,12 @@ bool FastINI_Class::Load()
 const QStringList& FastINI_Class::SectionNames()
 {
     if (m_sectionNames.isEmpty() && !m_filePath.isEmpty()) {
+        QSet<QString> seen;
         for (const QString& name : ProfileFile::SectionNames(m_filePath))
-            if (!m_sectionNames.contains(name, Qt::CaseInsensitive)) m_sectionNames.push_back(name);
+            if (!seen.contains(name.toLower())) {
+                seen.insert(name.toLower());
+                m_sectionNames.push_back(name);
+            }
     }
     return m_sectionNames;
 }

@@ -3,9 +3,9 @@
 // property name, stored key, type, built-in default and options; from that line the
 // kind gets its accessors and its load, save, copy and compare (SettingsObject).
 //
-//   #define WIDGET_KEYS(X)                                   \
-//       X(Long, Density, "Density", 300, KeyOptions())       \
-//       X(String, PaperSize, "PaperSize", "A4", KeyOptions()) \
+//   #define WIDGET_KEYS(X)   (one line per key, joined with backslashes)
+//       X(Long, Density, "Density", 300, KeyOptions())
+//       X(String, PaperSize, "PaperSize", "A4", KeyOptions())
 //       X(Boolean, Flag, "Flag", false, KeyOptions().indexed(3))
 //
 //   class Widget_Class : public SettingsObject {

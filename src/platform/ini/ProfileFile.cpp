@@ -28,6 +28,19 @@ struct Document
 {
     QStringList preamble; // lines before the first section
     QList<Section> sections;
+    QHash<QString, qsizetype> index; // lower-case name -> first section of that name
+
+    void addSection(const QString& name)
+    {
+        index.insert(name.toLower(), sections.size()); // the caller checked it is new
+        sections.push_back(Section{name, {}});
+    }
+    void reindex()
+    {
+        index.clear();
+        for (qsizetype i = sections.size() - 1; i >= 0; --i)
+            index.insert(sections[i].name.toLower(), i);
+    }
 };
 
 struct Stamp
@@ -129,6 +142,7 @@ Document parse(const QByteArray& bytes)
         else
             doc.preamble.push_back(raw.toString());
     }
+    doc.reindex();
     return doc;
 }
 
@@ -150,15 +164,14 @@ QByteArray serialize(const Document& doc)
 
 Section* findSection(Document& doc, const QString& name)
 {
-    for (Section& s : doc.sections)
-        if (sameName(s.name, name)) return &s;
-    return nullptr;
+    const auto it = doc.index.constFind(name.toLower());
+    return it == doc.index.cend() ? nullptr : &doc.sections[it.value()];
 }
 
 Section& sectionFor(Document& doc, const QString& name)
 {
     if (Section* s = findSection(doc, name)) return *s;
-    doc.sections.push_back(Section{name, {}});
+    doc.addSection(name);
     return doc.sections.back();
 }
 
@@ -185,6 +198,7 @@ void apply(Document& doc, const Op& op)
         break;
     case OpKind::DeleteSection:
         doc.sections.removeIf([&](const Section& s) { return sameName(s.name, op.section); });
+        doc.reindex();
         break;
     }
 }

@@ -1,0 +1,184 @@
+// The settings file under a realistic load: a file of N jobs with 60 non-default keys
+// each is loaded, every key of every job is read once, one key of each job is changed
+// and all jobs are saved in bulk mode. The same work through QSettings (INI format) runs
+// beside it as the peer. Both must grow linearly with N.
+
+#include "foundation/SettingsStore_Class.h"
+#include "platform/ini/ProfileFile.h"
+#include "settings/NamedCollection.h"
+#include "settings/SettingsObject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int kKeys = 60;
+
+const std::vector<KeySpec>& benchKeys()
+{
+    static const std::vector<KeySpec> keys = [] {
+        std::vector<KeySpec> out;
+        static std::vector<QByteArray> names;
+        names.reserve(kKeys);
+        for (int i = 0; i < kKeys; ++i) {
+            names.push_back(QByteArray("Key") + QByteArray::number(i));
+            const KeyType type = i % 3 == 0 ? KeyType::Long : i % 3 == 1 ? KeyType::String : KeyType::Boolean;
+            const QVariant def = type == KeyType::Long     ? QVariant::fromValue<int32_t>(0)
+                                 : type == KeyType::String ? QVariant(QString())
+                                                           : QVariant(false);
+            out.push_back(
+                KeySpec{names.back().constData(), names.back().constData(), type, def, KeyOptions()});
+        }
+        return out;
+    }();
+    return keys;
+}
+
+const SettingsKind& benchKind()
+{
+    static const SettingsKind kind(QStringLiteral("JobSettings_Class"), QStringLiteral("Job"),
+                                   QStringLiteral("Settings_"), QStringLiteral("JOB DEFAULTS"), benchKeys());
+    return kind;
+}
+
+class BenchJob : public SettingsObject
+{
+public:
+    explicit BenchJob(const QString& name) : SettingsObject(benchKind(), name) {}
+};
+
+class BenchJobs : public NamedCollection<BenchJob>
+{
+public:
+    static const CollectionKind& Kind()
+    {
+        static const CollectionKind kind{QStringLiteral("JobsSettings_Collection"),
+                                         QStringLiteral("Settings"),
+                                         QStringLiteral("SettingNames"),
+                                         QStringLiteral("Loading Job Settings"),
+                                         QStringLiteral("Saving Job settings"),
+                                         QStringLiteral("Saving Jobs")};
+        return kind;
+    }
+    BenchJobs() : NamedCollection(Kind()) {}
+
+protected:
+    NamedCollection* createEmpty() const override { return new BenchJobs(); }
+    void raiseTransfering(QString&) override {}
+    void raiseCopying(QString&) override {}
+    void raiseLoading(QString&) override {}
+    void raiseTransfered(QString&) override {}
+    void raiseCopied(QString&) override {}
+};
+
+// A settings file of n jobs, each holding every key with a value that differs from its default.
+QByteArray makeFile(int jobs)
+{
+    QByteArray out = "[Settings]\r\nSettingNames=\"";
+    for (int j = 0; j < jobs; ++j)
+        out += (j ? ";" : "") + QByteArray("Job ") + QByteArray::number(j);
+    out += "\"\r\n\r\n[JOB DEFAULTS]\r\n";
+    for (int k = 0; k < kKeys; ++k)
+        out += "Key" + QByteArray::number(k) +
+               (k % 3 == 0   ? "=0\r\n"
+                : k % 3 == 1 ? "=\"\"\r\n"
+                             : "=False\r\n");
+    for (int j = 0; j < jobs; ++j) {
+        out += "\r\n[Settings_Job " + QByteArray::number(j) + "]\r\n";
+        for (int k = 0; k < kKeys; ++k)
+            out += "Key" + QByteArray::number(k) +
+                   (k % 3 == 0   ? "=" + QByteArray::number(j + k + 1)
+                    : k % 3 == 1 ? "=\"value " + QByteArray::number(j) + "\""
+                                 : QByteArray("=True")) +
+                   "\r\n";
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+void BM_SettingsStore(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora.cfg"));
+    const QByteArray bytes = makeFile(jobs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(path, bytes);
+        ProfileFile::DropCache();
+        state.ResumeTiming();
+
+        SettingsStore_Class store;
+        store.setFileName(path);
+        BenchJobs collection;
+        collection.setSettingsStore(&store);
+        collection.Load(false);
+        for (const auto& job : collection.items()) {
+            job->Load(); // reads every key once
+            job->setValue(0, job->value(0).toInt() + 1000);
+        }
+        if (!collection.Save(true)) state.SkipWithError("save failed");
+    }
+    state.SetComplexityN(jobs);
+    state.counters["jobs"] = jobs;
+}
+
+void BM_QSettingsPeer(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora.cfg"));
+    const QByteArray bytes = makeFile(jobs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(path, bytes);
+        state.ResumeTiming();
+
+        QSettings settings(path, QSettings::IniFormat);
+        const QStringList groups = settings.childGroups();
+        for (const QString& group : groups) {
+            if (!group.startsWith(QStringLiteral("Settings_"))) continue;
+            settings.beginGroup(group);
+            for (const QString& key : settings.childKeys())
+                benchmark::DoNotOptimize(settings.value(key));
+            settings.setValue(QStringLiteral("Key0"), settings.value(QStringLiteral("Key0")).toInt() + 1000);
+            settings.endGroup();
+        }
+        settings.sync();
+    }
+    state.SetComplexityN(jobs);
+    state.counters["jobs"] = jobs;
+}
+} // namespace
+
+BENCHMARK(BM_SettingsStore)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_QSettingsPeer)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
