@@ -13,6 +13,9 @@ using FileTime = int64_t;
 
 // How long isFileInUse watches a file for a writer that is still adding to it.
 inline constexpr std::chrono::milliseconds kInUseWatchInterval{100};
+// A file written less than this long ago may still be growing and is watched; an older
+// one that nobody locks is quiet, and is not watched (no wait per file in a big folder).
+inline constexpr std::chrono::seconds kRecentWriteWindow{5};
 
 // What the time-stamp procedures return when they fail: 1 January 1900, midnight.
 QDateTime FailedDate();
