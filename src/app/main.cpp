@@ -1,4 +1,7 @@
 // Hands over to the start routine at once.
 #include "foundation/Globals_Code.h"
 
-int main(int argc, char** argv) { return Globals_Code::Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    return Globals_Code::Main(argc, argv);
+}

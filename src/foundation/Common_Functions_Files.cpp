@@ -32,7 +32,6 @@ constexpr int kTargetPollMs = 100;
 constexpr int32_t kSourceDeleteAttempts = 20;
 constexpr int32_t kSourceDeletePauseMs = 100;
 
-
 ErrorInfo fileError(int err)
 {
     switch (err) {

@@ -50,7 +50,8 @@ bool isFileInUse(const QString& path)
     // Nobody holds a lock; a writer that does not lock shows itself by changing the file.
     const auto before = FileTimes::status(path);
     const int64_t nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    if (before && nowNs - before->modifiedNs > std::chrono::nanoseconds(kRecentWriteWindow).count()) return false;
+    if (before && nowNs - before->modifiedNs > std::chrono::nanoseconds(kRecentWriteWindow).count())
+        return false;
     QThread::msleep(static_cast<unsigned long>(kInUseWatchInterval.count()));
     const auto after = FileTimes::status(path);
     if (!before || !after) return false; // gone meanwhile

@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-
 namespace {
 const QDateTime kAfternoon(QDate(2024, 3, 5), QTime(14, 7, 9)); // a Tuesday
 
