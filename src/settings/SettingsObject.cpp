@@ -165,11 +165,17 @@ bool SettingsObject::usesDefaultsSection(const KeySpec& spec) const
     return !m_kind.defaultsSection().isEmpty() && !spec.options.noDefaultsSection;
 }
 
-QVariant SettingsObject::defaultsValue(const KeySpec& spec)
+QVariant SettingsObject::builtInDefault(int key, int) const
 {
-    if (!usesDefaultsSection(spec)) return spec.builtInDefault;
+    return m_kind.keys()[static_cast<size_t>(key)].builtInDefault;
+}
+
+QVariant SettingsObject::defaultsValue(int key, int index)
+{
+    const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
+    if (!usesDefaultsSection(spec)) return builtInDefault(key, index);
     return readTyped(*m_store, spec.type, m_kind.defaultsSection(), defaultsKeyName(spec),
-                     spec.builtInDefault, true);
+                     builtInDefault(key, 0), true);
 }
 
 void SettingsObject::checkIndex(const KeySpec& spec, int index) const
@@ -185,7 +191,7 @@ QVariant SettingsObject::value(int key, int index)
     checkIndex(spec, index);
     QVariant& field = m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))];
     if (m_autoLoad && m_store)
-        field = readTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(spec),
+        field = readTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(key, index),
                           false);
     return field;
 }
@@ -204,7 +210,7 @@ void SettingsObject::setValue(int key, const QVariant& v, int index)
     m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))] = typed;
     if (!m_autoSave || !m_store) return;
     if (usesDefaultsSection(spec))
-        saveChangedTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(spec),
+        saveChangedTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(key, index),
                          typed);
     else
         saveTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), typed);

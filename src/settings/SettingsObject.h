@@ -90,6 +90,9 @@ public:
     static QString defaultsKeyName(const KeySpec& spec);
 
 protected:
+    // The built-in default of a key at an index; a kind whose defaults depend on the
+    // machine or the index overrides it (the table's value otherwise).
+    virtual QVariant builtInDefault(int key, int index) const;
     bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target);
 
 private:
@@ -97,7 +100,7 @@ private:
     void writeSections();
     QString sectionFor(const KeySpec& spec) const;
     bool usesDefaultsSection(const KeySpec& spec) const;
-    QVariant defaultsValue(const KeySpec& spec);
+    QVariant defaultsValue(int key, int index);
     void checkIndex(const KeySpec& spec, int index) const;
 
     const SettingsKind& m_kind;
