@@ -85,6 +85,16 @@ bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t
     return synced(s);
 }
 
+bool keyExists(Root root, const QString& keyPath)
+{
+    QSettings& s = store();
+    s.sync();
+    s.beginGroup(group(root, keyPath));
+    const bool exists = !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
+    s.endGroup();
+    return exists;
+}
+
 bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey)
 {
     if (subKey.isEmpty()) return false;

@@ -21,6 +21,8 @@ struct Value
 Value read(Root root, const QString& keyPath, const QString& name);
 bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text);
 bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value);
+// True when the key holds any value or subkey (it can be opened).
+bool keyExists(Root root, const QString& keyPath);
 // Removes a subkey with all its values and subkeys.
 bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey);
 

@@ -1,0 +1,7 @@
+#include "foundation/FoundationGlobals.h"
+
+FoundationGlobals& Globals()
+{
+    static FoundationGlobals globals;
+    return globals;
+}
