@@ -189,11 +189,17 @@ QVariant SettingsObject::value(int key, int index)
 {
     const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
     checkIndex(spec, index);
-    QVariant& field = m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))];
-    if (m_autoLoad && m_store)
-        field = readTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(key, index),
-                          false);
-    return field;
+    const size_t at = static_cast<size_t>(m_kind.fieldOf(key, index));
+    const bool fromStore = m_autoLoad && m_store;
+    if (fromStore) {
+        KeyAccess where{KeyAccess::BeforeRead, key, index, sectionFor(spec), keyName(spec, index), {}};
+        adjustAccess(where);
+        m_fields[at] =
+            readTyped(*m_store, spec.type, where.section, where.storedKey, defaultsValue(key, index), false);
+    }
+    KeyAccess read{KeyAccess::AfterRead, key, index, {}, {}, m_fields[at], fromStore};
+    adjustAccess(read);
+    return read.value;
 }
 
 void SettingsObject::setValue(int key, const QVariant& v, int index)
@@ -205,15 +211,18 @@ void SettingsObject::setValue(int key, const QVariant& v, int index)
         if (!ScramblerCanHold(v.toString(), &why))
             Err::raise(Err::RefusedOperation, QString::fromUtf8(spec.property), why);
     }
-    QVariant typed = v;
-    if (!typed.convert(zeroOf(spec.type).metaType())) typed = zeroOf(spec.type);
+    const QVariant zero = zeroOf(spec.type);
+    KeyAccess write{KeyAccess::BeforeWrite, key, index, sectionFor(spec), keyName(spec, index), v};
+    adjustAccess(write);
+    QVariant typed = write.value;
+    if (!typed.convert(zero.metaType())) typed = zero;
     m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))] = typed;
-    if (!m_autoSave || !m_store) return;
+    if (!m_autoSave || !m_store || !write.write) return;
     if (usesDefaultsSection(spec))
-        saveChangedTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), defaultsValue(key, index),
+        saveChangedTyped(*m_store, spec.type, write.section, write.storedKey, defaultsValue(key, index),
                          typed);
     else
-        saveTyped(*m_store, spec.type, sectionFor(spec), keyName(spec, index), typed);
+        saveTyped(*m_store, spec.type, write.section, write.storedKey, typed);
 }
 
 bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target)

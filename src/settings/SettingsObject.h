@@ -93,6 +93,25 @@ protected:
     // The built-in default of a key at an index; a kind whose defaults depend on the
     // machine or the index overrides it (the table's value otherwise).
     virtual QVariant builtInDefault(int key, int index) const;
+
+    // One read or write of a key on its way through value() and setValue(). A kind whose
+    // keys differ from the common rule in other ways (the Notes of its key table: a
+    // section chosen at run time, a stored value translated, a write that clamps or
+    // checks its value) adjusts the access in adjustAccess; the common rule leaves it be.
+    struct KeyAccess
+    {
+        enum Step { BeforeRead, AfterRead, BeforeWrite };
+        Step step;
+        int key;
+        int index;
+        QString section;        // BeforeRead, BeforeWrite: where the key is read or written
+        QString storedKey;      // BeforeRead, BeforeWrite: the key's name in that section
+        QVariant value;         // AfterRead: what the read returns; BeforeWrite: what the field takes
+        bool fromStore = false; // AfterRead: the value was just read from the store
+        bool write = true;      // BeforeWrite: false keeps the value in memory only
+    };
+    virtual void adjustAccess(KeyAccess&) {}
+
     bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target);
 
 private:
