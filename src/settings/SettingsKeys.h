@@ -7,6 +7,7 @@
 //       X(Long, Density, "Density", 300, KeyOptions())
 //       X(String, PaperSize, "PaperSize", "A4", KeyOptions())
 //       X(Boolean, Flag, "Flag", false, KeyOptions().indexed(3))
+//       X(Long, Engine, "Engine", 0, KeyOptions().upgradedFrom(&OldEngineKeys))
 //
 //   class Widget_Class : public SettingsObject {
 //       VELMORA_SETTINGS_KEYS(Widget_Class, WIDGET_KEYS)
@@ -16,6 +17,7 @@
 // the enum Key_Density, ... and the table keySpecs().
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -23,13 +25,28 @@
 
 enum class KeyType { Boolean, Long, Double, String, Encrypted };
 
+// An older stored form of a key: keys of the item's own section that held the value in
+// earlier versions. When the first of them is stored and the key itself is not, a read
+// from the store takes the value from their stored texts (in the order of keys; "" for a
+// missing one) and caches it under the key, so it reaches the file at the next save. Every
+// read from the store removes the old keys from the cached section.
+struct OlderKeyForm
+{
+    std::span<const char* const> keys;
+    QVariant (*value)(const QStringList& texts);
+};
+
 // What sets a key apart from the common read and write rule.
 struct KeyOptions
 {
-    int16_t indexCount = 0;            // > 0: an indexed property; the key gets the index appended
-    const char* defaultsKey = nullptr; // the defaults read uses this key instead
-    const char* section = nullptr;     // a fixed section instead of the item's own
-    bool noDefaultsSection = false;    // no defaults read; the key is always written
+    int16_t indexCount = 0;                  // > 0: an indexed property; the key gets the index appended
+    const char* defaultsKey = nullptr;       // the defaults read uses this key instead
+    const char* section = nullptr;           // a fixed section instead of the item's own
+    bool noDefaultsSection = false;          // no defaults read; the key is always written
+    const OlderKeyForm* olderForm = nullptr; // upgraded from older keys when read from the store
+    // Indexed keys of one group are loaded, saved and copied index by index (every key of
+    // the group at index 0, then at index 1, ...), at the place of the group's first key.
+    const char* indexGroup = nullptr;
 
     constexpr KeyOptions indexed(int16_t n) const
     {
@@ -53,6 +70,18 @@ struct KeyOptions
     {
         KeyOptions o = *this;
         o.noDefaultsSection = true;
+        return o;
+    }
+    constexpr KeyOptions upgradedFrom(const OlderKeyForm* form) const
+    {
+        KeyOptions o = *this;
+        o.olderForm = form;
+        return o;
+    }
+    constexpr KeyOptions inIndexGroup(const char* group) const
+    {
+        KeyOptions o = *this;
+        o.indexGroup = group;
         return o;
     }
 };

@@ -5,6 +5,9 @@
 #include "foundation/Scrambler.h"
 #include "foundation/SettingsStore_Class.h"
 
+#include <algorithm>
+#include <cstring>
+
 SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPrefix, QString defaultsSection,
                            std::span<const KeySpec> keys)
     : m_className(std::move(className)), m_logWord(std::move(logWord)),
@@ -18,6 +21,34 @@ SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPr
             const QString s = QString::fromUtf8(spec.options.section);
             if (!m_fixedSections.contains(s, Qt::CaseInsensitive)) m_fixedSections.push_back(s);
         }
+    }
+
+    m_slots.reserve(static_cast<size_t>(m_fieldCount));
+    auto sameGroup = [](const KeySpec& a, const KeySpec& b) {
+        return a.options.indexGroup && b.options.indexGroup &&
+               std::strcmp(a.options.indexGroup, b.options.indexGroup) == 0;
+    };
+    const int keyCount = static_cast<int>(keys.size());
+    for (int k = 0; k < keyCount; ++k) {
+        const KeySpec& spec = keys[static_cast<size_t>(k)];
+        if (!spec.options.indexGroup) {
+            for (int i = 0; i < spec.count(); ++i)
+                m_slots.push_back({k, i});
+            continue;
+        }
+        // The group is run where its first key stands.
+        bool seen = false;
+        for (int earlier = 0; earlier < k && !seen; ++earlier)
+            seen = sameGroup(keys[static_cast<size_t>(earlier)], spec);
+        if (seen) continue;
+        int indexes = 0;
+        for (int m = k; m < keyCount; ++m)
+            if (sameGroup(keys[static_cast<size_t>(m)], spec))
+                indexes = std::max(indexes, keys[static_cast<size_t>(m)].count());
+        for (int i = 0; i < indexes; ++i)
+            for (int m = k; m < keyCount; ++m)
+                if (sameGroup(keys[static_cast<size_t>(m)], spec) && i < keys[static_cast<size_t>(m)].count())
+                    m_slots.push_back({m, i});
     }
 }
 
@@ -194,12 +225,50 @@ QVariant SettingsObject::value(int key, int index)
     if (fromStore) {
         KeyAccess where{KeyAccess::BeforeRead, key, index, sectionFor(spec), keyName(spec, index), {}};
         adjustAccess(where);
-        m_fields[at] =
-            readTyped(*m_store, spec.type, where.section, where.storedKey, defaultsValue(key, index), false);
+        const QVariant def = defaultsValue(key, index);
+        QVariant stored;
+        if (spec.options.olderForm) stored = upgradeOlderForm(spec, where.section, where.storedKey, def);
+        m_fields[at] = stored.isValid()
+                           ? stored
+                           : readTyped(*m_store, spec.type, where.section, where.storedKey, def, false);
     }
     KeyAccess read{KeyAccess::AfterRead, key, index, {}, {}, m_fields[at], fromStore};
     adjustAccess(read);
+    // A value read from the store stays in the field as the read returns it.
+    if (fromStore) m_fields[at] = read.value;
     return read.value;
+}
+
+QVariant SettingsObject::upgradeOlderForm(const KeySpec& spec, const QString& section, const QString& key,
+                                          const QVariant& defaultsValue)
+{
+    const OlderKeyForm& older = *spec.options.olderForm;
+    FastINI_Class& ini = m_store->INIFile();
+    QVariant upgraded;
+    if (!older.keys.empty() && m_store->SettingExists(section, QString::fromUtf8(older.keys[0])) &&
+        !m_store->SettingExists(section, key)) {
+        QStringList texts;
+        for (const char* old : older.keys) {
+            const QString oldKey = QString::fromUtf8(old);
+            texts.push_back(m_store->SettingExists(section, oldKey)
+                                ? m_store->StringSetting(section, oldKey, QString(), false, false)
+                                : QString());
+        }
+        upgraded = older.value(texts);
+        if (!upgraded.convert(zeroOf(spec.type).metaType())) upgraded = zeroOf(spec.type);
+        // Into the cache only: the file gets the key with the item's next save.
+        const bool bulk = ini.BulkSave();
+        ini.setBulkSave(true);
+        if (usesDefaultsSection(spec))
+            saveChangedTyped(*m_store, spec.type, section, key, defaultsValue, upgraded);
+        else
+            saveTyped(*m_store, spec.type, section, key, upgraded);
+        ini.setBulkSave(bulk);
+    }
+    for (const char* old : older.keys)
+        if (ini.SettingExists(section, QString::fromUtf8(old)))
+            ini.RemoveSetting(section, QString::fromUtf8(old));
+    return upgraded;
 }
 
 void SettingsObject::setValue(int key, const QVariant& v, int index)
@@ -255,10 +324,8 @@ bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObje
         bulk = &target->m_store->INIFile();
         bulk->setBulkSave(true);
 
-        const auto keys = m_kind.keys();
-        for (int k = 0; k < static_cast<int>(keys.size()); ++k)
-            for (int i = 0; i < keys[static_cast<size_t>(k)].count(); ++i)
-                target->setValue(k, source->value(k, i), i);
+        for (const SettingsKind::Slot& slot : m_kind.slots())
+            target->setValue(slot.key, source->value(slot.key, slot.index), slot.index);
         // A section that could not be written fails the save: nothing is reported saved that is not.
         if (save) target->writeSections();
 
@@ -330,9 +397,7 @@ void SettingsObject::Delete()
 bool SettingsObject::SameValuesAs(SettingsObject& other)
 {
     if (&other.m_kind != &m_kind) return false;
-    const auto keys = m_kind.keys();
-    for (int k = 0; k < static_cast<int>(keys.size()); ++k)
-        for (int i = 0; i < keys[static_cast<size_t>(k)].count(); ++i)
-            if (value(k, i) != other.value(k, i)) return false;
+    for (const SettingsKind::Slot& slot : m_kind.slots())
+        if (value(slot.key, slot.index) != other.value(slot.key, slot.index)) return false;
     return true;
 }

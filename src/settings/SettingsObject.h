@@ -30,6 +30,14 @@ public:
     std::span<const KeySpec> keys() const { return m_keys; }
     int fieldCount() const { return m_fieldCount; }
     int fieldOf(int key, int index) const { return m_offsets[static_cast<size_t>(key)] + index; }
+    // Every stored value of an item as key and index, in the one order in which load, save
+    // and copy run them: table order, the keys of an index group index by index.
+    struct Slot
+    {
+        int key;
+        int index;
+    };
+    const std::vector<Slot>& slots() const { return m_slots; }
     // The fixed sections the kind's keys use besides the item's own.
     const QStringList& fixedSections() const { return m_fixedSections; }
 
@@ -37,6 +45,7 @@ private:
     QString m_className, m_logWord, m_sectionPrefix, m_defaultsSection;
     std::span<const KeySpec> m_keys;
     std::vector<int> m_offsets;
+    std::vector<Slot> m_slots;
     int m_fieldCount = 0;
     QStringList m_fixedSections;
 };
@@ -120,6 +129,10 @@ private:
     QString sectionFor(const KeySpec& spec) const;
     bool usesDefaultsSection(const KeySpec& spec) const;
     QVariant defaultsValue(int key, int index);
+    // The stored value of the older form of a key, or an invalid value when the section
+    // does not hold that form; removes the old keys from the cached section.
+    QVariant upgradeOlderForm(const KeySpec& spec, const QString& section, const QString& key,
+                              const QVariant& defaultsValue);
     void checkIndex(const KeySpec& spec, int index) const;
 
     const SettingsKind& m_kind;
