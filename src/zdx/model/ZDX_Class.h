@@ -1,0 +1,147 @@
+#pragma once
+// A ZDX: a named indexing definition. Its own settings (template and designer options,
+// exception rerouting, up to two index files per document, index-panel options and the
+// document-management logins) live in the section "ZDX_" and the name, with their
+// defaults in "ZDX DEFAULTS"; loaded, saved and copied by the settings-object routine
+// over the key table below.
+//
+// The parts of a ZDX (fields with their defaults, template pages with their registration
+// points and omit zones, OMR groups) keep their own sections: SectionName() & "_Zones"
+// (and "_Zones1", ... for every further block of 200 fields), "_Defaults", "_Groups" and
+// "_Page" & page index. They are not modelled here yet: Delete removes those sections and
+// CopyTo copies them as they are stored, so a ZDX never loses or leaves behind its parts.
+
+#include "settings/SettingsObject.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// One line per stored key, in the order load, save and copy run them. The per-file keys
+// take the index file (0 or 1); UseFixedWidthFields and UseQuotedFields always carry the
+// digit, the others carry none for file 0 and read their default under the bare key.
+#define ZDX_KEYS(X)                                                                                          \
+    X(String, OMRGroupDefaultName, "OMRGroupDefaultName", "Group ", KeyOptions())                            \
+    X(String, OMRGroupValidHits, "OMRGroupValidHits", "1", KeyOptions())                                     \
+    X(String, TemplatePath, "TemplatePath", "", KeyOptions())                                                \
+    X(Long, TemplatePageNumber, "TemplatePageNumber", 1, KeyOptions())                                       \
+    X(Long, ZoneCreationMode, "ZoneCreationMode", 0, KeyOptions())                                           \
+    X(Long, GroupCreationMode, "GroupCreationMode", 0, KeyOptions())                                         \
+    X(Boolean, CombineZDXOutput, "CombineZDXOutput", false, KeyOptions())                                    \
+    X(Long, LastZDXRuleTab, "LastZDXRuleTab", 0, KeyOptions())                                               \
+    X(Boolean, RunFieldValidationFirst, "RunFieldValidationFirst", false, KeyOptions())                      \
+    X(String, DefaultRerouteDataExceptionJobType, "DefaultRerouteDataExceptionJobtype", "", KeyOptions())    \
+    X(Boolean, AutoRerouteExceptions, "AutoRerouteExceptions", false, KeyOptions())                          \
+    X(Boolean, AutoRerouteExceptionsOnSubmit, "AutoRerouteExceptionsOnSubmit", false, KeyOptions())          \
+    X(Boolean, HideZDXZonesDuringProcessing, "HideZDXZonesDuringProcessing", false, KeyOptions())            \
+    X(String, DefaultRerouteRegoExceptionJobType, "DefaultRerouteRegoExceptionJobtype", "", KeyOptions())    \
+    X(String, PointExceptionJobType, "PointExceptionJobType", "", KeyOptions())                              \
+    X(Long, DefaultViewerImagePosition, "DefaultViewerImagePosition", 0, KeyOptions())                       \
+    X(Boolean, DiscardZDXOutputFile, "DiscardZDXOutputFile", false, KeyOptions())                            \
+    X(Boolean, DiscardZDXOutputimage, "DiscardZDXOutputImage", false, KeyOptions())                          \
+    X(String, EDRMSIntegrationType, "EDRMSIntegrationType", "", KeyOptions().alwaysStored())                 \
+    X(Boolean, ForceZDXOutputFileToTopLevel, "ForceZDXOutputFileToTopLevel", false, KeyOptions())            \
+    X(String, ZDXOptionalOutputFolder, "ZDXOptionalOutputFolder", "",                                        \
+      ZDX_Class::PerFileBare("ZDXOptionalOutputFolder"))                                                     \
+    X(Boolean, UseFixedWidthFields, "UseFixedWidthFields", false, ZDX_Class::PerFile)                        \
+    X(Boolean, UseQuotedFields, "UseQuotedFields", true, ZDX_Class::PerFile)                                 \
+    X(String, ZDXOutputIndexDataRecordFormat, "ZDXOutputIndexDataRecordFormat", "",                          \
+      ZDX_Class::PerFileBare("ZDXOutputIndexDataRecordFormat"))                                              \
+    X(String, ZDXOutputIndexHeaderRecordFormat, "ZDXOutputIndexHeaderRecordFormat",                          \
+      "Your record header value goes here", ZDX_Class::PerFileBare("ZDXOutputIndexHeaderRecordFormat"))      \
+    X(String, ZDXOutputIndexTrailerRecordFormat, "ZDXOutputIndexTrailerRecordFormat",                        \
+      "Total Records = <<COUNT>>", ZDX_Class::PerFileBare("ZDXOutputIndexTrailerRecordFormat"))              \
+    X(String, ZDXOutputFieldDelimiter, "ZDXOutputFieldDelimiter", ",",                                       \
+      ZDX_Class::PerFileBare("ZDXOutputFieldDelimiter"))                                                     \
+    X(String, ZDXOutputFileExtension, "ZDXOutputFileExtension", ".txt",                                      \
+      ZDX_Class::PerFileBare("ZDXOutputFileExtension"))                                                      \
+    X(Boolean, UseZDXOutputIndexDataRecordFormat, "UseZDXOutputIndexDataRecordFormat", false,                \
+      ZDX_Class::PerFileBare("UseZDXOutputIndexDataRecordFormat"))                                           \
+    X(Boolean, UseZDXOutputIndexHeaderRecordFormat, "UseZDXOutputIndexHeaderRecordFormat", false,            \
+      ZDX_Class::PerFileBare("UseZDXOutputIndexHeaderRecordFormat"))                                         \
+    X(Boolean, UseZDXOutputIndexTrailerRecordFormat, "UseZDXOutputIndexTrailerRecordFormat", false,          \
+      ZDX_Class::PerFileBare("UseZDXOutputIndexTrailerRecordFormat"))                                        \
+    X(Boolean, ShowHiddenFieldsFirstDocumentOnly, "ZDXShowHiddenZonesAfterScanOrImport", false,              \
+      KeyOptions())                                                                                          \
+    X(Boolean, ClearReuseFieldsAtBatchStart, "ZDXClearReuseFieldsAtBatchStart", false, KeyOptions())         \
+    X(Boolean, UseImportFileNameAsZDXOutputFileName, "UseImportFileNameAsZDXOutputFileName", false,          \
+      KeyOptions())                                                                                          \
+    X(String, LastZDXOutPutFileName, "LastZDXOutPutFileName", "", KeyOptions())                              \
+    X(Boolean, MakeBackupCopyOfIndexFiles, "MakeBackupCopyOfIndexFiles", false, KeyOptions())                \
+    X(Boolean, AutoRouteOnPointFailure, "AutoRouteOnPointFailure", false, KeyOptions())                      \
+    X(Boolean, OutputBothTIFFormats, "OutputBothTIFFormats", false, KeyOptions())                            \
+    X(Boolean, ReplaceSystemDateTimeWithFileDateTimeValues, "ReplaceSystemDateTimeWithFileDateTimeValues",   \
+      false, KeyOptions())                                                                                   \
+    X(String, OutputFileNameFieldDelimiter, "OutputFileNameFieldDelimiter", "_", KeyOptions())               \
+    X(Boolean, OutputFileNameRemoveConsecutiveDelimiters, "OutputFileNameRemoveConsecutiveDelimiters",       \
+      false, KeyOptions())                                                                                   \
+    X(Boolean, OutputZDXAsCustomFormat, "OutputZDXAsCustomFormat", false, KeyOptions())                      \
+    X(Boolean, OutputZDXAsXML, "OutputZDXAsXML", false, KeyOptions())                                        \
+    X(Boolean, NoOutputFile, "NoOutputFile", false, KeyOptions())                                            \
+    X(Boolean, PromptForZDXOutPutFileName, "PromptForZDXOutPutFileName", false, KeyOptions())                \
+    X(Boolean, DisableZDXPrint, "DisableZDXPrint", false, KeyOptions())                                      \
+    X(Boolean, DisableZDXEmail, "DisableZDXEmail", false, KeyOptions())                                      \
+    X(Boolean, DisableZDXDelete, "DisableZDXDelete", false, KeyOptions())                                    \
+    X(Boolean, DisableZDXRoute, "DisableZDXRoute", false, KeyOptions())                                      \
+    X(String, UploadName, "UploadName", "", KeyOptions())                                                    \
+    X(Boolean, RetainDeletedImages, "RetainDeletedImages", true, KeyOptions())                               \
+    X(Boolean, SuppressZDXMessages, "SuppressZDXMessages", true, KeyOptions())                               \
+    X(Boolean, UseZDXEditLineLargeFont, "UseZDXEditLineLargeFont", false, KeyOptions())                      \
+    X(String, DocuShareServerURL, "DocuShareServerURL", "", KeyOptions())                                    \
+    X(String, DocuShareUserid, "DocuShareUserid", "", KeyOptions())                                          \
+    X(Encrypted, DocuSharePassword, "DocuSharePassword", "", KeyOptions())                                   \
+    X(String, MeridioServer, "MeridioServer", "", KeyOptions())                                              \
+    X(String, MeridioUser, "MeridioUser", "", KeyOptions())                                                  \
+    X(Encrypted, MeridioPassword, "MeridioPassword", "", KeyOptions())                                       \
+    X(String, ObjectiveServer, "ObjectiveServer", "", KeyOptions())                                          \
+    X(String, ObjectivePort, "ObjectivePort", "8008", KeyOptions())                                          \
+    X(String, ObjectiveUserid, "ObjectiveUserid", "", KeyOptions())                                          \
+    X(Encrypted, ObjectivePassword, "ObjectivePassword", "", KeyOptions())                                   \
+    X(String, ObjectiveVersion, "ObjectiveVersion", "7.0", KeyOptions())                                     \
+    X(String, TRIMDatabaseName, "TRIMDatabase", "45", KeyOptions())                                          \
+    X(String, WorkSite8XServer, "WorkSite8XServer", "", KeyOptions())                                        \
+    X(String, WorkSite8XUserid, "WorkSite8XUserid", "", KeyOptions())                                        \
+    X(Encrypted, WorkSite8XPassword, "WorkSite8XPassword", "", KeyOptions())                                 \
+    X(String, WorkSite8XDatabase, "WorkSite8XDatabase", "", KeyOptions())
+
+class ZDX_Class : public SettingsObject
+{
+public:
+    // The per-file keys: file 0 and file 1. PerFileBare: file 0's key has no digit and
+    // both files read their default under the bare key.
+    static constexpr int32_t IndexFileCount = 2;
+    static constexpr KeyOptions PerFile = KeyOptions().indexed(IndexFileCount);
+    static constexpr KeyOptions PerFileBare(const char* bareKey) { return PerFile.defaultsUnder(bareKey); }
+
+    VELMORA_SETTINGS_KEYS(ZDX_Class, ZDX_KEYS)
+
+public:
+    static const SettingsKind& Kind();
+    explicit ZDX_Class(const QString& name = QString()) : SettingsObject(Kind(), name) {}
+
+    // "ZDX_" and the name; the parts' sections are named after it.
+    QString SectionName() const override;
+
+    // Point size of the index panel's edit line: 14 with UseZDXEditLineLargeFont, else 10.
+    int32_t fontSize() { return UseZDXEditLineLargeFont() ? 14 : 10; }
+
+    // Removes the ZDX's own section and the sections of its parts, then drops the store.
+    void Delete();
+    // Copies every stored setting into the target (its own section named after the
+    // target) together with the stored parts, and writes them to the target's store.
+    bool CopyTo(ZDX_Class& target);
+
+protected:
+    void adjustAccess(KeyAccess& access) override;
+
+private:
+    // The sections of the parts as the ZDX's own section counts them.
+    QStringList partSections();
+    // Keys of the own section that no line of the key table stores (part counts, and the
+    // part keys of ZDXs stored before the parts had sections of their own).
+    static bool isTableKey(const QString& key);
+    void upgradeOnRead(KeyAccess& access);
+
+    // "EDRMSIntegrationType" was in the section when it was last read from the store.
+    bool m_edrmsTypeStored = false;
+};
