@@ -7,6 +7,10 @@
 // Each concrete collection derives from NamedCollection<Item>, declares its five
 // signals under its kind's word (JobTransfering, JobCopying, JobLoading, JobTransfered,
 // JobCopied) and raises them from the five hooks.
+//
+// A collection kept inside its parent item (the rules of a route) answers NamesSection()
+// with the parent's section, hands itself to each item in ApplyCollectionSettings, and
+// keeps its order with arrange() and Reorder().
 
 #include "foundation/AppError.h"
 #include "foundation/Array_Code.h"
@@ -112,7 +116,7 @@ public:
         insert(name, item);
     }
 
-    void Clear()
+    virtual void Clear()
     {
         while (!m_items.isEmpty()) {
             const ItemPtr last = m_items.takeLast();
@@ -121,25 +125,25 @@ public:
         m_byName.clear();
     }
 
+    // Where the names list is stored (the kind's section and key unless the collection
+    // lives inside its parent's section).
+    virtual QString NamesSection() const { return m_kind.namesSection; }
+    virtual QString NamesKey() const { return m_kind.namesKey; }
+
     // Rebuilds the items, unloaded, from the stored names list; with addMissingDefault
     // a missing "_Default" item is made and loaded.
-    bool Load(bool addMissingDefault)
+    virtual bool Load(bool addMissingDefault)
     {
         Debug_Code::LogMessage(m_kind.loadLog, Debug_Code::Info);
         bool result = true;
         Clear();
-        const QString stored =
-            m_store ? m_store->StringSetting(m_kind.namesSection, m_kind.namesKey, QString(), true, false)
-                    : QString();
-        bool defaultAdded = false;
-        for (const QString& part :
-             Array_Code::RemoveEmptyItems(Array_Code::SplitToArray(stored, QStringLiteral(";")), false)) {
-            const QString name = Common_Functions::TrimBlanks(part);
-            if (name.isEmpty() || Contains(name)) continue; // a repeated name is skipped without a message
+        for (const QString& name : StoredNames(QString())) {
+            if (Contains(name)) continue; // a repeated name is skipped without a message
             add(std::make_shared<ItemType>(name));
-            defaultAdded = defaultAdded || name == DefaultItemName;
         }
-        if (addMissingDefault && !defaultAdded) {
+        // A listed "_default" in other letter case already holds the built-in item's key,
+        // so it stands for the built-in item instead of failing the load.
+        if (addMissingDefault && !Contains(DefaultItemName)) {
             auto item = std::make_shared<ItemType>(DefaultItemName);
             ApplyCollectionSettings(*item);
             if (item->Load())
@@ -151,7 +155,7 @@ public:
     }
 
     // Loads every item not loaded yet, raising the Loading event before each.
-    bool CompleteLoad()
+    virtual bool CompleteLoad()
     {
         bool result = true;
         for (const ItemPtr& item : QList<ItemPtr>(m_items)) {
@@ -204,6 +208,7 @@ public:
                                QStringLiteral("No item named ") + copyFrom);
                 if (!source->CopyTo(*item)) return false;
             }
+            arrange();
             return Save(false);
         } catch (const std::exception& e) {
             Err::trap(e);
@@ -214,7 +219,7 @@ public:
 
     // Takes the item out; with purge its section is deleted (never the built-in item's)
     // and the names list stored.
-    void Remove(const QString& name, bool purge)
+    virtual void Remove(const QString& name, bool purge)
     {
         const ItemPtr item = Item(name);
         if (!item) return;
@@ -261,27 +266,73 @@ public:
         store.setUseRegistry(false);
         store.setFileName(filePath);
         std::unique_ptr<NamedCollection> exported(createEmpty());
+        if (!exported) {
+            Debug_Code::LogError(m_kind.className, QStringLiteral("ExportItemsTo"),
+                                 QStringLiteral("These items cannot be exported on their own"));
+            return false;
+        }
         exported->setSettingsStore(&store);
         if (!CopyItemsTo(*exported, itemNames, overwrite)) return false;
         return exported->Save(true);
     }
 
 protected:
-    // A new, empty collection of the same class (for exports).
+    // A new, empty collection of the same class (for exports); null when the items cannot
+    // be exported without their parent.
     virtual NamedCollection* createEmpty() const = 0;
 
-    void ApplyCollectionSettings(ItemType& item)
+    // Gives an item the collection's store and flags (a parent collection also makes
+    // itself the item's parent).
+    virtual void ApplyCollectionSettings(ItemType& item)
     {
         item.setSettingsStore(m_store);
         item.setAutoLoad(m_autoLoad);
         item.setAutoSave(m_autoSave);
     }
 
+    // Puts the items back into the order the collection keeps, after an item was added
+    // by AddNew (nothing for an unordered collection).
+    virtual void arrange() {}
+
+    // The stored names list split at ";", each name trimmed, empty ones dropped (repeats kept).
+    QStringList StoredNames(const QString& defaultList)
+    {
+        const QString stored =
+            m_store ? m_store->StringSetting(NamesSection(), NamesKey(), defaultList, true, false)
+                    : defaultList;
+        QStringList out;
+        for (const QString& part :
+             Array_Code::RemoveEmptyItems(Array_Code::SplitToArray(stored, QStringLiteral(";")), false)) {
+            const QString name = Common_Functions::TrimBlanks(part);
+            if (!name.isEmpty()) out.push_back(name);
+        }
+        return out;
+    }
+
+    // Puts the items in the order of the names (without regard to case). A name the
+    // collection does not hold, or one named twice, fails and changes nothing; items not
+    // named leave the collection (their sections stay in the store).
+    bool Reorder(const QStringList& ordered)
+    {
+        QList<ItemPtr> items;
+        QHash<QString, ItemPtr> byName;
+        for (const QString& name : ordered) {
+            const QString key = name.toLower();
+            const ItemPtr item = m_byName.value(key);
+            if (!item || byName.contains(key)) return false;
+            byName.insert(key, item);
+            items.push_back(item);
+        }
+        m_items = items;
+        m_byName = byName;
+        return true;
+    }
+
     bool SaveNamesList()
     {
         try {
             if (!m_store) return false;
-            m_store->SaveStringSetting(m_kind.namesSection, m_kind.namesKey, true, names().join(u';'));
+            m_store->SaveStringSetting(NamesSection(), NamesKey(), true, names().join(u';'));
             return true;
         } catch (const std::exception& e) {
             Err::trap(e);

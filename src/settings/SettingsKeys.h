@@ -47,6 +47,9 @@ struct KeyOptions
     // Indexed keys of one group are loaded, saved and copied index by index (every key of
     // the group at index 0, then at index 1, ...), at the place of the group's first key.
     const char* indexGroup = nullptr;
+    // > 1: the first indexes each keep a defaults entry of their own (the key and the
+    // index); every later index shares the entry of the last of them.
+    int16_t defaultsEntries = 0;
 
     constexpr KeyOptions indexed(int16_t n) const
     {
@@ -82,6 +85,12 @@ struct KeyOptions
     {
         KeyOptions o = *this;
         o.indexGroup = group;
+        return o;
+    }
+    constexpr KeyOptions ownDefaultsFor(int16_t indexes) const
+    {
+        KeyOptions o = *this;
+        o.defaultsEntries = indexes;
         return o;
     }
 };

@@ -180,10 +180,15 @@ QString SettingsObject::keyName(const KeySpec& spec, int index)
     return spec.options.indexCount > 0 ? key + QString::number(index) : key;
 }
 
-QString SettingsObject::defaultsKeyName(const KeySpec& spec)
+int SettingsObject::defaultsIndex(const KeySpec& spec, int index)
+{
+    return spec.options.defaultsEntries > 1 ? std::min<int>(index, spec.options.defaultsEntries - 1) : 0;
+}
+
+QString SettingsObject::defaultsKeyName(const KeySpec& spec, int index)
 {
     if (spec.options.defaultsKey) return QString::fromUtf8(spec.options.defaultsKey);
-    return keyName(spec, 0);
+    return keyName(spec, defaultsIndex(spec, index));
 }
 
 QString SettingsObject::sectionFor(const KeySpec& spec) const
@@ -205,8 +210,8 @@ QVariant SettingsObject::defaultsValue(int key, int index)
 {
     const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
     if (!usesDefaultsSection(spec)) return builtInDefault(key, index);
-    return readTyped(*m_store, spec.type, m_kind.defaultsSection(), defaultsKeyName(spec),
-                     builtInDefault(key, 0), true);
+    return readTyped(*m_store, spec.type, m_kind.defaultsSection(), defaultsKeyName(spec, index),
+                     builtInDefault(key, defaultsIndex(spec, index)), true);
 }
 
 void SettingsObject::checkIndex(const KeySpec& spec, int index) const
@@ -298,11 +303,13 @@ bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObje
 {
     if (!source) source = this;
     if (!target) target = this;
+    // A kind without a log word (route rules) logs only its errors.
     const QString word = m_kind.logWord();
     const QString who = source->name();
-    Debug_Code::LogMessage((save ? QStringLiteral("Saving ") : QStringLiteral("Loading ")) + word + u' ' +
-                               who,
-                           Debug_Code::Info);
+    if (!word.isEmpty())
+        Debug_Code::LogMessage((save ? QStringLiteral("Saving ") : QStringLiteral("Loading ")) + word + u' ' +
+                                   who,
+                               Debug_Code::Info);
 
     const bool sourceAutoSave = source->m_autoSave, targetAutoSave = target->m_autoSave;
     const bool sourceAutoLoad = source->m_autoLoad, targetAutoLoad = target->m_autoLoad;
@@ -331,18 +338,20 @@ bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObje
 
         bulk->setBulkSave(false);
         restore();
-        Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) + who +
-                                   QStringLiteral(" Successfully"),
-                               Debug_Code::Info);
+        if (!word.isEmpty())
+            Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) +
+                                       who + QStringLiteral(" Successfully"),
+                                   Debug_Code::Info);
         return true;
     } catch (const std::exception& e) {
         if (bulk) bulk->setBulkSave(false);
         restore();
         Err::trap(e);
         Debug_Code::LogError(m_kind.className(), QStringLiteral("SaveLoadAll"));
-        Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) + who +
-                                   QStringLiteral(" with Errors"),
-                               Debug_Code::SevereWarning);
+        if (!word.isEmpty())
+            Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) +
+                                       who + QStringLiteral(" with Errors"),
+                                   Debug_Code::SevereWarning);
         return false;
     }
 }

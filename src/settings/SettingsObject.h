@@ -66,7 +66,8 @@ public:
     virtual QString SectionName() const;
 
     SettingsStore_Class* SettingsStore() const { return m_store; }
-    void setSettingsStore(SettingsStore_Class* store);
+    // A kind that owns other stored items (a route's rules) passes the store on to them.
+    virtual void setSettingsStore(SettingsStore_Class* store);
 
     bool AutoLoad() const { return m_autoLoad; }
     void setAutoLoad(bool on);
@@ -76,12 +77,14 @@ public:
     void setIsLoaded(bool on) { m_isLoaded = on; }
     bool ChangesSaved() const { return m_changesSaved; }
 
-    bool Load();
+    // Load, Save and CopyTo are virtual for kinds that load, save and copy the items they
+    // own along with their own values (a route and its rules).
+    virtual bool Load();
     // True at once, writing nothing, when the object was never loaded.
-    bool Save();
+    virtual bool Save();
     // Writes every stored value of this object into the target's section; the target is
     // marked loaded when the copy succeeded.
-    bool CopyTo(SettingsObject& target);
+    virtual bool CopyTo(SettingsObject& target);
     // Writes the object's section(s) from the store's cache to the file at once.
     void ForceSave();
     // Removes the object's section from the store and drops the store.
@@ -96,7 +99,10 @@ public:
 
     // The stored key of a property at an index, and the key its defaults value is read from.
     static QString keyName(const KeySpec& spec, int index);
-    static QString defaultsKeyName(const KeySpec& spec);
+    static QString defaultsKeyName(const KeySpec& spec, int index = 0);
+    // The index whose defaults entry an index of an indexed property shares (0 unless the
+    // key keeps several defaults entries).
+    static int defaultsIndex(const KeySpec& spec, int index);
 
 protected:
     // The built-in default of a key at an index; a kind whose defaults depend on the

@@ -194,3 +194,14 @@ TEST_F(Collections, ClearLeavesHeldItemsAlone)
     EXPECT_EQ(held->SettingsStore(), &store);
     EXPECT_TRUE(held->Load());
 }
+
+TEST_F(Collections, DefaultListedInOtherCaseStandsForTheBuiltInItem)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a;_default\"\r\n");
+    open();
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = widgets.Load(true));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(widgets.names(), (QStringList{q("a"), q("_default")}));
+    EXPECT_FALSE(widgets.Item(q("_Default"))->isLoaded()) << "the listed item is not loaded by Load";
+}
