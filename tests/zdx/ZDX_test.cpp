@@ -105,13 +105,14 @@ TEST_F(ZDXs, SavedValuesLoadBackAndOnlyDifferencesFromTheDefaultsAreStored)
     ASSERT_TRUE(zdx->Save());
 
     const QByteArray own = section("ZDX_Claims");
+    // File 0's keys come before file 1's; the password is stored scrambled.
     const qsizetype password = own.indexOf("ObjectivePassword=\"");
     ASSERT_GE(password, 0) << own.toStdString();
-    EXPECT_EQ(
-        own.left(password),
-        QByteArray("TemplatePath=\"claim page.tif\"\r\nEDRMSIntegrationType=\"TRIM\"\r\n"
-                   "UseFixedWidthFields1=True\r\nUseQuotedFields0=False\r\nZDXOutputFieldDelimiter=\"\t\"\r\n"
-                   "ZDXOutputFileExtension1=\".csv\"\r\nUseZDXEditLineLargeFont=True\r\n"));
+    EXPECT_EQ(own.left(password),
+              QByteArray("TemplatePath=\"claim page.tif\"\r\nEDRMSIntegrationType=\"TRIM\"\r\n"
+                         "UseQuotedFields0=False\r\nZDXOutputFieldDelimiter=\"\t\"\r\n"
+                         "UseFixedWidthFields1=True\r\nZDXOutputFileExtension1=\".csv\"\r\n"
+                         "UseZDXEditLineLargeFont=True\r\n"));
     EXPECT_FALSE(own.contains("pa55"));
 
     ProfileFile::DropCache();

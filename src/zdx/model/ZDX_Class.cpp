@@ -207,11 +207,18 @@ void ZDX_Class::Delete()
     setSettingsStore(nullptr);
 }
 
-bool ZDX_Class::CopyTo(ZDX_Class& target)
+bool ZDX_Class::CopyTo(SettingsObject& targetObject)
 {
+    auto* zdx = dynamic_cast<ZDX_Class*>(&targetObject);
     SettingsStore_Class* from = SettingsStore();
-    SettingsStore_Class* to = target.SettingsStore();
-    if (!from || !to) return SettingsObject::CopyTo(target); // fails and logs as every copy without a store
+    SettingsStore_Class* to = targetObject.SettingsStore();
+    if (!zdx) {
+        Debug_Code::LogError(kModule, QStringLiteral("CopyTo"), QStringLiteral("The target is not a ZDX"));
+        return false;
+    }
+    // Without a store the common copy fails and logs as every copy does.
+    if (!from || !to) return SettingsObject::CopyTo(targetObject);
+    ZDX_Class& target = *zdx;
     FastINI_Class& out = to->INIFile();
     const bool bulk = out.BulkSave();
     out.BeginBatch();

@@ -18,8 +18,9 @@
 #include <cstdint>
 
 // One line per stored key, in the order load, save and copy run them. The per-file keys
-// take the index file (0 or 1); UseFixedWidthFields and UseQuotedFields always carry the
-// digit, the others carry none for file 0 and read their default under the bare key.
+// take the index file (0 or 1) and run file by file (every per-file key of file 0, then of
+// file 1); UseFixedWidthFields and UseQuotedFields always carry the digit, the others carry
+// none for file 0 and read their default under the bare key.
 #define ZDX_KEYS(X)                                                                                          \
     X(String, OMRGroupDefaultName, "OMRGroupDefaultName", "Group ", KeyOptions())                            \
     X(String, OMRGroupValidHits, "OMRGroupValidHits", "1", KeyOptions())                                     \
@@ -110,7 +111,7 @@ public:
     // The per-file keys: file 0 and file 1. PerFileBare: file 0's key has no digit and
     // both files read their default under the bare key.
     static constexpr int32_t IndexFileCount = 2;
-    static constexpr KeyOptions PerFile = KeyOptions().indexed(IndexFileCount);
+    static constexpr KeyOptions PerFile = KeyOptions().indexed(IndexFileCount).inIndexGroup("IndexFile");
     static constexpr KeyOptions PerFileBare(const char* bareKey) { return PerFile.defaultsUnder(bareKey); }
 
     VELMORA_SETTINGS_KEYS(ZDX_Class, ZDX_KEYS)
@@ -127,9 +128,9 @@ public:
 
     // Removes the ZDX's own section and the sections of its parts, then drops the store.
     void Delete();
-    // Copies every stored setting into the target (its own section named after the
+    // Copies every stored setting into the target ZDX (its own section named after the
     // target) together with the stored parts, and writes them to the target's store.
-    bool CopyTo(ZDX_Class& target);
+    bool CopyTo(SettingsObject& target) override;
 
 protected:
     void adjustAccess(KeyAccess& access) override;
