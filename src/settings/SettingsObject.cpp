@@ -247,18 +247,16 @@ QVariant SettingsObject::value(int key, int index)
 QVariant SettingsObject::upgradeOlderForm(const KeySpec& spec, const QString& section, const QString& key,
                                           const QVariant& defaultsValue)
 {
+    // The old keys are read from and removed from the cached section only (a registry
+    // fallback must not bring them back into the file).
     const OlderKeyForm& older = *spec.options.olderForm;
     FastINI_Class& ini = m_store->INIFile();
     QVariant upgraded;
-    if (!older.keys.empty() && m_store->SettingExists(section, QString::fromUtf8(older.keys[0])) &&
+    if (!older.keys.empty() && ini.SettingExists(section, QString::fromUtf8(older.keys[0])) &&
         !m_store->SettingExists(section, key)) {
         QStringList texts;
-        for (const char* old : older.keys) {
-            const QString oldKey = QString::fromUtf8(old);
-            texts.push_back(m_store->SettingExists(section, oldKey)
-                                ? m_store->StringSetting(section, oldKey, QString(), false, false)
-                                : QString());
-        }
+        for (const char* old : older.keys)
+            texts.push_back(ini.GetSetting(section, QString::fromUtf8(old), QString(), false));
         upgraded = older.value(texts);
         if (!upgraded.convert(zeroOf(spec.type).metaType())) upgraded = zeroOf(spec.type);
         // Into the cache only: the file gets the key with the item's next save.
