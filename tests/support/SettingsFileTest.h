@@ -1,0 +1,78 @@
+#pragma once
+// A fixture for tests of stored item kinds: a fresh settings file per test, a store over
+// it, the log switched on, and helpers that write a file and read sections back. Plus a
+// recorder of a named collection's five copy and load events.
+
+#include "foundation/SettingsStore_Class.h"
+#include "platform/ini/ProfileFile.h"
+#include "support/LoggedTest.h"
+#include "support/TempFolder.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class SettingsFileTest : public LoggedTest
+{
+protected:
+    static QString q(const char* s) { return QString::fromUtf8(s); }
+
+    void SetUp() override
+    {
+        LoggedTest::SetUp();
+        ProfileFile::DropCache();
+    }
+
+    QString path(const char* name = "Velmora.cfg") const { return tmp.file(q(name)); }
+    QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
+    void writeFile(const QByteArray& bytes, const char* name = "Velmora.cfg") { tmp.write(q(name), bytes); }
+    void open() { store.setFileName(path()); }
+    // The text of one section of a file, from its header to the blank line that ends it
+    // (or the end of the file); empty when the file has no such section.
+    QByteArray section(const QByteArray& name, const char* file = "Velmora.cfg") const
+    {
+        const QByteArray bytes = fileBytes(file);
+        const qsizetype at = bytes.indexOf("[" + name + "]\r\n");
+        if (at < 0) return QByteArray();
+        const qsizetype end = bytes.indexOf("\r\n[", at);
+        return end < 0 ? bytes.mid(at) : bytes.mid(at, end + 2 - at);
+    }
+    // The section names of a file in order.
+    QStringList sectionNames(const char* file = "Velmora.cfg") const
+    {
+        QStringList out;
+        for (const QByteArray& line : fileBytes(file).split('\n'))
+            if (line.startsWith('[')) out << QString::fromUtf8(line.trimmed().mid(1).chopped(1));
+        return out;
+    }
+    // The key stands in the store's cached section.
+    bool cached(const char* sectionName, const char* key)
+    {
+        return store.INIFile().SettingExists(q(sectionName), q(key));
+    }
+
+    TempFolder tmp;
+    SettingsStore_Class store;
+};
+
+// Records the events of a collection in order as "tag Event name", given its five
+// signals: Transfering, Copying, Loading, Transfered, Copied.
+struct CollectionEvents
+{
+    template <typename C, typename Signal>
+    CollectionEvents(C& c, const char* tag, Signal transfering, Signal copying, Signal loading,
+                     Signal transfered, Signal copied)
+    {
+        const QString t = QString::fromUtf8(tag);
+        const std::pair<Signal, const char*> events[] = {{transfering, " Transfering "},
+                                                         {copying, " Copying "},
+                                                         {loading, " Loading "},
+                                                         {transfered, " Transfered "},
+                                                         {copied, " Copied "}};
+        for (const auto& [signal, word] : events) {
+            const QString w = QString::fromUtf8(word);
+            QObject::connect(&c, signal, [this, t, w](QString& n) { seen << t + w + n; });
+        }
+    }
+    QStringList seen;
+};
