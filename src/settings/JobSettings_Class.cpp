@@ -106,22 +106,25 @@ void JobSettings_Class::adjustAccess(KeyAccess& access)
 {
     // Stored values that read as another text.
     if (access.step != KeyAccess::AfterRead || !access.fromStore) return;
-    const QString text = access.value.toString();
     switch (access.key) {
     case Key_UploadName:
-        if (text == QStringLiteral("_None")) access.value = QString();
+        if (access.value.toString() == QStringLiteral("_None")) access.value = QString();
         break;
     case Key_Dropout:
-    case Key_HalfTones:
+    case Key_HalfTones: {
+        const QString text = access.value.toString();
         if (text.isEmpty() || text == QStringLiteral("None")) access.value = QStringLiteral("(None)");
         break;
-    case Key_IntegrationType:
+    }
+    case Key_IntegrationType: {
         // An older code, or a display name stored by older versions, becomes its code.
+        const QString text = access.value.toString();
         if (text == kDocuShare30)
             access.value = kDocuShare;
         else if (!IsIntegrationTypeCode(text))
             access.value = IntegrationTypeCode(text);
         break;
+    }
     default:
         break;
     }

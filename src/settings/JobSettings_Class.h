@@ -3,6 +3,19 @@
 // "Settings_" and the job name, with their defaults in "JOB DEFAULTS"; loaded, saved and
 // copied by the settings-object routine (SettingsObject) over the key table below, plus
 // the properties worked out from other properties and the upgrades of older stored forms.
+//
+// Rows with more to them than the common rule:
+// - UpdateAuditDatabase, DefInputDirectory, DefOutputDirectory and PagesToScan have no
+//   defaults entry and are written whatever their value; the folders and the page count
+//   default to the user's settings (setUserDefaults).
+// - OCREngine, InputSource and ForceTitleCaseFilename are upgraded from the keys older
+//   versions stored (UseOCREngine1/UseOP12/UseOP14/UseOP15, ImportZDXIndexFile,
+//   ForceSentenceCaseForFilename) when the job is read from its store.
+// - Stored values read otherwise: UploadName "_None" reads "", HalfTones and Dropout ""
+//   and "None" read "(None)", IntegrationType "DOCUSHARE30" and older display names read
+//   as their codes and any other unknown text as "NONE".
+// - The seven DocuShare custom-field keys are indexed 0 to 2 with one defaults entry
+//   (index 0) and are loaded, saved and copied index by index.
 
 #include "settings/JobKeys_Acquisition.h"
 #include "settings/JobKeys_Destinations.h"

@@ -23,32 +23,36 @@ SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPr
         }
     }
 
+    // Load, save and copy order: table order, except that the keys of an index group run
+    // index by index where the group's first key stands.
     m_slots.reserve(static_cast<size_t>(m_fieldCount));
-    auto sameGroup = [](const KeySpec& a, const KeySpec& b) {
-        return a.options.indexGroup && b.options.indexGroup &&
-               std::strcmp(a.options.indexGroup, b.options.indexGroup) == 0;
-    };
+    std::vector<const char*> groupsDone;
     const int keyCount = static_cast<int>(keys.size());
     for (int k = 0; k < keyCount; ++k) {
-        const KeySpec& spec = keys[static_cast<size_t>(k)];
-        if (!spec.options.indexGroup) {
-            for (int i = 0; i < spec.count(); ++i)
+        const char* group = keys[static_cast<size_t>(k)].options.indexGroup;
+        auto inGroup = [&](int m) {
+            const char* g = keys[static_cast<size_t>(m)].options.indexGroup;
+            return g && std::strcmp(g, group) == 0;
+        };
+        if (!group) {
+            for (int i = 0; i < keys[static_cast<size_t>(k)].count(); ++i)
                 m_slots.push_back({k, i});
             continue;
         }
-        // The group is run where its first key stands.
-        bool seen = false;
-        for (int earlier = 0; earlier < k && !seen; ++earlier)
-            seen = sameGroup(keys[static_cast<size_t>(earlier)], spec);
-        if (seen) continue;
+        if (std::any_of(groupsDone.begin(), groupsDone.end(),
+                        [&](const char* g) { return std::strcmp(g, group) == 0; }))
+            continue;
+        groupsDone.push_back(group);
+        std::vector<int> members;
         int indexes = 0;
         for (int m = k; m < keyCount; ++m)
-            if (sameGroup(keys[static_cast<size_t>(m)], spec))
+            if (inGroup(m)) {
+                members.push_back(m);
                 indexes = std::max(indexes, keys[static_cast<size_t>(m)].count());
+            }
         for (int i = 0; i < indexes; ++i)
-            for (int m = k; m < keyCount; ++m)
-                if (sameGroup(keys[static_cast<size_t>(m)], spec) && i < keys[static_cast<size_t>(m)].count())
-                    m_slots.push_back({m, i});
+            for (int m : members)
+                if (i < keys[static_cast<size_t>(m)].count()) m_slots.push_back({m, i});
     }
 }
 
