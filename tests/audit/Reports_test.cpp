@@ -47,7 +47,7 @@ TEST_F(Reports, LoadSaveAndTheNamesLists)
     ASSERT_TRUE(reports.Save(true));
     EXPECT_EQ(section("Reports_Weekly"),
               QByteArray("[Reports_Weekly]\r\nSelectedType=2\r\nSelectedDetailColumns=\"0,2,3\"\r\n"
-                         "SelectedFolder=\"/srv/reports\"\r\nSelectedOutputType=2\r\n\r\n"));
+                         "SelectedFolder=\"/srv/reports\"\r\nSelectedOutputType=2\r\n"));
     EXPECT_TRUE(texts().contains(q("Saving Report settings")));
     EXPECT_TRUE(texts().contains(q("Saving Reports")));
     EXPECT_TRUE(texts().contains(q("Report saved Weekly Successfully")));

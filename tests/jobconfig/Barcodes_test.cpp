@@ -46,7 +46,7 @@ TEST_F(Barcodes, LoadSaveKeepOnlyWhatDiffersFromTheDefaults)
     clearLog();
     ASSERT_TRUE(barcodes.Save(true));
     EXPECT_EQ(section("Barcodes_Cover"),
-              QByteArray("[Barcodes_Cover]\r\nBarcodeValue=\"ABC\"\r\nBarcodePrinterCopies=2\r\n\r\n"));
+              QByteArray("[Barcodes_Cover]\r\nBarcodeValue=\"ABC\"\r\nBarcodePrinterCopies=2\r\n"));
     EXPECT_TRUE(fileBytes().contains("[Barcodes]\r\nBarcodeNames=\"Cover;Patch;_Default\"\r\n"));
     EXPECT_EQ(texts().mid(0, 4),
               (QStringList{q("Saving barcode settings"), q("Saving Barcodes"), q("Saving Barcode Cover"),
@@ -73,7 +73,7 @@ TEST_F(Barcodes, ExportHoldsTheNamedSheetsAndTheirNamesList)
 
 TEST_F(Barcodes, RemovingTheBuiltInSheetKeepsItsSection)
 {
-    writeFile(kFixture + "\r\n[Barcodes__Default]\r\nBarcodeStyle=7\r\n");
+    rewriteFile(kFixture + "\r\n[Barcodes__Default]\r\nBarcodeStyle=7\r\n");
     ASSERT_TRUE(barcodes.Load(true));
     barcodes.Remove(q("_Default"), true);
     barcodes.Remove(q("Patch"), true);

@@ -27,15 +27,23 @@ protected:
     QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
     void writeFile(const QByteArray& bytes, const char* name = "Velmora.cfg") { tmp.write(q(name), bytes); }
     void open() { store.setFileName(path()); }
-    // The text of one section of a file, from its header to the blank line that ends it
-    // (or the end of the file); empty when the file has no such section.
+    // Replaces the settings file and opens the store on it again (the store reads a file
+    // once, when it is opened).
+    void rewriteFile(const QByteArray& bytes)
+    {
+        writeFile(bytes);
+        ProfileFile::DropCache();
+        open();
+    }
+    // The text of one section of a file, from its header to its last line (without the
+    // blank line that parts it from the next); empty when the file has no such section.
     QByteArray section(const QByteArray& name, const char* file = "Velmora.cfg") const
     {
         const QByteArray bytes = fileBytes(file);
         const qsizetype at = bytes.indexOf("[" + name + "]\r\n");
         if (at < 0) return QByteArray();
         const qsizetype end = bytes.indexOf("\r\n[", at);
-        return end < 0 ? bytes.mid(at) : bytes.mid(at, end + 2 - at);
+        return end < 0 ? bytes.mid(at) : bytes.mid(at, end - at);
     }
     // The section names of a file in order.
     QStringList sectionNames(const char* file = "Velmora.cfg") const

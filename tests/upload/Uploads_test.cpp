@@ -65,7 +65,7 @@ TEST_F(Uploads, SaveKeepsOnlyWhatDiffersFromTheDefaultsSection)
         QByteArray(
             "[Upload_Scan]\r\nInputFieldNumber0=1\r\nInputFieldNumber3=4\r\nTRIMFieldName3=\"Title\"\r\n"
             "WorkSite8XFieldMandatory11=True\r\nFieldDelimiter=\",\"\r\nDelayInterval=5\r\n"
-            "EDRMSTab=\"TRIM Context\"\r\nODBCPassword=\"126-626466\"\r\n\r\n"));
+            "EDRMSTab=\"TRIM Context\"\r\nODBCPassword=\"126-626466\"\r\n"));
     EXPECT_TRUE(fileBytes().contains("UploadNames=\"Scan;Fax;_Default\""))
         << "the stored list is rewritten clean";
     EXPECT_FALSE(fileBytes().contains("[Upload__Default]")) << "an item never loaded writes nothing";
