@@ -14,11 +14,11 @@ SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPr
       m_sectionPrefix(std::move(sectionPrefix)), m_defaultsSection(std::move(defaultsSection)), m_keys(keys)
 {
     m_offsets.reserve(keys.size());
-    for (const KeySpec& spec : keys) {
+    for (const KeySpec& entry : keys) {
         m_offsets.push_back(m_fieldCount);
-        m_fieldCount += spec.count();
-        if (spec.options.section) {
-            const QString s = QString::fromUtf8(spec.options.section);
+        m_fieldCount += entry.count();
+        if (entry.options.section) {
+            const QString s = QString::fromUtf8(entry.options.section);
             if (!m_fixedSections.contains(s, Qt::CaseInsensitive)) m_fixedSections.push_back(s);
         }
     }
@@ -139,9 +139,9 @@ void saveTyped(SettingsStore_Class& store, KeyType type, const QString& section,
 SettingsObject::SettingsObject(const SettingsKind& kind, const QString& name) : m_kind(kind), m_name(name)
 {
     m_fields.reserve(static_cast<size_t>(kind.fieldCount()));
-    for (const KeySpec& spec : kind.keys())
-        for (int i = 0; i < spec.count(); ++i)
-            m_fields.push_back(zeroOf(spec.type));
+    for (const KeySpec& entry : kind.keys())
+        for (int i = 0; i < entry.count(); ++i)
+            m_fields.push_back(zeroOf(entry.type));
 }
 
 SettingsObject::~SettingsObject()
@@ -178,31 +178,31 @@ void SettingsObject::setAutoSave(bool on)
     m_autoSave = on;
 }
 
-QString SettingsObject::keyName(const KeySpec& spec, int index)
+QString SettingsObject::keyName(const KeySpec& entry, int index)
 {
-    const QString key = QString::fromUtf8(spec.key);
-    return spec.options.indexCount > 0 ? key + QString::number(index) : key;
+    const QString key = QString::fromUtf8(entry.key);
+    return entry.options.indexCount > 0 ? key + QString::number(index) : key;
 }
 
-int SettingsObject::defaultsIndex(const KeySpec& spec, int index)
+int SettingsObject::defaultsIndex(const KeySpec& entry, int index)
 {
-    return spec.options.defaultsEntries > 1 ? std::min<int>(index, spec.options.defaultsEntries - 1) : 0;
+    return entry.options.defaultsEntries > 1 ? std::min<int>(index, entry.options.defaultsEntries - 1) : 0;
 }
 
-QString SettingsObject::defaultsKeyName(const KeySpec& spec, int index)
+QString SettingsObject::defaultsKeyName(const KeySpec& entry, int index)
 {
-    if (spec.options.defaultsKey) return QString::fromUtf8(spec.options.defaultsKey);
-    return keyName(spec, defaultsIndex(spec, index));
+    if (entry.options.defaultsKey) return QString::fromUtf8(entry.options.defaultsKey);
+    return keyName(entry, defaultsIndex(entry, index));
 }
 
-QString SettingsObject::sectionFor(const KeySpec& spec) const
+QString SettingsObject::sectionFor(const KeySpec& entry) const
 {
-    return spec.options.section ? QString::fromUtf8(spec.options.section) : SectionName();
+    return entry.options.section ? QString::fromUtf8(entry.options.section) : SectionName();
 }
 
-bool SettingsObject::usesDefaultsSection(const KeySpec& spec) const
+bool SettingsObject::usesDefaultsSection(const KeySpec& entry) const
 {
-    return !m_kind.defaultsSection().isEmpty() && !spec.options.noDefaultsSection;
+    return !m_kind.defaultsSection().isEmpty() && !entry.options.noDefaultsSection;
 }
 
 QVariant SettingsObject::builtInDefault(int key, int) const
@@ -212,34 +212,34 @@ QVariant SettingsObject::builtInDefault(int key, int) const
 
 QVariant SettingsObject::defaultsValue(int key, int index)
 {
-    const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
-    if (!usesDefaultsSection(spec)) return builtInDefault(key, index);
-    return readTyped(*m_store, spec.type, m_kind.defaultsSection(), defaultsKeyName(spec, index),
-                     builtInDefault(key, defaultsIndex(spec, index)), true);
+    const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
+    if (!usesDefaultsSection(entry)) return builtInDefault(key, index);
+    return readTyped(*m_store, entry.type, m_kind.defaultsSection(), defaultsKeyName(entry, index),
+                     builtInDefault(key, defaultsIndex(entry, index)), true);
 }
 
-void SettingsObject::checkIndex(const KeySpec& spec, int index) const
+void SettingsObject::checkIndex(const KeySpec& entry, int index) const
 {
-    if (index < 0 || index >= spec.count())
-        Err::raise(Err::SubscriptOutOfRange, QString::fromUtf8(spec.property),
+    if (index < 0 || index >= entry.count())
+        Err::raise(Err::SubscriptOutOfRange, QString::fromUtf8(entry.property),
                    QStringLiteral("Subscript out of range: %1").arg(index));
 }
 
 QVariant SettingsObject::value(int key, int index)
 {
-    const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
-    checkIndex(spec, index);
+    const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
+    checkIndex(entry, index);
     const size_t at = static_cast<size_t>(m_kind.fieldOf(key, index));
     const bool fromStore = m_autoLoad && m_store;
     if (fromStore) {
-        KeyAccess where{KeyAccess::BeforeRead, key, index, sectionFor(spec), keyName(spec, index), {}};
+        KeyAccess where{KeyAccess::BeforeRead, key, index, sectionFor(entry), keyName(entry, index), {}};
         adjustAccess(where);
         const QVariant def = defaultsValue(key, index);
         QVariant stored;
-        if (spec.options.olderForm) stored = upgradeOlderForm(spec, where.section, where.storedKey, def);
+        if (entry.options.olderForm) stored = upgradeOlderForm(entry, where.section, where.storedKey, def);
         m_fields[at] = stored.isValid()
                            ? stored
-                           : readTyped(*m_store, spec.type, where.section, where.storedKey, def, false);
+                           : readTyped(*m_store, entry.type, where.section, where.storedKey, def, false);
     }
     KeyAccess read{KeyAccess::AfterRead, key, index, {}, {}, m_fields[at], fromStore};
     adjustAccess(read);
@@ -248,12 +248,12 @@ QVariant SettingsObject::value(int key, int index)
     return read.value;
 }
 
-QVariant SettingsObject::upgradeOlderForm(const KeySpec& spec, const QString& section, const QString& key,
+QVariant SettingsObject::upgradeOlderForm(const KeySpec& entry, const QString& section, const QString& key,
                                           const QVariant& defaultsValue)
 {
     // The old keys are read from and removed from the cached section only (a registry
     // fallback must not bring them back into the file).
-    const OlderKeyForm& older = *spec.options.olderForm;
+    const OlderKeyForm& older = *entry.options.olderForm;
     FastINI_Class& ini = m_store->INIFile();
     QVariant upgraded;
     if (!older.keys.empty() && ini.SettingExists(section, QString::fromUtf8(older.keys[0])) &&
@@ -262,14 +262,14 @@ QVariant SettingsObject::upgradeOlderForm(const KeySpec& spec, const QString& se
         for (const char* old : older.keys)
             texts.push_back(ini.GetSetting(section, QString::fromUtf8(old), QString(), false));
         upgraded = older.value(texts);
-        if (!upgraded.convert(zeroOf(spec.type).metaType())) upgraded = zeroOf(spec.type);
+        if (!upgraded.convert(zeroOf(entry.type).metaType())) upgraded = zeroOf(entry.type);
         // Into the cache only: the file gets the key with the item's next save.
         const bool bulk = ini.BulkSave();
         ini.setBulkSave(true);
-        if (usesDefaultsSection(spec))
-            saveChangedTyped(*m_store, spec.type, section, key, defaultsValue, upgraded);
+        if (usesDefaultsSection(entry))
+            saveChangedTyped(*m_store, entry.type, section, key, defaultsValue, upgraded);
         else
-            saveTyped(*m_store, spec.type, section, key, upgraded);
+            saveTyped(*m_store, entry.type, section, key, upgraded);
         ini.setBulkSave(bulk);
     }
     for (const char* old : older.keys)
@@ -280,25 +280,25 @@ QVariant SettingsObject::upgradeOlderForm(const KeySpec& spec, const QString& se
 
 void SettingsObject::setValue(int key, const QVariant& v, int index)
 {
-    const KeySpec& spec = m_kind.keys()[static_cast<size_t>(key)];
-    checkIndex(spec, index);
-    if (spec.type == KeyType::Encrypted) {
+    const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
+    checkIndex(entry, index);
+    if (entry.type == KeyType::Encrypted) {
         QString why;
         if (!ScramblerCanHold(v.toString(), &why))
-            Err::raise(Err::RefusedOperation, QString::fromUtf8(spec.property), why);
+            Err::raise(Err::RefusedOperation, QString::fromUtf8(entry.property), why);
     }
-    const QVariant zero = zeroOf(spec.type);
-    KeyAccess write{KeyAccess::BeforeWrite, key, index, sectionFor(spec), keyName(spec, index), v};
+    const QVariant zero = zeroOf(entry.type);
+    KeyAccess write{KeyAccess::BeforeWrite, key, index, sectionFor(entry), keyName(entry, index), v};
     adjustAccess(write);
     QVariant typed = write.value;
     if (!typed.convert(zero.metaType())) typed = zero;
     m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))] = typed;
     if (!m_autoSave || !m_store || !write.write) return;
-    if (usesDefaultsSection(spec))
-        saveChangedTyped(*m_store, spec.type, write.section, write.storedKey, defaultsValue(key, index),
+    if (usesDefaultsSection(entry))
+        saveChangedTyped(*m_store, entry.type, write.section, write.storedKey, defaultsValue(key, index),
                          typed);
     else
-        saveTyped(*m_store, spec.type, write.section, write.storedKey, typed);
+        saveTyped(*m_store, entry.type, write.section, write.storedKey, typed);
 }
 
 bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target)

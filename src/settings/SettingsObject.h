@@ -98,11 +98,11 @@ public:
     void setValue(int key, const QVariant& v, int index = 0);
 
     // The stored key of a property at an index, and the key its defaults value is read from.
-    static QString keyName(const KeySpec& spec, int index);
-    static QString defaultsKeyName(const KeySpec& spec, int index = 0);
+    static QString keyName(const KeySpec& entry, int index);
+    static QString defaultsKeyName(const KeySpec& entry, int index = 0);
     // The index whose defaults entry an index of an indexed property shares (0 unless the
     // key keeps several defaults entries).
-    static int defaultsIndex(const KeySpec& spec, int index);
+    static int defaultsIndex(const KeySpec& entry, int index);
 
 protected:
     // The built-in default of a key at an index; a kind whose defaults depend on the
@@ -132,14 +132,14 @@ protected:
 private:
     // Writes the object's section(s) whole; raises when the file cannot be written.
     void writeSections();
-    QString sectionFor(const KeySpec& spec) const;
-    bool usesDefaultsSection(const KeySpec& spec) const;
+    QString sectionFor(const KeySpec& entry) const;
+    bool usesDefaultsSection(const KeySpec& entry) const;
     QVariant defaultsValue(int key, int index);
     // The stored value of the older form of a key, or an invalid value when the section
     // does not hold that form; removes the old keys from the cached section.
-    QVariant upgradeOlderForm(const KeySpec& spec, const QString& section, const QString& key,
+    QVariant upgradeOlderForm(const KeySpec& entry, const QString& section, const QString& key,
                               const QVariant& defaultsValue);
-    void checkIndex(const KeySpec& spec, int index) const;
+    void checkIndex(const KeySpec& entry, int index) const;
 
     const SettingsKind& m_kind;
     QString m_name;

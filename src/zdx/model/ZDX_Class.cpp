@@ -41,10 +41,10 @@ bool upgradedFromIndexedKeys(int key)
 }
 
 // A per-file key whose default is read under its own bare name: file 0 is stored bare.
-bool firstIndexBare(const KeySpec& spec)
+bool firstIndexBare(const KeySpec& entry)
 {
-    return spec.options.indexCount > 0 && spec.options.defaultsKey &&
-           std::strcmp(spec.options.defaultsKey, spec.key) == 0;
+    return entry.options.indexCount > 0 && entry.options.defaultsKey &&
+           std::strcmp(entry.options.defaultsKey, entry.key) == 0;
 }
 } // namespace
 
@@ -64,10 +64,10 @@ bool ZDX_Class::isTableKey(const QString& key)
 {
     static const QSet<QString> keys = [] {
         QSet<QString> out;
-        for (const KeySpec& spec : keySpecs())
-            for (int i = 0; i < spec.count(); ++i) {
-                out.insert(keyName(spec, i).toLower());
-                if (firstIndexBare(spec)) out.insert(QString::fromUtf8(spec.key).toLower());
+        for (const KeySpec& entry : keySpecs())
+            for (int i = 0; i < entry.count(); ++i) {
+                out.insert(keyName(entry, i).toLower());
+                if (firstIndexBare(entry)) out.insert(QString::fromUtf8(entry.key).toLower());
             }
         return out;
     }();
@@ -76,9 +76,9 @@ bool ZDX_Class::isTableKey(const QString& key)
 
 void ZDX_Class::adjustAccess(KeyAccess& access)
 {
-    const KeySpec& spec = keySpecs()[static_cast<size_t>(access.key)];
-    if (access.step != KeyAccess::AfterRead && firstIndexBare(spec) && access.index == 0)
-        access.storedKey = QString::fromUtf8(spec.key);
+    const KeySpec& entry = keySpecs()[static_cast<size_t>(access.key)];
+    if (access.step != KeyAccess::AfterRead && firstIndexBare(entry) && access.index == 0)
+        access.storedKey = QString::fromUtf8(entry.key);
 
     switch (access.step) {
     case KeyAccess::BeforeRead:
@@ -116,8 +116,8 @@ void ZDX_Class::upgradeOnRead(KeyAccess& access)
     SettingsStore_Class& store = *SettingsStore();
     FastINI_Class& ini = store.INIFile();
     const QString section = SectionName();
-    const KeySpec& spec = keySpecs()[static_cast<size_t>(access.key)];
-    const QString key = keyName(spec, access.index);
+    const KeySpec& entry = keySpecs()[static_cast<size_t>(access.key)];
+    const QString key = keyName(entry, access.index);
     auto removeIfStored = [&](const QString& old) {
         if (store.SettingExists(section, old)) ini.RemoveSetting(section, old);
     };
@@ -162,12 +162,12 @@ void ZDX_Class::upgradeOnRead(KeyAccess& access)
     // The last old value that is not blank wins; all blank: the key's own default stands.
     const QString oldDefault =
         access.key == Key_ObjectiveVersion
-            ? store.StringSetting(kDefaultsSection, key, spec.builtInDefault.toString(), true, true)
+            ? store.StringSetting(kDefaultsSection, key, entry.builtInDefault.toString(), true, true)
             : QString();
     for (int32_t i = 0; i < kMostParts; ++i) {
         const QString old = stem + QString::number(i);
         if (!store.SettingExists(section, old)) break;
-        const QString text = spec.type == KeyType::Encrypted
+        const QString text = entry.type == KeyType::Encrypted
                                  ? store.EncryptedSetting(section, old, QString(), false)
                                  : store.StringSetting(section, old, oldDefault, true, false);
         if (!Common_Functions::TrimBlanks(text).isEmpty()) access.value = text;
