@@ -142,6 +142,10 @@ struct UpgradeCase
     const char* expected;
     const char* afterSave; // the body of [ZDX_a] after a save
 };
+void PrintTo(const UpgradeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ZDXUpgrades : public ZDXs, public ::testing::WithParamInterface<UpgradeCase>
 {
