@@ -1,0 +1,176 @@
+#include "foundation/AppError.h"
+#include "foundation/SettingsStore_Class.h"
+#include "foundation/VelmoraSettings_Class.h"
+#include "platform/ini/ProfileFile.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
+#include "settings/UserSettings_Class.h"
+#include "support/LoggedTest.h"
+#include "support/TempFolder.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class RootSettings : public LoggedTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggedTest::SetUp();
+        ProfileFile::DropCache();
+        QFile::remove(userFile());
+    }
+    QString path() const { return tmp.file(q("Velmora.cfg")); }
+    QByteArray fileBytes() const { return TempFolder::read(path()); }
+    void writeFile(const QByteArray& bytes) { tmp.write(q("Velmora.cfg"), bytes); }
+    static QString userFile() { return TestEnv::root() + q("/config/Pellinor/Velmora/Velmora.cfg"); }
+
+    // A root object on the test's settings file, as start-up makes it.
+    std::unique_ptr<VelmoraSettings_Class> makeRoot(const char* commandLine = "")
+    {
+        auto root = std::make_unique<VelmoraSettings_Class>(q(commandLine));
+        root->MainStore().setFileName(path());
+        QObject::connect(root.get(), &VelmoraSettings_Class::StartingUpgrade,
+                         [this](const QString& v) { upgrades << q("start ") + v; });
+        QObject::connect(root.get(), &VelmoraSettings_Class::FinishedUpgrade,
+                         [this] { upgrades << q("finish"); });
+        return root;
+    }
+
+    TempFolder tmp;
+    QStringList upgrades;
+};
+
+// A version-1 style file: current settings, three jobs, one of them current.
+const QByteArray kCurrentFile = "[Settings]\r\nSettingsVersion=\"1.0.0\"\r\nScreenCount=2\r\n"
+                                "KodakKeyName1=\"Rear\"\r\nSettingNames=\"Invoices;Letters;_Default\"\r\n"
+                                "LastSettingName=\"Letters\"\r\n\r\n"
+                                "[Settings_Letters]\r\nDensity=200\r\n";
+} // namespace
+
+TEST_F(RootSettings, FreshFileIsUpgradedOnceAndThenHoldsTheRunningVersion)
+{
+    {
+        auto root = makeRoot();
+        ASSERT_TRUE(root->Load());
+        EXPECT_EQ(upgrades, (QStringList{q("start 3.0.X"), q("finish")}));
+        const QByteArray saved = fileBytes();
+        EXPECT_TRUE(saved.contains("[INFO]\r\nName=Velmora\r\nVersion=1.0.0\r\n")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("ScreenCount=1\r\n")) << "root keys are always written";
+        EXPECT_TRUE(saved.contains("KodakKeyName0=\"Current_i40_0\"\r\nKodakKeyName1=\"Current_i40_1\"\r\n"));
+        EXPECT_TRUE(saved.contains("MeridioBrowseBottom=-1\r\n"));
+    }
+    upgrades.clear();
+    ProfileFile::DropCache();
+    auto again = makeRoot();
+    ASSERT_TRUE(again->Load());
+    EXPECT_TRUE(upgrades.isEmpty()) << "a file saved by this version is not upgraded again";
+}
+
+TEST_F(RootSettings, CurrentFileLoadsRootKeysAndCurrentItems)
+{
+    writeFile(kCurrentFile);
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    EXPECT_TRUE(upgrades.isEmpty());
+    EXPECT_EQ(root->ScreenCount(), 2);
+    EXPECT_EQ(root->KodakKeyName(0), q("Current_i40_0"));
+    EXPECT_EQ(root->KodakKeyName(1), q("Rear"));
+    ASSERT_NE(root->CurrentJob(), nullptr);
+    EXPECT_EQ(root->CurrentJob()->name(), q("Letters"));
+    EXPECT_EQ(root->CurrentJob()->Density(), 200);
+}
+
+TEST_F(RootSettings, PersonalJobGivesDefaultsAndWritesNothing)
+{
+    writeFile("[Settings]\r\nSettingsVersion=\"1.0.0\"\r\nUse Batch Scanning Interface=False\r\n");
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    JobSettings_Class* job = root->CurrentJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->name(), q("Personal_Job"));
+    EXPECT_EQ(root->CurrentJob(), job) << "one personal job for the root's life";
+    const QByteArray before = fileBytes();
+    job->setAutoSave(true);
+    job->setDensity(600);
+    EXPECT_EQ(job->Density(), 600);
+    EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(RootSettings, OverrideKeysLockTheirValuesButTheOtherKeysStillLoadAndSave)
+{
+    writeFile(QByteArray(kCurrentFile)
+                  .replace("ScreenCount=2\r\n",
+                           "ScreenCount=2\r\nAddAuditStampOverride=True\r\nForceQAOverride=False\r\n"));
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    EXPECT_EQ(root->ScreenCount(), 2) << "the lock must not stop the other keys";
+    EXPECT_TRUE(root->LockAddAuditStamp);
+    root->setAutoLoad(true);
+    EXPECT_TRUE(root->AddAuditStamp());
+    EXPECT_FALSE(root->ForceQA());
+    EXPECT_TRUE(root->LockForceQA);
+    root->setAutoLoad(false);
+    for (auto set : {+[](VelmoraSettings_Class& r) { r.setAddAuditStamp(false); },
+                     +[](VelmoraSettings_Class& r) { r.setForceQA(true); }}) {
+        try {
+            set(*root);
+            ADD_FAILURE() << "a locked value was assigned";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), -100001);
+            EXPECT_TRUE(e.description().endsWith(q(" - override is set")));
+        }
+    }
+    root->setScreenCount(3);
+    ASSERT_TRUE(root->Save(false));
+    EXPECT_TRUE(fileBytes().contains("ScreenCount=3\r\n"));
+    EXPECT_TRUE(fileBytes().contains("AddAuditStampOverride=True\r\n")) << "the override stays as it was";
+}
+
+TEST_F(RootSettings, UserSettingsFileFollowsTheWorkstationSwitchAndTheMode)
+{
+    const struct
+    {
+        const char* commandLine;
+        const char* workstationKey;
+        bool ownFile;
+    } cases[] = {
+        {"", "", false},
+        {"", "UseWorkstationSettings=False\r\n", true},
+        {"-BATCH", "UseWorkstationSettings=True\r\n", true},
+        {"-EDIT doc.tif", "", true},
+        {"x.tif", "", true},
+    };
+    for (const auto& c : cases) {
+        ProfileFile::DropCache();
+        QFile::remove(userFile());
+        writeFile("[Settings]\r\nSettingsVersion=\"1.0.0\"\r\n" + QByteArray(c.workstationKey));
+        auto root = makeRoot(c.commandLine);
+        ASSERT_TRUE(root->Load()) << c.commandLine;
+        EXPECT_EQ(root->UserFilepath() == userFile(), c.ownFile) << c.commandLine << " " << c.workstationKey;
+        EXPECT_EQ(root->UserSettings().SettingsStore() == &root->MainStore(), !c.ownFile) << c.commandLine;
+    }
+}
+
+TEST_F(RootSettings, SaveWritesDefaultsInfoAndRootKeysButNotTheUserSettingsUnlessAsked)
+{
+    writeFile(kCurrentFile + "\r\n[JOB DEFAULTS]\r\nDensity=300\r\n");
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    root->UserSettings().setLastSettingName(q("Invoices"));
+    ASSERT_TRUE(root->Save(false));
+    QByteArray saved = fileBytes();
+    EXPECT_TRUE(saved.contains("[INFO]\r\n"));
+    EXPECT_TRUE(saved.contains("LastSettingName=\"Letters\""))
+        << "the user settings are saved only with saveAll";
+    ASSERT_TRUE(root->Save(true));
+    saved = fileBytes();
+    EXPECT_TRUE(saved.contains("LastSettingName=\"Invoices\"")) << saved.toStdString();
+}
