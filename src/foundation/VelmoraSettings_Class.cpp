@@ -1,5 +1,6 @@
 #include "foundation/VelmoraSettings_Class.h"
 
+#include "audit/Report_Class.h"
 #include "audit/Report_Collection.h"
 #include "foundation/AppError.h"
 #include "foundation/Array_Code.h"
@@ -14,6 +15,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/system/FileSystem.h"
 #include "platform/text/FormatText.h"
+#include "routing/Route_Class.h"
 #include "routing/Routing_Collection.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -65,11 +67,19 @@ VelmoraSettings_Class::VelmoraSettings_Class(const QString& commandLine, QObject
     m_username = orUnknown(Network_Code::GetLoggedOnUserName());
     m_computerName = orUnknown(Network_Code::GetThisComputerName());
     setSettingsStore(m_store.get());
+    // The items whose defaults come from the user's settings read them from this record.
+    JobSettings_Class::setUserDefaults({[this] { return m_userSettings->ApplicationDataPath(); },
+                                        [this] { return m_userSettings->PagesToScan_Default(); }});
+    Report_Class::setApplicationDataPathSource([this] { return m_userSettings->ApplicationDataPath(); });
+    Route_Class::setApplicationDataPathSource([this] { return m_userSettings->ApplicationDataPath(); });
     ParseCommandLine(commandLine);
 }
 
 VelmoraSettings_Class::~VelmoraSettings_Class()
 {
+    JobSettings_Class::setUserDefaults({});
+    Report_Class::setApplicationDataPathSource({});
+    Route_Class::setApplicationDataPathSource({});
     if (m_personalJob) m_personalJob->setSettingsStore(nullptr);
 }
 

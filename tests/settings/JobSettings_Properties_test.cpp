@@ -229,7 +229,9 @@ TEST_F(Jobs, OlderOCREngineKeysUpgrade)
         ASSERT_TRUE(job->Save());
         const QByteArray saved = section("Settings_j");
         EXPECT_EQ(saved.contains("OCR_Engine="), c.engine != 3) << saved.toStdString();
-        if (c.engine != 3) EXPECT_TRUE(saved.contains("OCR_Engine=" + QByteArray::number(c.engine) + "\r\n"));
+        if (c.engine != 3) {
+            EXPECT_TRUE(saved.contains("OCR_Engine=" + QByteArray::number(c.engine) + "\r\n"));
+        }
         EXPECT_FALSE(saved.contains("UseO")) << saved.toStdString();
     }
 }

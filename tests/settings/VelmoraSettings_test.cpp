@@ -174,3 +174,17 @@ TEST_F(RootSettings, SaveWritesDefaultsInfoAndRootKeysButNotTheUserSettingsUnles
     saved = fileBytes();
     EXPECT_TRUE(saved.contains("LastSettingName=\"Invoices\"")) << saved.toStdString();
 }
+
+TEST_F(RootSettings, JobDefaultsComeFromTheUserSettings)
+{
+    writeFile(QByteArray(kCurrentFile)
+                  .replace("ScreenCount=2\r\n", "ScreenCount=2\r\nAppDataPath=\"/srv/capture\"\r\n"
+                                                "DefaultPagesToScan=25\r\n"));
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    JobSettings_Class* job = root->CurrentJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->DefInputDirectory(), q("/srv/capture/Input"));
+    EXPECT_EQ(job->DefOutputDirectory(), q("/srv/capture/Output"));
+    EXPECT_EQ(job->PagesToScan(), 25);
+}
