@@ -1,5 +1,9 @@
 #include "settings/JobsSettings_Collection.h"
 
+#include "foundation/FoundationGlobals.h"
+#include "foundation/VelmoraSettings_Class.h"
+#include "settings/UserSettings_Class.h"
+
 const CollectionKind& JobsSettings_Collection::Kind()
 {
     static const CollectionKind kind{QStringLiteral("JobsSettings_Collection"),
@@ -9,4 +13,13 @@ const CollectionKind& JobsSettings_Collection::Kind()
                                      QStringLiteral("Saving Job settings"),
                                      QStringLiteral("Saving Jobs")};
     return kind;
+}
+
+QStringList JobsSettings_Collection::RouteToNames()
+{
+    QStringList out;
+    if (!Globals().Settings) return out;
+    for (const QString& name : Globals().Settings->UserSettings().Jobs().names())
+        if (name != DefaultItemName) out.push_back(name);
+    return out;
 }

@@ -19,6 +19,9 @@ public:
 
     // The job names in insertion order.
     QStringList jobnames() const { return names(); }
+    // The jobs a document can be routed to: the current user's jobs (not necessarily this
+    // collection's) without the built-in "_Default", in order.
+    static QStringList RouteToNames();
 
     // Raise the events of this collection as the target of another collection's copy.
     void RaiseJobTransfering(QString& name) { RaiseTransfering(name); }

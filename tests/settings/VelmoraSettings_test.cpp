@@ -1,4 +1,5 @@
 #include "foundation/AppError.h"
+#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "platform/ini/ProfileFile.h"
@@ -187,4 +188,16 @@ TEST_F(RootSettings, JobDefaultsComeFromTheUserSettings)
     EXPECT_EQ(job->DefInputDirectory(), q("/srv/capture/Input"));
     EXPECT_EQ(job->DefOutputDirectory(), q("/srv/capture/Output"));
     EXPECT_EQ(job->PagesToScan(), 25);
+}
+
+TEST_F(RootSettings, RouteToNamesListTheCurrentUsersJobsWithoutTheBuiltInOne)
+{
+    writeFile(kCurrentFile);
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    EXPECT_TRUE(JobsSettings_Collection::RouteToNames().isEmpty()) << "no root object registered yet";
+    Globals().Settings = root.get();
+    JobsSettings_Collection other; // any collection answers for the current user's jobs
+    EXPECT_EQ(other.RouteToNames(), (QStringList{q("Invoices"), q("Letters")}));
+    Globals().Settings = nullptr;
 }
