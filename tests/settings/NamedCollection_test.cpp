@@ -3,56 +3,32 @@
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/TestKinds.h"
-#include "support/TempFolder.h"
+#include "support/SettingsFileTest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-class Collections : public ::testing::Test
+class Collections : public SettingsFileTest
 {
 protected:
-    void SetUp() override
-    {
-        ProfileFile::DropCache();
-        Debug_Code::Reset();
-    }
-    QString path(const char* name = "Velmora.cfg") const { return tmp.file(q(name)); }
-    QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
-    void writeFile(const QByteArray& bytes, const char* name = "Velmora.cfg") { tmp.write(q(name), bytes); }
     void open()
     {
-        store.setFileName(path());
+        SettingsFileTest::open();
         widgets.setSettingsStore(&store);
     }
 
-    TempFolder tmp;
-    SettingsStore_Class store;
     Widgets_Collection widgets;
 };
 
-// Records the events of a collection in order.
-struct EventLog
+// Records the events of a widget collection in order.
+struct EventLog : CollectionEvents
 {
-    explicit EventLog(Widgets_Collection& c, const char* tag)
+    EventLog(Widgets_Collection& c, const char* tag)
+        : CollectionEvents(c, tag, &Widgets_Collection::WidgetTransfering, &Widgets_Collection::WidgetCopying,
+                           &Widgets_Collection::WidgetLoading, &Widgets_Collection::WidgetTransfered,
+                           &Widgets_Collection::WidgetCopied)
     {
-        const QString t = q(tag);
-        QObject::connect(&c, &Widgets_Collection::WidgetTransfering,
-                         [this, t](QString& n) { seen << t + q(" Transfering ") + n; });
-        QObject::connect(&c, &Widgets_Collection::WidgetCopying,
-                         [this, t](QString& n) { seen << t + q(" Copying ") + n; });
-        QObject::connect(&c, &Widgets_Collection::WidgetLoading,
-                         [this, t](QString& n) { seen << t + q(" Loading ") + n; });
-        QObject::connect(&c, &Widgets_Collection::WidgetTransfered,
-                         [this, t](QString& n) { seen << t + q(" Transfered ") + n; });
-        QObject::connect(&c, &Widgets_Collection::WidgetCopied,
-                         [this, t](QString& n) { seen << t + q(" Copied ") + n; });
     }
-    QStringList seen;
 };
 } // namespace
 

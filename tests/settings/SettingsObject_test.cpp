@@ -3,34 +3,14 @@
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/TestKinds.h"
-#include "support/LoggedTest.h"
-#include "support/TempFolder.h"
+#include "support/SettingsFileTest.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-QString q(const char* s)
+class SettingsObjects : public SettingsFileTest
 {
-    return QString::fromUtf8(s);
-}
-
-class SettingsObjects : public LoggedTest
-{
-protected:
-    void SetUp() override
-    {
-        LoggedTest::SetUp();
-        ProfileFile::DropCache();
-    }
-
-    QString path(const char* name = "Velmora.cfg") const { return tmp.file(q(name)); }
-    QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
-    void writeFile(const QByteArray& bytes) { tmp.write(q("Velmora.cfg"), bytes); }
-    void open() { store.setFileName(path()); }
-
-    TempFolder tmp;
-    SettingsStore_Class store;
 };
 } // namespace
 
