@@ -1,0 +1,385 @@
+#include "platform/imaging/TiffFile.h"
+
+#include "platform/imaging/TiffHandle.h"
+#include "platform/imaging/TiffLimits.h"
+#include "platform/imaging/TiffPageCopy.h"
+#include "platform/system/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <tiffio.h>
+
+namespace TiffFile {
+namespace {
+bool fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A TIFF open for reading, with its page count checked against the limits.
+struct Reader
+{
+    std::unique_ptr<TiffHandle> handle;
+    int pages = 0;
+    TIFF* tif() const { return handle->get(); }
+};
+
+bool openReader(const QString& file, Reader* reader, QString* error)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty()) return fail(error, QStringLiteral("No file name given"));
+    if (!info.exists()) return fail(error, QStringLiteral("File not found: %1").arg(file));
+    if (!info.isFile()) return fail(error, QStringLiteral("Not a file: %1").arg(file));
+    reader->handle = std::make_unique<TiffHandle>(file, "r");
+    if (!reader->handle->isOpen())
+        return fail(error,
+                    reader->handle->failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(file)));
+    // Every directory is read once here, so a page list that ends in a broken link or
+    // a page whose tags cannot all be read is found before anything is written: a copy
+    // would silently lose them.
+    int count = 1;
+    while (TIFFReadDirectory(reader->tif())) {
+        if (++count > TiffLimits::kMaxPages)
+            return fail(error,
+                        QStringLiteral("%1 has more than %2 pages").arg(file).arg(TiffLimits::kMaxPages));
+    }
+    if (reader->handle->errorCount() > 0)
+        return fail(error, reader->handle->failure(QStringLiteral("%1 is damaged").arg(file)));
+    reader->pages = int(count);
+    return true;
+}
+
+bool selectPage(const Reader& reader, int page, QString* error)
+{
+    if (page < 1 || page > reader.pages)
+        return fail(error, QStringLiteral("Page %1 is outside 1 to %2 of %3")
+                               .arg(page)
+                               .arg(reader.pages)
+                               .arg(reader.handle->path()));
+    const int errors = reader.handle->errorCount();
+    if (!TIFFSetDirectory(reader.tif(), tdir_t(page - 1)) || reader.handle->errorCount() > errors)
+        return fail(error,
+                    reader.handle->failure(
+                        QStringLiteral("Cannot read page %1 of %2").arg(page).arg(reader.handle->path())));
+    return true;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// A new empty file beside target, removed again unless commit() renamed it into place.
+class TempBeside
+{
+public:
+    explicit TempBeside(const QString& target) : m_target(target)
+    {
+        const QFileInfo info(target);
+        m_path = FileOps::createUnique(info.absolutePath(),
+                                       QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                       QStringLiteral(".tmp"), &m_error);
+    }
+    ~TempBeside()
+    {
+        if (!m_path.isEmpty() && !m_committed) QFile::remove(m_path);
+    }
+    const QString& path() const { return m_path; }
+    bool created(QString* error) const
+    {
+        if (!m_path.isEmpty()) return true;
+        return fail(
+            error,
+            QStringLiteral("Cannot create a temporary file beside %1: %2").arg(m_target, errnoText(m_error)));
+    }
+    bool commit(QString* error)
+    {
+        const QFileInfo old(m_target);
+        if (old.exists()) QFile::setPermissions(m_path, old.permissions());
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
+            return fail(error, QStringLiteral("Cannot replace %1: %2").arg(m_target, errnoText(errno)));
+        m_committed = true;
+        return true;
+    }
+
+private:
+    QString m_target;
+    QString m_path;
+    int m_error = 0;
+    bool m_committed = false;
+};
+
+struct PageRef
+{
+    const Reader* reader;
+    int page;
+};
+
+// Writes the pages into a new file of the temporary, in the byte order and the classic
+// or BigTIFF form of the file like.
+bool writeInto(const TempBeside& temp, const Reader& like, const QList<PageRef>& pages,
+               const QMap<int, TiffPageCopy::AsciiTags>& tags, QString* error)
+{
+    if (pages.isEmpty()) return fail(error, QStringLiteral("No pages to write"));
+    if (pages.size() > TiffLimits::kMaxPages)
+        return fail(error, QStringLiteral("More than %1 pages to write").arg(TiffLimits::kMaxPages));
+    TIFF* first = like.tif();
+    QByteArray mode = "w";
+    mode += TIFFIsBigEndian(first) ? "b" : "l";
+    if (TIFFIsBigTIFF(first)) mode += "8";
+    TiffHandle out(temp.path(), mode.constData());
+    if (!out.isOpen()) return fail(error, out.failure(QStringLiteral("Cannot write %1").arg(temp.path())));
+    for (int i = 0; i < pages.size(); ++i) {
+        const PageRef& ref = pages[i];
+        if (!selectPage(*ref.reader, ref.page, error)) return false;
+        QString why;
+        if (!TiffPageCopy::copyCurrentPage(ref.reader->tif(), out.get(), tags.value(i), i + 1,
+                                           int(pages.size()), &why)) {
+            const QString what = QStringLiteral("Cannot copy page %1 of %2: %3")
+                                     .arg(ref.page)
+                                     .arg(ref.reader->handle->path(), why);
+            const QString library = ref.reader->handle->failure(QString());
+            return fail(error, out.failure(library.isEmpty() ? what : what + library));
+        }
+    }
+    if (!out.close()) return fail(error, out.failure(QStringLiteral("Cannot finish %1").arg(temp.path())));
+    return true;
+}
+
+bool rewrite(const QString& target, const Reader& like, const QList<PageRef>& pages,
+             const QMap<int, TiffPageCopy::AsciiTags>& tags, QString* error)
+{
+    TempBeside temp(target);
+    if (!temp.created(error)) return false;
+    return writeInto(temp, like, pages, tags, error) && temp.commit(error);
+}
+
+QList<PageRef> range(const Reader& reader, int first, int last)
+{
+    QList<PageRef> pages;
+    for (int p = first; p <= last; ++p)
+        pages.append({&reader, p});
+    return pages;
+}
+
+bool copyBytes(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("Cannot read %1").arg(from));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(error, QStringLiteral("Cannot write %1").arg(to));
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size()) return fail(error, QStringLiteral("Cannot write %1").arg(to));
+    if (in.error() != QFileDevice::NoError) return fail(error, QStringLiteral("Cannot read %1").arg(from));
+    if (!out.flush()) return fail(error, QStringLiteral("Cannot write %1").arg(to));
+    return true;
+}
+} // namespace
+
+int pageCount(const QString& file, QString* error)
+{
+    Reader reader;
+    return openReader(file, &reader, error) ? reader.pages : 0;
+}
+
+bool pageInfo(const QString& file, int page, PageInfo* info, QString* error)
+{
+    if (!info) return fail(error, QStringLiteral("No page information to fill"));
+    Reader reader;
+    if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
+    TIFF* tif = reader.tif();
+    PageInfo result;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &result.width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &result.height))
+        return fail(error, QStringLiteral("Page %1 of %2 has no image size").arg(page).arg(file));
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &result.bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &result.samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &result.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &result.resolutionUnit);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &result.photometric);
+    float x = 0, y = 0;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x)) result.xResolution = x;
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) result.yResolution = y;
+    *info = result;
+    return true;
+}
+
+bool readTag(const QString& file, int page, uint32_t tag, QString* value, QString* error)
+{
+    if (!value) return fail(error, QStringLiteral("No value to fill"));
+    Reader reader;
+    if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
+    const TIFFField* field = TIFFFindField(reader.tif(), tag, TIFF_ANY);
+    if (field && TIFFFieldDataType(field) != TIFF_ASCII)
+        return fail(error, QStringLiteral("Tag %1 is not a text tag").arg(tag));
+    const char* text = nullptr;
+    bool found = false;
+    if (field && TIFFFieldPassCount(field)) {
+        uint32_t count = 0;
+        found = TIFFGetField(reader.tif(), tag, &count, &text) && text;
+        if (found) {
+            *value = QString::fromLatin1(QByteArray(text, qsizetype(qstrnlen(text, count))));
+            return true;
+        }
+    } else if (field) {
+        found = TIFFGetField(reader.tif(), tag, &text) && text;
+        if (found) {
+            *value = QString::fromLatin1(text);
+            return true;
+        }
+    }
+    if (error) error->clear();
+    return false;
+}
+
+bool writeTag(const QString& file, int page, uint32_t tag, const QString& value, QString* error)
+{
+    if (!TiffPageCopy::isCopiedAsciiTag(tag))
+        return fail(error, QStringLiteral("Tag %1 is not a text tag that can be written").arg(tag));
+    Reader reader;
+    if (!openReader(file, &reader, error)) return false;
+    if (page < 1 || page > reader.pages)
+        return fail(error,
+                    QStringLiteral("Page %1 is outside 1 to %2 of %3").arg(page).arg(reader.pages).arg(file));
+    QByteArray text = value.toLatin1();
+    if (const qsizetype nul = text.indexOf('\0'); nul >= 0) text.truncate(nul);
+    QMap<int, TiffPageCopy::AsciiTags> tags;
+    tags[page - 1][tag] = text;
+    return rewrite(file, reader, range(reader, 1, reader.pages), tags, error);
+}
+
+bool writePages(const QString& source, const QList<int>& pages, const QString& destination, QString* error)
+{
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (pages.isEmpty()) return fail(error, QStringLiteral("No pages to write"));
+    Reader reader;
+    if (!openReader(source, &reader, error)) return false;
+    QList<PageRef> refs;
+    for (int p : pages) {
+        if (p < 1 || p > reader.pages)
+            return fail(
+                error,
+                QStringLiteral("Page %1 is outside 1 to %2 of %3").arg(p).arg(reader.pages).arg(source));
+        refs.append({&reader, p});
+    }
+    return rewrite(destination, reader, refs, {}, error);
+}
+
+bool deletePage(const QString& file, int page, QString* error)
+{
+    Reader reader;
+    if (!openReader(file, &reader, error)) return false;
+    if (page < 1 || page > reader.pages)
+        return fail(error,
+                    QStringLiteral("Page %1 is outside 1 to %2 of %3").arg(page).arg(reader.pages).arg(file));
+    if (reader.pages == 1) return fail(error, QStringLiteral("Cannot remove the only page of %1").arg(file));
+    QList<PageRef> refs = range(reader, 1, reader.pages);
+    refs.removeAt(page - 1);
+    return rewrite(file, reader, refs, {}, error);
+}
+
+bool appendPage(const QString& source, const QString& destination, QString* error)
+{
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (samePath(source, destination))
+        return fail(error, QStringLiteral("Cannot append %1 to itself").arg(source));
+    Reader in;
+    if (!openReader(source, &in, error) || !selectPage(in, 1, error)) return false;
+    if (!QFileInfo::exists(destination)) return rewrite(destination, in, {{&in, 1}}, {}, error);
+
+    int count = 0;
+    {
+        Reader target;
+        if (!openReader(destination, &target, error)) return false;
+        count = target.pages;
+    }
+    if (count >= TiffLimits::kMaxPages)
+        return fail(error, QStringLiteral("%1 already has %2 pages").arg(destination).arg(count));
+    TempBeside temp(destination);
+    if (!temp.created(error) || !copyBytes(destination, temp.path(), error)) return false;
+    {
+        // Append mode adds a directory at the end and links it from the last one;
+        // nothing of the earlier pages is rewritten.
+        TiffHandle out(temp.path(), "a");
+        if (!out.isOpen())
+            return fail(error, out.failure(QStringLiteral("Cannot append to %1").arg(destination)));
+        QString why;
+        if (!TiffPageCopy::copyCurrentPage(in.tif(), out.get(), {}, count + 1, count + 1, &why))
+            return fail(error,
+                        out.failure(QStringLiteral("Cannot append page 1 of %1: %2").arg(source, why)));
+        if (!out.close())
+            return fail(error, out.failure(QStringLiteral("Cannot finish %1").arg(destination)));
+    }
+    return temp.commit(error);
+}
+
+bool insertPage(const QString& source, const QString& destination, int position, QString* error)
+{
+    if (position < 1) return fail(error, QStringLiteral("Page position %1 is before page 1").arg(position));
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (!QFileInfo::exists(destination)) return appendPage(source, destination, error);
+    if (samePath(source, destination))
+        return fail(error, QStringLiteral("Cannot insert %1 into itself").arg(source));
+    Reader in, target;
+    if (!openReader(source, &in, error) || !openReader(destination, &target, error)) return false;
+    if (position > target.pages) {
+        in.handle.reset();
+        target.handle.reset();
+        return appendPage(source, destination, error);
+    }
+    if (target.pages >= TiffLimits::kMaxPages)
+        return fail(error, QStringLiteral("%1 already has %2 pages").arg(destination).arg(target.pages));
+    QList<PageRef> refs = range(target, 1, target.pages);
+    refs.insert(position - 1, {&in, 1});
+    return rewrite(destination, target, refs, {}, error);
+}
+
+bool splitPages(const QString& source, int first, int last, const QString& destination, bool removeFromSource,
+                QString* error)
+{
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (samePath(source, destination))
+        return fail(error, QStringLiteral("The pages of %1 cannot be split into the same file").arg(source));
+    Reader reader;
+    if (!openReader(source, &reader, error)) return false;
+    if (first < 1 || last < first || last > reader.pages)
+        return fail(error, QStringLiteral("Pages %1 to %2 are not within 1 to %3 of %4")
+                               .arg(first)
+                               .arg(last)
+                               .arg(reader.pages)
+                               .arg(source));
+    if (removeFromSource && first == 1 && last == reader.pages)
+        return fail(error, QStringLiteral("Cannot move every page out of %1").arg(source));
+
+    TempBeside split(destination);
+    if (!split.created(error) || !writeInto(split, reader, range(reader, first, last), {}, error))
+        return false;
+    if (!removeFromSource) return split.commit(error);
+
+    // Both files are complete before either is replaced.
+    QList<PageRef> rest = range(reader, 1, first - 1) + range(reader, last + 1, reader.pages);
+    TempBeside remaining(source);
+    if (!remaining.created(error) || !writeInto(remaining, reader, rest, {}, error)) return false;
+    if (!split.commit(error)) return false;
+    if (!remaining.commit(error)) {
+        QFile::remove(destination);
+        return false;
+    }
+    return true;
+}
+} // namespace TiffFile

@@ -1,0 +1,63 @@
+#pragma once
+// Page operations on multi-page TIFF files, pages numbered from 1.
+//
+// Pages that an operation does not change are copied without decoding: their tags are
+// set again and their compressed strips copied byte for byte. Every write goes to a new
+// file beside the target that replaces it only when complete, so a failed operation
+// leaves the target as it was. Failures return false with a message in *error (library
+// messages included); nothing is written to standard error.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace TiffFile {
+struct PageInfo
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bitsPerSample = 0;
+    uint16_t samplesPerPixel = 0;
+    int bitsPerPixel() const { return bitsPerSample * samplesPerPixel; }
+    double xResolution = 0; // 0 when the page has none
+    double yResolution = 0;
+    uint16_t resolutionUnit = 0; // TIFF code: 1 none, 2 inch, 3 centimetre
+    uint16_t compression = 0;    // TIFF code: 1 none, 4 CCITT G4, 5 LZW, ...
+    uint16_t photometric = 0;
+};
+
+// Number of pages; 0 (with *error set) when the file cannot be read as a TIFF.
+int pageCount(const QString& file, QString* error = nullptr);
+
+bool pageInfo(const QString& file, int page, PageInfo* info, QString* error = nullptr);
+
+// ASCII tag of a page (Software 305, DateTime 306, ...), cut at its first NUL.
+// False with *error empty when the page lacks the tag.
+bool readTag(const QString& file, int page, uint32_t tag, QString* value, QString* error = nullptr);
+
+// Sets an ASCII tag of a page, replacing its value; the other pages are unchanged.
+bool writeTag(const QString& file, int page, uint32_t tag, const QString& value, QString* error = nullptr);
+
+// Writes the given pages of source, in that order (repeats allowed), as destination.
+// destination may be source (the file is then re-ordered in place).
+bool writePages(const QString& source, const QList<int>& pages, const QString& destination,
+                QString* error = nullptr);
+
+// Removes page n; the later pages move down by one. The only page cannot be removed.
+bool deletePage(const QString& file, int page, QString* error = nullptr);
+
+// Puts page 1 of source into destination so that it becomes page position; a position
+// after the last page appends. A missing destination is created from that page.
+bool insertPage(const QString& source, const QString& destination, int position, QString* error = nullptr);
+
+// Adds page 1 of source as the new last page of destination (created when missing).
+// The destination's existing pages and their bytes stay where they are.
+bool appendPage(const QString& source, const QString& destination, QString* error = nullptr);
+
+// Writes pages first..last of source as destination (a new file, not source); with
+// removeFromSource those pages are then taken out of source. When taking them out
+// fails, destination is removed again and source is unchanged.
+bool splitPages(const QString& source, int first, int last, const QString& destination, bool removeFromSource,
+                QString* error = nullptr);
+} // namespace TiffFile

@@ -1,0 +1,92 @@
+#include "platform/imaging/TiffHandle.h"
+
+#include <QFile>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <tiffio.h>
+
+namespace {
+QString formatMessage(const char* module, const char* fmt, va_list ap)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    QString message = QString::fromLocal8Bit(text);
+    if (module && *module) message = QString::fromLocal8Bit(module) + QStringLiteral(": ") + message;
+    return message;
+}
+} // namespace
+
+void TiffHandle::silenceDefaultHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+int TiffHandle::onMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    static_cast<TiffHandle*>(user)->m_messages.append(formatMessage(module, fmt, ap));
+    return 1; // handled: the process-wide handler is not called
+}
+
+int TiffHandle::onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    // libtiff reports some damage only as a warning and drops the tag it could not
+    // read; a copy would lose it, so these count as errors.
+    const QString message = formatMessage(module, fmt, ap);
+    const bool damage = message.contains(QLatin1String("IO error during reading")) ||
+                        message.contains(QLatin1String("Out of memory reading")) ||
+                        message.contains(QLatin1String("Sanity check on size"));
+    static_cast<TiffHandle*>(user)->m_messages.append(damage ? message
+                                                             : QStringLiteral("warning: ") + message);
+    return 1;
+}
+
+TiffHandle::TiffHandle(const QString& path, const char* mode) : m_path(path)
+{
+    silenceDefaultHandlers();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onMessage, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, this);
+    m_tif = TIFFOpenExt(QFile::encodeName(path).constData(), mode, options);
+    TIFFOpenOptionsFree(options);
+}
+
+TiffHandle::~TiffHandle()
+{
+    if (m_tif) TIFFClose(m_tif);
+}
+
+bool TiffHandle::close()
+{
+    if (!m_tif) return false;
+    const qsizetype before = m_messages.size();
+    const bool flushed = TIFFFlush(m_tif) == 1;
+    TIFFClose(m_tif);
+    m_tif = nullptr;
+    bool failed = !flushed;
+    for (qsizetype i = before; i < m_messages.size(); ++i)
+        if (!m_messages[i].startsWith(QLatin1String("warning: "))) failed = true;
+    return !failed;
+}
+
+int TiffHandle::errorCount() const
+{
+    int count = 0;
+    for (const QString& m : m_messages)
+        if (!m.startsWith(QLatin1String("warning: "))) ++count;
+    return count;
+}
+
+QString TiffHandle::failure(const QString& what) const
+{
+    QStringList errors;
+    for (const QString& m : m_messages)
+        if (!m.startsWith(QLatin1String("warning: "))) errors.append(m);
+    if (errors.isEmpty()) return what;
+    return what + QStringLiteral(": ") + errors.join(QStringLiteral("; "));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One open TIFF file whose library warnings and errors are collected here instead
+// of going to standard error, so callers can put them into their own error text.
+
+#include <QString>
+#include <QStringList>
+
+typedef struct tiff TIFF;
+
+class TiffHandle
+{
+public:
+    // mode as for TIFFOpen: "r", "w", "w8" (BigTIFF), "wl"/"wb" (byte order), "a".
+    TiffHandle(const QString& path, const char* mode);
+    ~TiffHandle();
+    TiffHandle(const TiffHandle&) = delete;
+    TiffHandle& operator=(const TiffHandle&) = delete;
+
+    TIFF* get() const { return m_tif; }
+    bool isOpen() const { return m_tif != nullptr; }
+    const QString& path() const { return m_path; }
+
+    // Flushes and closes the file; false when the library reported a failure.
+    bool close();
+
+    // The library's errors (and warnings) since opening, one per line.
+    QString messages() const { return m_messages.join(QLatin1Char('\n')); }
+    // "what: library messages" or just "what" when the library said nothing.
+    QString failure(const QString& what) const;
+    // Number of library errors (not warnings) since opening.
+    int errorCount() const;
+
+    // Stops libtiff from writing to standard error through its process-wide handlers.
+    static void silenceDefaultHandlers();
+
+private:
+    static int onMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap);
+    static int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap);
+
+    TIFF* m_tif = nullptr;
+    QString m_path;
+    QStringList m_messages;
+};

@@ -1,0 +1,205 @@
+#include "TiffTestFiles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <tiffio.h>
+#include <vector>
+
+namespace TiffTestFiles {
+namespace {
+struct Closer
+{
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using Tiff = std::unique_ptr<TIFF, Closer>;
+
+Tiff open(const QString& path, const char* mode)
+{
+    return Tiff(TIFFOpen(QFile::encodeName(path).constData(), mode));
+}
+
+uint32_t next(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// Lines of black "words" of random lengths on white, different for every seed.
+std::vector<unsigned char> bilevelRows(uint32_t width, uint32_t height, int seed)
+{
+    const uint32_t stride = (width + 7) / 8;
+    std::vector<unsigned char> bits(stride * height, 0);
+    uint32_t state = uint32_t(seed) * 7919u + 1u;
+    for (uint32_t top = 10; top + 12 < height; top += 20) {
+        uint32_t x = 8 + next(state) % 16;
+        while (x + 10 < width) {
+            const uint32_t word = 6 + next(state) % 40;
+            for (uint32_t y = top; y < top + 10; ++y)
+                for (uint32_t c = x; c < std::min(x + word, width - 4); ++c)
+                    if ((next(state) & 7) != 0) bits[y * stride + c / 8] |= uint8_t(0x80 >> (c % 8));
+            x += word + 5 + next(state) % 8;
+        }
+    }
+    return bits;
+}
+
+bool writePage(TIFF* tif, const Page& page)
+{
+    const QByteArray software = "Test Scanner " + QByteArray::number(page.seed);
+    const QByteArray date = QByteArray("2024:01:02 03:04:") + QByteArray::number(10 + page.seed % 50);
+    TIFFSetField(tif, TIFFTAG_SOFTWARE, software.constData());
+    TIFFSetField(tif, TIFFTAG_DATETIME, date.constData());
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    std::vector<unsigned char> data;
+    uint32_t width = 0, height = 0, stride = 0;
+    switch (page.kind) {
+    case Kind::Bilevel:
+        width = 640 + uint32_t(page.seed % 5) * 8;
+        height = 400;
+        stride = (width + 7) / 8;
+        data = bilevelRows(width, height, page.seed);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 200.0);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 200.0);
+        break;
+    case Kind::Colour:
+        width = 120;
+        height = 90;
+        stride = width * 3;
+        data.resize(stride * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                unsigned char* p = &data[y * stride + x * 3];
+                p[0] = uint8_t(x * 2 + page.seed);
+                p[1] = uint8_t(y * 3);
+                p[2] = uint8_t((x ^ y) + page.seed * 13);
+            }
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 150.0);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 150.0);
+        break;
+    case Kind::Grey16:
+        width = 64;
+        height = 48;
+        stride = width * 2;
+        data.resize(stride * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint16_t v = uint16_t(x * 1000 + y * 7 + page.seed);
+                std::memcpy(&data[y * stride + x * 2], &v, 2);
+            }
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0);
+        break;
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.kind == Kind::Bilevel ? height : 16u);
+    for (uint32_t y = 0; y < height; ++y)
+        if (TIFFWriteScanline(tif, &data[y * stride], y, 0) < 0) return false;
+    return TIFFWriteDirectory(tif) == 1;
+}
+} // namespace
+
+bool write(const QString& path, const QList<Page>& pages, const char* mode)
+{
+    Tiff tif = open(path, mode);
+    if (!tif) return false;
+    for (const Page& page : pages)
+        if (!writePage(tif.get(), page)) return false;
+    return true;
+}
+
+bool writeBilevel(const QString& path, const QList<int>& seeds)
+{
+    QList<Page> pages;
+    for (int seed : seeds)
+        pages.append({Kind::Bilevel, seed});
+    return write(path, pages);
+}
+
+QByteArray fingerprint(const QString& path, int page)
+{
+    Tiff tif = open(path, "r");
+    if (!tif || !TIFFSetDirectory(tif.get(), tdir_t(page - 1))) return {};
+    TIFF* t = tif.get();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, predictor = 0, unit = 0;
+    float xres = 0, yres = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (compression == COMPRESSION_LZW) TIFFGetFieldDefaulted(t, TIFFTAG_PREDICTOR, &predictor);
+    TIFFGetField(t, TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres);
+    const QByteArray tags = QByteArray::number(width) + ' ' + QByteArray::number(height) + ' ' +
+                            QByteArray::number(bits) + ' ' + QByteArray::number(samples) + ' ' +
+                            QByteArray::number(compression) + ' ' + QByteArray::number(photometric) + ' ' +
+                            QByteArray::number(predictor) + ' ' + QByteArray::number(unit) + ' ' +
+                            QByteArray::number(xres) + ' ' + QByteArray::number(yres);
+    hash.addData(tags);
+    for (uint32_t tag : {TIFFTAG_SOFTWARE, TIFFTAG_DATETIME}) {
+        const char* text = nullptr;
+        hash.addData(TIFFGetField(t, tag, &text) && text ? QByteArray(text) : QByteArray("-"));
+    }
+    const uint32_t strips = TIFFNumberOfStrips(t);
+    std::vector<unsigned char> buffer;
+    for (uint32_t i = 0; i < strips; ++i) {
+        buffer.resize(TIFFGetStrileByteCount(t, i));
+        if (TIFFReadRawStrip(t, i, buffer.data(), tmsize_t(buffer.size())) != tmsize_t(buffer.size()))
+            return {};
+        hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
+    }
+    buffer.resize(size_t(TIFFStripSize(t)));
+    for (uint32_t i = 0; i < strips; ++i) {
+        const tmsize_t got = TIFFReadEncodedStrip(t, i, buffer.data(), tmsize_t(buffer.size()));
+        if (got < 0) return {};
+        hash.addData(QByteArrayView(buffer.data(), qsizetype(got)));
+    }
+    return hash.result();
+}
+
+QList<QByteArray> fingerprints(const QString& path)
+{
+    QList<QByteArray> result;
+    Tiff tif = open(path, "r");
+    if (!tif) return result;
+    const int count = TIFFNumberOfDirectories(tif.get());
+    tif.reset();
+    for (int p = 1; p <= count; ++p)
+        result.append(fingerprint(path, p));
+    return result;
+}
+
+QList<uint64_t> stripOffsets(const QString& path, int page)
+{
+    QList<uint64_t> result;
+    Tiff tif = open(path, "r");
+    if (!tif || !TIFFSetDirectory(tif.get(), tdir_t(page - 1))) return result;
+    for (uint32_t i = 0; i < TIFFNumberOfStrips(tif.get()); ++i)
+        result.append(TIFFGetStrileOffset(tif.get(), i));
+    return result;
+}
+} // namespace TiffTestFiles

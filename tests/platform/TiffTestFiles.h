@@ -1,0 +1,39 @@
+#pragma once
+// TIFF files for the imaging tests, written with libtiff itself, and fingerprints of
+// their pages for checking that a page came through an operation unchanged.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace TiffTestFiles {
+enum class Kind {
+    Bilevel, // 1 bit, CCITT G4, 200 dpi, rows of word-like blocks that differ per seed
+    Colour,  // 8-bit RGB, LZW with a predictor, 150 dpi
+    Grey16,  // 16-bit grey, uncompressed
+};
+
+struct Page
+{
+    Kind kind = Kind::Bilevel;
+    int seed = 0;
+};
+
+// Writes the pages as one file ("w" replaces, "a" appends; "wb" big-endian). The pages
+// carry Software "Test Scanner <seed>" and DateTime "2024:01:02 03:04:<seed>".
+bool write(const QString& path, const QList<Page>& pages, const char* mode = "w");
+
+// Bilevel pages with the given seeds.
+bool writeBilevel(const QString& path, const QList<int>& seeds);
+
+// Hash of one page: its main tags, its compressed strips and its decoded pixels.
+// Empty when the page cannot be read.
+QByteArray fingerprint(const QString& path, int page);
+// Fingerprints of every page of a file.
+QList<QByteArray> fingerprints(const QString& path);
+
+// Offsets of a page's strips in its file.
+QList<uint64_t> stripOffsets(const QString& path, int page);
+} // namespace TiffTestFiles
