@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
@@ -276,6 +277,45 @@ TEST_F(TiffFileTest, WideSamplesKeepTheirByteOrder)
     EXPECT_EQ(TiffTestFiles::fingerprints(doc), pages);
     ASSERT_TRUE(TiffFile::insertPage(one, big, 2, &error)) << error.toStdString();
     EXPECT_EQ(TiffTestFiles::fingerprints(big), (QList<QByteArray>{before[0], inserted, before[2]}));
+}
+
+TEST_F(TiffFileTest, TilesBigTiffAndPageNumbersComeThrough)
+{
+    const struct
+    {
+        const char* name;
+        const char* mode;
+        QList<TiffTestFiles::Page> pages;
+    } files[] = {
+        {"tiled.tif", "w", {{Kind::Tiled, 1, true}, {Kind::Bilevel, 2, true}, {Kind::Tiled, 3, true}}},
+        {"big8.tif", "w8", {{Kind::Bilevel, 1, true}, {Kind::Colour, 2, true}, {Kind::Tiled, 3, true}}},
+    };
+    for (const auto& f : files) {
+        const QString file = dir.file(QString::fromLatin1(f.name));
+        ASSERT_TRUE(TiffTestFiles::write(file, f.pages, f.mode)) << f.name;
+        const QList<QByteArray> before = TiffTestFiles::fingerprints(file);
+        ASSERT_EQ(before.size(), 3);
+        QString error;
+        ASSERT_TRUE(TiffFile::writePages(file, {3, 1}, file, &error)) << f.name << error.toStdString();
+        EXPECT_EQ(TiffTestFiles::fingerprints(file), (QList<QByteArray>{before[2], before[0]})) << f.name;
+        // Page-number tags follow the new order.
+        EXPECT_EQ(TiffTestFiles::pageNumber(file, 1), std::make_pair(0, 2)) << f.name;
+        EXPECT_EQ(TiffTestFiles::pageNumber(file, 2), std::make_pair(1, 2)) << f.name;
+        ASSERT_TRUE(TiffFile::appendPage(one, file, &error)) << f.name << error.toStdString();
+        EXPECT_EQ(TiffTestFiles::fingerprints(file), (QList<QByteArray>{before[2], before[0], inserted}))
+            << f.name;
+    }
+    // A BigTIFF stays one (its header's version is 43).
+    EXPECT_EQ(TempFolder::read(dir.file(QStringLiteral("big8.tif"))).mid(2, 2), QByteArray("\x2b\0", 2));
+}
+
+TEST_F(TiffFileTest, ReplacedFileKeepsItsPermissions)
+{
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(doc, mode));
+    ASSERT_TRUE(TiffFile::deletePage(doc, 2));
+    ASSERT_TRUE(TiffFile::appendPage(one, doc));
+    EXPECT_EQ(QFileInfo(doc).permissions() & 0x7077, mode & 0x7077) << "owner, group and others";
 }
 
 // Damaged and foreign files: every operation fails with a message, writes nothing to

@@ -90,6 +90,16 @@ bool writePage(TIFF* tif, const Page& page)
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, 150.0);
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 150.0);
         break;
+    case Kind::Tiled:
+        width = 40;
+        height = 36;
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0);
+        break;
     case Kind::Grey16:
         width = 64;
         height = 48;
@@ -108,9 +118,24 @@ bool writePage(TIFF* tif, const Page& page)
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0);
         break;
     }
+    if (page.pageNumber) TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page.seed), uint16_t(99));
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (page.kind == Kind::Tiled) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
+        std::vector<unsigned char> tile(16 * 16);
+        for (uint32_t ty = 0; ty < height; ty += 16)
+            for (uint32_t tx = 0; tx < width; tx += 16) {
+                for (uint32_t y = 0; y < 16; ++y)
+                    for (uint32_t x = 0; x < 16; ++x)
+                        tile[y * 16 + x] =
+                            uint8_t(std::min(ty + y, height - 1) * 5 + (tx + x) * 3 + page.seed);
+                if (TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0) < 0) return false;
+            }
+        return TIFFWriteDirectory(tif) == 1;
+    }
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.kind == Kind::Bilevel ? height : 16u);
     for (uint32_t y = 0; y < height; ++y)
         if (TIFFWriteScanline(tif, &data[y * stride], y, 0) < 0) return false;
@@ -164,17 +189,22 @@ QByteArray fingerprint(const QString& path, int page)
         const char* text = nullptr;
         hash.addData(TIFFGetField(t, tag, &text) && text ? QByteArray(text) : QByteArray("-"));
     }
-    const uint32_t strips = TIFFNumberOfStrips(t);
+    const bool tiled = TIFFIsTiled(t);
+    const uint32_t strips = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
     std::vector<unsigned char> buffer;
     for (uint32_t i = 0; i < strips; ++i) {
         buffer.resize(TIFFGetStrileByteCount(t, i));
-        if (TIFFReadRawStrip(t, i, buffer.data(), tmsize_t(buffer.size())) != tmsize_t(buffer.size()))
+        const tmsize_t size = tmsize_t(buffer.size());
+        if ((tiled ? TIFFReadRawTile(t, i, buffer.data(), size)
+                   : TIFFReadRawStrip(t, i, buffer.data(), size)) != size)
             return {};
         hash.addData(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
     }
-    buffer.resize(size_t(TIFFStripSize(t)));
+    buffer.resize(size_t(tiled ? TIFFTileSize(t) : TIFFStripSize(t)));
     for (uint32_t i = 0; i < strips; ++i) {
-        const tmsize_t got = TIFFReadEncodedStrip(t, i, buffer.data(), tmsize_t(buffer.size()));
+        const tmsize_t size = tmsize_t(buffer.size());
+        const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), size)
+                                   : TIFFReadEncodedStrip(t, i, buffer.data(), size);
         if (got < 0) return {};
         hash.addData(QByteArrayView(buffer.data(), qsizetype(got)));
     }
@@ -191,6 +221,16 @@ QList<QByteArray> fingerprints(const QString& path)
     for (int p = 1; p <= count; ++p)
         result.append(fingerprint(path, p));
     return result;
+}
+
+std::pair<int, int> pageNumber(const QString& path, int page)
+{
+    Tiff tif = open(path, "r");
+    uint16_t number = 0, total = 0;
+    if (!tif || !TIFFSetDirectory(tif.get(), tdir_t(page - 1)) ||
+        !TIFFGetField(tif.get(), TIFFTAG_PAGENUMBER, &number, &total))
+        return {-1, -1};
+    return {number, total};
 }
 
 QList<uint64_t> stripOffsets(const QString& path, int page)

@@ -7,18 +7,21 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 namespace TiffTestFiles {
 enum class Kind {
     Bilevel, // 1 bit, CCITT G4, 200 dpi, rows of word-like blocks that differ per seed
     Colour,  // 8-bit RGB, LZW with a predictor, 150 dpi
     Grey16,  // 16-bit grey, uncompressed
+    Tiled,   // 8-bit grey in 16 x 16 tiles, Deflate
 };
 
 struct Page
 {
     Kind kind = Kind::Bilevel;
     int seed = 0;
+    bool pageNumber = false; // writes a page-number tag (seed, 99)
 };
 
 // Writes the pages as one file ("w" replaces, "a" appends; "wb" big-endian). The pages
@@ -33,6 +36,9 @@ bool writeBilevel(const QString& path, const QList<int>& seeds);
 QByteArray fingerprint(const QString& path, int page);
 // Fingerprints of every page of a file.
 QList<QByteArray> fingerprints(const QString& path);
+
+// The page-number tag of a page as (number, total), or (-1, -1) when absent.
+std::pair<int, int> pageNumber(const QString& path, int page);
 
 // Offsets of a page's strips in its file.
 QList<uint64_t> stripOffsets(const QString& path, int page);
