@@ -210,6 +210,103 @@ TEST(AnnotationCodesTest, PenStylesAndToolCodes)
         EXPECT_EQ(AnnotationKinds::toolCode(t.kind), t.tool) << t.tool;
 }
 
+TEST(AnnotationColour, OnlyTheColoursAnItemDrawsWithCount)
+{
+    auto make = [](AnnotationKind kind, const std::function<void(Annotation&)>& set) {
+        Annotation a(kind);
+        if (AnnotationKinds::isPointKind(kind))
+            a.setPoints({QPoint(0, 0), QPoint(10, 10)});
+        else
+            a.setEdges(0, 0, 10, 10);
+        set(a);
+        return a;
+    };
+    QImage grey(2, 1, QImage::Format_RGB32);
+    grey.fill(Qt::white);
+    QImage greyPixel = grey;
+    greyPixel.setPixel(1, 0, qRgb(128, 128, 128));
+    const struct
+    {
+        const char* what;
+        Annotation item;
+        bool colour;
+    } cases[] = {
+        {"opaque yellow rectangle without border",
+         make(AnnotationKind::Rectangle,
+              [](Annotation& a) {
+                  a.style().backStyle = BackStyle::Opaque;
+                  a.style().fillColour = Qt::yellow;
+                  a.style().penWidth = 0;
+              }),
+         true},
+        {"transparent rectangle with a white border over a yellow fill colour",
+         make(AnnotationKind::Rectangle,
+              [](Annotation& a) {
+                  a.style().backStyle = BackStyle::Transparent;
+                  a.style().penColour = Qt::white;
+              }),
+         false},
+        {"red border",
+         make(AnnotationKind::Ellipse, [](Annotation& a) { a.style().backStyle = BackStyle::Transparent; }),
+         true},
+        {"red border of width 0",
+         make(AnnotationKind::Ellipse,
+              [](Annotation& a) {
+                  a.style().backStyle = BackStyle::Transparent;
+                  a.style().penWidth = 0;
+              }),
+         false},
+        {"black text on white",
+         make(AnnotationKind::Text,
+              [](Annotation& a) {
+                  a.setText(QStringLiteral("x"));
+                  a.style().textColour = Qt::black;
+                  a.style().penColour = Qt::white;
+              }),
+         false},
+        {"blue text",
+         make(AnnotationKind::Stamp,
+              [](Annotation& a) {
+                  a.setText(QStringLiteral("x"));
+                  a.style().penColour = Qt::black;
+              }),
+         true},
+        {"blue text colour without text",
+         make(AnnotationKind::Stamp, [](Annotation& a) { a.style().penColour = Qt::black; }), false},
+        {"yellow highlight", make(AnnotationKind::Highlight, [](Annotation&) {}), true},
+        {"black freehand",
+         make(AnnotationKind::Freehand, [](Annotation& a) { a.style().penColour = Qt::black; }), false},
+        {"inverting red line",
+         make(AnnotationKind::Line, [](Annotation& a) { a.style().penFill = PenFill::Invert; }), false},
+        {"white picture", make(AnnotationKind::Image, [&](Annotation& a) { a.setImage(grey); }), false},
+        {"picture with a grey pixel",
+         make(AnnotationKind::Image, [&](Annotation& a) { a.setImage(greyPixel); }), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.item.showsColour(), c.colour) << c.what;
+}
+
+TEST(AnnotationColour, ColoursByKindTurnAYellowRectangleBlack)
+{
+    // Branding a colour layer onto a page that may not turn colour: every colour that is
+    // not white becomes black.
+    Annotation rect = Annotation::withBounds(AnnotationKind::Rectangle, QRect(2, 2, 6, 6));
+    rect.style().backStyle = BackStyle::Opaque;
+    rect.style().setColour(ColourKind::Fill, AnnotationCodes::colourFromRgbValue(65535));
+    rect.style().setColour(ColourKind::Pen, Qt::white);
+    rect.style().setColour(ColourKind::Back, Qt::red);
+    rect.style().setColour(ColourKind::Text, Qt::green);
+    EXPECT_EQ(rect.style().fillColour, QColor(Qt::yellow));
+    EXPECT_EQ(rect.style().colour(ColourKind::Back), QColor(Qt::red));
+    EXPECT_EQ(rect.style().colour(ColourKind::Text), QColor(Qt::green));
+    ASSERT_TRUE(rect.showsColour());
+    for (ColourKind k : {ColourKind::Pen, ColourKind::Text, ColourKind::Back, ColourKind::Fill})
+        if (rect.style().colour(k) != QColor(Qt::white)) rect.style().setColour(k, Qt::black);
+    EXPECT_FALSE(rect.showsColour());
+    EXPECT_EQ(rect.style().penColour, QColor(Qt::white));
+    EXPECT_EQ(rect.style().fillColour, QColor(Qt::black));
+}
+
 // ---------------------------------------------------------------- save and load
 
 QImage smallPicture()

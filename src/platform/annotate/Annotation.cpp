@@ -164,3 +164,49 @@ bool Annotation::sameContent(const Annotation& other) const
            m_style == other.m_style && m_text == other.m_text && m_image == other.m_image &&
            m_selected == other.m_selected;
 }
+
+namespace {
+bool blackOrWhite(const QColor& c)
+{
+    const QRgb v = c.rgb() & 0xFFFFFF;
+    return v == 0 || v == 0xFFFFFF;
+}
+
+bool pictureShowsColour(const QImage& image)
+{
+    if (image.isNull()) return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb v = line[x] & 0xFFFFFF;
+            if (v != 0 && v != 0xFFFFFF) return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool Annotation::showsColour() const
+{
+    const AnnotationStyle& s = m_style;
+    switch (m_kind) {
+    case AnnotationKind::Rectangle:
+    case AnnotationKind::Ellipse:
+        return (s.penWidth > 0 && !blackOrWhite(s.penColour)) ||
+               (s.backStyle != BackStyle::Transparent && !blackOrWhite(s.fillColour));
+    case AnnotationKind::Line:
+    case AnnotationKind::Freehand:
+    case AnnotationKind::Highlight:
+        return s.penFill != PenFill::Invert && !blackOrWhite(s.penColour);
+    case AnnotationKind::Text:
+    case AnnotationKind::StickyNote:
+    case AnnotationKind::Stamp:
+        return (s.penWidth > 0 && !blackOrWhite(s.penColour)) ||
+               (s.backStyle != BackStyle::Transparent && !blackOrWhite(s.backColour)) ||
+               (!m_text.isEmpty() && !blackOrWhite(s.textColour));
+    case AnnotationKind::Image:
+        return pictureShowsColour(m_image);
+    }
+    return false;
+}

@@ -88,6 +88,13 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool on) { m_selected = on; }
 
+    // True when the item puts a colour other than black or white on the page: only the
+    // colours it draws with count (the border when it has one, the inside or back box
+    // unless transparent, the text when there is one, the pen of a stroke unless it
+    // inverts), and for a picture any pixel that is not black or white. Branding uses
+    // it to decide whether a page must become colour.
+    bool showsColour() const;
+
     // Same kind, place, look, text, picture and selection (ids not compared).
     bool sameContent(const Annotation& other) const;
 

@@ -8,6 +8,39 @@ constexpr std::array<Qt::PenStyle, 5> kPenStyles = {Qt::SolidLine, Qt::DashLine,
 constexpr int32_t kFirstPenStyleCode = 5000;
 } // namespace
 
+QColor AnnotationStyle::colour(ColourKind kind) const
+{
+    switch (kind) {
+    case ColourKind::Pen:
+        return penColour;
+    case ColourKind::Text:
+        return textColour;
+    case ColourKind::Back:
+        return backColour;
+    case ColourKind::Fill:
+        return fillColour;
+    }
+    return QColor();
+}
+
+void AnnotationStyle::setColour(ColourKind kind, const QColor& colour)
+{
+    switch (kind) {
+    case ColourKind::Pen:
+        penColour = colour;
+        break;
+    case ColourKind::Text:
+        textColour = colour;
+        break;
+    case ColourKind::Back:
+        backColour = colour;
+        break;
+    case ColourKind::Fill:
+        fillColour = colour;
+        break;
+    }
+}
+
 namespace AnnotationCodes {
 QColor colourFromRgbValue(int32_t value)
 {

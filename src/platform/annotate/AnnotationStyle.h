@@ -30,6 +30,14 @@ enum class TextJustify : int32_t {
     Centre = 7002,
 };
 
+// The colours of an item as page editing numbers them.
+enum class ColourKind : int32_t {
+    Pen = 1, // border and stroke
+    Text = 2,
+    Back = 3, // box behind a text
+    Fill = 4, // inside of a shape
+};
+
 struct AnnotationFont
 {
     QString family = QStringLiteral("Arial");
@@ -54,6 +62,10 @@ struct AnnotationStyle
     QColor textColour = Qt::blue;
     AnnotationFont font;
     TextJustify justify = TextJustify::Left;
+
+    QColor colour(ColourKind kind) const;
+    // An unknown kind changes nothing.
+    void setColour(ColourKind kind, const QColor& colour);
 
     bool operator==(const AnnotationStyle&) const = default;
 };
