@@ -809,4 +809,18 @@ TEST(AnnotationBurn, EllipsesAndTextBoxesStayInsideTheirBounds)
     EXPECT_GT(textPixels, 50);
     EXPECT_GT(stampLetters, 20);
 }
+TEST(AnnotationBurn, WindowsLineBreaksStartNewLines)
+{
+    auto burnt = [](const QString& text) {
+        Annotation stamp = Annotation::withBounds(AnnotationKind::Stamp, QRect(0, 0, 200, 100));
+        stamp.setText(text);
+        stamp.style().font.pointSize = 8;
+        QImage page = whitePage(QImage::Format_RGB32, QSize(200, 100));
+        AnnotationPainter::burn(modelWith(stamp), page);
+        return page;
+    };
+    const QImage crlf = burnt(QStringLiteral("Line one\r\nLine two"));
+    EXPECT_EQ(crlf, burnt(QStringLiteral("Line one\nLine two")));
+    EXPECT_NE(crlf, burnt(QStringLiteral("Line one Line two")));
+}
 } // namespace

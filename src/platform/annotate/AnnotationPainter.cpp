@@ -148,7 +148,7 @@ void paintTextBox(QPainter& p, const Annotation& item)
     p.setClipRect(inner);
     p.setFont(fontOf(s.font));
     p.setPen(s.textColour);
-    p.drawText(inner, flags, item.text());
+    p.drawText(inner, flags, item.text()); // a CR LF in the text breaks the line
     p.restore();
 }
 
