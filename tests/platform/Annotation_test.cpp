@@ -518,6 +518,8 @@ TEST(AnnotationStoreTest, MalformedInputIsRefused)
         {"unknown switches", [](QByteArray& b) { b[19] = 9; }},
         {"item count beyond the bytes", [](QByteArray& b) { putI32(b, 20, 100000); }},
         {"item id negative", [](QByteArray& b) { putI32(b, 24, -3); }},
+        {"item id too large for new ids to follow", [](QByteArray& b) { putI32(b, 24, 0x7fffffff); }},
+        {"layer id too large for new ids to follow", [](QByteArray& b) { putI32(b, 10, 0x7fffffff); }},
         {"kind 0", [](QByteArray& b) { b[28] = 0; }},
         {"kind after the last", [](QByteArray& b) { b[28] = 10; }},
         {"unknown current layer", [](QByteArray& b) { putI32(b, b.size() - 4, 77); }},

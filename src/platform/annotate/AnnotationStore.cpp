@@ -114,7 +114,8 @@ public:
             uint8_t flags = 0;
             int32_t items = 0;
             if (!i32(l.m_id) || !text(l.m_name) || !u8(flags)) return false;
-            if (l.m_id <= 0 || layerIds.contains(l.m_id)) return fail("bad or repeated layer id");
+            if (l.m_id <= 0 || l.m_id > AnnotationStore::kMaxId || layerIds.contains(l.m_id))
+                return fail("bad or repeated layer id");
             if (flags > 3) return fail("bad layer switches");
             layerIds.insert(l.m_id);
             maxLayer = std::max(maxLayer, l.m_id);
@@ -124,7 +125,8 @@ public:
             for (int32_t k = 0; k < items; ++k) {
                 Annotation a;
                 if (!readItem(a)) return false;
-                if (a.m_id <= 0 || itemIds.contains(a.m_id)) return fail("bad or repeated item id");
+                if (a.m_id <= 0 || a.m_id > AnnotationStore::kMaxId || itemIds.contains(a.m_id))
+                    return fail("bad or repeated item id");
                 itemIds.insert(a.m_id);
                 maxItem = std::max(maxItem, a.m_id);
                 l.m_items.append(a);

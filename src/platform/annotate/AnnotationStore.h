@@ -22,7 +22,8 @@ constexpr int kMaxItemsPerLayer = 100000;
 constexpr int kMaxPointsPerItem = 1000000;
 constexpr int kMaxTextBytes = 1 << 20;
 constexpr int kMaxImageBytes = 64 << 20;
-constexpr int kMaxImageSide = 20000; // pixels, each way, of a placed picture
+constexpr int kMaxImageSide = 20000;   // pixels, each way, of a placed picture
+constexpr int32_t kMaxId = 0x3FFFFFFF; // layer and item ids, leaving room for new ones
 
 QByteArray save(const AnnotationModel& model);
 // Replaces the model with the saved one. On failure the model is left as it was and
