@@ -1,0 +1,67 @@
+// libFuzzer target for the TIFF page operations: the input is a TIFF file. Reading its
+// pages and tags must never crash, and when pages are copied into a new file (in a new
+// order, or with a new Software tag) the result must read back with the right number of
+// pages and the same page sizes.
+
+#include "platform/imaging/TiffFile.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+QString scratch(const char* name)
+{
+    return QStringLiteral("/dev/shm/velmora-fuzz-tiff-%1-%2.tif").arg(::getpid()).arg(QLatin1String(name));
+}
+
+void check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+bool sameSize(const QString& a, int pageA, const QString& b, int pageB)
+{
+    TiffFile::PageInfo x, y;
+    return TiffFile::pageInfo(a, pageA, &x) && TiffFile::pageInfo(b, pageB, &y) && x.width == y.width &&
+           x.height == y.height && x.bitsPerPixel() == y.bitsPerPixel() && x.compression == y.compression;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString input = scratch("in"), output = scratch("out");
+    {
+        QFile f(input);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    const int pages = TiffFile::pageCount(input);
+    const int used = pages < 4 ? pages : 4;
+    QList<int> reversed;
+    for (int p = used; p >= 1; --p) {
+        TiffFile::PageInfo info;
+        TiffFile::pageInfo(input, p, &info);
+        QString text;
+        TiffFile::readTag(input, p, 305, &text);
+        TiffFile::readTag(input, p, 306, &text);
+        reversed.append(p);
+    }
+    if (used > 0 && TiffFile::writePages(input, reversed, output)) {
+        check(TiffFile::pageCount(output) == used);
+        for (int i = 0; i < used; ++i)
+            check(sameSize(input, reversed[i], output, i + 1));
+        if (TiffFile::writeTag(output, 1, 305, QStringLiteral("Velmora 1.0"))) {
+            QString text;
+            check(TiffFile::readTag(output, 1, 305, &text) && text == QStringLiteral("Velmora 1.0"));
+            check(TiffFile::pageCount(output) == used);
+        }
+    }
+    QFile::remove(input);
+    QFile::remove(output);
+    return 0;
+}
