@@ -1,4 +1,5 @@
 #include "platform/imaging/TiffFile.h"
+#include "platform/imaging/TiffLimits.h"
 
 #include "TiffTestFiles.h"
 #include "support/TempFolder.h"
@@ -376,6 +377,31 @@ TEST_F(TiffFileTest, BadFilesFailAndStayUnchanged)
     EXPECT_TRUE(error.contains(QStringLiteral("not found"))) << error.toStdString();
     EXPECT_EQ(TiffFile::pageCount(dir.path(), &error), 0);
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(TiffFileTest, FilesBeyondThePageLimitAreRefused)
+{
+    const QString many = dir.file(QStringLiteral("many.tif"));
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(many).constData(), "w");
+        ASSERT_NE(tif, nullptr);
+        unsigned char row[1] = {0};
+        for (int i = 0; i <= TiffLimits::kMaxPages; ++i) {
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8u);
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+            ASSERT_EQ(TIFFWriteDirectory(tif), 1);
+        }
+        TIFFClose(tif);
+    }
+    QString error;
+    EXPECT_EQ(TiffFile::pageCount(many, &error), 0);
+    EXPECT_TRUE(error.contains(QString::number(TiffLimits::kMaxPages))) << error.toStdString();
+    EXPECT_FALSE(TiffFile::insertPage(many, doc, 1, &error));
+    EXPECT_FALSE(TiffFile::appendPage(one, many, &error));
+    EXPECT_EQ(TiffTestFiles::fingerprints(doc), pages);
 }
 
 TEST_F(TiffFileTest, PagesBeyondTheSizeLimitAreRefused)
