@@ -659,6 +659,25 @@ TEST(AnnotationBurn, OpaqueRectangleChangesExactlyThePixelsUnderIt)
     EXPECT_EQ(page.pixel(29, 40), qRgb(255, 255, 255));
 }
 
+TEST(AnnotationBurn, BordersWiderThanTheBoxStayInsideIt)
+{
+    const QImage before = whitePage();
+    const QRect boxes[] = {QRect(10, 10, 3, 3), QRect(20, 10, 1, 8), QRect(30, 10, 8, 1),
+                           QRect(40, 10, 2, 2)};
+    for (const QRect& box : boxes) {
+        Annotation rect = Annotation::withBounds(AnnotationKind::Rectangle, box);
+        rect.style().backStyle = BackStyle::Transparent;
+        rect.style().penWidth = 20;
+        rect.style().penColour = Qt::black;
+        QImage page = before;
+        ASSERT_TRUE(AnnotationPainter::burn(modelWith(rect), page));
+        const QList<QPoint> changed = changedPixels(before, page);
+        EXPECT_EQ(changed.size(), box.width() * box.height()) << box.x();
+        for (const QPoint& p : changed)
+            EXPECT_TRUE(box.contains(p)) << box.x() << ": " << p.x() << "," << p.y();
+    }
+}
+
 TEST(AnnotationBurn, TranslucentRectangleTintsPaperAndKeepsPrint)
 {
     Annotation rect = Annotation::withBounds(AnnotationKind::Rectangle, QRect(0, 0, 50, 50));

@@ -34,8 +34,10 @@ void drawFrame(QPainter& p, const QRect& r, const AnnotationStyle& s)
     if (s.penStyle == Qt::SolidLine) {
         p.fillRect(QRect(r.x(), r.y(), r.width(), w), s.penColour);
         p.fillRect(QRect(r.x(), r.y() + r.height() - w, r.width(), w), s.penColour);
-        p.fillRect(QRect(r.x(), r.y() + w, w, r.height() - 2 * w), s.penColour);
-        p.fillRect(QRect(r.x() + r.width() - w, r.y() + w, w, r.height() - 2 * w), s.penColour);
+        if (r.height() > 2 * w) {
+            p.fillRect(QRect(r.x(), r.y() + w, w, r.height() - 2 * w), s.penColour);
+            p.fillRect(QRect(r.x() + r.width() - w, r.y() + w, w, r.height() - 2 * w), s.penColour);
+        }
         return;
     }
     p.save();
