@@ -280,7 +280,7 @@ TEST_F(TiffFileTest, WideSamplesKeepTheirByteOrder)
     EXPECT_EQ(TiffTestFiles::fingerprints(big), (QList<QByteArray>{before[0], inserted, before[2]}));
 }
 
-TEST_F(TiffFileTest, TilesBigTiffAndPageNumbersComeThrough)
+TEST_F(TiffFileTest, TilesJpegBigTiffAndPageNumbersComeThrough)
 {
     const struct
     {
@@ -290,6 +290,7 @@ TEST_F(TiffFileTest, TilesBigTiffAndPageNumbersComeThrough)
     } files[] = {
         {"tiled.tif", "w", {{Kind::Tiled, 1, true}, {Kind::Bilevel, 2, true}, {Kind::Tiled, 3, true}}},
         {"big8.tif", "w8", {{Kind::Bilevel, 1, true}, {Kind::Colour, 2, true}, {Kind::Tiled, 3, true}}},
+        {"jpeg.tif", "w", {{Kind::Jpeg, 1, true}, {Kind::Bilevel, 2, true}, {Kind::Jpeg, 3, true}}},
     };
     for (const auto& f : files) {
         const QString file = dir.file(QString::fromLatin1(f.name));

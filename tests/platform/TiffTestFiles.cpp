@@ -90,6 +90,27 @@ bool writePage(TIFF* tif, const Page& page)
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, 150.0);
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 150.0);
         break;
+    case Kind::Jpeg:
+        width = 64;
+        height = 48;
+        stride = width * 3;
+        data.resize(stride * height);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                unsigned char* p = &data[y * stride + x * 3];
+                p[0] = uint8_t(x * 4);
+                p[1] = uint8_t(y * 5 + page.seed * 20);
+                p[2] = uint8_t(128 + page.seed);
+            }
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 80);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0);
+        break;
     case Kind::Tiled:
         width = 40;
         height = 36;
@@ -189,6 +210,7 @@ QByteArray fingerprint(const QString& path, int page)
         const char* text = nullptr;
         hash.addData(TIFFGetField(t, tag, &text) && text ? QByteArray(text) : QByteArray("-"));
     }
+    if (compression == COMPRESSION_JPEG) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const bool tiled = TIFFIsTiled(t);
     const uint32_t strips = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
     std::vector<unsigned char> buffer;

@@ -15,6 +15,7 @@ enum class Kind {
     Colour,  // 8-bit RGB, LZW with a predictor, 150 dpi
     Grey16,  // 16-bit grey, uncompressed
     Tiled,   // 8-bit grey in 16 x 16 tiles, Deflate
+    Jpeg,    // 8-bit RGB as JPEG YCbCr with shared tables, 16 rows per strip
 };
 
 struct Page

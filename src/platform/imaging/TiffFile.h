@@ -32,11 +32,13 @@ int pageCount(const QString& file, QString* error = nullptr);
 
 bool pageInfo(const QString& file, int page, PageInfo* info, QString* error = nullptr);
 
-// ASCII tag of a page (Software 305, DateTime 306, ...), cut at its first NUL.
-// False with *error empty when the page lacks the tag.
+// ASCII tag of a page (Software 305, DateTime 306, ...), cut at its first NUL and read
+// as Latin-1. False with *error empty when the page lacks the tag.
 bool readTag(const QString& file, int page, uint32_t tag, QString* value, QString* error = nullptr);
 
-// Sets an ASCII tag of a page, replacing its value; the other pages are unchanged.
+// Sets an ASCII tag of a page (written as Latin-1, cut at a NUL), replacing its value;
+// the page's data and the other pages are unchanged. The tags that can be written are
+// the text tags a page copy carries: 269-272, 285, 305, 306, 315, 316 and 33432.
 bool writeTag(const QString& file, int page, uint32_t tag, const QString& value, QString* error = nullptr);
 
 // Writes the given pages of source, in that order (repeats allowed), as destination.
