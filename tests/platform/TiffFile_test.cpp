@@ -280,7 +280,7 @@ TEST_F(TiffFileTest, WideSamplesKeepTheirByteOrder)
     EXPECT_EQ(TiffTestFiles::fingerprints(big), (QList<QByteArray>{before[0], inserted, before[2]}));
 }
 
-TEST_F(TiffFileTest, TilesJpegBigTiffAndPageNumbersComeThrough)
+TEST_F(TiffFileTest, TilesJpegBigTiffPrivateTagsAndPageNumbersComeThrough)
 {
     const struct
     {
@@ -289,8 +289,12 @@ TEST_F(TiffFileTest, TilesJpegBigTiffAndPageNumbersComeThrough)
         QList<TiffTestFiles::Page> pages;
     } files[] = {
         {"tiled.tif", "w", {{Kind::Tiled, 1, true}, {Kind::Bilevel, 2, true}, {Kind::Tiled, 3, true}}},
-        {"big8.tif", "w8", {{Kind::Bilevel, 1, true}, {Kind::Colour, 2, true}, {Kind::Tiled, 3, true}}},
-        {"jpeg.tif", "w", {{Kind::Jpeg, 1, true}, {Kind::Bilevel, 2, true}, {Kind::Jpeg, 3, true}}},
+        {"big8.tif",
+         "w8",
+         {{Kind::Bilevel, 1, true, true}, {Kind::Colour, 2, true}, {Kind::Tiled, 3, true, true}}},
+        {"jpeg.tif",
+         "w",
+         {{Kind::Jpeg, 1, true, true}, {Kind::Bilevel, 2, true}, {Kind::Jpeg, 3, true, true}}},
     };
     for (const auto& f : files) {
         const QString file = dir.file(QString::fromLatin1(f.name));
@@ -300,6 +304,18 @@ TEST_F(TiffFileTest, TilesJpegBigTiffAndPageNumbersComeThrough)
         QString error;
         ASSERT_TRUE(TiffFile::writePages(file, {3, 1}, file, &error)) << f.name << error.toStdString();
         EXPECT_EQ(TiffTestFiles::fingerprints(file), (QList<QByteArray>{before[2], before[0]})) << f.name;
+        // Private and XMP tags stay with their pages.
+        for (int p : {1, 2}) {
+            const int was = p == 1 ? 3 : 1;
+            const bool hasPrivate = f.pages[was - 1].privateTags;
+            EXPECT_EQ(TiffTestFiles::tagBytes(file, p, TiffTestFiles::kPrivateTag),
+                      hasPrivate ? "private bytes of page " + QByteArray::number(was) : QByteArray())
+                << f.name << p;
+            EXPECT_EQ(TiffTestFiles::tagBytes(file, p, TIFFTAG_XMLPACKET)
+                          .contains('>' + QByteArray::number(was) + '<'),
+                      hasPrivate)
+                << f.name << p;
+        }
         // Page-number tags follow the new order.
         EXPECT_EQ(TiffTestFiles::pageNumber(file, 1), std::make_pair(0, 2)) << f.name;
         EXPECT_EQ(TiffTestFiles::pageNumber(file, 2), std::make_pair(1, 2)) << f.name;

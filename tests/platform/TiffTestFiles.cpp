@@ -139,6 +139,22 @@ bool writePage(TIFF* tif, const Page& page)
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0);
         break;
     }
+    if (page.privateTags) {
+        static const TIFFFieldInfo info{kPrivateTag,
+                                        TIFF_VARIABLE2,
+                                        TIFF_VARIABLE2,
+                                        TIFF_BYTE,
+                                        FIELD_CUSTOM,
+                                        1,
+                                        1,
+                                        const_cast<char*>("TestPrivate")};
+        TIFFMergeFieldInfo(tif, &info, 1);
+        const QByteArray bytes = "private bytes of page " + QByteArray::number(page.seed);
+        TIFFSetField(tif, kPrivateTag, uint32_t(bytes.size()), bytes.constData());
+        const QByteArray xmp =
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'>" + QByteArray::number(page.seed) + "</x:xmpmeta>";
+        TIFFSetField(tif, TIFFTAG_XMLPACKET, uint32_t(xmp.size()), xmp.constData());
+    }
     if (page.pageNumber) TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page.seed), uint16_t(99));
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
@@ -243,6 +259,17 @@ QList<QByteArray> fingerprints(const QString& path)
     for (int p = 1; p <= count; ++p)
         result.append(fingerprint(path, p));
     return result;
+}
+
+QByteArray tagBytes(const QString& path, int page, uint32_t tag)
+{
+    Tiff tif = open(path, "r");
+    uint32_t count = 0;
+    const char* data = nullptr;
+    if (!tif || !TIFFSetDirectory(tif.get(), tdir_t(page - 1)) ||
+        !TIFFGetField(tif.get(), tag, &count, &data) || !data)
+        return {};
+    return QByteArray(data, qsizetype(count));
 }
 
 std::pair<int, int> pageNumber(const QString& path, int page)

@@ -22,8 +22,12 @@ struct Page
 {
     Kind kind = Kind::Bilevel;
     int seed = 0;
-    bool pageNumber = false; // writes a page-number tag (seed, 99)
+    bool pageNumber = false;  // writes a page-number tag (seed, 99)
+    bool privateTags = false; // writes private tag kPrivateTag and an XMP packet
 };
+
+// A private tag of bytes (as scanners and annotation programs write), unknown to libtiff.
+inline constexpr uint32_t kPrivateTag = 65000;
 
 // Writes the pages as one file ("w" replaces, "a" appends; "wb" big-endian). The pages
 // carry Software "Test Scanner <seed>" and DateTime "2024:01:02 03:04:<seed>".
@@ -40,6 +44,9 @@ QList<QByteArray> fingerprints(const QString& path);
 
 // The page-number tag of a page as (number, total), or (-1, -1) when absent.
 std::pair<int, int> pageNumber(const QString& path, int page);
+
+// The bytes of an array tag of a page; empty when absent.
+QByteArray tagBytes(const QString& path, int page, uint32_t tag);
 
 // Offsets of a page's strips in its file.
 QList<uint64_t> stripOffsets(const QString& path, int page);

@@ -84,6 +84,49 @@ void copyDescriptiveTags(TIFF* in, TIFF* out, uint16_t compression, uint16_t pho
     }
 }
 
+// Tags holding offsets of other parts of the file cannot be copied as values.
+bool pointsIntoFile(uint32_t tag, TIFFDataType type)
+{
+    return type == TIFF_IFD || type == TIFF_IFD8 || tag == TIFFTAG_EXIFIFD || tag == TIFFTAG_GPSIFD ||
+           tag == TIFFTAG_INTEROPERABILITYIFD || tag == TIFFTAG_SUBIFD;
+}
+
+// Array tags the page has beyond those set above: private tags (annotations, scanner
+// data) and metadata such as XMP, registered on the output when it does not know them.
+void copyOtherArrayTags(TIFF* in, TIFF* out)
+{
+    const int count = TIFFGetTagListCount(in);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t tag = TIFFGetTagListEntry(in, i);
+        if (isCopiedAsciiTag(tag) || tag == TIFFTAG_ICCPROFILE) continue;
+        const TIFFField* field = TIFFFindField(in, tag, TIFF_ANY);
+        if (!field || !TIFFFieldPassCount(field)) continue;
+        const TIFFDataType type = TIFFFieldDataType(field);
+        if (pointsIntoFile(tag, type)) continue;
+        if (!TIFFFindField(out, tag, TIFF_ANY)) {
+            TIFFFieldInfo info{tag,
+                               TIFF_VARIABLE2,
+                               TIFF_VARIABLE2,
+                               type,
+                               FIELD_CUSTOM,
+                               1,
+                               1,
+                               const_cast<char*>(TIFFFieldName(field))};
+            if (TIFFMergeFieldInfo(out, &info, 1) != 0) continue;
+        }
+        void* data = nullptr;
+        uint32_t values = 0;
+        if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+            if (!TIFFGetField(in, tag, &values, &data)) continue;
+        } else {
+            uint16_t shortCount = 0;
+            if (!TIFFGetField(in, tag, &shortCount, &data)) continue;
+            values = shortCount;
+        }
+        if (data) TIFFSetField(out, tag, values, data);
+    }
+}
+
 void copyAsciiTags(TIFF* in, TIFF* out, const AsciiTags& replaced)
 {
     for (uint32_t tag : kAsciiTags) {
@@ -188,6 +231,7 @@ bool copyCurrentPage(TIFF* in, TIFF* out, const AsciiTags& replaced, int pageNum
     }
     copyDescriptiveTags(in, out, compression, photometric, bits);
     copyAsciiTags(in, out, replaced);
+    copyOtherArrayTags(in, out);
     uint16_t number = 0, total = 0;
     if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &number, &total))
         TIFFSetField(out, TIFFTAG_PAGENUMBER, uint16_t(pageNumber - 1), uint16_t(pageCount));
