@@ -101,15 +101,17 @@ Fixture& fixture()
     return f;
 }
 
-void BM_DeleteFirstPage(benchmark::State& state)
+// Times one operation on a fresh copy of the document per iteration; op returns an error
+// text, empty on success.
+template <typename Op> void timeOnFreshCopy(benchmark::State& state, Op op)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
         f.fresh();
         state.ResumeTiming();
-        QString error;
-        if (!TiffFile::deletePage(f.work, 1, &error)) state.SkipWithError(error.toUtf8().constData());
+        const QString error = op(f);
+        if (!error.isEmpty()) state.SkipWithError(error.toUtf8().constData());
     }
     state.SetBytesProcessed(state.iterations() * f.bytes());
 }
@@ -122,50 +124,44 @@ QString keepAllButFirst()
     return list;
 }
 
+void BM_DeleteFirstPage(benchmark::State& state)
+{
+    timeOnFreshCopy(state, [](Fixture& f) {
+        QString error;
+        return TiffFile::deletePage(f.work, 1, &error) ? QString() : error;
+    });
+}
+
 void BM_DeleteFirstPage_tiffcp(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.fresh();
-        state.ResumeTiming();
-        // tiffcp numbers directories from 0: keep 1..499, i.e. drop the first page.
-        const int rc = QProcess::execute(QStringLiteral("tiffcp"), {f.work + keepAllButFirst(), f.out});
-        if (rc != 0) state.SkipWithError("tiffcp failed");
-    }
-    state.SetBytesProcessed(state.iterations() * f.bytes());
+    // tiffcp numbers directories from 0: keep 1..499, i.e. drop the first page.
+    const QString keep = keepAllButFirst();
+    timeOnFreshCopy(state, [&](Fixture& f) {
+        return QProcess::execute(QStringLiteral("tiffcp"), {f.work + keep, f.out}) == 0
+                   ? QString()
+                   : QStringLiteral("tiffcp failed");
+    });
 }
 
 void BM_MoveLastTenToFront(benchmark::State& state)
 {
-    Fixture& f = fixture();
     QList<int> order;
     for (int p = kPages - 9; p <= kPages; ++p)
         order.push_back(p);
     for (int p = 1; p <= kPages - 10; ++p)
         order.push_back(p);
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.fresh();
-        state.ResumeTiming();
+    timeOnFreshCopy(state, [&](Fixture& f) {
         QString error;
-        if (!TiffFile::writePages(f.work, order, f.work, &error))
-            state.SkipWithError(error.toUtf8().constData());
-    }
-    state.SetBytesProcessed(state.iterations() * f.bytes());
+        return TiffFile::writePages(f.work, order, f.work, &error) ? QString() : error;
+    });
 }
 
 void BM_AppendPage(benchmark::State& state)
 {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.fresh();
-        state.ResumeTiming();
+    timeOnFreshCopy(state, [](Fixture& f) {
         QString error;
-        if (!TiffFile::appendPage(f.single, f.work, &error)) state.SkipWithError(error.toUtf8().constData());
-    }
-    state.SetBytesProcessed(state.iterations() * f.bytes());
+        return TiffFile::appendPage(f.single, f.work, &error) ? QString() : error;
+    });
 }
 } // namespace
 
