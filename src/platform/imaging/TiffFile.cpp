@@ -4,6 +4,7 @@
 #include "platform/imaging/TiffLimits.h"
 #include "platform/imaging/TiffPageCopy.h"
 #include "platform/system/FileOps.h"
+#include "platform/system/TempBeside.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,10 +23,6 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // A TIFF open for reading, with its page count checked against the limits.
 struct Reader
@@ -82,46 +79,6 @@ bool samePath(const QString& a, const QString& b)
     if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
-
-// A new empty file beside target, removed again unless commit() renamed it into place.
-class TempBeside
-{
-public:
-    explicit TempBeside(const QString& target) : m_target(target)
-    {
-        const QFileInfo info(target);
-        m_path = FileOps::createUnique(info.absolutePath(),
-                                       QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
-                                       QStringLiteral(".tmp"), &m_error);
-    }
-    ~TempBeside()
-    {
-        if (!m_path.isEmpty() && !m_committed) QFile::remove(m_path);
-    }
-    const QString& path() const { return m_path; }
-    bool created(QString* error) const
-    {
-        if (!m_path.isEmpty()) return true;
-        return fail(
-            error,
-            QStringLiteral("Cannot create a temporary file beside %1: %2").arg(m_target, errnoText(m_error)));
-    }
-    bool commit(QString* error)
-    {
-        const QFileInfo old(m_target);
-        if (old.exists()) QFile::setPermissions(m_path, old.permissions());
-        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
-            return fail(error, QStringLiteral("Cannot replace %1: %2").arg(m_target, errnoText(errno)));
-        m_committed = true;
-        return true;
-    }
-
-private:
-    QString m_target;
-    QString m_path;
-    int m_error = 0;
-    bool m_committed = false;
-};
 
 struct PageRef
 {

@@ -1,0 +1,48 @@
+#include "platform/system/TempBeside.h"
+
+#include "platform/system/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+bool fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+} // namespace
+
+TempBeside::TempBeside(const QString& target) : m_target(target)
+{
+    const QFileInfo info(target);
+    m_path = FileOps::createUnique(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                                   QStringLiteral(".tmp"), &m_error);
+}
+
+TempBeside::~TempBeside()
+{
+    if (!m_path.isEmpty() && !m_committed) QFile::remove(m_path);
+}
+
+bool TempBeside::created(QString* error) const
+{
+    if (!m_path.isEmpty()) return true;
+    return fail(error, QStringLiteral("Cannot create a temporary file beside %1: %2")
+                           .arg(m_target, QString::fromLocal8Bit(std::strerror(m_error))));
+}
+
+bool TempBeside::commit(QString* error)
+{
+    const QFileInfo old(m_target);
+    if (old.exists()) QFile::setPermissions(m_path, old.permissions());
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return fail(error, QStringLiteral("Cannot replace %1: %2")
+                               .arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+    m_committed = true;
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A new, empty file beside a target, for writing a replacement of the target. The
+// replacement is renamed over the target by commit(); otherwise the destructor removes
+// it, so a failed write leaves the target as it was.
+
+#include <QString>
+
+class TempBeside
+{
+public:
+    explicit TempBeside(const QString& target);
+    ~TempBeside();
+    TempBeside(const TempBeside&) = delete;
+    TempBeside& operator=(const TempBeside&) = delete;
+
+    const QString& path() const { return m_path; }
+    // False (with *error) when the temporary file could not be created.
+    bool created(QString* error) const;
+    // Renames the temporary file over the target, keeping the target's permissions.
+    bool commit(QString* error);
+
+private:
+    QString m_target;
+    QString m_path;
+    int m_error = 0;
+    bool m_committed = false;
+};
