@@ -1,7 +1,7 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffLimits.h"
 
-#include "TiffTestFiles.h"
+#include "support/TiffTestFiles.h"
 #include "support/TempFolder.h"
 
 #include <QDir>

@@ -23,7 +23,6 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-
 // A TIFF open for reading, with its page count checked against the limits.
 struct Reader
 {

@@ -9,6 +9,8 @@ namespace TiffLimits {
 inline constexpr int kMaxPages = 10000;
 // Width or height of a page in pixels (A0 at 1200 dpi is about 40000 x 56000).
 inline constexpr uint32_t kMaxImageSide = 65536;
+// Pixels of one page that is decoded (A0 at 400 dpi, about 15 x 10^7, fits).
+inline constexpr uint64_t kMaxPagePixels = uint64_t(1) << 28;
 // Samples per pixel and bits per sample of a page.
 inline constexpr uint16_t kMaxSamplesPerPixel = 8;
 inline constexpr uint16_t kMaxBitsPerSample = 64;

@@ -175,6 +175,11 @@ bool copyData(TIFF* in, TIFF* out, QString* error)
 }
 } // namespace
 
+QList<uint32_t> copiedAsciiTags()
+{
+    return QList<uint32_t>(std::begin(kAsciiTags), std::end(kAsciiTags));
+}
+
 bool isCopiedAsciiTag(uint32_t tag)
 {
     for (uint32_t t : kAsciiTags)

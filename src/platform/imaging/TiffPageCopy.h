@@ -4,6 +4,7 @@
 // copied byte for byte, so the copy's pixels and compression are the original's.
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -17,6 +18,7 @@ using AsciiTags = QMap<uint32_t, QByteArray>;
 
 // True for the ASCII tags a page copy carries over and can be given new text.
 bool isCopiedAsciiTag(uint32_t tag);
+QList<uint32_t> copiedAsciiTags();
 
 // Copies the current directory of in as a new directory of out (written at the end).
 // pageNumber/pageCount (from 1) update a page-number tag when the page has one.

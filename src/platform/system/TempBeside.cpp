@@ -20,8 +20,9 @@ bool fail(QString* error, const QString& text)
 TempBeside::TempBeside(const QString& target) : m_target(target)
 {
     const QFileInfo info(target);
-    m_path = FileOps::createUnique(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
-                                   QStringLiteral(".tmp"), &m_error);
+    m_path =
+        FileOps::createUnique(info.absolutePath(), QStringLiteral(".") + info.fileName() + QLatin1Char('.'),
+                              QStringLiteral(".tmp"), &m_error);
 }
 
 TempBeside::~TempBeside()

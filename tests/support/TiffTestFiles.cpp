@@ -1,4 +1,4 @@
-#include "TiffTestFiles.h"
+#include "support/TiffTestFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,0 +1,159 @@
+#pragma once
+// The image control: one page image in memory, the file and page it came from, how it
+// is saved, its TIFF text tags and one level of undo. Pages are numbered from 1.
+//
+// Windows and procedures hold one control per page view, thumbnail or off-screen image.
+// Loading follows the page-then-file order callers use: setPageNumber() chooses the
+// page, setFileName() loads it ("" unloads). A failed load leaves the control empty and
+// sets loadStatus() until resetLoadStatus().
+//
+// TIFF compression codes as callers pass them: 0 none, 3 the bilevel compression (CCITT
+// G4), 4 LZW, 5 Deflate (lossless, for pages that also get a text layer) and 6 JPEG.
+// A code that does not suit the page is mapped to one that keeps every pixel (see
+// ImageFiles::SaveOptions).
+
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PixImage.h"
+
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class ImageControl
+{
+public:
+    enum class SaveFileType { Tiff, Jpeg, Bmp, Gif, Png };
+    static constexpr int kTiffUncompressed = 0;
+    static constexpr int kTiffBilevel = 3;
+    static constexpr int kTiffLzw = 4;
+    static constexpr int kTiffDeflate = 5;
+    static constexpr int kTiffJpeg = 6;
+    // TIFF type of a text tag.
+    static constexpr int kTagTypeAscii = 2;
+    // loadStatus() after a failed load.
+    static constexpr int kLoadFailed = 1;
+
+    // --- loading -----------------------------------------------------------------
+    QString fileName() const { return m_fileName; }
+    int pageNumber() const { return m_page; }
+    void setPageNumber(int page) { m_page = page; }
+    // Loads pageNumber() of file; "" unloads. False (and loadStatus() set) on failure.
+    bool setFileName(const QString& file);
+    bool load(const QString& file, int page);
+    void unload();
+    int loadStatus() const { return m_loadStatus; }
+    QString lastError() const { return m_lastError; }
+    void resetLoadStatus();
+
+    // Pages in a file (0 when it cannot be read).
+    static int pageCount(const QString& file, QString* error = nullptr);
+
+    // --- the page ----------------------------------------------------------------
+    bool hasImage() const { return !m_image.isNull(); }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    int bitsPerPixel() const { return m_image.bitsPerPixel(); }
+    double xResolution() const { return m_image.xResolution(); }
+    double yResolution() const { return m_image.yResolution(); }
+    int resolutionUnit() const { return m_image.resolutionUnit(); }
+    void setXResolution(double dpi) { m_image.setResolution(dpi, m_image.yResolution()); }
+    void setYResolution(double dpi) { m_image.setResolution(m_image.xResolution(), dpi); }
+    void setResolutionUnit(int unit) { m_image.setResolutionUnit(unit); }
+
+    const PixImage& image() const { return m_image; }
+    // Copy of the page ("copy handle").
+    PixImage copyImage() const { return m_image; }
+    // Replaces the page ("assign handle"); while a merge is started the image is painted
+    // into the working area instead.
+    void assignImage(const PixImage& image);
+    // Replaces the page with a canvas of one colour.
+    bool createBlank(int width, int height, int bits, QColor fill);
+
+    // --- saving ------------------------------------------------------------------
+    QString saveFileName() const { return m_saveFileName; }
+    void setSaveFileName(const QString& file) { m_saveFileName = file; }
+    SaveFileType saveFileType() const { return m_saveType; }
+    void setSaveFileType(SaveFileType type) { m_saveType = type; }
+    int tiffCompression() const { return m_tiffCompression; }
+    void setTiffCompression(int code) { m_tiffCompression = code; }
+    // Grey pages are always written 8 bits deep; the switch is kept for the callers
+    // that set it.
+    bool save8Bit() const { return m_save8Bit; }
+    void setSave8Bit(bool on) { m_save8Bit = on; }
+    // JPEG quantisation factors (lower keeps more detail) and chroma subsampling
+    // (0 none, 1 or 2 halved).
+    void setJpegFactors(int luminance, int chrominance, int subsampling);
+    int jpegLuminance() const { return m_jpegLuminance; }
+    int jpegChrominance() const { return m_jpegChrominance; }
+    int jpegSubsampling() const { return m_jpegSubsampling; }
+    bool appendOnSave() const { return m_appendOnSave; }
+    void setAppendOnSave(bool on) { m_appendOnSave = on; }
+    // Saves the page as saveFileName(): replacing it, or with appendOnSave() as a new
+    // last page of a TIFF. The page's text tags are written with it.
+    bool save();
+
+    // --- TIFF text tags of the page (kept from the loaded page, written on save) ---
+    std::optional<QString> tagValue(uint32_t tag) const;
+    bool deleteTag(uint32_t tag);
+    // Only text tags (type 2) can be added; other types are refused.
+    bool addTag(uint32_t tag, int type, const QString& text);
+    const ImageFiles::PageTags& tags() const { return m_tags; }
+
+    // --- undo --------------------------------------------------------------------
+    bool undoEnabled() const { return m_undoEnabled; }
+    void setUndoEnabled(bool on);
+    bool canUndo() const { return m_undo.has_value(); }
+    // Restores the page as it was before the last change; one level.
+    bool undo();
+
+    // --- working area and merging ---------------------------------------------------
+    void setWorkingArea(const QRect& area) { m_workingArea = area; }
+    void clearWorkingArea() { m_workingArea = QRect(); }
+    QRect workingArea() const { return m_workingArea; }
+    void startMerge() { m_merging = true; }
+    void finishMerge() { m_merging = false; }
+    bool merging() const { return m_merging; }
+
+    // --- TIFF page files ---------------------------------------------------------
+    // Puts page 1 of source into destination at position (later pages move up; a
+    // position past the end appends).
+    static bool insertPage(const QString& source, const QString& destination, int position,
+                           QString* error = nullptr);
+    // Removes page n of file (later pages move down).
+    static bool deletePage(const QString& file, int page, QString* error = nullptr);
+    // Writes file anew with only its pages, dropping anything else it carried.
+    static bool compact(const QString& source, const QString& destination, QString* error = nullptr);
+
+protected:
+    // Keeps the page for undo before a change (when undo is on).
+    void rememberForUndo();
+    PixImage& page() { return m_image; }
+    void setError(const QString& text) { m_lastError = text; }
+
+private:
+    ImageFiles::SaveOptions saveOptions() const;
+
+    PixImage m_image;
+    ImageFiles::PageTags m_tags;
+    QString m_fileName;
+    int m_page = 1;
+    int m_loadStatus = 0;
+    QString m_lastError;
+
+    QString m_saveFileName;
+    SaveFileType m_saveType = SaveFileType::Tiff;
+    int m_tiffCompression = kTiffBilevel;
+    bool m_save8Bit = false;
+    int m_jpegLuminance = 24;
+    int m_jpegChrominance = 30;
+    int m_jpegSubsampling = 2;
+    bool m_appendOnSave = false;
+
+    bool m_undoEnabled = false;
+    std::optional<PixImage> m_undo;
+
+    QRect m_workingArea;
+    bool m_merging = false;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Reading and writing whole pages of image files: multi-page TIFF (pages from 1),
+// JPEG, PNG, BMP and GIF (one page each). The file's kind is found from its content,
+// not its name. Failures return false with a message in *error; library messages go
+// into that text, never to standard error.
+
+#include "platform/imaging/PixImage.h"
+
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+
+namespace ImageFiles {
+// The text tags of a TIFF page by tag number (Software 305, DateTime 306, ...), as
+// Latin-1 text cut at the first NUL.
+using PageTags = QMap<uint32_t, QString>;
+
+enum class Kind { Unknown, Tiff, Jpeg, Png, Bmp, Gif, Pdf };
+Kind kindOf(const QString& path);
+
+// Number of pages: a TIFF's pages, 1 for the other image kinds, 0 (with *error) when
+// the file cannot be read as an image.
+int pageCount(const QString& path, QString* error = nullptr);
+
+// Decodes page n. tags may be null; a page of a non-TIFF file has no tags.
+bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error = nullptr);
+
+enum class Format { Tiff, Jpeg, Bmp, Gif, Png };
+enum class TiffCompression { None, G4, Lzw, Deflate, Jpeg };
+
+struct SaveOptions
+{
+    Format format = Format::Tiff;
+    // A bilevel page asked for JPEG is stored as G4; a grey or colour page asked for G4
+    // is stored with LZW (lossless), so no pixels are thrown away by a wrong choice.
+    TiffCompression compression = TiffCompression::G4;
+    int jpegQuality = 75;      // 1-100, for JPEG files and JPEG in TIFF
+    bool jpegSubsample = true; // chroma at half resolution (4:2:0) for colour JPEG
+    // TIFF only: adds the page at the end of an existing file without rewriting the
+    // earlier pages. Without it (and for every other format) the file is replaced.
+    bool append = false;
+};
+
+// Writes the page. A replaced file is written beside the target and renamed into place,
+// so a failed write leaves the old file as it was; an append only adds bytes at the end
+// and relinks the last page.
+bool writePage(const QString& path, const PixImage& image, const PageTags& tags, const SaveOptions& options,
+               QString* error = nullptr);
+} // namespace ImageFiles
