@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <tiffio.h>
 
 namespace TiffFile {
@@ -303,6 +304,19 @@ bool insertPage(const QString& source, const QString& destination, int position,
     QList<PageRef> refs = range(target, 1, target.pages);
     refs.insert(position - 1, {&in, 1});
     return rewrite(destination, target, refs, {}, error);
+}
+
+bool combine(const QStringList& files, const QString& destination, QString* error)
+{
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (files.isEmpty()) return fail(error, QStringLiteral("No files to combine"));
+    std::vector<Reader> readers(size_t(files.size()));
+    QList<PageRef> refs;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!openReader(files[i], &readers[size_t(i)], error)) return false;
+        refs += range(readers[size_t(i)], 1, readers[size_t(i)].pages);
+    }
+    return rewrite(destination, readers.front(), refs, {}, error);
 }
 
 bool splitPages(const QString& source, int first, int last, const QString& destination, bool removeFromSource,

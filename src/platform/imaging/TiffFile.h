@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -60,6 +61,10 @@ bool appendPage(const QString& source, const QString& destination, QString* erro
 // Writes pages first..last of source as destination (a new file, not source); with
 // removeFromSource those pages are then taken out of source. When taking them out
 // fails, destination is removed again and source is unchanged.
+// Writes every page of the files, file after file, as destination (which may be one of
+// them). Pages are copied without decoding.
+bool combine(const QStringList& files, const QString& destination, QString* error = nullptr);
+
 bool splitPages(const QString& source, int first, int last, const QString& destination, bool removeFromSource,
                 QString* error = nullptr);
 } // namespace TiffFile

@@ -1,0 +1,60 @@
+#pragma once
+// Operations on multi-page TIFF files shared by capture, the main window, profiling,
+// page editing and routing. Each works through the caller's image control and traps its
+// own errors: failures are logged with module "Image_Code" and the procedure's name, and
+// the result turns False.
+//
+// Moving pages between files (re-ordering, appending and prepending files, writing a
+// page range, removing deleted pages) copies each page's compressed data as it is; only
+// the procedures that change pages (compaction, rotation) decode and encode them again.
+
+#include <QString>
+
+#include <cstdint>
+
+class ImageControl;
+
+namespace Image_Code {
+// TIFF compression for the page in the control, before a save: bilevel (or no) pages
+// get the bilevel code; otherwise uncompressed colour gives code 0, else LZW with
+// lossless, else code 5 for a page that gets a text layer from an OCR engine, else 6.
+void SetTiffSaveCompression(ImageControl& control, bool uncompressedColour, bool lossless, bool createText = false,
+                            int32_t ocrEngine = 0);
+// The compression by the page's depth that single-page saves and image conversion use,
+// from the current job's settings: 24 bits as above (uncompressed colour gives code 0),
+// 8 bits LZW with lossless else 6 (8-bit save on), 1 bit the bilevel code. Other depths
+// keep the control's setting.
+void SetTiffSaveCompressionByDepth(ImageControl& control);
+
+// Saves page n of source as destination in the destination's format (fileType 0: by
+// its extension; 1 TIFF, 2 JPEG, 4 BMP, 5 GIF, 6 PNG).
+bool SavePage(ImageControl& control, const QString& source, int32_t page, const QString& destination,
+              int32_t fileType = 0);
+// Writes pages first..last of source as destination (replacing it).
+bool SavePages(ImageControl& control, const QString& source, int32_t first, int32_t last,
+               const QString& destination);
+// Adds the pages of source after those of destination; a missing or empty destination
+// becomes a copy of source.
+bool AppendTiffToTiff(const QString& destination, const QString& source, ImageControl& control,
+                      bool uncompressedColour, bool lossless);
+// Appends (or prepends) the pages of source to destination. The destination changes
+// only when the whole combined file was written; otherwise the failure is shown.
+bool AppendToTIF(const QString& source, const QString& destination, bool prepend, ImageControl& control);
+// Writes file anew without anything but its pages.
+bool RemoveDeletedPages(ImageControl& control, const QString& file);
+// Re-orders pages first..last (last -1: the last page) of source by the page order type
+// (0 normal, 1 reverse, 2 booklet, 3 first page last) into destination; destination is
+// touched only when every page was written.
+bool ReOrderPages(ImageControl& control, const QString& source, const QString& destination, int32_t pageOrder,
+                  int32_t first = 1, int32_t last = -1);
+
+// Resolution checks of the page in the control.
+bool ForceResolutionToInches(ImageControl& control);
+bool FixInvalidHorizontalDensity(ImageControl& control);
+bool NormaliseResolution(ImageControl& control);
+} // namespace Image_Code
+
+namespace OCR_Code {
+// Writes every page of source again into destination with the current job's compression.
+bool CompactFile(ImageControl& control, const QString& source, const QString& destination);
+} // namespace OCR_Code
