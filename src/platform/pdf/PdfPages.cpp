@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfDocument>
 
+// qpdf's smart-pointer transition: use its std::shared_ptr interface only.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
