@@ -18,8 +18,10 @@ namespace Image_Code {
 // TIFF compression for the page in the control, before a save: bilevel (or no) pages
 // get the bilevel code; otherwise uncompressed colour gives code 0, else LZW with
 // lossless, else code 5 for a page that gets a text layer from an OCR engine, else 6.
-void SetTiffSaveCompression(ImageControl& control, bool uncompressedColour, bool lossless, bool createText = false,
-                            int32_t ocrEngine = 0);
+void SetTiffSaveCompression(ImageControl& control, bool uncompressedColour, bool lossless,
+                            bool createText = false, int32_t ocrEngine = 0);
+// SetTiffSaveCompression with the current job's uncompressed-colour and lossless settings.
+void SetTiffSaveCompressionForJob(ImageControl& control);
 // The compression by the page's depth that single-page saves and image conversion use,
 // from the current job's settings: 24 bits as above (uncompressed colour gives code 0),
 // 8 bits LZW with lossless else 6 (8-bit save on), 1 bit the bilevel code. Other depths

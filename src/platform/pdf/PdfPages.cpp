@@ -92,7 +92,8 @@ bool largestImage(const QString& path, int page, PageImage* image, QString* erro
                     fax = fax || (f.isName() && f.getName() == "/CCITTFaxDecode");
             best.width = int(std::min<long long>(width, TiffLimits::kMaxImageSide));
             best.height = int(std::min<long long>(height, TiffLimits::kMaxImageSide));
-            best.bilevel = fax || (mask.isBool() && mask.getBoolValue()) || (bpc.isInteger() && bpc.getIntValue() == 1);
+            best.bilevel =
+                fax || (mask.isBool() && mask.getBoolValue()) || (bpc.isInteger() && bpc.getIntValue() == 1);
         }
         if (best.width == 0) return fail(error, QString());
         *image = best;
@@ -136,7 +137,8 @@ bool renderPage(const QString& path, int page, double dpi, bool bilevel, PixImag
     else
         result = page32;
     PixImage out = PixImage::fromQImage(result);
-    if (out.isNull()) return fail(error, QStringLiteral("Cannot convert page %1 of %2").arg(page + 1).arg(path));
+    if (out.isNull())
+        return fail(error, QStringLiteral("Cannot convert page %1 of %2").arg(page + 1).arg(path));
     out.setResolution(dpi, dpi);
     out.setResolutionUnit(2);
     *image = std::move(out);
