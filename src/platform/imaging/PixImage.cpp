@@ -57,6 +57,16 @@ void PixImage::reset(PIX* pix)
     if (pix == m_pix) return;
     if (m_pix) pixDestroy(&m_pix);
     m_pix = pix;
+    if (m_pix) setResolution(m_xRes, m_yRes);
+}
+
+void PixImage::quietLeptonica()
+{
+    static const bool quiet = [] {
+        setMsgSeverity(L_SEVERITY_NONE);
+        return true;
+    }();
+    (void)quiet;
 }
 
 PIX* PixImage::release()
@@ -95,17 +105,10 @@ void PixImage::setResolution(double x, double y)
 
 PIX* PixImage::normalised(PIX* pix)
 {
+    quietLeptonica();
     if (!pix) return nullptr;
-    PIX* out = nullptr;
-    if (pixGetColormap(pix)) {
-        l_int32 hasColour = 0;
-        pixcmapHasColor(pixGetColormap(pix), &hasColour);
-        out = pixRemoveColormap(pix, hasColour ? REMOVE_CMAP_TO_FULL_COLOR : REMOVE_CMAP_TO_GRAYSCALE);
-        if (out && pixGetDepth(out) == 1 && pixGetColormap(out))
-            out = nullptr; // cannot happen with the modes above; guard anyway
-    } else {
-        out = pixClone(pix);
-    }
+    // Based on the map: greys only give 1 bit (from 1 bit) or grey, colours give RGB.
+    PIX* out = pixGetColormap(pix) ? pixRemoveColormap(pix, REMOVE_CMAP_BASED_ON_SRC) : pixClone(pix);
     pixDestroy(&pix);
     if (!out) return nullptr;
     const l_int32 d = pixGetDepth(out);
@@ -137,6 +140,7 @@ PIX* PixImage::normalised(PIX* pix)
 
 PixImage PixImage::blank(int width, int height, int bits, QColor fill)
 {
+    quietLeptonica();
     const int depth = bits == 24 || bits == 32 ? 32 : bits;
     if (width <= 0 || height <= 0 || (depth != 1 && depth != 8 && depth != 32)) return PixImage();
     PIX* pix = pixCreate(width, height, depth);
@@ -212,8 +216,27 @@ QImage PixImage::toQImage() const
     return image;
 }
 
+namespace {
+// Grey by its format (an indexed image by its colour table). QImage::isGrayscale() would
+// also say so of an RGB image that happens to hold only greys, which must stay RGB, and
+// not of an indexed image whose greys are not in order.
+bool isGreyFormat(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+        return true;
+    case QImage::Format_Indexed8:
+        return image.allGray();
+    default:
+        return false;
+    }
+}
+} // namespace
+
 PixImage PixImage::fromQImage(const QImage& source)
 {
+    quietLeptonica();
     if (source.isNull()) return PixImage();
     const int w = source.width();
     const int h = source.height();
@@ -223,6 +246,7 @@ PixImage PixImage::fromQImage(const QImage& source)
         // Which index is black depends on the colour table.
         const bool zeroIsBlack = mono.colorCount() >= 2 && qGray(mono.color(0)) < qGray(mono.color(1));
         pix = pixCreate(w, h, 1);
+        if (!pix) return PixImage();
         const l_int32 wpl = pixGetWpl(pix);
         l_uint32* data = pixGetData(pix);
         const int bytes = (w + 7) / 8;
@@ -240,9 +264,10 @@ PixImage PixImage::fromQImage(const QImage& source)
             for (int y = 0; y < h; ++y)
                 data[static_cast<qsizetype>(y) * wpl + wpl - 1] &= mask;
         }
-    } else if (source.isGrayscale() && !source.hasAlphaChannel()) {
+    } else if (isGreyFormat(source)) {
         const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
         pix = pixCreate(w, h, 8);
+        if (!pix) return PixImage();
         const l_int32 wpl = pixGetWpl(pix);
         l_uint32* data = pixGetData(pix);
         for (int y = 0; y < h; ++y) {
@@ -254,6 +279,7 @@ PixImage PixImage::fromQImage(const QImage& source)
     } else {
         const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
         pix = pixCreate(w, h, 32);
+        if (!pix) return PixImage();
         pixSetSpp(pix, 3);
         const l_int32 wpl = pixGetWpl(pix);
         l_uint32* data = pixGetData(pix);

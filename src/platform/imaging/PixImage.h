@@ -27,7 +27,8 @@ public:
 
     bool isNull() const { return m_pix == nullptr; }
     PIX* get() const { return m_pix; }
-    // Replaces the pixels with pix (taking ownership), keeping the resolution.
+    // Replaces the pixels with pix (taking ownership), keeping the resolution (also
+    // written into the new Pix).
     void reset(PIX* pix);
     // Gives up ownership of the pixels.
     PIX* release();
@@ -45,8 +46,9 @@ public:
     void setResolution(double x, double y);
     void setResolutionUnit(int unit) { m_resUnit = unit; }
 
-    // Any Pix into 1 bit, 8-bit grey or 32-bit RGB (colour maps removed; a grey
-    // colour map gives grey, any other colour map RGB; 2/4/16-bit give 8-bit grey).
+    // Any Pix into 1 bit, 8-bit grey or 32-bit RGB (colour maps removed; a 1-bit map of
+    // greys gives 1 bit, another grey colour map grey, any other colour map RGB;
+    // 2/4/16-bit give 8-bit grey).
     static PIX* normalised(PIX* pix); // takes ownership of pix, returns a new or the same Pix
 
     // A canvas of the given size and depth (1, 8 or 24) filled with colour.
@@ -58,6 +60,10 @@ public:
     // From a QImage: mono formats stay 1 bit, grey formats 8 bit, anything else RGB.
     // The QImage's dots per metre become the resolution (inches).
     static PixImage fromQImage(const QImage& image);
+
+    // Leptonica reports errors on stderr; we report them by results. Everything here that
+    // calls Leptonica calls this first (it silences Leptonica once per process).
+    static void quietLeptonica();
 
 private:
     PIX* m_pix = nullptr;

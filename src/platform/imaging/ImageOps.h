@@ -1,0 +1,104 @@
+#pragma once
+// Operations on one page image, in place.
+//
+// Every operation keeps the page in one of PixImage's three forms (1 bit, 8-bit grey,
+// RGB) and keeps its resolution, unless it says otherwise. Bilevel pages stay 1 bit deep
+// whenever the operation allows it. Functions that return bool give false on bad
+// arguments or failure and then leave the page as it was.
+//
+// Turning: positive degrees turn the page clockwise as it is seen on screen.
+//
+// Colours on pages that cannot hold them: on a grey page a colour stands for its grey
+// (qGray); on a 1-bit page a colour darker than mid grey stands for black, any other
+// for white.
+
+#include "platform/imaging/PixImage.h"
+
+#include <QColor>
+#include <QRect>
+#include <QtGlobal>
+
+namespace ImageOps {
+
+// Largest page an operation makes (or works on in between): a side of 65536 pixels and
+// 1 GiB of pixel data. Larger requests are refused before anything is allocated.
+inline constexpr int kMaxSide = 65536;
+inline constexpr qint64 kMaxPixelBytes = qint64(1) << 30;
+
+// Inverts black and white (every colour channel on grey and RGB pages).
+bool negate(PixImage& image);
+
+// Mirrors the page left to right.
+bool mirror(PixImage& image);
+
+// Turns the page about its centre; positive degrees clockwise. Multiples of 90 degrees are
+// exact. Other angles grow the canvas to hold the whole turned page, the new area white.
+bool rotate(PixImage& image, double degrees);
+
+// Resamples the page to width x height: grey and RGB smoothly, 1 bit through grey and a
+// threshold. The resolution values stay as they were.
+bool resize(PixImage& image, int width, int height);
+
+// Keeps the part of the page inside rect (clipped to the page); false when nothing is left.
+bool crop(PixImage& image, const QRect& rect);
+
+// Border colours for autoBorderCrop.
+enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
+
+// Removes borders from the page's edges: mode 0 white margins, 1 dark scanner edges,
+// 2 both, in any order. A row or column counts as a dark edge while at least `tolerance`
+// (0 < tolerance <= 1) of its pixels are dark (below mid grey). A row or column counts as
+// a white margin while it holds nothing but specks (dark spots that fit in 3 x 3 pixels):
+// text rows are mostly white as well, so a share of white pixels cannot tell them from
+// the margin. A page that would be removed entirely (a blank page) is left as it is; that
+// and a page without borders give true.
+bool autoBorderCrop(PixImage& image, double tolerance, int mode);
+
+// Makes the page 1 bit deep: dither 4 diffuses the error (Floyd-Steinberg), any other
+// value thresholds at mid grey. A 1-bit page is left as it is.
+bool convertTo1Bit(PixImage& image, int dither);
+
+// How many pixels are exactly that colour (1 bit: only white and black can match; grey:
+// only colours with equal red, green and blue). 0 for an empty page.
+qint64 countColour(const PixImage& image, const QColor& colour);
+
+// Recolours the pixels whose red, green and blue each lie between those of low and high
+// (inclusive) with newColour.
+bool colourRange(PixImage& image, const QColor& low, const QColor& high, const QColor& newColour);
+
+// Fills rect (clipped to the page) with colour; false when rect misses the page.
+bool fill(PixImage& image, const QRect& rect, const QColor& colour);
+
+// Paints source into area: the source's top-left at the area's top-left, clipped to the
+// area and the page, the source converted to the page's depth (mid-grey threshold for
+// 1 bit). False when nothing would be painted.
+bool paste(PixImage& image, const QRect& area, const PixImage& source);
+
+// Removes specks. 1-bit pages: black spots that fit in size x size pixels (8-connected)
+// go, and single white pixels enclosed by black are filled (size 1 is fine, 3 rough).
+// Grey and RGB pages: a median filter of (size + 2) x (size + 2), the smallest that takes
+// out a size x size speck. size runs from 1 to 32.
+bool despeckle(PixImage& image, int size);
+
+// Thickens or thins the black strokes by one pixel on each side (1 bit: dilation or
+// erosion with a 3 x 3 square; grey and RGB: a 3 x 3 minimum or maximum filter).
+bool thicken(PixImage& image);
+bool thin(PixImage& image);
+
+// Deskew types.
+enum DeskewType { NormalPage = 0, FaxPage = 1 };
+
+// Finds how far the text lines are skewed (up to about 7 degrees either way) and turns
+// the page straight about its centre; the canvas keeps its size, the corners brought in
+// white. A page with too little text to tell, or skewed less than 0.1 degree, is left as
+// it is (true). *angle gets the degrees applied, clockwise positive (0 when none).
+// type 1 (fax): when the vertical resolution is about half the horizontal one, the skew is
+// measured and corrected on a copy stretched to square pixels, then brought back.
+bool deskew(PixImage& image, int type, double* angle = nullptr);
+
+// Prepares a page below 300 dpi for OCR: scales it up smoothly to 300 x 300 dpi (1 bit
+// through grey and a threshold, so it stays 1 bit) and sets the resolution to 300 dpi.
+// Pages at 300 dpi or more, and pages without a resolution, are left as they are.
+bool lowResolutionEnhancement(PixImage& image);
+
+} // namespace ImageOps
