@@ -190,9 +190,3 @@ bool ImageControl::compact(const QString& source, const QString& destination, QS
         all.append(p);
     return TiffFile::writePages(source, all, destination, error);
 }
-
-void ImageControl::assignImage(const PixImage& image)
-{
-    rememberForUndo();
-    m_image = image;
-}

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class ImageControl
@@ -70,6 +71,29 @@ public:
     void assignImage(const PixImage& image);
     // Replaces the page with a canvas of one colour.
     bool createBlank(int width, int height, int bits, QColor fill);
+
+    // --- changes of the page (in place; false leaves the page as it was) -------------
+    // Positive degrees turn the page clockwise.
+    bool negate();
+    bool mirror();
+    bool rotate(double degrees);
+    bool resize(int width, int height);
+    bool crop(const QRect& rect);
+    // mode 0 white margins, 1 dark scanner edges, 2 both.
+    bool autoBorderCrop(double tolerance, int mode);
+    // dither 4 error diffusion, otherwise a mid-grey threshold.
+    bool convertTo1Bit(int dither);
+    qint64 countColour(const QColor& colour) const;
+    bool colourRange(const QColor& low, const QColor& high, const QColor& newColour);
+    bool fill(const QRect& rect, const QColor& colour);
+    // size 1 fine (1 x 1), 3 rough (3 x 3).
+    bool despeckle(int size);
+    bool thicken();
+    bool thin();
+    // type 0 normal pages, 1 fax pages; *angle gets the turn applied.
+    bool deskew(int type, double* angle = nullptr);
+    // Pages below 300 dpi brought up to 300 dpi for recognition.
+    bool lowResolutionEnhancement();
 
     // --- saving ------------------------------------------------------------------
     QString saveFileName() const { return m_saveFileName; }
@@ -134,6 +158,8 @@ protected:
 
 private:
     ImageFiles::SaveOptions saveOptions() const;
+    // Applies a change to the page, keeping the old page for undo when it worked.
+    bool applyChange(const std::function<bool(PixImage&)>& op);
 
     PixImage m_image;
     ImageFiles::PageTags m_tags;

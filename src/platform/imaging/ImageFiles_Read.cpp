@@ -1,5 +1,4 @@
 #include "platform/imaging/ImageFiles.h"
-#include "platform/imaging/LeptonicaQuiet.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffHandle.h"
 #include "platform/imaging/TiffLimits.h"
@@ -204,7 +203,7 @@ bool readOtherPage(const QString& path, int page, PixImage* image, QString* erro
     if (file.size() > qint64(TiffLimits::kMaxStripBytes))
         return fail(error, QStringLiteral("%1 is too large to load").arg(path));
     const QByteArray bytes = file.readAll();
-    LeptonicaQuiet::ensure();
+    PixImage::quietLeptonica();
     l_int32 w = 0, h = 0, bps = 0, spp = 0;
     if (pixReadHeaderMem(reinterpret_cast<const l_uint8*>(bytes.constData()), size_t(bytes.size()), nullptr,
                          &w, &h, &bps, &spp, nullptr) != 0 ||

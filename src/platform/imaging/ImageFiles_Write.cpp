@@ -1,5 +1,4 @@
 #include "platform/imaging/ImageFiles.h"
-#include "platform/imaging/LeptonicaQuiet.h"
 #include "platform/imaging/TiffHandle.h"
 #include "platform/system/TempBeside.h"
 
@@ -129,7 +128,7 @@ bool writeTiffInto(const QString& file, const char* mode, const PixImage& image,
 // Other formats are encoded in memory by Leptonica and then written as a whole.
 bool encodeOther(const PixImage& image, const SaveOptions& options, QByteArray* bytes, QString* error)
 {
-    LeptonicaQuiet::ensure();
+    PixImage::quietLeptonica();
     PIX* pix = pixClone(image.get());
     pixSetResolution(pix, l_int32(image.xResolution() + 0.5), l_int32(image.yResolution() + 0.5));
     l_int32 format = IFF_PNG;

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <tiffio.h>
+#include <vector>
 
 namespace TiffFile {
 namespace {

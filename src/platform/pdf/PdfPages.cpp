@@ -16,7 +16,6 @@
 #include <cmath>
 #include <exception>
 
-namespace PdfPages {
 namespace {
 bool fail(QString* error, const QString& text)
 {
@@ -40,15 +39,6 @@ QString loadError(QPdfDocument::Error e)
     }
 }
 
-bool open(QPdfDocument& document, const QString& path, QString* error)
-{
-    if (!QFileInfo(path).isFile()) return fail(error, QStringLiteral("File not found: %1").arg(path));
-    const QPdfDocument::Error e = document.load(path);
-    if (e != QPdfDocument::Error::None) return fail(error, QStringLiteral("%1: %2").arg(path, loadError(e)));
-    if (document.pageCount() < 1) return fail(error, QStringLiteral("%1 has no pages").arg(path));
-    return true;
-}
-
 bool allGrey(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -58,26 +48,73 @@ bool allGrey(const QImage& image)
     }
     return true;
 }
+
+bool isFax(QPDFObjectHandle filter)
+{
+    if (filter.isName()) return filter.getName() == "/CCITTFaxDecode";
+    if (filter.isArray())
+        for (QPDFObjectHandle f : filter.getArrayAsVector())
+            if (f.isName() && f.getName() == "/CCITTFaxDecode") return true;
+    return false;
+}
 } // namespace
 
-int pageCount(const QString& path, QString* error)
+struct PdfPages::Data
 {
+    QString path;
     QPdfDocument document;
-    return open(document, path, error) ? document.pageCount() : 0;
+    // qpdf reads the page objects; it is opened on the first question about images.
+    mutable std::unique_ptr<QPDF> pdf;
+    mutable std::vector<QPDFPageObjectHelper> pages;
+    mutable bool pdfTried = false;
+
+    bool openObjects() const
+    {
+        if (pdfTried) return pdf != nullptr;
+        pdfTried = true;
+        try {
+            auto p = std::make_unique<QPDF>();
+            p->setSuppressWarnings(true);
+            p->processFile(QFile::encodeName(path).constData());
+            pages = QPDFPageDocumentHelper(*p).getAllPages();
+            pdf = std::move(p);
+        } catch (const std::exception&) {
+            pages.clear();
+        }
+        return pdf != nullptr;
+    }
+};
+
+PdfPages::PdfPages() : d(std::make_unique<Data>()) {}
+PdfPages::~PdfPages() = default;
+
+bool PdfPages::open(const QString& path, QString* error)
+{
+    d = std::make_unique<Data>();
+    d->path = path;
+    if (!QFileInfo(path).isFile()) return fail(error, QStringLiteral("File not found: %1").arg(path));
+    const QPdfDocument::Error e = d->document.load(path);
+    if (e != QPdfDocument::Error::None) return fail(error, QStringLiteral("%1: %2").arg(path, loadError(e)));
+    if (d->document.pageCount() < 1) return fail(error, QStringLiteral("%1 has no pages").arg(path));
+    return true;
 }
 
-bool largestImage(const QString& path, int page, PageImage* image, QString* error)
+int PdfPages::pageCount() const
 {
+    return d->document.pageCount();
+}
+
+QSizeF PdfPages::pageSize(int page) const
+{
+    return d->document.pagePointSize(page);
+}
+
+bool PdfPages::largestImage(int page, PageImage* image) const
+{
+    if (!d->openObjects() || page < 0 || size_t(page) >= d->pages.size()) return false;
     try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData());
-        const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (page < 0 || size_t(page) >= pages.size())
-            return fail(error, QStringLiteral("%1 has no page %2").arg(path).arg(page + 1));
         PageImage best;
-        QPDFPageObjectHelper helper = pages[size_t(page)];
-        for (auto& [name, object] : helper.getImages()) {
+        for (auto& [name, object] : d->pages[size_t(page)].getImages()) {
             QPDFObjectHandle dict = object.getDict();
             QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
             if (!w.isInteger() || !h.isInteger()) continue;
@@ -85,63 +122,55 @@ bool largestImage(const QString& path, int page, PageImage* image, QString* erro
             if (width <= 0 || height <= 0 || width * height <= qint64(best.width) * best.height) continue;
             QPDFObjectHandle bpc = dict.getKey("/BitsPerComponent");
             QPDFObjectHandle mask = dict.getKey("/ImageMask");
-            QPDFObjectHandle filter = dict.getKey("/Filter");
-            bool fax = filter.isName() && filter.getName() == "/CCITTFaxDecode";
-            if (filter.isArray())
-                for (QPDFObjectHandle f : filter.getArrayAsVector())
-                    fax = fax || (f.isName() && f.getName() == "/CCITTFaxDecode");
             best.width = int(std::min<long long>(width, TiffLimits::kMaxImageSide));
             best.height = int(std::min<long long>(height, TiffLimits::kMaxImageSide));
-            best.bilevel =
-                fax || (mask.isBool() && mask.getBoolValue()) || (bpc.isInteger() && bpc.getIntValue() == 1);
+            best.bilevel = isFax(dict.getKey("/Filter")) || (mask.isBool() && mask.getBoolValue()) ||
+                           (bpc.isInteger() && bpc.getIntValue() == 1);
         }
-        if (best.width == 0) return fail(error, QString());
+        if (best.width == 0) return false;
         *image = best;
         return true;
-    } catch (const std::exception& e) {
-        return fail(error, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
-bool renderPage(const QString& path, int page, double dpi, bool bilevel, PixImage* image, QString* error)
+bool PdfPages::renderPage(int page, double dpi, bool bilevel, PixImage* image, QString* error) const
 {
-    QPdfDocument document;
-    if (!open(document, path, error)) return false;
-    if (page < 0 || page >= document.pageCount())
-        return fail(error, QStringLiteral("%1 has no page %2").arg(path).arg(page + 1));
-    if (!(dpi > 0)) return fail(error, QStringLiteral("No resolution to render %1 at").arg(path));
-    const QSizeF points = document.pagePointSize(page);
+    if (page < 0 || page >= pageCount())
+        return fail(error, QStringLiteral("%1 has no page %2").arg(d->path).arg(page + 1));
+    if (!(dpi > 0)) return fail(error, QStringLiteral("No resolution to render %1 at").arg(d->path));
+    const QSizeF points = pageSize(page);
     const double w = std::round(points.width() / 72.0 * dpi), h = std::round(points.height() / 72.0 * dpi);
     if (!(w >= 1 && h >= 1) || w > TiffLimits::kMaxImageSide || h > TiffLimits::kMaxImageSide ||
         w * h > double(TiffLimits::kMaxPagePixels))
         return fail(error, QStringLiteral("Page %1 of %2 is too large to render at %3 dpi")
                                .arg(page + 1)
-                               .arg(path)
+                               .arg(d->path)
                                .arg(dpi));
-    QImage rendered = document.render(page, QSize(int(w), int(h)));
+    const QImage rendered = d->document.render(page, QSize(int(w), int(h)));
     if (rendered.isNull())
-        return fail(error, QStringLiteral("Cannot render page %1 of %2").arg(page + 1).arg(path));
+        return fail(error, QStringLiteral("Cannot render page %1 of %2").arg(page + 1).arg(d->path));
     // Transparent areas are paper.
-    QImage page32(rendered.size(), QImage::Format_RGB32);
-    page32.fill(Qt::white);
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
     {
-        QPainter painter(&page32);
+        QPainter painter(&paper);
         painter.drawImage(0, 0, rendered);
     }
     QImage result;
     if (bilevel)
-        result = page32.convertToFormat(QImage::Format_Grayscale8)
+        result = paper.convertToFormat(QImage::Format_Grayscale8)
                      .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
-    else if (allGrey(page32))
-        result = page32.convertToFormat(QImage::Format_Grayscale8);
+    else if (allGrey(paper))
+        result = paper.convertToFormat(QImage::Format_Grayscale8);
     else
-        result = page32;
+        result = paper;
     PixImage out = PixImage::fromQImage(result);
     if (out.isNull())
-        return fail(error, QStringLiteral("Cannot convert page %1 of %2").arg(page + 1).arg(path));
+        return fail(error, QStringLiteral("Cannot convert page %1 of %2").arg(page + 1).arg(d->path));
     out.setResolution(dpi, dpi);
     out.setResolutionUnit(2);
     *image = std::move(out);
     return true;
 }
-} // namespace PdfPages

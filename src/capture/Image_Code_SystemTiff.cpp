@@ -1,0 +1,381 @@
+#include "capture/Image_Code_SystemTiff.h"
+
+#include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "capture/Image_Code_WorkFiles.h"
+#include "foundation/Common_Functions_Dates.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/DateTime_Code.h"
+#include "foundation/Debug_Code.h"
+#include "output/PDF_Code_PdfToTiff.h"
+#include "output/PDF_Code_Resolution.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/system/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace Image_Code {
+namespace {
+const QString kModule = QStringLiteral("Image_Code");
+
+bool failed(const QString& procedure, const QString& text)
+{
+    Debug_Code::LogError(kModule, procedure, text);
+    return false;
+}
+
+// A tag 306 text that is a date: the system's own form, or the TIFF standard form
+// "yyyy:mm:dd hh:nn" (with or without seconds).
+bool readDateTag(const QString& text, QDateTime* date)
+{
+    static const char* const masks[] = {"yyyy/mm/dd hh:nn:ss", "yyyy/mm/dd hh:nn",    "yyyy/mm/dd",
+                                        "yyyy-mm-dd hh:nn:ss", "yyyy:mm:dd hh:nn:ss", "yyyy:mm:dd hh:nn"};
+    QDateTime found;
+    for (const char* mask : masks)
+        if (Common_Functions::ParseDateByFormat(text, QString::fromLatin1(mask), found)) {
+            if (date) *date = found;
+            return true;
+        }
+    return false;
+}
+
+QString tagText(const ImageControl& control, uint32_t tag)
+{
+    QString text = control.tagValue(tag).value_or(QString());
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+    return text.trimmed();
+}
+
+bool samePathIgnoringCase(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
+// Resamples the page so that it keeps its physical size at the new resolution; a side
+// whose resolution already matches keeps its pixels.
+bool resampleTo(ImageControl& control, double x, double y)
+{
+    const double oldX = control.xResolution(), oldY = control.yResolution();
+    if (oldX <= 0 || oldY <= 0) return false;
+    const int width = oldX == x ? control.width() : int(std::lround(control.width() * x / oldX));
+    const int height = oldY == y ? control.height() : int(std::lround(control.height() * y / oldY));
+    if ((width != control.width() || height != control.height()) && !control.resize(width, height))
+        return false;
+    control.setXResolution(x);
+    control.setYResolution(y);
+    return true;
+}
+
+// Moves a file that could not be read into the errors folder; a file of that name
+// already there is kept (the new one gets a numbered name).
+bool moveToErrors(const QString& file, const QString& folder)
+{
+    if (!QDir().mkpath(folder)) return false;
+    const QFileInfo info(file);
+    QString target = FileSystem::BuildPath(folder, info.fileName());
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = FileSystem::BuildPath(
+            folder, QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+    return Common_Functions::MoveFileOver(file, target);
+}
+
+// One page of a TIFF conversion: compression, resolution, the two tags, then saved
+// (appended after page 1) to the control's save file name.
+bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool append)
+{
+    QCoreApplication::processEvents();
+    SetTiffSaveCompressionForJob(control);
+    NormaliseResolution(control);
+    if (forcedX > 0 && forcedY > 0 && !resampleTo(control, forcedX, forcedY)) return false;
+    control.setAppendOnSave(append);
+    return AddCustomTIFF_Tag(control, false, kDateTimeTag, 2, GetImageDateText(control, QString())) &&
+           AddSoftwareTiffTag(control, true);
+}
+} // namespace
+
+QString SoftwareTagText()
+{
+    return QStringLiteral("Velmora %1.%2").arg(VELMORA_VERSION_MAJOR).arg(VELMORA_VERSION_MINOR);
+}
+
+QString DateTagText(const QDateTime& date)
+{
+    return date.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+bool AddCustomTIFF_Tag(ImageControl& control, bool saveNow, uint32_t tag, int32_t type, const QString& text)
+{
+    const QString procedure = QStringLiteral("AddCustomTIFF_Tag");
+    const QString label = tag == kDateTimeTag   ? QStringLiteral("Date Created Tag")
+                          : tag == kSoftwareTag ? QStringLiteral("Software Tag")
+                                                : QStringLiteral("Custom Tag");
+    const QString present = tagText(control, tag);
+    const bool keep = (tag == kDateTimeTag && readDateTag(present, nullptr)) ||
+                      (tag == kSoftwareTag && present.compare(text, Qt::CaseInsensitive) == 0);
+    if (keep) {
+        Debug_Code::LogMessage(QStringLiteral("Ignoring existing '") + text + QStringLiteral("' ") + label,
+                               Debug_Code::Detail);
+    } else {
+        if (control.tagValue(tag)) {
+            Debug_Code::LogMessage(QStringLiteral("Deleting Existing ") + label, Debug_Code::Detail);
+            control.deleteTag(tag);
+        }
+        Debug_Code::LogMessage(QStringLiteral("Adding '") + text + QStringLiteral("' ") + label,
+                               Debug_Code::Detail);
+        if (!control.addTag(tag, type, text)) return failed(procedure, control.lastError());
+    }
+    if (saveNow && !control.save()) return failed(procedure, control.lastError());
+    return true;
+}
+
+bool AddSoftwareTiffTag(ImageControl& control, bool saveNow)
+{
+    return AddCustomTIFF_Tag(control, saveNow, kSoftwareTag, 2, SoftwareTagText());
+}
+
+QDateTime GetImageDate(ImageControl& control, const QString& path, int32_t fileType)
+{
+    QString file = path;
+    int32_t type = fileType;
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        if (type == 0) type = GetImageFileType(path);
+        if (type == 1 && !control.load(path, 1))
+            Debug_Code::LogError(kModule, QStringLiteral("GetImageDate"), control.lastError());
+    } else {
+        file = control.fileName();
+    }
+    QDateTime date;
+    if (type == 1 && readDateTag(tagText(control, kDateTimeTag), &date)) return date;
+    if (!file.isEmpty() && QFileInfo::exists(file)) return Common_Functions::GetFileCreationDate(file);
+    return QDateTime::currentDateTime();
+}
+
+QString GetImageDateText(ImageControl& control, const QString& path, int32_t fileType)
+{
+    return DateTagText(GetImageDate(control, path, fileType));
+}
+
+bool isVelmoraTIFF(const QString& file, ImageControl& control)
+{
+    const int pages = ImageControl::pageCount(file);
+    if (pages < 1) return true;
+    if (!control.load(file, 1)) return false;
+    bool ours = false;
+    if (tagText(control, kSoftwareTag).compare(SoftwareTagText(), Qt::CaseInsensitive) == 0) {
+        Debug_Code::LogMessage(QStringLiteral("This TIF contains the Velmora SOFTWARE tag"),
+                               Debug_Code::Info);
+        const QString date = tagText(control, kDateTimeTag);
+        QDateTime parsed;
+        if (readDateTag(date, &parsed) &&
+            !Common_Functions::IsDateInFormat(date, QStringLiteral("yyyy:mm:dd hh:nn"))) {
+            Debug_Code::LogMessage(QStringLiteral("This TIF contains the Velmora DATETIME tag"),
+                                   Debug_Code::Info);
+            ours = true;
+        } else if (readDateTag(date, nullptr)) {
+            ours = true;
+        } else {
+            Debug_Code::LogMessage(QStringLiteral("This TIF is missing the Velmora DATETIME tag"),
+                                   Debug_Code::Info);
+        }
+    } else {
+        Debug_Code::LogMessage(QStringLiteral("This TIF is missing the Velmora SOFTWARE tag"),
+                               Debug_Code::Info);
+    }
+    if (ours) {
+        Debug_Code::LogMessage(QStringLiteral("File: %1 - Page: 1 is a TIFF Created by Velmora").arg(file),
+                               Debug_Code::Detail);
+        return true;
+    }
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1 && !control.load(file, page)) break;
+        const int unit = control.resolutionUnit();
+        const bool valid = control.xResolution() > 0 && control.yResolution() > 0 && unit >= 1 && unit <= 3;
+        const QString line = QStringLiteral("%1 - Page: %2 - Res Unit: %3 - Res X: %4 - Res Y: %5")
+                                 .arg(file)
+                                 .arg(page)
+                                 .arg(unit)
+                                 .arg(control.xResolution())
+                                 .arg(control.yResolution());
+        if (!valid) {
+            Debug_Code::LogMessage(QStringLiteral("Invalid resolution values in file: ") + line,
+                                   Debug_Code::Warning);
+            break;
+        }
+        Debug_Code::LogMessage(QStringLiteral("File: ") + line, Debug_Code::Detail);
+    }
+    return false;
+}
+
+bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
+                  ImageControl& control, int32_t fileType, const QString& errorsFolder,
+                  const QString& displayName)
+{
+    switch (fileType == 0 ? GetImageFileType(input) : fileType) {
+    case 1:
+        return ConvertTIFFtoVelmoraTIFF(input, output, control, 0, 0, errorsFolder, displayName);
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+        return ConvertImageToTIFF(input, output, control, importResolution);
+    case 3:
+        return PDF_Code::ConvertPdfToTiff(input, output, importResolution);
+    default:
+        return failed(QStringLiteral("ConvertToTif"),
+                      QStringLiteral("%1 is not a file type that can be converted").arg(input));
+    }
+}
+
+bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
+                        int32_t importResolution)
+{
+    const QString procedure = QStringLiteral("ConvertImageToTIFF");
+    if (!control.load(imageFile, 1)) return failed(procedure, control.lastError());
+    SetTiffSaveCompressionByDepth(control);
+    if (control.xResolution() == 0 || control.yResolution() == 0) {
+        int32_t dpi = importResolution;
+        if (dpi <= 0) dpi = PDF_Code::EstimateImageResolution(control.height(), control.width());
+        if (dpi <= 0) {
+            Debug_Code::LogMessage(
+                QStringLiteral(
+                    "Unable to determine the resolution of the imported image! Using 200 dpi for now. "
+                    "Please setup the Velmora PDF Import Resolution setting to match that of the device "
+                    "that created the images (i.e. your scanner or photocopier)"),
+                Debug_Code::Error);
+            dpi = 200;
+        }
+        control.setXResolution(dpi);
+        control.setYResolution(dpi);
+        control.setResolutionUnit(2);
+    }
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setSaveFileName(tiffFile);
+    control.setAppendOnSave(false);
+    if (!AddCustomTIFF_Tag(control, false, kDateTimeTag, 2, DateTagText(QDateTime::currentDateTime())) ||
+        !AddSoftwareTiffTag(control, true))
+        return false;
+    return QFileInfo::exists(tiffFile) ||
+           failed(procedure, QStringLiteral("%1 was not written").arg(tiffFile));
+}
+
+bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
+                              int32_t forcedX, int32_t forcedY, const QString& errorsFolder,
+                              const QString& displayName)
+{
+    const QString procedure = QStringLiteral("ConvertTIFFtoVelmoraTIFF");
+    const QString shownName = displayName.isEmpty() ? source : displayName;
+    const bool forced = forcedX > 0 && forcedY > 0;
+    if (!forced && isVelmoraTIFF(source, control)) {
+        Debug_Code::LogMessage(QStringLiteral("Copying TIF ") + source, Debug_Code::Info);
+        if (samePathIgnoringCase(source, destination)) return true;
+        return Common_Functions::CopyFileOver(source, destination) ||
+               failed(procedure, QStringLiteral("Cannot copy %1 to %2").arg(source, destination));
+    }
+    Debug_Code::LogMessage(QStringLiteral("Cleaning TIF ") + source, Debug_Code::Info);
+    const int pages = ImageControl::pageCount(source);
+    if (pages < 1) {
+        if (!errorsFolder.isEmpty()) {
+            Debug_Code::LogMessage(
+                QStringLiteral("Moving Corrupt TIFF '%1' to '%2'").arg(source, errorsFolder),
+                Debug_Code::Warning);
+            if (!moveToErrors(source, errorsFolder))
+                failed(procedure, QStringLiteral("Cannot move %1 to %2").arg(source, errorsFolder));
+        }
+        return false;
+    }
+    // The result is built in a working file and replaces the destination (which may be
+    // the source) only when every page was written.
+    WorkFile result(QStringLiteral("tif"));
+    WorkFile page(QStringLiteral("tif"));
+    if (!result.ok() || !page.ok()) return false;
+    const bool append = control.appendOnSave();
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setSaveFileName(result.path());
+    int badPage = 0;
+    bool ok = true;
+    for (int p = 1; ok && p <= pages; ++p) {
+        if (!control.load(source, p)) {
+            badPage = p;
+            break;
+        }
+        ok = convertPage(control, forcedX, forcedY, p > 1);
+    }
+    if (badPage > 0) {
+        // Second method: the pages from the last to the first, each saved alone and put in
+        // front of those done so far.
+        Debug_Code::LogMessage(
+            QStringLiteral("Error %1 loading page number %2, retrying load uisng another method")
+                .arg(control.loadStatus())
+                .arg(badPage),
+            Debug_Code::SevereWarning);
+        control.resetLoadStatus();
+        QFile::resize(result.path(), 0);
+        control.setSaveFileName(page.path());
+        for (int p = pages; ok && p >= 1; --p) {
+            if (!control.load(source, p)) {
+                const int code = control.loadStatus();
+                control.resetLoadStatus();
+                QString prompt =
+                    QStringLiteral(
+                        "Fatal Error %1 loading page number %2, a partial image load has occured.\r\n\r\n")
+                        .arg(code)
+                        .arg(p);
+                if (!errorsFolder.isEmpty())
+                    prompt +=
+                        QStringLiteral("Moving image: %1 to Errors folder: %2").arg(shownName, errorsFolder);
+                Debug_Code::LoggedMsgBox(prompt, 0, QStringLiteral("Corrupt Image Load Error"));
+                failed(procedure,
+                       QStringLiteral("Error %1 loading page number %2, a partial image load has occured")
+                           .arg(code)
+                           .arg(p));
+                if (!errorsFolder.isEmpty()) {
+                    Debug_Code::LogMessage(
+                        QStringLiteral("Moving Corrupt TIFF '%1' to '%2'").arg(shownName, errorsFolder),
+                        Debug_Code::Warning);
+                    if (!moveToErrors(source, errorsFolder))
+                        failed(procedure, QStringLiteral("Cannot move %1 to %2").arg(source, errorsFolder));
+                }
+                control.setAppendOnSave(append);
+                return false;
+            }
+            ok = convertPage(control, forcedX, forcedY, false);
+            if (ok) {
+                QString error;
+                ok = p == pages ? Common_Functions::CopyFileOver(page.path(), result.path())
+                                : ImageControl::insertPage(page.path(), result.path(), 1, &error);
+                if (!ok) failed(procedure, error);
+            }
+        }
+    }
+    control.setAppendOnSave(append);
+    if (!ok) return false;
+    return Common_Functions::MoveFileOver(result.path(), destination) ||
+           failed(procedure, QStringLiteral("Cannot replace %1").arg(destination));
+}
+
+bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
+                       ImageControl& control, bool uncompressedColour, bool lossless,
+                       const QString& outputName, int32_t defaultFileType)
+{
+    const QString procedure = QStringLiteral("CombineImageFiles");
+    if (files.isEmpty()) return failed(procedure, QStringLiteral("No files to combine"));
+    const QStringList sorted = DateTime_Code::SortFilesByDate(files, true);
+    const QString name = outputName.isEmpty()
+                             ? QFileInfo(sorted.first()).completeBaseName() + QStringLiteral(".tif")
+                             : outputName;
+    const QString output = FileSystem::BuildPath(outputFolder, name);
+    for (const QString& file : sorted) {
+        int32_t type = GetImageFileType(file);
+        if (type == -1) type = defaultFileType;
+        WorkFile converted(QStringLiteral("tif"));
+        if (!converted.ok() || !ConvertToTif(file, converted.path(), importResolution, control, type) ||
+            !AppendTiffToTiff(output, converted.path(), control, uncompressedColour, lossless))
+            return failed(procedure, QStringLiteral("Cannot add %1 to %2").arg(file, output));
+    }
+    return true;
+}
+} // namespace Image_Code

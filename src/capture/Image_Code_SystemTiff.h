@@ -1,0 +1,58 @@
+#pragma once
+// The system's own TIFF form and its two tags: every page saved again with the job's
+// compression, a usable resolution, tag 306 (DateTime, "yyyy/MM/dd hh:mm:ss") and tag
+// 305 (Software, "Velmora" and the program's major and minor version). A TIFF that
+// already carries this version's software tag and a date is copied unchanged. Files of
+// other kinds (JPEG, BMP, GIF, PNG, PDF) are converted into that form.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class ImageControl;
+
+namespace Image_Code {
+inline constexpr uint32_t kSoftwareTag = 305;
+inline constexpr uint32_t kDateTimeTag = 306;
+
+// "Velmora 1.0" for this program.
+QString SoftwareTagText();
+// The date of tag 306 as the system writes it.
+QString DateTagText(const QDateTime& date);
+
+// Sets a text tag of the page in the control. An existing tag 306 holding a date and an
+// existing tag 305 equal to text (ignoring case) are kept. With saveNow the page is then
+// saved to the control's save file name.
+bool AddCustomTIFF_Tag(ImageControl& control, bool saveNow, uint32_t tag, int32_t type, const QString& text);
+bool AddSoftwareTiffTag(ImageControl& control, bool saveNow);
+
+// The page's date: tag 306 of page 1 of a TIFF when it holds one, else the file's
+// creation date; now when neither can be had. An empty or missing path reads the
+// control's file with the given type.
+QDateTime GetImageDate(ImageControl& control, const QString& path, int32_t fileType = 0);
+QString GetImageDateText(ImageControl& control, const QString& path, int32_t fileType = 0);
+
+// True for a file in the system's form (and for a file without pages).
+bool isVelmoraTIFF(const QString& file, ImageControl& control);
+
+// Any input file into a TIFF in the system's form, by its type (0: from the extension).
+bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
+                  ImageControl& control, int32_t fileType = 0, const QString& errorsFolder = QString(),
+                  const QString& displayName = QString());
+// Page 1 of a JPEG, BMP, GIF or PNG into a one-page TIFF.
+bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
+                        int32_t importResolution);
+// A TIFF into the system's form; forced resolutions (both above 0) resample every page.
+// A file with a page that cannot be read is moved into errorsFolder (when given).
+bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
+                              int32_t forcedX = 0, int32_t forcedY = 0,
+                              const QString& errorsFolder = QString(),
+                              const QString& displayName = QString());
+// Converts every file and appends it to outputFolder/outputName (empty: the first file's
+// name with the extension "tif"), oldest file first. An existing output is appended to.
+bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
+                       ImageControl& control, bool uncompressedColour, bool lossless,
+                       const QString& outputName = QString(), int32_t defaultFileType = 1);
+} // namespace Image_Code
