@@ -130,7 +130,6 @@ bool encodeOther(const PixImage& image, const SaveOptions& options, QByteArray* 
 {
     PixImage::quietLeptonica();
     PIX* pix = pixClone(image.get());
-    pixSetResolution(pix, l_int32(image.xResolution() + 0.5), l_int32(image.yResolution() + 0.5));
     l_int32 format = IFF_PNG;
     switch (options.format) {
     case Format::Jpeg:

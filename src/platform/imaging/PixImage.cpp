@@ -99,8 +99,11 @@ void PixImage::setResolution(double x, double y)
 {
     m_xRes = x;
     m_yRes = y;
-    if (m_pix)
-        pixSetResolution(m_pix, static_cast<l_int32>(std::lround(x)), static_cast<l_int32>(std::lround(y)));
+    if (m_pix) {
+        // pixSetResolution ignores 0, which must clear a resolution as well.
+        pixSetXRes(m_pix, static_cast<l_int32>(std::lround(std::max(x, 0.0))));
+        pixSetYRes(m_pix, static_cast<l_int32>(std::lround(std::max(y, 0.0))));
+    }
 }
 
 PIX* PixImage::normalised(PIX* pix)

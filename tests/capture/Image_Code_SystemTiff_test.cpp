@@ -1,0 +1,262 @@
+// The system's TIFF form: its two tags and their keep rules, conversion of TIFF and
+// image files into it, damaged files moved aside, and combining files.
+
+#include "capture/Image_Code_SystemTiff.h"
+#include "foundation/Common_Functions_Files.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "support/CaptureSettingsTest.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TiffTestFiles.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace Image_Code;
+
+namespace {
+PixImage textPage(int width, int height, int bits, double xres, double yres)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (int y = 40; y < height - 40; y += 50)
+            painter.fillRect(30, y, width - 60, 12, bits == 24 ? QColor(30, 30, 160) : QColor(Qt::black));
+    }
+    if (bits == 1) image = image.convertToFormat(QImage::Format_Mono);
+    PixImage page = PixImage::fromQImage(image);
+    page.setResolution(xres, yres);
+    return page;
+}
+
+QString tag(const QString& file, uint32_t number, int page = 1)
+{
+    QString value;
+    TiffFile::readTag(file, page, number, &value);
+    return value;
+}
+
+class SystemTiffTest : public CaptureSettingsTest
+{
+protected:
+    // A one-page (or more) TIFF with the given tags.
+    QString tiff(const char* name, const QMap<uint32_t, QString>& tags, int pages = 1, int bits = 1)
+    {
+        const QString path = tmp.file(QString::fromLatin1(name));
+        ImageControl writer;
+        writer.setSaveFileName(path);
+        for (int p = 1; p <= pages; ++p) {
+            writer.assignImage(textPage(200, 260, bits, 200, 200));
+            for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+                writer.addTag(it.key(), ImageControl::kTagTypeAscii, it.value());
+            writer.setAppendOnSave(p > 1);
+            EXPECT_TRUE(writer.save()) << writer.lastError().toStdString();
+        }
+        return path;
+    }
+    ImageControl control;
+};
+} // namespace
+
+TEST_F(SystemTiffTest, TagTextsOfThisVersion)
+{
+    EXPECT_EQ(SoftwareTagText(),
+              QStringLiteral("Velmora %1.%2").arg(VELMORA_VERSION_MAJOR).arg(VELMORA_VERSION_MINOR));
+    EXPECT_EQ(DateTagText(QDateTime(QDate(2008, 3, 14), QTime(9, 5, 30))),
+              QStringLiteral("2008/03/14 09:05:30"));
+}
+
+TEST_F(SystemTiffTest, ExistingTagsAreKeptOrReplacedByTheirRules)
+{
+    struct Case
+    {
+        uint32_t tag;
+        QString present; // empty: no tag
+        QString text;
+        QString result;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {306, "2008/03/14 09:05:30", "2026/01/01 00:00:00", "2008/03/14 09:05:30",
+         "Ignoring existing '2026/01/01 00:00:00' Date Created Tag"},
+        {306, "2008:03:14 09:05:30", "2026/01/01 00:00:00", "2008:03:14 09:05:30", "Ignoring existing"},
+        {306, "2008:03:14 09:05", "2026/01/01 00:00:00", "2008:03:14 09:05", "Ignoring existing"},
+        {306, "last tuesday", "2026/01/01 00:00:00", "2026/01/01 00:00:00",
+         "Deleting Existing Date Created Tag"},
+        {306, "", "2026/01/01 00:00:00", "2026/01/01 00:00:00",
+         "Adding '2026/01/01 00:00:00' Date Created Tag"},
+        {305, "VELMORA 1.0", "Velmora 1.0", "VELMORA 1.0", "Ignoring existing 'Velmora 1.0' Software Tag"},
+        {305, "Velmora 0.9", "Velmora 1.0", "Velmora 1.0", "Deleting Existing Software Tag"},
+        {270, "same", "same", "same", "Adding 'same' Custom Tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present.toStdString() + " -> " + c.text.toStdString());
+        control.assignImage(textPage(50, 50, 1, 200, 200));
+        control.deleteTag(c.tag);
+        if (!c.present.isEmpty()) control.addTag(c.tag, 2, c.present);
+        clearLog();
+        ASSERT_TRUE(AddCustomTIFF_Tag(control, false, c.tag, 2, c.text));
+        EXPECT_EQ(control.tagValue(c.tag).value_or(QString()), c.result);
+        EXPECT_FALSE(texts().filter(QString::fromLatin1(c.logged)).isEmpty())
+            << texts().join('\n').toStdString();
+    }
+}
+
+TEST_F(SystemTiffTest, AFileOfThisVersionIsCopiedAndAnOlderOneConverted)
+{
+    const QString ours = tiff("ours.tif", {{305, SoftwareTagText()}, {306, "2008/03/14 09:05:30"}}, 2);
+    const QString copy = tmp.file(QStringLiteral("copy.tif"));
+    clearLog();
+    ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(ours, copy, control));
+    EXPECT_EQ(TempFolder::read(copy), TempFolder::read(ours));
+    EXPECT_TRUE(loggedLine(8, QStringLiteral("Copying TIF ") + ours));
+
+    const QString older = tiff("older.tif", {{305, "Velmora 0.9"}, {306, "2008/03/14 09:05:30"}}, 2);
+    const QString converted = tmp.file(QStringLiteral("converted.tif"));
+    clearLog();
+    ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(older, converted, control));
+    EXPECT_TRUE(loggedLine(8, QStringLiteral("Cleaning TIF ") + older));
+    EXPECT_TRUE(loggedLine(8, QStringLiteral("This TIF is missing the Velmora SOFTWARE tag")));
+    ASSERT_EQ(TiffFile::pageCount(converted), 2);
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_EQ(tag(converted, 305, page), SoftwareTagText());
+        EXPECT_EQ(tag(converted, 306, page), QStringLiteral("2008/03/14 09:05:30")) << "the first date stays";
+    }
+    EXPECT_TRUE(isVelmoraTIFF(converted, control));
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+TEST_F(SystemTiffTest, APageWithoutADateGetsTheFilesCreationDate)
+{
+    const QString source = tiff("nodate.tif", {{305, "Scanner 2"}});
+    const QString converted = tmp.file(QStringLiteral("dated.tif"));
+    ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(source, converted, control));
+    EXPECT_EQ(tag(converted, 306), DateTagText(Common_Functions::GetFileCreationDate(source)));
+    EXPECT_EQ(GetImageDate(control, converted), Common_Functions::GetFileCreationDate(source));
+}
+
+TEST_F(SystemTiffTest, ConversionInPlaceReplacesTheSourceOnlyWhenComplete)
+{
+    const QString source = tiff("inplace.tif", {}, 3, 24);
+    ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(source, source, control));
+    EXPECT_EQ(TiffFile::pageCount(source), 3);
+    EXPECT_EQ(tag(source, 305, 3), SoftwareTagText());
+}
+
+TEST_F(SystemTiffTest, ForcedResolutionResamplesTheSideThatDiffers)
+{
+    const QString source = tmp.file(QStringLiteral("wide.tif"));
+    ImageControl writer;
+    writer.assignImage(textPage(1700, 2200, 1, 200, 300));
+    writer.setSaveFileName(source);
+    ASSERT_TRUE(writer.save());
+    const QString converted = tmp.file(QStringLiteral("forced.tif"));
+    ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(source, converted, control, 300, 300));
+    ImageControl back;
+    ASSERT_TRUE(back.load(converted, 1));
+    EXPECT_EQ(back.width(), 2550);
+    EXPECT_EQ(back.height(), 2200);
+    EXPECT_EQ(back.xResolution(), 300);
+    EXPECT_EQ(back.yResolution(), 300);
+    EXPECT_EQ(back.bitsPerPixel(), 1);
+}
+
+TEST_F(SystemTiffTest, AFileWithAnUnreadablePageGoesToTheErrorsFolder)
+{
+    const QString source = tiff("damaged.tif", {}, 3);
+    // Page 3's strip now points past the end of the file: the file still lists three pages.
+    QByteArray bytes = TempFolder::read(source);
+    const QList<uint64_t> strips = TiffTestFiles::stripOffsets(source, 3);
+    ASSERT_EQ(strips.size(), 1);
+    const uint32_t offset = uint32_t(strips.first());
+    const QByteArray le(reinterpret_cast<const char*>(&offset), 4);
+    const qsizetype at = bytes.lastIndexOf(le);
+    ASSERT_GT(at, qsizetype(offset));
+    bytes.replace(at, 4, QByteArray("\x00\x00\x00\x7F", 4));
+    tmp.write(QStringLiteral("damaged.tif"), bytes);
+    ASSERT_EQ(TiffFile::pageCount(source), 3);
+    const QByteArray damaged = TempFolder::read(source);
+    const QString errors = tmp.file(QStringLiteral("Errors"));
+    const QString destination = tmp.file(QStringLiteral("out.tif"));
+
+    MsgBoxRecorder boxes;
+    EXPECT_FALSE(
+        ConvertTIFFtoVelmoraTIFF(source, destination, control, 0, 0, errors, QStringLiteral("damaged.tif")));
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Corrupt Image Load Error"));
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("Fatal Error 1 loading page number 3")));
+    EXPECT_TRUE(boxes.requests()[0].prompt.endsWith(
+        QStringLiteral("Moving image: damaged.tif to Errors folder: ") + errors));
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_EQ(TempFolder::read(errors + QStringLiteral("/damaged.tif")), damaged) << "moved, not lost";
+    EXPECT_TRUE(texts().contains(
+        QStringLiteral("Error 1 loading page number 3, retrying load uisng another method")));
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+TEST_F(SystemTiffTest, ImagesWithoutAResolutionGetTheImportOneTheEstimateOr200)
+{
+    struct Case
+    {
+        int width, height, importResolution;
+        double expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {1240, 1754, 0, 150, false}, // A4 at 150 dpi
+        {1000, 1000, 0, 200, true},
+        {1000, 1000, 240, 240, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " import " << c.importResolution);
+        const QString png = tmp.file(QStringLiteral("scan.png"));
+        ImageControl writer;
+        writer.assignImage(textPage(c.width, c.height, 24, 0, 0));
+        writer.setSaveFileType(ImageControl::SaveFileType::Png);
+        writer.setSaveFileName(png);
+        ASSERT_TRUE(writer.save());
+        const QString out = tmp.file(QStringLiteral("scan.tif"));
+        clearLog();
+        ASSERT_TRUE(ConvertToTif(png, out, c.importResolution, control));
+        ImageControl back;
+        ASSERT_TRUE(back.load(out, 1));
+        EXPECT_EQ(back.xResolution(), c.expected);
+        EXPECT_EQ(back.bitsPerPixel(), 24);
+        EXPECT_EQ(tag(out, 305), SoftwareTagText());
+        EXPECT_FALSE(tag(out, 306).isEmpty());
+        EXPECT_EQ(!texts().filter(QStringLiteral("Unable to determine the resolution")).isEmpty(), c.warned);
+    }
+}
+
+TEST_F(SystemTiffTest, UnknownFileTypesAreRefused)
+{
+    const QString tiffFile = tiff("x.tif", {});
+    const QString renamed = tmp.file(QStringLiteral("x.tiff"));
+    ASSERT_TRUE(QFile::copy(tiffFile, renamed));
+    EXPECT_FALSE(ConvertToTif(renamed, tmp.file(QStringLiteral("y.tif")), 0, control));
+    EXPECT_FALSE(QFile::exists(tmp.file(QStringLiteral("y.tif"))));
+}
+
+TEST_F(SystemTiffTest, CombineConvertsAndAppendsEveryFile)
+{
+    const QString first = tiff("a.tif", {}, 2);
+    const QString png = tmp.file(QStringLiteral("b.png"));
+    ImageControl writer;
+    writer.assignImage(textPage(300, 400, 24, 100, 100));
+    writer.setSaveFileType(ImageControl::SaveFileType::Png);
+    writer.setSaveFileName(png);
+    ASSERT_TRUE(writer.save());
+    const QString outFolder = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(outFolder);
+    ASSERT_TRUE(
+        CombineImageFiles({first, png}, 0, outFolder, control, false, true, QStringLiteral("multi.tif")));
+    EXPECT_EQ(TiffFile::pageCount(outFolder + QStringLiteral("/multi.tif")), 3);
+    ASSERT_TRUE(CombineImageFiles({png}, 0, outFolder, control, false, true, QStringLiteral("multi.tif")));
+    EXPECT_EQ(TiffFile::pageCount(outFolder + QStringLiteral("/multi.tif")), 4)
+        << "an existing output is appended to";
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
