@@ -55,21 +55,6 @@ bool samePathIgnoringCase(const QString& a, const QString& b)
     return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
 
-// Resamples the page so that it keeps its physical size at the new resolution; a side
-// whose resolution already matches keeps its pixels.
-bool resampleTo(ImageControl& control, double x, double y)
-{
-    const double oldX = control.xResolution(), oldY = control.yResolution();
-    if (oldX <= 0 || oldY <= 0) return false;
-    const int width = oldX == x ? control.width() : int(std::lround(control.width() * x / oldX));
-    const int height = oldY == y ? control.height() : int(std::lround(control.height() * y / oldY));
-    if ((width != control.width() || height != control.height()) && !control.resize(width, height))
-        return false;
-    control.setXResolution(x);
-    control.setYResolution(y);
-    return true;
-}
-
 // Moves a file that could not be read into the errors folder; a file of that name
 // already there is kept (the new one gets a numbered name).
 bool moveToErrors(const QString& file, const QString& folder)
@@ -90,7 +75,7 @@ bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool a
     QCoreApplication::processEvents();
     SetTiffSaveCompressionForJob(control);
     NormaliseResolution(control);
-    if (forcedX > 0 && forcedY > 0 && !resampleTo(control, forcedX, forcedY)) return false;
+    if (forcedX > 0 && forcedY > 0 && !ResampleToResolution(control, forcedX, forcedY)) return false;
     control.setAppendOnSave(append);
     return AddCustomTIFF_Tag(control, false, kDateTimeTag, 2, GetImageDateText(control, QString())) &&
            AddSoftwareTiffTag(control, true);

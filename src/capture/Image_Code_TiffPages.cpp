@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace Image_Code {
 namespace {
 const QString kModule = QStringLiteral("Image_Code");
@@ -238,6 +240,50 @@ bool ReOrderPages(ImageControl& control, const QString& source, const QString& d
     return true;
 }
 
+bool RotateWholeDocument(ImageControl& control, const QString& source, bool uncompressedColour,
+                         const QString& destination, int32_t pageCount, double degrees)
+{
+    const QString procedure = QStringLiteral("RotateWholeDocument");
+    QString error;
+    const int pages = ImageControl::pageCount(source, &error);
+    if (pages < 1) return failed(procedure, error);
+    const int turned = pageCount <= 0 ? pages : std::min<int>(pageCount, pages);
+    WorkFile document(QStringLiteral("tif"));
+    if (!document.ok()) return false;
+    const bool append = control.appendOnSave();
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setSaveFileName(document.path());
+    bool ok = true;
+    for (int page = 1; ok && page <= turned; ++page) {
+        ok = control.load(source, page) && control.rotate(degrees);
+        if (ok) {
+            SetTiffSaveCompression(control, uncompressedColour, false);
+            control.setAppendOnSave(page > 1);
+            ok = control.save();
+        }
+        if (!ok)
+            failed(procedure, control.lastError().isEmpty()
+                                  ? QStringLiteral("Cannot turn page %1 of %2").arg(page).arg(source)
+                                  : control.lastError());
+    }
+    control.setAppendOnSave(append);
+    if (ok && turned < pages) {
+        WorkFile rest(QStringLiteral("tif"));
+        ok = rest.ok() && TiffFile::splitPages(source, turned + 1, pages, rest.path(), false, &error) &&
+             TiffFile::combine({document.path(), rest.path()}, document.path(), &error);
+        if (!ok) failed(procedure, error);
+    }
+    if (!ok) return false;
+    const QString target = destination.isEmpty() ? source : destination;
+    return Common_Functions::MoveFileOver(document.path(), target) ||
+           failed(procedure, QStringLiteral("Cannot replace %1").arg(target));
+}
+
+bool IsBitonalImage(const ImageControl& control)
+{
+    return control.hasImage() && control.bitsPerPixel() == 1;
+}
+
 bool ForceResolutionToInches(ImageControl& control)
 {
     Debug_Code::LogMessage(QStringLiteral("Verifying the IResUnits value"), Debug_Code::Detail);
@@ -259,6 +305,32 @@ bool NormaliseResolution(ImageControl& control)
     const bool units = ForceResolutionToInches(control);
     const bool density = FixInvalidHorizontalDensity(control);
     return units && density;
+}
+bool ResampleToResolution(ImageControl& control, double x, double y)
+{
+    const double oldX = control.xResolution(), oldY = control.yResolution();
+    if (oldX <= 0 || oldY <= 0 || x <= 0 || y <= 0) return false;
+    const bool sameX = std::lround(oldX) == std::lround(x), sameY = std::lround(oldY) == std::lround(y);
+    const int width = sameX ? control.width() : int(std::lround(control.width() * x / oldX));
+    const int height = sameY ? control.height() : int(std::lround(control.height() * y / oldY));
+    if ((width != control.width() || height != control.height()) && !control.resize(width, height))
+        return false;
+    control.setXResolution(x);
+    control.setYResolution(y);
+    return true;
+}
+
+void ApplyOutputDensity(ImageControl& control)
+{
+    NormaliseResolution(control);
+    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    if (!job) return;
+    const int32_t x = job->OutputDensityH(), y = job->OutputDensityV();
+    if (x == 0 || y == 0) return;
+    if (std::lround(control.xResolution()) == x && std::lround(control.yResolution()) == y) return;
+    if (!ResampleToResolution(control, x, y))
+        Debug_Code::LogError(kModule, QStringLiteral("ApplyOutputDensity"),
+                             QStringLiteral("Cannot bring the page to %1 x %2 dpi").arg(x).arg(y));
 }
 } // namespace Image_Code
 

@@ -50,10 +50,25 @@ bool RemoveDeletedPages(ImageControl& control, const QString& file);
 bool ReOrderPages(ImageControl& control, const QString& source, const QString& destination, int32_t pageOrder,
                   int32_t first = 1, int32_t last = -1);
 
+// Turns pages 1..pageCount (0 or less: all) of source by degrees (clockwise), each saved
+// with the compression rule above (lossless off); later pages are copied as they are.
+// destination (empty: source) is replaced only when every page was written.
+bool RotateWholeDocument(ImageControl& control, const QString& source, bool uncompressedColour,
+                         const QString& destination, int32_t pageCount, double degrees);
+
+// True when the page in the control has one bit per pixel.
+bool IsBitonalImage(const ImageControl& control);
+
 // Resolution checks of the page in the control.
 bool ForceResolutionToInches(ImageControl& control);
 bool FixInvalidHorizontalDensity(ImageControl& control);
 bool NormaliseResolution(ImageControl& control);
+// Resamples the page to the resolution x by y keeping its physical size (a side whose
+// resolution already matches keeps its pixels), then sets both resolutions.
+bool ResampleToResolution(ImageControl& control, double x, double y);
+// Brings the page to the current job's output density (OutputDensityH and OutputDensityV,
+// nothing when either is 0 or the page already has it).
+void ApplyOutputDensity(ImageControl& control);
 } // namespace Image_Code
 
 namespace OCR_Code {

@@ -265,3 +265,64 @@ TEST_F(TiffPagesTest, ResolutionIsNormalisedToInchesAndAUsableDensity)
     EXPECT_TRUE(ForceResolutionToInches(control));
     EXPECT_EQ(control.resolutionUnit(), 3);
 }
+
+TEST_F(TiffPagesTest, RotateWholeDocumentTurnsTheChosenPagesAndCopiesTheRest)
+{
+    const QString source = document("turn.tif", 3);
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(source);
+    ImageControl first;
+    ASSERT_TRUE(first.load(source, 1));
+    const QString target = tmp.file(QStringLiteral("turned.tif"));
+    ASSERT_TRUE(RotateWholeDocument(control, source, false, target, 2, 90));
+    ASSERT_EQ(TiffFile::pageCount(target), 3);
+    for (int page = 1; page <= 2; ++page) {
+        ImageControl original, turned;
+        ASSERT_TRUE(original.load(source, page));
+        ASSERT_TRUE(turned.load(target, page));
+        EXPECT_EQ(turned.width(), original.height());
+        EXPECT_EQ(turned.height(), original.width());
+        EXPECT_EQ(turned.bitsPerPixel(), 1);
+    }
+    EXPECT_EQ(TiffTestFiles::fingerprint(target, 3), before[2]) << "the page not turned is copied as it was";
+    EXPECT_EQ(TiffTestFiles::fingerprints(source), before);
+
+    // All pages, in place; turning back gives the pixels of the start.
+    ASSERT_TRUE(RotateWholeDocument(control, target, false, QString(), 0, -90));
+    ImageControl back;
+    ASSERT_TRUE(back.load(target, 1));
+    EXPECT_EQ(back.width(), first.width());
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+TEST_F(TiffPagesTest, OutputDensityResamplesToTheJobsResolution)
+{
+    struct Case
+    {
+        const char* job;
+        double xres, yres;
+        int width, height;
+        double xAfter, yAfter;
+    };
+    const Case cases[] = {
+        {"OutputDensityH=300\r\nOutputDensityV=300", 200, 200, 2550, 3300, 300, 300},
+        {"OutputDensityH=300\r\nOutputDensityV=300", 300, 200, 1700, 3300, 300, 300},
+        {"OutputDensityH=300\r\nOutputDensityV=0", 200, 200, 1700, 2200, 200, 200},
+        {"OutputDensityH=200\r\nOutputDensityV=200", 200, 200, 1700, 2200, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        useJob(c.job);
+        ImageControl page;
+        page.assignImage(PixImage::blank(1700, 2200, 1, Qt::white));
+        page.setXResolution(c.xres);
+        page.setYResolution(c.yres);
+        ApplyOutputDensity(page);
+        EXPECT_EQ(page.width(), c.width);
+        EXPECT_EQ(page.height(), c.height);
+        EXPECT_EQ(page.xResolution(), c.xAfter);
+        EXPECT_EQ(page.yResolution(), c.yAfter);
+        EXPECT_EQ(page.bitsPerPixel(), 1);
+        EXPECT_TRUE(IsBitonalImage(page));
+    }
+    EXPECT_FALSE(IsBitonalImage(ImageControl()));
+}

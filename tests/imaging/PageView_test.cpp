@@ -416,7 +416,8 @@ TEST_F(PageViewTest, GreyAndColourPagesAreReducedSmoothly)
         for (int x = 0; x < 400; ++x)
             for (int y = 0; y < 300; ++y)
                 image.setPixel(x, y, x % 2 ? c.odd : c.even);
-        view.setImage(PixImage::fromQImage(c.bits == 8 ? image.convertToFormat(QImage::Format_Grayscale8) : image));
+        view.setImage(
+            PixImage::fromQImage(c.bits == 8 ? image.convertToFormat(QImage::Format_Grayscale8) : image));
         ASSERT_EQ(view.image().bitsPerPixel(), c.bits);
         view.setZoom(0.25);
         const QRgb shown = grabViewport().pixel(view.pageRect().center());
