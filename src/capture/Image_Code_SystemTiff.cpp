@@ -146,9 +146,10 @@ QString GetImageDateText(ImageControl& control, const QString& path, int32_t fil
 
 bool isVelmoraTIFF(const QString& file, ImageControl& control)
 {
+    // A file whose pages cannot be read is not in the system's form: it must go through
+    // the conversion, which finds it damaged, rather than be copied on as a good file.
     const int pages = ImageControl::pageCount(file);
-    if (pages < 1) return true;
-    if (!control.load(file, 1)) return false;
+    if (pages < 1 || !control.load(file, 1)) return false;
     bool ours = false;
     if (tagText(control, kSoftwareTag).compare(SoftwareTagText(), Qt::CaseInsensitive) == 0) {
         Debug_Code::LogMessage(QStringLiteral("This TIF contains the Velmora SOFTWARE tag"),
@@ -261,8 +262,10 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
                failed(procedure, QStringLiteral("Cannot copy %1 to %2").arg(source, destination));
     }
     Debug_Code::LogMessage(QStringLiteral("Cleaning TIF ") + source, Debug_Code::Info);
-    const int pages = ImageControl::pageCount(source);
+    QString readError;
+    const int pages = ImageControl::pageCount(source, &readError);
     if (pages < 1) {
+        failed(procedure, readError);
         if (!errorsFolder.isEmpty()) {
             Debug_Code::LogMessage(
                 QStringLiteral("Moving Corrupt TIFF '%1' to '%2'").arg(source, errorsFolder),

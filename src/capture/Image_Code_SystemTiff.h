@@ -34,7 +34,7 @@ bool AddSoftwareTiffTag(ImageControl& control, bool saveNow);
 QDateTime GetImageDate(ImageControl& control, const QString& path, int32_t fileType = 0);
 QString GetImageDateText(ImageControl& control, const QString& path, int32_t fileType = 0);
 
-// True for a file in the system's form (and for a file without pages).
+// True for a file in the system's form; false for one whose pages cannot be read.
 bool isVelmoraTIFF(const QString& file, ImageControl& control);
 
 // Any input file into a TIFF in the system's form, by its type (0: from the extension).

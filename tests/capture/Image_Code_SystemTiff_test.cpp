@@ -198,6 +198,24 @@ TEST_F(SystemTiffTest, AFileWithAnUnreadablePageGoesToTheErrorsFolder)
     EXPECT_TRUE(cacheFiles().isEmpty());
 }
 
+TEST_F(SystemTiffTest, AFileThatIsNoTiffIsNeverCopiedOnAsOne)
+{
+    const QString errors = tmp.file(QStringLiteral("Errors"));
+    const QString destination = tmp.file(QStringLiteral("out.tif"));
+    for (const QByteArray& bytes :
+         {QByteArray("not an image"), QByteArray("II*\0\x08\0\0\0", 8), QByteArray()}) {
+        const QString source = tmp.write(QStringLiteral("broken.tif"), bytes);
+        EXPECT_FALSE(isVelmoraTIFF(source, control));
+        EXPECT_FALSE(ConvertToTif(source, destination, 0, control));
+        EXPECT_FALSE(QFile::exists(destination));
+        EXPECT_TRUE(QFile::exists(source)) << "without an errors folder the file stays";
+        EXPECT_FALSE(ConvertToTif(source, destination, 0, control, 0, errors));
+        EXPECT_FALSE(QFile::exists(source));
+        EXPECT_EQ(TempFolder::read(errors + QStringLiteral("/broken.tif")), bytes);
+        QFile::remove(errors + QStringLiteral("/broken.tif"));
+    }
+}
+
 TEST_F(SystemTiffTest, ImagesWithoutAResolutionGetTheImportOneTheEstimateOr200)
 {
     struct Case
