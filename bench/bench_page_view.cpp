@@ -4,6 +4,7 @@
 // The reduction for fit to window is also timed alone, against Qt smooth scaling the
 // whole page as the peer.
 
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
 #include "platform/imaging/PixImage.h"
@@ -16,11 +17,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <leptonica/allheaders.h>
 
 namespace {
 constexpr int kPages = 500;
-constexpr int kPageIndex = 249; // page 250, counted from 0 as pixReadTiff does
+constexpr int kPage = 250;
 
 struct Fixture
 {
@@ -29,14 +29,14 @@ struct Fixture
     PixImage page;
     Fixture()
     {
-        setMsgSeverity(L_SEVERITY_NONE);
         BenchPages::writeDocument(document, kPages);
         page = decode();
     }
     PixImage decode() const
     {
-        return PixImage(
-            PixImage::normalised(pixReadTiff(QFile::encodeName(document).constData(), kPageIndex)));
+        PixImage image;
+        ImageFiles::readPage(document, kPage, &image, nullptr);
+        return image;
     }
 };
 
