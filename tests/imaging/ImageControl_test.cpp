@@ -5,11 +5,15 @@
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
+#include "platform/annotate/AnnotationBurn.h"
+#include "platform/annotate/AnnotationModel.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 
 #include <QFile>
 #include <QPainter>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -290,4 +294,28 @@ TEST(ImageControl, ASaveThatCannotBeWrittenLeavesNoFile)
     control.setSaveFileName(folder.file(QStringLiteral("no/such/folder/page.tif")));
     EXPECT_FALSE(control.save());
     EXPECT_FALSE(control.lastError().isEmpty());
+}
+
+TEST(ImageControl, AnnotationsBurnIntoTheControlsPageAndCanBeUndone)
+{
+    ImageControl control;
+    control.assignImage(PixImage::blank(80, 60, 1, Qt::white));
+    control.setXResolution(300);
+    control.setYResolution(300);
+    control.setUndoEnabled(true);
+    Annotation box = Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 20, 10));
+    box.style().backStyle = BackStyle::Opaque;
+    box.style().fillColour = Qt::black;
+    box.style().penColour = Qt::black;
+    AnnotationModel model;
+    model.createLayer();
+    model.append(box);
+
+    ASSERT_TRUE(AnnotationBurn::burnInto(model, control));
+    EXPECT_EQ(control.bitsPerPixel(), 1);
+    EXPECT_EQ(control.xResolution(), 300);
+    EXPECT_EQ(control.countColour(Qt::black), 20 * 10);
+    ASSERT_TRUE(control.undo());
+    EXPECT_EQ(control.countColour(Qt::black), 0);
+    EXPECT_FALSE(AnnotationBurn::burnInto(model, *std::make_unique<ImageControl>()));
 }
