@@ -5,11 +5,13 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "output/PDF_Code_PdfToTiff.h"
 #include "output/PDF_Code_Resolution.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 
 #include <QCoreApplication>
@@ -48,11 +50,6 @@ QString tagText(const ImageControl& control, uint32_t tag)
     QString text = control.tagValue(tag).value_or(QString());
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
     return text.trimmed();
-}
-
-bool samePathIgnoringCase(const QString& a, const QString& b)
-{
-    return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
 }
 
 // Moves a file that could not be read into the errors folder; a file of that name
@@ -257,8 +254,10 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
     const bool forced = forcedX > 0 && forcedY > 0;
     if (!forced && isVelmoraTIFF(source, control)) {
         Debug_Code::LogMessage(QStringLiteral("Copying TIF ") + source, Debug_Code::Info);
-        if (samePathIgnoringCase(source, destination)) return true;
-        return Common_Functions::CopyFileOver(source, destination) ||
+        if (Common_Functions::IsSamePath(source, destination, BinaryCompare)) return true;
+        // Copied by the exact path: a destination named like the source in other letter
+        // case is another file here.
+        return FileOps::copyOver(source, destination) == 0 ||
                failed(procedure, QStringLiteral("Cannot copy %1 to %2").arg(source, destination));
     }
     Debug_Code::LogMessage(QStringLiteral("Cleaning TIF ") + source, Debug_Code::Info);
@@ -356,14 +355,27 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
                              ? QFileInfo(sorted.first()).completeBaseName() + QStringLiteral(".tif")
                              : outputName;
     const QString output = FileSystem::BuildPath(outputFolder, name);
+    // The combined file is built apart and replaces the output only when every file was
+    // added. An existing output is appended to, unless it is one of the files being
+    // combined (it would then hold its own pages twice).
+    WorkFile combined(QStringLiteral("tif"));
+    if (!combined.ok()) return false;
+    bool outputIsInput = false;
+    for (const QString& file : sorted)
+        outputIsInput = outputIsInput || Common_Functions::IsSamePath(file, output, BinaryCompare);
+    if (QFileInfo::exists(output) && !outputIsInput &&
+        !Common_Functions::CopyFileOver(output, combined.path()))
+        return failed(procedure, QStringLiteral("Cannot read %1").arg(output));
+    if (!QFileInfo::exists(output) || outputIsInput) QFile::resize(combined.path(), 0);
     for (const QString& file : sorted) {
         int32_t type = GetImageFileType(file);
         if (type == -1) type = defaultFileType;
         WorkFile converted(QStringLiteral("tif"));
         if (!converted.ok() || !ConvertToTif(file, converted.path(), importResolution, control, type) ||
-            !AppendTiffToTiff(output, converted.path(), control, uncompressedColour, lossless))
+            !AppendTiffToTiff(combined.path(), converted.path(), control, uncompressedColour, lossless))
             return failed(procedure, QStringLiteral("Cannot add %1 to %2").arg(file, output));
     }
-    return true;
+    return Common_Functions::MoveFileOver(combined.path(), output) ||
+           failed(procedure, QStringLiteral("Cannot write %1").arg(output));
 }
 } // namespace Image_Code

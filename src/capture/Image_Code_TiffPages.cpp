@@ -144,6 +144,7 @@ bool SavePage(ImageControl& control, const QString& source, int32_t page, const 
     const bool saved = control.save();
     control.setAppendOnSave(append);
     control.setJpegFactors(24, 30, 2);
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
     return saved || failed(procedure, control.lastError());
 }
 
@@ -159,13 +160,7 @@ bool SavePages(ImageControl& control, const QString& source, int32_t first, int3
     }
     // A single-page image: its page is saved as the destination.
     if (first != 1 || last != 1) return failed(procedure, QStringLiteral("%1 has only one page").arg(source));
-    if (!control.load(source, 1)) return failed(procedure, control.lastError());
-    control.setSaveFileName(destination);
-    const bool append = control.appendOnSave();
-    control.setAppendOnSave(false);
-    const bool saved = control.save();
-    control.setAppendOnSave(append);
-    return (saved && QFileInfo::exists(destination)) || failed(procedure, control.lastError());
+    return SavePage(control, source, 1, destination) && QFileInfo::exists(destination);
 }
 
 bool AppendTiffToTiff(const QString& destination, const QString& source, ImageControl& control,
@@ -176,7 +171,9 @@ bool AppendTiffToTiff(const QString& destination, const QString& source, ImageCo
     Q_UNUSED(lossless);
     const QString procedure = QStringLiteral("AppendTiffToTiff");
     QString error;
-    if (!QFileInfo::exists(destination) || ImageFiles::pageCount(destination) < 1) {
+    // Only a missing or empty destination becomes a copy; one that cannot be read is an
+    // error, not something to overwrite.
+    if (!QFileInfo::exists(destination) || QFileInfo(destination).size() == 0) {
         const int code = FileOps::copyOver(source, destination);
         return code == 0 ||
                failed(procedure, QStringLiteral("Cannot copy %1 to %2").arg(source, destination));
@@ -308,7 +305,9 @@ bool NormaliseResolution(ImageControl& control)
 }
 bool ResampleToResolution(ImageControl& control, double x, double y)
 {
-    const double oldX = control.xResolution(), oldY = control.yResolution();
+    // Pages measured in centimetres are compared in inches.
+    const double toInches = control.resolutionUnit() == 3 ? 2.54 : 1.0;
+    const double oldX = control.xResolution() * toInches, oldY = control.yResolution() * toInches;
     if (oldX <= 0 || oldY <= 0 || x <= 0 || y <= 0) return false;
     const bool sameX = std::lround(oldX) == std::lround(x), sameY = std::lround(oldY) == std::lround(y);
     const int width = sameX ? control.width() : int(std::lround(control.width() * x / oldX));
@@ -317,6 +316,7 @@ bool ResampleToResolution(ImageControl& control, double x, double y)
         return false;
     control.setXResolution(x);
     control.setYResolution(y);
+    control.setResolutionUnit(2);
     return true;
 }
 
@@ -327,7 +327,10 @@ void ApplyOutputDensity(ImageControl& control)
     if (!job) return;
     const int32_t x = job->OutputDensityH(), y = job->OutputDensityV();
     if (x == 0 || y == 0) return;
-    if (std::lround(control.xResolution()) == x && std::lround(control.yResolution()) == y) return;
+    const double toInches = control.resolutionUnit() == 3 ? 2.54 : 1.0;
+    if (std::lround(control.xResolution() * toInches) == x &&
+        std::lround(control.yResolution() * toInches) == y)
+        return;
     if (!ResampleToResolution(control, x, y))
         Debug_Code::LogError(kModule, QStringLiteral("ApplyOutputDensity"),
                              QStringLiteral("Cannot bring the page to %1 x %2 dpi").arg(x).arg(y));
@@ -343,6 +346,7 @@ bool CompactFile(ImageControl& control, const QString& source, const QString& de
     Image_Code::WorkFile work(QStringLiteral("tif"));
     bool ok = work.ok() && pages > 0;
     const bool append = control.appendOnSave();
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
     control.setSaveFileName(work.path());
     for (int page = 1; ok && page <= pages; ++page) {
         if (!control.load(source, page)) {

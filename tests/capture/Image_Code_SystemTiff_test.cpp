@@ -278,3 +278,33 @@ TEST_F(SystemTiffTest, CombineConvertsAndAppendsEveryFile)
         << "an existing output is appended to";
     EXPECT_TRUE(cacheFiles().isEmpty());
 }
+
+TEST_F(SystemTiffTest, NamesThatDifferOnlyInCaseAreTwoFiles)
+{
+    const QString upper = tiff("A.tif", {{305, SoftwareTagText()}, {306, "2008/03/14 09:05:30"}});
+    const QString lower = tmp.file(QStringLiteral("a.tif"));
+    ASSERT_TRUE(ConvertTIFFtoVelmoraTIFF(upper, lower, control));
+    EXPECT_EQ(TempFolder::read(lower), TempFolder::read(upper));
+}
+
+TEST_F(SystemTiffTest, CombiningIsAllOrNothingAndNeverDoublesAnInput)
+{
+    const QString outFolder = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(outFolder);
+    const QString output = outFolder + QStringLiteral("/multi.tif");
+    const QString existing = tiff("existing.tif", {}, 1);
+    ASSERT_TRUE(QFile::copy(existing, output));
+    const QByteArray before = TempFolder::read(output);
+    const QString good = tiff("good.tif", {}, 2);
+    const QString broken = tmp.write(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1A\n broken"));
+    EXPECT_FALSE(
+        CombineImageFiles({good, broken}, 0, outFolder, control, false, true, QStringLiteral("multi.tif")));
+    EXPECT_EQ(TempFolder::read(output), before) << "a failed combine leaves the output as it was";
+
+    // The output named after an input that lies in the output folder holds its pages once.
+    const QString first = outFolder + QStringLiteral("/first.tif");
+    ASSERT_TRUE(QFile::copy(good, first));
+    ASSERT_TRUE(CombineImageFiles({first}, 0, outFolder, control, false, true));
+    EXPECT_EQ(TiffFile::pageCount(first), 2);
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}

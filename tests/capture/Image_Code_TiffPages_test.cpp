@@ -326,3 +326,57 @@ TEST_F(TiffPagesTest, OutputDensityResamplesToTheJobsResolution)
     }
     EXPECT_FALSE(IsBitonalImage(ImageControl()));
 }
+
+TEST_F(TiffPagesTest, ADestinationThatCannotBeReadIsNeverOverwritten)
+{
+    const QString source = document("source.tif", 1);
+    const QString good = document("dest.tif", 2);
+    const QByteArray bytes = TempFolder::read(good);
+    const QString damaged = tmp.write(QStringLiteral("damaged.tif"), bytes.left(bytes.size() - 20));
+    EXPECT_FALSE(AppendTiffToTiff(damaged, source, control, false, false));
+    EXPECT_EQ(TempFolder::read(damaged), bytes.left(bytes.size() - 20));
+}
+
+TEST_F(TiffPagesTest, ASaveAsAnotherFormatDoesNotLeakIntoLaterTiffWork)
+{
+    const QString source = document("doc.tif", 3);
+    ASSERT_TRUE(SavePage(control, source, 1, tmp.file(QStringLiteral("first.jpg"))));
+    ASSERT_TRUE(OCR_Code::CompactFile(control, source, source));
+    EXPECT_EQ(TiffFile::pageCount(source), 3);
+    ASSERT_TRUE(SavePage(control, source, 2, tmp.file(QStringLiteral("second.bmp"))));
+    const QString png = tmp.file(QStringLiteral("third.png"));
+    ASSERT_TRUE(SavePage(control, source, 3, png));
+    ASSERT_TRUE(SavePages(control, png, 1, 1, tmp.file(QStringLiteral("single.tif"))));
+    EXPECT_EQ(TiffFile::pageCount(tmp.file(QStringLiteral("single.tif"))), 1);
+}
+
+TEST_F(TiffPagesTest, QuarterTurnsSwapTheResolutionsOfFaxPages)
+{
+    const QString fax = tmp.file(QStringLiteral("fax.tif"));
+    ImageControl writer;
+    PixImage page = PixImage::blank(1728, 1100, 1, Qt::white);
+    page.setResolution(204, 98);
+    writer.assignImage(page);
+    writer.setSaveFileName(fax);
+    ASSERT_TRUE(writer.save());
+    ASSERT_TRUE(RotateWholeDocument(control, fax, false, QString(), 0, 90));
+    ImageControl turned;
+    ASSERT_TRUE(turned.load(fax, 1));
+    EXPECT_EQ(turned.xResolution(), 98);
+    EXPECT_EQ(turned.yResolution(), 204);
+}
+
+TEST_F(TiffPagesTest, ResolutionsInCentimetresAreComparedInInches)
+{
+    useJob("OutputDensityH=300\r\nOutputDensityV=300");
+    ImageControl page;
+    page.assignImage(PixImage::blank(100, 100, 1, Qt::white));
+    page.setResolutionUnit(3);
+    page.setXResolution(118.11); // 300 dpi
+    page.setYResolution(78.74);  // 200 dpi
+    ApplyOutputDensity(page);
+    EXPECT_EQ(page.width(), 100);
+    EXPECT_EQ(page.height(), 150);
+    EXPECT_EQ(page.resolutionUnit(), 2);
+    EXPECT_EQ(page.xResolution(), 300);
+}

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 // A page with text-like marks at the given depth (1, 8 or 24).
@@ -249,6 +250,11 @@ TEST(ImageControl, DamagedFilesFailCleanlyAndStayAsTheyWere)
         {"fake.jpg", QByteArray("\xFF\xD8\xFF\xE0 broken jpeg"), 1},
         {"fake.png", QByteArray("\x89PNG\r\n\x1A\n broken"), 1},
         {"beyond.tif", bytes, 3},
+        {"huge.gif", QByteArray("GIF89a\xFF\xFF\xFF\xFF\x80\0\0", 13) + QByteArray(64, '\0'), 1},
+        {"huge.bmp",
+         QByteArray("BM", 2) + QByteArray(16, '\0') + QByteArray("\xFF\xFF\0\0\xFF\xFF\0\0", 8) +
+             QByteArray(40, '\0'),
+         1},
         {"zero.tif", bytes, 0},
     };
     for (const Case& c : cases) {
@@ -318,4 +324,57 @@ TEST(ImageControl, AnnotationsBurnIntoTheControlsPageAndCanBeUndone)
     ASSERT_TRUE(control.undo());
     EXPECT_EQ(control.countColour(Qt::black), 0);
     EXPECT_FALSE(AnnotationBurn::burnInto(model, *std::make_unique<ImageControl>()));
+}
+
+TEST(ImageControl, APageThatCannotBeEncodedLeavesTheFileItIsAddedTo)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("doc.tif"));
+    ImageControl control;
+    control.assignImage(samplePage(8));
+    control.setSaveFileName(file);
+    control.setTiffCompression(ImageControl::kTiffLzw);
+    ASSERT_TRUE(control.save());
+    const QByteArray before = TempFolder::read(file);
+    // JPEG cannot hold a line this long.
+    control.assignImage(PixImage::blank(65520, 16, 8, Qt::white));
+    control.setTiffCompression(ImageControl::kTiffJpeg);
+    control.setAppendOnSave(true);
+    EXPECT_FALSE(control.save());
+    EXPECT_EQ(TempFolder::read(file), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("doc.tif")});
+}
+
+TEST(ImageControl, PagesAreReadAsTheyAreMeantToBeSeen)
+{
+    TempFolder folder;
+    // A transparent PNG is paper, not black.
+    QImage clear(20, 10, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QString png = folder.file(QStringLiteral("clear.png"));
+    ASSERT_TRUE(clear.save(png));
+    ImageControl control;
+    ASSERT_TRUE(control.load(png, 1));
+    EXPECT_EQ(control.countColour(Qt::white), 200);
+
+    // A bilevel page stored bottom-up comes out upright.
+    const QString tiff = folder.file(QStringLiteral("bottomup.tif"));
+    TIFF* t = TIFFOpen(QFile::encodeName(tiff).constData(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+    uint8_t rows[2] = {0xFF, 0x00}; // first stored row black: the bottom of the page
+    TIFFWriteEncodedStrip(t, 0, rows, 2);
+    TIFFClose(t);
+    ASSERT_TRUE(control.load(tiff, 1));
+    EXPECT_EQ(control.bitsPerPixel(), 1);
+    const QImage page = control.image().toQImage();
+    EXPECT_EQ(qGray(page.pixel(0, 1)), 0);
+    EXPECT_EQ(qGray(page.pixel(0, 0)), 255);
 }

@@ -1,4 +1,5 @@
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffHandle.h"
 #include "platform/system/TempBeside.h"
 
@@ -198,7 +199,11 @@ bool writePage(const QString& path, const PixImage& image, const PageTags& tags,
     if (options.append && target.exists() && target.size() > 0) {
         if (kindOf(path) != Kind::Tiff)
             return fail(error, QStringLiteral("Cannot add a page to %1: it is not a TIFF file").arg(path));
-        return writeTiffInto(path, "a", image, tags, options, error);
+        // The page is encoded into a file of its own first, so an encoding failure never
+        // reaches the target; then its bytes are added at the target's end.
+        TempBeside page(path);
+        return page.created(error) && writeTiffInto(page.path(), "w", image, tags, options, error) &&
+               TiffFile::appendPageInPlace(page.path(), path, error);
     }
     TempBeside temp(path);
     if (!temp.created(error)) return false;

@@ -44,7 +44,12 @@ bool rotate(PixImage& image, double degrees)
     if (std::abs(degrees / 90.0 - quarters) < 1e-9) {
         // Leptonica counts quarter turns clockwise, as we do.
         const int quads = (static_cast<int>(std::fmod(quarters, 4.0)) + 4) % 4;
-        return apply(image, [quads](PIX* p) { return pixRotateOrth(p, quads); });
+        const double x = image.xResolution(), y = image.yResolution();
+        if (!apply(image, [quads](PIX* p) { return pixRotateOrth(p, quads); })) return false;
+        // A quarter turn swaps the page's sides, and so its resolutions (fax pages have
+        // different ones across and down).
+        if (quads % 2) image.setResolution(y, x);
+        return true;
     }
     const double radians = std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
     return apply(image, [radians](PIX* p) { return rotated(p, radians, true); });

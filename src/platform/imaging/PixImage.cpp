@@ -131,6 +131,12 @@ PIX* PixImage::normalised(PIX* pix)
         result = pixConvert24To32(out);
         break;
     case 32:
+        if (pixGetSpp(out) == 4) {
+            // Transparent parts are paper: blend over white.
+            result = pixAlphaBlendUniform(out, 0xffffff00);
+            if (result) pixSetSpp(result, 3);
+            break;
+        }
         pixSetSpp(out, 3);
         return out;
     default:

@@ -285,6 +285,30 @@ bool appendPage(const QString& source, const QString& destination, QString* erro
     return temp.commit(error);
 }
 
+bool appendPageInPlace(const QString& source, const QString& destination, QString* error)
+{
+    if (samePath(source, destination))
+        return fail(error, QStringLiteral("Cannot append %1 to itself").arg(source));
+    Reader in;
+    if (!openReader(source, &in, error) || !selectPage(in, 1, error)) return false;
+    int count = 0;
+    {
+        Reader target;
+        if (!openReader(destination, &target, error)) return false;
+        count = target.pages;
+    }
+    if (count >= TiffLimits::kMaxPages)
+        return fail(error, QStringLiteral("%1 already has %2 pages").arg(destination).arg(count));
+    TiffHandle out(destination, "a");
+    if (!out.isOpen())
+        return fail(error, out.failure(QStringLiteral("Cannot append to %1").arg(destination)));
+    QString why;
+    if (!TiffPageCopy::copyCurrentPage(in.tif(), out.get(), {}, count + 1, count + 1, &why))
+        return fail(error, out.failure(QStringLiteral("Cannot append page 1 of %1: %2").arg(source, why)));
+    if (!out.close()) return fail(error, out.failure(QStringLiteral("Cannot finish %1").arg(destination)));
+    return true;
+}
+
 bool insertPage(const QString& source, const QString& destination, int position, QString* error)
 {
     if (position < 1) return fail(error, QStringLiteral("Page position %1 is before page 1").arg(position));

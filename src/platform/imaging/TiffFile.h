@@ -58,6 +58,12 @@ bool insertPage(const QString& source, const QString& destination, int position,
 // The destination's existing pages and their bytes stay where they are.
 bool appendPage(const QString& source, const QString& destination, QString* error = nullptr);
 
+// Adds page 1 of source at the end of an existing destination in place: only the new
+// page's bytes are written and the last page's link to it. For files being built page
+// by page; the page comes from a complete one-page file, so nothing but the file system
+// can fail half-way.
+bool appendPageInPlace(const QString& source, const QString& destination, QString* error = nullptr);
+
 // Writes pages first..last of source as destination (a new file, not source); with
 // removeFromSource those pages are then taken out of source. When taking them out
 // fails, destination is removed again and source is unchanged.

@@ -114,19 +114,27 @@ bool PdfPages::largestImage(int page, PageImage* image) const
     if (!d->openObjects() || page < 0 || size_t(page) >= d->pages.size()) return false;
     try {
         PageImage best;
+        bool allBilevel = true;
         for (auto& [name, object] : d->pages[size_t(page)].getImages()) {
             QPDFObjectHandle dict = object.getDict();
             QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
             if (!w.isInteger() || !h.isInteger()) continue;
             const long long width = w.getIntValue(), height = h.getIntValue();
-            if (width <= 0 || height <= 0 || width * height <= qint64(best.width) * best.height) continue;
+            if (width <= 0 || height <= 0 || width > TiffLimits::kMaxImageSide ||
+                height > TiffLimits::kMaxImageSide)
+                continue;
             QPDFObjectHandle bpc = dict.getKey("/BitsPerComponent");
             QPDFObjectHandle mask = dict.getKey("/ImageMask");
-            best.width = int(std::min<long long>(width, TiffLimits::kMaxImageSide));
-            best.height = int(std::min<long long>(height, TiffLimits::kMaxImageSide));
-            best.bilevel = isFax(dict.getKey("/Filter")) || (mask.isBool() && mask.getBoolValue()) ||
-                           (bpc.isInteger() && bpc.getIntValue() == 1);
+            const bool bilevel = isFax(dict.getKey("/Filter")) || (mask.isBool() && mask.getBoolValue()) ||
+                                 (bpc.isInteger() && bpc.getIntValue() == 1);
+            // A page that also holds a grey or colour image (a background under a text
+            // mask, a photograph) is not a bilevel scan.
+            allBilevel = allBilevel && bilevel;
+            if (width * height <= qint64(best.width) * best.height) continue;
+            best.width = int(width);
+            best.height = int(height);
         }
+        best.bilevel = allBilevel;
         if (best.width == 0) return false;
         *image = best;
         return true;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 bool fail(QString* error, const QString& text)
@@ -39,6 +41,11 @@ bool TempBeside::created(QString* error) const
 
 bool TempBeside::commit(QString* error)
 {
+    // The new content reaches the disk before the rename makes it the target.
+    if (const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     const QFileInfo old(m_target);
     if (old.exists()) QFile::setPermissions(m_path, old.permissions());
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
