@@ -11,6 +11,13 @@
 #include <filesystem>
 #include <unistd.h>
 
+// Under the leak checker: QtPdf's PDF engine keeps allocations of a document that failed
+// to load; they are the library's, not ours. (fuzz/lsan.supp says the same for fuzzing.)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6Pdf.so\n";
+}
+
 namespace {
 std::filesystem::path g_root;
 
