@@ -65,6 +65,17 @@ bool moveToErrors(const QString& file, const QString& folder)
     return Common_Functions::MoveFileOver(file, target);
 }
 
+// A TIFF that cannot be read goes into the errors folder (when there is one).
+void moveCorruptFile(const QString& source, const QString& shownName, const QString& errorsFolder,
+                     const QString& procedure)
+{
+    if (errorsFolder.isEmpty()) return;
+    Debug_Code::LogMessage(QStringLiteral("Moving Corrupt TIFF '%1' to '%2'").arg(shownName, errorsFolder),
+                           Debug_Code::Warning);
+    if (!moveToErrors(source, errorsFolder))
+        failed(procedure, QStringLiteral("Cannot move %1 to %2").arg(source, errorsFolder));
+}
+
 // One page of a TIFF conversion: compression, resolution, the two tags, then saved
 // (appended after page 1) to the control's save file name.
 bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool append)
@@ -265,13 +276,7 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
     const int pages = ImageControl::pageCount(source, &readError);
     if (pages < 1) {
         failed(procedure, readError);
-        if (!errorsFolder.isEmpty()) {
-            Debug_Code::LogMessage(
-                QStringLiteral("Moving Corrupt TIFF '%1' to '%2'").arg(source, errorsFolder),
-                Debug_Code::Warning);
-            if (!moveToErrors(source, errorsFolder))
-                failed(procedure, QStringLiteral("Cannot move %1 to %2").arg(source, errorsFolder));
-        }
+        moveCorruptFile(source, source, errorsFolder, procedure);
         return false;
     }
     // The result is built in a working file and replaces the destination (which may be
@@ -319,13 +324,7 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
                        QStringLiteral("Error %1 loading page number %2, a partial image load has occured")
                            .arg(code)
                            .arg(p));
-                if (!errorsFolder.isEmpty()) {
-                    Debug_Code::LogMessage(
-                        QStringLiteral("Moving Corrupt TIFF '%1' to '%2'").arg(shownName, errorsFolder),
-                        Debug_Code::Warning);
-                    if (!moveToErrors(source, errorsFolder))
-                        failed(procedure, QStringLiteral("Cannot move %1 to %2").arg(source, errorsFolder));
-                }
+                moveCorruptFile(source, shownName, errorsFolder, procedure);
                 control.setAppendOnSave(append);
                 return false;
             }

@@ -259,30 +259,11 @@ bool appendPage(const QString& source, const QString& destination, QString* erro
     if (!openReader(source, &in, error) || !selectPage(in, 1, error)) return false;
     if (!QFileInfo::exists(destination)) return rewrite(destination, in, {{&in, 1}}, {}, error);
 
-    int count = 0;
-    {
-        Reader target;
-        if (!openReader(destination, &target, error)) return false;
-        count = target.pages;
-    }
-    if (count >= TiffLimits::kMaxPages)
-        return fail(error, QStringLiteral("%1 already has %2 pages").arg(destination).arg(count));
+    in.handle.reset();
+    // The page is added to a copy, which replaces the destination when complete.
     TempBeside temp(destination);
-    if (!temp.created(error) || !copyBytes(destination, temp.path(), error)) return false;
-    {
-        // Append mode adds a directory at the end and links it from the last one;
-        // nothing of the earlier pages is rewritten.
-        TiffHandle out(temp.path(), "a");
-        if (!out.isOpen())
-            return fail(error, out.failure(QStringLiteral("Cannot append to %1").arg(destination)));
-        QString why;
-        if (!TiffPageCopy::copyCurrentPage(in.tif(), out.get(), {}, count + 1, count + 1, &why))
-            return fail(error,
-                        out.failure(QStringLiteral("Cannot append page 1 of %1: %2").arg(source, why)));
-        if (!out.close())
-            return fail(error, out.failure(QStringLiteral("Cannot finish %1").arg(destination)));
-    }
-    return temp.commit(error);
+    return temp.created(error) && copyBytes(destination, temp.path(), error) &&
+           appendPageInPlace(source, temp.path(), error) && temp.commit(error);
 }
 
 bool appendPageInPlace(const QString& source, const QString& destination, QString* error)
