@@ -1,0 +1,71 @@
+#pragma once
+// A database connection for the program's own tables: the built-in SQLite file, or any
+// ODBC data source (PostgreSQL, SQL Server, SQLite through its ODBC driver). Values
+// always travel as bound parameters; only identifiers the program builds itself are put
+// into statement text. Each connection has its own name, so several can be open at once.
+
+#include "platform/db/DbRecordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+namespace Db {
+// The SQL flavour of the server at the other end, for the few statements that differ.
+enum class Dialect { SQLite, PostgreSQL, SqlServer, Other };
+
+struct ConnectionSpec
+{
+    bool odbc = false;
+    QString database;         // SQLite: the file
+    QString connectionString; // ODBC: a DSN name or a driver connection string
+    QString user;
+    QString password;
+};
+
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the connection; false with the reason in lastError(). A SQLite file that does
+    // not exist yet is created.
+    bool open(const ConnectionSpec& spec);
+    void close();
+    bool isOpen() const;
+    Dialect dialect() const { return m_dialect; }
+
+    // Runs a statement that returns no rows, binding the values to its "?" markers in
+    // order. False with the reason in lastError().
+    bool execute(const QString& sql, const QVariantList& values = {});
+    // Runs a query and reads its whole result; a null recordset (with lastError()) when
+    // the statement fails.
+    Recordset query(const QString& sql, const QVariantList& values = {});
+
+    // The last failure, as the driver reported it ("" when none).
+    QString lastError() const { return m_lastError; }
+
+    // Expression for the server's current local time, written into statement text.
+    QString nowExpression() const;
+    // Column type of an automatic row number that is the primary key.
+    QString autoNumberPrimaryKey() const;
+    // Column type for a date and time.
+    QString dateTimeType() const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+    Dialect m_dialect = Dialect::Other;
+    QString m_lastError;
+};
+
+// A LIKE pattern that matches text literally: "%", "_" and the escape character "!" are
+// escaped; use with " LIKE ? ESCAPE '!'".
+QString likeLiteral(const QString& text);
+} // namespace Db
