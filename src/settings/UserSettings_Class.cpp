@@ -765,14 +765,14 @@ QString UserSettings_Class::ZDXTemplatePath()
 
 QString UserSettings_Class::AuditDatabasePath()
 {
-    return FileSystem::BuildPath(AuditDirectory(), QStringLiteral("Velmora_Audit.mdb"));
+    return FileSystem::BuildPath(AuditDirectory(), QStringLiteral("Velmora_Audit.db"));
 }
 
 QString UserSettings_Class::AuditTemplatePath()
 {
     const VelmoraSettings_Class* root = Globals().Settings;
     const QString programFolder = root ? root->ApplicationPath() : QCoreApplication::applicationDirPath();
-    return FileSystem::BuildPath(programFolder, QStringLiteral("Velmora_Audit_Template.mdb"));
+    return FileSystem::BuildPath(programFolder, QStringLiteral("Velmora_Audit_Template.db"));
 }
 
 QString UserSettings_Class::TempFilePath(int32_t index)

@@ -110,7 +110,7 @@ TEST_F(UserSettings, WorkstationFileLoadsWithValidCurrentItemsAndOthersUnloaded)
     EXPECT_EQ(record.ApplicationDataPath(), folder());
     EXPECT_EQ(record.AuditDirectory(), folder());
     EXPECT_EQ(record.DeleteDirectory(), folder() + q("/deleted"));
-    EXPECT_EQ(record.AuditDatabasePath(), folder() + q("/Velmora_Audit.mdb"));
+    EXPECT_EQ(record.AuditDatabasePath(), folder() + q("/Velmora_Audit.db"));
     EXPECT_EQ(record.TempFilePath(0), folder() + q("/Cache/Velmoratmp.tif"));
     EXPECT_EQ(record.TempFilePath(3), folder() + q("/Cache/~Velmoratmp3.tif"));
     EXPECT_EQ(record.OCRTempFile(q("txt")), folder() + q("/Cache/~ocrtemp.txt"));

@@ -32,7 +32,9 @@ protected:
         LoggedTest::TearDown();
     }
     // Loads the settings again with the job's keys ("Key=Value" lines joined by CR LF).
-    void useJob(const QByteArray& jobKeys)
+    void useJob(const QByteArray& jobKeys) { useSettings(QByteArray(), jobKeys); }
+    // The same with extra [Settings] keys ("Key=Value" lines joined by CR LF).
+    void useSettings(const QByteArray& settingsKeys, const QByteArray& jobKeys)
     {
         Globals().Settings = nullptr;
         root.reset();
@@ -40,9 +42,9 @@ protected:
         QDir().mkpath(cacheFolder());
         tmp.write(QStringLiteral("Velmora.cfg"),
                   "[Settings]\r\nAppDataPath=\"" + data.path().toUtf8() +
-                      "\"\r\nSettingNames=\"Scan\"\r\nLastSettingName=\"Scan\"\r\n\r\n"
-                      "[Settings_Scan]\r\n" +
-                      jobKeys + "\r\n");
+                      "\"\r\nSettingNames=\"Scan\"\r\nLastSettingName=\"Scan\"\r\n" +
+                      (settingsKeys.isEmpty() ? QByteArray() : settingsKeys + "\r\n") +
+                      "\r\n[Settings_Scan]\r\n" + jobKeys + "\r\n");
         root = std::make_unique<VelmoraSettings_Class>();
         root->MainStore().setFileName(tmp.file(QStringLiteral("Velmora.cfg")));
         ASSERT_TRUE(root->Load());

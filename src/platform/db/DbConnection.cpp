@@ -1,6 +1,7 @@
 #include "platform/db/DbConnection.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -41,8 +42,8 @@ bool Connection::open(const ConnectionSpec& spec)
     close();
     m_lastError.clear();
     d->name = newConnectionName();
-    QSqlDatabase db = QSqlDatabase::addDatabase(spec.odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"),
-                                                d->name);
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(spec.odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), d->name);
     if (!db.isValid()) {
         m_lastError = QStringLiteral("The %1 database driver is not installed")
                           .arg(spec.odbc ? QStringLiteral("ODBC") : QStringLiteral("SQLite"));
@@ -193,6 +194,20 @@ QString Connection::autoNumberPrimaryKey() const
 QString Connection::dateTimeType() const
 {
     return m_dialect == Dialect::SqlServer ? QStringLiteral("DATETIME") : QStringLiteral("TIMESTAMP");
+}
+
+QString Connection::identifier(const QString& name) const
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(name).hasMatch()) return name;
+    QString inner = name;
+    if (inner.startsWith(QLatin1Char('[')) && inner.endsWith(QLatin1Char(']')))
+        inner = inner.mid(1, inner.size() - 2);
+    if (m_dialect == Dialect::PostgreSQL || m_dialect == Dialect::Other)
+        return QLatin1Char('"') + QString(inner).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
+    return QLatin1Char('[') + QString(inner).replace(QLatin1Char(']'), QStringLiteral("]]")) +
+           QLatin1Char(']');
 }
 
 QString likeLiteral(const QString& text)

@@ -57,6 +57,10 @@ public:
     QString autoNumberPrimaryKey() const;
     // Column type for a date and time.
     QString dateTimeType() const;
+    // An identifier for statement text: a plain name (letters, digits, "_") as it is, so
+    // that every server matches it without regard to case; any other name quoted in the
+    // server's way.
+    QString identifier(const QString& name) const;
 
 private:
     struct Data;

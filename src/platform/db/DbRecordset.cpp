@@ -2,9 +2,7 @@
 
 namespace Db {
 Recordset::Recordset(const QStringList& names, const QList<QMetaType>& types)
-    : m_null(false)
-    , m_names(names)
-    , m_types(types)
+    : m_null(false), m_names(names), m_types(types)
 {
 }
 

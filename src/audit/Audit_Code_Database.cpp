@@ -1,0 +1,277 @@
+#include "audit/Audit_Code_Database.h"
+
+#include "audit/Database_Code.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/MsgBox.h"
+#include "foundation/VelmoraSettings_Class.h"
+#include "platform/system/TempBeside.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QFileInfo>
+
+namespace Audit_Code {
+namespace {
+const QString kModule = QStringLiteral("Audit_Code");
+
+enum class ColumnType { Id, Text, Integer, DateTime };
+struct Column
+{
+    const char* name;
+    ColumnType type;
+    int width = 0;
+    bool nullable = true;
+};
+
+// The columns of the four tables, in table order.
+const Column kCompletedWork[] = {
+    {"ID", ColumnType::Id},
+    {"Date_Time", ColumnType::DateTime},
+    {"Module_Type", ColumnType::Text, 10},
+    {"Job_Type", ColumnType::Text, 255},
+    {"Other_Destination", ColumnType::Text, 80},
+    {"Input_Filename", ColumnType::Text, 255},
+    {"Input_Directory", ColumnType::Text, 255},
+    {"Output_Filename", ColumnType::Text, 255},
+    {"Output_Directory", ColumnType::Text, 255},
+    {"Output_Email_Address", ColumnType::Text, 255},
+    {"Output_FtpServer_Address", ColumnType::Text, 255},
+    {"Output_File_Format", ColumnType::Text, 5},
+    {"Output_File_Size", ColumnType::Integer},
+    {"Number_Of_Pages", ColumnType::Integer},
+    {"Elapsed_Time", ColumnType::Integer},
+    {"Routing_Rulename", ColumnType::Text, 255},
+    {"Processed_By", ColumnType::Text, 80},
+    {"ZDX_Index_File", ColumnType::Text, 255},
+    {"ZDX_Index_File2", ColumnType::Text, 255},
+    {"Key_Strokes", ColumnType::Integer},
+    {"Workstation_Name", ColumnType::Text, 80},
+    {"Operator_Name", ColumnType::Text, 80, false},
+    {"Zone_Errors", ColumnType::Integer},
+    {"Scanner_Settings", ColumnType::Text, 255},
+    {"Enhancement_Settings", ColumnType::Text, 255},
+    {"File_Creation_Date_Time", ColumnType::DateTime},
+};
+const Column kWorkRow[] = {
+    {"ID", ColumnType::Id},
+    {"Job_Type", ColumnType::Text, 255},
+    {"Module_Type", ColumnType::Text, 10},
+    {"Workstation_Name", ColumnType::Text, 80},
+    {"Operator_Name", ColumnType::Text, 80},
+    {"File_Name", ColumnType::Text, 255},
+    {"File_Path", ColumnType::Text, 255},
+    {"Date_Time", ColumnType::DateTime},
+    {"File_Creation_Date_Time", ColumnType::DateTime},
+};
+const Column kRoutedWork[] = {
+    {"ID", ColumnType::Id},
+    {"Job_Type", ColumnType::Text, 255},
+    {"Module_Type", ColumnType::Text, 10},
+    {"Workstation_Name", ColumnType::Text, 80},
+    {"Operator_Name", ColumnType::Text, 80},
+    {"File_Name", ColumnType::Text, 255},
+    {"File_Path", ColumnType::Text, 255},
+    {"Date_Time", ColumnType::DateTime},
+    {"File_Creation_Date_Time", ColumnType::DateTime},
+    {"Routed_To_Job_Type", ColumnType::Text, 255},
+    {"Routed_To_File_Path", ColumnType::Text, 255},
+};
+
+struct Table
+{
+    const char* name;
+    const Column* columns;
+    size_t count;
+    bool gainsFileName; // older tables lack File_Name
+};
+const Table kCompleted{"Completed_Work", kCompletedWork, std::size(kCompletedWork), false};
+const Table kCurrent{"Current_Work", kWorkRow, std::size(kWorkRow), true};
+const Table kDeleted{"Deleted_Work", kWorkRow, std::size(kWorkRow), true};
+const Table kRouted{"Routed_Work", kRoutedWork, std::size(kRoutedWork), false};
+
+// The creation statement in the connection's dialect: the same columns and meanings
+// everywhere, only the row-number and date types are the server's own.
+QString createStatement(const Db::Connection& connection, const Table& table)
+{
+    QStringList columns;
+    for (size_t i = 0; i < table.count; ++i) {
+        const Column& c = table.columns[i];
+        QString type;
+        switch (c.type) {
+        case ColumnType::Id:
+            type = connection.autoNumberPrimaryKey();
+            break;
+        case ColumnType::Text:
+            type = QStringLiteral("VARCHAR(%1)").arg(c.width);
+            break;
+        case ColumnType::Integer:
+            type = QStringLiteral("INTEGER");
+            break;
+        case ColumnType::DateTime:
+            type = connection.dateTimeType();
+            break;
+        }
+        QString column = QString::fromLatin1(c.name) + QLatin1Char(' ') + type;
+        if (c.type != ColumnType::Id && c.nullable) column += QStringLiteral(" NULL");
+        columns << column;
+    }
+    return QStringLiteral("create table %1 (%2)")
+        .arg(QString::fromLatin1(table.name), columns.join(QStringLiteral(", ")));
+}
+
+bool createTable(const Table& table, const QString& procedure, const QString& path, bool useOdbc,
+                 const QString& dsn, const QString& user, const QString& password)
+{
+    // The SQLite file is made by InitialiseMissingDatabase; a missing one is left alone.
+    // The check does not apply to an ODBC data source, whose tables are made here.
+    if (!useOdbc && !QFileInfo::exists(path)) {
+        Debug_Code::LogMessage(QStringLiteral("Audit database file ") + path + QStringLiteral(" not found "),
+                               Debug_Code::SevereWarning);
+        return true;
+    }
+    Db::Connection connection;
+    if (!OpenAuditConnection(connection, path, useOdbc, dsn, user, password)) {
+        Debug_Code::LogError(kModule, procedure, connection.lastError());
+        return false;
+    }
+    bool ok = true;
+    const QString name = QString::fromLatin1(table.name);
+    const bool present =
+        connection.query(QStringLiteral("select min(ID) from %1").arg(name)).isNull() == false;
+    if (!present) {
+        ok = Database_Code::ExecuteSQLUpdate(connection, createStatement(connection, table));
+        if (!ok)
+            Debug_Code::LogError(kModule, procedure, QStringLiteral("Cannot create the table %1").arg(name));
+    } else if (table.gainsFileName) {
+        ok = Database_Code::AddDatabaseColumn(connection, name, QStringLiteral("File_Name"),
+                                              QStringLiteral("varchar(255)"));
+    }
+    connection.close();
+    return ok;
+}
+
+// A new SQLite database holding the four tables, made beside path and renamed into place.
+bool createDatabaseFile(const QString& path)
+{
+    TempBeside temp(path);
+    QString error;
+    if (!temp.created(&error)) {
+        Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"), error);
+        return false;
+    }
+    {
+        Db::Connection connection;
+        Db::ConnectionSpec spec;
+        spec.database = temp.path();
+        if (!connection.open(spec)) {
+            Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"),
+                                 connection.lastError());
+            return false;
+        }
+        for (const Table* table : {&kCompleted, &kCurrent, &kDeleted, &kRouted})
+            if (!Database_Code::ExecuteSQLUpdate(connection, createStatement(connection, *table)))
+                return false;
+    }
+    if (!temp.commit(&error)) {
+        Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"), error);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+AuditDatabase CurrentAuditDatabase()
+{
+    AuditDatabase db;
+    if (!Globals().Settings) return db;
+    UserSettings_Class& user = Globals().Settings->UserSettings();
+    db.path = user.AuditDatabasePath();
+    db.templatePath = user.AuditTemplatePath();
+    db.useOdbc = user.AuditUseODBC();
+    db.dsn = user.AuditODBC_DSN();
+    db.user = user.AuditODBC_User();
+    db.password = user.AuditODBC_Password();
+    return db;
+}
+
+bool OpenAuditConnection(Db::Connection& connection, const QString& path, bool useOdbc, const QString& dsn,
+                         const QString& user, const QString& password)
+{
+    Db::ConnectionSpec spec;
+    spec.odbc = useOdbc;
+    spec.database = path;
+    spec.connectionString = dsn;
+    spec.user = user;
+    spec.password = password;
+    return connection.open(spec);
+}
+
+bool InitialiseMissingDatabase(const QString& path, const QString& templatePath, bool useOdbc)
+{
+    if (useOdbc || QFileInfo::exists(path)) return true;
+    Debug_Code::LogMessage(QStringLiteral("Initialising Audit Database"), Debug_Code::Info);
+    if (!templatePath.isEmpty() && QFileInfo::exists(templatePath)) {
+        if (Common_Functions::CopyFileOver(templatePath, path)) return true;
+        Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"),
+                             QStringLiteral("Cannot copy %1 to %2").arg(templatePath, path));
+        return false;
+    }
+    return createDatabaseFile(path);
+}
+
+bool CreateCompletedWorkTable(const QString& path, bool useOdbc, const QString& dsn, const QString& user,
+                              const QString& password)
+{
+    return createTable(kCompleted, QStringLiteral("CreateCompletedWorkTable"), path, useOdbc, dsn, user,
+                       password);
+}
+
+bool CreateCurrentWorkTable(const QString& path, bool useOdbc, const QString& dsn, const QString& user,
+                            const QString& password)
+{
+    return createTable(kCurrent, QStringLiteral("CreateCurrentWorkTable"), path, useOdbc, dsn, user,
+                       password);
+}
+
+bool CreateDeletedWorkTable(const QString& path, bool useOdbc, const QString& dsn, const QString& user,
+                            const QString& password)
+{
+    return createTable(kDeleted, QStringLiteral("CreateDeletedWorkTable"), path, useOdbc, dsn, user,
+                       password);
+}
+
+bool CreateRoutedWorkTable(const QString& path, bool useOdbc, const QString& dsn, const QString& user,
+                           const QString& password)
+{
+    return createTable(kRouted, QStringLiteral("CreateRoutedWorkTable"), path, useOdbc, dsn, user, password);
+}
+
+bool UpgradeAuditDatabase(const QString&, bool, const QString&, const QString&, const QString&)
+{
+    return false;
+}
+
+bool PrepareAuditDatabase()
+{
+    const AuditDatabase db = CurrentAuditDatabase();
+    if (!InitialiseMissingDatabase(db.path, db.templatePath, db.useOdbc)) return false;
+    using Create = bool (*)(const QString&, bool, const QString&, const QString&, const QString&);
+    const struct
+    {
+        Create create;
+        const char* table;
+    } steps[] = {{CreateCompletedWorkTable, "Completed_Work"},
+                 {CreateCurrentWorkTable, "Current_Work"},
+                 {CreateDeletedWorkTable, "Deleted_Work"},
+                 {CreateRoutedWorkTable, "Routed_Work"}};
+    bool all = true;
+    for (const auto& step : steps) {
+        if (step.create(db.path, db.useOdbc, db.dsn, db.user, db.password)) continue;
+        all = false;
+        MsgBox(QStringLiteral("Failed to create %1 Table!").arg(QLatin1String(step.table)),
+               MsgBoxStyle::Critical, QStringLiteral("Velmora"));
+    }
+    return all;
+}
+} // namespace Audit_Code

@@ -1,0 +1,222 @@
+#include "audit/Audit_Code_Writers.h"
+
+#include "audit/Audit_Code_Database.h"
+#include "audit/Audit_Code_Enhancement.h"
+#include "audit/Audit_Code_Summaries.h"
+#include "capture/CaptureGlobals.h"
+#include "foundation/Common_Functions_Dates.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/MsgBox.h"
+#include "foundation/VelmoraSettings_Class.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+
+#include <QFileInfo>
+
+namespace Audit_Code {
+namespace {
+const QString kModule = QStringLiteral("Audit_Code");
+int g_unattendedRuns = 0;
+int g_unattendedFailures = 0;
+
+// A file date as the callers give it ("yyyy/MM/dd hh:mm:ss") becomes a date value; a
+// text that is no date is stored as it is and left to the database to judge.
+QVariant fileDateValue(const QString& text)
+{
+    QDateTime date;
+    if (Common_Functions::ParseDateByFormat(text, QStringLiteral("yyyy/mm/dd hh:nn:ss"), date)) return date;
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QString fileNamePart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut >= 0 ? path.mid(cut + 1) : path;
+}
+
+// Runs one statement on a connection of its own; the failure lines are collected.
+bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVariantList& values,
+                  QStringList* failures)
+{
+    const AuditDatabase db = CurrentAuditDatabase();
+    Db::Connection connection;
+    if (!OpenAuditConnection(connection, db.path, db.useOdbc, db.dsn, db.user, db.password)) {
+        Debug_Code::LogError(kModule, procedure, connection.lastError());
+        *failures << connection.lastError();
+        return false;
+    }
+    const QString sql = QString(sqlWithNow).replace(QStringLiteral("%NOW%"), connection.nowExpression());
+    if (!connection.execute(sql, values)) {
+        Debug_Code::LogError(kModule, procedure, connection.lastError());
+        *failures << connection.lastError();
+        return false;
+    }
+    return true;
+}
+
+// Shows (or, in an unattended run, logs and counts) a failed write.
+bool reportFailure(const QString& prefix, const QStringList& failures)
+{
+    const QString text = prefix + failures.join(QStringLiteral("\r\n"));
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+    if (g_unattendedRuns > 0) {
+        ++g_unattendedFailures;
+        Debug_Code::LogMessage(text, Debug_Code::Error);
+    } else {
+        MsgBox(text, MsgBoxStyle::Critical);
+    }
+    return false;
+}
+
+QString outputFormat(const AuditEventData& row, JobSettings_Class* job)
+{
+    if (!row.outputFormat.isEmpty()) return row.outputFormat;
+    if (QFileInfo(row.outputFileName).suffix().compare(QLatin1String("opd"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("PDF");
+    if (!job) return QString();
+    QString format = job->ProfileFileType().toUpper();
+    if (format == QLatin1String("PDF") && job->UseTextSearchablePDF()) format += QStringLiteral("TS");
+    return format;
+}
+
+bool addWorkRow(const QString& procedure, const QString& table, const QString& prefix, const QString& jobName,
+                const QString& moduleType, const QString& workstation, const QString& operatorName,
+                const QString& filePath, const QString& fileDate, const QStringList& extraColumns = {},
+                const QVariantList& extraValues = {})
+{
+    QStringList columns{QStringLiteral("Job_Type"),         QStringLiteral("Module_Type"),
+                        QStringLiteral("Workstation_Name"), QStringLiteral("Operator_Name"),
+                        QStringLiteral("File_Name"),        QStringLiteral("File_Path"),
+                        QStringLiteral("Date_Time"),        QStringLiteral("File_Creation_Date_Time")};
+    columns += extraColumns;
+    QStringList markers{QStringLiteral("?"),     QStringLiteral("?"), QStringLiteral("?"),
+                        QStringLiteral("?"),     QStringLiteral("?"), QStringLiteral("?"),
+                        QStringLiteral("%NOW%"), QStringLiteral("?")};
+    for (qsizetype i = 0; i < extraColumns.size(); ++i)
+        markers << QStringLiteral("?");
+    QVariantList values{jobName,
+                        moduleType,
+                        workstation,
+                        operatorName,
+                        fileNamePart(filePath),
+                        filePath,
+                        fileDateValue(fileDate)};
+    values += extraValues;
+    QStringList failures;
+    const QString sql =
+        QStringLiteral("Insert into %1 (%2) values (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    return runStatement(procedure, sql, values, &failures) || reportFailure(prefix, failures);
+}
+} // namespace
+
+bool AuditEvent(const AuditEventData& row)
+{
+    const QString procedure = QStringLiteral("AuditEvent");
+    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    QString scanner, enhancement;
+    if (!row.skipChecks) {
+        const AuditDatabase db = CurrentAuditDatabase();
+        if (!InitialiseMissingDatabase(db.path, db.templatePath, db.useOdbc)) {
+            const QString text =
+                QStringLiteral(
+                    "Missing Audit Database file, unable to find template Audit Database file at:\r\n\r\n") +
+                db.templatePath;
+            return reportFailure(QString(), {text});
+        }
+        if (job) {
+            const int32_t source = Capture().CaptureSource;
+            if (source == 1) scanner = DescribeScannerSettings(*job);
+            if (EnhancementEnabledForSource(source, job->ImageEnhancementEnabled()))
+                enhancement = DescribeEnhancementSettings(*job);
+        }
+    }
+    Debug_Code::LogMessage(QStringLiteral("File Date = '%1'").arg(row.fileDate), Debug_Code::Info);
+    const QString sql = QStringLiteral(
+        "Insert into Completed_Work (Date_Time, Job_Type, Module_Type, Other_Destination, Input_Filename, "
+        "Input_Directory, Output_Filename, Output_Directory, Output_Email_Address, Output_FTPServer_Address, "
+        "Output_File_Format, Output_File_Size, Number_Of_Pages, Elapsed_Time, Routing_Rulename, "
+        "Processed_By, "
+        "ZDX_Index_File, ZDX_Index_File2, Key_Strokes, Workstation_Name, Operator_Name, Zone_Errors, "
+        "Scanner_Settings, Enhancement_Settings, File_Creation_Date_Time) values (%NOW%, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariantList values{row.jobName,          row.moduleType,
+                              row.otherDestination, row.inputFileName,
+                              row.inputFolder,      row.outputFileName,
+                              row.outputFolder,     row.outputEmailAddress,
+                              row.outputFtpServer,  outputFormat(row, job),
+                              row.outputFileSize,   row.numberOfPages,
+                              row.elapsedTime,      row.routingRuleName,
+                              row.processedBy,      row.indexFile,
+                              row.indexFile2,       row.keyStrokes,
+                              row.workstation,      row.operatorName,
+                              row.zoneErrors,       scanner,
+                              enhancement,          fileDateValue(row.fileDate)};
+    QStringList failures;
+    return runStatement(procedure, sql, values, &failures) ||
+           reportFailure(QStringLiteral("Failed to update Completed_Work table - "), failures);
+}
+
+bool AuditCurrentWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
+                              const QString& operatorName, const QString& filePath, const QString&,
+                              const QString& fileDate)
+{
+    return addWorkRow(QStringLiteral("AuditCurrentWorkAddEvent"), QStringLiteral("Current_Work"),
+                      QStringLiteral("Failed to update Current_Work statistics - "), jobName, moduleType,
+                      workstation, operatorName, filePath, fileDate);
+}
+
+bool AuditDeletedWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
+                              const QString& operatorName, const QString& filePath, const QString&,
+                              const QString& fileDate)
+{
+    return addWorkRow(QStringLiteral("AuditDeletedWorkAddEvent"), QStringLiteral("Deleted_Work"),
+                      QStringLiteral("Failed to update Deleted_Work statistics - "), jobName, moduleType,
+                      workstation, operatorName, filePath, fileDate);
+}
+
+bool AuditRoutedWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
+                             const QString& operatorName, const QString& filePath, const QString&,
+                             const QString& fileDate, const QString& routedToJob, const QString& routedToPath)
+{
+    return addWorkRow(QStringLiteral("AuditRoutedWorkAddEvent"), QStringLiteral("Routed_Work"),
+                      QStringLiteral("Failed to update Routed_Work statistics - "), jobName, moduleType,
+                      workstation, operatorName, filePath, fileDate,
+                      {QStringLiteral("Routed_To_Job_Type"), QStringLiteral("Routed_To_File_Path")},
+                      {routedToJob, routedToPath});
+}
+
+bool RemoveFileFromCurrentWorkAudit(const QString& jobName, const QString& moduleType,
+                                    const QString& workstation, const QString& operatorName,
+                                    const QString& filePath)
+{
+    QString sql = QStringLiteral("delete from Current_Work where Job_Type = ? and Module_Type = ? and "
+                                 "Workstation_Name = ? and Operator_Name = ?");
+    QVariantList values{jobName, moduleType, workstation, operatorName};
+    // "*" stands for every file; any other name is matched exactly.
+    if (filePath != QLatin1String("*")) {
+        sql += QStringLiteral(" and File_Name = ?");
+        values << fileNamePart(filePath);
+    }
+    QStringList failures;
+    return runStatement(QStringLiteral("RemoveFileFromCurrentWorkAudit"), sql, values, &failures) ||
+           reportFailure(QStringLiteral("Failed to update Current_Work statistics - "), failures);
+}
+
+UnattendedAuditRun::UnattendedAuditRun() : m_failuresBefore(g_unattendedFailures)
+{
+    ++g_unattendedRuns;
+}
+
+UnattendedAuditRun::~UnattendedAuditRun()
+{
+    --g_unattendedRuns;
+}
+
+int UnattendedAuditRun::failures() const
+{
+    return g_unattendedFailures - m_failuresBefore;
+}
+} // namespace Audit_Code

@@ -1,0 +1,7 @@
+#include "capture/CaptureGlobals.h"
+
+CaptureGlobals& Capture()
+{
+    static CaptureGlobals globals;
+    return globals;
+}

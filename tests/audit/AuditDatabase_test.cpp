@@ -1,0 +1,237 @@
+// The work-audit database on its built-in SQLite file: made on first start with its four
+// tables, rows written with bound values (quotes, semicolons and percent signs stored as
+// they are), removal with "*", and failures shown to an operator or, in unattended runs,
+// logged and counted.
+
+#include "audit/Audit_Code_Database.h"
+#include "audit/Audit_Code_Summaries.h"
+#include "audit/Audit_Code_Writers.h"
+#include "audit/Database_Code.h"
+#include "capture/CaptureGlobals.h"
+#include "support/CaptureSettingsTest.h"
+#include "support/MsgBoxRecorder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Audit_Code;
+
+namespace {
+class AuditDatabaseTest : public CaptureSettingsTest
+{
+protected:
+    QString databaseFile() const { return data.file(QStringLiteral("Velmora_Audit.db")); }
+    Db::Recordset rows(const QString& sql, const QVariantList& values = {})
+    {
+        Db::Connection c;
+        Db::ConnectionSpec s;
+        s.database = databaseFile();
+        EXPECT_TRUE(c.open(s)) << c.lastError().toStdString();
+        Db::Recordset r = c.query(sql, values);
+        EXPECT_FALSE(r.isNull()) << c.lastError().toStdString();
+        return r;
+    }
+    int count(const QString& table)
+    {
+        return rows(QStringLiteral("select count(*) from ") + table).row(0)[0].toInt();
+    }
+};
+
+const QString kTricky = QStringLiteral("O'Brien; 50% off_now");
+} // namespace
+
+TEST_F(AuditDatabaseTest, FirstStartMakesTheDatabaseWithItsFourTablesQuietly)
+{
+    ASSERT_FALSE(QFile::exists(databaseFile()));
+    MsgBoxRecorder boxes;
+    EXPECT_TRUE(PrepareAuditDatabase());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    EXPECT_TRUE(QFile::exists(databaseFile()));
+    EXPECT_TRUE(loggedLine(8, QStringLiteral("Initialising Audit Database")));
+    const Db::Recordset tables =
+        rows(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
+    QStringList names;
+    for (int r = 0; r < tables.rowCount(); ++r)
+        names << tables.row(r)[0].toString();
+    names.removeAll(QStringLiteral("sqlite_sequence"));
+    EXPECT_EQ(names, (QStringList{"Completed_Work", "Current_Work", "Deleted_Work", "Routed_Work"}));
+    EXPECT_EQ(rows(QStringLiteral("select * from Completed_Work where 0 = 1")).fieldCount(), 26);
+    EXPECT_EQ(rows(QStringLiteral("select * from Routed_Work where 0 = 1")).fieldCount(), 11);
+
+    // A second start changes nothing.
+    EXPECT_TRUE(PrepareAuditDatabase());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+TEST_F(AuditDatabaseTest, OlderWorkTablesGainTheFileNameColumnOnce)
+{
+    Db::Connection c;
+    Db::ConnectionSpec s;
+    s.database = databaseFile();
+    ASSERT_TRUE(c.open(s));
+    ASSERT_TRUE(
+        c.execute(QStringLiteral("create table Current_Work (ID INTEGER PRIMARY KEY, Job_Type varchar(255), "
+                                 "File_Path varchar(255))")));
+    ASSERT_TRUE(c.execute(
+        QStringLiteral("create table Deleted_Work (ID INTEGER PRIMARY KEY, file_name varchar(255))")));
+    c.close();
+    const AuditDatabase db = CurrentAuditDatabase();
+    EXPECT_TRUE(CreateCurrentWorkTable(db.path, false, QString(), QString(), QString()));
+    EXPECT_TRUE(CreateDeletedWorkTable(db.path, false, QString(), QString(), QString()));
+    EXPECT_TRUE(Database_Code::FieldExists(rows(QStringLiteral("select * from Current_Work")),
+                                           QStringLiteral("File_Name")));
+    EXPECT_EQ(rows(QStringLiteral("select * from Deleted_Work")).fieldCount(), 2)
+        << "a column in other case is there";
+}
+
+TEST_F(AuditDatabaseTest, AnOdbcSourceThatCannotBeReachedIsReportedNotPassedOver)
+{
+    useSettings("Audit Use ODBC=True\r\nAudit ODBC DSN=\"Driver=NoSuchDriver;Database=nowhere\"", "");
+    MsgBoxRecorder boxes;
+    EXPECT_FALSE(PrepareAuditDatabase());
+    ASSERT_EQ(boxes.requests().size(), 4);
+    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("Failed to create Completed_Work Table!"));
+    EXPECT_EQ(boxes.requests()[3].prompt, QStringLiteral("Failed to create Routed_Work Table!"));
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Velmora"));
+}
+
+TEST_F(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
+{
+    useJob(
+        "ProfileFileType=\"pdf\"\r\nUseTextSearchablePDF=True\r\nScanner=\"Test Scanner\"\r\nDensity=300\r\n"
+        "UseADF=True\r\nUseColour=2\r\nIEDeskew=True\r\nIEDeskewType=\"Normal\"\r\nIERotateAuto=True\r\n"
+        "IEDespeckle1=False\r\nIEDeleteBlankPages=True\r\nPctWhiteBP=9950\r\n"
+        "BlankPageHorizontalAreaPercent=80\r\nBlankPageVerticalAreaPercent=90\r\nImageEnhancementEnabled=4");
+    Capture().CaptureSource = 1;
+    AuditEventData row;
+    row.jobName = kTricky;
+    row.moduleType = QStringLiteral("QVX");
+    row.otherDestination = QStringLiteral("FOLDER");
+    row.inputFileName = QStringLiteral("in.tif");
+    row.inputFolder = QStringLiteral("/srv/in");
+    row.outputFileName = QStringLiteral("out.pdf");
+    row.outputFolder = QStringLiteral("/srv/out");
+    row.numberOfPages = 3;
+    row.outputFileSize = 12345;
+    row.fileDate = QStringLiteral("2008/03/14 09:05:30");
+    row.elapsedTime = 7;
+    row.processedBy = QStringLiteral("ann");
+    row.keyStrokes = 12;
+    row.workstation = QStringLiteral("WS1");
+    row.operatorName = QStringLiteral("ann");
+    row.zoneErrors = 1;
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(AuditEvent(row));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    Capture().CaptureSource = 0;
+
+    const Db::Recordset r = rows(QStringLiteral("select * from Completed_Work"));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "Job_Type").toString(), kTricky);
+    EXPECT_EQ(r.value(0, "Output_File_Format").toString(), QStringLiteral("PDFTS"));
+    EXPECT_EQ(r.value(0, "Number_Of_Pages").toInt(), 3);
+    EXPECT_EQ(r.value(0, "Output_File_Size").toInt(), 12345);
+    EXPECT_EQ(r.value(0, "Key_Strokes").toInt(), 12);
+    EXPECT_EQ(r.value(0, "Scanner_Settings").toString(),
+              QStringLiteral("Test Scanner; 300 DPI; ADF; 24C; A4; Br 128; Th 0; Co 128"));
+    EXPECT_EQ(r.value(0, "Enhancement_Settings").toString(),
+              QStringLiteral("Dskw Normal; R OCR; DBP 99.5% H80% V90%"));
+    EXPECT_FALSE(r.value(0, "Date_Time").isNull());
+    EXPECT_TRUE(r.value(0, "File_Creation_Date_Time").toString().startsWith(QStringLiteral("2008-03-14")));
+    EXPECT_TRUE(loggedLine(8, QStringLiteral("File Date = '2008/03/14 09:05:30'")));
+
+    // Routing rows carry no summaries; an "opd" output is a PDF whatever the job says.
+    row.skipChecks = true;
+    row.moduleType = QStringLiteral("ROUTING");
+    row.outputFileName = QStringLiteral("OUT.OPD");
+    ASSERT_TRUE(AuditEvent(row));
+    const Db::Recordset routed =
+        rows(QStringLiteral("select * from Completed_Work where Module_Type = ?"), {"ROUTING"});
+    ASSERT_EQ(routed.rowCount(), 1);
+    EXPECT_EQ(routed.value(0, "Output_File_Format").toString(), QStringLiteral("PDF"));
+    EXPECT_EQ(routed.value(0, "Scanner_Settings").toString(), QString());
+}
+
+TEST_F(AuditDatabaseTest, RemovalWithAStarTakesExactlyTheMatchingRows)
+{
+    ASSERT_TRUE(PrepareAuditDatabase());
+    struct Row
+    {
+        const char *job, *workstation, *op, *path;
+    };
+    const Row added[] = {{"Scan", "WS1", "ann", "/in/a.tif"},  {"Scan", "WS1", "ann", "/in/b%.tif"},
+                         {"Scan", "WS1", "bob", "/in/c.tif"},  {"Scan", "WS2", "ann", "/in/d.tif"},
+                         {"Other", "WS1", "ann", "/in/e.tif"}, {"Scan", "WS1", "ann", "/in/bx.tif"}};
+    for (const Row& a : added)
+        ASSERT_TRUE(AuditCurrentWorkAddEvent(a.job, "QVX", a.workstation, a.op, a.path, "now",
+                                             "2024/01/02 03:04:05"));
+    EXPECT_EQ(count("Current_Work"), 6);
+    EXPECT_EQ(
+        rows("select File_Name from Current_Work where File_Path = ?", {"/in/b%.tif"}).row(0)[0].toString(),
+        QStringLiteral("b%.tif"));
+
+    // One file: its name is matched as it is (a "%" is no wildcard).
+    ASSERT_TRUE(RemoveFileFromCurrentWorkAudit("Scan", "QVX", "WS1", "ann", "/in/b%.tif"));
+    EXPECT_EQ(count("Current_Work"), 5);
+    EXPECT_EQ(rows("select count(*) from Current_Work where File_Name = 'bx.tif'").row(0)[0].toInt(), 1);
+    // A file without a row: nothing goes, and it is no failure.
+    EXPECT_TRUE(RemoveFileFromCurrentWorkAudit("Scan", "QVX", "WS1", "ann", "/in/none.tif"));
+    // "*": every file of that job, module, workstation and operator.
+    ASSERT_TRUE(RemoveFileFromCurrentWorkAudit("Scan", "QVX", "WS1", "ann", "*"));
+    const Db::Recordset left = rows("select File_Name from Current_Work order by File_Name");
+    QStringList names;
+    for (int r = 0; r < left.rowCount(); ++r)
+        names << left.row(r)[0].toString();
+    EXPECT_EQ(names, (QStringList{"c.tif", "d.tif", "e.tif"}));
+}
+
+TEST_F(AuditDatabaseTest, DeletedAndRoutedRowsKeepTheirValues)
+{
+    ASSERT_TRUE(PrepareAuditDatabase());
+    ASSERT_TRUE(
+        AuditDeletedWorkAddEvent(kTricky, "QVX", "WS1", "ann", "/in/gone.tif", "now", "2024/01/02 03:04:05"));
+    ASSERT_TRUE(AuditRoutedWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/moved.tif", "now",
+                                        "2024/01/02 03:04:05", kTricky, "/jobs/other/in/moved.tif"));
+    EXPECT_EQ(rows("select Job_Type from Deleted_Work").row(0)[0].toString(), kTricky);
+    const Db::Recordset routed = rows("select * from Routed_Work");
+    ASSERT_EQ(routed.rowCount(), 1);
+    EXPECT_EQ(routed.value(0, "Routed_To_Job_Type").toString(), kTricky);
+    EXPECT_EQ(routed.value(0, "File_Name").toString(), QStringLiteral("moved.tif"));
+}
+
+TEST_F(AuditDatabaseTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
+{
+    // No tables: every write fails.
+    useSettings("Audit Use ODBC=True\r\nAudit ODBC DSN=\"Driver=NoSuchDriver\"", "");
+    {
+        MsgBoxRecorder boxes;
+        EXPECT_FALSE(AuditCurrentWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/a.tif", "now", ""));
+        ASSERT_EQ(boxes.requests().size(), 1);
+        EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(
+            QStringLiteral("Failed to update Current_Work statistics - ")));
+    }
+    {
+        MsgBoxRecorder boxes;
+        UnattendedAuditRun run;
+        AuditEventData row;
+        row.skipChecks = true;
+        EXPECT_FALSE(AuditEvent(row));
+        EXPECT_FALSE(RemoveFileFromCurrentWorkAudit("Scan", "QVX", "WS1", "ann", "*"));
+        EXPECT_TRUE(boxes.requests().isEmpty()) << "an unattended run is never stopped by a message";
+        EXPECT_EQ(run.failures(), 2);
+        EXPECT_FALSE(texts().filter(QStringLiteral("Failed to update Completed_Work table - ")).isEmpty());
+    }
+}
+
+TEST(AuditSummaries, DatabaseTextHelpers)
+{
+    EXPECT_EQ(Database_Code::QuoteSQLString(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(Database_Code::QuoteSQLString(QString()), QStringLiteral("''"));
+    EXPECT_EQ(Database_Code::FormatSQLColumnName(QStringLiteral("Account Name")),
+              QStringLiteral("[Account Name]"));
+    EXPECT_EQ(Database_Code::FormatSQLColumnName(QStringLiteral("[Account Name]")),
+              QStringLiteral("[Account Name]"));
+    EXPECT_EQ(Database_Code::FormatSQLColumnName(QStringLiteral("Amount")), QStringLiteral("Amount"));
+    EXPECT_TRUE(Database_Code::FormatSQLColumnNames({}).isEmpty());
+}
