@@ -9,7 +9,11 @@
 #include "platform/system/TempBeside.h"
 #include "settings/UserSettings_Class.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Audit_Code {
 namespace {
@@ -205,6 +209,63 @@ bool OpenAuditConnection(Db::Connection& connection, const QString& path, bool u
     spec.user = user;
     spec.password = password;
     return connection.open(spec);
+}
+
+namespace {
+struct WriterCache
+{
+    std::unique_ptr<Db::Connection> connection;
+    QString key;
+};
+WriterCache& writerCache()
+{
+    static WriterCache cache;
+    // Closed while the application still exists, before the database drivers go.
+    static const bool registered = [] {
+        qAddPostRoutine(DropWriterConnection);
+        return true;
+    }();
+    (void)registered;
+    return cache;
+}
+// The settings, and for the SQLite file the file itself (a file made again is a new one).
+QString cacheKey(const AuditDatabase& db)
+{
+    QString file;
+    struct stat info;
+    if (!db.useOdbc && ::stat(QFile::encodeName(db.path).constData(), &info) == 0)
+        file = QStringLiteral("%1:%2").arg(info.st_dev).arg(info.st_ino);
+    return QStringList{db.useOdbc ? QStringLiteral("odbc") : QStringLiteral("file"),
+                       db.path,
+                       file,
+                       db.dsn,
+                       db.user,
+                       db.password}
+        .join(QChar(0));
+}
+} // namespace
+
+Db::Connection* WriterConnection(const AuditDatabase& db, QString* error)
+{
+    WriterCache& cache = writerCache();
+    const QString key = cacheKey(db);
+    if (cache.connection && cache.key == key && cache.connection->isOpen()) return cache.connection.get();
+    // A file that is gone (re-initialised, deleted) must not be written through an old handle.
+    DropWriterConnection();
+    auto connection = std::make_unique<Db::Connection>();
+    if (!OpenAuditConnection(*connection, db.path, db.useOdbc, db.dsn, db.user, db.password)) {
+        if (error) *error = connection->lastError();
+        return nullptr;
+    }
+    cache.connection = std::move(connection);
+    cache.key = key;
+    return cache.connection.get();
+}
+
+void DropWriterConnection()
+{
+    writerCache().connection.reset();
+    writerCache().key.clear();
 }
 
 bool InitialiseMissingDatabase(const QString& path, const QString& templatePath, bool useOdbc)

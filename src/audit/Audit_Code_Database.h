@@ -27,6 +27,12 @@ AuditDatabase CurrentAuditDatabase();
 bool OpenAuditConnection(Db::Connection& connection, const QString& path, bool useOdbc, const QString& dsn,
                          const QString& user, const QString& password);
 
+// The writers' connection: kept open between rows while the audit settings stay the
+// same, as a workstation writes row after row. Null (with *error) when it cannot be
+// opened. A failed statement should drop it, so the next row connects afresh.
+Db::Connection* WriterConnection(const AuditDatabase& db, QString* error);
+void DropWriterConnection();
+
 // Makes sure the SQLite file exists: true at once when it does or ODBC is used. A missing
 // file is copied from the template when there is one, else made from the table
 // definitions. Logs "Initialising Audit Database".

@@ -40,16 +40,21 @@ bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVa
                   QStringList* failures)
 {
     const AuditDatabase db = CurrentAuditDatabase();
-    Db::Connection connection;
-    if (!OpenAuditConnection(connection, db.path, db.useOdbc, db.dsn, db.user, db.password)) {
-        Debug_Code::LogError(kModule, procedure, connection.lastError());
-        *failures << connection.lastError();
+    QString error;
+    // A SQLite file that has gone away is not made again behind the writer's back.
+    Db::Connection* connection =
+        !db.useOdbc && !QFileInfo::exists(db.path) ? nullptr : WriterConnection(db, &error);
+    if (!connection) {
+        if (error.isEmpty()) error = QStringLiteral("Audit database file %1 not found").arg(db.path);
+        Debug_Code::LogError(kModule, procedure, error);
+        *failures << error;
         return false;
     }
-    const QString sql = QString(sqlWithNow).replace(QStringLiteral("%NOW%"), connection.nowExpression());
-    if (!connection.execute(sql, values)) {
-        Debug_Code::LogError(kModule, procedure, connection.lastError());
-        *failures << connection.lastError();
+    const QString sql = QString(sqlWithNow).replace(QStringLiteral("%NOW%"), connection->nowExpression());
+    if (!connection->execute(sql, values)) {
+        Debug_Code::LogError(kModule, procedure, connection->lastError());
+        *failures << connection->lastError();
+        DropWriterConnection();
         return false;
     }
     return true;

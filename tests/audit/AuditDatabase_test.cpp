@@ -21,6 +21,11 @@ namespace {
 class AuditDatabaseTest : public CaptureSettingsTest
 {
 protected:
+    void TearDown() override
+    {
+        DropWriterConnection();
+        CaptureSettingsTest::TearDown();
+    }
     QString databaseFile() const { return data.file(QStringLiteral("Velmora_Audit.db")); }
     Db::Recordset rows(const QString& sql, const QVariantList& values = {})
     {
@@ -184,6 +189,20 @@ TEST_F(AuditDatabaseTest, RemovalWithAStarTakesExactlyTheMatchingRows)
     for (int r = 0; r < left.rowCount(); ++r)
         names << left.row(r)[0].toString();
     EXPECT_EQ(names, (QStringList{"c.tif", "d.tif", "e.tif"}));
+}
+
+TEST_F(AuditDatabaseTest, AWriterNeverWritesIntoAFileThatWasMadeAgain)
+{
+    ASSERT_TRUE(PrepareAuditDatabase());
+    ASSERT_TRUE(AuditCurrentWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/a.tif", "now", ""));
+    ASSERT_TRUE(QFile::remove(databaseFile()));
+    MsgBoxRecorder boxes;
+    EXPECT_FALSE(AuditCurrentWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/b.tif", "now", ""))
+        << "a database that is gone is reported, not written through an old handle";
+    EXPECT_EQ(boxes.requests().size(), 1);
+    ASSERT_TRUE(PrepareAuditDatabase());
+    ASSERT_TRUE(AuditCurrentWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/c.tif", "now", ""));
+    EXPECT_EQ(count("Current_Work"), 1);
 }
 
 TEST_F(AuditDatabaseTest, DeletedAndRoutedRowsKeepTheirValues)
