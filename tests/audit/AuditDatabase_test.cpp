@@ -18,21 +18,53 @@
 using namespace Audit_Code;
 
 namespace {
-class AuditDatabaseTest : public CaptureSettingsTest
+// Where the audit tables live in a test.
+enum class Backend { SQLiteFile, SQLiteOdbc, PostgreSQLOdbc };
+
+class AuditTestBase : public CaptureSettingsTest
 {
 protected:
+    virtual Backend backend() const = 0;
+    void SetUp() override
+    {
+        CaptureSettingsTest::SetUp();
+        useJob("");
+    }
     void TearDown() override
     {
         DropWriterConnection();
         CaptureSettingsTest::TearDown();
     }
+    // The [Settings] keys that put the audit tables where the test's back end says.
+    QByteArray auditKeys() const
+    {
+        switch (backend()) {
+        case Backend::SQLiteFile:
+            return QByteArray();
+        case Backend::SQLiteOdbc:
+            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"Driver=" + sqliteOdbcDriver().toUtf8() +
+                   ";Database=" + data.file(QStringLiteral("odbc.db")).toUtf8() + "\"";
+        case Backend::PostgreSQLOdbc:
+            break;
+        }
+        return QByteArray();
+    }
+    static QString sqliteOdbcDriver()
+    {
+        for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
+                                 "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so"})
+            if (QFile::exists(QString::fromLatin1(path))) return QString::fromLatin1(path);
+        return QStringLiteral("libsqlite3odbc.so");
+    }
+    void useJob(const QByteArray& jobKeys) { useSettings(auditKeys(), jobKeys); }
+    bool odbc() const { return backend() != Backend::SQLiteFile; }
     QString databaseFile() const { return data.file(QStringLiteral("Velmora_Audit.db")); }
     Db::Recordset rows(const QString& sql, const QVariantList& values = {})
     {
         Db::Connection c;
-        Db::ConnectionSpec s;
-        s.database = databaseFile();
-        EXPECT_TRUE(c.open(s)) << c.lastError().toStdString();
+        const AuditDatabase db = CurrentAuditDatabase();
+        EXPECT_TRUE(OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password))
+            << c.lastError().toStdString();
         Db::Recordset r = c.query(sql, values);
         EXPECT_FALSE(r.isNull()) << c.lastError().toStdString();
         return r;
@@ -43,24 +75,35 @@ protected:
     }
 };
 
+// The scenarios every back end must pass.
+class AuditDatabaseTest : public AuditTestBase, public testing::WithParamInterface<Backend>
+{
+protected:
+    Backend backend() const override { return GetParam(); }
+};
+
+// What does not depend on the back end, on the built-in file.
+class AuditFileTest : public AuditTestBase
+{
+protected:
+    Backend backend() const override { return Backend::SQLiteFile; }
+};
+
 const QString kTricky = QStringLiteral("O'Brien; 50% off_now");
 } // namespace
 
-TEST_F(AuditDatabaseTest, FirstStartMakesTheDatabaseWithItsFourTablesQuietly)
+TEST_P(AuditDatabaseTest, FirstStartMakesTheDatabaseWithItsFourTablesQuietly)
 {
     ASSERT_FALSE(QFile::exists(databaseFile()));
     MsgBoxRecorder boxes;
     EXPECT_TRUE(PrepareAuditDatabase());
     EXPECT_TRUE(boxes.requests().isEmpty());
-    EXPECT_TRUE(QFile::exists(databaseFile()));
-    EXPECT_TRUE(loggedLine(8, QStringLiteral("Initialising Audit Database")));
-    const Db::Recordset tables =
-        rows(QStringLiteral("select name from sqlite_master where type = 'table' order by name"));
-    QStringList names;
-    for (int r = 0; r < tables.rowCount(); ++r)
-        names << tables.row(r)[0].toString();
-    names.removeAll(QStringLiteral("sqlite_sequence"));
-    EXPECT_EQ(names, (QStringList{"Completed_Work", "Current_Work", "Deleted_Work", "Routed_Work"}));
+    EXPECT_EQ(QFile::exists(databaseFile()), !odbc()) << "the built-in file is made only when it is used";
+    EXPECT_EQ(loggedLine(8, QStringLiteral("Initialising Audit Database")), !odbc());
+    for (const char* table : {"Completed_Work", "Current_Work", "Deleted_Work", "Routed_Work"})
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).row(0)[0].toInt(),
+                  0)
+            << table;
     EXPECT_EQ(rows(QStringLiteral("select * from Completed_Work where 0 = 1")).fieldCount(), 26);
     EXPECT_EQ(rows(QStringLiteral("select * from Routed_Work where 0 = 1")).fieldCount(), 11);
 
@@ -69,28 +112,30 @@ TEST_F(AuditDatabaseTest, FirstStartMakesTheDatabaseWithItsFourTablesQuietly)
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
 
-TEST_F(AuditDatabaseTest, OlderWorkTablesGainTheFileNameColumnOnce)
+TEST_P(AuditDatabaseTest, OlderWorkTablesGainTheFileNameColumnOnce)
 {
-    Db::Connection c;
-    Db::ConnectionSpec s;
-    s.database = databaseFile();
-    ASSERT_TRUE(c.open(s));
-    ASSERT_TRUE(
-        c.execute(QStringLiteral("create table Current_Work (ID INTEGER PRIMARY KEY, Job_Type varchar(255), "
-                                 "File_Path varchar(255))")));
-    ASSERT_TRUE(c.execute(
-        QStringLiteral("create table Deleted_Work (ID INTEGER PRIMARY KEY, file_name varchar(255))")));
-    c.close();
     const AuditDatabase db = CurrentAuditDatabase();
-    EXPECT_TRUE(CreateCurrentWorkTable(db.path, false, QString(), QString(), QString()));
-    EXPECT_TRUE(CreateDeletedWorkTable(db.path, false, QString(), QString(), QString()));
+    ASSERT_TRUE(InitialiseMissingDatabase(db.path, QString(), db.useOdbc));
+    {
+        Db::Connection c;
+        ASSERT_TRUE(OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        c.execute(QStringLiteral("drop table Current_Work"));
+        c.execute(QStringLiteral("drop table Deleted_Work"));
+        ASSERT_TRUE(c.execute(QStringLiteral("create table Current_Work (ID INTEGER PRIMARY KEY, Job_Type "
+                                             "varchar(255), File_Path varchar(255))")))
+            << c.lastError().toStdString();
+        ASSERT_TRUE(c.execute(
+            QStringLiteral("create table Deleted_Work (ID INTEGER PRIMARY KEY, file_name varchar(255))")));
+    }
+    EXPECT_TRUE(CreateCurrentWorkTable(db.path, db.useOdbc, db.dsn, db.user, db.password));
+    EXPECT_TRUE(CreateDeletedWorkTable(db.path, db.useOdbc, db.dsn, db.user, db.password));
     EXPECT_TRUE(Database_Code::FieldExists(rows(QStringLiteral("select * from Current_Work")),
                                            QStringLiteral("File_Name")));
     EXPECT_EQ(rows(QStringLiteral("select * from Deleted_Work")).fieldCount(), 2)
         << "a column in other case is there";
 }
 
-TEST_F(AuditDatabaseTest, AnOdbcSourceThatCannotBeReachedIsReportedNotPassedOver)
+TEST_F(AuditFileTest, AnOdbcSourceThatCannotBeReachedIsReportedNotPassedOver)
 {
     useSettings("Audit Use ODBC=True\r\nAudit ODBC DSN=\"Driver=NoSuchDriver;Database=nowhere\"", "");
     MsgBoxRecorder boxes;
@@ -101,8 +146,9 @@ TEST_F(AuditDatabaseTest, AnOdbcSourceThatCannotBeReachedIsReportedNotPassedOver
     EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Velmora"));
 }
 
-TEST_F(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
+TEST_P(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
 {
+    ASSERT_TRUE(PrepareAuditDatabase());
     useJob(
         "ProfileFileType=\"pdf\"\r\nUseTextSearchablePDF=True\r\nScanner=\"Test Scanner\"\r\nDensity=300\r\n"
         "UseADF=True\r\nUseColour=2\r\nIEDeskew=True\r\nIEDeskewType=\"Normal\"\r\nIERotateAuto=True\r\n"
@@ -158,7 +204,7 @@ TEST_F(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
     EXPECT_EQ(routed.value(0, "Scanner_Settings").toString(), QString());
 }
 
-TEST_F(AuditDatabaseTest, RemovalWithAStarTakesExactlyTheMatchingRows)
+TEST_P(AuditDatabaseTest, RemovalWithAStarTakesExactlyTheMatchingRows)
 {
     ASSERT_TRUE(PrepareAuditDatabase());
     struct Row
@@ -191,7 +237,7 @@ TEST_F(AuditDatabaseTest, RemovalWithAStarTakesExactlyTheMatchingRows)
     EXPECT_EQ(names, (QStringList{"c.tif", "d.tif", "e.tif"}));
 }
 
-TEST_F(AuditDatabaseTest, AWriterNeverWritesIntoAFileThatWasMadeAgain)
+TEST_F(AuditFileTest, AWriterNeverWritesIntoAFileThatWasMadeAgain)
 {
     ASSERT_TRUE(PrepareAuditDatabase());
     ASSERT_TRUE(AuditCurrentWorkAddEvent("Scan", "QVX", "WS1", "ann", "/in/a.tif", "now", ""));
@@ -205,7 +251,7 @@ TEST_F(AuditDatabaseTest, AWriterNeverWritesIntoAFileThatWasMadeAgain)
     EXPECT_EQ(count("Current_Work"), 1);
 }
 
-TEST_F(AuditDatabaseTest, DeletedAndRoutedRowsKeepTheirValues)
+TEST_P(AuditDatabaseTest, DeletedAndRoutedRowsKeepTheirValues)
 {
     ASSERT_TRUE(PrepareAuditDatabase());
     ASSERT_TRUE(
@@ -219,7 +265,7 @@ TEST_F(AuditDatabaseTest, DeletedAndRoutedRowsKeepTheirValues)
     EXPECT_EQ(routed.value(0, "File_Name").toString(), QStringLiteral("moved.tif"));
 }
 
-TEST_F(AuditDatabaseTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
+TEST_F(AuditFileTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
 {
     // No tables: every write fails.
     useSettings("Audit Use ODBC=True\r\nAudit ODBC DSN=\"Driver=NoSuchDriver\"", "");
@@ -242,6 +288,20 @@ TEST_F(AuditDatabaseTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
         EXPECT_FALSE(texts().filter(QStringLiteral("Failed to update Completed_Work table - ")).isEmpty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AuditDatabaseTest,
+                         testing::Values(Backend::SQLiteFile, Backend::SQLiteOdbc),
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             switch (info.param) {
+                             case Backend::SQLiteFile:
+                                 return std::string("SQLiteFile");
+                             case Backend::SQLiteOdbc:
+                                 return std::string("SQLiteOdbc");
+                             case Backend::PostgreSQLOdbc:
+                                 break;
+                             }
+                             return std::string("PostgreSQLOdbc");
+                         });
 
 TEST(AuditSummaries, DatabaseTextHelpers)
 {

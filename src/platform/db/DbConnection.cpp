@@ -42,22 +42,24 @@ bool Connection::open(const ConnectionSpec& spec)
     close();
     m_lastError.clear();
     d->name = newConnectionName();
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(spec.odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), d->name);
-    if (!db.isValid()) {
-        m_lastError = QStringLiteral("The %1 database driver is not installed")
-                          .arg(spec.odbc ? QStringLiteral("ODBC") : QStringLiteral("SQLite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            spec.odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), d->name);
+        if (!db.isValid()) {
+            m_lastError = QStringLiteral("The %1 database driver is not installed")
+                              .arg(spec.odbc ? QStringLiteral("ODBC") : QStringLiteral("SQLite"));
+        } else {
+            db.setDatabaseName(spec.odbc ? spec.connectionString : spec.database);
+            if (!spec.user.isEmpty()) db.setUserName(spec.user);
+            if (!spec.password.isEmpty()) db.setPassword(spec.password);
+            if (!db.open()) m_lastError = errorText(db.lastError());
+        }
+    }
+    if (!m_lastError.isEmpty()) {
         close();
         return false;
     }
-    db.setDatabaseName(spec.odbc ? spec.connectionString : spec.database);
-    if (!spec.user.isEmpty()) db.setUserName(spec.user);
-    if (!spec.password.isEmpty()) db.setPassword(spec.password);
-    if (!db.open()) {
-        m_lastError = errorText(db.lastError());
-        close();
-        return false;
-    }
+    QSqlDatabase db = QSqlDatabase::database(d->name, false);
     if (!spec.odbc) {
         m_dialect = Dialect::SQLite;
     } else {
