@@ -13,9 +13,12 @@
 
 // Under the leak checker: QtPdf's PDF engine keeps allocations of a document that failed
 // to load; they are the library's, not ours. (fuzz/lsan.supp says the same for fuzzing.)
+// The PostgreSQL ODBC driver (13.02) keeps the result of a statement the server refused.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libQt6Pdf.so\n";
+    return "leak:libQt6Pdf.so\n"
+           "leak:psqlodbcw.so\n"
+           "leak:psqlodbca.so\n";
 }
 
 namespace {

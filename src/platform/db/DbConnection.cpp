@@ -17,17 +17,78 @@ QString newConnectionName()
     return QStringLiteral("velmora-db-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Whether a value must go into an ODBC connection string in braces: it would otherwise end
+// the attribute or be misread.
+bool needsBraces(const QString& value)
+{
+    return value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char('{')) || value.trimmed() != value;
+}
+
+QString braced(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + quoted + QLatin1Char('}');
+}
+
+// What to give QODBC as the database name for an ODBC data source. QODBC puts "FILEDSN="
+// before a text that mentions ".dsn", and "DSN=" before one that names no driver or server,
+// even when the text starts so already; so a text that does is given without that start.
+// A bare data source name stays bare. QODBC also appends the user and password unquoted:
+// those that need braces go into the text here (drivers do not all read braces, so only
+// those), and *inUser / *inPassword say so.
+QString odbcDatabaseName(const ConnectionSpec& source, bool* inUser, bool* inPassword)
+{
+    QString text = source.connectionString.trimmed();
+    *inUser = needsBraces(source.user);
+    *inPassword = needsBraces(source.password);
+    if (*inUser || *inPassword) {
+        if (!text.contains(QLatin1Char('='))) text = QStringLiteral("DSN=") + text; // a data source name
+        if (!text.endsWith(QLatin1Char(';'))) text += QLatin1Char(';');
+        if (*inUser) text += QStringLiteral("UID=%1;").arg(braced(source.user));
+        if (*inPassword) text += QStringLiteral("PWD=%1;").arg(braced(source.password));
+    }
+    const auto without = [&](const QString& start) {
+        return text.startsWith(start, Qt::CaseInsensitive) ? text.mid(start.size()) : text;
+    };
+    if (text.contains(QLatin1String(".dsn"), Qt::CaseInsensitive)) return without(QStringLiteral("FILEDSN="));
+    if (text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+        return text;
+    return without(QStringLiteral("DSN="));
+}
+
 QString errorText(const QSqlError& error)
 {
     QString text = error.text().trimmed();
     if (text.isEmpty()) text = QStringLiteral("unknown database error");
     return text;
 }
+
+// The server names itself in answer to one of these; the first that answers wins.
+Dialect probeDialect(const QSqlDatabase& db)
+{
+    const struct
+    {
+        const char* sql;
+        const char* marker;
+        Dialect dialect;
+    } probes[] = {{"SELECT version()", "postgresql", Dialect::PostgreSQL},
+                  {"SELECT sqlite_version()", "", Dialect::SQLite},
+                  {"SELECT @@VERSION", "sql server", Dialect::SqlServer}};
+    for (const auto& probe : probes) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(probe.sql)) || !q.next()) continue;
+        if (q.value(0).toString().toLower().contains(QLatin1String(probe.marker))) return probe.dialect;
+    }
+    return Dialect::Other;
+}
 } // namespace
 
 struct Connection::Data
 {
     QString name;
+    bool odbc = false;
 };
 
 Connection::Connection() : d(std::make_unique<Data>()) {}
@@ -37,52 +98,36 @@ Connection::~Connection()
     close();
 }
 
-bool Connection::open(const ConnectionSpec& spec)
+bool Connection::open(const ConnectionSpec& source)
 {
     close();
     m_lastError.clear();
     d->name = newConnectionName();
-    {
+    d->odbc = source.odbc;
+    // Every handle on the connection must be gone before close() removes it.
+    const bool opened = [&] {
         QSqlDatabase db = QSqlDatabase::addDatabase(
-            spec.odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), d->name);
+            source.odbc ? QStringLiteral("QODBC") : QStringLiteral("QSQLITE"), d->name);
         if (!db.isValid()) {
             m_lastError = QStringLiteral("The %1 database driver is not installed")
-                              .arg(spec.odbc ? QStringLiteral("ODBC") : QStringLiteral("SQLite"));
-        } else {
-            db.setDatabaseName(spec.odbc ? spec.connectionString : spec.database);
-            if (!spec.user.isEmpty()) db.setUserName(spec.user);
-            if (!spec.password.isEmpty()) db.setPassword(spec.password);
-            if (!db.open()) m_lastError = errorText(db.lastError());
+                              .arg(source.odbc ? QStringLiteral("ODBC") : QStringLiteral("SQLite"));
+            return false;
         }
-    }
-    if (!m_lastError.isEmpty()) {
-        close();
-        return false;
-    }
-    QSqlDatabase db = QSqlDatabase::database(d->name, false);
-    if (!spec.odbc) {
-        m_dialect = Dialect::SQLite;
-    } else {
-        // The server names itself in answer to one of these; the first that answers wins.
-        m_dialect = Dialect::Other;
-        const struct
-        {
-            const char* sql;
-            const char* marker;
-            Dialect dialect;
-        } probes[] = {{"SELECT version()", "postgresql", Dialect::PostgreSQL},
-                      {"SELECT sqlite_version()", "", Dialect::SQLite},
-                      {"SELECT @@VERSION", "sql server", Dialect::SqlServer}};
-        for (const auto& probe : probes) {
-            QSqlQuery q(db);
-            if (!q.exec(QString::fromLatin1(probe.sql)) || !q.next()) continue;
-            if (q.value(0).toString().toLower().contains(QLatin1String(probe.marker))) {
-                m_dialect = probe.dialect;
-                break;
-            }
+        bool userInName = false;
+        bool passwordInName = false;
+        db.setDatabaseName(source.odbc ? odbcDatabaseName(source, &userInName, &passwordInName)
+                                       : source.database);
+        if (!source.user.isEmpty() && !userInName) db.setUserName(source.user);
+        if (!source.password.isEmpty() && !passwordInName) db.setPassword(source.password);
+        if (!db.open()) {
+            m_lastError = errorText(db.lastError());
+            return false;
         }
-    }
-    return true;
+        m_dialect = source.odbc ? probeDialect(db) : Dialect::SQLite;
+        return true;
+    }();
+    if (!opened) close();
+    return opened;
 }
 
 void Connection::close()
@@ -94,6 +139,7 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(d->name);
     d->name.clear();
+    m_dialect = Dialect::Other;
 }
 
 bool Connection::isOpen() const
@@ -167,7 +213,11 @@ QString Connection::nowExpression() const
 {
     switch (m_dialect) {
     case Dialect::SQLite:
-        return QStringLiteral("datetime('now', 'localtime')");
+        // SQLite keeps times as text: write the text a bound QDateTime becomes, so that times
+        // compare and sort as times ("2024-05-01T10:20:30.000" from QSQLITE, the same with a
+        // space from the ODBC driver).
+        return d->odbc ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')")
+                       : QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')");
     case Dialect::PostgreSQL:
         return QStringLiteral("LOCALTIMESTAMP");
     case Dialect::SqlServer:

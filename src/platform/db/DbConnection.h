@@ -21,8 +21,8 @@ struct ConnectionSpec
 {
     bool odbc = false;
     QString database;         // SQLite: the file
-    QString connectionString; // ODBC: a DSN name or a driver connection string
-    QString user;
+    QString connectionString; // ODBC: a DSN name, "DSN=name;..." or "Driver=...;..."
+    QString user;             // ODBC: passed as UID and PWD, in braces when they hold a ";"
     QString password;
 };
 
@@ -36,7 +36,7 @@ public:
 
     // Opens the connection; false with the reason in lastError(). A SQLite file that does
     // not exist yet is created.
-    bool open(const ConnectionSpec& spec);
+    bool open(const ConnectionSpec& source);
     void close();
     bool isOpen() const;
     Dialect dialect() const { return m_dialect; }
