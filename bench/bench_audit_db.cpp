@@ -99,6 +99,19 @@ void BM_AuditSQLite(benchmark::State& state)
     writeAndCount(state, QByteArray());
 }
 BENCHMARK(BM_AuditSQLite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// PostgreSQL through ODBC: VELMORA_BENCH_PG holds the connection string (with UID and PWD),
+// for example "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=audit;UID=u;PWD=p;".
+void BM_AuditPostgreSQL(benchmark::State& state)
+{
+    const QByteArray dsn = qgetenv("VELMORA_BENCH_PG");
+    if (dsn.isEmpty()) {
+        state.SkipWithError("VELMORA_BENCH_PG is not set");
+        return;
+    }
+    writeAndCount(state, "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" + dsn + "\"\r\n");
+}
+BENCHMARK(BM_AuditPostgreSQL)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

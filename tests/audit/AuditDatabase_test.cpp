@@ -10,6 +10,8 @@
 #include "capture/CaptureGlobals.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OdbcStrings.h"
+#include "support/PostgresServer.h"
 
 #include <QFile>
 
@@ -28,6 +30,12 @@ protected:
     void SetUp() override
     {
         CaptureSettingsTest::SetUp();
+        if (backend() == Backend::PostgreSQLOdbc) {
+            m_pg = PostgresServer::instance();
+            if (!m_pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
+            QString error;
+            ASSERT_TRUE(m_pg->resetDatabase(&error)) << error.toStdString();
+        }
         useJob("");
     }
     void TearDown() override
@@ -42,21 +50,21 @@ protected:
         case Backend::SQLiteFile:
             return QByteArray();
         case Backend::SQLiteOdbc:
-            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"Driver=" + sqliteOdbcDriver().toUtf8() +
-                   ";Database=" + data.file(QStringLiteral("odbc.db")).toUtf8() + "\"";
+            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" +
+                   OdbcStrings::sqliteConnectionString(data.file(QStringLiteral("odbc.db"))).toUtf8() + "\"";
         case Backend::PostgreSQLOdbc:
-            break;
+            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" + m_pg->odbcConnectionString().toUtf8() +
+                   "\"\r\nAudit ODBC User=\"" + m_pg->user().toUtf8() + "\"";
         }
         return QByteArray();
     }
-    static QString sqliteOdbcDriver()
+    void useJob(const QByteArray& jobKeys)
     {
-        for (const char* path : {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so",
-                                 "/usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so"})
-            if (QFile::exists(QString::fromLatin1(path))) return QString::fromLatin1(path);
-        return QStringLiteral("libsqlite3odbc.so");
+        useSettings(auditKeys(), jobKeys);
+        // The password (stored scrambled in the file) is given to the loaded settings.
+        if (m_pg && root) root->UserSettings().setAuditODBC_Password(m_pg->password());
     }
-    void useJob(const QByteArray& jobKeys) { useSettings(auditKeys(), jobKeys); }
+    PostgresServer* m_pg = nullptr;
     bool odbc() const { return backend() != Backend::SQLiteFile; }
     QString databaseFile() const { return data.file(QStringLiteral("Velmora_Audit.db")); }
     Db::Recordset rows(const QString& sql, const QVariantList& values = {})
@@ -290,7 +298,7 @@ TEST_F(AuditFileTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AuditDatabaseTest,
-                         testing::Values(Backend::SQLiteFile, Backend::SQLiteOdbc),
+                         testing::Values(Backend::SQLiteFile, Backend::SQLiteOdbc, Backend::PostgreSQLOdbc),
                          [](const testing::TestParamInfo<Backend>& info) {
                              switch (info.param) {
                              case Backend::SQLiteFile:
