@@ -68,16 +68,8 @@ const Column kWorkRow[] = {
     {"Date_Time", ColumnType::DateTime},
     {"File_Creation_Date_Time", ColumnType::DateTime},
 };
-const Column kRoutedWork[] = {
-    {"ID", ColumnType::Id},
-    {"Job_Type", ColumnType::Text, 255},
-    {"Module_Type", ColumnType::Text, 10},
-    {"Workstation_Name", ColumnType::Text, 80},
-    {"Operator_Name", ColumnType::Text, 80},
-    {"File_Name", ColumnType::Text, 255},
-    {"File_Path", ColumnType::Text, 255},
-    {"Date_Time", ColumnType::DateTime},
-    {"File_Creation_Date_Time", ColumnType::DateTime},
+// Routed_Work: the work-row columns, then where the document went.
+const Column kRoutedTo[] = {
     {"Routed_To_Job_Type", ColumnType::Text, 255},
     {"Routed_To_File_Path", ColumnType::Text, 255},
 };
@@ -88,19 +80,22 @@ struct Table
     const Column* columns;
     size_t count;
     bool gainsFileName; // older tables lack File_Name
+    const Column* more = nullptr; // columns after those
+    size_t moreCount = 0;
 };
 const Table kCompleted{"Completed_Work", kCompletedWork, std::size(kCompletedWork), false};
 const Table kCurrent{"Current_Work", kWorkRow, std::size(kWorkRow), true};
 const Table kDeleted{"Deleted_Work", kWorkRow, std::size(kWorkRow), true};
-const Table kRouted{"Routed_Work", kRoutedWork, std::size(kRoutedWork), false};
+const Table kRouted{"Routed_Work", kWorkRow, std::size(kWorkRow), false, kRoutedTo, std::size(kRoutedTo)};
 
 // The creation statement in the connection's dialect: the same columns and meanings
 // everywhere, only the row-number and date types are the server's own.
 QString createStatement(const Db::Connection& connection, const Table& table)
 {
+    QList<Column> all(table.columns, table.columns + table.count);
+    if (table.more) all.append(QList<Column>(table.more, table.more + table.moreCount));
     QStringList columns;
-    for (size_t i = 0; i < table.count; ++i) {
-        const Column& c = table.columns[i];
+    for (const Column& c : all) {
         QString type;
         switch (c.type) {
         case ColumnType::Id:
