@@ -161,9 +161,9 @@ bool createDatabaseFile(const QString& path)
     }
     {
         Db::Connection connection;
-        Db::ConnectionSpec spec;
-        spec.database = temp.path();
-        if (!connection.open(spec)) {
+        Db::ConnectionSpec source;
+        source.database = temp.path();
+        if (!connection.open(source)) {
             Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"),
                                  connection.lastError());
             return false;
@@ -197,13 +197,13 @@ AuditDatabase CurrentAuditDatabase()
 bool OpenAuditConnection(Db::Connection& connection, const QString& path, bool useOdbc, const QString& dsn,
                          const QString& user, const QString& password)
 {
-    Db::ConnectionSpec spec;
-    spec.odbc = useOdbc;
-    spec.database = path;
-    spec.connectionString = dsn;
-    spec.user = user;
-    spec.password = password;
-    return connection.open(spec);
+    Db::ConnectionSpec source;
+    source.odbc = useOdbc;
+    source.database = path;
+    source.connectionString = dsn;
+    source.user = user;
+    source.password = password;
+    return connection.open(source);
 }
 
 namespace {
