@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QByteArray saved = AnnotationStore::save(model);
     AnnotationModel again;
-    if (!AnnotationStore::load(saved, again)) __builtin_trap(); // what loads saves loadably
+    if (!AnnotationStore::load(saved, again)) __builtin_trap();  // what loads saves loadably
     if (AnnotationStore::save(again) != saved) __builtin_trap(); // and the same again
     return 0;
 }

@@ -79,7 +79,7 @@ struct Table
     const char* name;
     const Column* columns;
     size_t count;
-    bool gainsFileName; // older tables lack File_Name
+    bool gainsFileName;           // older tables lack File_Name
     const Column* more = nullptr; // columns after those
     size_t moreCount = 0;
 };

@@ -1,8 +1,8 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffLimits.h"
 
-#include "support/TiffTestFiles.h"
 #include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -30,7 +30,8 @@ public:
     {
         int width = 0;
         int height = 0;
-        bool bilevel = false; // every image of the page 1 bit deep (1 bit per pixel, a mask or CCITT fax data)
+        bool bilevel =
+            false; // every image of the page 1 bit deep (1 bit per pixel, a mask or CCITT fax data)
     };
     // False when the page holds no image (a page of text and vector drawing).
     bool largestImage(int page, PageImage* image) const;
