@@ -150,13 +150,10 @@ public:
     // Writes file anew with only its pages, dropping anything else it carried.
     static bool compact(const QString& source, const QString& destination, QString* error = nullptr);
 
-protected:
+private:
     // Keeps the page for undo before a change (when undo is on).
     void rememberForUndo();
-    PixImage& page() { return m_image; }
-    void setError(const QString& text) { m_lastError = text; }
 
-private:
     ImageFiles::SaveOptions saveOptions() const;
     // Applies a change to the page, keeping the old page for undo when it worked.
     bool applyChange(const std::function<bool(PixImage&)>& op);
