@@ -1,5 +1,6 @@
 #include "capture/Image_Code_SystemTiff.h"
 
+#include "capture/Image_Code_Failure.h"
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
@@ -22,14 +23,6 @@
 
 namespace Image_Code {
 namespace {
-const QString kModule = QStringLiteral("Image_Code");
-
-bool failed(const QString& procedure, const QString& text)
-{
-    Debug_Code::LogError(kModule, procedure, text);
-    return false;
-}
-
 // A tag 306 text that is a date: the system's own form, or the TIFF standard form
 // "yyyy:mm:dd hh:nn" (with or without seconds).
 bool readDateTag(const QString& text, QDateTime* date)

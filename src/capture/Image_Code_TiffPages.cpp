@@ -1,5 +1,6 @@
 #include "capture/Image_Code_TiffPages.h"
 
+#include "capture/Image_Code_Failure.h"
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "foundation/Common_Functions_Files.h"
@@ -20,14 +21,6 @@
 
 namespace Image_Code {
 namespace {
-const QString kModule = QStringLiteral("Image_Code");
-
-bool failed(const QString& procedure, const QString& text)
-{
-    Debug_Code::LogError(kModule, procedure, text);
-    return false;
-}
-
 struct JobCompression
 {
     bool uncompressedColour = false;
