@@ -1,0 +1,7 @@
+#include "foundation/StartupGlobals.h"
+
+StartupGlobals& Startup()
+{
+    static StartupGlobals globals;
+    return globals;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The start modes and start-up state that Globals_Code.Main sets once, and the shared
+// program flags it initialises. Read by the whole program afterwards.
+
+#include <QString>
+
+#include <cstdint>
+
+struct StartupGlobals
+{
+    // Start modes, set by the start routine and not changed afterwards.
+    bool IsNoDocsMode = false;       // stand-alone mode
+    bool IsBatchMode = false;        // BATCH or NOBATCH mode
+    bool IsEditMode = false;         // a library document is being edited
+    bool DocsRestrictedMode = false; // a library mode that is neither EDIT nor BATCH
+    bool EditDocumentLocked = false;
+    bool BatchFormLoaded = false;
+
+    // The print request of a second start, and the end of the start-up wait.
+    bool PrintRequested = false;
+    QString PrintRequestFile;
+    bool SplashWaitOver = false;
+
+    QString EditDocumentPath;
+    QString DeletedFilesFolder;
+
+    // Library settings (read only in the library modes).
+    QString TarvixServerAddress;
+    bool DocsNotOracle = false;
+    bool ShowRotateOther = false;
+    bool EditSaveNewVersion = false;
+    bool PerUserSubDirs = false;
+
+    // Program flags that start-up initialises (InitialiseGlobals).
+    bool ScannerChanged = false;
+    bool EmailAfterProfile = false;
+    bool TrashCanDeleting = false;
+    bool IndexingBusy = false;
+    QString DocuShareServerAddress;
+    QString DocuShareUserName;
+    QString InputSubFolder;
+    QString PdfKeywords;
+    QString PdfBookmark;
+    QString ObjectiveConnectionKey;
+    QString ConnectedTRIMDatabase;
+    int32_t TempPageFileCounter = 1;
+    QString CompactedImagePath;
+
+    // Set at the first activation of the main window; never cleared.
+    bool MainWindowActivated = false;
+};
+
+StartupGlobals& Startup();
