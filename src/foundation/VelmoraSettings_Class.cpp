@@ -364,6 +364,22 @@ bool VelmoraSettings_Class::SaveLoadAll(bool save)
     return ok;
 }
 
+SettingsStore_Class& VelmoraSettings_Class::UserSettingsStore()
+{
+    if (m_userSettings->SettingsStore()) return *m_userSettings->SettingsStore();
+    const bool machine = !(BatchMode || EditMode || ViewMode) &&
+                         m_store->BooleanSetting(kSettings, QStringLiteral("UseWorkstationSettings"), true, false);
+    if (machine) return *m_store;
+    const QString file = FileSystem::BuildPath(UserDataFolder(), QStringLiteral("Velmora.cfg"));
+    if (!m_userStore || m_userStore->FileName() != file) {
+        m_userStore = std::make_unique<SettingsStore_Class>();
+        m_userStore->setUseUserSettings(true);
+        m_userStore->setUseRegistry(m_store->UseRegistry());
+        m_userStore->setFileName(file);
+    }
+    return *m_userStore;
+}
+
 bool VelmoraSettings_Class::Load()
 {
     const bool ok = SaveLoadAll(false);

@@ -80,6 +80,10 @@ public:
     const QString& ComputerName() const { return m_computerName; }
 
     SettingsStore_Class& MainStore() { return *m_store; }
+    // The store that holds the user settings: the main store while the workstation's
+    // settings are in use, else the user's own file. Usable before Load, which decides
+    // the same way.
+    SettingsStore_Class& UserSettingsStore();
     UserSettings_Class& UserSettings() { return *m_userSettings; }
 
     // Which settings file holds the user settings: the workstation's (the main file) or

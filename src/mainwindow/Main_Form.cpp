@@ -1,34 +1,350 @@
+// The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
 
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/VelmoraSettings_Class.h"
 #include "platform/imaging/PageView.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/UserSettings_Class.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 QPointer<Main_Form> g_mainForm;
+const QString kModule = QStringLiteral("Main_Form");
+
+struct StatusPanel
+{
+    const char* key;
+    const char* toolTip;
+};
+constexpr StatusPanel kStatusPanels[] = {
+    {"Name", "Batch Name"}, {"Count", "Page Count"}, {"Zoom", "Zoom Factor"},
+    {"Source", "Source"},   {"Annotate", "Annotation"},
+};
+
+int twipsToPixels(int32_t twips, bool vertical)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? (vertical ? screen->logicalDotsPerInchY() : screen->logicalDotsPerInchX()) : 96.0;
+    return qRound(twips * dpi / 1440.0);
 }
+
+// Runs one step of a handler that traps its errors: the error is logged and the
+// next step runs.
+template <typename F>
+void step(const QString& procedure, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, procedure);
+    }
+}
+} // namespace
 
 Main_Form::Main_Form(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Main_Form"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
     g_mainForm = this;
-    picImage = new PageView(this);
-    picImage->setObjectName(QStringLiteral("picImage"));
-    fraZDX = new QGroupBox(this);
-    fraZDX->setObjectName(QStringLiteral("fraZDX"));
-    fraZDX->hide();
+    buildControls();
+    Form_Load();
 }
 
-Main_Form::~Main_Form() = default;
+Main_Form::~Main_Form()
+{
+    if (g_mainForm == this) g_mainForm = nullptr;
+}
 
 Main_Form* Main_Form::instance()
 {
     return g_mainForm.data();
 }
 
-bool Main_Form::isDocumentLoaded() const
+void Main_Form::buildControls()
 {
-    return false;
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Main_Client"));
+    setCentralWidget(central);
+    auto* columns = new QHBoxLayout(central);
+    columns->setContentsMargins(4, 4, 4, 4);
+
+    // Thumbnails on the left: five boxes with their page labels, and the strip's scroll bar.
+    fraThumb = new QGroupBox(QStringLiteral("Thumbnail Views"), central);
+    fraThumb->setObjectName(QStringLiteral("fraThumb"));
+    auto* thumbGrid = new QGridLayout(fraThumb);
+    thumbGrid->setContentsMargins(4, 4, 4, 4);
+    thumbGrid->setSpacing(2);
+    for (int i = 0; i < 5; ++i) {
+        picThumbBorder[i] = new QFrame(fraThumb);
+        picThumbBorder[i]->setObjectName(QStringLiteral("picThumbBorder_%1").arg(i));
+        picThumbBorder[i]->setFrameShape(QFrame::Box);
+        picThumbBorder[i]->setLineWidth(2);
+        auto* boxLayout = new QVBoxLayout(picThumbBorder[i]);
+        boxLayout->setContentsMargins(2, 2, 2, 2);
+        picThumb[i] = new PageView(picThumbBorder[i]);
+        picThumb[i]->setObjectName(QStringLiteral("picThumb_%1").arg(i));
+        picThumb[i]->setFitMode(PageView::FitMode::Fitted);
+        picThumb[i]->setMinimumSize(96, 110);
+        boxLayout->addWidget(picThumb[i]);
+        lblPageNum[i] = new QLabel(fraThumb);
+        lblPageNum[i]->setObjectName(QStringLiteral("lblPageNum_%1").arg(i));
+        lblPageNum[i]->setAlignment(Qt::AlignCenter);
+        thumbGrid->addWidget(picThumbBorder[i], i * 2, 0);
+        thumbGrid->addWidget(lblPageNum[i], i * 2 + 1, 0);
+        picThumbBorder[i]->hide();
+        picThumb[i]->hide();
+        lblPageNum[i]->hide();
+    }
+    vscThumb = new QScrollBar(Qt::Vertical, fraThumb);
+    vscThumb->setObjectName(QStringLiteral("vscThumb"));
+    vscThumb->hide();
+    thumbGrid->addWidget(vscThumb, 0, 1, 10, 1);
+    thumbGrid->setRowStretch(10, 1);
+    PageNumberBorder_Shape = new QFrame(fraThumb);
+    PageNumberBorder_Shape->setObjectName(QStringLiteral("PageNumberBorder_Shape"));
+    PageNumberBorder_Shape->setFrameShape(QFrame::Box);
+    PageNumberBorder_Shape->hide();
+    columns->addWidget(fraThumb);
+
+    fraCoverup = new QGroupBox(QStringLiteral("Thumbnail Views"), central);
+    fraCoverup->setObjectName(QStringLiteral("fraCoverup"));
+    fraCoverup->hide();
+
+    // The page view, with the index panel below it.
+    auto* right = new QVBoxLayout;
+    fraView = new QGroupBox(QStringLiteral("Page View of Selected Thumbnail"), central);
+    fraView->setObjectName(QStringLiteral("fraView"));
+    auto* viewLayout = new QVBoxLayout(fraView);
+    viewLayout->setContentsMargins(4, 4, 4, 4);
+    picImage = new PageView(fraView);
+    picImage->setObjectName(QStringLiteral("picImage"));
+    picImage->setFitMode(PageView::FitMode::Window);
+    viewLayout->addWidget(picImage);
+    right->addWidget(fraView, 1);
+    fraZDX = new QGroupBox(central);
+    fraZDX->setObjectName(QStringLiteral("fraZDX"));
+    auto* zdxLayout = new QHBoxLayout(fraZDX);
+    cmdCollapse = new QPushButton(QStringLiteral("&Minimise"), fraZDX);
+    cmdCollapse->setObjectName(QStringLiteral("cmdCollapse"));
+    zdxLayout->addStretch(1);
+    zdxLayout->addWidget(cmdCollapse);
+    fraZDX->hide();
+    right->addWidget(fraZDX);
+    columns->addLayout(right, 1);
+
+    // The job-button panel lies over the whole client area while it is shown.
+    JobButtons_Frame = new QGroupBox(QStringLiteral("Job Buttons"), central);
+    JobButtons_Frame->setObjectName(QStringLiteral("JobButtons_Frame"));
+    for (int i = 0; i < 14; ++i) {
+        Job_Button[i] = new QPushButton(JobButtons_Frame);
+        Job_Button[i]->setObjectName(QStringLiteral("Job_Button_%1").arg(i));
+        Job_Button[i]->hide();
+    }
+    JobButtons_Frame->hide();
+
+    staStatus = new QStatusBar(this);
+    staStatus->setObjectName(QStringLiteral("staStatus"));
+    setStatusBar(staStatus);
+    for (const StatusPanel& p : kStatusPanels) {
+        auto* panel = new QLabel(staStatus);
+        panel->setObjectName(QStringLiteral("staStatus_") + QLatin1StringView(p.key));
+        panel->setToolTip(QLatin1StringView(p.toolTip));
+        panel->setMinimumWidth(120);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        staStatus->addPermanentWidget(panel, QLatin1StringView(p.key) == QLatin1StringView("Name") ? 2 : 1);
+        m_statusPanels.append(panel);
+    }
+
+    auto makeTimer = [this](const char* name, int interval) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QLatin1StringView(name));
+        timer->setInterval(interval);
+        return timer;
+    };
+    JobButton_Timer = makeTimer("JobButton_Timer", 50);
+    Load_Timer = makeTimer("Load_Timer", 25);
+    Submit_Timer = makeTimer("Submit_Timer", 100);
+    Profile_Timer = makeTimer("Profile_Timer", 10000);
+}
+
+QString Main_Form::statusPanelText(const QString& key) const
+{
+    for (const QLabel* panel : m_statusPanels)
+        if (panel->objectName().mid(10) == key) return panel->text();
+    return QString();
+}
+
+void Main_Form::setStatusPanelText(const QString& key, const QString& text)
+{
+    for (QLabel* panel : m_statusPanels)
+        if (panel->objectName().mid(10) == key) panel->setText(text);
+}
+
+void Main_Form::Form_Load()
+{
+    const QString proc = QStringLiteral("Form_Load");
+    const QString title = QApplication::applicationName();
+    step(proc, [&] {
+        JobButtons_Frame->move(0, 0);
+        Profile_Timer->stop();
+        Profile_Timer->setInterval(10000);
+    });
+    step(proc, [&] {
+        mbScanningMode = false;
+        IsProcessingLocked = 0;
+    });
+    step(proc, [&] { setWindowTitle(title + QStringLiteral(" - Viewer")); });
+    step(proc, [&] {
+        Debug_Code::LogMessage(QStringLiteral("Commencing loading ") + title + QStringLiteral(" Viewer Window"),
+                               Debug_Code::Info);
+    });
+    // No Windows XP here: the height correction is always 0.
+    step(proc, [&] { m_xpHeightOffset = 0; });
+    step(proc, [&] { SetMousePointerToHourglass(); });
+    step(proc, [&] {
+        mbFontFudged = mbStickyFontFudged = mbTextFontFudged = mbRubberStampFontFudged = true;
+        mbZoomMode = true;
+        mbDontUnlock = false;
+    });
+    step(proc, [&] {
+        picImage->setCursor(Qt::CrossCursor);
+        mbResizing = true;
+        setMinimumSize(twipsToPixels(kMinimumWidth, false), twipsToPixels(DefaultHeight(), true));
+        resize(twipsToPixels(kMinimumWidth, false), twipsToPixels(DefaultHeight(), true));
+        mbResizing = false;
+    });
+    step(proc, [&] {
+        // With or without a document: stand-alone mode starts in the nothing-loaded state.
+        lxSetMenus(Startup().IsNoDocsMode ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("STANDALONE_INITIAL"));
+    });
+    step(proc, [&] {
+        // A document named for printing or viewing outside the library modes opens with
+        // its print items guarded.
+        const StartupGlobals& s = Startup();
+        if (!s.IsEditMode && !s.IsBatchMode && !s.EditDocumentPath.isEmpty()) {
+            gxLoadImageFile(s.EditDocumentPath, QString(), 1, true, false);
+            ScreenPointer::set(ScreenPointer::Default);
+        }
+    });
+    step(proc, [&] {
+        Debug_Code::LogMessage(QStringLiteral("Velmora Viewer Window initialisation completed"), Debug_Code::Info);
+        ScreenPointer::set(ScreenPointer::Default);
+    });
+}
+
+void Main_Form::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Form_Activate();
+        else
+            Form_Deactivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        ResizeControls();
+    }
+}
+
+void Main_Form::Form_Activate()
+{
+    try {
+        StartupGlobals& s = Startup();
+        if (!s.MainWindowActivated) {
+            s.MainWindowActivated = true;
+            if (isDocumentLoaded()) showPage(mnViewedPage > 0 ? mnViewedPage : 1);
+        }
+    } catch (const std::exception& e) {
+        Err::trap(e);
+    }
+}
+
+void Main_Form::Form_Deactivate() {}
+
+void Main_Form::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ResizeControls();
+}
+
+void Main_Form::ResizeControls()
+{
+    if (mbResizing) return;
+    mbResizing = true;
+    const int32_t pointer = ScreenPointer::current();
+    SetMousePointerToHourglass();
+    step(QStringLiteral("ResizeControls"), [&] {
+        if (isMinimized()) return;
+        // The window never goes below its designed size.
+        const QSize least(twipsToPixels(kMinimumWidth, false), twipsToPixels(DefaultHeight(), true));
+        if (width() < least.width() || height() < least.height())
+            resize(std::max(width(), least.width()), std::max(height(), least.height()));
+        fraCoverup->setGeometry(fraThumb->geometry());
+        // The job-button panel covers the client area.
+        if (QWidget* client = centralWidget())
+            JobButtons_Frame->setGeometry(QRect(QPoint(0, 0), client->size()));
+    });
+    SetMousePointerToCross(pointer);
+    mbResizing = false;
+}
+
+void Main_Form::SetMousePointerToHourglass()
+{
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    if (isVisible() && picImage) picImage->viewport()->setCursor(Qt::WaitCursor);
+}
+
+void Main_Form::SetMousePointerToCross(int32_t pointer)
+{
+    if (picImage && pointer != ScreenPointer::Hourglass) picImage->viewport()->setCursor(Qt::CrossCursor);
+    ScreenPointer::set(pointer);
+}
+
+void Main_Form::lxSetMenus(const QString& token)
+{
+    Q_UNUSED(token)
+}
+
+void Main_Form::setPrintItemsEnabled(bool on)
+{
+    Q_UNUSED(on)
+}
+
+void Main_Form::setPageButtonsEnabled(bool on)
+{
+    Q_UNUSED(on)
+}
+
+void Main_Form::setPageNumberText(const QString& text)
+{
+    Q_UNUSED(text)
+}
+
+void Main_Form::saveWindowPosition() {}
+
+void Main_Form::SaveImage(bool saveAs)
+{
+    Q_UNUSED(saveAs)
 }

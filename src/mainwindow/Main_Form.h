@@ -1,25 +1,152 @@
 #pragma once
-// The main window: page view, thumbnails, toolbars, status bar, job-button panel and
-// index panel, and the working document it shows.
+// The main window: page view, thumbnails, toolbar, status bar, job-button panel and
+// index panel, and the working document it shows. The document's state is the window's
+// public members below together with the global flags of CurrentDocumentState.h.
+
+#include "foundation/Collection.h"
+#include "platform/imaging/ImageControl.h"
 
 #include <QMainWindow>
 
+#include <array>
+#include <cstdint>
+#include <optional>
+
 class PageView;
+class QFrame;
 class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTimer;
 
 class Main_Form : public QMainWindow
 {
     Q_OBJECT
 public:
+    // Builds the window and runs its load steps.
     explicit Main_Form(QWidget* parent = nullptr);
     ~Main_Form() override;
 
     // The loaded main window, or null when none is loaded.
     static Main_Form* instance();
 
+    // ---- The working document -------------------------------------------------------
     // True while a document is shown (thumbnail box 0 is visible).
     bool isDocumentLoaded() const;
+    void gxLoadImageFile(const QString& VcFilename, const QString& vcBatchName = QString(),
+                         int32_t vnStartPage = 1, bool secure_menus = false, bool open_only = false);
+    bool ReloadImage();
+    void gxClearForm(bool vbClose, bool KeepSeparators);
+    // Shows the working file from a page: the page view, the thumbnails of the first
+    // pages and the status panels.
+    void DisplayDocument(const QString& file, int32_t startPage, bool open_only);
+    // Closes the working document after its questions; false when the operator cancelled.
+    bool CloseDocument();
+    // Saves the working document to a file the operator chooses (TIFF).
+    void SaveImage(bool saveAs);
+    // Opens a file as the working document (the recovery path of start-up).
+    void OpenImage(const QString& file);
 
-    PageView* picImage = nullptr; // the page view
-    QGroupBox* fraZDX = nullptr;  // the index panel
+    // ---- Menus and pointers ---------------------------------------------------------
+    void lxSetMenus(const QString& token);
+    void SetMousePointerToHourglass();
+    void SetMousePointerToCross(int32_t pointer);
+    void ResizeControls();
+    // A command sent through the instance channel once the window runs: always refused.
+    bool Form_LinkExecute(const QString& command);
+
+    int32_t XP_HeightOffset() const { return m_xpHeightOffset; }
+    int32_t DefaultHeight() const { return 8430 + m_xpHeightOffset; } // twips
+    static constexpr int32_t kMinimumWidth = 11415;                    // twips
+
+    QString statusPanelText(const QString& key) const;
+    void setStatusPanelText(const QString& key, const QString& text);
+
+    // ---- Controls ---------------------------------------------------------------------
+    QGroupBox* fraView = nullptr;
+    PageView* picImage = nullptr;
+    ImageControl picImageControl; // the page shown in picImage
+    QGroupBox* fraThumb = nullptr;
+    QGroupBox* fraCoverup = nullptr;
+    std::array<PageView*, 5> picThumb{};
+    std::array<QFrame*, 5> picThumbBorder{};
+    std::array<QLabel*, 5> lblPageNum{};
+    QFrame* PageNumberBorder_Shape = nullptr;
+    QScrollBar* vscThumb = nullptr;
+    ImageControl picTMP, picTmp1, picPrintAnnot; // off-screen images
+    QStatusBar* staStatus = nullptr;
+    QGroupBox* fraZDX = nullptr;
+    QPushButton* cmdCollapse = nullptr;
+    QGroupBox* JobButtons_Frame = nullptr;
+    std::array<QPushButton*, 14> Job_Button{};
+    QTimer* JobButton_Timer = nullptr;
+    QTimer* Load_Timer = nullptr;
+    QTimer* Submit_Timer = nullptr;
+    QTimer* Profile_Timer = nullptr;
+
+    // ---- Document record --------------------------------------------------------------
+    QString mcFileName;
+    QString mcOriginalFileName;
+    QString mcBatchName;
+    QString mcDocName;
+    int32_t mnViewedPage = 0;
+    int16_t mnLastSelectedThumb = -1;
+    int32_t mnImageCount = 0;
+    QString ActionName;
+    int32_t mnStart = 0;
+    int32_t mnNumPages = 0;
+    int32_t mnOldPageCount = 0;
+    int32_t mnInsertStart = 0;
+    bool mbScanningMode = false;
+    bool mbKeepSeparator = false;
+    bool mbChanged = false;
+    bool mbQA = false;
+    bool mbProfile = false;
+    std::optional<Collection> moPageQAd; // none after a clear
+    bool mbViewing = false;
+    bool mbProcessingDisabled = false;
+    bool mbCalledByBatch = false;
+    bool mbDontUnlock = false;
+    bool mbDeleteBatch = false;
+    bool mbDontPrompt = false;
+    bool mbClosingDown = false;
+    bool mbSaveOnClose = false;
+    bool mbCloseSaveSucceeded = false;
+    int16_t IsProcessingLocked = 0;
+    bool mbZoomMode = true;
+    int32_t mnTrashCanStartPage = 0;
+    int32_t mnTrashCanPageCount = 0;
+    QString PreviousOpenFolder;
+    bool mbThumbPopupAllowed = true;
+    bool mbThumbMenuAllowed = true;
+    bool mbDocumentModified = false;
+    bool mbReadOnly = false;
+    bool mbResizing = false;
+    bool mbFontFudged = false, mbStickyFontFudged = false, mbTextFontFudged = false,
+         mbRubberStampFontFudged = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+    // The close questions; true keeps the window open.
+    bool Form_QueryUnload();
+    void Form_Unload();
+    void showPage(int32_t page);
+    // Menu and toolbar pieces the life cycle sets directly.
+    void setPrintItemsEnabled(bool on);
+    void setPageButtonsEnabled(bool on);
+    void setPageNumberText(const QString& text);
+    void saveWindowPosition();
+
+    int32_t m_xpHeightOffset = 0;
+    QList<QLabel*> m_statusPanels;
 };

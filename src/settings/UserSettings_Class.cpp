@@ -225,7 +225,7 @@ QVariant UserSettings_Class::builtInDefault(int key, int index) const
     case Key_AuditDirectory:
         return self.ApplicationDataPath();
     case Key_DeleteDirectory:
-        return FileSystem::BuildPath(programRecord(self).ApplicationDataPath(), QStringLiteral("deleted"));
+        return FileSystem::BuildPath(programRecord(self).ApplicationDataPath(), QStringLiteral("Deleted"));
     case Key_LastImportExportDirectory:
         return SystemFolders_Class().UserMyDocuments();
     default:

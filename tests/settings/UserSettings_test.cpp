@@ -109,7 +109,7 @@ TEST_F(UserSettings, WorkstationFileLoadsWithValidCurrentItemsAndOthersUnloaded)
     // Derived folders: the application-data folder is the settings file's own.
     EXPECT_EQ(record.ApplicationDataPath(), folder());
     EXPECT_EQ(record.AuditDirectory(), folder());
-    EXPECT_EQ(record.DeleteDirectory(), folder() + q("/deleted"));
+    EXPECT_EQ(record.DeleteDirectory(), folder() + q("/Deleted"));
     EXPECT_EQ(record.AuditDatabasePath(), folder() + q("/Velmora_Audit.db"));
     EXPECT_EQ(record.TempFilePath(0), folder() + q("/Cache/Velmoratmp.tif"));
     EXPECT_EQ(record.TempFilePath(3), folder() + q("/Cache/~Velmoratmp3.tif"));

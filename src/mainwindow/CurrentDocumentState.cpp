@@ -1,0 +1,7 @@
+#include "mainwindow/CurrentDocumentState.h"
+
+DocumentFlags& Document()
+{
+    static DocumentFlags flags;
+    return flags;
+}

@@ -1,0 +1,244 @@
+// The working document's life cycle: load, reload, clear and display.
+#include "mainwindow/Main_Form.h"
+
+#include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_SecureTiff.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/Pages_Code.h"
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/VelmoraSettings_Class.h"
+#include "mainwindow/CurrentDocumentState.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PageView.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+const QString kModule = QStringLiteral("Main_Form");
+
+template <typename F>
+bool step(const QString& procedure, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, procedure);
+        return false;
+    }
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b) return true;
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+UserSettings_Class& userSettings()
+{
+    return Globals().Settings->UserSettings();
+}
+} // namespace
+
+bool Main_Form::isDocumentLoaded() const
+{
+    return picThumb[0] && !picThumb[0]->isHidden();
+}
+
+void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatchName, int32_t vnStartPage,
+                                bool secure_menus, bool open_only)
+{
+    const QString proc = QStringLiteral("gxLoadImageFile");
+    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    step(proc, [&] {
+        Profile_Timer->stop();
+        Profile_Timer->setInterval(10000);
+    });
+    step(proc, [&] {
+        DocumentFlags& d = Document();
+        d.SearchablePdfReady = false;
+        d.OCRTextAvailable = false;
+        Startup().PdfKeywords.clear();
+        Startup().PdfBookmark.clear();
+        d.IndexActionCounter = 0;
+    });
+    step(proc, [&] {
+        SetMousePointerToHourglass();
+        Debug_Code::LogMessage(QStringLiteral("Commenced loading image file"), Debug_Code::Info);
+    });
+    step(proc, [&] {
+        // Profiling keeps its crash-recovery page here; a new document starts from 0.
+        UserSettings_Class& user = userSettings();
+        user.setAutoSave(true);
+        user.setLastPageProcessed(0);
+        user.setAutoSave(false);
+    });
+    step(proc, [&] {
+        if (Image_Code::IsSecureTiff(VcFilename)) {
+            Image_Code::LoadSecureTiff(VcFilename);
+            if (secure_menus) setPrintItemsEnabled(false);
+        }
+    });
+    step(proc, [&] {
+        if (mcOriginalFileName.isEmpty()) mcOriginalFileName = VcFilename;
+    });
+    step(proc, [&] {
+        mcFileName = userSettings().TempFilePath(0);
+        if (!sameFile(VcFilename, mcFileName)) Common_Functions::DeleteFileIfExists(mcFileName);
+    });
+    step(proc, [&] {
+        const int32_t resolution = job ? job->PDFImportResolution() : 0;
+        if (!Image_Code::ConvertToTif(VcFilename, mcFileName, resolution, picTMP))
+            Debug_Code::LogMessage(QStringLiteral("Could not load ") + VcFilename, Debug_Code::SevereWarning);
+    });
+    step(proc, [&] { mcBatchName = vcBatchName; });
+    step(proc, [&] {
+        if (vscThumb->value() >= 2) {
+            const QSignalBlocker lock(vscThumb);
+            vscThumb->setValue(1);
+        }
+    });
+    step(proc, [&] { DisplayDocument(mcFileName, vnStartPage, open_only); });
+    step(proc, [&] { mbReadOnly = false; });
+    step(proc, [&] {
+        const int32_t pages = ImageFiles::pageCount(mcFileName);
+        const StartupGlobals& s = Startup();
+        if (pages >= 1 || Image_Code::GetImageFileType(VcFilename) == Image_Code::JpgFile) {
+            if (!mcBatchName.isEmpty())
+                lxSetMenus(QStringLiteral("BATCH_INITIAL"));
+            else if (!s.IsNoDocsMode)
+                lxSetMenus(QStringLiteral("STANDALONE_OPEN"));
+            else
+                lxSetMenus(QStringLiteral("NODOCS_OPEN_FULL"));
+        } else {
+            lxSetMenus(QStringLiteral("NO_IMAGE"));
+        }
+    });
+    if (!open_only) {
+        step(proc, [&] {
+            if (!isVisible()) ResizeControls();
+            if (!(Startup().IsEditMode && mbDocumentModified)) mbDocumentModified = false;
+        });
+    }
+    step(proc, [&] {
+        SetMousePointerToCross(ScreenPointer::Default);
+        setEnabled(true);
+        update();
+        Debug_Code::LogMessage(QStringLiteral("Finished loading image file"), Debug_Code::Info);
+    });
+}
+
+bool Main_Form::ReloadImage()
+{
+    const QString proc = QStringLiteral("ReloadImage");
+    bool ok = true;
+    DocumentFlags& d = Document();
+    const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport;
+    d.DocumentOpenedFromFile = false;
+    ok = step(proc, [&] { gxClearForm(false, false); }) && ok;
+    d.SourceIsScan = scan;
+    d.SourceIsFolderImport = folder;
+    d.SourceIsFileImport = file;
+    d.BlankPagesDeleted = -1;
+    ok = step(proc, [&] { gxLoadImageFile(mcFileName, QString(), 1, false, false); }) && ok;
+    return ok;
+}
+
+void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
+{
+    DocumentFlags& d = Document();
+    d.SourceIsScan = d.SourceIsFolderImport = d.DocumentChanged = d.SourceIsFileImport = false;
+    d.DocumentSaved = d.AllPagesOutput = d.ManualSeparatorPages = false;
+    const int32_t pointer = ScreenPointer::current();
+    SetMousePointerToHourglass();
+    PageNumberBorder_Shape->hide();
+    for (int i = 0; i < 5; ++i) {
+        picThumbBorder[i]->hide();
+        picThumbBorder[i]->setStyleSheet(QString());
+        picThumb[i]->hide();
+        picThumb[i]->clear();
+        lblPageNum[i]->hide();
+    }
+    vscThumb->hide();
+    setPageButtonsEnabled(false);
+    picImage->clear();
+    picImageControl.unload();
+    mcOriginalFileName.clear();
+    setStatusPanelText(QStringLiteral("Annotate"), QString());
+    Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
+    if (!KeepSeparators) Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
+    moPageQAd.reset();
+    mbThumbMenuAllowed = true;
+    mbDontUnlock = false;
+    for (const char* key : {"Name", "Count", "Zoom"})
+        setStatusPanelText(QLatin1StringView(key), QString());
+    lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
+    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
+    SetMousePointerToCross(pointer);
+}
+
+void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool open_only)
+{
+    Q_UNUSED(open_only)
+    // Shows the pages as they are; splitting into documents (separator search,
+    // barcodes, page selection) is not built yet.
+    const int32_t pages = ImageFiles::pageCount(file);
+    if (pages < 1) return;
+    const int32_t first = std::clamp(startPage, 1, pages);
+    for (int i = 0; i < 5; ++i) {
+        const int32_t page = i + 1;
+        const bool shown = page <= pages;
+        if (shown) {
+            PixImage image;
+            if (ImageFiles::readPage(file, page, &image, nullptr)) picThumb[i]->setImage(std::move(image));
+            lblPageNum[i]->setText(QString::number(page));
+        }
+        picThumbBorder[i]->setVisible(shown);
+        picThumb[i]->setVisible(shown);
+        lblPageNum[i]->setVisible(shown);
+    }
+    vscThumb->setRange(1, std::max(1, pages - 4));
+    vscThumb->setVisible(pages > 5);
+    setStatusPanelText(QStringLiteral("Name"), QFileInfo(mcOriginalFileName).fileName());
+    setStatusPanelText(QStringLiteral("Count"), QStringLiteral("Pages: ") + QString::number(pages));
+    if (!moPageQAd) moPageQAd.emplace();
+    showPage(first);
+}
+
+void Main_Form::showPage(int32_t page)
+{
+    picImageControl.setPageNumber(page);
+    if (!picImageControl.setFileName(mcFileName)) return;
+    picImage->setImage(picImageControl.image());
+    mnViewedPage = page;
+    mnLastSelectedThumb = static_cast<int16_t>(page >= 1 && page <= 5 ? page - 1 : -1);
+    for (int i = 0; i < 5; ++i)
+        picThumbBorder[i]->setStyleSheet(i == mnLastSelectedThumb ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }")
+                                                                  : QString());
+    setPageNumberText(QString::number(page));
+    setStatusPanelText(QStringLiteral("Zoom"),
+                       QStringLiteral("Zoom factor: ") + QString::number(qRound(picImage->zoom() * 100)) + u'%');
+}
+
+void Main_Form::OpenImage(const QString& file)
+{
+    mbChanged = false;
+    Document().DocumentOpenedFromFile = true;
+    gxLoadImageFile(file, QString(), 1, false, false);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The start routine's hold on its windows and on the instance channel: the splash
+// window while start-up runs, the start-up hints after it, and the hand-over of the
+// channel to the main window once that shows.
+
+class Main_Form;
+
+namespace StartupWindows {
+// Loads the splash window (its timer ends the start-up wait) and opens the channel
+// through which a print request reaches it.
+void LoadSplash();
+void ShowSplash();
+void HideSplash();
+// From now on a second start is answered by the main window.
+void HandOverChannel(Main_Form& main);
+void ShowStartupHints();
+// Closes the windows and the channel.
+void Release();
+} // namespace StartupWindows

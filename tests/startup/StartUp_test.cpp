@@ -1,0 +1,248 @@
+// The start routine run headless on a fresh data tree: folders, seeded settings, the
+// audit database, crash recovery, and the main window's shut-down.
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/Globals_Code.h"
+#include "platform/ini/ProfileFile.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/VelmoraSettings_Class.h"
+#include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Main_Form.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
+
+#include <QDateTime>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString commonFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pellinor/Velmora");
+}
+
+QString userFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Pellinor/Velmora");
+}
+
+QString readText(const QString& path)
+{
+    return QString::fromUtf8(TempFolder::read(path));
+}
+
+class StartUpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(commonFolder()).removeRecursively();
+        QDir(userFolder()).removeRecursively();
+        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"), program.file("Default.cfg"));
+    }
+    void TearDown() override
+    {
+        Globals_Code::ReleaseGlobals();
+        ProfileFile::DropCache();
+        Debug_Code::Reset();
+    }
+    bool start(const QString& commandLine = QString())
+    {
+        exitCode = -1;
+        return Globals_Code::StartUp(commandLine, &exitCode, program.path());
+    }
+    QString data(const QString& name) const { return commonFolder() + u'/' + name; }
+    // A working file left behind by a run that did not finish.
+    void leaveWorkingFile(int pages)
+    {
+        QDir().mkpath(data("Cache"));
+        QList<int> seeds;
+        for (int i = 0; i < pages; ++i)
+            seeds << i + 1;
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(data("Cache/Velmoratmp.tif"), seeds));
+    }
+
+    TempFolder program;
+    MsgBoxRecorder boxes{MsgBoxResult::Yes};
+    int exitCode = -1;
+};
+
+TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMainWindow)
+{
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
+
+    const QString cfg = readText(data("Velmora.cfg"));
+    EXPECT_TRUE(cfg.contains(QStringLiteral("Scan Documents"))) << "seeded from Default.cfg";
+    EXPECT_TRUE(cfg.contains(QStringLiteral("PctWhiteBP=9970")));
+    EXPECT_TRUE(cfg.contains(QStringLiteral("[ROUTE DEFAULTS]")));
+    ASSERT_NE(Globals().Settings->CurrentJob(), nullptr);
+    EXPECT_EQ(Globals().Settings->CurrentJob()->name(), QStringLiteral("Scan Documents"));
+
+    for (const char* folder : {"Cache", "Deleted", "Output", "Input", "Samples", "WorkFlow", "Backups", "Recovery",
+                               "Reports", "Pictures", "Routing/Input", "Routing/Outbound", "Routing/Output",
+                               "Routing/Audit", "Routing/Errors", "Upload/Archiver", "Cache/Output", "Templates"})
+        EXPECT_TRUE(QFileInfo(data(QLatin1StringView(folder))).isDir()) << folder;
+    EXPECT_TRUE(QFileInfo::exists(data("Velmora_Audit.db")));
+    EXPECT_EQ(Globals().Settings->UserSettings().DeleteDirectory(), data("Deleted"));
+
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->isDocumentLoaded());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Velmora - Viewer"));
+    EXPECT_TRUE(Startup().IsNoDocsMode);
+}
+
+TEST_F(StartUpTest, AnExistingSettingsFileIsNotReplacedBySeeding)
+{
+    QDir().mkpath(commonFolder());
+    QFile f(data("Velmora.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\r\nSettingNames=\"Mine\"\r\nLastSettingName=\"Mine\"\r\n");
+    f.close();
+    ASSERT_TRUE(start());
+    const QString cfg = readText(data("Velmora.cfg"));
+    EXPECT_FALSE(cfg.contains(QStringLiteral("Scan Documents")));
+    EXPECT_EQ(Globals().Settings->CurrentJob()->name(), QStringLiteral("Mine"));
+}
+
+TEST_F(StartUpTest, StartUpClearsTheCacheButKeepsTheWorkingFileForRecovery)
+{
+    QDir().mkpath(data("Cache/Output"));
+    for (const char* name : {"Cache/~Velmoratmp3.tif", "Cache/barcode_indexes.csv", "Cache/Output/out.pdf"}) {
+        QFile f(data(QLatin1StringView(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    leaveWorkingFile(2);
+    boxes.queueAnswer(MsgBoxResult::No); // do not recover: it is deleted after the question
+    ASSERT_TRUE(start());
+    EXPECT_EQ(QDir(data("Cache")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(data("Cache/Output")).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("An unfinished scan/import job has been detected!")));
+}
+
+TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
+{
+    leaveWorkingFile(3);
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"));
+    ASSERT_TRUE(start());
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"));
+
+    ASSERT_EQ(boxes.requests().size(), 1);
+    const MsgBoxRequest& box = boxes.requests()[0];
+    EXPECT_EQ(box.title, QStringLiteral("Velmora File Recovery"));
+    EXPECT_EQ(box.prompt, QStringLiteral("An unfinished scan/import job has been detected!\r\n\r\nRecover this file?"));
+    const QStringList recovered = QDir(data("Recovery")).entryList(QDir::Files);
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(recovered[0] == before + QStringLiteral(".tif") || recovered[0] == after + QStringLiteral(".tif"))
+        << recovered[0].toStdString();
+
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(main->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 3"));
+    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif"))) << "the recovered file became the working document";
+}
+
+TEST_F(StartUpTest, TheRecoveryQuestionNamesThePageWhereProfilingStopped)
+{
+    QDir().mkpath(commonFolder());
+    QFile f(data("Velmora.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\r\nLastPageProcessed=7\r\n");
+    f.close();
+    leaveWorkingFile(1);
+    boxes.queueAnswer(MsgBoxResult::No);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              QStringLiteral("An unfinished scan/import job has been detected!\r\n(It stopped processing at page 7, "
+                             "despeckling\r\nthe page with a 3 x 3 filter might help)\r\n\r\nRecover this file?"));
+    EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
+    EXPECT_EQ(QDir(data("Recovery")).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(StartUpTest, APollingJobsWorkingFileIsLeftToItsJobAfterTheMessage)
+{
+    QDir().mkpath(commonFolder());
+    QFile f(data("Velmora.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\r\nSettingNames=\"Poll\"\r\nLastSettingName=\"Poll\"\r\n\r\n[Settings_Poll]\r\n"
+            "EnableInputQueuePolling=True\r\n");
+    f.close();
+    leaveWorkingFile(1);
+    ASSERT_TRUE(start());
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("An unfinished import folder job has been detected!")));
+    EXPECT_TRUE(boxes.requests()[0].prompt.endsWith(
+        QStringLiteral("The file will be automatically recovered when that import folder job is restarted.")));
+    EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
+}
+
+TEST_F(StartUpTest, ADataFolderThatCannotBeMadeEndsStartUpWithOneMessage)
+{
+    // The data path lies below a plain file, so no folder can be made there.
+    QDir().mkpath(commonFolder());
+    QFile blocker(program.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QFile f(data("Velmora.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\r\nAppDataPath=\"" + program.file("blocker/data").toUtf8() + "\"\r\n");
+    f.close();
+    EXPECT_FALSE(start());
+    EXPECT_EQ(exitCode, 1);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    const QString text = boxes.requests()[0].prompt;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Failed to create or modify the following folders:\r\n\t")));
+    EXPECT_TRUE(text.contains(program.file("blocker/data/Cache")));
+    EXPECT_TRUE(text.contains(program.file("blocker/data/Routing/Errors")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n Please check that you have the correct user permissions")));
+    EXPECT_EQ(Main_Form::instance(), nullptr);
+}
+
+struct OverrideCase
+{
+    const char* logLevel;
+    int32_t threshold;
+};
+
+class OverrideIniTest : public StartUpTest, public ::testing::WithParamInterface<OverrideCase>
+{};
+
+TEST_P(OverrideIniTest, LogLevelIsClampedAndRoundedToAPowerOfTwo)
+{
+    QFile f(program.file("override.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("[Debug]\r\nLog Level=") + GetParam().logLevel + "\r\nLine Cache=75\r\n");
+    f.close();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Debug_Code::threshold(), GetParam().threshold);
+    EXPECT_EQ(Debug_Code::lineCountMax(), 75);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, OverrideIniTest,
+                         ::testing::Values(OverrideCase{"0", 1}, OverrideCase{"-5", 1}, OverrideCase{"40", 16},
+                                           OverrideCase{"12", 16}, OverrideCase{"3", 4}, OverrideCase{"8", 8}));
+
+TEST_F(StartUpTest, OverrideIniMovesTheCommonDataFolder)
+{
+    TempFolder elsewhere;
+    QFile f(program.file("override.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Folder Paths]\r\nCommon Data=\"" + elsewhere.file("shared").toUtf8() + "\"\r\n");
+    f.close();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.file("shared/Velmora.cfg")));
+    EXPECT_TRUE(QFileInfo(elsewhere.file("shared/Cache")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(data("Velmora.cfg")));
+}
+} // namespace
