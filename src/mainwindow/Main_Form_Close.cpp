@@ -192,6 +192,9 @@ void Main_Form::Form_Unload()
 bool Main_Form::Form_LinkExecute(const QString& command)
 {
     Q_UNUSED(command)
-    MsgBox(QStringLiteral("You are already running a copy of Velmora!"), MsgBoxStyle::Critical);
+    // The sender gets its refusal at once; the message follows once the answer is out.
+    QTimer::singleShot(0, this, [] {
+        MsgBox(QStringLiteral("You are already running a copy of Velmora!"), MsgBoxStyle::Critical);
+    });
     return false;
 }

@@ -1,0 +1,206 @@
+// The main window's working document: load, reload, clear, and the questions and
+// clean-up of closing the window.
+#include "capture/Pages_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Main_Form.h"
+#include "support/CaptureSettingsTest.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TiffTestFiles.h"
+
+#include "platform/imaging/PageView.h"
+
+#include <QCoreApplication>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+class MainFormTest : public CaptureSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CaptureSettingsTest::SetUp();
+        Startup() = StartupGlobals{};
+        Startup().IsNoDocsMode = true;
+        Document() = DocumentFlags{};
+        form = std::make_unique<Main_Form>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        CaptureSettingsTest::TearDown();
+    }
+    QString workingFile() const { return cacheFolder() + QStringLiteral("/Velmoratmp.tif"); }
+    QString tiff(const QString& name, int pages)
+    {
+        QList<int> seeds;
+        for (int i = 0; i < pages; ++i)
+            seeds << 10 + i;
+        const QString path = tmp.file(name);
+        EXPECT_TRUE(TiffTestFiles::writeBilevel(path, seeds));
+        return path;
+    }
+
+    MsgBoxRecorder boxes{MsgBoxResult::No};
+    std::unique_ptr<Main_Form> form;
+};
+
+TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)
+{
+    const QString source = tiff(QStringLiteral("in.tif"), 7);
+    form->gxLoadImageFile(source);
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(form->mcFileName, workingFile());
+    EXPECT_TRUE(QFileInfo::exists(workingFile()));
+    EXPECT_TRUE(QFileInfo::exists(source)) << "the source is converted, not moved";
+    EXPECT_EQ(form->mcOriginalFileName, source);
+    EXPECT_EQ(form->mcBatchName, QString());
+    EXPECT_EQ(form->mnViewedPage, 1);
+    EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 7"));
+    EXPECT_FALSE(form->picThumb[4]->isHidden());
+    EXPECT_FALSE(form->vscThumb->isHidden()) << "more pages than thumbnail boxes";
+    // The crash-recovery page is written back to 0 at once.
+    EXPECT_TRUE(QString::fromUtf8(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))))
+                    .contains(QStringLiteral("LastPageProcessed=0")));
+}
+
+TEST_F(MainFormTest, AFewPagesShowOnlyTheirThumbnails)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("two.tif"), 2), QString(), 2);
+    EXPECT_FALSE(form->picThumb[1]->isHidden());
+    EXPECT_TRUE(form->picThumb[2]->isHidden());
+    EXPECT_TRUE(form->vscThumb->isHidden());
+    EXPECT_EQ(form->mnViewedPage, 2);
+}
+
+TEST_F(MainFormTest, ReloadingTheWorkingFileKeepsItsPagesAndSourceFlags)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 3));
+    DocumentFlags& d = Document();
+    d.SourceIsScan = true;
+    d.DocumentOpenedFromFile = true;
+    d.DocumentSaved = true;
+    d.BlankPagesDeleted = 4;
+    EXPECT_TRUE(form->ReloadImage());
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 3"));
+    EXPECT_TRUE(d.SourceIsScan);
+    EXPECT_FALSE(d.DocumentOpenedFromFile);
+    EXPECT_FALSE(d.DocumentSaved) << "the clear resets the output flags";
+    EXPECT_EQ(d.BlankPagesDeleted, -1);
+    EXPECT_EQ(form->mcOriginalFileName, workingFile());
+}
+
+TEST_F(MainFormTest, AFileWithoutPagesLeavesNoDocumentShown)
+{
+    const QString bad = tmp.write(QStringLiteral("bad.tif"), QByteArray("II*\0garbage", 11));
+    form->gxLoadImageFile(bad);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_TRUE(QFileInfo::exists(bad)) << "a file that could not be read is never consumed";
+}
+
+TEST_F(MainFormTest, ClearingKeepsSeparatorsOnlyWhenAsked)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 4));
+    auto fill = [] {
+        Pages_Code::SelectedPages().Add(1, QStringLiteral("1"));
+        if (!Pages_Code::SeparatorPages().HasKey(QStringLiteral("3")))
+            Pages_Code::SeparatorPages().Add(3, QStringLiteral("3"));
+    };
+    fill();
+    form->gxClearForm(false, true);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(Pages_Code::SelectedPages().Count(), 0);
+    EXPECT_EQ(Pages_Code::SeparatorPages().Count(), 1);
+    EXPECT_FALSE(form->moPageQAd.has_value());
+    EXPECT_TRUE(QFileInfo::exists(workingFile())) << "a clear leaves the working file";
+    fill();
+    form->gxClearForm(true, false);
+    EXPECT_EQ(Pages_Code::SeparatorPages().Count(), 0);
+    Document().InsertTargetFile = QStringLiteral("/x.tif");
+    form->gxClearForm(true, false);
+    EXPECT_EQ(Document().InsertTargetFile, QString());
+}
+
+TEST_F(MainFormTest, CombiningJobsKeepTheInsertTargetAcrossAClear)
+{
+    useJob("CombineDocuments=True");
+    Document().InsertTargetFile = QStringLiteral("/x.tif");
+    form->gxClearForm(true, false);
+    EXPECT_EQ(Document().InsertTargetFile, QStringLiteral("/x.tif"));
+}
+
+// Closing the window with scanned pages that were never output.
+struct CloseCase
+{
+    const char* name;
+    bool batchInterface;
+    int answer;        // to the first question
+    bool staysOpen;
+    bool workingFileKept;
+};
+
+class MainFormCloseTest : public MainFormTest, public ::testing::WithParamInterface<CloseCase>
+{};
+
+TEST_P(MainFormCloseTest, ScannedPagesAreOnlyDiscardedWhenTheOperatorSaysSo)
+{
+    const CloseCase& c = GetParam();
+    useSettings(c.batchInterface ? QByteArray("Use Batch Scanning Interface=True")
+                                 : QByteArray("Use Batch Scanning Interface=False"),
+                QByteArray());
+    form->gxLoadImageFile(tiff(QStringLiteral("scan.tif"), 2));
+    Document().SourceIsScan = true;
+    QDir().mkpath(cacheFolder() + QStringLiteral("/Output"));
+    tmp.write(QStringLiteral("junk"), "x");
+    QFile::copy(tmp.file(QStringLiteral("junk")), cacheFolder() + QStringLiteral("/~Velmoratmp6.tif"));
+    boxes.queueAnswer(c.answer);
+    form->show();
+    const bool closed = form->close();
+
+    EXPECT_EQ(!closed, c.staysOpen);
+    EXPECT_EQ(QFileInfo::exists(workingFile()), c.workingFileKept);
+    ASSERT_GE(boxes.requests().size(), 1);
+    const QString expected =
+        c.batchInterface ? QStringLiteral("Do you want save these unprofiled scanned pages for reuse later on?\r\n"
+                                          "Otherwise the images will be discarded and you'll need to rescan them later on.")
+                         : QStringLiteral("Do you want to save the changes you made to this document?");
+    EXPECT_EQ(boxes.requests()[0].prompt, expected);
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::YesNoCancel);
+    if (closed) {
+        EXPECT_EQ(QDir(cacheFolder()).entryList(QDir::Files), QStringList()) << "closing empties the cache";
+    } else {
+        EXPECT_TRUE(form->isDocumentLoaded());
+        EXPECT_TRUE(QFileInfo::exists(cacheFolder() + QStringLiteral("/~Velmoratmp6.tif")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MainFormCloseTest,
+    ::testing::Values(CloseCase{"CancelKeepsEverything", true, MsgBoxResult::Cancel, true, true},
+                      CloseCase{"NoDiscards", true, MsgBoxResult::No, false, false},
+                      CloseCase{"NoWithoutBatchInterface", false, MsgBoxResult::No, false, false},
+                      // The save is cancelled or fails: the pages must survive.
+                      CloseCase{"YesWithoutASaveKeepsThePages", true, MsgBoxResult::Yes, true, true}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, ClosingWithoutADocumentAsksNothingAndSavesTheSettings)
+{
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    const QString cfg = QString::fromUtf8(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))));
+    EXPECT_TRUE(cfg.contains(QStringLiteral("Main_Left="))) << "the window's place is stored";
+}
+
+TEST_F(MainFormTest, ASecondStartIsRefusedWithAMessage)
+{
+    EXPECT_FALSE(form->Form_LinkExecute(QStringLiteral("[PRINT(\"/tmp/a.tif\")]")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("You are already running a copy of Velmora!"));
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Critical);
+}
+} // namespace
