@@ -274,11 +274,16 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
 
     if (s.PrintRequested) {
-        // Printing comes with the print dialog; until then the request is reported and
-        // the program ends as a print run does.
-        log(QStringLiteral("Print request for ") + s.PrintRequestFile +
-                QStringLiteral(": printing is not available in this version"),
-            Debug_Code::SevereWarning);
+        // A print run: the main window loads the file without showing itself, the print
+        // dialog prints it, and the program ends. The print dialog is not built yet, so
+        // the run says so in the log and ends.
+        step([&] {
+            Main_Form printForm;
+            printForm.gxLoadImageFile(s.PrintRequestFile, QString(), 1, false, false);
+            log(QStringLiteral("Print request for ") + s.PrintRequestFile +
+                    QStringLiteral(" loaded; printing is not available in this version"),
+                Debug_Code::SevereWarning);
+        });
         return end(0);
     }
 
@@ -304,6 +309,11 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
             if (userSettings().UseJobButtonInterface() && main.isDocumentLoaded()) main.JobButtons_Frame->hide();
         });
     }
+    step([&] {
+        // VIEW mode: the file named on the command line opens once the window shows.
+        if (settings().ViewMode && !settings().AutoStartViewModeFilename.isEmpty())
+            main.OpenImage(settings().AutoStartViewModeFilename);
+    });
     step([&] {
         if (userSettings().ShowStartupHints() && s.IsNoDocsMode && userSettings().UseBatchScanningInterface()) {
             ScreenPointer::set(ScreenPointer::Default);

@@ -126,6 +126,7 @@ void Main_Form::buildControls()
     PageNumberBorder_Shape->setObjectName(QStringLiteral("PageNumberBorder_Shape"));
     PageNumberBorder_Shape->setFrameShape(QFrame::Box);
     PageNumberBorder_Shape->hide();
+    fraThumb->setFixedWidth(150);
     columns->addWidget(fraThumb);
 
     fraCoverup = new QGroupBox(QStringLiteral("Thumbnail Views"), central);
