@@ -113,54 +113,50 @@ struct ButtonDefinition
 {
     const char* key;
     const char* toolTip;
-    const char* themeIcon;           // freedesktop icon name, or null
     QStyle::StandardPixmap standard; // used when no glyph is given
-    const char* glyph;               // drawn text when the theme has no icon
+    const char* glyph;               // a drawn text, when no standard icon fits
 };
 
 constexpr auto kNoStandard = QStyle::SP_CustomBase;
 
 // The main toolbar's buttons in their order.
 const ButtonDefinition kButtons[] = {
-    {"ScanNew", "Scan New Document (F2)", "scanner", kNoStandard, "S"},
-    {"ScanAppend", "Scan and Append Pages", nullptr, kNoStandard, "S+"},
-    {"ScanInsert", "Scan and Insert Pages", nullptr, kNoStandard, "S<"},
-    {"ScanReplace", "Scan and Replace Pages", nullptr, kNoStandard, "S="},
-    {"Open", "Open File For Viewing", "document-open", QStyle::SP_DialogOpenButton, nullptr},
-    {"Save", "Save", "document-save", QStyle::SP_DialogSaveButton, nullptr},
-    {"CloseImages", "Close currently displayed images", "document-close", QStyle::SP_DialogCloseButton,
-     nullptr},
-    {"TrashCan", "Send Selected Pages To The Trash Can", "user-trash", QStyle::SP_TrashIcon, nullptr},
-    {"Print", "Print", "document-print", kNoStandard, "P"},
-    {"Rotate-90", "Rotate All -90", "object-rotate-left", kNoStandard, "-90"},
-    {"Rotate+90", "Rotate All +90", "object-rotate-right", kNoStandard, "+90"},
-    {"Rotate180", "Rotate All 180", nullptr, kNoStandard, "180"},
-    {"RemoveBorder", "Remove Border All", nullptr, kNoStandard, "[ ]"},
-    {"Deskew", "Deskew All", nullptr, kNoStandard, "/"},
-    {"DespeckleFine", "Despeckle All Fine (1x1)", nullptr, kNoStandard, "."},
-    {"DespeckleRough", "Despeckle All Rough (3x3)", nullptr, kNoStandard, ":"},
-    {"Invert", "Negate All", nullptr, kNoStandard, "NEG"},
-    {"Undo", "Undo All", "edit-undo", kNoStandard, "U"},
-    {"Mirror", "Mirror All", "object-flip-horizontal", kNoStandard, "|"},
-    {"UndoAll", "Undo All", nullptr, kNoStandard, "UA"},
-    {"QA", "Mark as QA'd", nullptr, QStyle::SP_DialogApplyButton, nullptr},
-    {"Tools", "Show Annotation Palette", nullptr, kNoStandard, "T"},
-    {"PrevPage", "Previous Page", "go-previous", QStyle::SP_ArrowLeft, nullptr},
-    {"PageNumSep", nullptr, nullptr, kNoStandard, nullptr},
-    {"NextPage", "Next Page", "go-next", QStyle::SP_ArrowRight, nullptr},
-    {"Zoomin", "Zoom In", "zoom-in", kNoStandard, "+"},
-    {"Zoomout", "Zoom Out", "zoom-out", kNoStandard, "-"},
-    {"Profile", "Profile   F4", nullptr, kNoStandard, "PR"},
-    {"Email", "Profile & Send Images Via Email", "mail-send", kNoStandard, "@"},
-    {"OCR", "Ad Hoc OCR Document", nullptr, kNoStandard, "OCR"},
+    {"ScanNew", "Scan New Document (F2)", kNoStandard, "S"},
+    {"ScanAppend", "Scan and Append Pages", kNoStandard, "S+"},
+    {"ScanInsert", "Scan and Insert Pages", kNoStandard, "S<"},
+    {"ScanReplace", "Scan and Replace Pages", kNoStandard, "S="},
+    {"Open", "Open File For Viewing", QStyle::SP_DialogOpenButton, nullptr},
+    {"Save", "Save", QStyle::SP_DialogSaveButton, nullptr},
+    {"CloseImages", "Close currently displayed images", QStyle::SP_DialogCloseButton, nullptr},
+    {"TrashCan", "Send Selected Pages To The Trash Can", QStyle::SP_TrashIcon, nullptr},
+    {"Print", "Print", kNoStandard, "P"},
+    {"Rotate-90", "Rotate All -90", kNoStandard, "-90"},
+    {"Rotate+90", "Rotate All +90", kNoStandard, "+90"},
+    {"Rotate180", "Rotate All 180", kNoStandard, "180"},
+    {"RemoveBorder", "Remove Border All", kNoStandard, "[ ]"},
+    {"Deskew", "Deskew All", kNoStandard, "/"},
+    {"DespeckleFine", "Despeckle All Fine (1x1)", kNoStandard, "."},
+    {"DespeckleRough", "Despeckle All Rough (3x3)", kNoStandard, ":"},
+    {"Invert", "Negate All", kNoStandard, "NEG"},
+    {"Undo", "Undo All", kNoStandard, "U"},
+    {"Mirror", "Mirror All", kNoStandard, "|"},
+    {"UndoAll", "Undo All", kNoStandard, "UA"},
+    {"QA", "Mark as QA'd", QStyle::SP_DialogApplyButton, nullptr},
+    {"Tools", "Show Annotation Palette", kNoStandard, "T"},
+    {"PrevPage", "Previous Page", QStyle::SP_ArrowLeft, nullptr},
+    {"PageNumSep", nullptr, kNoStandard, nullptr},
+    {"NextPage", "Next Page", QStyle::SP_ArrowRight, nullptr},
+    {"Zoomin", "Zoom In", kNoStandard, "+"},
+    {"Zoomout", "Zoom Out", kNoStandard, "-"},
+    {"Profile", "Profile   F4", kNoStandard, "PR"},
+    {"Email", "Profile & Send Images Via Email", kNoStandard, "@"},
+    {"OCR", "Ad Hoc OCR Document", kNoStandard, "OCR"},
 };
 
 QIcon buttonIcon(const ButtonDefinition& definition)
 {
-    const QIcon fallback = definition.glyph ? glyphIcon(QString::fromLatin1(definition.glyph))
-                                            : QApplication::style()->standardIcon(definition.standard);
-    if (!definition.themeIcon) return fallback;
-    return QIcon::fromTheme(QString::fromLatin1(definition.themeIcon), fallback);
+    if (definition.glyph) return glyphIcon(QString::fromLatin1(definition.glyph));
+    return QApplication::style()->standardIcon(definition.standard);
 }
 
 } // namespace
