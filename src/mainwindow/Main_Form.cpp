@@ -7,12 +7,18 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "zdx/model/ZDX_Class.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,6 +90,7 @@ Main_Form* Main_Form::instance()
 
 void Main_Form::buildControls()
 {
+    menus = new Main_FormMenus(this);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Main_Client"));
     setCentralWidget(central);
@@ -224,11 +231,46 @@ void Main_Form::Form_Load()
     });
     // No Windows XP here: the height correction is always 0.
     step(proc, [&] { m_xpHeightOffset = 0; });
+    step(proc, [&] {
+        // "Email" only where mail can go out: with the batch-scanning interface SMTP must
+        // be set up.
+        UserSettings_Class& user = Globals().Settings->UserSettings();
+        menus->button(QStringLiteral("Email"))->setVisible(!(user.UseBatchScanningInterface() && !user.SMTPConfigured()));
+    });
+    step(proc, [&] {
+        // The user guides beside the program; each item only when its file is there.
+        const QString folder = Globals().Settings->ApplicationPath();
+        const char* guides[] = {"Velmora_UG_ZDX.PDF", "Velmora_UG_UPLOAD.PDF", "Velmora_UG_ROUTING.PDF"};
+        for (int i = 0; i < 3; ++i)
+            menus->mnuUserGuide[i + 1]->setVisible(QFileInfo::exists(folder + u'/' + QLatin1StringView(guides[i])));
+        menus->mnuUserGuide[4]->setVisible(
+            QFileInfo::exists(folder + QStringLiteral("/Velmora_Custom_User_Guide.PDF")));
+    });
+    step(proc, [&] {
+        JobSettings_Class* job = Globals().Settings->CurrentJob();
+        if (job && job->IntegrationType() == QStringLiteral("ZDX"))
+            menus->button(QStringLiteral("Email"))->setEnabled(false);
+    });
+    step(proc, [&] {
+        menus->button(QStringLiteral("OCR"))->setVisible(true);
+        menus->button(QStringLiteral("OCR"))->setEnabled(false);
+    });
     step(proc, [&] { SetMousePointerToHourglass(); });
     step(proc, [&] {
         mbFontFudged = mbStickyFontFudged = mbTextFontFudged = mbRubberStampFontFudged = true;
         mbZoomMode = true;
         mbDontUnlock = false;
+    });
+    step(proc, [&] {
+        // Annotation editing belongs to EDIT mode.
+        const bool edit = Startup().IsEditMode;
+        menus->mnuAnnotate->menuAction()->setVisible(edit);
+        menus->button(QStringLiteral("Tools"))->setEnabled(edit);
+    });
+    step(proc, [&] {
+        const bool other = Startup().IsNoDocsMode || Startup().ShowRotateOther;
+        menus->mnuRotate[3]->setVisible(other);
+        menus->RotateDocument_MenuItem[4]->setVisible(other);
     });
     step(proc, [&] {
         picImage->setCursor(Qt::CrossCursor);
@@ -325,27 +367,52 @@ void Main_Form::SetMousePointerToCross(int32_t pointer)
 
 void Main_Form::lxSetMenus(const QString& token)
 {
-    Q_UNUSED(token)
+    MenuStateInputs in;
+    VelmoraSettings_Class* root = Globals().Settings;
+    if (JobSettings_Class* job = root ? root->CurrentJob() : nullptr) {
+        in.hasCurrentJob = true;
+        in.DisablePrint = job->DisablePrint();
+        in.DisableDelete = job->DisableDelete();
+        in.DisableSave = job->DisableSave();
+        in.EnableInputQueuePolling = job->EnableInputQueuePolling();
+        in.IntegrationType = job->IntegrationType();
+        in.UseBatchScanning = job->UseBatchScanning();
+        in.FixedPageCount = job->FixedPageCount();
+    }
+    if (root) {
+        in.UseBatchScanningInterface = root->UserSettings().UseBatchScanningInterface();
+        if (ZDX_Class* zdx = root->CurrentZDX()) in.DisableZDXPrint = zdx->DisableZDXPrint();
+    }
+    // The library user's groups come with the document-management modes; outside them
+    // nobody is a library user.
+    const StartupGlobals& s = Startup();
+    in.IsNoDocsMode = s.IsNoDocsMode;
+    in.DocsRestrictedMode = s.DocsRestrictedMode;
+    in.mbProfile = mbProfile;
+    in.mbQA = mbQA;
+    in.mbViewing = mbViewing;
+    in.mbReadOnly = mbReadOnly;
+    in.SourcePanelText = statusPanelText(QStringLiteral("Source"));
+    in.isDocumentLoaded = isDocumentLoaded();
+    menus->lxSetMenus(token, in);
 }
 
 void Main_Form::setPrintItemsEnabled(bool on)
 {
-    Q_UNUSED(on)
+    for (QAction* item : std::as_const(menus->mnuPrinter))
+        item->setEnabled(on);
 }
 
 void Main_Form::setPageButtonsEnabled(bool on)
 {
-    Q_UNUSED(on)
+    menus->button(QStringLiteral("PrevPage"))->setEnabled(on);
+    menus->button(QStringLiteral("NextPage"))->setEnabled(on);
 }
 
 void Main_Form::setPageNumberText(const QString& text)
 {
-    Q_UNUSED(text)
+    menus->txtPageNum->setText(text);
 }
 
 void Main_Form::saveWindowPosition() {}
 
-void Main_Form::SaveImage(bool saveAs)
-{
-    Q_UNUSED(saveAs)
-}

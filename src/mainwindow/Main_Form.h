@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+class Main_FormMenus;
 class PageView;
 class QFrame;
 class QGroupBox;
@@ -46,6 +47,7 @@ public:
     bool CloseDocument();
     // Saves the working document to a file the operator chooses (TIFF).
     void SaveImage(bool saveAs);
+    void NonEditModeSaveImage(bool saveAs);
     // Opens a file as the working document (the recovery path of start-up).
     void OpenImage(const QString& file);
 
@@ -65,6 +67,7 @@ public:
     void setStatusPanelText(const QString& key, const QString& text);
 
     // ---- Controls ---------------------------------------------------------------------
+    Main_FormMenus* menus = nullptr; // menu bar, context menus and the main toolbar
     QGroupBox* fraView = nullptr;
     PageView* picImage = nullptr;
     ImageControl picImageControl; // the page shown in picImage
@@ -119,7 +122,7 @@ public:
     int32_t mnTrashCanStartPage = 0;
     int32_t mnTrashCanPageCount = 0;
     QString PreviousOpenFolder;
-    bool mbThumbPopupAllowed = true;
+    QString PreviousSaveFolder;
     bool mbThumbMenuAllowed = true;
     bool mbDocumentModified = false;
     bool mbReadOnly = false;

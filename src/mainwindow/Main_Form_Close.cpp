@@ -14,6 +14,7 @@ namespace Globals_Code { void ClearCacheOutputFolder(); }
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -78,10 +79,11 @@ bool Main_Form::CloseDocument()
             const int answer = MsgBox(question, MsgBoxStyle::YesNoCancel);
             if (answer == MsgBoxResult::Cancel) return false;
             if (answer == MsgBoxResult::Yes) {
+                mbCloseSaveSucceeded = false;
                 SaveImage(false);
                 // The pages are about to be deleted: a save that was cancelled or failed
                 // keeps the document open instead.
-                if (!d.DocumentSaved) return false;
+                if (!mbCloseSaveSucceeded) return false;
             }
         } else {
             reportDocumentsProcessed();
@@ -149,7 +151,7 @@ bool Main_Form::Form_QueryUnload()
                 mbSaveOnClose = true;
                 mbClosingDown = true;
                 ignoring([&] { SaveImage(false); });
-                const bool saved = d.DocumentSaved;
+                const bool saved = mbCloseSaveSucceeded;
                 mbSaveOnClose = false;
                 mbClosingDown = false;
                 // A save that did not happen leaves the window open with its document:
@@ -165,7 +167,7 @@ bool Main_Form::Form_QueryUnload()
     ignoring([&] { Globals_Code::DeleteCacheFiles({}); });
     mbQA = mbProfile = mbViewing = false;
     mcOriginalFileName.clear();
-    mbThumbPopupAllowed = true;
+    menus->mbThumbPopupAllowed = true;
     mnImageCount = 0;
     mbDocumentModified = false;
     ignoring([&] { saveWindowPosition(); });

@@ -14,6 +14,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
@@ -176,6 +177,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     }
     vscThumb->hide();
     setPageButtonsEnabled(false);
+    setPageNumberText(QString());
     picImage->clear();
     picImageControl.unload();
     mcOriginalFileName.clear();

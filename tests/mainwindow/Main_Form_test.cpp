@@ -4,13 +4,17 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
 
 #include "platform/imaging/PageView.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -64,6 +68,38 @@ TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)
     // The crash-recovery page is written back to 0 at once.
     EXPECT_TRUE(QString::fromUtf8(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))))
                     .contains(QStringLiteral("LastPageProcessed=0")));
+}
+
+// The menus follow the document's life: nothing loaded, a document open, closed again.
+TEST_F(MainFormTest, MenusFollowTheDocumentsLife)
+{
+    Main_FormMenus& m = *form->menus;
+    auto on = [](QAction* item) { return Main_FormMenus::itemEnabled(item); };
+    EXPECT_FALSE(on(m.mnuSaveImage));
+    EXPECT_FALSE(on(m.mnuProfile));
+    EXPECT_TRUE(on(m.button(QStringLiteral("ScanNew"))));
+    EXPECT_TRUE(on(m.button(QStringLiteral("Open"))));
+    EXPECT_FALSE(m.mnuAnnotate->menuAction()->isVisible()) << "annotation editing is for EDIT mode";
+    EXPECT_FALSE(on(m.button(QStringLiteral("OCR"))));
+
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 3));
+    EXPECT_TRUE(on(m.mnuProfile));
+    EXPECT_TRUE(on(m.mnuSaveImage)) << "a page is shown";
+    EXPECT_TRUE(on(m.button(QStringLiteral("CloseImages"))));
+    EXPECT_FALSE(on(m.Admin_MenuItem[4])) << "no routing set-up while a document is loaded";
+    EXPECT_EQ(m.txtPageNum->text(), QStringLiteral("1"));
+
+    form->gxClearForm(true, false);
+    EXPECT_FALSE(on(m.mnuProfile));
+    EXPECT_FALSE(on(m.button(QStringLiteral("CloseImages"))));
+    EXPECT_EQ(m.txtPageNum->text(), QString());
+}
+
+TEST_F(MainFormTest, AZdxJobCannotMailItsDocuments)
+{
+    useJob("IntegrationType=\"ZDX\"");
+    form = std::make_unique<Main_Form>();
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(form->menus->button(QStringLiteral("Email"))));
 }
 
 TEST_F(MainFormTest, AFewPagesShowOnlyTheirThumbnails)
