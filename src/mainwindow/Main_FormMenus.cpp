@@ -405,6 +405,9 @@ void Main_FormMenus::buildToolbar(QMainWindow* window)
     tbrToolbar->setObjectName(QStringLiteral("tbrToolbar"));
     tbrToolbar->setWindowTitle(QStringLiteral("Toolbar"));
     tbrToolbar->setMovable(false);
+    // Small buttons: every button, the page-number box with its arrows included, must fit
+    // the window at its least width.
+    tbrToolbar->setIconSize(QSize(16, 16));
     window->addToolBar(Qt::TopToolBarArea, tbrToolbar);
 
     txtPageNum = new QLineEdit(tbrToolbar);
