@@ -1,0 +1,7 @@
+#include "foundation/CancelFlags.h"
+
+CancelFlags& Cancel()
+{
+    static CancelFlags flags;
+    return flags;
+}
