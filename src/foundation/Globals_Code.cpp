@@ -1,6 +1,7 @@
 // The start routine: data folders, settings, working folders, the work-audit
 // database, the splash wait, crash recovery and the main window.
 #include "foundation/Globals_Code.h"
+#include "foundation/Globals_Code_Shared.h"
 
 #include "audit/Audit_Code_Database.h"
 #include "foundation/AppError.h"
@@ -32,7 +33,6 @@
 #include <memory>
 
 namespace Globals_Code {
-void ClearCacheOutputFolder();
 namespace {
 const QString kModule = QStringLiteral("Globals_Code");
 const QString kCrLf = QStringLiteral("\r\n");
@@ -346,6 +346,8 @@ void ReleaseGlobals()
     owned().systemFolders.reset();
     ScreenPointer::set(ScreenPointer::Default);
 }
+
+void WaitForPreviousInstance() {}
 
 void ReadOverrideIni()
 {

@@ -91,6 +91,8 @@ Main_Form* Main_Form::instance()
 void Main_Form::buildControls()
 {
     menus = new Main_FormMenus(this);
+    connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });
+    connect(menus->mnuProperties1, &QAction::triggered, this, [this] { ShowPageProperties(); });
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Main_Client"));
     setCentralWidget(central);

@@ -50,6 +50,8 @@ public:
     void NonEditModeSaveImage(bool saveAs);
     // Opens a file as the working document (the recovery path of start-up).
     void OpenImage(const QString& file);
+    // The message with everything known about the page shown.
+    void ShowPageProperties();
 
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);

@@ -8,7 +8,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Globals_Code.h"
-namespace Globals_Code { void ClearCacheOutputFolder(); }
+#include "foundation/Globals_Code_Shared.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"

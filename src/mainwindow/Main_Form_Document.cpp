@@ -15,6 +15,9 @@
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/PageProperties.h"
+#include "foundation/MsgBox.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -243,4 +247,33 @@ void Main_Form::OpenImage(const QString& file)
     mbChanged = false;
     Document().DocumentOpenedFromFile = true;
     gxLoadImageFile(file, QString(), 1, false, false);
+}
+
+void Main_Form::ShowPageProperties()
+{
+    // The library profile window of EDIT mode comes with the document-management modes.
+    PagePropertiesInputs in;
+    try {
+        in.page = mnViewedPage;
+        in.pageCount = ImageFiles::pageCount(mcFileName);
+        if (JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr) {
+            in.useBatchScanning = job->UseBatchScanning();
+            in.useFixedPageCount = job->UseFixedPageCount();
+            in.fixedPageCount = job->FixedPageCount();
+        }
+        in.selectedPages = PageNumbers(Pages_Code::SelectedPages());
+        in.separatorPages = PageNumbers(Pages_Code::SeparatorPages());
+        const PixImage& image = picImage->image();
+        in.bitsPerPixel = image.bitsPerPixel();
+        in.xResolution = image.xResolution();
+        in.yResolution = image.yResolution();
+        in.width = image.width();
+        in.height = image.height();
+        if (in.bitsPerPixel == 1) in.blackPixels = ImageOps::countColour(image, Qt::black);
+        in.indexPanelVisible = fraZDX->isVisibleTo(this);
+    } catch (const std::exception& e) {
+        // Values that cannot be read leave their lines out.
+        Err::trap(e);
+    }
+    MsgBox(PagePropertiesText(in), MsgBoxStyle::Information);
 }

@@ -102,6 +102,19 @@ TEST_F(MainFormTest, AZdxJobCannotMailItsDocuments)
     EXPECT_FALSE(Main_FormMenus::itemEnabled(form->menus->button(QStringLiteral("Email"))));
 }
 
+TEST_F(MainFormTest, PagePropertiesDescribeThePageShown)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 3), QString(), 2);
+    form->menus->mnuProperties->trigger();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    const QStringList lines = boxes.requests()[0].prompt.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("Batch Document 1 of 1, Page 2 of 3"));
+    EXPECT_EQ(lines[1], QStringLiteral("This is a bitonal image."));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Scanned at "))) << lines[2].toStdString();
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Information);
+}
+
 TEST_F(MainFormTest, AFewPagesShowOnlyTheirThumbnails)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("two.tif"), 2), QString(), 2);
