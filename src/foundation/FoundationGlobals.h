@@ -12,3 +12,7 @@ struct FoundationGlobals
 };
 
 FoundationGlobals& Globals();
+
+// The root settings object; raises an error (91, as an unset object would) when start-up
+// has not made it, so a trapping caller logs the step and goes on.
+VelmoraSettings_Class& RequireSettings();

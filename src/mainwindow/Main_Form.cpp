@@ -236,12 +236,12 @@ void Main_Form::Form_Load()
     step(proc, [&] {
         // "Email" only where mail can go out: with the batch-scanning interface SMTP must
         // be set up.
-        UserSettings_Class& user = Globals().Settings->UserSettings();
+        UserSettings_Class& user = RequireSettings().UserSettings();
         menus->button(QStringLiteral("Email"))->setVisible(!(user.UseBatchScanningInterface() && !user.SMTPConfigured()));
     });
     step(proc, [&] {
         // The user guides beside the program; each item only when its file is there.
-        const QString folder = Globals().Settings->ApplicationPath();
+        const QString folder = RequireSettings().ApplicationPath();
         const char* guides[] = {"Velmora_UG_ZDX.PDF", "Velmora_UG_UPLOAD.PDF", "Velmora_UG_ROUTING.PDF"};
         for (int i = 0; i < 3; ++i)
             menus->mnuUserGuide[i + 1]->setVisible(QFileInfo::exists(folder + u'/' + QLatin1StringView(guides[i])));
@@ -249,7 +249,7 @@ void Main_Form::Form_Load()
             QFileInfo::exists(folder + QStringLiteral("/Velmora_Custom_User_Guide.PDF")));
     });
     step(proc, [&] {
-        JobSettings_Class* job = Globals().Settings->CurrentJob();
+        JobSettings_Class* job = RequireSettings().CurrentJob();
         if (job && job->IntegrationType() == QStringLiteral("ZDX"))
             menus->button(QStringLiteral("Email"))->setEnabled(false);
     });

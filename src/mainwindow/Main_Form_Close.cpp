@@ -43,12 +43,12 @@ void ignoring(F&& f)
 
 UserSettings_Class& userSettings()
 {
-    return Globals().Settings->UserSettings();
+    return RequireSettings().UserSettings();
 }
 
 JobSettings_Class* currentJob()
 {
-    return Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    return Globals().Settings ? RequireSettings().CurrentJob() : nullptr;
 }
 
 void reportDocumentsProcessed()
@@ -99,7 +99,9 @@ bool Main_Form::CloseDocument()
     d.IsBusy = false;
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
     reportDocumentsProcessed();
-    if (!userSettings().UseJobButtonInterface()) ignoring([&] { activateWindow(); });
+    ignoring([&] {
+        if (!userSettings().UseJobButtonInterface()) activateWindow();
+    });
     return true;
 }
 
@@ -187,7 +189,7 @@ void Main_Form::Form_Unload()
     ignoring([&] { QCoreApplication::processEvents(); });
     ignoring([&] { Globals_Code::SaveDebugWindowPosition(); });
     ignoring([&] { userSettings().Save(false); });
-    ignoring([&] { Globals().Settings->Save(false); });
+    ignoring([&] { RequireSettings().Save(false); });
     ignoring([&] { Globals_Code::EndProcess(0); });
 }
 

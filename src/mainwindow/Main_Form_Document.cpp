@@ -56,7 +56,7 @@ bool sameFile(const QString& a, const QString& b)
 
 UserSettings_Class& userSettings()
 {
-    return Globals().Settings->UserSettings();
+    return RequireSettings().UserSettings();
 }
 } // namespace
 
@@ -69,7 +69,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
                                 bool secure_menus, bool open_only)
 {
     const QString proc = QStringLiteral("gxLoadImageFile");
-    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    JobSettings_Class* job = Globals().Settings ? RequireSettings().CurrentJob() : nullptr;
     step(proc, [&] {
         Profile_Timer->stop();
         Profile_Timer->setInterval(10000);
@@ -194,7 +194,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     for (const char* key : {"Name", "Count", "Zoom"})
         setStatusPanelText(QLatin1StringView(key), QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
-    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    JobSettings_Class* job = Globals().Settings ? RequireSettings().CurrentJob() : nullptr;
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
     SetMousePointerToCross(pointer);
 }
@@ -256,7 +256,7 @@ void Main_Form::ShowPageProperties()
     try {
         in.page = mnViewedPage;
         in.pageCount = ImageFiles::pageCount(mcFileName);
-        if (JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr) {
+        if (JobSettings_Class* job = Globals().Settings ? RequireSettings().CurrentJob() : nullptr) {
             in.useBatchScanning = job->UseBatchScanning();
             in.useFixedPageCount = job->UseFixedPageCount();
             in.fixedPageCount = job->FixedPageCount();
