@@ -1,5 +1,5 @@
 // Test main: every test program gets its own private folders for XDG data, config,
-// cache, state and TMPDIR, so nothing touches the user's files, and an offscreen
+// cache, state, runtime and TMPDIR, so nothing touches the user's files, and an offscreen
 // QApplication for the windows.
 
 #include "support/TestEnv.h"
@@ -39,6 +39,11 @@ void makePrivateFolders()
     setenv("XDG_CACHE_HOME", (g_root / "cache").c_str(), 1);
     setenv("XDG_STATE_HOME", (g_root / "state").c_str(), 1);
     setenv("TMPDIR", (g_root / "tmp").c_str(), 1);
+    // The runtime folder holds the instance channel; it must be the user's alone.
+    std::filesystem::create_directories(g_root / "runtime");
+    std::filesystem::permissions(g_root / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 }
 } // namespace

@@ -1,0 +1,7 @@
+#include "startup/RelayReplyState.h"
+
+RelayReplyState& RelayReply()
+{
+    static RelayReplyState state;
+    return state;
+}

@@ -1,0 +1,152 @@
+#include "startup/Splash_Form.h"
+
+#include "foundation/Debug_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "platform/system/InstanceChannel.h"
+#include "platform/text/TextCodec.h"
+#include "startup/RelayReplyState.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTerminator = QStringLiteral("EOT__EOT");
+// Fewer bytes than this wait in the socket for more to come.
+constexpr qint64 kSmallestPiece = 9;
+
+// How many bytes at the end of data begin a UTF-8 character that has not fully arrived
+// yet (0 to 3). They stay in the socket, so that a character split between two arrivals
+// is decoded whole.
+qsizetype incompleteUtf8Tail(const QByteArray& data)
+{
+    const qsizetype n = data.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(data[n - back]);
+        if ((c & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+} // namespace
+
+Splash_Form::Splash_Form(QWidget* parent) : QWidget(parent, Qt::SplashScreen)
+{
+    setObjectName(QStringLiteral("Splash_Form"));
+    setFixedSize(420, 240);
+
+    lblProduct = new QLabel(QApplication::applicationName(), this);
+    lblProduct->setObjectName(QStringLiteral("lblProduct"));
+    lblProduct->setAlignment(Qt::AlignCenter);
+    QFont big = lblProduct->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    lblProduct->setFont(big);
+    lblVersion = new QLabel(this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setAlignment(Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(lblProduct);
+    layout->addWidget(lblVersion);
+    layout->addStretch();
+
+    tmrSplash = new QTimer(this);
+    tmrSplash->setObjectName(QStringLiteral("tmrSplash"));
+    connect(tmrSplash, &QTimer::timeout, this, &Splash_Form::tmrSplash_Timer);
+
+    wskWinsock = new QTcpSocket(this);
+    wskWinsock->setObjectName(QStringLiteral("wskWinsock"));
+    connect(wskWinsock, &QTcpSocket::readyRead, this,
+            [this] { wskWinsock_DataArrival(wskWinsock->bytesAvailable()); });
+
+    // Load.
+    setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Starting"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    lblVersion->setText(QStringLiteral("%1.%2").arg(VELMORA_VERSION_MAJOR).arg(VELMORA_VERSION_MINOR));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(104, 102, 103));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    tmrSplash->start(WaitIntervalMs);
+}
+
+Splash_Form::~Splash_Form() = default;
+
+void Splash_Form::tmrSplash_Timer()
+{
+    Startup().SplashWaitOver = true;
+    tmrSplash->stop();
+}
+
+bool Splash_Form::refuse(const QString& why, const QString& command)
+{
+    Debug_Code::LogMessage(QStringLiteral("Splash_Form: request refused, ") + why + QStringLiteral(": ") +
+                               command,
+                           Debug_Code::Warning);
+    return false;
+}
+
+bool Splash_Form::LinkExecute(const QString& command)
+{
+    const qsizetype verb = command.indexOf(QLatin1String("[PRINT("), 0, Qt::CaseInsensitive);
+    if (verb < 0) return refuse(QStringLiteral("not a print request"), command);
+    // The file name is the first double-quoted text of the print command itself.
+    const qsizetype open = command.indexOf(u'"', verb);
+    if (open < 0) return refuse(QStringLiteral("the print request names no file in double quotes"), command);
+    const qsizetype close = command.indexOf(u'"', open + 1);
+    if (close < 0)
+        return refuse(QStringLiteral("the file name of the print request has no closing quote"), command);
+    const QString file = command.mid(open + 1, close - open - 1);
+    const QFileInfo info(file);
+    if (!info.isFile()) {
+        const QString why = file.isEmpty()  ? QStringLiteral("the print request names no file")
+                            : info.isDir()  ? QStringLiteral("the print request names a folder")
+                            : info.exists() ? QStringLiteral("the print request names no regular file")
+                                            : QStringLiteral("the file to print does not exist");
+        return refuse(why, command);
+    }
+    StartupGlobals& g = Startup();
+    if (g.PrintRequested)
+        return refuse(QStringLiteral("a print request for ") + g.PrintRequestFile +
+                          QStringLiteral(" is already waiting"),
+                      command);
+
+    g.PrintRequestFile = file;
+    g.PrintRequested = true;
+    g.SplashWaitOver = true;
+    tmrSplash->stop();
+    hide();
+    return true;
+}
+
+void Splash_Form::ServeRequests(InstanceServer& server)
+{
+    server.setHandler([self = QPointer<Splash_Form>(this)](const QString& command) {
+        return self && self->LinkExecute(command);
+    });
+    connect(&server, &InstanceServer::notice, this,
+            [](const QString& text) { Debug_Code::LogMessage(text, Debug_Code::Warning); });
+}
+
+void Splash_Form::wskWinsock_DataArrival(qint64 bytesTotal)
+{
+    RelayReplyState& reply = RelayReply();
+    // A small piece waits for more, unless it is the end of the reply: a terminator that
+    // arrives on its own (or its last part) would otherwise wait for ever.
+    if (bytesTotal < kSmallestPiece &&
+        !(reply.TarvixReply + TextCodec::decode(wskWinsock->peek(bytesTotal))).contains(kTerminator))
+        return;
+    const QByteArray waiting = wskWinsock->peek(wskWinsock->bytesAvailable());
+    const QByteArray data = wskWinsock->read(waiting.size() - incompleteUtf8Tail(waiting));
+    reply.TarvixReply += TextCodec::decode(data);
+    if (reply.TarvixReply.contains(kTerminator)) reply.TarvixReplyComplete = true;
+}
