@@ -17,6 +17,7 @@
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "startup/StartupWindows.h"
@@ -42,6 +43,8 @@ struct Owned
     std::unique_ptr<VelmoraSettings_Class> settings;
     std::unique_ptr<SystemFolders_Class> systemFolders;
     QPointer<Main_Form> mainForm;
+    std::unique_ptr<InstanceLock> lock;
+    int instanceWaitMs = 1000;
     bool processEnded = false;
 };
 
@@ -344,10 +347,33 @@ void ReleaseGlobals()
     Globals().SystemFolders = nullptr;
     owned().settings.reset();
     owned().systemFolders.reset();
+    owned().lock.reset();
     ScreenPointer::set(ScreenPointer::Default);
 }
 
-void WaitForPreviousInstance() {}
+void WaitForPreviousInstance()
+{
+    // A second plain start waits for the first to end; SCAN and IMPORT starts go on
+    // beside it, and the library modes have their own rules.
+    VelmoraSettings_Class& root = settings();
+    if (!owned().lock) owned().lock = std::make_unique<InstanceLock>();
+    InstanceLock& lock = *owned().lock;
+    if (!root.NoDocsMode || root.ScanMode || root.ImportMode) {
+        lock.tryLock();
+        return;
+    }
+    for (int i = 0; i < 5 && !lock.tryLock(); ++i)
+        QThread::msleep(static_cast<unsigned long>(owned().instanceWaitMs));
+    if (!lock.isLocked() && !lock.tryLock()) {
+        log(QStringLiteral("Another instance of the program is running: ending"), Debug_Code::Info);
+        owned().processEnded = true;
+    }
+}
+
+void setInstanceWaitForTests(int milliseconds)
+{
+    owned().instanceWaitMs = milliseconds;
+}
 
 void ReadOverrideIni()
 {

@@ -25,6 +25,8 @@ bool ProcessEnded();
 void ReleaseGlobals();
 
 void WaitForPreviousInstance();
+// Tests shorten the wait for a previous instance (1000 ms a round, five rounds).
+void setInstanceWaitForTests(int milliseconds);
 void ReadOverrideIni();
 void SeedSettingDefaults();
 void InitialiseGlobals();

@@ -16,4 +16,8 @@ void HandOverChannel(Main_Form& main);
 void ShowStartupHints();
 // Closes the windows and the channel.
 void Release();
+// Whether the splash window is showing.
+bool SplashShown();
+// Tests shorten the start-up wait (the splash window's timer).
+void setSplashWaitForTests(int milliseconds);
 } // namespace StartupWindows

@@ -13,6 +13,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
+#include "startup/StartupWindows.h"
 
 #include <QDateTime>
 #include <QStandardPaths>
@@ -44,6 +45,8 @@ protected:
         QDir(commonFolder()).removeRecursively();
         QDir(userFolder()).removeRecursively();
         QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"), program.file("Default.cfg"));
+        StartupWindows::setSplashWaitForTests(50);
+        Globals_Code::setInstanceWaitForTests(20);
     }
     void TearDown() override
     {
