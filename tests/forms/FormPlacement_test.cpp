@@ -4,6 +4,8 @@
 #include "FormsTestSupport.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Debug_Form.h"
 #include "foundation/FoundationGlobals.h"
 #include "support/TempFolder.h"
 
@@ -244,6 +246,24 @@ TEST(FormPositionWithoutSettings, CentresAndWritesNothing)
     FormControls_Code::PositionFormFromSettings(w, QStringLiteral("Loose"), true);
     EXPECT_EQ(w.x(), TwipsToPixels((PixelsToTwips(screenRect().width()) - PixelsToTwips(300)) / 2));
     FormControls_Code::SaveFormPosition(w, QStringLiteral("Loose")); // no settings: nothing to write to
+}
+
+TEST_F(FormPosition, DebugWindowKeepsItsPlaceUnderDebug)
+{
+    useKeys("Debug_Left=1500\r\nDebug_Top=300\r\nDebug_State=0\r\nDebug_Width=12000\r\nDebug_Height=6000");
+    Debug_Code::PositionDebugWindow(); // no window: nothing happens
+    Debug_Code::StartDebugWindow();
+    Debug_Form* form = Debug_Code::window();
+    ASSERT_NE(form, nullptr);
+    Debug_Code::PositionDebugWindow();
+    EXPECT_EQ(form->pos(), QPoint(TwipsToPixels(1500), TwipsToPixels(300)));
+    EXPECT_EQ(form->size(), QSize(TwipsToPixels(12000), TwipsToPixels(6000)));
+
+    form->move(45, 60);
+    form->SavePosition();
+    EXPECT_EQ(savedValue(QStringLiteral("Debug_Left")), PixelsToTwips(45));
+    EXPECT_EQ(savedValue(QStringLiteral("Debug_Top")), PixelsToTwips(60));
+    EXPECT_EQ(savedValue(QStringLiteral("Debug_Width")), PixelsToTwips(form->width()));
 }
 
 class CentreOverForm : public ::testing::Test
