@@ -247,6 +247,12 @@ void ShowDebugUserAndComputer()
         s.window->setUserPanel(SystemInfo::loggedOnUserName() + u'@' + SystemInfo::computerName());
 }
 
+void PositionDebugWindow()
+{
+    auto& s = state();
+    if (s.debugMode && s.window) s.window->PositionForm();
+}
+
 Debug_Form* window()
 {
     return state().window;

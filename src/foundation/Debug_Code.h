@@ -58,6 +58,8 @@ void SetDebugLogFile(const QString& path);
 void StartDebugWindow();
 void StopDebugging();
 void ShowDebugUserAndComputer();
+// In debug mode, the log window takes its saved place and size.
+void PositionDebugWindow();
 // The log window while it is open, else null.
 Debug_Form* window();
 

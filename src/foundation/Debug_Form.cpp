@@ -1,5 +1,7 @@
 #include "foundation/Debug_Form.h"
 
+#include "forms/FormControls_Code.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QHeaderView>
@@ -191,6 +193,16 @@ void Debug_Form::ResizeColumns()
     const int others = lstDebug->columnWidth(0) + lstDebug->columnWidth(2);
     const int width = lstDebug->viewport()->width() - others - twips(75);
     lstDebug->setColumnWidth(1, std::max(width, twips(1000)));
+}
+
+void Debug_Form::PositionForm()
+{
+    FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Debug"), true);
+}
+
+void Debug_Form::SavePosition()
+{
+    FormControls_Code::SaveFormPosition(*this, QStringLiteral("Debug"));
 }
 
 void Debug_Form::resizeEvent(QResizeEvent* event)

@@ -27,6 +27,9 @@ public:
     void setUserPanel(const QString& text);
     // The "Description" column takes the width the other columns leave.
     void ResizeColumns();
+    // Restores, and stores, the window's place and size under the key "Debug".
+    void PositionForm();
+    void SavePosition();
 
     QTreeWidget* lstDebug = nullptr;
     QList<QLabel*> StatusPanels;

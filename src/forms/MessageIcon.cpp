@@ -1,0 +1,33 @@
+#include "forms/MessageIcon.h"
+
+#include "foundation/MsgBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+
+namespace MessageIcon {
+bool Apply(QLabel& label, int32_t style)
+{
+    QStyle::StandardPixmap pixmap;
+    switch (style) {
+    case MsgBoxStyle::Critical:
+        pixmap = QStyle::SP_MessageBoxCritical;
+        break;
+    case MsgBoxStyle::Exclamation:
+        pixmap = QStyle::SP_MessageBoxWarning;
+        break;
+    case MsgBoxStyle::Information:
+        pixmap = QStyle::SP_MessageBoxInformation;
+        break;
+    default:
+        label.clear();
+        label.hide();
+        return false;
+    }
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    label.setPixmap(QApplication::style()->standardIcon(pixmap).pixmap(size, size));
+    label.show();
+    return true;
+}
+} // namespace MessageIcon

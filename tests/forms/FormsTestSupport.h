@@ -1,0 +1,61 @@
+#pragma once
+// Helpers of the window tests: a scoped answer to modal windows, the screen's size,
+// and a fixture with the root settings object for saved window positions.
+
+#include "foundation/MsgBox.h"
+#include "foundation/SettingsStore_Class.h"
+#include "support/CaptureSettingsTest.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <functional>
+
+// Answers every modal window shown while it lives; counts the windows it answered.
+class ModalAnswer
+{
+public:
+    explicit ModalAnswer(std::function<int(QWidget&)> answer) : m_answer(std::move(answer))
+    {
+        m_previous = MsgBoxTesting::setModalHook([this](QWidget& w) {
+            ++m_count;
+            return m_answer(w);
+        });
+    }
+    ~ModalAnswer() { MsgBoxTesting::setModalHook(m_previous); }
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+    int count() const { return m_count; }
+
+private:
+    std::function<int(QWidget&)> m_answer;
+    ModalHook m_previous;
+    int m_count = 0;
+};
+
+// Confirms a file dialog as its Open (Save, Choose) button would; its result.
+inline int acceptFileDialog(QFileDialog& dialog)
+{
+    static_cast<QDialog&>(dialog).accept(); // QFileDialog's own accept() checks the choice
+    return dialog.result();
+}
+
+inline QRect screenRect()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+// The root settings object over a fresh settings file, for saved window positions.
+class PositionTest : public CaptureSettingsTest
+{
+protected:
+    SettingsStore_Class& store() { return root->MainStore(); }
+    bool hasKey(const QString& key) { return store().SettingExists(QStringLiteral("Settings"), key); }
+    int32_t savedValue(const QString& key)
+    {
+        return store().LongSetting(QStringLiteral("Settings"), key, -12345, false);
+    }
+};
