@@ -7,7 +7,9 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Debug_Form.h"
 #include "foundation/FastINI_Class.h"
+#include "settings/EventHandler_Class.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -217,6 +219,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         settings().MainStore().setUseRegistry(true);
     });
 
+    std::unique_ptr<EventHandler_Class> upgradeListener;
+    step([&] {
+        if (settings().UpgradingFromVersion3()) upgradeListener = std::make_unique<EventHandler_Class>(settings());
+    });
     step([] { Startup().SplashWaitOver = false; });
     StartupWindows::LoadSplash();
     step([] {
@@ -234,8 +240,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([] {
         log(QStringLiteral("Starting settings load"), Debug_Code::Info);
         settings().Load();
+        Debug_Code::PositionDebugWindow();
         log(QStringLiteral("Finished settings load"), Debug_Code::Info);
     });
+    upgradeListener.reset();
     step([] { InitialiseGlobals(); });
     if (!CreateApplicationFolders()) return end(1);
     step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
@@ -485,5 +493,8 @@ void DeleteCacheFiles(const QStringList& keepNames)
     ClearCacheOutputFolder();
 }
 
-void SaveDebugWindowPosition() {}
+void SaveDebugWindowPosition()
+{
+    if (Debug_Form* window = Debug_Code::window(); window && window->isVisible()) window->SavePosition();
+}
 } // namespace Globals_Code

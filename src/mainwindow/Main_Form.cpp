@@ -7,6 +7,8 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
+#include "forms/FormControls_Code.h"
+#include "forms/Form_Code.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
@@ -46,13 +48,6 @@ constexpr StatusPanel kStatusPanels[] = {
     {"Name", "Batch Name"}, {"Count", "Page Count"}, {"Zoom", "Zoom Factor"},
     {"Source", "Source"},   {"Annotate", "Annotation"},
 };
-
-int twipsToPixels(int32_t twips, bool vertical)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? (vertical ? screen->logicalDotsPerInchY() : screen->logicalDotsPerInchX()) : 96.0;
-    return qRound(twips * dpi / 1440.0);
-}
 
 // Runs one step of a handler that traps its errors: the error is logged and the
 // next step runs.
@@ -226,7 +221,10 @@ void Main_Form::Form_Load()
         mbScanningMode = false;
         IsProcessingLocked = 0;
     });
-    step(proc, [&] { setWindowTitle(title + QStringLiteral(" - Viewer")); });
+    step(proc, [&] {
+        setWindowTitle(title + QStringLiteral(" - Viewer"));
+        FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
+    });
     step(proc, [&] {
         Debug_Code::LogMessage(QStringLiteral("Commencing loading ") + title + QStringLiteral(" Viewer Window"),
                                Debug_Code::Info);
@@ -277,8 +275,8 @@ void Main_Form::Form_Load()
     step(proc, [&] {
         picImage->setCursor(Qt::CrossCursor);
         mbResizing = true;
-        setMinimumSize(twipsToPixels(kMinimumWidth, false), twipsToPixels(DefaultHeight(), true));
-        resize(twipsToPixels(kMinimumWidth, false), twipsToPixels(DefaultHeight(), true));
+        setMinimumSize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
+        resize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
         mbResizing = false;
     });
     step(proc, [&] {
@@ -295,6 +293,7 @@ void Main_Form::Form_Load()
         }
     });
     step(proc, [&] {
+        FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
         Debug_Code::LogMessage(QStringLiteral("Velmora Viewer Window initialisation completed"), Debug_Code::Info);
         ScreenPointer::set(ScreenPointer::Default);
     });
@@ -343,7 +342,7 @@ void Main_Form::ResizeControls()
     step(QStringLiteral("ResizeControls"), [&] {
         if (isMinimized()) return;
         // The window never goes below its designed size.
-        const QSize least(twipsToPixels(kMinimumWidth, false), twipsToPixels(DefaultHeight(), true));
+        const QSize least(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
         if (width() < least.width() || height() < least.height())
             resize(std::max(width(), least.width()), std::max(height(), least.height()));
         fraCoverup->setGeometry(fraThumb->geometry());
@@ -416,5 +415,8 @@ void Main_Form::setPageNumberText(const QString& text)
     menus->txtPageNum->setText(text);
 }
 
-void Main_Form::saveWindowPosition() {}
+void Main_Form::saveWindowPosition()
+{
+    FormControls_Code::SaveFormPosition(*this, QStringLiteral("Main"));
+}
 

@@ -1,3 +1,5 @@
+#include "forms/FormControls_Code.h"
+#include "forms/Form_Code.h"
 #include "mainwindow/StatusDisplay_Form.h"
 
 #include "foundation/CancelFlags.h"
@@ -23,27 +25,6 @@ const QString StatusDisplay_Form::kWindowKey = QStringLiteral("StatusDisplay");
 namespace {
 QPointer<StatusDisplay_Form> g_instance;
 
-// Centres window over owner (over the screen when there is no visible owner), kept
-// inside the screen. Stands in until Form_Code::CentreFormOverForm exists.
-void localCentreFormOverForm(QWidget& window, const QWidget* owner)
-{
-    const bool overOwner = owner && owner->isVisible();
-    QScreen* screen = overOwner ? owner->screen() : window.screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QRect over = overOwner ? owner->frameGeometry() : available;
-    QSize size = window.frameGeometry().size();
-    // A window not shown yet has no frame: take the owner's frame as its measure.
-    if (!window.isVisible() && overOwner) size += owner->frameGeometry().size() - owner->geometry().size();
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(over.center());
-    if (!available.isEmpty()) {
-        if (r.right() > available.right()) r.moveRight(available.right());
-        if (r.bottom() > available.bottom()) r.moveBottom(available.bottom());
-        if (r.left() < available.left()) r.moveLeft(available.left());
-        if (r.top() < available.top()) r.moveTop(available.top());
-    }
-    window.move(r.topLeft());
-}
 } // namespace
 
 StatusDisplay_Form& StatusDisplay_Form::instance()
@@ -125,7 +106,7 @@ StatusDisplay_Form::~StatusDisplay_Form()
 void StatusDisplay_Form::Form_Load()
 {
     applyMaxAndCaption();
-    localCentreFormOverForm(*this, Main_Form::instance());
+    if (Main_Form* main = Main_Form::instance()) Form_Code::CentreFormOverForm(*this, *main);
     show();
     repaint();
 }
@@ -188,5 +169,5 @@ void StatusDisplay_Form::Form_Unload()
 
 void StatusDisplay_Form::SaveWindowPosition()
 {
-    // FormControls_Code::SaveFormPosition(*this, kWindowKey) is called here once it exists.
+    FormControls_Code::SaveFormPosition(*this, kWindowKey);
 }

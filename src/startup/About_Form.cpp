@@ -1,3 +1,4 @@
+#include "forms/FormControls_Code.h"
 #include "startup/About_Form.h"
 
 #include "foundation/AppError.h"
@@ -95,12 +96,12 @@ QString About_Form::Caption()
 
 void About_Form::PositionFromSettings()
 {
-    // FormControls_Code::PositionFormFromSettings(*this, PositionKey, true);
+    FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
 }
 
 void About_Form::SavePosition()
 {
-    // FormControls_Code::SaveFormPosition(*this, PositionKey);
+    FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
 }
 
 void About_Form::cmdClose_Click()

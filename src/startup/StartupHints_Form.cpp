@@ -1,3 +1,4 @@
+#include "forms/FormControls_Code.h"
 #include "startup/StartupHints_Form.h"
 
 #include "foundation/AppError.h"
@@ -81,12 +82,12 @@ StartupHints_Form::~StartupHints_Form() = default;
 
 void StartupHints_Form::PositionFromSettings()
 {
-    // FormControls_Code::PositionFormFromSettings(*this, PositionKey, true);
+    FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
 }
 
 void StartupHints_Form::SavePosition()
 {
-    // FormControls_Code::SaveFormPosition(*this, PositionKey);
+    FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
 }
 
 void StartupHints_Form::done(int result)

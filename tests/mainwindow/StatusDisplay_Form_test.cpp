@@ -181,8 +181,9 @@ TEST_F(StatusDisplayTest, TheWindowIsCentredOverTheMainWindowAndKeptOnTheScreen)
     const QRect over = main->frameGeometry();
     {
         const QRect r = StatusDisplay_Form::instance().frameGeometry();
-        EXPECT_LE(std::abs(r.center().x() - over.center().x()), 1);
-        EXPECT_LE(std::abs(r.center().y() - over.center().y()), 1);
+        // Placement works in twips: a pixel or two of rounding either way.
+        EXPECT_LE(std::abs(r.center().x() - over.center().x()), 2);
+        EXPECT_LE(std::abs(r.center().y() - over.center().y()), 2);
     }
     StatusDisplay_Form::unload();
 

@@ -46,11 +46,16 @@ protected:
         QDir(userFolder()).removeRecursively();
         QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"), program.file("Default.cfg"));
         StartupWindows::setSplashWaitForTests(50);
+        previousModal = MsgBoxTesting::setModalHook([this](QWidget& window) {
+            modals << window.objectName();
+            return 0;
+        });
         Globals_Code::setInstanceWaitForTests(20);
     }
     void TearDown() override
     {
         Globals_Code::ReleaseGlobals();
+        MsgBoxTesting::setModalHook(previousModal);
         ProfileFile::DropCache();
         Debug_Code::Reset();
     }
@@ -72,6 +77,8 @@ protected:
 
     TempFolder program;
     MsgBoxRecorder boxes{MsgBoxResult::Yes};
+    ModalHook previousModal;
+    QStringList modals; // windows shown modally, by name
     int exitCode = -1;
 };
 
@@ -100,6 +107,18 @@ TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMai
     EXPECT_FALSE(main->isDocumentLoaded());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Velmora - Viewer"));
     EXPECT_TRUE(Startup().IsNoDocsMode);
+    EXPECT_EQ(modals, QStringList{QStringLiteral("StartupHints_Form")}) << "a new user is greeted";
+}
+
+TEST_F(StartUpTest, HintsStayAwayOnceTurnedOff)
+{
+    QDir().mkpath(commonFolder());
+    QFile f(data("Velmora.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\r\nShowStartupHints=False\r\n");
+    f.close();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(modals.isEmpty());
 }
 
 TEST_F(StartUpTest, AnExistingSettingsFileIsNotReplacedBySeeding)
