@@ -9,10 +9,12 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
 
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -234,6 +236,41 @@ INSTANTIATE_TEST_SUITE_P(
                       // The save is cancelled or fails: the pages must survive.
                       CloseCase{"YesWithoutASaveKeepsThePages", true, MsgBoxResult::Yes, true, true}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, SavingScannedPagesOnCloseWritesThemBeforeTheWorkingFileGoes)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("scan.tif"), 2));
+    Document().SourceIsScan = true;
+    const QString target = tmp.file(QStringLiteral("kept.tif"));
+    const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog) return 0;
+        dialog->selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    form->show();
+    const bool closed = form->close();
+    MsgBoxTesting::setModalHook(previous);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ImageFiles::pageCount(target), 2);
+    EXPECT_FALSE(QFileInfo::exists(workingFile()));
+}
+
+TEST_F(MainFormTest, TheWorkingFileCannotBeSavedOverItself)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 1));
+    const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) dialog->selectFile(workingFile());
+        return int(QDialog::Accepted);
+    });
+    form->SaveImage(true);
+    MsgBoxTesting::setModalHook(previous);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("You may not save using this file name"));
+    EXPECT_FALSE(Document().DocumentSaved);
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 1);
+}
 
 TEST_F(MainFormTest, ClosingWithoutADocumentAsksNothingAndSavesTheSettings)
 {

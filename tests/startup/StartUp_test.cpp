@@ -13,9 +13,15 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
+#include "platform/system/InstanceChannel.h"
+#include "startup/ChannelTestSupport.h"
 #include "startup/StartupWindows.h"
 
 #include <QDateTime>
+#include <QThread>
+
+#include <atomic>
+#include <future>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -230,6 +236,115 @@ TEST_F(StartUpTest, ADataFolderThatCannotBeMadeEndsStartUpWithOneMessage)
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n Please check that you have the correct user permissions")));
     EXPECT_EQ(Main_Form::instance(), nullptr);
 }
+
+TEST_F(StartUpTest, ASecondStartIsAnsweredByTheRunningMainWindow)
+{
+    ASSERT_TRUE(start());
+    const QString file = program.file("Default.cfg");
+    EXPECT_EQ(ChannelTestSupport::send(QStringLiteral("[PRINT(\"") + file + QStringLiteral("\")]"),
+                                       InstanceChannel::socketPath()),
+              InstanceClient::Result::Refused);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("You are already running a copy of Velmora!"));
+    EXPECT_EQ(Main_Form::instance()->isVisible(), true);
+}
+
+// Another program starts this one to print a file: the request reaches the splash window
+// while start-up waits, and the run ends without showing the main window.
+TEST_F(StartUpTest, APrintRequestDuringTheWaitEndsStartUpWithoutTheMainWindow)
+{
+    StartupWindows::setSplashWaitForTests(20000);
+    const QString file = program.file("page.tif");
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(file, {1, 2}));
+    std::atomic<bool> stop = false;
+    auto sender = std::async(std::launch::async, [&] {
+        while (!stop) {
+            const auto result = InstanceClient::send(QStringLiteral("[print(\"") + file + QStringLiteral("\")]"),
+                                                     2000, InstanceChannel::socketPath());
+            if (result != InstanceClient::Result::NotRunning) return result;
+            QThread::msleep(10);
+        }
+        return InstanceClient::Result::NotRunning;
+    });
+    const QDateTime began = QDateTime::currentDateTime();
+    const bool goesOn = start();
+    stop = true;
+    EXPECT_EQ(sender.get(), InstanceClient::Result::Accepted);
+    EXPECT_FALSE(goesOn);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_LT(began.secsTo(QDateTime::currentDateTime()), 15) << "the request ends the wait";
+    EXPECT_TRUE(Startup().PrintRequested);
+    EXPECT_EQ(Startup().PrintRequestFile, file);
+    EXPECT_EQ(Startup().EditDocumentPath, file);
+    EXPECT_EQ(Main_Form::instance(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(file)) << "printing never consumes the file";
+}
+
+TEST_F(StartUpTest, ASecondPlainStartEndsQuietlyWhileTheFirstRuns)
+{
+    InstanceLock first;
+    ASSERT_TRUE(first.tryLock());
+    EXPECT_FALSE(start());
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    EXPECT_EQ(Main_Form::instance(), nullptr);
+}
+
+TEST_F(StartUpTest, AScanStartGoesOnBesideARunningInstance)
+{
+    InstanceLock first;
+    ASSERT_TRUE(first.tryLock());
+    EXPECT_TRUE(start(QStringLiteral("-SCAN")));
+    EXPECT_NE(Main_Form::instance(), nullptr);
+}
+
+// "Hide Splash Screen" belongs to the user settings: it is read from the file that holds
+// them, the user's own when the workstation's settings are not in use.
+struct SplashCase
+{
+    const char* name;
+    QByteArray mainKeys;
+    QByteArray userKeys;
+    bool hidden;
+};
+
+class HideSplashTest : public StartUpTest, public ::testing::WithParamInterface<SplashCase>
+{};
+
+TEST_P(HideSplashTest, TheSwitchIsReadWhereTheUserSettingsLive)
+{
+    QDir().mkpath(commonFolder());
+    QDir().mkpath(userFolder());
+    QFile main(data("Velmora.cfg"));
+    ASSERT_TRUE(main.open(QIODevice::WriteOnly));
+    main.write("[Settings]\r\n" + GetParam().mainKeys);
+    main.close();
+    QFile user(userFolder() + QStringLiteral("/Velmora.cfg"));
+    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+    user.write("[Settings]\r\n" + GetParam().userKeys);
+    user.close();
+    QFile ini(program.file("override.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Debug]\r\nLog Level=16\r\n");
+    ini.close();
+    Debug_Code::setIsDebugMode(true);
+    ASSERT_TRUE(start());
+    QStringList logged;
+    for (const Debug_Code::LogLine& line : Debug_Code::lines())
+        logged << line.text;
+    EXPECT_EQ(logged.contains(QStringLiteral("Hiding Splash Form")), GetParam().hidden);
+    EXPECT_EQ(logged.contains(QStringLiteral("Showing Splash Form")), !GetParam().hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, HideSplashTest,
+    ::testing::Values(
+        SplashCase{"WorkstationFile", "Hide Splash Screen=True\r\n", "", true},
+        SplashCase{"UsersOwnFile", "UseWorkstationSettings=False\r\n", "Hide Splash Screen=True\r\n", true},
+        SplashCase{"MainFileIgnoredForAUsersOwnSettings",
+                   "UseWorkstationSettings=False\r\nHide Splash Screen=True\r\n", "", false}),
+    [](const ::testing::TestParamInfo<SplashCase>& info) { return std::string(info.param.name); });
 
 struct OverrideCase
 {
