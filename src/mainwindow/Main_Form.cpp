@@ -110,12 +110,13 @@ void Main_Form::buildControls()
         picThumb[i] = new PageView(picThumbBorder[i]);
         picThumb[i]->setObjectName(QStringLiteral("picThumb_%1").arg(i));
         picThumb[i]->setFitMode(PageView::FitMode::Fitted);
-        picThumb[i]->setMinimumSize(96, 110);
+        picThumb[i]->setMinimumSize(60, 50);
         boxLayout->addWidget(picThumb[i]);
         lblPageNum[i] = new QLabel(fraThumb);
         lblPageNum[i]->setObjectName(QStringLiteral("lblPageNum_%1").arg(i));
         lblPageNum[i]->setAlignment(Qt::AlignCenter);
         thumbGrid->addWidget(picThumbBorder[i], i * 2, 0);
+        thumbGrid->setRowStretch(i * 2, 1);
         thumbGrid->addWidget(lblPageNum[i], i * 2 + 1, 0);
         picThumbBorder[i]->hide();
         picThumb[i]->hide();
@@ -125,7 +126,6 @@ void Main_Form::buildControls()
     vscThumb->setObjectName(QStringLiteral("vscThumb"));
     vscThumb->hide();
     thumbGrid->addWidget(vscThumb, 0, 1, 10, 1);
-    thumbGrid->setRowStretch(10, 1);
     PageNumberBorder_Shape = new QFrame(fraThumb);
     PageNumberBorder_Shape->setObjectName(QStringLiteral("PageNumberBorder_Shape"));
     PageNumberBorder_Shape->setFrameShape(QFrame::Box);
