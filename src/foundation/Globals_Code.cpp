@@ -95,6 +95,8 @@ void processEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);
+
 // Crash recovery: a working file left by a run that did not finish. True when it was
 // moved into the recovery folder (path in *recovered) to be opened once the window shows.
 bool RecoverWorkingFile(QString* recovered)
@@ -122,6 +124,14 @@ bool RecoverWorkingFile(QString* recovered)
         Common_Functions::DeleteFilesQuietly(workFile);
         return false;
     }
+    return MoveToRecovery(workFile, recovered, title);
+}
+
+// Moves the working file into the recovery folder under the present time; two files in
+// one minute get numbered names. When the move fails the file stays where it is and is
+// named in *kept, after a message.
+bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title)
+{
     const QString folder = FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
     Common_Functions::MakeDirectoryTree(folder, false);
     const QString target = FileSystem::BuildPath(
@@ -131,11 +141,24 @@ bool RecoverWorkingFile(QString* recovered)
     for (int n = 2; QFileInfo::exists(free); ++n)
         free = target.chopped(4) + QStringLiteral("_%1.tif").arg(n);
     if (!Common_Functions::MoveFileOver(workFile, free)) {
+        // The pages stay where they are and open from there, rather than being lost to
+        // the next clean-up of the cache.
         log(QStringLiteral("Could not move the unfinished work file to ") + free, Debug_Code::SevereWarning);
-        return false;
+        MsgBox(QStringLiteral("The unfinished file could not be moved to ") + folder +
+                   QStringLiteral(". It is opened from the cache folder instead; save it before closing."),
+               MsgBoxStyle::Exclamation, title);
+        *kept = workFile;
+        return true;
     }
-    *recovered = free;
+    *kept = free;
     return true;
+}
+
+// True while another instance holds the instance lock (a SCAN or IMPORT start beside it).
+bool AnotherInstanceRuns()
+{
+    const InstanceLock* lock = owned().lock.get();
+    return lock && !lock->lockPath().isEmpty() && !lock->isLocked();
 }
 } // namespace
 
@@ -145,9 +168,9 @@ int Main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QStringList parts;
     for (const QString& arg : app.arguments().mid(1))
-        parts << (arg.contains(u' ') ? u'"' + arg + u'"' : arg);
+        if (!arg.isEmpty()) parts << (arg.contains(u' ') || arg.contains(u'\t') ? u'"' + arg + u'"' : arg);
     int exitCode = 0;
-    if (!StartUp(parts.join(u' '), &exitCode)) {
+    if (!StartUp(parts.join(u' '), &exitCode) || ProcessEnded()) {
         ReleaseGlobals();
         return exitCode;
     }
@@ -246,7 +269,11 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     upgradeListener.reset();
     step([] { InitialiseGlobals(); });
     if (!CreateApplicationFolders()) return end(1);
-    step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
+    // Beside a running instance the cache is that instance's work: it is left alone.
+    if (AnotherInstanceRuns())
+        log(QStringLiteral("Another instance is running: its cache files are left as they are"), Debug_Code::Info);
+    else
+        step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
     step([] { Audit_Code::PrepareAuditDatabase(); });
 
     while (!Startup().SplashWaitOver && !owned().processEnded) {
@@ -258,6 +285,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     ScreenPointer::set(ScreenPointer::Hourglass);
 
     StartupGlobals& s = Startup();
+    if (!settings().NoDocsMode)
+        log(QStringLiteral("The document-management modes are not available in this version: starting stand-alone"),
+            Debug_Code::SevereWarning);
     step([&] {
         processEvents();
         s.IsBatchMode = false;
@@ -274,7 +304,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([&] {
         s.DeletedFilesFolder = FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
         userSettings().setDeleteDirectory(s.DeletedFilesFolder);
-        if (!s.PrintRequested) recoveredFile = RecoverWorkingFile(&recoveryPath);
+        if (!s.PrintRequested && !AnotherInstanceRuns()) recoveredFile = RecoverWorkingFile(&recoveryPath);
     });
     StartupWindows::HideSplash();
     step([] {
@@ -285,17 +315,27 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
 
     if (s.PrintRequested) {
-        // A print run: the main window loads the file without showing itself, the print
-        // dialog prints it, and the program ends. The print dialog is not built yet, so
-        // the run says so in the log and ends.
+        // A print run: the main window loads the file (its load takes the document path)
+        // without showing itself, the print dialog prints it, and the program ends. An
+        // unfinished working file is kept in the recovery folder first, since the load
+        // replaces the working file. The print dialog is not built yet: the run says so
+        // and ends with a failure, so the sender is not told the file was printed.
         step([&] {
-            Main_Form printForm;
-            printForm.gxLoadImageFile(s.PrintRequestFile, QString(), 1, false, false);
+            const QString workFile = userSettings().TempFilePath(0);
+            QString kept;
+            if (QFileInfo::exists(workFile) && !AnotherInstanceRuns())
+                MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
+        });
+        step([&] {
+            const Main_Form printForm;
             log(QStringLiteral("Print request for ") + s.PrintRequestFile +
                     QStringLiteral(" loaded; printing is not available in this version"),
                 Debug_Code::SevereWarning);
         });
-        return end(0);
+        step([] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
+        MsgBox(s.PrintRequestFile + QStringLiteral(" was not printed: printing is not available in this version."),
+               MsgBoxStyle::Critical, title);
+        return end(1);
     }
 
     step([&] {
@@ -366,6 +406,10 @@ void WaitForPreviousInstance()
     VelmoraSettings_Class& root = settings();
     if (!owned().lock) owned().lock = std::make_unique<InstanceLock>();
     InstanceLock& lock = *owned().lock;
+    if (lock.lockPath().isEmpty()) {
+        log(QStringLiteral("No private runtime folder: other instances cannot be detected"), Debug_Code::SevereWarning);
+        return;
+    }
     if (!root.NoDocsMode || root.ScanMode || root.ImportMode) {
         lock.tryLock();
         return;

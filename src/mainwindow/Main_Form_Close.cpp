@@ -107,7 +107,15 @@ bool Main_Form::CloseDocument()
 
 void Main_Form::closeEvent(QCloseEvent* event)
 {
-    if (Form_QueryUnload()) {
+    bool keepOpen = true;
+    try {
+        keepOpen = Form_QueryUnload();
+    } catch (const std::exception& e) {
+        // Nothing is deleted after a step that failed: the window stays with its document.
+        Err::trap(e);
+        Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"));
+    }
+    if (keepOpen) {
         event->ignore();
         return;
     }

@@ -244,9 +244,15 @@ void Main_Form::showPage(int32_t page)
 
 void Main_Form::OpenImage(const QString& file)
 {
+    // The file becomes the document it came from; the old one is cleared first.
     mbChanged = false;
-    Document().DocumentOpenedFromFile = true;
+    gxClearForm(true, false);
+    DocumentFlags& d = Document();
+    d.ManualSeparatorPages = false;
+    mcOriginalFileName = file;
     gxLoadImageFile(file, QString(), 1, false, false);
+    d.DocumentOpenedFromFile = true;
+    d.SourceIsFileImport = true;
 }
 
 void Main_Form::ShowPageProperties()

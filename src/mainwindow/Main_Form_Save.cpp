@@ -79,7 +79,11 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     const QString path = dialog.FilePath();
     if (path.isEmpty()) return;
     PreviousSaveFolder = QFileInfo(path).absolutePath();
-    if (sameFile(path, mcFileName) || QFileInfo(path).absoluteFilePath() == QFileInfo(mcFileName).absoluteFilePath()) {
+    // The working file, and anything in the cache folders, which closing empties.
+    const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();
+    const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
+    if (inCache || sameFile(path, mcFileName) ||
+        QFileInfo(path).absoluteFilePath() == QFileInfo(mcFileName).absoluteFilePath()) {
         MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
         return;
     }

@@ -107,6 +107,9 @@ bool Splash_Form::LinkExecute(const QString& command)
         return refuse(QStringLiteral("the file name of the print request has no closing quote"), command);
     const QString file = command.mid(open + 1, close - open - 1);
     const QFileInfo info(file);
+    // A relative name would be read against this program's folder, not the sender's.
+    if (!file.isEmpty() && info.isRelative())
+        return refuse(QStringLiteral("the file to print is not named by its full path"), command);
     if (!info.isFile()) {
         const QString why = file.isEmpty()  ? QStringLiteral("the print request names no file")
                             : info.isDir()  ? QStringLiteral("the print request names a folder")
@@ -115,6 +118,8 @@ bool Splash_Form::LinkExecute(const QString& command)
         return refuse(why, command);
     }
     StartupGlobals& g = Startup();
+    // Once the wait is over start-up has chosen its road; a late request would undo it.
+    if (g.SplashWaitOver) return refuse(QStringLiteral("start-up is no longer waiting"), command);
     if (g.PrintRequested)
         return refuse(QStringLiteral("a print request for ") + g.PrintRequestFile +
                           QStringLiteral(" is already waiting"),

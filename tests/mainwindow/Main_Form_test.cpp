@@ -32,9 +32,12 @@ protected:
         Startup().IsNoDocsMode = true;
         Document() = DocumentFlags{};
         form = std::make_unique<Main_Form>();
+        // File dialogs are cancelled unless a test answers them.
+        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
     }
     void TearDown() override
     {
+        MsgBoxTesting::setModalHook(previousModal);
         form.reset();
         CaptureSettingsTest::TearDown();
     }
@@ -51,6 +54,7 @@ protected:
 
     MsgBoxRecorder boxes{MsgBoxResult::No};
     std::unique_ptr<Main_Form> form;
+    ModalHook previousModal;
 };
 
 TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)
@@ -270,6 +274,20 @@ TEST_F(MainFormTest, TheWorkingFileCannotBeSavedOverItself)
     EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("You may not save using this file name"));
     EXPECT_FALSE(Document().DocumentSaved);
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 1);
+}
+
+TEST_F(MainFormTest, NothingIsSavedIntoTheCacheFolders)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 1));
+    const QString target = cacheFolder() + QStringLiteral("/Output/kept.tif");
+    const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) dialog->selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    form->SaveImage(true);
+    MsgBoxTesting::setModalHook(previous);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(Document().DocumentSaved);
 }
 
 TEST_F(MainFormTest, ClosingWithoutADocumentAsksNothingAndSavesTheSettings)

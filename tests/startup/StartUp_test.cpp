@@ -257,6 +257,7 @@ TEST_F(StartUpTest, APrintRequestDuringTheWaitEndsStartUpWithoutTheMainWindow)
     StartupWindows::setSplashWaitForTests(20000);
     const QString file = program.file("page.tif");
     ASSERT_TRUE(TiffTestFiles::writeBilevel(file, {1, 2}));
+    leaveWorkingFile(3); // an unfinished scan must survive the print run
     std::atomic<bool> stop = false;
     auto sender = std::async(std::launch::async, [&] {
         while (!stop) {
@@ -272,7 +273,13 @@ TEST_F(StartUpTest, APrintRequestDuringTheWaitEndsStartUpWithoutTheMainWindow)
     stop = true;
     EXPECT_EQ(sender.get(), InstanceClient::Result::Accepted);
     EXPECT_FALSE(goesOn);
-    EXPECT_EQ(exitCode, 0);
+    // Printing is not built yet: the run says so instead of reporting success.
+    EXPECT_EQ(exitCode, 1);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              file + QStringLiteral(" was not printed: printing is not available in this version."));
+    EXPECT_EQ(QDir(data("Recovery")).entryList(QDir::Files).size(), 1) << "the unfinished scan is kept";
+    EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif"))) << "the print run leaves no working file";
     EXPECT_LT(began.secsTo(QDateTime::currentDateTime()), 15) << "the request ends the wait";
     EXPECT_TRUE(Startup().PrintRequested);
     EXPECT_EQ(Startup().PrintRequestFile, file);
@@ -291,12 +298,31 @@ TEST_F(StartUpTest, ASecondPlainStartEndsQuietlyWhileTheFirstRuns)
     EXPECT_EQ(Main_Form::instance(), nullptr);
 }
 
-TEST_F(StartUpTest, AScanStartGoesOnBesideARunningInstance)
+TEST_F(StartUpTest, AScanStartGoesOnBesideARunningInstanceAndLeavesItsWorkAlone)
 {
     InstanceLock first;
     ASSERT_TRUE(first.tryLock());
+    leaveWorkingFile(2); // the running instance's document
+    QDir().mkpath(data("Cache"));
+    QFile undo(data("Cache/Velmoratmp.tif~"));
+    ASSERT_TRUE(undo.open(QIODevice::WriteOnly));
+    undo.close();
     EXPECT_TRUE(start(QStringLiteral("-SCAN")));
     EXPECT_NE(Main_Form::instance(), nullptr);
+    EXPECT_TRUE(boxes.requests().isEmpty()) << "no recovery question about another instance's file";
+    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
+    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif~")));
+}
+
+TEST_F(StartUpTest, APrintRequestAfterTheWaitIsRefused)
+{
+    ASSERT_TRUE(start());
+    // The main window answers now; the request changes nothing.
+    const QString file = program.file("Default.cfg");
+    EXPECT_EQ(ChannelTestSupport::send(QStringLiteral("[PRINT(\"") + file + QStringLiteral("\")]"),
+                                       InstanceChannel::socketPath()),
+              InstanceClient::Result::Refused);
+    EXPECT_FALSE(Startup().PrintRequested);
 }
 
 // "Hide Splash Screen" belongs to the user settings: it is read from the file that holds
