@@ -9,7 +9,6 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Debug_Form.h"
 #include "foundation/FastINI_Class.h"
-#include "settings/EventHandler_Class.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -20,6 +19,7 @@
 #include "mainwindow/Main_Form.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/InstanceChannel.h"
+#include "settings/EventHandler_Class.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "startup/StartupWindows.h"
@@ -72,8 +72,7 @@ void log(const QString& text, int32_t level)
 }
 
 // Every step of Main traps its own failure, logs it and lets start-up go on.
-template <typename F>
-void step(F&& f)
+template <typename F> void step(F&& f)
 {
     try {
         f();
@@ -107,18 +106,21 @@ bool RecoverWorkingFile(QString* recovered)
     QString pagePart;
     if (lastPage != 0)
         pagePart = kCrLf + QStringLiteral("(It stopped processing at page ") + QString::number(lastPage) +
-                   QStringLiteral(", despeckling") + kCrLf + QStringLiteral("the page with a 3 x 3 filter might help)");
+                   QStringLiteral(", despeckling") + kCrLf +
+                   QStringLiteral("the page with a 3 x 3 filter might help)");
     const QString title = QStringLiteral("Velmora File Recovery");
     JobSettings_Class* job = settings().CurrentJob();
     if (job && job->EnableInputQueuePolling()) {
-        MsgBox(QStringLiteral("An unfinished import folder job has been detected!") + pagePart + kCrLf + kCrLf +
-                   QStringLiteral("The file will be automatically recovered when that import folder job is restarted."),
+        MsgBox(QStringLiteral("An unfinished import folder job has been detected!") + pagePart + kCrLf +
+                   kCrLf +
+                   QStringLiteral(
+                       "The file will be automatically recovered when that import folder job is restarted."),
                MsgBoxStyle::Information, title);
         Common_Functions::DeleteFilesQuietly(workFile);
         return false;
     }
-    const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart + kCrLf +
-                                  kCrLf + QStringLiteral("Recover this file?"),
+    const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart +
+                                  kCrLf + kCrLf + QStringLiteral("Recover this file?"),
                               MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
     if (answer != MsgBoxResult::Yes) {
         Common_Functions::DeleteFilesQuietly(workFile);
@@ -132,10 +134,12 @@ bool RecoverWorkingFile(QString* recovered)
 // named in *kept, after a message.
 bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title)
 {
-    const QString folder = FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
+    const QString folder =
+        FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
     Common_Functions::MakeDirectoryTree(folder, false);
-    const QString target = FileSystem::BuildPath(
-        folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")) + QStringLiteral(".tif"));
+    const QString target =
+        FileSystem::BuildPath(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")) +
+                                          QStringLiteral(".tif"));
     // Two recoveries within one minute must not overwrite the first: number the second.
     QString free = target;
     for (int n = 2; QFileInfo::exists(free); ++n)
@@ -203,7 +207,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     });
     step([] {
         log(QStringLiteral("Checking if Override.ini file exists"), Debug_Code::Info);
-        if (QFileInfo::exists(FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini"))))
+        if (QFileInfo::exists(
+                FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini"))))
             ReadOverrideIni();
     });
 
@@ -218,10 +223,12 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         return end(1);
     }
     if (!owned().systemFolders || !owned().systemFolders->HasWritePermissions(common)) {
-        MsgBox(QStringLiteral("Error: The user does not have enough permissions on the ") + kCrLf + kCrLf + common +
-                   kCrLf + kCrLf + QStringLiteral(" folder and it's sub folders to run Velmora!") + kCrLf + kCrLf +
-                   QStringLiteral("Please ensure this user has read, write and modify permisions on this folder and "
-                                  "it's sub folders.") +
+        MsgBox(QStringLiteral("Error: The user does not have enough permissions on the ") + kCrLf + kCrLf +
+                   common + kCrLf + kCrLf + QStringLiteral(" folder and it's sub folders to run Velmora!") +
+                   kCrLf + kCrLf +
+                   QStringLiteral(
+                       "Please ensure this user has read, write and modify permisions on this folder and "
+                       "it's sub folders.") +
                    kCrLf + QStringLiteral("The application must now close."),
                MsgBoxStyle::Critical, title);
         return end(1);
@@ -233,7 +240,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
 
     const QString cfg = FileSystem::BuildPath(common, QStringLiteral("Velmora.cfg"));
     step([&] {
-        const QString seed = FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("Default.cfg"));
+        const QString seed =
+            FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("Default.cfg"));
         if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) && !settings().UpgradingFromVersion3())
             QFile::copy(seed, cfg);
     });
@@ -244,15 +252,16 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
 
     std::unique_ptr<EventHandler_Class> upgradeListener;
     step([&] {
-        if (settings().UpgradingFromVersion3()) upgradeListener = std::make_unique<EventHandler_Class>(settings());
+        if (settings().UpgradingFromVersion3())
+            upgradeListener = std::make_unique<EventHandler_Class>(settings());
     });
     step([] { Startup().SplashWaitOver = false; });
     StartupWindows::LoadSplash();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.
-        if (settings().UserSettingsStore().BooleanSetting(QStringLiteral("Settings"),
-                                                          QStringLiteral("Hide Splash Screen"), false, false)) {
+        if (settings().UserSettingsStore().BooleanSetting(
+                QStringLiteral("Settings"), QStringLiteral("Hide Splash Screen"), false, false)) {
             log(QStringLiteral("Hiding Splash Form"), Debug_Code::Detail);
         } else {
             log(QStringLiteral("Showing Splash Form"), Debug_Code::Detail);
@@ -271,7 +280,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     if (!CreateApplicationFolders()) return end(1);
     // Beside a running instance the cache is that instance's work: it is left alone.
     if (AnotherInstanceRuns())
-        log(QStringLiteral("Another instance is running: its cache files are left as they are"), Debug_Code::Info);
+        log(QStringLiteral("Another instance is running: its cache files are left as they are"),
+            Debug_Code::Info);
     else
         step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
     step([] { Audit_Code::PrepareAuditDatabase(); });
@@ -286,7 +296,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
 
     StartupGlobals& s = Startup();
     if (!settings().NoDocsMode)
-        log(QStringLiteral("The document-management modes are not available in this version: starting stand-alone"),
+        log(QStringLiteral(
+                "The document-management modes are not available in this version: starting stand-alone"),
             Debug_Code::SevereWarning);
     step([&] {
         processEvents();
@@ -302,7 +313,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     bool recoveredFile = false;
     QString recoveryPath;
     step([&] {
-        s.DeletedFilesFolder = FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
+        s.DeletedFilesFolder =
+            FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
         userSettings().setDeleteDirectory(s.DeletedFilesFolder);
         if (!s.PrintRequested && !AnotherInstanceRuns()) recoveredFile = RecoverWorkingFile(&recoveryPath);
     });
@@ -333,7 +345,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
                 Debug_Code::SevereWarning);
         });
         step([] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
-        MsgBox(s.PrintRequestFile + QStringLiteral(" was not printed: printing is not available in this version."),
+        MsgBox(s.PrintRequestFile +
+                   QStringLiteral(" was not printed: printing is not available in this version."),
                MsgBoxStyle::Critical, title);
         return end(1);
     }
@@ -346,9 +359,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     });
     if (!owned().mainForm || !owned().mainForm->isVisible()) {
         MsgBox(QStringLiteral("Failed to Launch the Main Viewer.  Velmora can not start.") + kCrLf + kCrLf +
-                   QStringLiteral("Please reboot your computer.  If this fails then please re-install Velmora from the "
-                                  "CD.  And finally if the problem is still not resolved then please apply any "
-                                  "avaialble Windows critical updates."),
+                   QStringLiteral(
+                       "Please reboot your computer.  If this fails then please re-install Velmora from the "
+                       "CD.  And finally if the problem is still not resolved then please apply any "
+                       "avaialble Windows critical updates."),
                MsgBoxStyle::Critical, QStringLiteral("Velmora Failed to Start"));
         return end(1);
     }
@@ -357,7 +371,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         step([&] {
             main.OpenImage(recoveryPath);
             main.ReloadImage();
-            if (userSettings().UseJobButtonInterface() && main.isDocumentLoaded()) main.JobButtons_Frame->hide();
+            if (userSettings().UseJobButtonInterface() && main.isDocumentLoaded())
+                main.JobButtons_Frame->hide();
         });
     }
     step([&] {
@@ -366,7 +381,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
             main.OpenImage(settings().AutoStartViewModeFilename);
     });
     step([&] {
-        if (userSettings().ShowStartupHints() && s.IsNoDocsMode && userSettings().UseBatchScanningInterface()) {
+        if (userSettings().ShowStartupHints() && s.IsNoDocsMode &&
+            userSettings().UseBatchScanningInterface()) {
             ScreenPointer::set(ScreenPointer::Default);
             StartupWindows::ShowStartupHints();
         }
@@ -407,7 +423,8 @@ void WaitForPreviousInstance()
     if (!owned().lock) owned().lock = std::make_unique<InstanceLock>();
     InstanceLock& lock = *owned().lock;
     if (lock.lockPath().isEmpty()) {
-        log(QStringLiteral("No private runtime folder: other instances cannot be detected"), Debug_Code::SevereWarning);
+        log(QStringLiteral("No private runtime folder: other instances cannot be detected"),
+            Debug_Code::SevereWarning);
         return;
     }
     if (!root.NoDocsMode || root.ScanMode || root.ImportMode) {
@@ -433,15 +450,19 @@ void ReadOverrideIni()
         log(QStringLiteral("Getting Override.ini contents"), Debug_Code::Info);
         FastINI_Class ini;
         ini.setFilePath(FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini")));
-        const int32_t level = std::clamp(ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Log Level"), 8, false), 1, 16);
+        const int32_t level = std::clamp(
+            ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Log Level"), 8, false), 1, 16);
         Debug_Code::SetLogLevel(static_cast<int32_t>(std::lround(std::log2(level))));
-        Debug_Code::SetLineCountMax(ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Line Cache"), 200, false));
-        const QString appPath = withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Application Path"),
-                                               settings().ApplicationPath(), false));
+        Debug_Code::SetLineCountMax(
+            ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Line Cache"), 200, false));
+        const QString appPath =
+            withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Application Path"),
+                                         settings().ApplicationPath(), false));
         settings().setApplicationPath(appPath);
         log(QStringLiteral("Application Path = ") + appPath, Debug_Code::Info);
-        const QString common = withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Common Data"),
-                                              settings().CommonDataFolder(), false));
+        const QString common =
+            withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Common Data"),
+                                         settings().CommonDataFolder(), false));
         settings().setCommonDataFolder(common);
         log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::Info);
     } catch (const std::exception& e) {
@@ -481,13 +502,15 @@ bool CreateApplicationFolders()
     UserSettings_Class& user = userSettings();
     const QString data = user.ApplicationDataPath();
     QStringList folders;
-    const QStringList names = QStringLiteral("Cache;Deleted;Output;Input;Samples;WorkFlow;Backups;Recovery;Reports;"
-                                             "Pictures;Routing/Input;Routing/Outbound;Routing/Output;Routing/Audit;"
-                                             "Routing/Errors;Upload/Archiver")
-                                  .split(u';');
+    const QStringList names =
+        QStringLiteral("Cache;Deleted;Output;Input;Samples;WorkFlow;Backups;Recovery;Reports;"
+                       "Pictures;Routing/Input;Routing/Outbound;Routing/Output;Routing/Audit;"
+                       "Routing/Errors;Upload/Archiver")
+            .split(u';');
     for (const QString& name : names)
         folders << FileSystem::BuildPath(data, name);
-    folders << user.CachePath() << Startup().DeletedFilesFolder << user.CacheOutputFolder() << user.ZDXTemplatePath();
+    folders << user.CachePath() << Startup().DeletedFilesFolder << user.CacheOutputFolder()
+            << user.ZDXTemplatePath();
     for (const QString& folder : folders) {
         try {
             if (folder.trimmed().isEmpty()) continue;
@@ -504,8 +527,10 @@ bool CreateApplicationFolders()
         const QString appPath = settings().ApplicationPath();
         if (data != appPath) {
             for (const char* sample : {"def_sep.tif", "sample.tif", "separator_sample.tif"}) {
-                const QString from = FileSystem::BuildPath(appPath, QStringLiteral("Samples/") + QLatin1StringView(sample));
-                const QString to = FileSystem::BuildPath(data, QStringLiteral("Samples/") + QLatin1StringView(sample));
+                const QString from =
+                    FileSystem::BuildPath(appPath, QStringLiteral("Samples/") + QLatin1StringView(sample));
+                const QString to =
+                    FileSystem::BuildPath(data, QStringLiteral("Samples/") + QLatin1StringView(sample));
                 if (!QFileInfo::exists(to) && QFileInfo::exists(from)) QFile::copy(from, to);
             }
             // The audit database itself is made by the audit start-up step, from the

@@ -367,8 +367,9 @@ bool VelmoraSettings_Class::SaveLoadAll(bool save)
 SettingsStore_Class& VelmoraSettings_Class::UserSettingsStore()
 {
     if (m_userSettings->SettingsStore()) return *m_userSettings->SettingsStore();
-    const bool machine = !(BatchMode || EditMode || ViewMode) &&
-                         m_store->BooleanSetting(kSettings, QStringLiteral("UseWorkstationSettings"), true, false);
+    const bool machine =
+        !(BatchMode || EditMode || ViewMode) &&
+        m_store->BooleanSetting(kSettings, QStringLiteral("UseWorkstationSettings"), true, false);
     if (machine) return *m_store;
     const QString file = FileSystem::BuildPath(UserDataFolder(), QStringLiteral("Velmora.cfg"));
     if (!m_userStore || m_userStore->FileName() != file) {

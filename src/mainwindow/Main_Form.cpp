@@ -1,31 +1,31 @@
 // The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
 
+#include "forms/FormControls_Code.h"
+#include "forms/Form_Code.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
-#include "forms/FormControls_Code.h"
-#include "forms/Form_Code.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "zdx/model/ZDX_Class.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMenu>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -45,14 +45,13 @@ struct StatusPanel
     const char* toolTip;
 };
 constexpr StatusPanel kStatusPanels[] = {
-    {"Name", "Batch Name"}, {"Count", "Page Count"}, {"Zoom", "Zoom Factor"},
+    {"Name", "Batch Name"}, {"Count", "Page Count"},    {"Zoom", "Zoom Factor"},
     {"Source", "Source"},   {"Annotate", "Annotation"},
 };
 
 // Runs one step of a handler that traps its errors: the error is logged and the
 // next step runs.
-template <typename F>
-void step(const QString& procedure, F&& f)
+template <typename F> void step(const QString& procedure, F&& f)
 {
     try {
         f();
@@ -63,8 +62,7 @@ void step(const QString& procedure, F&& f)
 }
 } // namespace
 
-Main_Form::Main_Form(QWidget* parent)
-    : QMainWindow(parent)
+Main_Form::Main_Form(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Main_Form"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -226,7 +224,8 @@ void Main_Form::Form_Load()
         FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
     });
     step(proc, [&] {
-        Debug_Code::LogMessage(QStringLiteral("Commencing loading ") + title + QStringLiteral(" Viewer Window"),
+        Debug_Code::LogMessage(QStringLiteral("Commencing loading ") + title +
+                                   QStringLiteral(" Viewer Window"),
                                Debug_Code::Info);
     });
     // No Windows XP here: the height correction is always 0.
@@ -235,14 +234,16 @@ void Main_Form::Form_Load()
         // "Email" only where mail can go out: with the batch-scanning interface SMTP must
         // be set up.
         UserSettings_Class& user = RequireSettings().UserSettings();
-        menus->button(QStringLiteral("Email"))->setVisible(!(user.UseBatchScanningInterface() && !user.SMTPConfigured()));
+        menus->button(QStringLiteral("Email"))
+            ->setVisible(!(user.UseBatchScanningInterface() && !user.SMTPConfigured()));
     });
     step(proc, [&] {
         // The user guides beside the program; each item only when its file is there.
         const QString folder = RequireSettings().ApplicationPath();
         const char* guides[] = {"Velmora_UG_ZDX.PDF", "Velmora_UG_UPLOAD.PDF", "Velmora_UG_ROUTING.PDF"};
         for (int i = 0; i < 3; ++i)
-            menus->mnuUserGuide[i + 1]->setVisible(QFileInfo::exists(folder + u'/' + QLatin1StringView(guides[i])));
+            menus->mnuUserGuide[i + 1]->setVisible(
+                QFileInfo::exists(folder + u'/' + QLatin1StringView(guides[i])));
         menus->mnuUserGuide[4]->setVisible(
             QFileInfo::exists(folder + QStringLiteral("/Velmora_Custom_User_Guide.PDF")));
     });
@@ -281,7 +282,8 @@ void Main_Form::Form_Load()
     });
     step(proc, [&] {
         // With or without a document: stand-alone mode starts in the nothing-loaded state.
-        lxSetMenus(Startup().IsNoDocsMode ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("STANDALONE_INITIAL"));
+        lxSetMenus(Startup().IsNoDocsMode ? QStringLiteral("NODOCS_INITIAL")
+                                          : QStringLiteral("STANDALONE_INITIAL"));
     });
     step(proc, [&] {
         // A document named for printing or viewing outside the library modes opens with
@@ -294,7 +296,8 @@ void Main_Form::Form_Load()
     });
     step(proc, [&] {
         FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
-        Debug_Code::LogMessage(QStringLiteral("Velmora Viewer Window initialisation completed"), Debug_Code::Info);
+        Debug_Code::LogMessage(QStringLiteral("Velmora Viewer Window initialisation completed"),
+                               Debug_Code::Info);
         ScreenPointer::set(ScreenPointer::Default);
     });
 }
@@ -419,4 +422,3 @@ void Main_Form::saveWindowPosition()
 {
     FormControls_Code::SaveFormPosition(*this, QStringLiteral("Main"));
 }
-

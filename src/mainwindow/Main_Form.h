@@ -63,7 +63,7 @@ public:
 
     int32_t XP_HeightOffset() const { return m_xpHeightOffset; }
     int32_t DefaultHeight() const { return 8430 + m_xpHeightOffset; } // twips
-    static constexpr int32_t kMinimumWidth = 11415;                    // twips
+    static constexpr int32_t kMinimumWidth = 11415;                   // twips
 
     QString statusPanelText(const QString& key) const;
     void setStatusPanelText(const QString& key, const QString& text);

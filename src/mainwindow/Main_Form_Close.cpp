@@ -31,8 +31,7 @@ const QString kUnprofiledQuestion =
     QStringLiteral("Otherwise the images will be discarded and you'll need to rescan them later on.");
 
 // Closing trusts no step: a failing one is passed over and the next runs.
-template <typename F>
-void ignoring(F&& f)
+template <typename F> void ignoring(F&& f)
 {
     try {
         f();
@@ -131,8 +130,8 @@ bool Main_Form::Form_QueryUnload()
 
     bool closeFirst = true;
     ignoring([&] {
-        closeFirst = !(userSettings().UseBatchScanningInterface() && !d.SourceIsScan && !d.SourceIsFileImport &&
-                       !d.SourceIsFolderImport);
+        closeFirst = !(userSettings().UseBatchScanningInterface() && !d.SourceIsScan &&
+                       !d.SourceIsFileImport && !d.SourceIsFolderImport);
     });
     if (closeFirst && !CloseDocument()) return true;
 
@@ -141,11 +140,13 @@ bool Main_Form::Form_QueryUnload()
     if (s.IsEditMode || s.IsNoDocsMode || mbQA) {
         const bool loaded = isDocumentLoaded();
         const bool unsaved = loaded && (mbChanged || mbDocumentModified) && !mbDontPrompt;
-        const bool unprofiledScan = s.IsNoDocsMode && d.SourceIsScan && !(d.AllPagesOutput && d.DocumentSaved);
+        const bool unprofiledScan =
+            s.IsNoDocsMode && d.SourceIsScan && !(d.AllPagesOutput && d.DocumentSaved);
         QString question;
         int icon = 0;
         if (unsaved) {
-            question = unprofiledScan ? kUnprofiledQuestion : QStringLiteral("Do you want to save the changes you made?");
+            question = unprofiledScan ? kUnprofiledQuestion
+                                      : QStringLiteral("Do you want to save the changes you made?");
             icon = unprofiledScan ? 0 : MsgBoxStyle::Information;
         } else if (unprofiledScan && loaded) {
             question = kUnprofiledQuestion;

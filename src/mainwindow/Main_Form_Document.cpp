@@ -10,15 +10,15 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/PageProperties.h"
-#include "foundation/MsgBox.h"
-#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -34,8 +34,7 @@
 namespace {
 const QString kModule = QStringLiteral("Main_Form");
 
-template <typename F>
-bool step(const QString& procedure, F&& f)
+template <typename F> bool step(const QString& procedure, F&& f)
 {
     try {
         f();
@@ -235,11 +234,11 @@ void Main_Form::showPage(int32_t page)
     mnViewedPage = page;
     mnLastSelectedThumb = static_cast<int16_t>(page >= 1 && page <= 5 ? page - 1 : -1);
     for (int i = 0; i < 5; ++i)
-        picThumbBorder[i]->setStyleSheet(i == mnLastSelectedThumb ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }")
-                                                                  : QString());
+        picThumbBorder[i]->setStyleSheet(
+            i == mnLastSelectedThumb ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }") : QString());
     setPageNumberText(QString::number(page));
-    setStatusPanelText(QStringLiteral("Zoom"),
-                       QStringLiteral("Zoom factor: ") + QString::number(qRound(picImage->zoom() * 100)) + u'%');
+    setStatusPanelText(QStringLiteral("Zoom"), QStringLiteral("Zoom factor: ") +
+                                                   QString::number(qRound(picImage->zoom() * 100)) + u'%');
 }
 
 void Main_Form::OpenImage(const QString& file)

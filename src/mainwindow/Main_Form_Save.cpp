@@ -3,6 +3,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "capture/Image_Code_TiffPages.h"
+#include "forms/Dialog_Class.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -10,7 +11,6 @@
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
-#include "forms/Dialog_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
@@ -67,8 +67,9 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     static const QRegularExpression unsafe(QStringLiteral("[<>\\\\/*\"|?:]"));
     proposed.replace(unsafe, QStringLiteral("_"));
     if (!proposed.isEmpty())
-        dialog.setFilePath(dialog.InitialPath().isEmpty() ? proposed
-                                                          : FileSystem::BuildPath(dialog.InitialPath(), proposed));
+        dialog.setFilePath(dialog.InitialPath().isEmpty()
+                               ? proposed
+                               : FileSystem::BuildPath(dialog.InitialPath(), proposed));
     dialog.setTitle(QStringLiteral("Save"));
     dialog.setDefaultFilterName(user.DefaultSaveFileType());
     if (!dialog.SaveFile(this, true)) return;

@@ -1,6 +1,6 @@
+#include "mainwindow/StatusDisplay_Form.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
-#include "mainwindow/StatusDisplay_Form.h"
 
 #include "foundation/CancelFlags.h"
 #include "mainwindow/Main_Form.h"

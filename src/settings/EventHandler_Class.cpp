@@ -1,7 +1,7 @@
 #include "settings/EventHandler_Class.h"
 
-#include "foundation/VelmoraSettings_Class.h"
 #include "forms/Progress_Dialog.h"
+#include "foundation/VelmoraSettings_Class.h"
 #include "routing/Routing_Collection.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/UserSettings_Class.h"
@@ -11,7 +11,8 @@
 EventHandler_Class::EventHandler_Class(VelmoraSettings_Class& settings, QObject* parent)
     : QObject(parent), m_settings(settings)
 {
-    connect(&settings, &VelmoraSettings_Class::StartingUpgrade, this, [this](const QString&) { StartingUpgrade(); });
+    connect(&settings, &VelmoraSettings_Class::StartingUpgrade, this,
+            [this](const QString&) { StartingUpgrade(); });
     connect(&settings, &VelmoraSettings_Class::FinishedUpgrade, this, [this] { FinishedUpgrade(); });
 }
 
@@ -24,14 +25,17 @@ void EventHandler_Class::StartingUpgrade()
                              [this](QString& name) { itemLoading(QStringLiteral("Upgrading Job: "), name); });
     m_collections << connect(&user.ZDXS(), &ZDX_Collection::ZDXLoading, this,
                              [this](QString& name) { itemLoading(QStringLiteral("Upgrading ZDX: "), name); });
-    m_collections << connect(&user.Routes(), &Routing_Collection::RouteLoading, this,
-                             [this](QString& name) { itemLoading(QStringLiteral("Upgrading Route: "), name); });
-    m_collections << connect(&user.Uploads(), &Uploads_Collection::UploadLoading, this,
-                             [this](QString& name) { itemLoading(QStringLiteral("Upgrading Upload: "), name); });
-    const int32_t total = user.Jobs().Count() + user.ZDXS().Count() + user.Routes().Count() + user.Uploads().Count();
+    m_collections << connect(&user.Routes(), &Routing_Collection::RouteLoading, this, [this](QString& name) {
+        itemLoading(QStringLiteral("Upgrading Route: "), name);
+    });
+    m_collections << connect(
+        &user.Uploads(), &Uploads_Collection::UploadLoading, this,
+        [this](QString& name) { itemLoading(QStringLiteral("Upgrading Upload: "), name); });
+    const int32_t total =
+        user.Jobs().Count() + user.ZDXS().Count() + user.Routes().Count() + user.Uploads().Count();
     m_progress = std::make_unique<Progress_Dialog>();
-    m_progress->ShowDialog(QStringLiteral("Upgrading Configuration..."), true, QStringLiteral("Commencing Upgrade"),
-                           false, total, false, 10, true);
+    m_progress->ShowDialog(QStringLiteral("Upgrading Configuration..."), true,
+                           QStringLiteral("Commencing Upgrade"), false, total, false, 10, true);
     m_counter = 0;
 }
 

@@ -1,5 +1,5 @@
-#include "forms/FormControls_Code.h"
 #include "startup/About_Form.h"
+#include "forms/FormControls_Code.h"
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"

@@ -68,7 +68,8 @@ void HandOverChannel(Main_Form& main)
     Held& h = held();
     if (!h.server) return;
     QPointer<Main_Form> window(&main);
-    h.server->setHandler([window](const QString& command) { return window && window->Form_LinkExecute(command); });
+    h.server->setHandler(
+        [window](const QString& command) { return window && window->Form_LinkExecute(command); });
     delete h.splash.data();
 }
 

@@ -192,13 +192,14 @@ struct CloseCase
 {
     const char* name;
     bool batchInterface;
-    int answer;        // to the first question
+    int answer; // to the first question
     bool staysOpen;
     bool workingFileKept;
 };
 
 class MainFormCloseTest : public MainFormTest, public ::testing::WithParamInterface<CloseCase>
-{};
+{
+};
 
 TEST_P(MainFormCloseTest, ScannedPagesAreOnlyDiscardedWhenTheOperatorSaysSo)
 {
@@ -219,9 +220,11 @@ TEST_P(MainFormCloseTest, ScannedPagesAreOnlyDiscardedWhenTheOperatorSaysSo)
     EXPECT_EQ(QFileInfo::exists(workingFile()), c.workingFileKept);
     ASSERT_GE(boxes.requests().size(), 1);
     const QString expected =
-        c.batchInterface ? QStringLiteral("Do you want save these unprofiled scanned pages for reuse later on?\r\n"
-                                          "Otherwise the images will be discarded and you'll need to rescan them later on.")
-                         : QStringLiteral("Do you want to save the changes you made to this document?");
+        c.batchInterface
+            ? QStringLiteral(
+                  "Do you want save these unprofiled scanned pages for reuse later on?\r\n"
+                  "Otherwise the images will be discarded and you'll need to rescan them later on.")
+            : QStringLiteral("Do you want to save the changes you made to this document?");
     EXPECT_EQ(boxes.requests()[0].prompt, expected);
     EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::YesNoCancel);
     if (closed) {

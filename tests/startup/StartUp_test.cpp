@@ -3,33 +3,34 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Globals_Code.h"
-#include "platform/ini/ProfileFile.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "startup/ChannelTestSupport.h"
+#include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
-#include "platform/system/InstanceChannel.h"
-#include "startup/ChannelTestSupport.h"
-#include "startup/StartupWindows.h"
 
 #include <QDateTime>
 #include <QThread>
 
+#include <QStandardPaths>
 #include <atomic>
 #include <future>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 QString commonFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pellinor/Velmora");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Pellinor/Velmora");
 }
 
 QString userFolder()
@@ -100,9 +101,10 @@ TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMai
     ASSERT_NE(Globals().Settings->CurrentJob(), nullptr);
     EXPECT_EQ(Globals().Settings->CurrentJob()->name(), QStringLiteral("Scan Documents"));
 
-    for (const char* folder : {"Cache", "Deleted", "Output", "Input", "Samples", "WorkFlow", "Backups", "Recovery",
-                               "Reports", "Pictures", "Routing/Input", "Routing/Outbound", "Routing/Output",
-                               "Routing/Audit", "Routing/Errors", "Upload/Archiver", "Cache/Output", "Templates"})
+    for (const char* folder :
+         {"Cache", "Deleted", "Output", "Input", "Samples", "WorkFlow", "Backups", "Recovery", "Reports",
+          "Pictures", "Routing/Input", "Routing/Outbound", "Routing/Output", "Routing/Audit",
+          "Routing/Errors", "Upload/Archiver", "Cache/Output", "Templates"})
         EXPECT_TRUE(QFileInfo(data(QLatin1StringView(folder))).isDir()) << folder;
     EXPECT_TRUE(QFileInfo::exists(data("Velmora_Audit.db")));
     EXPECT_EQ(Globals().Settings->UserSettings().DeleteDirectory(), data("Deleted"));
@@ -154,7 +156,8 @@ TEST_F(StartUpTest, StartUpClearsTheCacheButKeepsTheWorkingFileForRecovery)
     EXPECT_EQ(QDir(data("Cache")).entryList(QDir::Files), QStringList());
     EXPECT_EQ(QDir(data("Cache/Output")).entryList(QDir::Files), QStringList());
     ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("An unfinished scan/import job has been detected!")));
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(
+        QStringLiteral("An unfinished scan/import job has been detected!")));
 }
 
 TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
@@ -167,17 +170,20 @@ TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
     ASSERT_EQ(boxes.requests().size(), 1);
     const MsgBoxRequest& box = boxes.requests()[0];
     EXPECT_EQ(box.title, QStringLiteral("Velmora File Recovery"));
-    EXPECT_EQ(box.prompt, QStringLiteral("An unfinished scan/import job has been detected!\r\n\r\nRecover this file?"));
+    EXPECT_EQ(box.prompt,
+              QStringLiteral("An unfinished scan/import job has been detected!\r\n\r\nRecover this file?"));
     const QStringList recovered = QDir(data("Recovery")).entryList(QDir::Files);
     ASSERT_EQ(recovered.size(), 1);
-    EXPECT_TRUE(recovered[0] == before + QStringLiteral(".tif") || recovered[0] == after + QStringLiteral(".tif"))
+    EXPECT_TRUE(recovered[0] == before + QStringLiteral(".tif") ||
+                recovered[0] == after + QStringLiteral(".tif"))
         << recovered[0].toStdString();
 
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isDocumentLoaded());
     EXPECT_EQ(main->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 3"));
-    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif"))) << "the recovered file became the working document";
+    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif")))
+        << "the recovered file became the working document";
 }
 
 TEST_F(StartUpTest, TheRecoveryQuestionNamesThePageWhereProfilingStopped)
@@ -192,8 +198,9 @@ TEST_F(StartUpTest, TheRecoveryQuestionNamesThePageWhereProfilingStopped)
     ASSERT_TRUE(start());
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral("An unfinished scan/import job has been detected!\r\n(It stopped processing at page 7, "
-                             "despeckling\r\nthe page with a 3 x 3 filter might help)\r\n\r\nRecover this file?"));
+              QStringLiteral(
+                  "An unfinished scan/import job has been detected!\r\n(It stopped processing at page 7, "
+                  "despeckling\r\nthe page with a 3 x 3 filter might help)\r\n\r\nRecover this file?"));
     EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
     EXPECT_EQ(QDir(data("Recovery")).entryList(QDir::Files), QStringList());
 }
@@ -209,9 +216,10 @@ TEST_F(StartUpTest, APollingJobsWorkingFileIsLeftToItsJobAfterTheMessage)
     leaveWorkingFile(1);
     ASSERT_TRUE(start());
     ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("An unfinished import folder job has been detected!")));
-    EXPECT_TRUE(boxes.requests()[0].prompt.endsWith(
-        QStringLiteral("The file will be automatically recovered when that import folder job is restarted.")));
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(
+        QStringLiteral("An unfinished import folder job has been detected!")));
+    EXPECT_TRUE(boxes.requests()[0].prompt.endsWith(QStringLiteral(
+        "The file will be automatically recovered when that import folder job is restarted.")));
     EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
 }
 
@@ -233,7 +241,8 @@ TEST_F(StartUpTest, ADataFolderThatCannotBeMadeEndsStartUpWithOneMessage)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Failed to create or modify the following folders:\r\n\t")));
     EXPECT_TRUE(text.contains(program.file("blocker/data/Cache")));
     EXPECT_TRUE(text.contains(program.file("blocker/data/Routing/Errors")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n Please check that you have the correct user permissions")));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("\r\n Please check that you have the correct user permissions")));
     EXPECT_EQ(Main_Form::instance(), nullptr);
 }
 
@@ -261,8 +270,9 @@ TEST_F(StartUpTest, APrintRequestDuringTheWaitEndsStartUpWithoutTheMainWindow)
     std::atomic<bool> stop = false;
     auto sender = std::async(std::launch::async, [&] {
         while (!stop) {
-            const auto result = InstanceClient::send(QStringLiteral("[print(\"") + file + QStringLiteral("\")]"),
-                                                     2000, InstanceChannel::socketPath());
+            const auto result =
+                InstanceClient::send(QStringLiteral("[print(\"") + file + QStringLiteral("\")]"), 2000,
+                                     InstanceChannel::socketPath());
             if (result != InstanceClient::Result::NotRunning) return result;
             QThread::msleep(10);
         }
@@ -336,7 +346,8 @@ struct SplashCase
 };
 
 class HideSplashTest : public StartUpTest, public ::testing::WithParamInterface<SplashCase>
-{};
+{
+};
 
 TEST_P(HideSplashTest, TheSwitchIsReadWhereTheUserSettingsLive)
 {
@@ -365,11 +376,11 @@ TEST_P(HideSplashTest, TheSwitchIsReadWhereTheUserSettingsLive)
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, HideSplashTest,
-    ::testing::Values(
-        SplashCase{"WorkstationFile", "Hide Splash Screen=True\r\n", "", true},
-        SplashCase{"UsersOwnFile", "UseWorkstationSettings=False\r\n", "Hide Splash Screen=True\r\n", true},
-        SplashCase{"MainFileIgnoredForAUsersOwnSettings",
-                   "UseWorkstationSettings=False\r\nHide Splash Screen=True\r\n", "", false}),
+    ::testing::Values(SplashCase{"WorkstationFile", "Hide Splash Screen=True\r\n", "", true},
+                      SplashCase{"UsersOwnFile", "UseWorkstationSettings=False\r\n",
+                                 "Hide Splash Screen=True\r\n", true},
+                      SplashCase{"MainFileIgnoredForAUsersOwnSettings",
+                                 "UseWorkstationSettings=False\r\nHide Splash Screen=True\r\n", "", false}),
     [](const ::testing::TestParamInfo<SplashCase>& info) { return std::string(info.param.name); });
 
 struct OverrideCase
@@ -379,7 +390,8 @@ struct OverrideCase
 };
 
 class OverrideIniTest : public StartUpTest, public ::testing::WithParamInterface<OverrideCase>
-{};
+{
+};
 
 TEST_P(OverrideIniTest, LogLevelIsClampedAndRoundedToAPowerOfTwo)
 {
@@ -393,8 +405,9 @@ TEST_P(OverrideIniTest, LogLevelIsClampedAndRoundedToAPowerOfTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OverrideIniTest,
-                         ::testing::Values(OverrideCase{"0", 1}, OverrideCase{"-5", 1}, OverrideCase{"40", 16},
-                                           OverrideCase{"12", 16}, OverrideCase{"3", 4}, OverrideCase{"8", 8}));
+                         ::testing::Values(OverrideCase{"0", 1}, OverrideCase{"-5", 1},
+                                           OverrideCase{"40", 16}, OverrideCase{"12", 16},
+                                           OverrideCase{"3", 4}, OverrideCase{"8", 8}));
 
 TEST_F(StartUpTest, OverrideIniMovesTheCommonDataFolder)
 {
