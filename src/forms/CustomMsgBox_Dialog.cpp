@@ -44,13 +44,7 @@ CustomMsgBox_Dialog::CustomMsgBox_Dialog(QWidget* parent) : QDialog(parent)
     Left_Button->setDefault(true);
     row->addStretch();
 
-    // The message takes the width the icon leaves, to the window's right edge.
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(Icon_Image, 0, 0);
-    layout->addWidget(Message_Label, 0, 1);
-    layout->setColumnStretch(1, 1);
-    layout->addLayout(row, 1, 0, 1, 2);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    MessageIcon::LayOut(*this, Icon_Image, Message_Label, row);
 
     FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("MsgBox1"), false);
 }

@@ -1,5 +1,7 @@
 #include "forms/MessageIcon.h"
 
+#include <QGridLayout>
+
 #include "foundation/MsgBox.h"
 
 #include <QApplication>
@@ -31,3 +33,13 @@ bool Apply(QLabel& label, int32_t style)
     return true;
 }
 } // namespace MessageIcon
+
+void MessageIcon::LayOut(QWidget& window, QLabel* icon, QLabel* message, QLayout* buttons)
+{
+    auto* layout = new QGridLayout(&window);
+    layout->addWidget(icon, 0, 0);
+    layout->addWidget(message, 0, 1);
+    layout->setColumnStretch(1, 1);
+    layout->addLayout(buttons, 1, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}

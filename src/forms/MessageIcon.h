@@ -6,9 +6,14 @@
 #include <cstdint>
 
 class QLabel;
+class QLayout;
+class QWidget;
 
 namespace MessageIcon {
 // Puts the icon into label and shows it, or hides the label for a value without an icon.
 // True when an icon is shown.
 bool Apply(QLabel& label, int32_t style);
+// Lays a message window out: the icon, the message taking the width the icon leaves to
+// the window's right edge, and the row of buttons below; the window keeps that size.
+void LayOut(QWidget& window, QLabel* icon, QLabel* message, QLayout* buttons);
 } // namespace MessageIcon

@@ -39,6 +39,14 @@ QString userFolder()
            QStringLiteral("/Pellinor/Velmora");
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 QString readText(const QString& path)
 {
     return QString::fromUtf8(TempFolder::read(path));
@@ -120,22 +128,14 @@ TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMai
 
 TEST_F(StartUpTest, HintsStayAwayOnceTurnedOff)
 {
-    QDir().mkpath(commonFolder());
-    QFile f(data("Velmora.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\r\nShowStartupHints=False\r\n");
-    f.close();
+    writeFile(data("Velmora.cfg"), "[Settings]\r\nShowStartupHints=False\r\n");
     ASSERT_TRUE(start());
     EXPECT_TRUE(modals.isEmpty());
 }
 
 TEST_F(StartUpTest, AnExistingSettingsFileIsNotReplacedBySeeding)
 {
-    QDir().mkpath(commonFolder());
-    QFile f(data("Velmora.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\r\nSettingNames=\"Mine\"\r\nLastSettingName=\"Mine\"\r\n");
-    f.close();
+    writeFile(data("Velmora.cfg"), "[Settings]\r\nSettingNames=\"Mine\"\r\nLastSettingName=\"Mine\"\r\n");
     ASSERT_TRUE(start());
     const QString cfg = readText(data("Velmora.cfg"));
     EXPECT_FALSE(cfg.contains(QStringLiteral("Scan Documents")));
@@ -144,12 +144,8 @@ TEST_F(StartUpTest, AnExistingSettingsFileIsNotReplacedBySeeding)
 
 TEST_F(StartUpTest, StartUpClearsTheCacheButKeepsTheWorkingFileForRecovery)
 {
-    QDir().mkpath(data("Cache/Output"));
-    for (const char* name : {"Cache/~Velmoratmp3.tif", "Cache/barcode_indexes.csv", "Cache/Output/out.pdf"}) {
-        QFile f(data(QLatin1StringView(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    for (const char* name : {"Cache/~Velmoratmp3.tif", "Cache/barcode_indexes.csv", "Cache/Output/out.pdf"})
+        writeFile(data(QLatin1StringView(name)), "x");
     leaveWorkingFile(2);
     boxes.queueAnswer(MsgBoxResult::No); // do not recover: it is deleted after the question
     ASSERT_TRUE(start());
@@ -188,11 +184,7 @@ TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
 
 TEST_F(StartUpTest, TheRecoveryQuestionNamesThePageWhereProfilingStopped)
 {
-    QDir().mkpath(commonFolder());
-    QFile f(data("Velmora.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\r\nLastPageProcessed=7\r\n");
-    f.close();
+    writeFile(data("Velmora.cfg"), "[Settings]\r\nLastPageProcessed=7\r\n");
     leaveWorkingFile(1);
     boxes.queueAnswer(MsgBoxResult::No);
     ASSERT_TRUE(start());
@@ -207,12 +199,9 @@ TEST_F(StartUpTest, TheRecoveryQuestionNamesThePageWhereProfilingStopped)
 
 TEST_F(StartUpTest, APollingJobsWorkingFileIsLeftToItsJobAfterTheMessage)
 {
-    QDir().mkpath(commonFolder());
-    QFile f(data("Velmora.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\r\nSettingNames=\"Poll\"\r\nLastSettingName=\"Poll\"\r\n\r\n[Settings_Poll]\r\n"
-            "EnableInputQueuePolling=True\r\n");
-    f.close();
+    writeFile(data("Velmora.cfg"),
+              "[Settings]\r\nSettingNames=\"Poll\"\r\nLastSettingName=\"Poll\"\r\n\r\n[Settings_Poll]\r\n"
+              "EnableInputQueuePolling=True\r\n");
     leaveWorkingFile(1);
     ASSERT_TRUE(start());
     ASSERT_EQ(boxes.requests().size(), 1);
@@ -227,13 +216,9 @@ TEST_F(StartUpTest, ADataFolderThatCannotBeMadeEndsStartUpWithOneMessage)
 {
     // The data path lies below a plain file, so no folder can be made there.
     QDir().mkpath(commonFolder());
-    QFile blocker(program.file("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QFile f(data("Velmora.cfg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\r\nAppDataPath=\"" + program.file("blocker/data").toUtf8() + "\"\r\n");
-    f.close();
+    writeFile(program.file("blocker"), "");
+    writeFile(data("Velmora.cfg"),
+              "[Settings]\r\nAppDataPath=\"" + program.file("blocker/data").toUtf8() + "\"\r\n");
     EXPECT_FALSE(start());
     EXPECT_EQ(exitCode, 1);
     ASSERT_EQ(boxes.requests().size(), 1);
@@ -313,10 +298,7 @@ TEST_F(StartUpTest, AScanStartGoesOnBesideARunningInstanceAndLeavesItsWorkAlone)
     InstanceLock first;
     ASSERT_TRUE(first.tryLock());
     leaveWorkingFile(2); // the running instance's document
-    QDir().mkpath(data("Cache"));
-    QFile undo(data("Cache/Velmoratmp.tif~"));
-    ASSERT_TRUE(undo.open(QIODevice::WriteOnly));
-    undo.close();
+    writeFile(data("Cache/Velmoratmp.tif~"), "");
     EXPECT_TRUE(start(QStringLiteral("-SCAN")));
     EXPECT_NE(Main_Form::instance(), nullptr);
     EXPECT_TRUE(boxes.requests().isEmpty()) << "no recovery question about another instance's file";
@@ -353,18 +335,9 @@ TEST_P(HideSplashTest, TheSwitchIsReadWhereTheUserSettingsLive)
 {
     QDir().mkpath(commonFolder());
     QDir().mkpath(userFolder());
-    QFile main(data("Velmora.cfg"));
-    ASSERT_TRUE(main.open(QIODevice::WriteOnly));
-    main.write("[Settings]\r\n" + GetParam().mainKeys);
-    main.close();
-    QFile user(userFolder() + QStringLiteral("/Velmora.cfg"));
-    ASSERT_TRUE(user.open(QIODevice::WriteOnly));
-    user.write("[Settings]\r\n" + GetParam().userKeys);
-    user.close();
-    QFile ini(program.file("override.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Debug]\r\nLog Level=16\r\n");
-    ini.close();
+    writeFile(data("Velmora.cfg"), "[Settings]\r\n" + GetParam().mainKeys);
+    writeFile(userFolder() + QStringLiteral("/Velmora.cfg"), "[Settings]\r\n" + GetParam().userKeys);
+    writeFile(program.file("override.ini"), "[Debug]\r\nLog Level=16\r\n");
     Debug_Code::setIsDebugMode(true);
     ASSERT_TRUE(start());
     QStringList logged;
@@ -395,10 +368,8 @@ class OverrideIniTest : public StartUpTest, public ::testing::WithParamInterface
 
 TEST_P(OverrideIniTest, LogLevelIsClampedAndRoundedToAPowerOfTwo)
 {
-    QFile f(program.file("override.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("[Debug]\r\nLog Level=") + GetParam().logLevel + "\r\nLine Cache=75\r\n");
-    f.close();
+    writeFile(program.file("override.ini"),
+              QByteArray("[Debug]\r\nLog Level=") + GetParam().logLevel + "\r\nLine Cache=75\r\n");
     ASSERT_TRUE(start());
     EXPECT_EQ(Debug_Code::threshold(), GetParam().threshold);
     EXPECT_EQ(Debug_Code::lineCountMax(), 75);
@@ -412,10 +383,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, OverrideIniTest,
 TEST_F(StartUpTest, OverrideIniMovesTheCommonDataFolder)
 {
     TempFolder elsewhere;
-    QFile f(program.file("override.ini"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Folder Paths]\r\nCommon Data=\"" + elsewhere.file("shared").toUtf8() + "\"\r\n");
-    f.close();
+    writeFile(program.file("override.ini"),
+              "[Folder Paths]\r\nCommon Data=\"" + elsewhere.file("shared").toUtf8() + "\"\r\n");
     ASSERT_TRUE(start());
     EXPECT_TRUE(QFileInfo::exists(elsewhere.file("shared/Velmora.cfg")));
     EXPECT_TRUE(QFileInfo(elsewhere.file("shared/Cache")).isDir());
