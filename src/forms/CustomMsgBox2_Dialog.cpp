@@ -16,14 +16,7 @@ CustomMsgBox2_Dialog::CustomMsgBox2_Dialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CustomMsgBox2_Dialog"));
     setWindowTitle(QStringLiteral("Velmora"));
 
-    Icon_Image = new QLabel(this);
-    Icon_Image->setObjectName(QStringLiteral("Icon_Image"));
-    Icon_Image->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    Message_Label = new QLabel(this);
-    Message_Label->setObjectName(QStringLiteral("Message_Label"));
-    Message_Label->setWordWrap(true);
-    Message_Label->setMinimumWidth(360);
-    Message_Label->setTextFormat(Qt::PlainText);
+    MessageIcon::CreateLabels(*this, Icon_Image, Message_Label, 360);
 
     const QString captions[] = {QStringLiteral("&Keep"), QStringLiteral("&Release"),
                                 QStringLiteral("&Delete"), QStringLiteral("&Cancel")};

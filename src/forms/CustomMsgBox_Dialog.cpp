@@ -15,14 +15,7 @@ CustomMsgBox_Dialog::CustomMsgBox_Dialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("CustomMsgBox_Dialog"));
     setWindowTitle(QApplication::applicationName());
 
-    Icon_Image = new QLabel(this);
-    Icon_Image->setObjectName(QStringLiteral("Icon_Image"));
-    Icon_Image->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    Message_Label = new QLabel(this);
-    Message_Label->setObjectName(QStringLiteral("Message_Label"));
-    Message_Label->setWordWrap(true);
-    Message_Label->setMinimumWidth(320);
-    Message_Label->setTextFormat(Qt::PlainText);
+    MessageIcon::CreateLabels(*this, Icon_Image, Message_Label, 320);
 
     const QString captions[] = {QStringLiteral("&Selected"), QStringLiteral("&All"),
                                 QStringLiteral("&Cancel")};

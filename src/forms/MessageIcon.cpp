@@ -1,10 +1,9 @@
 #include "forms/MessageIcon.h"
 
-#include <QGridLayout>
-
 #include "foundation/MsgBox.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QStyle>
 
@@ -42,4 +41,16 @@ void MessageIcon::LayOut(QWidget& window, QLabel* icon, QLabel* message, QLayout
     layout->setColumnStretch(1, 1);
     layout->addLayout(buttons, 1, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MessageIcon::CreateLabels(QWidget& window, QLabel*& icon, QLabel*& message, int minimumWidth)
+{
+    icon = new QLabel(&window);
+    icon->setObjectName(QStringLiteral("Icon_Image"));
+    icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    message = new QLabel(&window);
+    message->setObjectName(QStringLiteral("Message_Label"));
+    message->setWordWrap(true);
+    message->setMinimumWidth(minimumWidth);
+    message->setTextFormat(Qt::PlainText);
 }
