@@ -1,10 +1,12 @@
 // The main window's working document: load, reload, clear, and the questions and
 // clean-up of closing the window.
 #include "capture/Pages_Code.h"
+#include "foundation/Globals_Code_Status.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/StatusDisplay_Form.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
@@ -15,8 +17,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -119,6 +123,26 @@ TEST_F(MainFormTest, PagePropertiesDescribeThePageShown)
     EXPECT_EQ(lines[1], QStringLiteral("This is a bitonal image."));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Scanned at "))) << lines[2].toStdString();
     EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Information);
+}
+
+// Long work over the shown document reports its pages in the shared progress window.
+TEST_F(MainFormTest, PageProgressFollowsTheShownDocument)
+{
+    Globals_Code::ShowPageStatus(4, QStringLiteral("Deskewing Document(s) ... Please Wait"));
+    EXPECT_EQ(StatusDisplay_Form::loaded(), nullptr) << "nothing to report on without a document";
+
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 4));
+    Globals_Code::ShowPageStatus(4, QStringLiteral("Deskewing Document(s) ... Please Wait"));
+    StatusDisplay_Form* status = StatusDisplay_Form::loaded();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->windowTitle(), QStringLiteral("Deskewing Document(s) ... Please Wait"));
+    EXPECT_EQ(status->prgProgress->maximum(), 4);
+    EXPECT_EQ(status->lblEndPage->text(), QStringLiteral("4"));
+    Globals_Code::UpdateStatusPage(3);
+    EXPECT_EQ(status->prgProgress->value(), 3);
+    EXPECT_EQ(status->lblCurrentPage->text(), QStringLiteral("3"));
+    Globals_Code::CloseStatusDisplayIfDocumentLoaded();
+    EXPECT_EQ(StatusDisplay_Form::loaded(), nullptr);
 }
 
 TEST_F(MainFormTest, AFewPagesShowOnlyTheirThumbnails)
