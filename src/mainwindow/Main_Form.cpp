@@ -3,9 +3,11 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
+#include "forms/ShortcutKeys_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
@@ -13,6 +15,7 @@
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "startup/About_Form.h"
 #include "zdx/model/ZDX_Class.h"
 
 #include <QAction>
@@ -86,6 +89,18 @@ void Main_Form::buildControls()
     menus = new Main_FormMenus(this);
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });
     connect(menus->mnuProperties1, &QAction::triggered, this, [this] { ShowPageProperties(); });
+    connect(menus->mnuAbout, &QAction::triggered, this, [this] {
+        About_Form about(this);
+        ShowModal(about);
+    });
+    connect(menus->mnuShortcutKeys, &QAction::triggered, this, [this] {
+        // The window deletes itself when its Close button is pressed.
+        QPointer<ShortcutKeys_Form> keys = new ShortcutKeys_Form(this);
+        keys->setWindowFlag(Qt::Window);
+        ShowModal(*keys);
+        delete keys.data();
+    });
+    connect(menus->mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Main_Client"));
     setCentralWidget(central);

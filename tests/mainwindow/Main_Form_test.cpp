@@ -145,6 +145,23 @@ TEST_F(MainFormTest, PageProgressFollowsTheShownDocument)
     EXPECT_EQ(StatusDisplay_Form::loaded(), nullptr);
 }
 
+TEST_F(MainFormTest, HelpWindowsOpenModallyAndExitClosesTheWindow)
+{
+    QStringList shown;
+    const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
+        shown << window.objectName();
+        return 0;
+    });
+    form->menus->mnuAbout->trigger();
+    form->menus->mnuShortcutKeys->trigger();
+    MsgBoxTesting::setModalHook(previous);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("About_Form"), QStringLiteral("ShortcutKeys_Form")}));
+
+    form->show();
+    form->menus->mnuFile_Exit->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(MainFormTest, AFewPagesShowOnlyTheirThumbnails)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("two.tif"), 2), QString(), 2);
