@@ -12,6 +12,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -38,9 +39,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using MainFormSupport::step;
+
 namespace {
 QPointer<Main_Form> g_mainForm;
-const QString kModule = QStringLiteral("Main_Form");
 
 struct StatusPanel
 {
@@ -52,17 +54,6 @@ constexpr StatusPanel kStatusPanels[] = {
     {"Source", "Source"},   {"Annotate", "Annotation"},
 };
 
-// Runs one step of a handler that traps its errors: the error is logged and the
-// next step runs.
-template <typename F> void step(const QString& procedure, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, procedure);
-    }
-}
 } // namespace
 
 Main_Form::Main_Form(QWidget* parent) : QMainWindow(parent)

@@ -15,6 +15,7 @@
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -23,6 +24,8 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QTimer>
+
+using MainFormSupport::currentJob;
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -43,11 +46,6 @@ template <typename F> void ignoring(F&& f)
 UserSettings_Class& userSettings()
 {
     return RequireSettings().UserSettings();
-}
-
-JobSettings_Class* currentJob()
-{
-    return Globals().Settings ? RequireSettings().CurrentJob() : nullptr;
 }
 
 void reportDocumentsProcessed()

@@ -16,6 +16,7 @@
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/PageProperties.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
@@ -31,27 +32,11 @@
 #include <QScrollBar>
 #include <QTimer>
 
+using MainFormSupport::currentJob;
+using MainFormSupport::sameFile;
+using MainFormSupport::step;
+
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
-
-template <typename F> bool step(const QString& procedure, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, procedure);
-        return false;
-    }
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a == b) return true;
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-}
 
 UserSettings_Class& userSettings()
 {
@@ -68,7 +53,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
                                 bool secure_menus, bool open_only)
 {
     const QString proc = QStringLiteral("gxLoadImageFile");
-    JobSettings_Class* job = Globals().Settings ? RequireSettings().CurrentJob() : nullptr;
+    JobSettings_Class* job = currentJob();
     step(proc, [&] {
         Profile_Timer->stop();
         Profile_Timer->setInterval(10000);
@@ -193,7 +178,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     for (const char* key : {"Name", "Count", "Zoom"})
         setStatusPanelText(QLatin1StringView(key), QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
-    JobSettings_Class* job = Globals().Settings ? RequireSettings().CurrentJob() : nullptr;
+    JobSettings_Class* job = currentJob();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
     SetMousePointerToCross(pointer);
 }
@@ -261,7 +246,7 @@ void Main_Form::ShowPageProperties()
     try {
         in.page = mnViewedPage;
         in.pageCount = ImageFiles::pageCount(mcFileName);
-        if (JobSettings_Class* job = Globals().Settings ? RequireSettings().CurrentJob() : nullptr) {
+        if (JobSettings_Class* job = currentJob()) {
             in.useBatchScanning = job->UseBatchScanning();
             in.useFixedPageCount = job->UseFixedPageCount();
             in.fixedPageCount = job->FixedPageCount();

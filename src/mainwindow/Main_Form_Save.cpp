@@ -12,6 +12,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Main_FormSupport.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -20,26 +21,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace {
-const QString kModule = QStringLiteral("Main_Form");
-
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a == b) return true;
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-}
-} // namespace
-
 void Main_Form::SaveImage(bool saveAs)
 {
     SetMousePointerToHourglass();
-    try {
-        NonEditModeSaveImage(saveAs);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("SaveImage"));
-    }
+    MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
     SetMousePointerToCross(0);
 }
 
@@ -83,8 +68,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     // The working file, and anything in the cache folders, which closing empties.
     const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();
     const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
-    if (inCache || sameFile(path, mcFileName) ||
-        QFileInfo(path).absoluteFilePath() == QFileInfo(mcFileName).absoluteFilePath()) {
+    if (inCache || MainFormSupport::sameFile(path, mcFileName)) {
         MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
         return;
     }

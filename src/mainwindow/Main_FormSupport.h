@@ -1,0 +1,44 @@
+#pragma once
+// Small pieces the main window's source files share: the trapped step of its handlers,
+// the current job when there is one, and the test whether two paths name one file.
+
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/VelmoraSettings_Class.h"
+
+#include <QFileInfo>
+#include <QString>
+
+class JobSettings_Class;
+
+namespace MainFormSupport {
+// Runs one step of a handler that traps its errors: a failure is logged under the main
+// window and the procedure, and the next step runs. False when the step failed.
+template <typename F> bool step(const QString& procedure, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(QStringLiteral("Main_Form"), procedure);
+        return false;
+    }
+}
+
+// The current job, or null when there is none or the settings are not loaded.
+inline JobSettings_Class* currentJob()
+{
+    return Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+}
+
+// Whether the two paths name one file: the same absolute path, or, for files that
+// exist, the same file behind links.
+inline bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath()) return true;
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+} // namespace MainFormSupport
