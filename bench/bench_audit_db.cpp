@@ -8,9 +8,9 @@
 #include "audit/Audit_Code_Writers.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/db/DbConnection.h"
 #include "platform/ini/ProfileFile.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // Hands over to the start routine at once.
-#include "foundation/Globals_Code.h"
+#include "startup/Globals_Code.h"
 
 int main(int argc, char** argv)
 {

@@ -5,9 +5,9 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/system/TempBeside.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,9 +8,9 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QFileInfo>
 

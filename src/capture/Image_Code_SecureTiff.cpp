@@ -3,10 +3,10 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,12 +6,12 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileOps.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
 #include <QFile>

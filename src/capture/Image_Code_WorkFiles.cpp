@@ -2,9 +2,9 @@
 
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/system/FileOps.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
-#include "foundation/VelmoraSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,6 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
-#include "foundation/Debug_Form.h"
 #include "foundation/MsgBox.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/SystemInfo.h"
@@ -11,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QWidget>
 
 namespace Debug_Code {
 namespace {
@@ -24,13 +24,28 @@ struct DebugLogState
     bool inFileAppend = false; // cuts the chain AppendToFile -> LogError -> AppendToFile
     int32_t errors = 0, severe = 0, warnings = 0;
     std::deque<LogLine> lines;
-    QPointer<Debug_Form> window;
+    LogWindow* window = nullptr;
+    QPointer<QWidget> windowWidget; // tells when the window was closed and deleted
 };
 
 DebugLogState& state()
 {
     static DebugLogState s;
     return s;
+}
+
+std::function<LogWindow*()>& windowFactory()
+{
+    static std::function<LogWindow*()> factory;
+    return factory;
+}
+
+// The log window while its widget lives, else null.
+LogWindow* liveWindow()
+{
+    auto& s = state();
+    if (s.window && !s.windowWidget) s.window = nullptr;
+    return s.window;
 }
 
 const QString kModule = QStringLiteral("Debug_Code");
@@ -41,7 +56,7 @@ void trimToLimit()
     if (s.lineLimit <= 0) return;
     while (static_cast<int32_t>(s.lines.size()) > s.lineLimit)
         s.lines.pop_front();
-    if (s.window) s.window->trimTo(s.lineLimit);
+    if (liveWindow()) s.window->trimTo(s.lineLimit);
 }
 
 QString productVersion()
@@ -137,7 +152,7 @@ void LogMessage(const QString& text, int32_t level)
     else if (level == Warning)
         ++s.warnings;
     s.lines.push_back(line);
-    if (s.window) s.window->appendLine(line, level <= Warning ? countersText() : QString());
+    if (liveWindow()) s.window->appendLine(line, level <= Warning ? countersText() : QString());
 
     if (s.fileLogging && !s.inFileAppend) {
         s.inFileAppend = true;
@@ -182,13 +197,13 @@ void SetLogLevel(int32_t levelIndex)
 {
     levelIndex = std::clamp(levelIndex, 0, 4);
     state().threshold = 1 << levelIndex;
-    if (state().window) state().window->checkLevelItem(levelIndex);
+    if (LogWindow* w = liveWindow()) w->checkLevelItem(levelIndex);
 }
 
 void SetLineCountMax(int32_t count)
 {
     state().lineLimit = std::max(count, 0);
-    if (state().window) state().window->checkLineCacheItem(state().lineLimit);
+    if (LogWindow* w = liveWindow()) w->checkLineCacheItem(state().lineLimit);
     trimToLimit();
 }
 
@@ -214,7 +229,11 @@ void StartDebugWindow()
 {
     auto& s = state();
     if (!s.debugMode) return;
-    if (!s.window) s.window = new Debug_Form();
+    if (!liveWindow() && windowFactory()) {
+        s.window = windowFactory()();
+        s.windowWidget = s.window ? s.window->widget() : nullptr;
+    }
+    if (!s.window) return;
     SetLogLevel(3);
     SetLineCountMax(200);
     s.window->showCloseItem(s.fileLogging);
@@ -222,7 +241,7 @@ void StartDebugWindow()
         QCoreApplication::applicationName() + QStringLiteral(" - ") + productVersion(), QString(),
         FormatText::formatDate(QDateTime::currentDateTime(), QStringLiteral("yyyy\\/MM\\/dd hh:mm:ss")),
         QStringLiteral("0,0,0"));
-    s.window->show();
+    s.window->widget()->show();
     LogMessage(QStringLiteral("Starting Debug Window for ") + QCoreApplication::applicationName() +
                    QStringLiteral(" - ") + productVersion(),
                Info);
@@ -233,35 +252,41 @@ void StopDebugging()
     auto& s = state();
     if (!s.debugMode) return;
     s.debugMode = false;
-    if (s.window) {
-        s.window->hide();
-        s.window->deleteLater();
+    if (liveWindow()) {
+        s.windowWidget->hide();
+        s.windowWidget->deleteLater();
         s.window = nullptr;
+        s.windowWidget = nullptr;
     }
 }
 
 void ShowDebugUserAndComputer()
 {
     auto& s = state();
-    if (s.debugMode && s.window)
+    if (s.debugMode && liveWindow())
         s.window->setUserPanel(SystemInfo::loggedOnUserName() + u'@' + SystemInfo::computerName());
 }
 
 void PositionDebugWindow()
 {
     auto& s = state();
-    if (s.debugMode && s.window) s.window->PositionForm();
+    if (s.debugMode && liveWindow()) s.window->PositionForm();
 }
 
-Debug_Form* window()
+void setLogWindowFactory(std::function<LogWindow*()> factory)
 {
-    return state().window;
+    windowFactory() = std::move(factory);
+}
+
+LogWindow* window()
+{
+    return liveWindow();
 }
 
 void Reset()
 {
     auto& s = state();
-    delete s.window.data();
+    delete s.windowWidget.data();
     s = DebugLogState{};
 }
 } // namespace Debug_Code

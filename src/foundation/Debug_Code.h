@@ -7,8 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
-class Debug_Form;
+class QWidget;
 
 namespace Debug_Code {
 
@@ -21,6 +22,28 @@ struct LogLine
     QString text;
     QDateTime time;
 };
+
+// What the log reaches of its window. The window lives with the other windows; start-up
+// installs a factory for it, so this module never depends on a window.
+class LogWindow
+{
+public:
+    virtual ~LogWindow() = default;
+    virtual QWidget* widget() = 0;
+    virtual void appendLine(const LogLine& line, const QString& counters) = 0;
+    virtual void trimTo(int32_t limit) = 0;
+    virtual void checkLevelItem(int32_t index) = 0;
+    virtual void checkLineCacheItem(int32_t limit) = 0;
+    virtual void showCloseItem(bool on) = 0;
+    virtual void setStatusPanels(const QString& product, const QString& user, const QString& started,
+                                 const QString& counters) = 0;
+    virtual void setUserPanel(const QString& text) = 0;
+    virtual void PositionForm() = 0;
+    virtual void SavePosition() = 0;
+};
+// Makes the log window when StartDebugWindow needs one; without a factory the log keeps
+// its lines and file but shows no window.
+void setLogWindowFactory(std::function<LogWindow*()> factory);
 
 // Module state, readable by the log window and by tests.
 bool IsDebugMode();
@@ -61,7 +84,7 @@ void ShowDebugUserAndComputer();
 // In debug mode, the log window takes its saved place and size.
 void PositionDebugWindow();
 // The log window while it is open, else null.
-Debug_Form* window();
+LogWindow* window();
 
 // Back to the state at process start (debug mode off, no window, no file); for tests.
 void Reset();

@@ -46,8 +46,18 @@ struct StartupGlobals
     int32_t TempPageFileCounter = 1;
     QString CompactedImagePath;
 
+    // Set by EndProcess (and by start-up when it decides to end).
+    bool ProcessEndRequested = false;
+
     // Set at the first activation of the main window; never cleared.
     bool MainWindowActivated = false;
 };
 
 StartupGlobals& Startup();
+
+namespace Globals_Code {
+// Ends the program once its event loop runs (the main window's shut-down).
+void EndProcess(int code);
+// True once EndProcess was called.
+bool ProcessEnded();
+} // namespace Globals_Code

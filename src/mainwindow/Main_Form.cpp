@@ -1,6 +1,7 @@
 // The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
 
+#include "forms/About_Form.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
 #include "forms/ShortcutKeys_Form.h"
@@ -10,14 +11,13 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
-#include "startup/About_Form.h"
-#include "zdx/model/ZDX_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
 
 #include <QAction>
 #include <QApplication>

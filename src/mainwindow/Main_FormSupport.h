@@ -5,7 +5,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QFileInfo>
 #include <QString>

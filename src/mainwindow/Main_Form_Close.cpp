@@ -7,18 +7,17 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/Globals_Code.h"
-#include "foundation/Globals_Code_Shared.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
+#include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
 #include <QCloseEvent>

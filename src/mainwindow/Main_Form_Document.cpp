@@ -13,7 +13,6 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
@@ -23,6 +22,7 @@
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -10,12 +10,12 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

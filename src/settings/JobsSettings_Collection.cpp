@@ -1,8 +1,8 @@
 #include "settings/JobsSettings_Collection.h"
 
 #include "foundation/FoundationGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 const CollectionKind& JobsSettings_Collection::Kind()
 {

@@ -1,6 +1,5 @@
 #include "settings/UserSettings_Class.h"
 
-#include "audit/Report_Collection.h"
 #include "foundation/AppError.h"
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Text.h"
@@ -8,13 +7,14 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/SystemFolders_Class.h"
-#include "foundation/VelmoraSettings_Class.h"
-#include "jobconfig/Barcode_Collection.h"
 #include "platform/system/FileSystem.h"
-#include "routing/Routing_Collection.h"
+#include "settings/Barcode_Collection.h"
 #include "settings/JobsSettings_Collection.h"
-#include "upload/Uploads_Collection.h"
-#include "zdx/model/ZDX_Collection.h"
+#include "settings/Report_Collection.h"
+#include "settings/Routing_Collection.h"
+#include "settings/Uploads_Collection.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Collection.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>

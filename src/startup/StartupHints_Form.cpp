@@ -4,8 +4,8 @@
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "audit/Report_Collection.h"
+#include "settings/Report_Collection.h"
 #include "support/SettingsFileTest.h"
 
 #include <gtest/gtest.h>

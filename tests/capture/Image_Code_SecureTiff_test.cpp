@@ -3,9 +3,9 @@
 #include "capture/Image_Code_SecureTiff.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 

@@ -2,10 +2,10 @@
 // writes, and the centring rules.
 
 #include "FormsTestSupport.h"
+#include "forms/Debug_Form.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/Debug_Form.h"
 #include "foundation/FoundationGlobals.h"
 #include "support/TempFolder.h"
 
@@ -253,7 +253,7 @@ TEST_F(FormPosition, DebugWindowKeepsItsPlaceUnderDebug)
     useKeys("Debug_Left=1500\r\nDebug_Top=300\r\nDebug_State=0\r\nDebug_Width=12000\r\nDebug_Height=6000");
     Debug_Code::PositionDebugWindow(); // no window: nothing happens
     Debug_Code::StartDebugWindow();
-    Debug_Form* form = Debug_Code::window();
+    auto* form = dynamic_cast<Debug_Form*>(Debug_Code::window());
     ASSERT_NE(form, nullptr);
     Debug_Code::PositionDebugWindow();
     EXPECT_EQ(form->pos(), QPoint(TwipsToPixels(1500), TwipsToPixels(300)));

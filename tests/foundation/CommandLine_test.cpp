@@ -1,5 +1,5 @@
 #include "foundation/Debug_Code.h"
-#include "foundation/VelmoraSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
+#include "forms/Debug_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/Debug_Form.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 
@@ -138,7 +138,7 @@ TEST_F(DebugLog, LineCacheKeepsTheNewestLines)
         Debug_Code::LogMessage(QString::number(i), 8);
     EXPECT_EQ(Debug_Code::lines().size(), 50u);
     EXPECT_EQ(Debug_Code::lines().front().text, QStringLiteral("2"));
-    Debug_Form* w = Debug_Code::window();
+    auto* w = dynamic_cast<Debug_Form*>(Debug_Code::window());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->lstDebug->topLevelItemCount(), 50);
     EXPECT_EQ(w->lstDebug->topLevelItem(0)->text(1), QStringLiteral("2"));
@@ -151,7 +151,7 @@ TEST_F(DebugLog, LineCacheKeepsTheNewestLines)
 TEST_F(DebugLog, LineCacheMenuFollowsTheLimit)
 {
     Debug_Code::StartDebugWindow();
-    Debug_Form* w = Debug_Code::window();
+    auto* w = dynamic_cast<Debug_Form*>(Debug_Code::window());
     const struct
     {
         int count;
@@ -167,7 +167,7 @@ TEST_F(DebugLog, LineCacheMenuFollowsTheLimit)
 TEST_F(DebugLog, WindowShowsCountersLevelsAndStops)
 {
     Debug_Code::StartDebugWindow();
-    Debug_Form* w = Debug_Code::window();
+    auto* w = dynamic_cast<Debug_Form*>(Debug_Code::window());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmora  - Debug Mode"));
     EXPECT_TRUE(w->mnuLogLevel[3]->isChecked());
@@ -202,7 +202,7 @@ TEST_F(DebugLog, CloseItemWithLogFileHidesWindowButKeepsLogging)
 {
     Debug_Code::SetDebugLogFile(tmp.file(QStringLiteral("Debug.log")));
     Debug_Code::StartDebugWindow();
-    Debug_Form* w = Debug_Code::window();
+    auto* w = dynamic_cast<Debug_Form*>(Debug_Code::window());
     EXPECT_TRUE(w->mnuClose->isVisible());
     w->mnuClose->trigger();
     EXPECT_FALSE(w->isVisible());

@@ -1,9 +1,9 @@
 // The main window's working document: load, reload, clear, and the questions and
 // clean-up of closing the window.
 #include "capture/Pages_Code.h"
-#include "foundation/Globals_Code_Status.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/StatusDisplay_Form.h"

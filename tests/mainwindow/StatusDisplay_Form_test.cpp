@@ -1,7 +1,7 @@
 // The shared progress window and Globals_Code's wrappers around it.
 
 #include "foundation/CancelFlags.h"
-#include "foundation/Globals_Code_Status.h"
+#include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "platform/imaging/PageView.h"

@@ -1,12 +1,12 @@
-#include "audit/Report_Collection.h"
 #include "foundation/AppError.h"
-#include "jobconfig/Barcode_Collection.h"
-#include "routing/Routing_Collection.h"
+#include "settings/Barcode_Collection.h"
 #include "settings/JobsSettings_Collection.h"
+#include "settings/Report_Collection.h"
+#include "settings/Routing_Collection.h"
+#include "settings/Uploads_Collection.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/ZDX_Collection.h"
 #include "support/SettingsFileTest.h"
-#include "upload/Uploads_Collection.h"
-#include "zdx/model/ZDX_Collection.h"
 
 #include <gtest/gtest.h>
 

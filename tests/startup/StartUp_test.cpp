@@ -2,16 +2,16 @@
 // audit database, crash recovery, and the main window's shut-down.
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
-#include "foundation/Globals_Code.h"
 #include "foundation/StartupGlobals.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "startup/ChannelTestSupport.h"
+#include "startup/Globals_Code.h"
 #include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -389,5 +389,7 @@ TEST_F(StartUpTest, OverrideIniMovesTheCommonDataFolder)
     EXPECT_TRUE(QFileInfo::exists(elsewhere.file("shared/Velmora.cfg")));
     EXPECT_TRUE(QFileInfo(elsewhere.file("shared/Cache")).isDir());
     EXPECT_FALSE(QFileInfo::exists(data("Velmora.cfg")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("\""))))
+        << "quotes taken as a folder name";
 }
 } // namespace

@@ -1,9 +1,9 @@
+#include "forms/About_Form.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/UserSettings_Class.h"
-#include "startup/About_Form.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "startup/StartupHints_Form.h"
 #include "support/CaptureSettingsTest.h"
 

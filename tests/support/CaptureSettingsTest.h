@@ -5,10 +5,10 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
-#include "foundation/VelmoraSettings_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 

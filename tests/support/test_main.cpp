@@ -2,6 +2,7 @@
 // cache, state, runtime and TMPDIR, so nothing touches the user's files, and an offscreen
 // QApplication for the windows.
 
+#include "forms/Debug_Form.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ void makePrivateFolders()
                                  std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", (g_root / "runtime").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A relative path written by a test lands in the private folder, never in the checkout.
+    std::filesystem::create_directories(g_root / "cwd");
+    std::filesystem::current_path(g_root / "cwd");
 }
 } // namespace
 
@@ -60,6 +64,7 @@ int main(int argc, char** argv)
     makePrivateFolders();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    Debug_Form::InstallAsLogWindow();
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     if (!std::getenv("VELMORA_KEEP_TEST_DIR")) {

@@ -1,0 +1,118 @@
+#include "forms/About_Form.h"
+#include "forms/FormControls_Code.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// One step of the window's load: a failure is logged and the next step runs.
+template <typename Step> void loadStep(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(QStringLiteral("About_Form"), QStringLiteral("Form_Load"));
+    }
+}
+
+VelmoraSettings_Class& settings()
+{
+    if (!Globals().Settings)
+        Err::raise(Err::InvalidProcedureCall, QStringLiteral("About_Form"),
+                   QStringLiteral("The settings are not loaded"));
+    return *Globals().Settings;
+}
+} // namespace
+
+About_Form::About_Form(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("About_Form"));
+    setWindowTitle(QStringLiteral("About"));
+
+    lblProduct = new QLabel(QApplication::applicationName(), this);
+    lblProduct->setObjectName(QStringLiteral("lblProduct"));
+    QFont big = lblProduct->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    lblProduct->setFont(big);
+    lblVersion = new QLabel(QStringLiteral("Released 14 March 2025"), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblComputer = new QLabel(this);
+    lblComputer->setObjectName(QStringLiteral("lblComputer"));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+    connect(cmdClose, &QPushButton::clicked, this, &About_Form::cmdClose_Click);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblProduct);
+    layout->addWidget(lblVersion);
+    layout->addWidget(lblComputer);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+    layout->addLayout(buttons);
+
+    // Load.
+    loadStep([this] { PositionFromSettings(); });
+    loadStep([this] { setWindowTitle(Caption()); });
+    loadStep([this] {
+        const VelmoraSettings_Class& s = settings();
+        lblComputer->setText(QStringLiteral("Running on PC:  ") + s.ComputerName() +
+                             QStringLiteral("       Logged on as:  ") + s.Username());
+    });
+    loadStep([this] {
+        lblVersion->setText(QStringLiteral("Version:  %1.%2.%3    ")
+                                .arg(VELMORA_VERSION_MAJOR)
+                                .arg(VELMORA_VERSION_MINOR)
+                                .arg(VELMORA_VERSION_PATCH) +
+                            lblVersion->text());
+    });
+}
+
+About_Form::~About_Form() = default;
+
+QString About_Form::Caption()
+{
+    const QString title = QApplication::applicationName();
+    QString caption = title + QStringLiteral(" - About ") + title;
+    if (const VelmoraSettings_Class* s = Globals().Settings) {
+        if (s->EditMode || s->BatchMode)
+            caption += QStringLiteral(" for ") + QStringLiteral("PowerDOCS");
+        else if (s->NoBatchMode)
+            caption += QStringLiteral(" Viewer");
+    }
+    return caption;
+}
+
+void About_Form::PositionFromSettings()
+{
+    FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
+}
+
+void About_Form::SavePosition()
+{
+    FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
+}
+
+void About_Form::cmdClose_Click()
+{
+    hide();
+    QCoreApplication::processEvents();
+    done(QDialog::Accepted);
+}
+
+void About_Form::done(int result)
+{
+    SavePosition();
+    QDialog::done(result);
+}

@@ -1,0 +1,147 @@
+#include "settings/Globals_Code_Shared.h"
+
+#include "foundation/Collection.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/MsgBox.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Globals_Code {
+namespace {
+const QString kModule = QStringLiteral("Globals_Code");
+const QString kTitle = QStringLiteral("Velmora");
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("\"") + path + QStringLiteral("\"");
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The user settings of the root settings object, or null (logged) before start-up made it.
+UserSettings_Class* userSettings(const QString& procedure)
+{
+    if (Globals().Settings) return &Globals().Settings->UserSettings();
+    Debug_Code::LogError(kModule, procedure, QStringLiteral("The settings are not loaded"));
+    return nullptr;
+}
+
+// value rounded to the nearest whole number, halves to the even neighbour; 0 (logged)
+// when it does not fit.
+int32_t roundHalfEven(double value, const QString& procedure)
+{
+    const double r = std::nearbyint(value); // the default rounding mode rounds halves to even
+    if (!std::isfinite(r) || r < std::numeric_limits<int32_t>::min() ||
+        r > std::numeric_limits<int32_t>::max()) {
+        Debug_Code::LogError(kModule, procedure, QStringLiteral("Size out of range: %1").arg(value));
+        return 0;
+    }
+    return static_cast<int32_t>(r);
+}
+} // namespace
+
+bool ValidateFolderPath(const QString& folder, const QString& description)
+{
+    const QString proc = QStringLiteral("ValidateFolderPath");
+    if (FileSystem::FolderExists(folder)) return true;
+
+    QString parent = FileSystem::GetParentFolderName(folder);
+    while (!parent.isEmpty() && !FileSystem::FolderExists(parent))
+        parent = FileSystem::GetParentFolderName(parent);
+    if (parent.isEmpty()) {
+        MsgBox(QStringLiteral("Invalid ") + description + u' ' + quoted(folder), MsgBoxStyle::Exclamation,
+               kTitle);
+        return false;
+    }
+
+    const int answer =
+        MsgBox(description + u' ' + quoted(folder) + QStringLiteral(" does not exist.\r\n\r\nCreate it?"),
+               MsgBoxStyle::Question + MsgBoxStyle::YesNo);
+    if (answer != MsgBoxResult::Yes) return false;
+
+    Common_Functions::MakeDirectoryTree(folder, true);
+    if (FileSystem::FolderExists(folder)) return true;
+    Debug_Code::LogError(kModule, proc,
+                         QStringLiteral("Unable to create ") + description + u' ' + quoted(folder));
+    MsgBox(QStringLiteral("Error: Unable to create ") + description + u' ' + quoted(folder),
+           MsgBoxStyle::Critical, kTitle);
+    return false;
+}
+
+void CreateUndoFile()
+{
+    const QString proc = QStringLiteral("CreateUndoFile");
+    UserSettings_Class* user = userSettings(proc);
+    if (!user) return;
+    const QString undo = user->UndoFilePath();
+    const QString work = user->TempFilePath(0);
+
+    if (FileSystem::FileExists(undo)) {
+        Common_Functions::DeleteFileIfExists(undo);
+        if (FileSystem::FileExists(undo))
+            Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot delete the undo file ") + undo);
+    }
+    if (FileSystem::FileExists(work)) {
+        if (const int error = FileOps::copyOver(work, undo))
+            Debug_Code::LogError(
+                kModule, proc,
+                QStringLiteral("Cannot copy %1 to %2: %3").arg(work, undo, systemError(error)));
+    }
+}
+
+void ClearCacheOutputFolder()
+{
+    if (!Globals().Settings) return;
+    const QString folder = Globals().Settings->UserSettings().CacheOutputFolder();
+    // "*" rather than "*.*": every file goes, also those without an extension.
+    if (FileSystem::FolderExists(folder))
+        Common_Functions::DeleteFilesQuietly(FileSystem::BuildPath(folder, QStringLiteral("*")));
+}
+
+bool IsUserInList(const Collection& users, const QString& userId)
+{
+    return users.HasKey(userId);
+}
+
+int32_t FudgeFontSize(double size)
+{
+    return roundHalfEven(size * 4, QStringLiteral("FudgeFontSize"));
+}
+
+int32_t UnfudgeFontSize(double size)
+{
+    return roundHalfEven(size / 4, QStringLiteral("UnfudgeFontSize"));
+}
+
+void DeleteCacheFiles(const QStringList& keepNames)
+{
+    const QString cache = RequireSettings().UserSettings().CachePath();
+    const QDir dir(cache);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (keepNames.contains(file.fileName(), Qt::CaseInsensitive)) continue;
+        if (!QFile::remove(file.absoluteFilePath()))
+            Debug_Code::LogError(kModule, QStringLiteral("DeleteCacheFiles"),
+                                 QStringLiteral("Could not delete ") + file.absoluteFilePath());
+    }
+    ClearCacheOutputFolder();
+}
+
+void SaveDebugWindowPosition()
+{
+    if (Debug_Code::LogWindow* window = Debug_Code::window(); window && window->widget()->isVisible())
+        window->SavePosition();
+}
+} // namespace Globals_Code

@@ -1,0 +1,110 @@
+#include "settings/RouteRules_Collection.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "settings/Route_Class.h"
+
+const CollectionKind& RouteRules_Collection::Kind()
+{
+    // The list lives in the route's section (NamesSection).
+    static const CollectionKind kind{QStringLiteral("RouteRules_Collection"), QString(),
+                                     QStringLiteral("RoutingRules"),          QString(),
+                                     QStringLiteral("Saving Rules settings"), QStringLiteral("Saving rules")};
+    return kind;
+}
+
+RouteRules_Collection::RouteRules_Collection(Route_Class* parent) : NamedCollection(Kind()), m_parent(parent)
+{
+}
+
+RouteRules_Collection::~RouteRules_Collection() = default;
+
+QString RouteRules_Collection::SectionName() const
+{
+    if (!m_parent)
+        Err::raise(Err::RefusedOperation, QStringLiteral("RouteRules_Collection"),
+                   QStringLiteral("The rules belong to no route"));
+    return m_parent->SectionName();
+}
+
+void RouteRules_Collection::ApplyCollectionSettings(RouteRule_Class& rule)
+{
+    NamedCollection::ApplyCollectionSettings(rule);
+    rule.setParent(this);
+}
+
+bool RouteRules_Collection::Load(bool)
+{
+    Clear();
+    bool result = true;
+    for (const QString& name : StoredNames(RouteRule_Class::Unmatched)) {
+        if (Contains(name)) continue;
+        auto rule = std::make_shared<RouteRule_Class>(name);
+        ApplyCollectionSettings(*rule);
+        if (rule->Load())
+            add(rule);
+        else
+            result = false;
+    }
+    CorrectOrder();
+    return result;
+}
+
+void RouteRules_Collection::Remove(const QString& name, bool purge)
+{
+    const ItemPtr rule = Item(name);
+    if (!rule) return;
+    NamedCollection::Remove(name, purge);
+    rule->setParent(nullptr);
+}
+
+void RouteRules_Collection::RemoveAll(bool purge)
+{
+    for (const QString& name : names())
+        Remove(name, purge);
+}
+
+void RouteRules_Collection::CorrectOrder()
+{
+    try {
+        const QStringList order = names();
+        if (!Contains(RouteRule_Class::Unmatched)) return;
+        if (order.constLast().compare(RouteRule_Class::Unmatched, Qt::CaseInsensitive) == 0) return;
+        QStringList corrected = order;
+        for (qsizetype i = 0; i < corrected.size(); ++i)
+            if (corrected[i].compare(RouteRule_Class::Unmatched, Qt::CaseInsensitive) == 0) {
+                corrected.removeAt(i);
+                break;
+            }
+        corrected.push_back(RouteRule_Class::Unmatched);
+        Reorder(corrected);
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(QStringLiteral("RouteRules_Collection"), QStringLiteral("CorrectOrder"));
+    }
+}
+
+bool RouteRules_Collection::CopyItemsTo(Route_Class& target, const QStringList& ruleNames, bool overwrite)
+{
+    RouteRules_Collection& targetRules = target.RoutingRules();
+    for (const QString& raw : ruleNames) {
+        const QString name = Common_Functions::TrimBlanks(raw);
+        if (name.isEmpty()) continue;
+        const ItemPtr source = Item(name);
+        if (!source)
+            Err::raise(Err::InvalidProcedureCall, QStringLiteral("RouteRules_Collection"),
+                       QStringLiteral("No rule named ") + name);
+        if (!source->isLoaded()) source->Load();
+        if (const ItemPtr existing = targetRules.Item(name)) {
+            if (overwrite) source->CopyTo(*existing, nullptr);
+            continue;
+        }
+        auto copy = std::make_shared<RouteRule_Class>(source->name());
+        copy->setSettingsStore(targetRules.SettingsStore());
+        source->CopyTo(*copy, &targetRules);
+        targetRules.add(copy);
+    }
+    targetRules.Save(false);
+    return true;
+}

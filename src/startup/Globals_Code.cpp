@@ -1,0 +1,541 @@
+// The start routine: data folders, settings, working folders, the work-audit
+// database, the splash wait, crash recovery and the main window.
+#include "startup/Globals_Code.h"
+#include "settings/Globals_Code_Shared.h"
+
+#include "audit/Audit_Code_Database.h"
+#include "forms/Debug_Form.h"
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/FastINI_Class.h"
+#include "foundation/FoundationGlobals.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/SettingsStore_Class.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/SystemFolders_Class.h"
+#include "mainwindow/Main_Form.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/InstanceChannel.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "startup/EventHandler_Class.h"
+#include "startup/StartupWindows.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPointer>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace Globals_Code {
+namespace {
+const QString kModule = QStringLiteral("Globals_Code");
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct Owned
+{
+    std::unique_ptr<VelmoraSettings_Class> settings;
+    std::unique_ptr<SystemFolders_Class> systemFolders;
+    QPointer<Main_Form> mainForm;
+    std::unique_ptr<InstanceLock> lock;
+    int instanceWaitMs = 1000;
+};
+
+Owned& owned()
+{
+    static Owned o;
+    return o;
+}
+
+VelmoraSettings_Class& settings()
+{
+    return *Globals().Settings;
+}
+
+UserSettings_Class& userSettings()
+{
+    return settings().UserSettings();
+}
+
+void log(const QString& text, int32_t level)
+{
+    Debug_Code::LogMessage(text, level);
+}
+
+// Every step of Main traps its own failure, logs it and lets start-up go on.
+template <typename F> void step(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, QStringLiteral("Main"));
+    }
+}
+
+// A path written in double quotes in a hand-edited file means the path inside them.
+QString withoutQuotes(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"')) return text.mid(1, text.size() - 2);
+    return text;
+}
+
+void processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title);
+
+// Crash recovery: a working file left by a run that did not finish. True when it was
+// moved into the recovery folder (path in *recovered) to be opened once the window shows.
+bool RecoverWorkingFile(QString* recovered)
+{
+    const QString workFile = userSettings().TempFilePath(0);
+    if (!QFileInfo::exists(workFile)) return false;
+    const int32_t lastPage = userSettings().LastPageProcessed();
+    QString pagePart;
+    if (lastPage != 0)
+        pagePart = kCrLf + QStringLiteral("(It stopped processing at page ") + QString::number(lastPage) +
+                   QStringLiteral(", despeckling") + kCrLf +
+                   QStringLiteral("the page with a 3 x 3 filter might help)");
+    const QString title = QStringLiteral("Velmora File Recovery");
+    JobSettings_Class* job = settings().CurrentJob();
+    if (job && job->EnableInputQueuePolling()) {
+        MsgBox(QStringLiteral("An unfinished import folder job has been detected!") + pagePart + kCrLf +
+                   kCrLf +
+                   QStringLiteral(
+                       "The file will be automatically recovered when that import folder job is restarted."),
+               MsgBoxStyle::Information, title);
+        Common_Functions::DeleteFilesQuietly(workFile);
+        return false;
+    }
+    const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart +
+                                  kCrLf + kCrLf + QStringLiteral("Recover this file?"),
+                              MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
+    if (answer != MsgBoxResult::Yes) {
+        Common_Functions::DeleteFilesQuietly(workFile);
+        return false;
+    }
+    return MoveToRecovery(workFile, recovered, title);
+}
+
+// Moves the working file into the recovery folder under the present time; two files in
+// one minute get numbered names. When the move fails the file stays where it is and is
+// named in *kept, after a message.
+bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title)
+{
+    const QString folder =
+        FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
+    Common_Functions::MakeDirectoryTree(folder, false);
+    const QString target =
+        FileSystem::BuildPath(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")) +
+                                          QStringLiteral(".tif"));
+    // Two recoveries within one minute must not overwrite the first: number the second.
+    QString free = target;
+    for (int n = 2; QFileInfo::exists(free); ++n)
+        free = target.chopped(4) + QStringLiteral("_%1.tif").arg(n);
+    if (!Common_Functions::MoveFileOver(workFile, free)) {
+        // The pages stay where they are and open from there, rather than being lost to
+        // the next clean-up of the cache.
+        log(QStringLiteral("Could not move the unfinished work file to ") + free, Debug_Code::SevereWarning);
+        MsgBox(QStringLiteral("The unfinished file could not be moved to ") + folder +
+                   QStringLiteral(". It is opened from the cache folder instead; save it before closing."),
+               MsgBoxStyle::Exclamation, title);
+        *kept = workFile;
+        return true;
+    }
+    *kept = free;
+    return true;
+}
+
+// True while another instance holds the instance lock (a SCAN or IMPORT start beside it).
+bool AnotherInstanceRuns()
+{
+    const InstanceLock* lock = owned().lock.get();
+    return lock && !lock->lockPath().isEmpty() && !lock->isLocked();
+}
+} // namespace
+
+int Main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QStringList parts;
+    for (const QString& arg : app.arguments().mid(1))
+        if (!arg.isEmpty()) parts << (arg.contains(u' ') || arg.contains(u'\t') ? u'"' + arg + u'"' : arg);
+    int exitCode = 0;
+    if (!StartUp(parts.join(u' '), &exitCode) || ProcessEnded()) {
+        ReleaseGlobals();
+        return exitCode;
+    }
+    const int result = QApplication::exec();
+    ReleaseGlobals();
+    return result;
+}
+
+bool StartUp(const QString& commandLine, int* exitCode, const QString& programFolder)
+{
+    *exitCode = 0;
+    Startup() = StartupGlobals{};
+    Startup().ProcessEndRequested = false;
+    const QString title = QStringLiteral("Velmora");
+    auto end = [&](int code) {
+        ScreenPointer::set(ScreenPointer::Default);
+        *exitCode = code;
+        return false;
+    };
+
+    Debug_Form::InstallAsLogWindow();
+    // The root settings parse the command line ("-DEBUG" opens the log window here).
+    owned().settings = std::make_unique<VelmoraSettings_Class>(commandLine);
+    Globals().Settings = owned().settings.get();
+    if (!programFolder.isEmpty()) settings().setApplicationPath(programFolder);
+    step([] { Debug_Code::ShowDebugUserAndComputer(); });
+    step([] {
+        log(QStringLiteral("Creating SystemFolders_Class"), Debug_Code::Info);
+        owned().systemFolders = std::make_unique<SystemFolders_Class>();
+        Globals().SystemFolders = owned().systemFolders.get();
+    });
+    step([] {
+        log(QStringLiteral("Checking if Override.ini file exists"), Debug_Code::Info);
+        if (QFileInfo::exists(
+                FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini"))))
+            ReadOverrideIni();
+    });
+
+    const QString common = settings().CommonDataFolder();
+    step([&] { Common_Functions::MakeDirectoryTree(common, false); });
+    if (QFileInfo(common).isDir()) {
+        log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::Info);
+    } else {
+        MsgBox(QStringLiteral("Error: Could not determine the Windows CommonDataFolder location!"),
+               MsgBoxStyle::Critical);
+        log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::SevereWarning);
+        return end(1);
+    }
+    if (!owned().systemFolders || !owned().systemFolders->HasWritePermissions(common)) {
+        MsgBox(QStringLiteral("Error: The user does not have enough permissions on the ") + kCrLf + kCrLf +
+                   common + kCrLf + kCrLf + QStringLiteral(" folder and it's sub folders to run Velmora!") +
+                   kCrLf + kCrLf +
+                   QStringLiteral(
+                       "Please ensure this user has read, write and modify permisions on this folder and "
+                       "it's sub folders.") +
+                   kCrLf + QStringLiteral("The application must now close."),
+               MsgBoxStyle::Critical, title);
+        return end(1);
+    }
+
+    WaitForPreviousInstance();
+    if (Startup().ProcessEndRequested) return end(0);
+    ScreenPointer::set(ScreenPointer::Hourglass);
+
+    const QString cfg = FileSystem::BuildPath(common, QStringLiteral("Velmora.cfg"));
+    step([&] {
+        const QString seed =
+            FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("Default.cfg"));
+        if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) && !settings().UpgradingFromVersion3())
+            QFile::copy(seed, cfg);
+    });
+    step([&] {
+        settings().MainStore().setFileName(cfg);
+        settings().MainStore().setUseRegistry(true);
+    });
+
+    std::unique_ptr<EventHandler_Class> upgradeListener;
+    step([&] {
+        if (settings().UpgradingFromVersion3())
+            upgradeListener = std::make_unique<EventHandler_Class>(settings());
+    });
+    step([] { Startup().SplashWaitOver = false; });
+    StartupWindows::LoadSplash();
+    step([] {
+        // Read through the store that will hold the user settings: the user's own file
+        // when the workstation's settings are not in use.
+        if (settings().UserSettingsStore().BooleanSetting(
+                QStringLiteral("Settings"), QStringLiteral("Hide Splash Screen"), false, false)) {
+            log(QStringLiteral("Hiding Splash Form"), Debug_Code::Detail);
+        } else {
+            log(QStringLiteral("Showing Splash Form"), Debug_Code::Detail);
+            StartupWindows::ShowSplash();
+        }
+    });
+    step([] { SeedSettingDefaults(); });
+    step([] {
+        log(QStringLiteral("Starting settings load"), Debug_Code::Info);
+        settings().Load();
+        Debug_Code::PositionDebugWindow();
+        log(QStringLiteral("Finished settings load"), Debug_Code::Info);
+    });
+    upgradeListener.reset();
+    step([] { InitialiseGlobals(); });
+    if (!CreateApplicationFolders()) return end(1);
+    // Beside a running instance the cache is that instance's work: it is left alone.
+    if (AnotherInstanceRuns())
+        log(QStringLiteral("Another instance is running: its cache files are left as they are"),
+            Debug_Code::Info);
+    else
+        step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
+    step([] { Audit_Code::PrepareAuditDatabase(); });
+
+    while (!Startup().SplashWaitOver && !Startup().ProcessEndRequested) {
+        processEvents();
+        QThread::msleep(10);
+    }
+    log(QStringLiteral("DDE received"), Debug_Code::Detail);
+    processEvents();
+    ScreenPointer::set(ScreenPointer::Hourglass);
+
+    StartupGlobals& s = Startup();
+    if (!settings().NoDocsMode)
+        log(QStringLiteral(
+                "The document-management modes are not available in this version: starting stand-alone"),
+            Debug_Code::SevereWarning);
+    step([&] {
+        processEvents();
+        s.IsBatchMode = false;
+        s.IsEditMode = false;
+        s.DocsRestrictedMode = false;
+        s.IsNoDocsMode = true;
+    });
+    // A print request makes the named file the document to print (the edit set-up of
+    // the library modes is not part of stand-alone start-up).
+    if (s.PrintRequested) s.EditDocumentPath = s.PrintRequestFile;
+
+    bool recoveredFile = false;
+    QString recoveryPath;
+    step([&] {
+        s.DeletedFilesFolder =
+            FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
+        userSettings().setDeleteDirectory(s.DeletedFilesFolder);
+        if (!s.PrintRequested && !AnotherInstanceRuns()) recoveredFile = RecoverWorkingFile(&recoveryPath);
+    });
+    StartupWindows::HideSplash();
+    step([] {
+        userSettings().Save(false);
+        if (userSettings().UseBatchScanningInterface())
+            if (JobSettings_Class* job = settings().CurrentJob()) job->Save();
+    });
+    log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
+
+    if (s.PrintRequested) {
+        // A print run: the main window loads the file (its load takes the document path)
+        // without showing itself, the print dialog prints it, and the program ends. An
+        // unfinished working file is kept in the recovery folder first, since the load
+        // replaces the working file. The print dialog is not built yet: the run says so
+        // and ends with a failure, so the sender is not told the file was printed.
+        step([&] {
+            const QString workFile = userSettings().TempFilePath(0);
+            QString kept;
+            if (QFileInfo::exists(workFile) && !AnotherInstanceRuns())
+                MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
+        });
+        step([&] {
+            const Main_Form printForm;
+            log(QStringLiteral("Print request for ") + s.PrintRequestFile +
+                    QStringLiteral(" loaded; printing is not available in this version"),
+                Debug_Code::SevereWarning);
+        });
+        step([] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
+        MsgBox(s.PrintRequestFile +
+                   QStringLiteral(" was not printed: printing is not available in this version."),
+               MsgBoxStyle::Critical, title);
+        return end(1);
+    }
+
+    step([&] {
+        owned().mainForm = new Main_Form;
+        owned().mainForm->show();
+        StartupWindows::HandOverChannel(*owned().mainForm);
+        processEvents();
+    });
+    if (!owned().mainForm || !owned().mainForm->isVisible()) {
+        MsgBox(QStringLiteral("Failed to Launch the Main Viewer.  Velmora can not start.") + kCrLf + kCrLf +
+                   QStringLiteral(
+                       "Please reboot your computer.  If this fails then please re-install Velmora from the "
+                       "CD.  And finally if the problem is still not resolved then please apply any "
+                       "avaialble Windows critical updates."),
+               MsgBoxStyle::Critical, QStringLiteral("Velmora Failed to Start"));
+        return end(1);
+    }
+    Main_Form& main = *owned().mainForm;
+    if (recoveredFile) {
+        step([&] {
+            main.OpenImage(recoveryPath);
+            main.ReloadImage();
+            if (userSettings().UseJobButtonInterface() && main.isDocumentLoaded())
+                main.JobButtons_Frame->hide();
+        });
+    }
+    step([&] {
+        // VIEW mode: the file named on the command line opens once the window shows.
+        if (settings().ViewMode && !settings().AutoStartViewModeFilename.isEmpty())
+            main.OpenImage(settings().AutoStartViewModeFilename);
+    });
+    step([&] {
+        if (userSettings().ShowStartupHints() && s.IsNoDocsMode &&
+            userSettings().UseBatchScanningInterface()) {
+            ScreenPointer::set(ScreenPointer::Default);
+            StartupWindows::ShowStartupHints();
+        }
+    });
+    ScreenPointer::set(ScreenPointer::Default);
+    return true;
+}
+
+void ReleaseGlobals()
+{
+    StartupWindows::Release();
+    delete owned().mainForm.data();
+    owned().mainForm = nullptr;
+    Globals().Settings = nullptr;
+    Globals().SystemFolders = nullptr;
+    owned().settings.reset();
+    owned().systemFolders.reset();
+    owned().lock.reset();
+    ScreenPointer::set(ScreenPointer::Default);
+}
+
+void WaitForPreviousInstance()
+{
+    // A second plain start waits for the first to end; SCAN and IMPORT starts go on
+    // beside it, and the library modes have their own rules.
+    VelmoraSettings_Class& root = settings();
+    if (!owned().lock) owned().lock = std::make_unique<InstanceLock>();
+    InstanceLock& lock = *owned().lock;
+    if (lock.lockPath().isEmpty()) {
+        log(QStringLiteral("No private runtime folder: other instances cannot be detected"),
+            Debug_Code::SevereWarning);
+        return;
+    }
+    if (!root.NoDocsMode || root.ScanMode || root.ImportMode) {
+        lock.tryLock();
+        return;
+    }
+    for (int i = 0; i < 5 && !lock.tryLock(); ++i)
+        QThread::msleep(static_cast<unsigned long>(owned().instanceWaitMs));
+    if (!lock.isLocked() && !lock.tryLock()) {
+        log(QStringLiteral("Another instance of the program is running: ending"), Debug_Code::Info);
+        Startup().ProcessEndRequested = true;
+    }
+}
+
+void setInstanceWaitForTests(int milliseconds)
+{
+    owned().instanceWaitMs = milliseconds;
+}
+
+void ReadOverrideIni()
+{
+    try {
+        log(QStringLiteral("Getting Override.ini contents"), Debug_Code::Info);
+        FastINI_Class ini;
+        ini.setFilePath(FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini")));
+        const int32_t level = std::clamp(
+            ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Log Level"), 8, false), 1, 16);
+        Debug_Code::SetLogLevel(static_cast<int32_t>(std::lround(std::log2(level))));
+        Debug_Code::SetLineCountMax(
+            ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Line Cache"), 200, false));
+        const QString appPath =
+            withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Application Path"),
+                                         settings().ApplicationPath(), false));
+        settings().setApplicationPath(appPath);
+        log(QStringLiteral("Application Path = ") + appPath, Debug_Code::Info);
+        const QString common =
+            withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Common Data"),
+                                         settings().CommonDataFolder(), false));
+        settings().setCommonDataFolder(common);
+        log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::Info);
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, QStringLiteral("ReadOverrideIni"));
+    }
+}
+
+void SeedSettingDefaults()
+{
+    FastINI_Class& ini = settings().MainStore().INIFile();
+    ini.SaveLongSetting(QStringLiteral("JOB DEFAULTS"), QStringLiteral("TreatUnsupportedFilesAs"), -1);
+    ini.SaveLongSetting(QStringLiteral("ROUTE DEFAULTS"), QStringLiteral("TreatUnsupportedFilesAs"), -1);
+    ini.SaveLongSetting(QStringLiteral("JOB DEFAULTS"), QStringLiteral("PctWhiteBP"), 9970);
+}
+
+void InitialiseGlobals()
+{
+    StartupGlobals& s = Startup();
+    s.ScannerChanged = true;
+    s.EmailAfterProfile = s.PerUserSubDirs = s.TrashCanDeleting = s.IndexingBusy = s.IsNoDocsMode = false;
+    s.DocuShareServerAddress.clear();
+    s.DocuShareUserName.clear();
+    s.InputSubFolder.clear();
+    s.PdfKeywords.clear();
+    s.PdfBookmark.clear();
+    s.ObjectiveConnectionKey.clear();
+    s.ConnectedTRIMDatabase.clear();
+    s.TempPageFileCounter = 1;
+    s.CompactedImagePath =
+        FileSystem::BuildPath(userSettings().CachePath(), QStringLiteral("Compacted_Image_Tmp.tif"));
+}
+
+bool CreateApplicationFolders()
+{
+    QStringList failed;
+    UserSettings_Class& user = userSettings();
+    const QString data = user.ApplicationDataPath();
+    QStringList folders;
+    const QStringList names =
+        QStringLiteral("Cache;Deleted;Output;Input;Samples;WorkFlow;Backups;Recovery;Reports;"
+                       "Pictures;Routing/Input;Routing/Outbound;Routing/Output;Routing/Audit;"
+                       "Routing/Errors;Upload/Archiver")
+            .split(u';');
+    for (const QString& name : names)
+        folders << FileSystem::BuildPath(data, name);
+    folders << user.CachePath() << Startup().DeletedFilesFolder << user.CacheOutputFolder()
+            << user.ZDXTemplatePath();
+    for (const QString& folder : folders) {
+        try {
+            if (folder.trimmed().isEmpty()) continue;
+            Common_Functions::MakeDirectoryTree(folder, false);
+            if (!QFileInfo(folder).isDir() || !Globals().SystemFolders->HasWritePermissions(folder))
+                failed << folder;
+        } catch (const std::exception& e) {
+            Err::trap(e);
+            Debug_Code::LogError(kModule, QStringLiteral("CreateApplicationFolders"));
+            failed << folder;
+        }
+    }
+    try {
+        const QString appPath = settings().ApplicationPath();
+        if (data != appPath) {
+            for (const char* sample : {"def_sep.tif", "sample.tif", "separator_sample.tif"}) {
+                const QString from =
+                    FileSystem::BuildPath(appPath, QStringLiteral("Samples/") + QLatin1StringView(sample));
+                const QString to =
+                    FileSystem::BuildPath(data, QStringLiteral("Samples/") + QLatin1StringView(sample));
+                if (!QFileInfo::exists(to) && QFileInfo::exists(from)) QFile::copy(from, to);
+            }
+            // The audit database itself is made by the audit start-up step, from the
+            // template beside the program when there is one.
+        }
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, QStringLiteral("CreateApplicationFolders"));
+    }
+    if (failed.isEmpty()) return true;
+    QString text = QStringLiteral("Failed to create or modify the following folders:");
+    for (const QString& folder : failed)
+        text += kCrLf + u'\t' + folder;
+    text += kCrLf + QStringLiteral(" Please check that you have the correct user permissions");
+    MsgBox(text, MsgBoxStyle::Critical, QStringLiteral("Velmora"));
+    return false;
+}
+
+} // namespace Globals_Code
