@@ -50,7 +50,7 @@ bool RemoveDeletedPages(ImageControl& control, const QString& file);
 bool ReOrderPages(ImageControl& control, const QString& source, const QString& destination, int32_t pageOrder,
                   int32_t first = 1, int32_t last = -1);
 
-// Turns pages 1..pageCount (0 or less: all) of source by degrees (clockwise), each saved
+// Turns pages 1..pageCount (0 or less: all) of source by degrees (anticlockwise), each saved
 // with the compression rule above (lossless off); later pages are copied as they are.
 // destination (empty: source) is replaced only when every page was written.
 bool RotateWholeDocument(ImageControl& control, const QString& source, bool uncompressedColour,

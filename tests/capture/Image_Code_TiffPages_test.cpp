@@ -4,6 +4,7 @@
 
 #include "capture/Image_Code_TiffPages.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffFile.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
@@ -292,6 +293,35 @@ TEST_F(TiffPagesTest, RotateWholeDocumentTurnsTheChosenPagesAndCopiesTheRest)
     ASSERT_TRUE(back.load(target, 1));
     EXPECT_EQ(back.width(), first.width());
     EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+TEST_F(TiffPagesTest, RotateWholeDocumentTurnsPositiveAnglesAnticlockwise)
+{
+    // A bilevel page wider than high with a black mark in its top-left corner. The page
+    // menu's "-90" and the clean-up's "Left 90" pass +90: the mark must end bottom-left.
+    const struct
+    {
+        double degrees;
+        bool markRight, markBottom;
+    } cases[] = {{90, false, true}, {-90, true, false}, {180, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const QString file = tmp.file(QStringLiteral("mark.tif"));
+        ImageControl writer;
+        PixImage page = PixImage::blank(300, 200, 1, Qt::white);
+        ASSERT_TRUE(ImageOps::fill(page, QRect(0, 0, 40, 40), Qt::black));
+        writer.assignImage(page);
+        writer.setSaveFileName(file);
+        ASSERT_TRUE(writer.save());
+        ASSERT_TRUE(RotateWholeDocument(control, file, false, QString(), 0, c.degrees));
+        ImageControl turned;
+        ASSERT_TRUE(turned.load(file, 1));
+        const int right = turned.width() - 5, bottom = turned.height() - 5;
+        const int markX = c.markRight ? right : 5, markY = c.markBottom ? bottom : 5;
+        for (const QPoint at : {QPoint(5, 5), QPoint(right, 5), QPoint(5, bottom), QPoint(right, bottom)})
+            EXPECT_EQ(qGray(turned.image().toQImage().pixel(at)) < 128, at == QPoint(markX, markY))
+                << at.x() << "," << at.y();
+    }
 }
 
 TEST_F(TiffPagesTest, OutputDensityResamplesToTheJobsResolution)

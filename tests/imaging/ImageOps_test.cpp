@@ -143,7 +143,7 @@ TEST(ImageOps, QuarterTurnsAreExact)
     {
         double degrees;
         int clockwiseQuarters;
-    } cases[] = {{90, 1}, {180, 2}, {270, 3}, {-90, 3}, {-180, 2}, {-270, 1}, {450, 1}, {360, 0}, {0, 0}};
+    } cases[] = {{90, 3}, {180, 2}, {270, 1}, {-90, 1}, {-180, 2}, {-270, 3}, {450, 3}, {360, 0}, {0, 0}};
     for (const int bits : {1, 8, 24}) {
         const PixImage original = asymmetric(bits);
         for (const auto& c : cases) {
@@ -152,6 +152,33 @@ TEST(ImageOps, QuarterTurnsAreExact)
             ASSERT_TRUE(ImageOps::rotate(page, c.degrees));
             EXPECT_EQ(page.bitsPerPixel(), bits);
             EXPECT_EQ(pixels(page), turnedByHand(pixels(original), c.clockwiseQuarters));
+        }
+    }
+}
+
+TEST(ImageOps, PositiveAnglesTurnAnticlockwise)
+{
+    // A mark in the top-left corner of a page wider than high: where it lands tells the
+    // direction of the turn ("Left 90" passes +90).
+    const struct
+    {
+        double degrees;
+        QPoint markCorner; // 0 or 1 across, 0 or 1 down
+    } cases[] = {{90, {0, 1}}, {-90, {1, 0}}, {180, {1, 1}}, {270, {1, 0}}, {-270, {0, 1}}};
+    for (const int bits : {1, 8, 24}) {
+        QImage image = canvas(60, 40);
+        QPainter(&image).fillRect(0, 0, 10, 10, Qt::black);
+        const PixImage original = TestPages::page(image, bits);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.degrees) + " degrees, " + std::to_string(bits) + " bits");
+            PixImage page = original;
+            ASSERT_TRUE(ImageOps::rotate(page, c.degrees));
+            const int right = page.width() - 1, bottom = page.height() - 1;
+            for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const int x = corner.x() ? right - 2 : 2, y = corner.y() ? bottom - 2 : 2;
+                EXPECT_EQ(isBlack(page, x, y), corner == c.markCorner)
+                    << "corner " << corner.x() << "," << corner.y();
+            }
         }
     }
 }
@@ -165,7 +192,7 @@ TEST(ImageOps, TurningThereAndBackGivesThePageBack)
     EXPECT_EQ(pixels(page), pixels(original));
 }
 
-TEST(ImageOps, OtherAnglesTurnClockwiseOnAGrownWhiteCanvas)
+TEST(ImageOps, OtherAnglesTurnAnticlockwiseOnAGrownWhiteCanvas)
 {
     // A bar from the centre to the right edge.
     for (const int bits : {1, 8, 24}) {
@@ -178,12 +205,12 @@ TEST(ImageOps, OtherAnglesTurnClockwiseOnAGrownWhiteCanvas)
         const double a = 30 * std::numbers::pi / 180;
         EXPECT_NEAR(page.width(), 300 * std::cos(a) + 200 * std::sin(a), 2);
         EXPECT_NEAR(page.height(), 300 * std::sin(a) + 200 * std::cos(a), 2);
-        // Clockwise on screen: the bar's outer end went down and to the right.
+        // Anticlockwise on screen: the bar's outer end went up and to the right.
         const int cx = page.width() / 2;
         const int cy = page.height() / 2;
         const int r = 120;
-        EXPECT_TRUE(isBlack(page, cx + int(r * std::cos(a)), cy + int(r * std::sin(a))));
-        EXPECT_FALSE(isBlack(page, cx + int(r * std::cos(a)), cy - int(r * std::sin(a))));
+        EXPECT_TRUE(isBlack(page, cx + int(r * std::cos(a)), cy - int(r * std::sin(a))));
+        EXPECT_FALSE(isBlack(page, cx + int(r * std::cos(a)), cy + int(r * std::sin(a))));
         // The corners are white, and the bar is all there.
         for (const QPoint corner : {QPoint(0, 0), QPoint(page.width() - 1, page.height() - 1)})
             EXPECT_FALSE(isBlack(page, corner.x(), corner.y()));
@@ -641,6 +668,38 @@ TEST(ImageOps, DeskewStraightensAPageTurnedByAKnownAngle)
         double again = 99;
         ASSERT_TRUE(ImageOps::deskew(page, 0, &again));
         EXPECT_NEAR(again, 0, 0.2);
+    }
+}
+
+TEST(ImageOps, DeskewLevelsARuledLineWhicheverWayThePageLeans)
+{
+    // Text with a ruled line below it: after turning and deskewing, the line's two ends
+    // stand at the same height (a turn the wrong way would double the slope).
+    const auto lineRow = [](const PixImage& page, int x, int fromY, int toY) {
+        int sum = 0, count = 0;
+        for (int y = std::max(fromY, 0); y < std::min(toY, page.height()); ++y)
+            if (isBlack(page, x, y)) sum += y, ++count;
+        return count ? double(sum) / count : -1.0;
+    };
+    const struct
+    {
+        int bits;
+        double degrees;
+    } cases[] = {{1, 3.0}, {1, -2.0}, {1, 0.7}, {8, 4.0}, {24, -3.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " degrees, " + std::to_string(c.bits) + " bits");
+        QImage image = canvas(900, 1100);
+        paintText(image, QRect(40, 40, 820, 880));
+        QPainter(&image).fillRect(100, 1000, 700, 3, Qt::black);
+        PixImage page = TestPages::page(image, c.bits);
+        ASSERT_TRUE(ImageOps::rotate(page, c.degrees));
+        const int dx = (page.width() - 900) / 2, dy = (page.height() - 1100) / 2;
+        ASSERT_TRUE(ImageOps::deskew(page, 0));
+        const double left = lineRow(page, dx + 200, dy + 965, dy + 1050);
+        const double right = lineRow(page, dx + 700, dy + 965, dy + 1050);
+        ASSERT_GE(left, 0);
+        ASSERT_GE(right, 0);
+        EXPECT_NEAR(left, right, 3);
     }
 }
 

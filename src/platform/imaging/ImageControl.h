@@ -73,7 +73,7 @@ public:
     bool createBlank(int width, int height, int bits, QColor fill);
 
     // --- changes of the page (in place; false leaves the page as it was) -------------
-    // Positive degrees turn the page clockwise.
+    // Positive degrees turn the page anticlockwise (the page menu's "-90" passes 90).
     bool negate();
     bool mirror();
     bool rotate(double degrees);
@@ -90,7 +90,7 @@ public:
     bool despeckle(int size);
     bool thicken();
     bool thin();
-    // type 0 normal pages, 1 fax pages; *angle gets the turn applied.
+    // type 0 normal pages, 1 fax pages; *angle gets the turn applied (as rotate counts).
     bool deskew(int type, double* angle = nullptr);
     // Pages below 300 dpi brought up to 300 dpi for recognition.
     bool lowResolutionEnhancement();

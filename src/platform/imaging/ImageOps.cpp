@@ -42,8 +42,8 @@ bool rotate(PixImage& image, double degrees)
     if (!std::isfinite(degrees)) return false;
     const double quarters = std::round(degrees / 90.0);
     if (std::abs(degrees / 90.0 - quarters) < 1e-9) {
-        // Leptonica counts quarter turns clockwise, as we do.
-        const int quads = (static_cast<int>(std::fmod(quarters, 4.0)) + 4) % 4;
+        // Leptonica counts quarter turns clockwise; ours go the other way.
+        const int quads = (static_cast<int>(std::fmod(-quarters, 4.0)) + 4) % 4;
         const double x = image.xResolution(), y = image.yResolution();
         if (!apply(image, [quads](PIX* p) { return pixRotateOrth(p, quads); })) return false;
         // A quarter turn swaps the page's sides, and so its resolutions (fax pages have
@@ -51,7 +51,8 @@ bool rotate(PixImage& image, double degrees)
         if (quads % 2) image.setResolution(y, x);
         return true;
     }
-    const double radians = std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
+    // Leptonica turns clockwise for a positive angle.
+    const double radians = -std::remainder(degrees, 360.0) * std::numbers::pi / 180.0;
     return apply(image, [radians](PIX* p) { return rotated(p, radians, true); });
 }
 

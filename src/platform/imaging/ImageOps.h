@@ -6,7 +6,9 @@
 // whenever the operation allows it. Functions that return bool give false on bad
 // arguments or failure and then leave the page as it was.
 //
-// Turning: positive degrees turn the page clockwise as it is seen on screen.
+// Turning: positive degrees turn the page anticlockwise as it is seen on screen, so a
+// turn "left 90" is +90 and "right 90" is -90. Leptonica's own angles run the other way;
+// only this layer converts.
 //
 // Colours on pages that cannot hold them: on a grey page a colour stands for its grey
 // (qGray); on a 1-bit page a colour darker than mid grey stands for black, any other
@@ -31,7 +33,7 @@ bool negate(PixImage& image);
 // Mirrors the page left to right.
 bool mirror(PixImage& image);
 
-// Turns the page about its centre; positive degrees clockwise. Multiples of 90 degrees are
+// Turns the page about its centre; positive degrees anticlockwise. Multiples of 90 degrees are
 // exact. Other angles grow the canvas to hold the whole turned page, the new area white.
 bool rotate(PixImage& image, double degrees);
 
@@ -91,7 +93,8 @@ enum DeskewType { NormalPage = 0, FaxPage = 1 };
 // Finds how far the text lines are skewed (up to about 7 degrees either way) and turns
 // the page straight about its centre; the canvas keeps its size, the corners brought in
 // white. A page with too little text to tell, or skewed less than 0.1 degree, is left as
-// it is (true). *angle gets the degrees applied, clockwise positive (0 when none).
+// it is (true). *angle gets the degrees applied, anticlockwise positive as for rotate
+// (0 when none).
 // type 1 (fax): when the vertical resolution is about half the horizontal one, the skew is
 // measured and corrected on a copy stretched to square pixels, then brought back.
 bool deskew(PixImage& image, int type, double* angle = nullptr);

@@ -23,7 +23,9 @@ constexpr l_float32 kFinestStep = 0.01f;
 constexpr l_float32 kMinConfidence = 3.0f;
 constexpr l_float32 kMinDegrees = 0.1f;
 
-// The clockwise turn in degrees that straightens pix's text lines; 0 when it cannot tell.
+// The turn in degrees that straightens pix's text lines, in Leptonica's sense (clockwise
+// positive, as pixRotate takes it): the skew pixFindSkew measures is counted against
+// pixRotate's direction, so its angle is the correction as it stands. 0 when it cannot tell.
 double correction(PIX* pix)
 {
     PIX* bits = atDepth(pix, 1);
@@ -70,7 +72,7 @@ bool deskew(PixImage& image, int type, double* angle)
         PIX* result = !turned ? nullptr : stretch ? pixScaleToSize(turned, width, height) : pixClone(turned);
         pixDestroy(&turned);
         ok = replacePixels(image, result);
-        if (ok && angle) *angle = degrees;
+        if (ok && angle) *angle = -degrees; // reported as rotate() counts: anticlockwise positive
     }
     pixDestroy(&work);
     return ok;
