@@ -16,6 +16,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/SystemFolders_Class.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
@@ -32,13 +33,18 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Globals_Code {
 namespace {
 const QString kModule = QStringLiteral("Globals_Code");
 const QString kCrLf = QStringLiteral("\r\n");
+// Held in each data folder in use, for as long as the program runs.
+const QString kDataFolderLock = QStringLiteral("Velmora.lock");
+using FileLocks::FolderLock;
 
 struct Owned
 {
@@ -46,6 +52,8 @@ struct Owned
     std::unique_ptr<SystemFolders_Class> systemFolders;
     QPointer<Main_Form> mainForm;
     std::unique_ptr<InstanceLock> lock;
+    // The locks of the data folders this instance uses (the common data folder first).
+    std::vector<std::unique_ptr<FolderLock>> dataLocks;
     int instanceWaitMs = 1000;
 };
 
@@ -157,11 +165,34 @@ bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title
     return true;
 }
 
-// True while another instance holds the instance lock (a SCAN or IMPORT start beside it).
-bool AnotherInstanceRuns()
+// Takes (or takes again) the lock in a data folder. A folder reached by two spellings
+// has one lock.
+FolderLock::State LockDataFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = FileSystem::BuildPath(canonical.isEmpty() ? folder : canonical, kDataFolderLock);
+    auto& locks = owned().dataLocks;
+    auto it = std::find_if(locks.begin(), locks.end(), [&](const auto& l) { return l->path() == path; });
+    if (it == locks.end()) it = locks.insert(locks.end(), std::make_unique<FolderLock>(path));
+    const FolderLock::State state = (*it)->tryLock();
+    if (state == FolderLock::State::Unknown)
+        log(QStringLiteral("Cannot tell whether another instance uses the data folder ") + folder +
+                QStringLiteral(": ") + (*it)->lastError(),
+            Debug_Code::SevereWarning);
+    else if (state == FolderLock::State::HeldElsewhere)
+        log((*it)->lastError(), Debug_Code::Detail);
+    return state;
+}
+
+// True while another instance may be using this one's data: it holds the instance lock
+// or the lock of a data folder (a SCAN or IMPORT start beside it), or a data folder's
+// lock could not be had at all. Its cache and working file are then left alone.
+bool AnotherInstanceMayRun()
 {
     const InstanceLock* lock = owned().lock.get();
-    return lock && !lock->lockPath().isEmpty() && !lock->isLocked();
+    if (lock && !lock->lockPath().isEmpty() && !lock->isLocked()) return true;
+    const auto& locks = owned().dataLocks;
+    return std::any_of(locks.begin(), locks.end(), [](const auto& l) { return !l->isLocked(); });
 }
 } // namespace
 
@@ -278,8 +309,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     upgradeListener.reset();
     step([] { InitialiseGlobals(); });
     if (!CreateApplicationFolders()) return end(1);
+    // The user settings may keep the working folders in a data folder of their own.
+    step([] { LockDataFolder(userSettings().ApplicationDataPath()); });
     // Beside a running instance the cache is that instance's work: it is left alone.
-    if (AnotherInstanceRuns())
+    if (AnotherInstanceMayRun())
         log(QStringLiteral("Another instance is running: its cache files are left as they are"),
             Debug_Code::Info);
     else
@@ -316,7 +349,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         s.DeletedFilesFolder =
             FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
         userSettings().setDeleteDirectory(s.DeletedFilesFolder);
-        if (!s.PrintRequested && !AnotherInstanceRuns()) recoveredFile = RecoverWorkingFile(&recoveryPath);
+        if (!s.PrintRequested && !AnotherInstanceMayRun()) recoveredFile = RecoverWorkingFile(&recoveryPath);
     });
     StartupWindows::HideSplash();
     step([] {
@@ -335,7 +368,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         step([&] {
             const QString workFile = userSettings().TempFilePath(0);
             QString kept;
-            if (QFileInfo::exists(workFile) && !AnotherInstanceRuns())
+            if (QFileInfo::exists(workFile) && !AnotherInstanceMayRun())
                 MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
         });
         step([&] {
@@ -401,6 +434,7 @@ void ReleaseGlobals()
     owned().settings.reset();
     owned().systemFolders.reset();
     owned().lock.reset();
+    owned().dataLocks.clear();
     ScreenPointer::set(ScreenPointer::Default);
 }
 
@@ -408,21 +442,35 @@ void WaitForPreviousInstance()
 {
     // A second plain start waits for the first to end; SCAN and IMPORT starts go on
     // beside it, and the library modes have their own rules.
+    // An instance is known by two locks: the per-user one beside the instance channel, and
+    // one in the data folder itself, which also sees an instance on another computer that
+    // shares the folder. When neither can tell, start-up goes on but treats the data as
+    // another instance's (no cache clean-up, no recovery of the working file).
     VelmoraSettings_Class& root = settings();
     if (!owned().lock) owned().lock = std::make_unique<InstanceLock>();
     InstanceLock& lock = *owned().lock;
-    if (lock.lockPath().isEmpty()) {
-        log(QStringLiteral("No private runtime folder: other instances cannot be detected"),
+    const bool channel = !lock.lockPath().isEmpty();
+    if (!channel)
+        log(QStringLiteral("No private runtime folder: only the lock in the data folder tells whether "
+                           "another instance runs"),
             Debug_Code::SevereWarning);
-        return;
-    }
+    const QString dataFolder = root.CommonDataFolder();
+    // One attempt at both locks: false while another instance holds either of them.
+    auto attempt = [&] {
+        const bool channelFree = !channel || lock.tryLock();
+        const bool dataFree = LockDataFolder(dataFolder) != FolderLock::State::HeldElsewhere;
+        return channelFree && dataFree;
+    };
     if (!root.NoDocsMode || root.ScanMode || root.ImportMode) {
-        lock.tryLock();
+        attempt();
         return;
     }
-    for (int i = 0; i < 5 && !lock.tryLock(); ++i)
+    bool free = attempt();
+    for (int i = 0; i < 5 && !free; ++i) {
         QThread::msleep(static_cast<unsigned long>(owned().instanceWaitMs));
-    if (!lock.isLocked() && !lock.tryLock()) {
+        free = attempt();
+    }
+    if (!free) {
         log(QStringLiteral("Another instance of the program is running: ending"), Debug_Code::Info);
         Startup().ProcessEndRequested = true;
     }

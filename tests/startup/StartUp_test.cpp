@@ -6,6 +6,7 @@
 #include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/system/FileLocks.h"
 #include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -305,6 +306,71 @@ TEST_F(StartUpTest, AScanStartGoesOnBesideARunningInstanceAndLeavesItsWorkAlone)
     EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
     EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif~")));
 }
+
+// Without a private runtime folder (the channel's folder name is taken by a plain file)
+// the lock in the data folder still tells a second start about the first, also one on
+// another computer sharing the folder; where that lock cannot be had either, the start
+// treats the data as another instance's.
+struct BesideCase
+{
+    const char* name;
+    const char* commandLine;
+    enum { Alone, HolderRuns, LockUnusable } other;
+    bool started;
+    bool cleansUp; // empties the cache and offers the working file for recovery
+};
+
+class DataFolderLockTest : public StartUpTest, public ::testing::WithParamInterface<BesideCase>
+{
+protected:
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        runtime.write(QStringLiteral("Velmora"), "not a folder");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
+    void TearDown() override
+    {
+        StartUpTest::TearDown();
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    }
+    TempFolder runtime;
+    QByteArray previousRuntime;
+};
+
+TEST_P(DataFolderLockTest, TheRunningInstancesWorkIsLeftAlone)
+{
+    const BesideCase& c = GetParam();
+    ASSERT_TRUE(InstanceChannel::lockPath().isEmpty()) << "the runtime folder must be unusable here";
+    leaveWorkingFile(2);
+    writeFile(data("Cache/~Velmoratmp3.tif"), "x");
+    FileLocks::FolderLock first(data("Velmora.lock"));
+    if (c.other == BesideCase::HolderRuns) {
+        ASSERT_EQ(first.tryLock(), FileLocks::FolderLock::State::Held);
+    } else if (c.other == BesideCase::LockUnusable) {
+        ASSERT_TRUE(QDir().mkpath(data("Velmora.lock")));
+    }
+    boxes.queueAnswer(MsgBoxResult::No);
+
+    EXPECT_EQ(start(QString::fromLatin1(c.commandLine)), c.started);
+    EXPECT_EQ(Main_Form::instance() != nullptr, c.started);
+    if (!c.started) {
+        EXPECT_EQ(exitCode, 0) << "ends quietly";
+    }
+    EXPECT_EQ(QFileInfo::exists(data("Cache/~Velmoratmp3.tif")), !c.cleansUp);
+    EXPECT_EQ(QFileInfo::exists(data("Cache/Velmoratmp.tif")), !c.cleansUp);
+    EXPECT_EQ(boxes.requests().size(), c.cleansUp ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithoutRuntimeFolder, DataFolderLockTest,
+    ::testing::Values(
+        BesideCase{"AloneCleansUp", "", BesideCase::Alone, true, true},
+        BesideCase{"PlainStartEndsBesideAHolder", "", BesideCase::HolderRuns, false, false},
+        BesideCase{"ScanStartGoesOnBesideAHolder", "-SCAN", BesideCase::HolderRuns, true, false},
+        BesideCase{"CannotTellGoesOnWithoutCleanUp", "", BesideCase::LockUnusable, true, false}),
+    [](const ::testing::TestParamInfo<BesideCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, APrintRequestAfterTheWaitIsRefused)
 {

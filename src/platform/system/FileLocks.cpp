@@ -1,10 +1,13 @@
 #include "platform/system/FileLocks.h"
 
 #include "platform/system/FileSystem.h"
+#include "platform/system/SystemInfo.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -57,5 +60,152 @@ Probe probe(const QString& path)
     const bool locked = recordLocked(fd) || flockLocked(fd);
     ::close(fd);
     return locked ? Probe::Locked : Probe::Free;
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// What a holder writes into its lock file: its process id and host name, a line each.
+struct Owner
+{
+    qint64 pid = 0;
+    QString host;
+};
+
+Owner readOwner(int fd)
+{
+    char buffer[512];
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
+    Owner owner;
+    if (got <= 0) return owner;
+    const QStringList lines = QString::fromUtf8(buffer, got).split(u'\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (ok && pid > 0) {
+        owner.pid = pid;
+        owner.host = lines.value(1).trimmed();
+    }
+    return owner;
+}
+
+QString describe(const Owner& owner)
+{
+    if (owner.pid <= 0) return QString();
+    return QStringLiteral(" (process %1 on %2)")
+        .arg(owner.pid)
+        .arg(owner.host.isEmpty() ? QStringLiteral("an unnamed computer") : owner.host);
+}
+
+bool processRuns(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+} // namespace
+
+FolderLock::FolderLock(const QString& lockFilePath, bool nativeLocks)
+    : m_path(lockFilePath), m_native(nativeLocks)
+{
+}
+
+FolderLock::~FolderLock()
+{
+    unlock();
+}
+
+FolderLock::State FolderLock::tryLock()
+{
+    m_lastError.clear();
+    if (m_fd >= 0) return State::Held;
+    const QByteArray native = QFile::encodeName(FileSystem::toNative(m_path));
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        m_lastError =
+            QStringLiteral("Cannot open the lock file ") + m_path + QStringLiteral(": ") + systemError(errno);
+        return State::Unknown;
+    }
+    if (m_native) {
+        struct flock fl
+        {
+        };
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 0; // the whole file
+        int rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+        if (rc != 0 && errno == EINVAL) rc = ::flock(fd, LOCK_EX | LOCK_NB); // a kernel without OFD locks
+        if (rc == 0) {
+            writeOwner(fd);
+            m_fd = fd;
+            return State::Held;
+        }
+        const int err = errno;
+        if (err == EAGAIN || err == EACCES || err == EWOULDBLOCK) {
+            m_lastError = QStringLiteral("The lock file ") + m_path + QStringLiteral(" is held") +
+                          describe(readOwner(fd));
+            ::close(fd);
+            return State::HeldElsewhere;
+        }
+        if (err != ENOLCK && err != EOPNOTSUPP && err != ENOSYS) {
+            m_lastError =
+                QStringLiteral("Cannot lock the file ") + m_path + QStringLiteral(": ") + systemError(err);
+            ::close(fd);
+            return State::Unknown;
+        }
+        // This file system takes no locks: the content has to do.
+    }
+    const State state = lockByContent(fd);
+    if (state == State::Held)
+        m_fd = fd;
+    else
+        ::close(fd);
+    return state;
+}
+
+// Without native locks two processes starting at the same moment can both win; the
+// content still tells a later start who is there.
+FolderLock::State FolderLock::lockByContent(int fd)
+{
+    const Owner owner = readOwner(fd);
+    if (owner.pid > 0 && owner.pid != ::getpid()) {
+        const QString host = SystemInfo::computerName();
+        if (!owner.host.isEmpty() && owner.host != host) {
+            m_lastError = QStringLiteral("The lock file ") + m_path + QStringLiteral(" names") +
+                          describe(owner) +
+                          QStringLiteral(", and without file locks whether that process still runs "
+                                         "cannot be told from here");
+            return State::Unknown;
+        }
+        if (processRuns(owner.pid)) {
+            m_lastError =
+                QStringLiteral("The lock file ") + m_path + QStringLiteral(" is held") + describe(owner);
+            return State::HeldElsewhere;
+        }
+        // A process of this computer that has ended: its lock is stale.
+    }
+    writeOwner(fd);
+    return State::Held;
+}
+
+void FolderLock::writeOwner(int fd)
+{
+    const QByteArray text = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
+                            SystemInfo::computerName().toUtf8() + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), static_cast<size_t>(text.size()), 0) < 0)
+        m_lastError = QStringLiteral("Cannot write the owner into the lock file ") + m_path +
+                      QStringLiteral(": ") + systemError(errno);
+}
+
+void FolderLock::unlock()
+{
+    if (m_fd < 0) return;
+    // Emptied first, so that nobody reads this process as the holder once the lock is gone.
+    if (::ftruncate(m_fd, 0) != 0) m_lastError = systemError(errno);
+    ::close(m_fd); // drops the lock
+    m_fd = -1;
 }
 } // namespace FileLocks
