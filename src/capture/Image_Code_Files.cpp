@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/imaging/TiffLimits.h"
 #include "platform/system/FileSystem.h"
 
@@ -67,12 +68,7 @@ QList<int32_t> ProducePageOrder(int32_t orderType, int32_t pageCount)
         order << 1;
         break;
     case BookletOrder:
-        try {
-            order = bookletOrder(pageCount);
-        } catch (const std::exception& e) {
-            Err::trap(e);
-            Debug_Code::LogError(kModule, proc);
-        }
+        Trap(kModule, proc, [&] { order = bookletOrder(pageCount); });
         break;
     default:
         Debug_Code::LogError(kModule, proc, QStringLiteral("Unknown page order %1").arg(orderType));

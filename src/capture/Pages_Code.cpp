@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 
 #include <algorithm>
 #include <limits>
@@ -132,7 +133,7 @@ void ReverseSeparators(int32_t pageCount)
     Collection& old = SeparatorPages();
     QList<int32_t> mirrored; // the new list, front first
     Collection keys;         // its keys, so a clash fails as the collection's own error
-    try {
+    Trap(kModule, proc, [&] {
         while (old.Count() > 0) {
             const int32_t page = pageAt(old, 1, proc);
             old.Remove(1);
@@ -140,10 +141,7 @@ void ReverseSeparators(int32_t pageCount)
             keys.Add(m, keyOf(m));
             mirrored.prepend(m);
         }
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, proc);
-    }
+    });
     SetSeparatorPages(collectionOf(mirrored));
 }
 

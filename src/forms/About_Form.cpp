@@ -4,6 +4,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Trap.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
@@ -13,22 +14,13 @@
 #include <QVBoxLayout>
 
 namespace {
-// One step of the window's load: a failure is logged and the next step runs.
-template <typename Step> void loadStep(Step&& step)
-{
-    try {
-        step();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(QStringLiteral("About_Form"), QStringLiteral("Form_Load"));
-    }
-}
+const QString kModule = QStringLiteral("About_Form");
+const QString kFormLoad = QStringLiteral("Form_Load");
 
 VelmoraSettings_Class& settings()
 {
     if (!Globals().Settings)
-        Err::raise(Err::InvalidProcedureCall, QStringLiteral("About_Form"),
-                   QStringLiteral("The settings are not loaded"));
+        Err::raise(Err::InvalidProcedureCall, kModule, QStringLiteral("The settings are not loaded"));
     return *Globals().Settings;
 }
 } // namespace
@@ -63,14 +55,14 @@ About_Form::About_Form(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // Load.
-    loadStep([this] { PositionFromSettings(); });
-    loadStep([this] { setWindowTitle(Caption()); });
-    loadStep([this] {
+    Trap(kModule, kFormLoad, [this] { PositionFromSettings(); });
+    Trap(kModule, kFormLoad, [this] { setWindowTitle(Caption()); });
+    Trap(kModule, kFormLoad, [this] {
         const VelmoraSettings_Class& s = settings();
         lblComputer->setText(QStringLiteral("Running on PC:  ") + s.ComputerName() +
                              QStringLiteral("       Logged on as:  ") + s.Username());
     });
-    loadStep([this] {
+    Trap(kModule, kFormLoad, [this] {
         lblVersion->setText(QStringLiteral("Version:  %1.%2.%3    ")
                                 .arg(VELMORA_VERSION_MAJOR)
                                 .arg(VELMORA_VERSION_MINOR)

@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,16 +66,6 @@ Outcome decide(Direction direction, int r, int c, int rows, int columns, bool wr
     return out;
 }
 
-void run(const QString& procedure, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, procedure);
-    }
-}
-
 // The Tab (or Shift+Tab) keystroke to the focused control, so that the focus moves on
 // in the tab order; the grid's own Tab navigation between cells is off meanwhile.
 void sendTab(QTableWidget& grid, bool backwards)
@@ -95,7 +86,7 @@ void sendTab(QTableWidget& grid, bool backwards)
 void move(const QString& procedure, Direction direction, EditableGridWindow& window, QTableWidget& grid,
           bool wrap)
 {
-    run(procedure, [&] {
+    Trap(kModule, procedure, [&] {
         grid.setFocus();
         QCoreApplication::processEvents();
     });
@@ -104,13 +95,13 @@ void move(const QString& procedure, Direction direction, EditableGridWindow& win
     const Outcome out = decide(direction, std::max(grid.currentRow(), 0), std::max(grid.currentColumn(), 0),
                                rows, columns, wrap);
     if (!out.leave) {
-        run(procedure, [&] { grid.setCurrentCell(out.row, out.column); });
-        run(procedure, [&] { window.EditGridValue(32); });
+        Trap(kModule, procedure, [&] { grid.setCurrentCell(out.row, out.column); });
+        Trap(kModule, procedure, [&] { window.EditGridValue(32); });
         return;
     }
-    run(procedure, [&] { window.SetTabStops(true); });
-    run(procedure, [&] { sendTab(grid, out.backwards); });
-    if (out.backToFirst) run(procedure, [&] { grid.setCurrentCell(0, 0); });
+    Trap(kModule, procedure, [&] { window.SetTabStops(true); });
+    Trap(kModule, procedure, [&] { sendTab(grid, out.backwards); });
+    if (out.backToFirst) Trap(kModule, procedure, [&] { grid.setCurrentCell(0, 0); });
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
@@ -21,19 +22,6 @@ namespace FormControls_Code {
 namespace {
 const QString kModule = QStringLiteral("FormControls_Code");
 const QString kSection = QStringLiteral("Settings");
-
-// Runs one step; an error is logged under the procedure's name and the caller goes on.
-bool step(const char* procedure, const std::function<void()>& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QString::fromLatin1(procedure));
-        return false;
-    }
-}
 
 QString keyFor(const QWidget& window, const QString& key)
 {
@@ -75,7 +63,7 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
     if (root) {
         SettingsStore_Class& store = root->MainStore();
         const auto read = [&](const char* suffix, int32_t def, int32_t& out) {
-            step("PositionFormFromSettings",
+            Trap(kModule, QStringLiteral("PositionFormFromSettings"),
                  [&] { out = store.LongSetting(kSection, k + QString::fromLatin1(suffix), def, false); });
         };
         read("_Left", -1, left);
@@ -83,15 +71,15 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
         read("_State", 0, state);
         read("_Height", -1, height);
         read("_Width", -1, width);
-        step("PositionFormFromSettings", [&] { screens = root->ScreenCount(); });
+        Trap(kModule, QStringLiteral("PositionFormFromSettings"), [&] { screens = root->ScreenCount(); });
     }
-    step("PositionFormFromSettings", [&] {
+    Trap(kModule, QStringLiteral("PositionFormFromSettings"), [&] {
         if (state == 0 && restoreSize && Form_Code::IsSizeableWindow(window)) {
             if (height >= 0) window.resize(window.width(), Form_Code::TwipsToPixels(height));
             if (width >= 0) window.resize(Form_Code::TwipsToPixels(width), window.height());
         }
     });
-    step("PositionFormFromSettings",
+    Trap(kModule, QStringLiteral("PositionFormFromSettings"),
          [&] { Form_Code::PlaceFormOnScreen(window, left, top, state, screens); });
 }
 
@@ -100,7 +88,7 @@ void SaveFormPosition(QWidget& window, const QString& key)
     VelmoraSettings_Class* root = Globals().Settings;
     if (!root || window.isMinimized()) return;
     const QString k = keyFor(window, key);
-    step("SaveFormPosition", [&] {
+    Trap(kModule, QStringLiteral("SaveFormPosition"), [&] {
         SettingsStore_Class& store = root->MainStore();
         store.SaveLongSetting(kSection, k + QStringLiteral("_Left"), Form_Code::PixelsToTwips(window.x()));
         store.SaveLongSetting(kSection, k + QStringLiteral("_Top"), Form_Code::PixelsToTwips(window.y()));
@@ -118,7 +106,7 @@ void MSHFlexGridTextEdit(QTableWidget& grid, QLineEdit& box, int32_t keyCode, in
                          int32_t offsetY)
 {
     Q_UNUSED(keyCode);
-    step("MSHFlexGridTextEdit", [&] {
+    Trap(kModule, QStringLiteral("MSHFlexGridTextEdit"), [&] {
         QRect cell;
         if (!currentCellRect(grid, box, &cell)) return;
         const QString text = cellText(grid);
@@ -137,7 +125,7 @@ void MSHFlexGridTextEdit(QTableWidget& grid, QLineEdit& box, int32_t keyCode, in
 void MSHFlexGridComboEdit(QTableWidget& grid, QComboBox& box, int32_t keyCode)
 {
     Q_UNUSED(keyCode);
-    step("MSHFlexGridComboEdit", [&] {
+    Trap(kModule, QStringLiteral("MSHFlexGridComboEdit"), [&] {
         QRect cell;
         if (!currentCellRect(grid, box, &cell)) return;
         const QString text = cellText(grid);
@@ -159,7 +147,7 @@ void MSHFlexGridComboEdit(QTableWidget& grid, QComboBox& box, int32_t keyCode)
 bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t firstRow, int32_t firstColumn,
                                    int32_t lastColumn, int32_t rowLimit, bool skipHidden, bool spreadExtra)
 {
-    return step("MSHFlexGrid_AutoResizeColumns", [&] {
+    return Trap(kModule, QStringLiteral("MSHFlexGrid_AutoResizeColumns"), [&] {
         const int columns = grid.columnCount();
         QList<int32_t> widths;
         for (int c = 0; c < columns; ++c)
@@ -209,7 +197,7 @@ bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t f
 void ListView_SetFullColumnWidth(QTreeWidget& listView, int32_t column, int32_t extraWidth,
                                  int32_t minimumWidth)
 {
-    step("ListView_SetFullColumnWidth", [&] {
+    Trap(kModule, QStringLiteral("ListView_SetFullColumnWidth"), [&] {
         const int index = column - 1;
         const int columns = listView.columnCount();
         if (index < 0 || index >= columns)

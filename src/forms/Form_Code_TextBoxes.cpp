@@ -6,6 +6,7 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -43,7 +44,7 @@ void SetTextIfEmpty(QLineEdit& box, const QString& text)
 
 void TextBox_InsertText(QLineEdit& box, const QString& text, bool setFocus)
 {
-    try {
+    Trap(kModule, QStringLiteral("TextBox_InsertText"), [&] {
         const int caret = box.hasSelectedText() ? box.selectionStart() : box.cursorPosition();
         const auto selected = box.hasSelectedText() ? box.selectedText().size() : 0;
         const QStringList parts = Array_Code::SplitAtPosition(box.text(), caret);
@@ -52,10 +53,7 @@ void TextBox_InsertText(QLineEdit& box, const QString& text, bool setFocus)
         box.setText(before + text + after);
         box.setCursorPosition(static_cast<int>(before.size() + text.size()));
         if (setFocus) box.setFocus();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("TextBox_InsertText"));
-    }
+    });
 }
 
 bool PercentageOfText(const QString& text, int32_t* percentage)

@@ -4,6 +4,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
                                  const QString& initialStatus, bool enableCancel, int32_t statusMax,
                                  bool bePessimistic, int32_t closeDelay, bool showCloseCheckbox)
 {
-    try {
+    Trap(kModule, QStringLiteral("ShowDialog"), [&] {
         setWindowTitle(caption);
         m_pessimistic = bePessimistic;
         m_cancelled = false;
@@ -74,16 +75,13 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
         Status_ProgressBar->setRange(0, maximum);
         FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
         show();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("ShowDialog"));
-    }
+    });
     UpdateStatus(initialStatus, 0);
 }
 
 void Progress_Dialog::UpdateStatus(const QString& text, int32_t value)
 {
-    try {
+    Trap(kModule, QStringLiteral("UpdateStatus"), [&] {
         Status_Label->setText(text);
         const int32_t maximum = Status_ProgressBar->maximum();
         const int32_t shown = m_pessimistic && value == maximum / 2 ? maximum : value;
@@ -113,10 +111,7 @@ void Progress_Dialog::UpdateStatus(const QString& text, int32_t value)
             ShowModal(*this);
         }
         FormControls_Code::SaveFormPosition(*this, kPositionKey);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("UpdateStatus"));
-    }
+    });
 }
 
 void Progress_Dialog::Complete(const QString& text)

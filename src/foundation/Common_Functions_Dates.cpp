@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/text/FormatText.h"
 #include "platform/text/RegExp.h"
 
@@ -175,7 +176,7 @@ QString replaceTokens(const QString& procedure, const QString& text, const QStri
                       const std::function<QString(const QString&)>& formatted)
 {
     QString result = text;
-    try {
+    Trap(kModule, procedure, [&] {
         for (int round = 0;; ++round) {
             QString format;
             if (FindDelimitedToken(result, openMark, closeMark, format, mode, start) == 0) break;
@@ -190,10 +191,7 @@ QString replaceTokens(const QString& procedure, const QString& text, const QStri
             if (replaced == result) break; // the token stays as it is, so it would be found again and again
             result = replaced;
         }
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, procedure, QString());
-    }
+    });
     return result;
 }
 } // namespace

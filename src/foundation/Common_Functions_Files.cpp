@@ -6,6 +6,7 @@
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/FileTimes.h"
@@ -68,12 +69,6 @@ ErrorInfo openError(const QString& path)
     const QString parent = FileSystem::GetParentFolderName(path);
     if (!parent.isEmpty() && !FileSystem::FolderExists(parent)) return fileError(ENOTDIR);
     return fileError(FileSystem::FileExists(path) ? EACCES : ENOENT);
-}
-
-void logTrapped(const QString& procedure, const std::exception& e)
-{
-    Err::trap(e);
-    Debug_Code::LogError(kModule, procedure);
 }
 
 void copyOrRaise(const QString& source, const QString& target, const QString& procedure)
@@ -221,13 +216,8 @@ bool CopyFileOver(const QString& source, const QString& target)
 {
     if (IsSamePath(source, target, TextCompare)) return true;
     if (!FileSystem::FileExists(source)) return false;
-    try {
-        copyOrRaise(source, target, QStringLiteral("CopyFileOver"));
-    } catch (const std::exception& e) {
-        logTrapped(QStringLiteral("CopyFileOver"), e);
-        return false;
-    }
-    return true;
+    const QString proc = QStringLiteral("CopyFileOver");
+    return Trap(kModule, proc, [&] { copyOrRaise(source, target, proc); });
 }
 
 bool CopyExistingFile(const QString& source, const QString& target, bool showMessage)
@@ -277,13 +267,7 @@ bool MoveFileOver(const QString& source, const QString& target)
     const QString dest = moveTarget(source, target);
     if (IsSamePath(source, dest, TextCompare)) // moved into its own folder: it is there already
         return true;
-    bool ok = true;
-    try {
-        copyOrRaise(source, dest, proc);
-    } catch (const std::exception& e) {
-        logTrapped(proc, e);
-        ok = false;
-    }
+    const bool ok = Trap(kModule, proc, [&] { copyOrRaise(source, dest, proc); });
     return finishMove(source, dest, ok, proc);
 }
 
@@ -294,15 +278,11 @@ bool MoveFile_Extended(const QString& source, const QString& target)
     const QString dest = moveTarget(source, target);
     if (IsSamePath(source, dest, TextCompare)) return true;
     if (DateTime_Code::isFileInUse(source)) return false;
-    bool ok = true;
-    try {
+    const bool ok = Trap(kModule, proc, [&] {
         if (!FileSystem::FileExists(source)) raiseFileError(ENOENT, proc);
         // A target file is replaced only now that the move goes ahead, in the same step.
         if (const int err = FileOps::renameOrCopy(source, dest)) raiseFileError(err, proc);
-    } catch (const std::exception& e) {
-        logTrapped(proc, e);
-        ok = false;
-    }
+    });
     return finishMove(source, dest, ok, proc);
 }
 
@@ -324,14 +304,12 @@ bool MoveFilesOver(const QString& source, const QString& targetFolder)
 void SendCopyOfDocumentTo(const QString& file, const QString& folder)
 {
     const QString proc = QStringLiteral("SendCopyOfDocumentTo");
-    try {
+    Trap(kModule, proc, [&] {
         MakeDirectoryTree(folder, false);
         copyOrRaise(file, FileSystem::BuildPath(folder, FileSystem::GetFileName(file)), proc);
         Debug_Code::LogMessage(QStringLiteral("Creating Copy Of ") + file + QStringLiteral(" in ") + folder,
                                Debug_Code::Info);
-    } catch (const std::exception& e) {
-        logTrapped(proc, e);
-    }
+    });
 }
 
 // --- Folders and names
@@ -341,15 +319,10 @@ void MakeDirectoryTree(const QString& folder, bool handleErrors)
     const QString proc = QStringLiteral("MakeDirectoryTree");
     // With handleErrors each step's error is logged and the next step still runs.
     auto step = [&](auto&& body) {
-        if (!handleErrors) {
+        if (handleErrors)
+            Trap(kModule, proc, body);
+        else
             body();
-            return;
-        }
-        try {
-            body();
-        } catch (const std::exception& e) {
-            logTrapped(proc, e);
-        }
     };
 
     // Drive and share paths are absolute already, and resolving them would lose their
@@ -427,7 +400,7 @@ bool AppendToFile(const QString& path, const QString& line)
 bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak)
 {
     const QString proc = QStringLiteral("OverwriteFile");
-    try {
+    return Trap(kModule, proc, [&] {
         if (FileSystem::FileExists(path) && !QFile::remove(FileSystem::toNative(path)))
             raiseFileError(EACCES, proc);
         QFile file(FileSystem::toNative(path));
@@ -437,11 +410,7 @@ bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak)
         }
         const QByteArray bytes = (addLineBreak ? text + kCrLf : text).toUtf8();
         if (file.write(bytes) != bytes.size() || !file.flush()) raiseFileError(ENOSPC, proc);
-    } catch (const std::exception& e) {
-        logTrapped(proc, e);
-        return false;
-    }
-    return true;
+    });
 }
 
 QString ReadFromFile(const QString& path, bool wholeFile)

@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/FileSystem.h"
 
@@ -39,19 +40,14 @@ void FastINI_Class::setFilePath(const QString& path)
 
 bool FastINI_Class::Load()
 {
-    try {
+    return Trap(kModule, QStringLiteral("Load"), [&] {
         Debug_Code::LogMessage(QStringLiteral("Starting load ") + m_filePath, Debug_Code::Info);
         m_sectionNames.clear();
         for (const QString& name : SectionNames())
             if (!Contains(name))
                 m_sections.emplace(name.toLower(), std::make_unique<INISection_Class>(name, m_filePath));
         Debug_Code::LogMessage(QStringLiteral("Finishing load ") + m_filePath, Debug_Code::Info);
-        return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("Load"));
-        return false;
-    }
+    });
 }
 
 const QStringList& FastINI_Class::SectionNames()
@@ -186,22 +182,16 @@ void FastINI_Class::SaveChangedBooleanSetting(const QString& section, const QStr
 
 void FastINI_Class::CacheSetting(const QString& section, const QString& key, const QString& value)
 {
-    try {
+    Trap(kModule, QStringLiteral("CacheSetting"), [&] {
         if (INISection_Class* s = sectionFor(section)) s->SaveStringSetting(key, value);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("CacheSetting"));
-    }
+    });
 }
 
 void FastINI_Class::RemoveSetting(const QString& section, const QString& key)
 {
-    try {
+    Trap(kModule, QStringLiteral("RemoveSetting"), [&] {
         if (INISection_Class* s = sectionFor(section)) s->RemoveSetting(key);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("RemoveSetting"));
-    }
+    });
 }
 
 void FastINI_Class::CacheOrRemoveSetting(const QString& section, const QString& key, const QString& value,

@@ -323,15 +323,13 @@ void Main_Form::changeEvent(QEvent* event)
 
 void Main_Form::Form_Activate()
 {
-    try {
+    TrapQuietly([this] {
         StartupGlobals& s = Startup();
         if (!s.MainWindowActivated) {
             s.MainWindowActivated = true;
             if (isDocumentLoaded()) showPage(mnViewedPage > 0 ? mnViewedPage : 1);
         }
-    } catch (const std::exception& e) {
-        Err::trap(e);
-    }
+    });
 }
 
 void Main_Form::Form_Deactivate() {}

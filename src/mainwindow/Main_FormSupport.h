@@ -2,13 +2,13 @@
 // Small pieces the main window's source files share: the trapped step of its handlers,
 // the current job when there is one, and the test whether two paths name one file.
 
-#include "foundation/AppError.h"
-#include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Trap.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QFileInfo>
 #include <QString>
+#include <utility>
 
 class JobSettings_Class;
 
@@ -17,14 +17,7 @@ namespace MainFormSupport {
 // window and the procedure, and the next step runs. False when the step failed.
 template <typename F> bool step(const QString& procedure, F&& f)
 {
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(QStringLiteral("Main_Form"), procedure);
-        return false;
-    }
+    return Trap(QStringLiteral("Main_Form"), procedure, std::forward<F>(f));
 }
 
 // The current job, or null when there is none or the settings are not loaded.

@@ -35,11 +35,7 @@ const QString kUnprofiledQuestion =
 // Closing trusts no step: a failing one is passed over and the next runs.
 template <typename F> void ignoring(F&& f)
 {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-    }
+    TrapQuietly(std::forward<F>(f));
 }
 
 UserSettings_Class& userSettings()
@@ -103,14 +99,9 @@ bool Main_Form::CloseDocument()
 
 void Main_Form::closeEvent(QCloseEvent* event)
 {
-    bool keepOpen = true;
-    try {
-        keepOpen = Form_QueryUnload();
-    } catch (const std::exception& e) {
-        // Nothing is deleted after a step that failed: the window stays with its document.
-        Err::trap(e);
-        Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"));
-    }
+    // Nothing is deleted after a step that failed: the window stays with its document.
+    const bool keepOpen = TrapOr(QStringLiteral("Main_Form"), QStringLiteral("Form_QueryUnload"), true,
+                                 [this] { return Form_QueryUnload(); });
     if (keepOpen) {
         event->ignore();
         return;

@@ -243,7 +243,8 @@ void Main_Form::ShowPageProperties()
 {
     // The library profile window of EDIT mode comes with the document-management modes.
     PagePropertiesInputs in;
-    try {
+    // Values that cannot be read leave their lines out.
+    TrapQuietly([&] {
         in.page = mnViewedPage;
         in.pageCount = ImageFiles::pageCount(mcFileName);
         if (JobSettings_Class* job = currentJob()) {
@@ -261,9 +262,6 @@ void Main_Form::ShowPageProperties()
         in.height = image.height();
         if (in.bitsPerPixel == 1) in.blackPixels = ImageOps::countColour(image, Qt::black);
         in.indexPanelVisible = fraZDX->isVisibleTo(this);
-    } catch (const std::exception& e) {
-        // Values that cannot be read leave their lines out.
-        Err::trap(e);
-    }
+    });
     MsgBox(PagePropertiesText(in), MsgBoxStyle::Information);
 }

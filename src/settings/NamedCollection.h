@@ -17,6 +17,7 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 
 #include <QHash>
 #include <QList>
@@ -170,7 +171,7 @@ public:
     // Saves the items (when asked) and the names list, in one write of the file.
     bool Save(bool saveItems)
     {
-        try {
+        return TrapOr(m_kind.className, QStringLiteral("Save"), false, [&] {
             Debug_Code::LogMessage(m_kind.saveLog, Debug_Code::Info);
             if (!m_store)
                 Err::raise(Err::RefusedOperation, m_kind.className, QStringLiteral("No settings store"));
@@ -188,17 +189,13 @@ public:
                 Debug_Code::LogError(m_kind.className, QStringLiteral("Save"),
                                      QStringLiteral("Failed to save settings to file"));
             return namesSaved && itemsSaved && written;
-        } catch (const std::exception& e) {
-            Err::trap(e);
-            Debug_Code::LogError(m_kind.className, QStringLiteral("Save"));
-            return false;
-        }
+        });
     }
 
     // Creates and adds a new item, optionally filled from another, and stores the names list.
     bool AddNew(const QString& newName, const QString& copyFrom)
     {
-        try {
+        return TrapOr(m_kind.className, QStringLiteral("AddNew"), false, [&] {
             auto item = std::make_shared<ItemType>(newName);
             add(item);
             if (!copyFrom.isEmpty()) {
@@ -210,11 +207,7 @@ public:
             }
             arrange();
             return Save(false);
-        } catch (const std::exception& e) {
-            Err::trap(e);
-            Debug_Code::LogError(m_kind.className, QStringLiteral("AddNew"));
-            return false;
-        }
+        });
     }
 
     // Takes the item out; with purge its section is deleted (never the built-in item's)
@@ -330,15 +323,11 @@ protected:
 
     bool SaveNamesList()
     {
-        try {
+        return TrapOr(m_kind.className, QStringLiteral("SaveNamesList"), false, [&] {
             if (!m_store) return false;
             m_store->SaveStringSetting(NamesSection(), NamesKey(), true, names().join(u';'));
             return true;
-        } catch (const std::exception& e) {
-            Err::trap(e);
-            Debug_Code::LogError(m_kind.className, QStringLiteral("SaveNamesList"));
-            return false;
-        }
+        });
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "settings/Route_Class.h"
 
 const CollectionKind& RouteRules_Collection::Kind()
@@ -67,7 +68,7 @@ void RouteRules_Collection::RemoveAll(bool purge)
 
 void RouteRules_Collection::CorrectOrder()
 {
-    try {
+    Trap(QStringLiteral("RouteRules_Collection"), QStringLiteral("CorrectOrder"), [&] {
         const QStringList order = names();
         if (!Contains(RouteRule_Class::Unmatched)) return;
         if (order.constLast().compare(RouteRule_Class::Unmatched, Qt::CaseInsensitive) == 0) return;
@@ -79,10 +80,7 @@ void RouteRules_Collection::CorrectOrder()
             }
         corrected.push_back(RouteRule_Class::Unmatched);
         Reorder(corrected);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(QStringLiteral("RouteRules_Collection"), QStringLiteral("CorrectOrder"));
-    }
+    });
 }
 
 bool RouteRules_Collection::CopyItemsTo(Route_Class& target, const QStringList& ruleNames, bool overwrite)

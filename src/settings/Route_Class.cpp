@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 
 namespace {
@@ -61,7 +62,7 @@ void Route_Class::setSettingsStore(SettingsStore_Class* store)
 
 bool Route_Class::Load()
 {
-    try {
+    return TrapOr(kind().className(), QStringLiteral("Load"), false, [&] {
         if (!SettingsObject::Load()) return false;
         const bool result = m_rules->Load();
         if (m_rules->Count() == 0)
@@ -70,11 +71,7 @@ bool Route_Class::Load()
         else if (!m_rules->Contains(LastRoutingRule()))
             setLastRoutingRule(m_rules->names().constLast());
         return result;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kind().className(), QStringLiteral("Load"));
-        return false;
-    }
+    });
 }
 
 bool Route_Class::Save()

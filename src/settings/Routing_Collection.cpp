@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 
 const CollectionKind& Routing_Collection::Kind()
 {
@@ -14,14 +15,8 @@ const CollectionKind& Routing_Collection::Kind()
 
 bool Routing_Collection::Load(bool addMissingDefault)
 {
-    bool result = false;
-    try {
-        result = NamedCollection::Load(addMissingDefault);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(Kind().className, QStringLiteral("Load"));
-        result = false;
-    }
+    const bool result = TrapOr(Kind().className, QStringLiteral("Load"), false,
+                               [&] { return NamedCollection::Load(addMissingDefault); });
     Debug_Code::LogMessage(QStringLiteral("Load Routes - ") +
                                (result ? QStringLiteral("Suceeded") : QStringLiteral("Failed")),
                            Debug_Code::Info);

@@ -4,6 +4,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Scrambler.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -391,12 +392,7 @@ void SettingsObject::writeSections()
 
 void SettingsObject::ForceSave()
 {
-    try {
-        writeSections();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(m_kind.className(), QStringLiteral("ForceSave"));
-    }
+    Trap(m_kind.className(), QStringLiteral("ForceSave"), [&] { writeSections(); });
 }
 
 void SettingsObject::Delete()

@@ -7,6 +7,7 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/SystemFolders_Class.h"
+#include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 #include "settings/Barcode_Collection.h"
 #include "settings/JobsSettings_Collection.h"
@@ -412,7 +413,7 @@ bool UserSettings_Class::SaveLoadAll(bool save)
 bool UserSettings_Class::SaveLoadAnnotations(bool save)
 {
     const QString done = save ? QStringLiteral("Saved") : QStringLiteral("Loaded");
-    try {
+    const bool ok = Trap(kModule, QStringLiteral("SaveLoadAnnotations"), [&] {
         Debug_Code::LogMessage((save ? QStringLiteral("Saving") : QStringLiteral("Loading")) +
                                    QStringLiteral(" Annotation Settings"),
                                Debug_Code::Info);
@@ -423,14 +424,11 @@ bool UserSettings_Class::SaveLoadAnnotations(bool save)
         Debug_Code::LogMessage(QStringLiteral("Annotation Settings ") + done +
                                    QStringLiteral(" Successfully"),
                                Debug_Code::Info);
-        return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("SaveLoadAnnotations"));
+    });
+    if (!ok)
         Debug_Code::LogMessage(QStringLiteral("Annotation Settings ") + done + QStringLiteral(" with Errors"),
                                Debug_Code::Info);
-        return false;
-    }
+    return ok;
 }
 
 // Annotation and job-button keys left in [Settings] by older versions leave the cached
@@ -456,7 +454,7 @@ void UserSettings_Class::removeLegacyKeys()
 bool UserSettings_Class::Load()
 {
     const bool result = SaveLoadAll(false);
-    try {
+    return TrapOr(kModule, QStringLiteral("Load"), false, [&] {
         if (!m_jobs->Load(true)) return false;
         setLastSettingName(LastSettingName());
         if (!m_routes->Load(true)) return false;
@@ -470,16 +468,12 @@ bool UserSettings_Class::Load()
         if (!m_barcodes->Load(true)) return false;
         setLastBarcodeName(LastBarcodeName());
         return result;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("Load"));
-        return false;
-    }
+    });
 }
 
 bool UserSettings_Class::CompleteLoad()
 {
-    try {
+    return TrapOr(kModule, QStringLiteral("CompleteLoad"), false, [&] {
         bool result = m_jobs->CompleteLoad();
         result = m_zdxs->CompleteLoad() && result;
         result = m_routes->CompleteLoad() && result;
@@ -487,16 +481,12 @@ bool UserSettings_Class::CompleteLoad()
         result = m_reports->CompleteLoad() && result;
         result = m_barcodes->CompleteLoad() && result;
         return result;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("CompleteLoad"));
-        return false;
-    }
+    });
 }
 
 bool UserSettings_Class::Save(bool saveAll)
 {
-    try {
+    return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
         setSettingsVersion(QStringLiteral("%1.%2.%3")
                                .arg(VELMORA_VERSION_MAJOR)
                                .arg(VELMORA_VERSION_MINOR)
@@ -521,11 +511,7 @@ bool UserSettings_Class::Save(bool saveAll)
             return false;
         }
         return collections && result;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("Save"));
-        return false;
-    }
+    });
 }
 
 bool UserSettings_Class::LoadAnnotations()
@@ -672,7 +658,7 @@ bool UserSettings_Class::ImportJobButtonPagesFrom(SettingsStore_Class& source,
 
 bool UserSettings_Class::ExportAnnotationsTo(SettingsStore_Class& target)
 {
-    try {
+    return TrapOr(kModule, QStringLiteral("ExportAnnotationsTo"), false, [&] {
         requireStore();
         BulkMode bulk(target.INIFile());
         if (INISection_Class* own = SettingsStore()->INIFile().INISection(kAnnotations)) {
@@ -683,16 +669,12 @@ bool UserSettings_Class::ExportAnnotationsTo(SettingsStore_Class& target)
         }
         target.INIFile().SaveSection(kAnnotations);
         return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("ExportAnnotationsTo"));
-        return false;
-    }
+    });
 }
 
 bool UserSettings_Class::ImportAnnotationsFrom(SettingsStore_Class& source)
 {
-    try {
+    return TrapOr(kModule, QStringLiteral("ImportAnnotationsFrom"), false, [&] {
         requireStore();
         FastINI_Class& own = SettingsStore()->INIFile();
         {
@@ -709,11 +691,7 @@ bool UserSettings_Class::ImportAnnotationsFrom(SettingsStore_Class& source)
         // The record's own annotation values follow the imported set, so its next save
         // does not write the old values over it.
         return LoadAnnotations();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("ImportAnnotationsFrom"));
-        return false;
-    }
+    });
 }
 
 // ---- Folders and working files ----------------------------------------------------

@@ -9,6 +9,7 @@
 #include "foundation/Network_Code.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/SystemFolders_Class.h"
+#include "foundation/Trap.h"
 #include "platform/registry/Registry.h"
 #include "platform/system/FileSystem.h"
 #include "platform/text/FormatText.h"
@@ -325,14 +326,10 @@ Barcode_Class* VelmoraSettings_Class::CurrentBarcode()
 
 bool VelmoraSettings_Class::UpgradingFromVersion3()
 {
-    try {
+    return TrapOr(kModule, QStringLiteral("UpgradingFromVersion3"), false, [&] {
         return Registry::keyExists(Registry::Root::LocalMachine,
                                    QStringLiteral("Software\\Pellinor\\Velmora\\3.0"));
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("UpgradingFromVersion3"));
-        return false;
-    }
+    });
 }
 
 bool VelmoraSettings_Class::SaveLoadAll(bool save)
@@ -342,17 +339,12 @@ bool VelmoraSettings_Class::SaveLoadAll(bool save)
     setAutoSave(save);
     setAutoLoad(!save);
     ini.setBulkSave(true);
-    bool ok = true;
-    try {
+    bool ok = Trap(kModule, QStringLiteral("SaveLoadAll"), [&] {
         // An override key locks AddAuditStamp: its value is read, never written back.
         const bool stamp = AddAuditStamp();
         if (!LockAddAuditStamp) setAddAuditStamp(stamp);
         setUseMachineSettings(UseMachineSettings());
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("SaveLoadAll"));
-        ok = false;
-    }
+    });
     ini.setBulkSave(false);
     // The table keys, then [Settings] written whole when saving; they run whatever became
     // of the properties above.
@@ -419,15 +411,11 @@ bool VelmoraSettings_Class::Save(bool saveAll)
 
 bool VelmoraSettings_Class::SaveDefaults(FastINI_Class& target)
 {
-    try {
+    return TrapOr(kModule, QStringLiteral("SaveDefaults"), false, [&] {
         for (const QString& section : defaultsSections())
             if (target.Contains(section)) target.SaveSection(section);
         return true;
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("SaveDefaults"));
-        return false;
-    }
+    });
 }
 
 bool VelmoraSettings_Class::SaveInfo(FastINI_Class& target)

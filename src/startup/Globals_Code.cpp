@@ -15,6 +15,7 @@
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/SystemFolders_Class.h"
+#include "foundation/Trap.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
@@ -81,12 +82,7 @@ void log(const QString& text, int32_t level)
 // Every step of Main traps its own failure, logs it and lets start-up go on.
 template <typename F> void step(F&& f)
 {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("Main"));
-    }
+    Trap(kModule, QStringLiteral("Main"), std::forward<F>(f));
 }
 
 // A path written in double quotes in a hand-edited file means the path inside them.
@@ -483,7 +479,7 @@ void setInstanceWaitForTests(int milliseconds)
 
 void ReadOverrideIni()
 {
-    try {
+    Trap(kModule, QStringLiteral("ReadOverrideIni"), [] {
         log(QStringLiteral("Getting Override.ini contents"), Debug_Code::Info);
         FastINI_Class ini;
         ini.setFilePath(FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini")));
@@ -502,10 +498,7 @@ void ReadOverrideIni()
                                          settings().CommonDataFolder(), false));
         settings().setCommonDataFolder(common);
         log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::Info);
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("ReadOverrideIni"));
-    }
+    });
 }
 
 void SeedSettingDefaults()
@@ -548,19 +541,16 @@ bool CreateApplicationFolders()
         folders << FileSystem::BuildPath(data, name);
     folders << user.CachePath() << Startup().DeletedFilesFolder << user.CacheOutputFolder()
             << user.ZDXTemplatePath();
+    const QString proc = QStringLiteral("CreateApplicationFolders");
     for (const QString& folder : folders) {
-        try {
-            if (folder.trimmed().isEmpty()) continue;
+        if (folder.trimmed().isEmpty()) continue;
+        const bool usable = TrapOr(kModule, proc, false, [&] {
             Common_Functions::MakeDirectoryTree(folder, false);
-            if (!QFileInfo(folder).isDir() || !Globals().SystemFolders->HasWritePermissions(folder))
-                failed << folder;
-        } catch (const std::exception& e) {
-            Err::trap(e);
-            Debug_Code::LogError(kModule, QStringLiteral("CreateApplicationFolders"));
-            failed << folder;
-        }
+            return QFileInfo(folder).isDir() && Globals().SystemFolders->HasWritePermissions(folder);
+        });
+        if (!usable) failed << folder;
     }
-    try {
+    Trap(kModule, proc, [&] {
         const QString appPath = settings().ApplicationPath();
         if (data != appPath) {
             for (const char* sample : {"def_sep.tif", "sample.tif", "separator_sample.tif"}) {
@@ -573,10 +563,7 @@ bool CreateApplicationFolders()
             // The audit database itself is made by the audit start-up step, from the
             // template beside the program when there is one.
         }
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("CreateApplicationFolders"));
-    }
+    });
     if (failed.isEmpty()) return true;
     QString text = QStringLiteral("Failed to create or modify the following folders:");
     for (const QString& folder : failed)

@@ -4,6 +4,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
+#include "foundation/Trap.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -103,11 +104,7 @@ void StartupHints_Form::StoreShowHints()
     UserSettings_Class& user = Globals().Settings->UserSettings();
     // With AutoSave on the key is written to the file at once.
     user.setAutoSave(true);
-    try {
-        user.setShowStartupHints(!chkDontShow->isChecked());
-    } catch (const std::exception& e) {
-        Err::trap(e);
-        Debug_Code::LogError(QStringLiteral("StartupHints_Form"), QStringLiteral("Form_Unload"));
-    }
+    Trap(QStringLiteral("StartupHints_Form"), QStringLiteral("Form_Unload"),
+         [&] { user.setShowStartupHints(!chkDontShow->isChecked()); });
     user.setAutoSave(false);
 }

@@ -1,0 +1,76 @@
+#pragma once
+// The one error trap of the program: a procedure that logs its errors and goes on runs
+// the trapped work through Trap. An error the work raises becomes the current error
+// (Err::current) and is logged at ERROR as "module.procedure: description: number"
+// (Debug_Code::LogError); the caller then carries on with what Trap returned.
+//
+//     if (!Trap(kModule, QStringLiteral("Save"), [&] { writeSections(); })) return false;
+//     return TrapOr(kModule, QStringLiteral("Load"), false, [&] { return loadAll(); });
+//
+// A procedure that does more than log when it fails (restores a state first, shows a
+// message, raises to its caller) keeps its own catch.
+
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+
+#include <QString>
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+namespace TrapDetail {
+// Records the exception in flight as the current error; anything that is not a
+// std::exception becomes error 0 "Unknown error".
+inline void recordCurrent() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Err::trap(e);
+    } catch (...) {
+        Err::setCurrent(ErrorInfo{0, QString(), QStringLiteral("Unknown error")});
+    }
+}
+} // namespace TrapDetail
+
+// Runs fn; true when it completed. When it raised, the error is logged under module and
+// procedure and false is returned.
+template <typename Fn> bool Trap(const QString& module, const QString& procedure, Fn&& fn)
+{
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (...) {
+        TrapDetail::recordCurrent();
+        Debug_Code::LogError(module, procedure);
+        return false;
+    }
+}
+
+// Runs fn and returns its result; when it raised, the error is logged under module and
+// procedure and fallback is returned.
+template <typename T, typename Fn>
+std::decay_t<T> TrapOr(const QString& module, const QString& procedure, T&& fallback, Fn&& fn)
+{
+    try {
+        return std::forward<Fn>(fn)();
+    } catch (...) {
+        TrapDetail::recordCurrent();
+        Debug_Code::LogError(module, procedure);
+        return std::forward<T>(fallback);
+    }
+}
+
+// Runs fn and passes over an error it raises without logging it (the error still
+// becomes the current error). For steps whose failure the procedure ignores on purpose.
+// True when fn completed.
+template <typename Fn> bool TrapQuietly(Fn&& fn)
+{
+    try {
+        std::forward<Fn>(fn)();
+        return true;
+    } catch (...) {
+        TrapDetail::recordCurrent();
+        return false;
+    }
+}
