@@ -41,6 +41,10 @@ struct StartupGlobals
     QString InputSubFolder;
     QString PdfKeywords;
     QString PdfBookmark;
+    // Index, OCR and PDF state of the working document that every load resets.
+    int32_t IndexActionCounter = 0;
+    bool OCRTextAvailable = false;
+    bool SearchablePdfReady = false;
     QString ObjectiveConnectionKey;
     QString ConnectedTRIMDatabase;
     int32_t TempPageFileCounter = 1;

@@ -222,7 +222,7 @@ void Main_Form::Form_Load()
         Profile_Timer->setInterval(10000);
     });
     step(proc, [&] {
-        mbScanningMode = false;
+        doc.mbScanningMode = false;
         IsProcessingLocked = 0;
     });
     step(proc, [&] {
@@ -266,7 +266,7 @@ void Main_Form::Form_Load()
     step(proc, [&] {
         mbFontFudged = mbStickyFontFudged = mbTextFontFudged = mbRubberStampFontFudged = true;
         mbZoomMode = true;
-        mbDontUnlock = false;
+        doc.mbDontUnlock = false;
     });
     step(proc, [&] {
         // Annotation editing belongs to EDIT mode.
@@ -327,7 +327,7 @@ void Main_Form::Form_Activate()
         StartupGlobals& s = Startup();
         if (!s.MainWindowActivated) {
             s.MainWindowActivated = true;
-            if (isDocumentLoaded()) showPage(mnViewedPage > 0 ? mnViewedPage : 1);
+            if (isDocumentLoaded()) showPage(doc.mnViewedPage > 0 ? doc.mnViewedPage : 1);
         }
     });
 }
@@ -396,10 +396,10 @@ void Main_Form::lxSetMenus(const QString& token)
     const StartupGlobals& s = Startup();
     in.IsNoDocsMode = s.IsNoDocsMode;
     in.DocsRestrictedMode = s.DocsRestrictedMode;
-    in.mbProfile = mbProfile;
-    in.mbQA = mbQA;
-    in.mbViewing = mbViewing;
-    in.mbReadOnly = mbReadOnly;
+    in.mbProfile = doc.mbProfile;
+    in.mbQA = doc.mbQA;
+    in.mbViewing = doc.mbViewing;
+    in.mbReadOnly = doc.mbReadOnly;
     in.SourcePanelText = statusPanelText(QStringLiteral("Source"));
     in.isDocumentLoaded = isDocumentLoaded();
     menus->lxSetMenus(token, in);

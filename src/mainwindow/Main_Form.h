@@ -1,16 +1,15 @@
 #pragma once
 // The main window: page view, thumbnails, toolbar, status bar, job-button panel and
-// index panel, and the working document it shows. The document's state is the window's
-// public members below together with the global flags of CurrentDocumentState.h.
+// index panel, and the working document it shows, whose record is the member doc.
 
-#include "foundation/Collection.h"
+#include "foundation/CurrentDocumentState.h"
+#include "mainwindow/Main_FormDocumentRules.h"
 #include "platform/imaging/ImageControl.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 class Main_FormMenus;
 class PageView;
@@ -91,30 +90,10 @@ public:
     QTimer* Submit_Timer = nullptr;
     QTimer* Profile_Timer = nullptr;
 
-    // ---- Document record --------------------------------------------------------------
-    QString mcFileName;
-    QString mcOriginalFileName;
-    QString mcBatchName;
-    QString mcDocName;
-    int32_t mnViewedPage = 0;
-    int16_t mnLastSelectedThumb = -1;
-    int32_t mnImageCount = 0;
-    QString ActionName;
-    int32_t mnStart = 0;
-    int32_t mnNumPages = 0;
-    int32_t mnOldPageCount = 0;
-    int32_t mnInsertStart = 0;
-    bool mbScanningMode = false;
-    bool mbKeepSeparator = false;
-    bool mbChanged = false;
-    bool mbQA = false;
-    bool mbProfile = false;
-    std::optional<Collection> moPageQAd; // none after a clear
-    bool mbViewing = false;
-    bool mbProcessingDisabled = false;
-    bool mbCalledByBatch = false;
-    bool mbDontUnlock = false;
-    bool mbDeleteBatch = false;
+    // ---- The working document ---------------------------------------------------------
+    CurrentDocumentState doc;
+
+    // ---- Window state -----------------------------------------------------------------
     bool mbDontPrompt = false;
     bool mbClosingDown = false;
     bool mbSaveOnClose = false;
@@ -126,8 +105,6 @@ public:
     QString PreviousOpenFolder;
     QString PreviousSaveFolder;
     bool mbThumbMenuAllowed = true;
-    bool mbDocumentModified = false;
-    bool mbReadOnly = false;
     bool mbResizing = false;
     bool mbFontFudged = false, mbStickyFontFudged = false, mbTextFontFudged = false,
          mbRubberStampFontFudged = false;
@@ -142,6 +119,8 @@ private:
     void Form_Load();
     void Form_Activate();
     void Form_Deactivate();
+    // What the close questions read besides the document.
+    Main_FormDocumentRules::CloseInputs closeInputs() const;
     // The close questions; true keeps the window open.
     bool Form_QueryUnload();
     void Form_Unload();

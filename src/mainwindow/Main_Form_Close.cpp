@@ -10,7 +10,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
-#include "mainwindow/CurrentDocumentState.h"
+#include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
@@ -25,13 +25,9 @@
 #include <QTimer>
 
 using MainFormSupport::currentJob;
+namespace Rules = Main_FormDocumentRules;
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kUnprofiledQuestion =
-    QStringLiteral("Do you want save these unprofiled scanned pages for reuse later on?") + kCrLf +
-    QStringLiteral("Otherwise the images will be discarded and you'll need to rescan them later on.");
-
 // Closing trusts no step: a failing one is passed over and the next runs.
 template <typename F> void ignoring(F&& f)
 {
@@ -43,9 +39,8 @@ UserSettings_Class& userSettings()
     return RequireSettings().UserSettings();
 }
 
-void reportDocumentsProcessed()
+void reportDocumentsProcessed(CurrentDocumentState& d)
 {
-    DocumentFlags& d = Document();
     JobSettings_Class* job = currentJob();
     if (d.DocumentsProcessed >= 1 && job && job->DisplayOutputDocumentCountAtJobCompletion()) {
         MsgBox(QString::number(d.DocumentsProcessed) + QStringLiteral(" Documents Processed"),
@@ -55,20 +50,29 @@ void reportDocumentsProcessed()
 }
 } // namespace
 
+Main_FormDocumentRules::CloseInputs Main_Form::closeInputs() const
+{
+    Rules::CloseInputs in;
+    in.isDocumentLoaded = isDocumentLoaded();
+    in.IsNoDocsMode = Startup().IsNoDocsMode;
+    in.IsEditMode = Startup().IsEditMode;
+    if (VelmoraSettings_Class* root = Globals().Settings)
+        in.UseBatchScanningInterface = root->UserSettings().UseBatchScanningInterface();
+    in.mbDontPrompt = mbDontPrompt;
+    return in;
+}
+
 bool Main_Form::CloseDocument()
 {
     Debug_Code::LogMessage(QStringLiteral("Close Document"), Debug_Code::Info);
-    DocumentFlags& d = Document();
+    CurrentDocumentState& d = doc;
     d.SeparatorsCleanedUp = false;
     if (!isDocumentLoaded()) return true;
 
     if (Startup().IsNoDocsMode && !(d.AllPagesOutput && d.DocumentSaved)) {
-        if (d.SourceIsScan) {
-            const QString question =
-                userSettings().UseBatchScanningInterface()
-                    ? kUnprofiledQuestion
-                    : QStringLiteral("Do you want to save the changes you made to this document?");
-            const int answer = MsgBox(question, MsgBoxStyle::YesNoCancel);
+        const Rules::CloseQuestion question = Rules::DocumentCloseQuestion(doc, closeInputs());
+        if (question.asked()) {
+            const int answer = MsgBox(question.prompt, question.style);
             if (answer == MsgBoxResult::Cancel) return false;
             if (answer == MsgBoxResult::Yes) {
                 mbCloseSaveSucceeded = false;
@@ -78,7 +82,7 @@ bool Main_Form::CloseDocument()
                 if (!mbCloseSaveSucceeded) return false;
             }
         } else {
-            reportDocumentsProcessed();
+            reportDocumentsProcessed(d);
         }
     }
 
@@ -90,7 +94,7 @@ bool Main_Form::CloseDocument()
     fraZDX->hide();
     d.IsBusy = false;
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
-    reportDocumentsProcessed();
+    reportDocumentsProcessed(d);
     ignoring([&] {
         if (!userSettings().UseJobButtonInterface()) activateWindow();
     });
@@ -112,35 +116,20 @@ void Main_Form::closeEvent(QCloseEvent* event)
 
 bool Main_Form::Form_QueryUnload()
 {
-    DocumentFlags& d = Document();
     const StartupGlobals& s = Startup();
     ignoring([&] { saveWindowPosition(); });
 
     bool closeFirst = true;
-    ignoring([&] {
-        closeFirst = !(userSettings().UseBatchScanningInterface() && !d.SourceIsScan &&
-                       !d.SourceIsFileImport && !d.SourceIsFolderImport);
-    });
+    ignoring(
+        [&] { closeFirst = Rules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface); });
     if (closeFirst && !CloseDocument()) return true;
 
     ignoring([&] { SetMousePointerToHourglass(); });
 
-    if (s.IsEditMode || s.IsNoDocsMode || mbQA) {
-        const bool loaded = isDocumentLoaded();
-        const bool unsaved = loaded && (mbChanged || mbDocumentModified) && !mbDontPrompt;
-        const bool unprofiledScan =
-            s.IsNoDocsMode && d.SourceIsScan && !(d.AllPagesOutput && d.DocumentSaved);
-        QString question;
-        int icon = 0;
-        if (unsaved) {
-            question = unprofiledScan ? kUnprofiledQuestion
-                                      : QStringLiteral("Do you want to save the changes you made?");
-            icon = unprofiledScan ? 0 : MsgBoxStyle::Information;
-        } else if (unprofiledScan && loaded) {
-            question = kUnprofiledQuestion;
-        }
-        if (!question.isEmpty()) {
-            const int answer = MsgBox(question, MsgBoxStyle::YesNoCancel + icon);
+    {
+        const Rules::CloseQuestion question = Rules::WindowCloseQuestion(doc, closeInputs());
+        if (question.asked()) {
+            const int answer = MsgBox(question.prompt, question.style);
             if (answer == MsgBoxResult::Cancel) {
                 SetMousePointerToCross(ScreenPointer::Default);
                 return true;
@@ -164,18 +153,18 @@ bool Main_Form::Form_QueryUnload()
     }
 
     ignoring([&] { Globals_Code::DeleteCacheFiles({}); });
-    mbQA = mbProfile = mbViewing = false;
-    mcOriginalFileName.clear();
+    doc.mbQA = doc.mbProfile = doc.mbViewing = false;
+    doc.mcOriginalFileName.clear();
     menus->mbThumbPopupAllowed = true;
-    mnImageCount = 0;
-    mbDocumentModified = false;
+    doc.mnImageCount = 0;
+    doc.mbDocumentModified = false;
     ignoring([&] { saveWindowPosition(); });
     ignoring([&] {
         Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
     });
-    moPageQAd.reset();
-    if (mcBatchName.isEmpty() && !s.BatchFormLoaded)
+    doc.moPageQAd.reset();
+    if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
         ignoring([&] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
     if (isVisible()) ScreenPointer::set(ScreenPointer::Default);
     return false;

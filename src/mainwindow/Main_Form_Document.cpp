@@ -13,7 +13,6 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
-#include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/PageProperties.h"
@@ -35,6 +34,7 @@
 using MainFormSupport::currentJob;
 using MainFormSupport::sameFile;
 using MainFormSupport::step;
+namespace Rules = Main_FormDocumentRules;
 
 namespace {
 
@@ -59,12 +59,12 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         Profile_Timer->setInterval(10000);
     });
     step(proc, [&] {
-        DocumentFlags& d = Document();
-        d.SearchablePdfReady = false;
-        d.OCRTextAvailable = false;
-        Startup().PdfKeywords.clear();
-        Startup().PdfBookmark.clear();
-        d.IndexActionCounter = 0;
+        StartupGlobals& s = Startup();
+        s.SearchablePdfReady = false;
+        s.OCRTextAvailable = false;
+        s.PdfKeywords.clear();
+        s.PdfBookmark.clear();
+        s.IndexActionCounter = 0;
     });
     step(proc, [&] {
         SetMousePointerToHourglass();
@@ -84,44 +84,43 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         }
     });
     step(proc, [&] {
-        if (mcOriginalFileName.isEmpty()) mcOriginalFileName = VcFilename;
+        if (doc.mcOriginalFileName.isEmpty()) doc.mcOriginalFileName = VcFilename;
     });
     step(proc, [&] {
-        mcFileName = userSettings().TempFilePath(0);
-        if (!sameFile(VcFilename, mcFileName)) Common_Functions::DeleteFileIfExists(mcFileName);
+        doc.mcFileName = userSettings().TempFilePath(0);
+        if (!sameFile(VcFilename, doc.mcFileName)) Common_Functions::DeleteFileIfExists(doc.mcFileName);
     });
     step(proc, [&] {
         const int32_t resolution = job ? job->PDFImportResolution() : 0;
-        if (!Image_Code::ConvertToTif(VcFilename, mcFileName, resolution, picTMP))
+        if (!Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP))
             Debug_Code::LogMessage(QStringLiteral("Could not load ") + VcFilename, Debug_Code::SevereWarning);
     });
-    step(proc, [&] { mcBatchName = vcBatchName; });
+    step(proc, [&] { doc.mcBatchName = vcBatchName; });
     step(proc, [&] {
         if (vscThumb->value() >= 2) {
             const QSignalBlocker lock(vscThumb);
             vscThumb->setValue(1);
         }
     });
-    step(proc, [&] { DisplayDocument(mcFileName, vnStartPage, open_only); });
-    step(proc, [&] { mbReadOnly = false; });
+    step(proc, [&] { DisplayDocument(doc.mcFileName, vnStartPage, open_only); });
+    step(proc, [&] { doc.mbReadOnly = false; });
     step(proc, [&] {
-        const int32_t pages = ImageFiles::pageCount(mcFileName);
         const StartupGlobals& s = Startup();
-        if (pages >= 1 || Image_Code::GetImageFileType(VcFilename) == Image_Code::JpgFile) {
-            if (!mcBatchName.isEmpty())
-                lxSetMenus(QStringLiteral("BATCH_INITIAL"));
-            else if (!s.IsNoDocsMode)
-                lxSetMenus(QStringLiteral("STANDALONE_OPEN"));
-            else
-                lxSetMenus(QStringLiteral("NODOCS_OPEN_FULL"));
-        } else {
-            lxSetMenus(QStringLiteral("NO_IMAGE"));
-        }
+        Rules::LoadMenuInputs in;
+        in.pageCount = ImageFiles::pageCount(doc.mcFileName);
+        in.sourceIsJpeg = Image_Code::GetImageFileType(VcFilename) == Image_Code::JpgFile;
+        in.IsEditMode = s.IsEditMode;
+        in.IsNoDocsMode = s.IsNoDocsMode;
+        in.EditDocumentLocked = s.EditDocumentLocked;
+        // The library's edit rights come with the document-management modes.
+        const Rules::LoadMenuDecision menu = Rules::LoadMenuState(doc, in);
+        doc.mbReadOnly = menu.mbReadOnly;
+        lxSetMenus(menu.token);
     });
     if (!open_only) {
         step(proc, [&] {
             if (!isVisible()) ResizeControls();
-            if (!(Startup().IsEditMode && mbDocumentModified)) mbDocumentModified = false;
+            if (!(Startup().IsEditMode && doc.mbDocumentModified)) doc.mbDocumentModified = false;
         });
     }
     step(proc, [&] {
@@ -136,7 +135,7 @@ bool Main_Form::ReloadImage()
 {
     const QString proc = QStringLiteral("ReloadImage");
     bool ok = true;
-    DocumentFlags& d = Document();
+    CurrentDocumentState& d = doc;
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport;
     d.DocumentOpenedFromFile = false;
     ok = step(proc, [&] { gxClearForm(false, false); }) && ok;
@@ -144,13 +143,13 @@ bool Main_Form::ReloadImage()
     d.SourceIsFolderImport = folder;
     d.SourceIsFileImport = file;
     d.BlankPagesDeleted = -1;
-    ok = step(proc, [&] { gxLoadImageFile(mcFileName, QString(), 1, false, false); }) && ok;
+    ok = step(proc, [&] { gxLoadImageFile(doc.mcFileName, QString(), 1, false, false); }) && ok;
     return ok;
 }
 
 void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
 {
-    DocumentFlags& d = Document();
+    CurrentDocumentState& d = doc;
     d.SourceIsScan = d.SourceIsFolderImport = d.DocumentChanged = d.SourceIsFileImport = false;
     d.DocumentSaved = d.AllPagesOutput = d.ManualSeparatorPages = false;
     const int32_t pointer = ScreenPointer::current();
@@ -168,13 +167,13 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     setPageNumberText(QString());
     picImage->clear();
     picImageControl.unload();
-    mcOriginalFileName.clear();
+    doc.mcOriginalFileName.clear();
     setStatusPanelText(QStringLiteral("Annotate"), QString());
     Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
     if (!KeepSeparators) Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
-    moPageQAd.reset();
+    doc.moPageQAd.reset();
     mbThumbMenuAllowed = true;
-    mbDontUnlock = false;
+    doc.mbDontUnlock = false;
     for (const char* key : {"Name", "Count", "Zoom"})
         setStatusPanelText(QLatin1StringView(key), QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
@@ -205,22 +204,23 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
     }
     vscThumb->setRange(1, std::max(1, pages - 4));
     vscThumb->setVisible(pages > 5);
-    setStatusPanelText(QStringLiteral("Name"), QFileInfo(mcOriginalFileName).fileName());
-    setStatusPanelText(QStringLiteral("Count"), QStringLiteral("Pages: ") + QString::number(pages));
-    if (!moPageQAd) moPageQAd.emplace();
+    setStatusPanelText(QStringLiteral("Name"), Rules::NamePanelText(doc));
+    setStatusPanelText(QStringLiteral("Count"), Rules::CountPanelText(pages));
+    if (!doc.moPageQAd) doc.moPageQAd.emplace();
     showPage(first);
 }
 
 void Main_Form::showPage(int32_t page)
 {
     picImageControl.setPageNumber(page);
-    if (!picImageControl.setFileName(mcFileName)) return;
+    if (!picImageControl.setFileName(doc.mcFileName)) return;
     picImage->setImage(picImageControl.image());
-    mnViewedPage = page;
-    mnLastSelectedThumb = static_cast<int16_t>(page >= 1 && page <= 5 ? page - 1 : -1);
+    doc.mnViewedPage = page;
+    doc.mnLastSelectedThumb = static_cast<int16_t>(page >= 1 && page <= 5 ? page - 1 : -1);
     for (int i = 0; i < 5; ++i)
-        picThumbBorder[i]->setStyleSheet(
-            i == mnLastSelectedThumb ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }") : QString());
+        picThumbBorder[i]->setStyleSheet(i == doc.mnLastSelectedThumb
+                                             ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }")
+                                             : QString());
     setPageNumberText(QString::number(page));
     setStatusPanelText(QStringLiteral("Zoom"), QStringLiteral("Zoom factor: ") +
                                                    QString::number(qRound(picImage->zoom() * 100)) + u'%');
@@ -229,11 +229,11 @@ void Main_Form::showPage(int32_t page)
 void Main_Form::OpenImage(const QString& file)
 {
     // The file becomes the document it came from; the old one is cleared first.
-    mbChanged = false;
+    doc.mbChanged = false;
     gxClearForm(true, false);
-    DocumentFlags& d = Document();
+    CurrentDocumentState& d = doc;
     d.ManualSeparatorPages = false;
-    mcOriginalFileName = file;
+    doc.mcOriginalFileName = file;
     gxLoadImageFile(file, QString(), 1, false, false);
     d.DocumentOpenedFromFile = true;
     d.SourceIsFileImport = true;
@@ -245,8 +245,8 @@ void Main_Form::ShowPageProperties()
     PagePropertiesInputs in;
     // Values that cannot be read leave their lines out.
     TrapQuietly([&] {
-        in.page = mnViewedPage;
-        in.pageCount = ImageFiles::pageCount(mcFileName);
+        in.page = doc.mnViewedPage;
+        in.pageCount = ImageFiles::pageCount(doc.mcFileName);
         if (JobSettings_Class* job = currentJob()) {
             in.useBatchScanning = job->UseBatchScanning();
             in.useFixedPageCount = job->UseFixedPageCount();

@@ -10,7 +10,6 @@
 #include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
-#include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
@@ -40,7 +39,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     if (batchInterface) {
         // The name the document came with; naming from the job's output rule comes with
         // profiling's output naming.
-        proposed = QFileInfo(mcOriginalFileName).fileName();
+        proposed = QFileInfo(doc.mcOriginalFileName).fileName();
         dialog.setInitialPath(!PreviousSaveFolder.isEmpty() ? PreviousSaveFolder
                                                             : (job ? job->DefOutputDirectory() : QString()));
         dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.tif"), true);
@@ -68,17 +67,17 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     // The working file, and anything in the cache folders, which closing empties.
     const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();
     const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
-    if (inCache || MainFormSupport::sameFile(path, mcFileName)) {
+    if (inCache || MainFormSupport::sameFile(path, doc.mcFileName)) {
         MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
         return;
     }
     // The chosen file is replaced only by a complete copy of every page.
-    if (!OCR_Code::CompactFile(picTmp1, mcFileName, path)) {
+    if (!OCR_Code::CompactFile(picTmp1, doc.mcFileName, path)) {
         Debug_Code::LogMessage(QStringLiteral("Could not save the document as ") + path, Debug_Code::Error);
         MsgBox(QStringLiteral("The document could not be saved as ") + path, MsgBoxStyle::Critical);
         return;
     }
-    DocumentFlags& d = Document();
+    CurrentDocumentState& d = doc;
     d.DocumentSaved = true;
     d.AllPagesOutput = true;
     if (batchInterface) {
@@ -89,6 +88,6 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         }
         gxLoadImageFile(path, QString(), 1, false, false);
     }
-    mcOriginalFileName = path;
+    doc.mcOriginalFileName = path;
     mbCloseSaveSucceeded = true;
 }

@@ -2,7 +2,6 @@
 // clean-up of closing the window.
 #include "capture/Pages_Code.h"
 #include "foundation/StartupGlobals.h"
-#include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -34,7 +33,6 @@ protected:
         CaptureSettingsTest::SetUp();
         Startup() = StartupGlobals{};
         Startup().IsNoDocsMode = true;
-        Document() = DocumentFlags{};
         form = std::make_unique<Main_Form>();
         // File dialogs are cancelled unless a test answers them.
         previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
@@ -66,12 +64,12 @@ TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)
     const QString source = tiff(QStringLiteral("in.tif"), 7);
     form->gxLoadImageFile(source);
     EXPECT_TRUE(form->isDocumentLoaded());
-    EXPECT_EQ(form->mcFileName, workingFile());
+    EXPECT_EQ(form->doc.mcFileName, workingFile());
     EXPECT_TRUE(QFileInfo::exists(workingFile()));
     EXPECT_TRUE(QFileInfo::exists(source)) << "the source is converted, not moved";
-    EXPECT_EQ(form->mcOriginalFileName, source);
-    EXPECT_EQ(form->mcBatchName, QString());
-    EXPECT_EQ(form->mnViewedPage, 1);
+    EXPECT_EQ(form->doc.mcOriginalFileName, source);
+    EXPECT_EQ(form->doc.mcBatchName, QString());
+    EXPECT_EQ(form->doc.mnViewedPage, 1);
     EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 7"));
     EXPECT_FALSE(form->picThumb[4]->isHidden());
     EXPECT_FALSE(form->vscThumb->isHidden()) << "more pages than thumbnail boxes";
@@ -168,13 +166,13 @@ TEST_F(MainFormTest, AFewPagesShowOnlyTheirThumbnails)
     EXPECT_FALSE(form->picThumb[1]->isHidden());
     EXPECT_TRUE(form->picThumb[2]->isHidden());
     EXPECT_TRUE(form->vscThumb->isHidden());
-    EXPECT_EQ(form->mnViewedPage, 2);
+    EXPECT_EQ(form->doc.mnViewedPage, 2);
 }
 
 TEST_F(MainFormTest, ReloadingTheWorkingFileKeepsItsPagesAndSourceFlags)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 3));
-    DocumentFlags& d = Document();
+    CurrentDocumentState& d = form->doc;
     d.SourceIsScan = true;
     d.DocumentOpenedFromFile = true;
     d.DocumentSaved = true;
@@ -186,7 +184,7 @@ TEST_F(MainFormTest, ReloadingTheWorkingFileKeepsItsPagesAndSourceFlags)
     EXPECT_FALSE(d.DocumentOpenedFromFile);
     EXPECT_FALSE(d.DocumentSaved) << "the clear resets the output flags";
     EXPECT_EQ(d.BlankPagesDeleted, -1);
-    EXPECT_EQ(form->mcOriginalFileName, workingFile());
+    EXPECT_EQ(form->doc.mcOriginalFileName, workingFile());
 }
 
 TEST_F(MainFormTest, AFileWithoutPagesLeavesNoDocumentShown)
@@ -210,22 +208,22 @@ TEST_F(MainFormTest, ClearingKeepsSeparatorsOnlyWhenAsked)
     EXPECT_FALSE(form->isDocumentLoaded());
     EXPECT_EQ(Pages_Code::SelectedPages().Count(), 0);
     EXPECT_EQ(Pages_Code::SeparatorPages().Count(), 1);
-    EXPECT_FALSE(form->moPageQAd.has_value());
+    EXPECT_FALSE(form->doc.moPageQAd.has_value());
     EXPECT_TRUE(QFileInfo::exists(workingFile())) << "a clear leaves the working file";
     fill();
     form->gxClearForm(true, false);
     EXPECT_EQ(Pages_Code::SeparatorPages().Count(), 0);
-    Document().InsertTargetFile = QStringLiteral("/x.tif");
+    form->doc.InsertTargetFile = QStringLiteral("/x.tif");
     form->gxClearForm(true, false);
-    EXPECT_EQ(Document().InsertTargetFile, QString());
+    EXPECT_EQ(form->doc.InsertTargetFile, QString());
 }
 
 TEST_F(MainFormTest, CombiningJobsKeepTheInsertTargetAcrossAClear)
 {
     useJob("CombineDocuments=True");
-    Document().InsertTargetFile = QStringLiteral("/x.tif");
+    form->doc.InsertTargetFile = QStringLiteral("/x.tif");
     form->gxClearForm(true, false);
-    EXPECT_EQ(Document().InsertTargetFile, QStringLiteral("/x.tif"));
+    EXPECT_EQ(form->doc.InsertTargetFile, QStringLiteral("/x.tif"));
 }
 
 // Closing the window with scanned pages that were never output.
@@ -249,7 +247,7 @@ TEST_P(MainFormCloseTest, ScannedPagesAreOnlyDiscardedWhenTheOperatorSaysSo)
                                  : QByteArray("Use Batch Scanning Interface=False"),
                 QByteArray());
     form->gxLoadImageFile(tiff(QStringLiteral("scan.tif"), 2));
-    Document().SourceIsScan = true;
+    form->doc.SourceIsScan = true;
     QDir().mkpath(cacheFolder() + QStringLiteral("/Output"));
     tmp.write(QStringLiteral("junk"), "x");
     QFile::copy(tmp.file(QStringLiteral("junk")), cacheFolder() + QStringLiteral("/~Velmoratmp6.tif"));
@@ -288,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainFormTest, SavingScannedPagesOnCloseWritesThemBeforeTheWorkingFileGoes)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("scan.tif"), 2));
-    Document().SourceIsScan = true;
+    form->doc.SourceIsScan = true;
     const QString target = tmp.file(QStringLiteral("kept.tif"));
     const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
         auto* dialog = qobject_cast<QFileDialog*>(&window);
@@ -316,7 +314,7 @@ TEST_F(MainFormTest, TheWorkingFileCannotBeSavedOverItself)
     MsgBoxTesting::setModalHook(previous);
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("You may not save using this file name"));
-    EXPECT_FALSE(Document().DocumentSaved);
+    EXPECT_FALSE(form->doc.DocumentSaved);
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 1);
 }
 
@@ -331,7 +329,7 @@ TEST_F(MainFormTest, NothingIsSavedIntoTheCacheFolders)
     form->SaveImage(true);
     MsgBoxTesting::setModalHook(previous);
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_FALSE(Document().DocumentSaved);
+    EXPECT_FALSE(form->doc.DocumentSaved);
 }
 
 TEST_F(MainFormTest, ClosingWithoutADocumentAsksNothingAndSavesTheSettings)

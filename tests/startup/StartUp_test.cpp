@@ -3,7 +3,6 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/StartupGlobals.h"
-#include "mainwindow/CurrentDocumentState.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/FileLocks.h"

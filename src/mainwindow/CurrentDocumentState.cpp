@@ -1,7 +1,0 @@
-#include "mainwindow/CurrentDocumentState.h"
-
-DocumentFlags& Document()
-{
-    static DocumentFlags flags;
-    return flags;
-}

@@ -1,0 +1,102 @@
+#include "mainwindow/Main_FormDocumentRules.h"
+
+#include "foundation/MsgBox.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace Main_FormDocumentRules {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString unprofiledQuestion()
+{
+    return QStringLiteral("Do you want save these unprofiled scanned pages for reuse later on?") + kCrLf +
+           QStringLiteral("Otherwise the images will be discarded and you'll need to rescan them later on.");
+}
+
+// Scanned pages that stand-alone mode has not output yet.
+bool unprofiledScan(const CurrentDocumentState& doc, bool IsNoDocsMode)
+{
+    return IsNoDocsMode && doc.SourceIsScan && !(doc.AllPagesOutput && doc.DocumentSaved);
+}
+} // namespace
+
+LoadMenuDecision LoadMenuState(const CurrentDocumentState& doc, const LoadMenuInputs& in)
+{
+    LoadMenuDecision d;
+    if (in.pageCount < 1 && !in.sourceIsJpeg) {
+        d.token = QStringLiteral("NO_IMAGE");
+    } else if (in.IsEditMode) {
+        d.mbReadOnly = !in.mbEditDocumentRights || in.EditDocumentLocked;
+        d.token = QStringLiteral("EDIT_INITIAL");
+    } else if (!doc.mcBatchName.isEmpty()) {
+        d.token = QStringLiteral("BATCH_INITIAL");
+    } else if (!in.IsNoDocsMode) {
+        d.token = QStringLiteral("STANDALONE_OPEN");
+    } else {
+        d.token = QStringLiteral("NODOCS_OPEN_FULL");
+    }
+    return d;
+}
+
+DeleteBatchAction AfterDisplay(const CurrentDocumentState& doc, bool open_only, bool IsNoDocsMode)
+{
+    if (open_only || !doc.mbDeleteBatch) return DeleteBatchAction::None;
+    return IsNoDocsMode ? DeleteBatchAction::CloseDocument : DeleteBatchAction::DeleteBatchAndUnload;
+}
+
+bool DeletesInputFile(const QString& InputFilePath)
+{
+    QString path = InputFilePath;
+    path.replace(u'\\', u'/');
+    return path.contains(QStringLiteral("/Workflow/"), Qt::CaseInsensitive);
+}
+
+bool StartsNewQAMarks(const CurrentDocumentState& doc)
+{
+    return !doc.mbQA || !doc.moPageQAd.has_value();
+}
+
+QString CountPanelText(int32_t pageCount)
+{
+    return QStringLiteral("Pages: ") + QString::number(std::max(pageCount, 0));
+}
+
+QString NamePanelText(const CurrentDocumentState& doc)
+{
+    if (!doc.mcDocName.isEmpty()) return QFileInfo(doc.mcDocName).fileName();
+    if (!doc.mcBatchName.isEmpty()) return QStringLiteral("Batch: ") + doc.mcBatchName;
+    return QFileInfo(doc.mcOriginalFileName).fileName();
+}
+
+CloseQuestion DocumentCloseQuestion(const CurrentDocumentState& doc, const CloseInputs& in)
+{
+    if (!in.isDocumentLoaded || !unprofiledScan(doc, in.IsNoDocsMode)) return {};
+    return {in.UseBatchScanningInterface
+                ? unprofiledQuestion()
+                : QStringLiteral("Do you want to save the changes you made to this document?"),
+            MsgBoxStyle::YesNoCancel};
+}
+
+bool WindowClosesDocumentFirst(const CurrentDocumentState& doc, bool UseBatchScanningInterface)
+{
+    return !UseBatchScanningInterface || doc.SourceIsScan || doc.SourceIsFileImport ||
+           doc.SourceIsFolderImport;
+}
+
+CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseInputs& in)
+{
+    if (!(in.IsEditMode || in.IsNoDocsMode || doc.mbQA) || !in.isDocumentLoaded) return {};
+    const bool scan = unprofiledScan(doc, in.IsNoDocsMode);
+    const bool unsaved = (doc.mbChanged || doc.mbDocumentModified) && !in.mbDontPrompt;
+    if (scan) return {unprofiledQuestion(), MsgBoxStyle::YesNoCancel};
+    if (unsaved)
+        return {QStringLiteral("Do you want to save the changes you made?"),
+                MsgBoxStyle::YesNoCancel + MsgBoxStyle::Information};
+    return {};
+}
+
+} // namespace Main_FormDocumentRules
