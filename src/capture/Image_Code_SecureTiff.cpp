@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Image_Code {
@@ -34,19 +33,6 @@ bool logFailure(const QString& procedure, const QString& why)
 QString quoted(const QString& path)
 {
     return u'\'' + path + u'\'';
-}
-
-// Both paths name one file: the same absolute path, or the same file reached through
-// another name (a link).
-bool sameFile(const QString& a, const QString& b)
-{
-    if (FileSystem::GetAbsolutePathName(a) == FileSystem::GetAbsolutePathName(b)) return true;
-    struct stat sa
-    {
-    }, sb{};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 // Opens a regular file for reading; false, logged under procedure, when it cannot.
@@ -141,7 +127,7 @@ bool SaveSecureTiff(const QString& source, const QString& destination)
     const QString proc = QStringLiteral("SaveSecureTiff");
     const QString src = FileSystem::toNative(source);
     const QString dst = FileSystem::toNative(destination);
-    if (sameFile(src, dst))
+    if (FileSystem::IsSameFile(src, dst))
         return logFailure(proc, quoted(source) + QStringLiteral(" cannot be written over itself"));
     if (QFileInfo(dst).isDir()) return logFailure(proc, QStringLiteral("Not a file: ") + quoted(destination));
 

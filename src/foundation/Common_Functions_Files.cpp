@@ -214,7 +214,7 @@ bool DeleteUntilGone(const QString& path, int32_t attempts, int32_t pauseMs)
 
 bool CopyFileOver(const QString& source, const QString& target)
 {
-    if (IsSamePath(source, target, TextCompare)) return true;
+    if (FileSystem::IsSameFile(source, target)) return true;
     if (!FileSystem::FileExists(source)) return false;
     const QString proc = QStringLiteral("CopyFileOver");
     return Trap(kModule, proc, [&] { copyOrRaise(source, target, proc); });
@@ -263,9 +263,9 @@ void ClearFileAttributes(const QString& path)
 bool MoveFileOver(const QString& source, const QString& target)
 {
     const QString proc = QStringLiteral("MoveFileOver");
-    if (IsSamePath(source, target, TextCompare)) return true;
+    if (FileSystem::IsSameFile(source, target)) return true;
     const QString dest = moveTarget(source, target);
-    if (IsSamePath(source, dest, TextCompare)) // moved into its own folder: it is there already
+    if (FileSystem::IsSameFile(source, dest)) // moved into its own folder: it is there already
         return true;
     const bool ok = Trap(kModule, proc, [&] { copyOrRaise(source, dest, proc); });
     return finishMove(source, dest, ok, proc);
@@ -274,9 +274,9 @@ bool MoveFileOver(const QString& source, const QString& target)
 bool MoveFile_Extended(const QString& source, const QString& target)
 {
     const QString proc = QStringLiteral("MoveFile_Extended");
-    if (IsSamePath(source, target, TextCompare)) return true;
+    if (FileSystem::IsSameFile(source, target)) return true;
     const QString dest = moveTarget(source, target);
-    if (IsSamePath(source, dest, TextCompare)) return true;
+    if (FileSystem::IsSameFile(source, dest)) return true;
     if (DateTime_Code::isFileInUse(source)) return false;
     const bool ok = Trap(kModule, proc, [&] {
         if (!FileSystem::FileExists(source)) raiseFileError(ENOENT, proc);
@@ -294,7 +294,7 @@ bool MoveFilesOver(const QString& source, const QString& targetFolder)
         folder = FileSystem::GetParentFolderName(source);
         wildcard = FileSystem::GetFileName(source);
     }
-    if (IsSamePath(folder, targetFolder, TextCompare)) return true;
+    if (FileSystem::IsSameFile(folder.isEmpty() ? QStringLiteral(".") : folder, targetFolder)) return true;
     bool ok = true;
     for (const QString& name : filesMatching(folder, wildcard))
         ok = MoveFileOver(FileSystem::BuildPath(folder, name), targetFolder) && ok;

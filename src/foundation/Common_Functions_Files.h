@@ -24,8 +24,8 @@ bool DeleteUntilGone(const QString& path, int32_t attempts, int32_t pauseMs);
 
 // --- Copying and moving. Copies replace the target in one step and keep the
 // source's modification time.
-// True when both name the same file (case ignored) or the copy succeeded; false for a
-// missing source or a failed copy (logged).
+// True when both name the same file (FileSystem::IsSameFile: letter case counts, links
+// are followed) or the copy succeeded; false for a missing source or a failed copy (logged).
 bool CopyFileOver(const QString& source, const QString& target);
 // True when source is missing (nothing copied) or the copy succeeded. On failure logs,
 // shows the "File Copy Failed" message when showMessage, and returns false.
@@ -36,7 +36,8 @@ void CopyFileClearAttributes(const QString& source, const QString& target);
 void ClearFileAttributes(const QString& path);
 // Copies source to target (a file, or an existing folder that gets source's name), then
 // deletes source. False when a step failed, including a source that could not be
-// deleted after the copy (both files then exist).
+// deleted after the copy (both files then exist). Source and target that are one file
+// (FileSystem::IsSameFile) give true and nothing moves.
 bool MoveFileOver(const QString& source, const QString& target);
 // Like MoveFileOver, but renames instead of copying (copying only across file systems)
 // and refuses a source that is in use: false, source left in place.

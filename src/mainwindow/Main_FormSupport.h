@@ -4,6 +4,7 @@
 
 #include "foundation/FoundationGlobals.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QFileInfo>
@@ -26,12 +27,9 @@ inline JobSettings_Class* currentJob()
     return Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
 }
 
-// Whether the two paths name one file: the same absolute path, or, for files that
-// exist, the same file behind links.
+// Whether the two paths name one file (FileSystem::IsSameFile).
 inline bool sameFile(const QString& a, const QString& b)
 {
-    const QFileInfo fa(a), fb(b);
-    if (fa.absoluteFilePath() == fb.absoluteFilePath()) return true;
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+    return FileSystem::IsSameFile(a, b);
 }
 } // namespace MainFormSupport

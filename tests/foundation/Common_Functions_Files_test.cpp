@@ -189,15 +189,33 @@ TEST_F(CopyTest, CopyFileOverSwapsInTheWholeCopyRatherThanWritingIntoTheTarget)
     EXPECT_EQ(TempFolder::read(target).size(), 256 * 1024);
 }
 
-TEST_F(CopyTest, CopyFileOverOfOneFileNamedInAnotherCaseDoesNothing)
+TEST_F(CopyTest, CopyFileOverOfOneFileUnderAnotherNameDoesNothing)
 {
     const QString file = tmp.write("Page.TIF", "content");
     setModificationTime(file, localDate(2005, 6, 1));
+    ASSERT_TRUE(QFile::link(file, tmp.file("link.tif")));
 
-    EXPECT_TRUE(CopyFileOver(file, tmp.file("page.tif")));
+    for (const QString& other : {tmp.file("sub/../Page.TIF"), tmp.file("./Page.TIF"), tmp.file("link.tif")}) {
+        SCOPED_TRACE(other.toStdString());
+        EXPECT_TRUE(CopyFileOver(file, other));
+        EXPECT_EQ(filesIn(tmp.path()), QStringList({"Page.TIF", "link.tif"}));
+        EXPECT_EQ(modificationTime(file), localDate(2005, 6, 1));
+        EXPECT_TRUE(QFileInfo(tmp.file("link.tif")).isSymLink());
+    }
+}
 
-    EXPECT_EQ(filesIn(tmp.path()), QStringList({"Page.TIF"}));
-    EXPECT_EQ(modificationTime(file), localDate(2005, 6, 1));
+TEST_F(CopyTest, CopyFileOverTellsNamesApartByLetterCase)
+{
+    // Linux keeps "Page.TIF" and "page.tif" as two files: the copy is made.
+    const QString file = tmp.write("Page.TIF", "new");
+    const QString other = tmp.write("page.tif", "old");
+
+    EXPECT_TRUE(CopyFileOver(file, other));
+
+    EXPECT_EQ(TempFolder::read(other), "new");
+    EXPECT_EQ(filesIn(tmp.path()), QStringList({"Page.TIF", "page.tif"}));
+    EXPECT_TRUE(CopyFileOver(file, tmp.file("PAGE.tif")));
+    EXPECT_EQ(TempFolder::read(tmp.file("PAGE.tif")), "new");
 }
 
 TEST_F(CopyTest, CopyFileOverOfAMissingSourceLeavesTheTargetAlone)
@@ -363,11 +381,29 @@ TEST_F(MoveTest, MoveFileOverReplacesAnExistingTarget)
 TEST_F(MoveTest, MovingAFileIntoItsOwnFolderLeavesIt)
 {
     const QString source = tmp.write("a.tif", "page");
+    ASSERT_TRUE(QFile::link(source, tmp.file("link.tif")));
     for (auto move : {&MoveFileOver, &MoveFile_Extended}) {
-        EXPECT_TRUE(move(source, tmp.path()));
-        EXPECT_EQ(TempFolder::read(source), "page");
-        EXPECT_TRUE(move(source, tmp.file("A.TIF")));
-        EXPECT_EQ(TempFolder::read(source), "page");
+        for (const QString& target :
+             {tmp.path(), tmp.file("."), tmp.file("sub/../a.tif"), tmp.file("link.tif")}) {
+            SCOPED_TRACE(target.toStdString());
+            EXPECT_TRUE(move(source, target));
+            EXPECT_EQ(TempFolder::read(source), "page");
+            EXPECT_TRUE(QFileInfo(tmp.file("link.tif")).isSymLink());
+        }
+    }
+}
+
+TEST_F(MoveTest, MovesTellNamesApartByLetterCase)
+{
+    for (auto move : {&MoveFileOver, &MoveFile_Extended}) {
+        const QString source = tmp.write("Scan.TIF", "page");
+        const QString target = tmp.file("scan.tif");
+
+        EXPECT_TRUE(move(source, target));
+
+        EXPECT_EQ(filesIn(tmp.path()), QStringList({"scan.tif"}));
+        EXPECT_EQ(TempFolder::read(target), "page");
+        QFile::remove(target);
     }
 }
 
@@ -485,9 +521,24 @@ TEST_F(MoveTest, MoveFilesOverOfAFolderTakesAllItsFiles)
 TEST_F(MoveTest, MoveFilesOverIntoTheSameFolderMovesNothing)
 {
     tmp.write("in/a.tif", "a");
-    EXPECT_TRUE(MoveFilesOver(tmp.file("in") + "/*.tif", tmp.file("IN/")));
-    EXPECT_EQ(filesIn(tmp.file("in")), QStringList({"a.tif"}));
+    ASSERT_TRUE(QFile::link(tmp.file("in"), tmp.file("linked")));
+    for (const QString& target : {tmp.file("in/"), tmp.file("out/../in"), tmp.file("linked")}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_TRUE(MoveFilesOver(tmp.file("in") + "/*.tif", target));
+        EXPECT_EQ(filesIn(tmp.file("in")), QStringList({"a.tif"}));
+    }
     EXPECT_TRUE(logged().isEmpty());
+}
+
+TEST_F(MoveTest, MoveFilesOverIntoAFolderNamedInAnotherCaseMovesTheFiles)
+{
+    tmp.write("in/a.tif", "a");
+    QDir().mkdir(tmp.file("IN"));
+
+    EXPECT_TRUE(MoveFilesOver(tmp.file("in") + "/*.tif", tmp.file("IN")));
+
+    EXPECT_TRUE(filesIn(tmp.file("in")).isEmpty());
+    EXPECT_EQ(filesIn(tmp.file("IN")), QStringList({"a.tif"}));
 }
 
 TEST_F(MoveTest, MoveFilesOverGoesOnAfterAFailedMove)

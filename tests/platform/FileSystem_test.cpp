@@ -1,4 +1,7 @@
 #include "platform/system/FileSystem.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -64,4 +67,34 @@ TEST(FileSystemPaths, AbsolutePathsKeepTheirRoot)
             << c.in;
     EXPECT_EQ(FileSystem::GetAbsolutePathName(QStringLiteral("x/y")),
               QDir::currentPath() + QStringLiteral("/x/y"));
+}
+
+TEST(FileSystemPaths, SameFileAsTheFileSystemTellsIt)
+{
+    TempFolder tmp;
+    tmp.write(QStringLiteral("A.tif"), "upper");
+    tmp.write(QStringLiteral("a.tif"), "lower");
+    ASSERT_TRUE(QFile::link(tmp.file(QStringLiteral("A.tif")), tmp.file(QStringLiteral("link.tif"))));
+    const QString backslashed = QString(tmp.file(QStringLiteral("A.tif"))).replace(u'/', u'\\');
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"A.tif", "a.tif", false},     // two files on Linux
+        {"A.tif", "A.tif", true},      //
+        {"A.tif", "x/../A.tif", true}, // the same path spelt another way
+        {"A.tif", "link.tif", true},   // a link reaches the same file
+        {"missing", "missing", true},  // neither exists: the path decides
+        {"missing", "MISSING", false}, //
+        {"A.tif", "missing", false},   //
+        {".", "sub/..", true},         // folders too
+    };
+    for (const auto& c : cases) {
+        const QString a = tmp.file(QString::fromLatin1(c.a)), b = tmp.file(QString::fromLatin1(c.b));
+        EXPECT_EQ(FileSystem::IsSameFile(a, b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(FileSystem::IsSameFile(b, a), c.same) << c.b << " " << c.a;
+    }
+    EXPECT_TRUE(FileSystem::IsSameFile(backslashed, tmp.file(QStringLiteral("link.tif"))));
 }

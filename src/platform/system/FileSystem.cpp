@@ -1,7 +1,10 @@
 #include "platform/system/FileSystem.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace FileSystem {
 
@@ -150,6 +153,17 @@ QString GetAbsolutePathName(const QString& path)
     QString p = path;
     p.replace(u'\\', u'/');
     return QDir::cleanPath(QDir::current().absoluteFilePath(p));
+}
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    if (GetAbsolutePathName(a) == GetAbsolutePathName(b)) return true;
+    struct stat sa
+    {
+    }, sb{};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(toNative(a)).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(toNative(b)).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool FileExists(const QString& path)

@@ -4,7 +4,7 @@
 // A join uses "\" when the folder is written with "\" only (a path that came from a
 // Windows-made settings file keeps its style), otherwise the native "/".
 // Only GetAbsolutePathName looks at the current folder; nothing else here touches the disk
-// except the Exists/Is* queries.
+// except the Exists/Is* queries and IsSameFile.
 
 #include <QString>
 
@@ -25,6 +25,12 @@ QString GetExtensionName(const QString& path);
 QString BuildPath(const QString& folder, const QString& name);
 // Absolute path resolved against the current folder, "." and ".." resolved.
 QString GetAbsolutePathName(const QString& path);
+
+// Whether a and b name one file or folder as the file system tells: the same absolute
+// path (GetAbsolutePathName, letter case counting: Linux keeps "A.tif" and "a.tif"
+// apart), or, when both exist, the same device and inode (a link, or a path through
+// another mount or spelling that reaches the same file).
+bool IsSameFile(const QString& a, const QString& b);
 
 bool FileExists(const QString& path);   // a file (not a folder) exists
 bool FolderExists(const QString& path); // a folder exists
