@@ -187,27 +187,53 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
     Q_UNUSED(open_only)
     // Shows the pages as they are; splitting into documents (separator search,
     // barcodes, page selection) is not built yet.
-    const int32_t pages = ImageFiles::pageCount(file);
-    if (pages < 1) return;
-    const int32_t first = std::clamp(startPage, 1, pages);
-    for (int i = 0; i < 5; ++i) {
-        const int32_t page = i + 1;
-        const bool shown = page <= pages;
-        if (shown) {
-            PixImage image;
-            if (ImageFiles::readPage(file, page, &image, nullptr)) picThumb[i]->setImage(std::move(image));
-            lblPageNum[i]->setText(QString::number(page));
+    const int32_t pointer = ScreenPointer::current();
+    SetMousePointerToHourglass();
+    // Nothing of the document shown before stays in view: a file without a page shows none.
+    setStatusPanelText(QStringLiteral("Annotate"), QString());
+    picImage->clear();
+    picImageControl.unload();
+    const bool shownAll = step(QStringLiteral("DisplayDocument"), [&] {
+        const int32_t pages = ImageFiles::pageCount(file);
+        // Shifting the marks of a QA document for inserted pages comes with page splitting.
+        if (Rules::StartsNewQAMarks(doc)) doc.moPageQAd.emplace();
+        for (int i = 0; i < 5; ++i) {
+            const int32_t page = i + 1;
+            const bool shown = page <= pages;
+            if (shown) {
+                PixImage image;
+                if (ImageFiles::readPage(file, page, &image, nullptr))
+                    picThumb[i]->setImage(std::move(image));
+                lblPageNum[i]->setText(QString::number(page));
+            }
+            picThumbBorder[i]->setVisible(shown);
+            picThumb[i]->setVisible(shown);
+            lblPageNum[i]->setVisible(shown);
         }
-        picThumbBorder[i]->setVisible(shown);
-        picThumb[i]->setVisible(shown);
-        lblPageNum[i]->setVisible(shown);
+        vscThumb->setRange(1, std::max(1, pages - 4));
+        vscThumb->setVisible(pages > 5);
+        setStatusPanelText(QStringLiteral("Name"), Rules::NamePanelText(doc));
+        setStatusPanelText(QStringLiteral("Count"), Rules::CountPanelText(pages));
+        if (pages >= 1) {
+            showPage(std::clamp(startPage, 1, pages));
+        } else {
+            setPageButtonsEnabled(false);
+            setPageNumberText(QString());
+        }
+    });
+    if (!shownAll) {
+        // A display that failed half-way shows no thumbnails; the page lists keep what they had.
+        for (int i = 0; i < 5; ++i) {
+            picThumbBorder[i]->hide();
+            picThumb[i]->hide();
+            lblPageNum[i]->hide();
+        }
+        vscThumb->hide();
+        picImage->clear();
+        picImageControl.unload();
+        setStatusPanelText(QStringLiteral("Annotate"), QString());
     }
-    vscThumb->setRange(1, std::max(1, pages - 4));
-    vscThumb->setVisible(pages > 5);
-    setStatusPanelText(QStringLiteral("Name"), Rules::NamePanelText(doc));
-    setStatusPanelText(QStringLiteral("Count"), Rules::CountPanelText(pages));
-    if (!doc.moPageQAd) doc.moPageQAd.emplace();
-    showPage(first);
+    SetMousePointerToCross(pointer);
 }
 
 void Main_Form::showPage(int32_t page)

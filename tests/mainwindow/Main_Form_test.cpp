@@ -195,6 +195,61 @@ TEST_F(MainFormTest, AFileWithoutPagesLeavesNoDocumentShown)
     EXPECT_TRUE(QFileInfo::exists(bad)) << "a file that could not be read is never consumed";
 }
 
+// A file that gives no page replaces a shown document by nothing: no old thumbnails or
+// page count over a working file that is gone, and nothing to save when the window closes.
+TEST_F(MainFormTest, AFailedLoadOverAShownDocumentLeavesNoDocument)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 3));
+    ASSERT_TRUE(form->isDocumentLoaded());
+    form->doc.SourceIsScan = true;
+    const QString bad = tmp.write(QStringLiteral("bad.tif"), QByteArray("II*\0garbage", 11));
+    form->gxLoadImageFile(bad);
+
+    EXPECT_FALSE(QFileInfo::exists(workingFile()) && ImageFiles::pageCount(workingFile()) > 0);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(form->picThumb[i]->isHidden()) << i;
+        EXPECT_TRUE(form->picThumbBorder[i]->isHidden()) << i;
+        EXPECT_TRUE(form->lblPageNum[i]->isHidden()) << i;
+    }
+    EXPECT_TRUE(form->vscThumb->isHidden());
+    EXPECT_TRUE(form->picImage->image().isNull()) << "the old page is not left in the page view";
+    EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 0"));
+    // The menu state of a load without a page.
+    Main_FormMenus& m = *form->menus;
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(m.mnuProfile));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(m.button(QStringLiteral("CloseImages"))));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(m.mnuSaveImage));
+    EXPECT_TRUE(Main_FormMenus::itemEnabled(m.button(QStringLiteral("Open"))));
+    EXPECT_EQ(m.txtPageNum->text(), QString());
+
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(boxes.requests().isEmpty()) << "no pages left to save";
+}
+
+// Every display starts the QA marks afresh, but for a document in QA mode that has them.
+TEST_F(MainFormTest, QAMarksSurviveADisplayOnlyInQAMode)
+{
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 3));
+    ASSERT_TRUE(form->doc.moPageQAd.has_value());
+    form->doc.moPageQAd->Add(2, QStringLiteral("2"));
+    form->DisplayDocument(workingFile(), 1, false);
+    ASSERT_TRUE(form->doc.moPageQAd.has_value());
+    EXPECT_EQ(form->doc.moPageQAd->Count(), 0) << "outside QA mode the marks go";
+
+    form->doc.mbQA = true;
+    form->doc.moPageQAd->Add(2, QStringLiteral("2"));
+    form->DisplayDocument(workingFile(), 1, false);
+    ASSERT_TRUE(form->doc.moPageQAd.has_value());
+    EXPECT_TRUE(form->doc.moPageQAd->HasKey(QStringLiteral("2"))) << "QA mode keeps its marks";
+
+    form->doc.moPageQAd.reset();
+    form->DisplayDocument(workingFile(), 1, false);
+    ASSERT_TRUE(form->doc.moPageQAd.has_value()) << "QA mode without marks starts with none marked";
+    EXPECT_EQ(form->doc.moPageQAd->Count(), 0);
+}
+
 TEST_F(MainFormTest, ClearingKeepsSeparatorsOnlyWhenAsked)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 4));
