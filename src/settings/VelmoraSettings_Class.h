@@ -116,8 +116,10 @@ public:
     bool UpgradingFromVersion3();
     static bool isRunningInDebugger() { return false; }
 
-    bool Load();
+    bool Load() override;
     bool Save(bool saveAll);
+    // Saved through the settings-object interface, the root saves as Save(False) does.
+    bool Save() override { return Save(false); }
     bool SaveDefaults(FastINI_Class& target);
     bool SaveInfo(FastINI_Class& target);
 

@@ -201,3 +201,18 @@ TEST_F(RootSettings, RouteToNamesListTheCurrentUsersJobsWithoutTheBuiltInOne)
     EXPECT_EQ(other.RouteToNames(), (QStringList{q("Invoices"), q("Letters")}));
     Globals().Settings = nullptr;
 }
+
+TEST_F(RootSettings, SaveThroughTheSettingsObjectInterfaceSavesAsTheRootDoes)
+{
+    writeFile(kCurrentFile);
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    root->UserSettings().setLastSettingName(q("Invoices"));
+    root->setScreenCount(4);
+    SettingsObject& asObject = *root;
+    ASSERT_TRUE(asObject.Save());
+    const QByteArray saved = fileBytes();
+    EXPECT_TRUE(saved.contains("[INFO]\r\n")) << "the root's own save, not only its keys";
+    EXPECT_TRUE(saved.contains("ScreenCount=4\r\n"));
+    EXPECT_TRUE(saved.contains("LastSettingName=\"Letters\"")) << "as Save(False): the user settings stay";
+}
