@@ -1,11 +1,8 @@
 // The secure TIFF file form: a marker in front of an unchanged TIFF file.
 
 #include "capture/Image_Code_SecureTiff.h"
-#include "foundation/FoundationGlobals.h"
-#include "foundation/SettingsStore_Class.h"
-#include "platform/ini/ProfileFile.h"
 #include "settings/UserSettings_Class.h"
-#include "settings/VelmoraSettings_Class.h"
+#include "support/CaptureSettingsTest.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 
@@ -55,27 +52,38 @@ QStringList filesUnder(const QString& folder)
     return out;
 }
 
-class SecureTiffTest : public LoggedTest
+// The file helpers of the tests, over a fixture that has a fresh folder `tmp`.
+template <typename Fixture> class SecureTiffFiles : public Fixture
 {
 protected:
     QString plain(const char* name = "scan.tif", qsizetype size = 4000) const
     {
-        return tmp.write(QString::fromLatin1(name), tiffBytes(size));
+        return this->tmp.write(QString::fromLatin1(name), tiffBytes(size));
     }
     QString secured(const char* name, const QByteArray& marker, const QByteArray& content) const
     {
-        return tmp.write(QString::fromLatin1(name), marker + content);
+        return this->tmp.write(QString::fromLatin1(name), marker + content);
     }
     QStringList errorLines() const
     {
         QStringList out;
-        for (const QString& line : logged())
+        for (const QString& line : this->logged())
             if (line.startsWith(QStringLiteral("1|"))) out << line;
         return out;
     }
+};
 
+class LoggedTestWithFolder : public LoggedTest
+{
+protected:
     TempFolder tmp;
 };
+
+using SecureTiffTest = SecureTiffFiles<LoggedTestWithFolder>;
+
+// The work file of LoadSecureTiff lives in the user's cache folder: a root settings
+// object whose data folder holds the cache.
+using SecureTiffCacheTest = SecureTiffFiles<CaptureSettingsTest>;
 } // namespace
 
 TEST_F(SecureTiffTest, MarkerIsTheTextAndAFormFeed)
@@ -226,34 +234,6 @@ TEST_F(SecureTiffTest, LoadAcceptsTheMarkerInAnyCase)
     ASSERT_TRUE(LoadSecureTiff(path));
     EXPECT_EQ(TempFolder::read(path), tiffBytes(300));
 }
-
-// The work file of LoadSecureTiff lives in the user's cache folder.
-class SecureTiffCacheTest : public SecureTiffTest
-{
-protected:
-    void SetUp() override
-    {
-        SecureTiffTest::SetUp();
-        ProfileFile::DropCache();
-        QDir().mkpath(data.file(QStringLiteral("Cache")));
-        tmp.write(QStringLiteral("Velmora.cfg"),
-                  "[Settings]\r\nAppDataPath=\"" + data.path().toUtf8() + "\"\r\n");
-        root = std::make_unique<VelmoraSettings_Class>();
-        root->MainStore().setFileName(tmp.file(QStringLiteral("Velmora.cfg")));
-        ASSERT_TRUE(root->Load());
-        Globals().Settings = root.get();
-    }
-    void TearDown() override
-    {
-        Globals().Settings = nullptr;
-        root.reset();
-        ProfileFile::DropCache();
-        SecureTiffTest::TearDown();
-    }
-
-    TempFolder data;
-    std::unique_ptr<VelmoraSettings_Class> root;
-};
 
 TEST_F(SecureTiffCacheTest, LoadLeavesOtherFilesOfTheCacheAloneAndNoWorkFileBehind)
 {

@@ -18,10 +18,11 @@
 
 #include <gtest/gtest.h>
 
-using Form_Code::PixelsToTwips;
-using Form_Code::TwipsToPixels;
-
 namespace {
+// The sizes below are worked out by hand for the test screen's 96 dots an inch, where a
+// pixel is 15 twips.
+constexpr double kTwipsPerPixel = 15.0;
+
 // A window with an editable grid between two other controls, recording what the grid
 // movement asks of it.
 class GridWindow : public QWidget, public EditableGridWindow
@@ -148,7 +149,9 @@ TEST(CellEditors, TextEditorLiesOverTheCurrentCellWithTheCaretAtTheEnd)
     const QRect cell = w.grid->visualRect(w.grid->model()->index(1, 1));
     const QPoint cellInWindow = w.grid->viewport()->mapTo(&w, cell.topLeft());
     EXPECT_EQ(editor->pos(), cellInWindow + QPoint(2, 3));
-    EXPECT_EQ(editor->width(), cell.width() - 2 - TwipsToPixels(8));
+    ASSERT_EQ(Form_Code::TwipsPerPixel(), kTwipsPerPixel);
+    // 8 twips of border are about half a pixel, which rounds to 1.
+    EXPECT_EQ(editor->width(), cell.width() - 2 - 1);
 }
 
 TEST(CellEditors, ComboEditorTakesTheCellTextOrItsFirstItem)
@@ -181,10 +184,10 @@ protected:
             grid.setColumnWidth(c, 20);
         grid.resize(600, 200);
     }
-    int textTwips(const QString& text) const
+    // The width of a text in pixels, in the font the sizing measures with.
+    int textPixels(const QString& text) const
     {
-        return static_cast<int>(QFontMetrics(grid.window()->font()).horizontalAdvance(text) *
-                                Form_Code::TwipsPerPixel());
+        return QFontMetrics(grid.window()->font()).horizontalAdvance(text);
     }
     void set(int row, int column, const char* text)
     {
@@ -199,9 +202,11 @@ TEST_F(ColumnSizing, ColumnsTakeTheirWidestTextPlusMarginWithinTheRowLimit)
     set(1, 0, "a much longer text");
     set(3, 1, "text beyond the row limit");
     grid.setColumnWidth(2, 500);
+    ASSERT_EQ(Form_Code::TwipsPerPixel(), kTwipsPerPixel);
     ASSERT_TRUE(FormControls_Code::MSHFlexGrid_AutoResizeColumns(grid, 200, 0, 0, -1, 3, false, false));
-    EXPECT_EQ(grid.columnWidth(0), TwipsToPixels(textTwips(QStringLiteral("a much longer text")) + 200));
-    EXPECT_EQ(grid.columnWidth(1), TwipsToPixels(textTwips(QStringLiteral("B")) + 200))
+    // A margin of 200 twips is 13 1/3 pixels: 13 more than the text.
+    EXPECT_EQ(grid.columnWidth(0), textPixels(QStringLiteral("a much longer text")) + 13);
+    EXPECT_EQ(grid.columnWidth(1), textPixels(QStringLiteral("B")) + 13)
         << "row 3 lies beyond the limit; the heading counts";
     EXPECT_EQ(grid.columnWidth(2), 500) << "a wide column is never narrowed";
 }
@@ -230,15 +235,17 @@ TEST(ListViewColumn, TakesTheWidthTheOtherColumnsLeaveButNotLessThanTheMinimum)
     view.show();
     view.setColumnWidth(0, 60);
     view.setColumnWidth(2, 60);
+    ASSERT_EQ(Form_Code::TwipsPerPixel(), kTwipsPerPixel);
     FormControls_Code::ListView_SetFullColumnWidth(view, 2, 75, 1000);
-    const int expected = TwipsToPixels(PixelsToTwips(600) - PixelsToTwips(120) - 75);
+    // 600 pixels less the other two columns (120) and 75 twips (5 pixels).
+    const int expected = 475;
     EXPECT_LE(view.columnWidth(1), expected);
     EXPECT_LE(view.header()->length(), view.viewport()->width()) << "no horizontal scroll bar";
     EXPECT_GE(view.columnWidth(1), expected - 4) << "narrowed only as far as the frame needs";
 
     view.resize(150, 200);
     FormControls_Code::ListView_SetFullColumnWidth(view, 2, 75, 1000);
-    EXPECT_EQ(view.columnWidth(1), TwipsToPixels(1000)) << "the minimum wins over the scroll bar";
+    EXPECT_EQ(view.columnWidth(1), 67) << "the minimum (1000 twips) wins over the scroll bar";
 }
 
 TEST(ControlTests, ButtonShapeFrameAndPointTests)
@@ -266,10 +273,11 @@ TEST(ControlTests, ButtonShapeFrameAndPointTests)
     Form_Code::SurroundWithShape(*control, *shape);
     EXPECT_EQ(shape->geometry(), QRect(17, 27, 106, 46));
 
+    ASSERT_EQ(Form_Code::TwipsPerPixel(), kTwipsPerPixel);
     const QPoint origin = Form_Code::GetFrameScreenOrigin(window, *control);
     const QPoint global = control->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(origin, QPoint(PixelsToTwips(global.x()), PixelsToTwips(global.y())));
-    const int w = PixelsToTwips(100), h = PixelsToTwips(40);
+    EXPECT_EQ(origin, QPoint(global.x() * 15, global.y() * 15));
+    const int w = 1500, h = 600; // the control's 100 x 40 pixels
     EXPECT_TRUE(Form_Code::IsPointInFrame(window, *control, origin.x(), origin.y()));
     EXPECT_TRUE(Form_Code::IsPointInFrame(window, *control, origin.x() + w, origin.y() + h));
     EXPECT_FALSE(Form_Code::IsPointInFrame(window, *control, origin.x() + w + 1, origin.y()));

@@ -5,6 +5,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
+#include "support/Text.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -40,10 +41,6 @@ protected:
 };
 
 const QString S = QStringLiteral("Settings");
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 } // namespace
 
 TEST_F(FastINI, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt)

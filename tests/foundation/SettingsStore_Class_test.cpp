@@ -4,6 +4,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "platform/registry/Registry.h"
 #include "support/TempFolder.h"
+#include "support/Text.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -26,10 +27,6 @@ protected:
     SettingsStore_Class store;
 };
 
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 const QString S = QStringLiteral("Settings");
 } // namespace
 

@@ -579,19 +579,37 @@ TEST(AnnotationStoreTest, EveryTruncationIsRefused)
 TEST(AnnotationStoreTest, FlippedBytesNeverCrash)
 {
     const QByteArray good = AnnotationStore::save(threeLayers());
+    AnnotationModel untouched;
+    untouched.createLayer(QStringLiteral("before"));
+    const QByteArray untouchedBytes = AnnotationStore::save(untouched);
     std::mt19937 random(20261213);
+    int loaded = 0;
+    int refused = 0;
     for (int round = 0; round < 3000; ++round) {
         QByteArray bad = good;
         const int flips = 1 + int(random() % 4);
         for (int f = 0; f < flips; ++f)
             bad[qsizetype(random() % bad.size())] = char(random() & 0xFF);
-        AnnotationModel target;
-        if (AnnotationStore::load(bad, target)) {
-            // Whatever loads is a consistent model that saves again.
+        AnnotationModel target = untouched;
+        QString error;
+        if (AnnotationStore::load(bad, target, &error)) {
+            ++loaded;
+            // Whatever loads is a consistent model that saves again, and saves the same.
             AnnotationModel again;
-            EXPECT_TRUE(AnnotationStore::load(AnnotationStore::save(target), again));
+            const QByteArray saved = AnnotationStore::save(target);
+            ASSERT_TRUE(AnnotationStore::load(saved, again)) << round;
+            EXPECT_EQ(AnnotationStore::save(again), saved) << round;
+        } else {
+            ++refused;
+            // A refusal gives its reason and leaves the model as it was.
+            EXPECT_FALSE(error.isEmpty()) << round;
+            EXPECT_EQ(AnnotationStore::save(target), untouchedBytes) << round;
         }
     }
+    // Both outcomes must come up, or the rounds checked only one side: a flip in a name,
+    // a position or a text still loads, a flip in the header or a count does not.
+    EXPECT_GT(loaded, 300);
+    EXPECT_GT(refused, 300);
 }
 
 // ---------------------------------------------------------------- burning into the page

@@ -7,6 +7,7 @@
 #include "support/OdbcStrings.h"
 #include "support/PostgresServer.h"
 #include "support/TempFolder.h"
+#include "support/Text.h"
 
 #include <QDateTime>
 #include <dlfcn.h>
@@ -32,11 +33,6 @@ const BackendCase kBackends[] = {
     {"SqliteOdbc", Backend::SqliteOdbc, Db::Dialect::SQLite},
     {"PostgresOdbc", Backend::PostgresOdbc, Db::Dialect::PostgreSQL},
 };
-
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // A text that breaks statements built by pasting values in, and LIKE patterns.
 const QString kAwkwardText = q("O'Brien; 100% sure");

@@ -7,14 +7,13 @@
 #include "settings/JobSettings_Class.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
+#include "support/Text.h"
 
 #include <memory>
 
 class Jobs : public LoggedTest
 {
 protected:
-    static QString q(const char* s) { return QString::fromUtf8(s); }
-
     // The user settings every job test runs with: fixed folders, so saved sections can be
     // compared as text.
     static constexpr const char* kDataFolder = "/data/velmora";

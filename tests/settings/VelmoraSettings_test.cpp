@@ -9,16 +9,12 @@
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 #include "support/TestEnv.h"
+#include "support/Text.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 class RootSettings : public LoggedTest
 {
 protected:

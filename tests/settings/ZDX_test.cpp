@@ -1,39 +1,15 @@
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/ZDX_Collection.h"
-#include "support/LoggedTest.h"
-#include "support/TempFolder.h"
+#include "support/SettingsFileTest.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString q(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-class ZDXs : public LoggedTest
+class ZDXs : public SettingsFileTest
 {
 protected:
-    void SetUp() override
-    {
-        LoggedTest::SetUp();
-        ProfileFile::DropCache();
-    }
-    QString path(const char* name = "Velmora.cfg") const { return tmp.file(q(name)); }
-    QByteArray fileBytes(const char* name = "Velmora.cfg") const { return TempFolder::read(path(name)); }
-    void writeFile(const QByteArray& bytes, const char* name = "Velmora.cfg") { tmp.write(q(name), bytes); }
-    void open() { store.setFileName(path()); }
-    // The body of a section as it stands in the file ("" when it is not there).
-    QByteArray section(const char* name, const char* file = "Velmora.cfg") const
-    {
-        const QByteArray bytes = fileBytes(file);
-        const QByteArray head = QByteArray("[") + name + "]\r\n";
-        const qsizetype at = bytes.indexOf(head);
-        if (at < 0) return QByteArray();
-        const qsizetype end = bytes.indexOf("\r\n\r\n[", at);
-        return bytes.mid(at + head.size(), end < 0 ? -1 : end + 2 - at - head.size());
-    }
     std::unique_ptr<ZDX_Class> loaded(const char* name, SettingsStore_Class& on)
     {
         auto zdx = std::make_unique<ZDX_Class>(q(name));
@@ -41,9 +17,6 @@ protected:
         EXPECT_TRUE(zdx->Load());
         return zdx;
     }
-
-    TempFolder tmp;
-    SettingsStore_Class store;
 };
 } // namespace
 
@@ -64,7 +37,7 @@ TEST_F(ZDXs, NewZDXReadsTheBuiltInDefaultsAndAddsThemToTheDefaultsSection)
     EXPECT_EQ(zdx->fontSize(), 10);
 
     store.INIFile().SaveSection(q("ZDX DEFAULTS"));
-    const QByteArray defaults = section("ZDX DEFAULTS");
+    const QByteArray defaults = sectionBody("ZDX DEFAULTS");
     for (const char* line : {"ZDXOutputFileExtension=\".txt\"\r\n", "ZDXOutputFieldDelimiter=\",\"\r\n",
                              "UseQuotedFields0=True\r\n", "ObjectivePort=\"8008\"\r\n",
                              "TRIMDatabase=\"45\"\r\n", "RetainDeletedImages=True\r\n"})
@@ -104,7 +77,7 @@ TEST_F(ZDXs, SavedValuesLoadBackAndOnlyDifferencesFromTheDefaultsAreStored)
     EXPECT_EQ(zdx->fontSize(), 14);
     ASSERT_TRUE(zdx->Save());
 
-    const QByteArray own = section("ZDX_Claims");
+    const QByteArray own = sectionBody("ZDX_Claims");
     // File 0's keys come before file 1's; the password is stored scrambled.
     const qsizetype password = own.indexOf("ObjectivePassword=\"");
     ASSERT_GE(password, 0) << own.toStdString();
@@ -159,7 +132,7 @@ TEST_P(ZDXUpgrades, OlderKeysAreConvertedAndRemoved)
     auto zdx = loaded("a", store);
     EXPECT_EQ(zdx->value(c.key, c.index).toString(), q(c.expected)) << c.property;
     ASSERT_TRUE(zdx->Save());
-    EXPECT_EQ(section("ZDX_a"), QByteArray(c.afterSave));
+    EXPECT_EQ(sectionBody("ZDX_a"), QByteArray(c.afterSave));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,14 +179,14 @@ TEST_F(ZDXs, IntegrationTypeIsWrittenOnceItWasStoredOrHasAValue)
     auto empty = loaded("empty", store);
     ASSERT_TRUE(absent->Save());
     ASSERT_TRUE(empty->Save());
-    EXPECT_EQ(section("ZDX_absent"), QByteArray("NoOutputFile=True\r\n"))
+    EXPECT_EQ(sectionBody("ZDX_absent"), QByteArray("NoOutputFile=True\r\n"))
         << "an old ZDX keeps the key absent, so its type can still be worked out from its fields";
-    EXPECT_EQ(section("ZDX_empty"), QByteArray("EDRMSIntegrationType=\"\"\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_empty"), QByteArray("EDRMSIntegrationType=\"\"\r\n"));
     absent->setEDRMSIntegrationType(q("DocuShare"));
     ASSERT_TRUE(absent->Save());
     absent->setEDRMSIntegrationType(QString());
     ASSERT_TRUE(absent->Save());
-    EXPECT_TRUE(section("ZDX_absent").contains("EDRMSIntegrationType=\"\"\r\n"));
+    EXPECT_TRUE(sectionBody("ZDX_absent").contains("EDRMSIntegrationType=\"\"\r\n"));
 }
 
 TEST_F(ZDXs, NeverLoadedZDXSavesNothing)
@@ -278,16 +251,17 @@ TEST_F(ZDXs, CopyItemsToCopiesTheStoredPartsUnderTheTargetName)
     const QByteArray copied = fileBytes("Other.cfg");
     EXPECT_TRUE(copied.contains("ZDXNames=\"Big\"")) << copied.toStdString();
     EXPECT_FALSE(copied.contains("UploadName=\"old\"")) << "overwrite deletes the old ZDX first";
-    EXPECT_TRUE(section("ZDX_Big", "Other.cfg").contains("ZDX_IndexCount=450\r\nTemplatePageCount=2\r\n"));
-    EXPECT_TRUE(section("ZDX_Big", "Other.cfg").contains("NoOutputFile=True\r\n"));
+    EXPECT_TRUE(
+        sectionBody("ZDX_Big", "Other.cfg").contains("ZDX_IndexCount=450\r\nTemplatePageCount=2\r\n"));
+    EXPECT_TRUE(sectionBody("ZDX_Big", "Other.cfg").contains("NoOutputFile=True\r\n"));
     for (const char* part : {"ZDX_Big_Zones", "ZDX_Big_Zones1", "ZDX_Big_Zones2", "ZDX_Big_Defaults",
                              "ZDX_Big_Groups", "ZDX_Big_Page0", "ZDX_Big_Page1"})
         EXPECT_EQ(section(part, "Other.cfg"), section(part)) << part;
 
     // Copied under another name, the parts' sections follow the new name.
     ASSERT_TRUE(zdxs.AddNew(q("Copy"), q("Big")));
-    EXPECT_EQ(section("ZDX_Copy_Zones1"), QByteArray("IndexName200=\"two\"\r\n"));
-    EXPECT_EQ(section("ZDX_Copy_Page1"), QByteArray("ZoneCount=0\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_Copy_Zones1"), QByteArray("IndexName200=\"two\"\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_Copy_Page1"), QByteArray("ZoneCount=0\r\n"));
     EXPECT_TRUE(fileBytes().contains("ZDXNames=\"Big;Small;Copy\""));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
+#include "support/Text.h"
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,6 @@
 class SettingsFileTest : public LoggedTest
 {
 protected:
-    static QString q(const char* s) { return QString::fromUtf8(s); }
-
     void SetUp() override
     {
         LoggedTest::SetUp();
@@ -44,6 +43,12 @@ protected:
         if (at < 0) return QByteArray();
         const qsizetype end = bytes.indexOf("\r\n[", at);
         return end < 0 ? bytes.mid(at) : bytes.mid(at, end - at);
+    }
+    // The lines of a section below its header; empty when the file has no such section.
+    QByteArray sectionBody(const QByteArray& name, const char* file = "Velmora.cfg") const
+    {
+        const QByteArray text = section(name, file);
+        return text.isEmpty() ? text : text.mid(name.size() + 4);
     }
     // The section names of a file in order.
     QStringList sectionNames(const char* file = "Velmora.cfg") const
