@@ -88,6 +88,8 @@ public:
         if (on) m_autoLoad = false;
         m_autoSave = on;
     }
+    // True while the items listed here are the names list kept in the store: after a
+    // successful Load or Save, until an item is added or taken out or the store changes.
     bool ChangesSaved() const { return m_changesSaved; }
 
     int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
@@ -124,6 +126,7 @@ public:
             m_byName.remove(last->name().toLower());
         }
         m_byName.clear();
+        m_changesSaved = false;
     }
 
     // Where the names list is stored (the kind's section and key unless the collection
@@ -142,6 +145,7 @@ public:
             if (Contains(name)) continue; // a repeated name is skipped without a message
             add(std::make_shared<ItemType>(name));
         }
+        m_changesSaved = m_store != nullptr;
         // A listed "_default" in other letter case already holds the built-in item's key,
         // so it stands for the built-in item instead of failing the load.
         if (addMissingDefault && !Contains(DefaultItemName)) {
@@ -188,7 +192,9 @@ public:
             if (!written)
                 Debug_Code::LogError(m_kind.className, QStringLiteral("Save"),
                                      QStringLiteral("Failed to save settings to file"));
-            return namesSaved && itemsSaved && written;
+            const bool saved = namesSaved && itemsSaved && written;
+            if (saved) m_changesSaved = true;
+            return saved;
         });
     }
 
@@ -218,15 +224,20 @@ public:
         if (!item) return;
         m_byName.remove(name.toLower());
         m_items.removeOne(item);
+        m_changesSaved = false;
         if (purge && item->name() != DefaultItemName) {
             item->Delete();
             Save(false);
         }
     }
 
-    // Copies the named items into the target collection and its store.
+    // Copies the named items into the target collection and its store. False (and logged)
+    // when an item could not be loaded or copied, or the target's names list not saved;
+    // the other items are still copied. A name this collection does not hold is raised.
     bool CopyItemsTo(NamedCollection& target, const QStringList& itemNames, bool overwrite)
     {
+        const QString proc = QStringLiteral("CopyItemsTo");
+        bool ok = true;
         for (const QString& raw : itemNames) {
             QString name = Common_Functions::TrimBlanks(raw);
             if (name.isEmpty()) continue;
@@ -236,19 +247,28 @@ public:
                            QStringLiteral("No item named ") + name);
             raiseCopying(name);
             target.RaiseTransfering(name);
-            if (!source->isLoaded()) source->Load();
-            if (target.Contains(name) && overwrite) target.Remove(name, true);
-            if (!target.Contains(name)) {
-                auto copy = std::make_shared<ItemType>(source->name());
-                copy->setSettingsStore(target.SettingsStore());
-                source->CopyTo(*copy);
-                target.add(copy);
+            if (!source->isLoaded() && !source->Load()) {
+                // Copying what could not be read would put defaults over the target's item.
+                Debug_Code::LogError(m_kind.className, proc, QStringLiteral("Failed to load ") + name);
+                ok = false;
+            } else {
+                if (target.Contains(name) && overwrite) target.Remove(name, true);
+                if (!target.Contains(name)) {
+                    auto copy = std::make_shared<ItemType>(source->name());
+                    copy->setSettingsStore(target.SettingsStore());
+                    if (source->CopyTo(*copy)) {
+                        target.add(copy);
+                    } else {
+                        Debug_Code::LogError(m_kind.className, proc,
+                                             QStringLiteral("Failed to copy ") + name);
+                        ok = false;
+                    }
+                }
             }
             raiseCopied(name);
             target.RaiseTransfered(name);
         }
-        target.Save(false);
-        return true;
+        return target.Save(false) && ok;
     }
 
     // Copies the named items into a new collection on a new store over the file, and saves it.
@@ -339,6 +359,7 @@ private:
                        QStringLiteral("An item named \"%1\" already exists").arg(name));
         m_byName.insert(key, item);
         m_items.push_back(item);
+        m_changesSaved = false;
     }
 
     const CollectionKind& m_kind;

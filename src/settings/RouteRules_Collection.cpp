@@ -85,24 +85,34 @@ void RouteRules_Collection::CorrectOrder()
 
 bool RouteRules_Collection::CopyItemsTo(Route_Class& target, const QStringList& ruleNames, bool overwrite)
 {
+    const QString module = QStringLiteral("RouteRules_Collection");
+    const QString proc = QStringLiteral("CopyItemsTo");
     RouteRules_Collection& targetRules = target.RoutingRules();
+    bool ok = true;
     for (const QString& raw : ruleNames) {
         const QString name = Common_Functions::TrimBlanks(raw);
         if (name.isEmpty()) continue;
         const ItemPtr source = Item(name);
-        if (!source)
-            Err::raise(Err::InvalidProcedureCall, QStringLiteral("RouteRules_Collection"),
-                       QStringLiteral("No rule named ") + name);
-        if (!source->isLoaded()) source->Load();
-        if (const ItemPtr existing = targetRules.Item(name)) {
-            if (overwrite) source->CopyTo(*existing, nullptr);
+        if (!source) Err::raise(Err::InvalidProcedureCall, module, QStringLiteral("No rule named ") + name);
+        if (!source->isLoaded() && !source->Load()) {
+            // Copying what could not be read would put defaults over the target's rule.
+            Debug_Code::LogError(module, proc, QStringLiteral("Failed to load ") + name);
+            ok = false;
             continue;
         }
-        auto copy = std::make_shared<RouteRule_Class>(source->name());
-        copy->setSettingsStore(targetRules.SettingsStore());
-        source->CopyTo(*copy, &targetRules);
-        targetRules.add(copy);
+        bool copied = true;
+        if (const ItemPtr existing = targetRules.Item(name)) {
+            if (overwrite) copied = source->CopyTo(*existing, nullptr);
+        } else {
+            auto copy = std::make_shared<RouteRule_Class>(source->name());
+            copy->setSettingsStore(targetRules.SettingsStore());
+            copied = source->CopyTo(*copy, &targetRules);
+            if (copied) targetRules.add(copy);
+        }
+        if (!copied) {
+            Debug_Code::LogError(module, proc, QStringLiteral("Failed to copy ") + name);
+            ok = false;
+        }
     }
-    targetRules.Save(false);
-    return true;
+    return targetRules.Save(false) && ok;
 }

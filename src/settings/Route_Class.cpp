@@ -90,9 +90,10 @@ bool Route_Class::CopyTo(SettingsObject& target)
 {
     // The rules go first, so that the target finds the rule its LastRoutingRule names.
     auto* route = dynamic_cast<Route_Class*>(&target);
+    bool rulesCopied = true;
     if (route && route != this) {
         try {
-            m_rules->CopyItemsTo(*route, m_rules->names(), true);
+            rulesCopied = m_rules->CopyItemsTo(*route, m_rules->names(), true);
         } catch (const std::exception& e) {
             Err::trap(e);
             Debug_Code::LogError(kind().className(), QStringLiteral("SaveLoadAll"));
@@ -101,7 +102,8 @@ bool Route_Class::CopyTo(SettingsObject& target)
             return false;
         }
     }
-    return SettingsObject::CopyTo(target);
+    // A rule that failed to copy is logged already; the route's own keys are still copied.
+    return SettingsObject::CopyTo(target) && rulesCopied;
 }
 
 QVariant Route_Class::builtInDefault(int key, int index) const

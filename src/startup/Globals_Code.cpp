@@ -269,8 +269,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([&] {
         const QString seed =
             FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("Default.cfg"));
-        if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) && !settings().UpgradingFromVersion3())
-            QFile::copy(seed, cfg);
+        if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) && !settings().UpgradingFromVersion3() &&
+            !QFile::copy(seed, cfg))
+            Debug_Code::LogError(kModule, QStringLiteral("Main"),
+                                 QStringLiteral("Failed to copy ") + seed + QStringLiteral(" to ") + cfg);
     });
     step([&] {
         settings().MainStore().setFileName(cfg);
@@ -558,7 +560,10 @@ bool CreateApplicationFolders()
                     FileSystem::BuildPath(appPath, QStringLiteral("Samples/") + QLatin1StringView(sample));
                 const QString to =
                     FileSystem::BuildPath(data, QStringLiteral("Samples/") + QLatin1StringView(sample));
-                if (!QFileInfo::exists(to) && QFileInfo::exists(from)) QFile::copy(from, to);
+                if (!QFileInfo::exists(to) && QFileInfo::exists(from) && !QFile::copy(from, to))
+                    Debug_Code::LogError(kModule, proc,
+                                         QStringLiteral("Failed to copy ") + from + QStringLiteral(" to ") +
+                                             to);
             }
             // The audit database itself is made by the audit start-up step, from the
             // template beside the program when there is one.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 class Collections : public SettingsFileTest
 {
@@ -180,4 +182,66 @@ TEST_F(Collections, DefaultListedInOtherCaseStandsForTheBuiltInItem)
     EXPECT_TRUE(loaded);
     EXPECT_EQ(widgets.names(), (QStringList{q("a"), q("_default")}));
     EXPECT_FALSE(widgets.Item(q("_Default"))->isLoaded()) << "the listed item is not loaded by Load";
+}
+
+// A target store whose file cannot be written (its folder is gone): the copy of an item
+// and the save of the names list both fail, and the caller hears of it.
+TEST_F(Collections, CopyItemsToReportsATargetItCannotWrite)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a\"\r\n\r\n[Widget_a]\r\nDensity=10\r\n");
+    open();
+    ASSERT_TRUE(widgets.Load(false));
+    const struct
+    {
+        const char* name;
+        bool targetHoldsA; // then, without overwrite, only the names list is written
+        QString logged;
+    } cases[] = {
+        {"names list not saved", true, q("Widgets_Collection.Save: Failed to save settings to file")},
+        {"item not copied", false, q("Widgets_Collection.CopyItemsTo: Failed to copy a")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsStore_Class otherStore;
+        otherStore.setFileName(tmp.file(q("gone/Other.cfg")));
+        Widgets_Collection other;
+        other.setSettingsStore(&otherStore);
+        if (c.targetHoldsA) other.add(std::make_shared<Widget_Class>(q("a")));
+        clearLog();
+
+        EXPECT_FALSE(widgets.CopyItemsTo(other, {q("a")}, false));
+        EXPECT_TRUE(loggedLine(Debug_Code::Error, c.logged)) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(other.Contains(q("a")), c.targetHoldsA) << "a failed copy is not listed in the target";
+        EXPECT_FALSE(other.ChangesSaved());
+    }
+}
+
+// ChangesSaved follows whether the items listed are the names list in the store.
+TEST_F(Collections, ChangesSavedTellsWhetherTheListIsStored)
+{
+    writeFile("[Widget]\r\nWidgetNames=\"a\"\r\n");
+    EXPECT_FALSE(widgets.ChangesSaved()) << "a new collection";
+    open();
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        bool saved;
+    } steps[] = {
+        {"load", [&] { ASSERT_TRUE(widgets.Load(false)); }, true},
+        {"add", [&] { widgets.add(std::make_shared<Widget_Class>(q("b"))); }, false},
+        {"save", [&] { ASSERT_TRUE(widgets.Save(false)); }, true},
+        {"remove without purge", [&] { widgets.Remove(q("b"), false); }, false},
+        {"load again", [&] { ASSERT_TRUE(widgets.Load(false)); }, true},
+        {"remove with purge", [&] { widgets.Remove(q("a"), true); }, true},
+        {"AddNew", [&] { ASSERT_TRUE(widgets.AddNew(q("c"), QString())); }, true},
+        {"load adding the built-in item", [&] { ASSERT_TRUE(widgets.Load(true)); }, false},
+        {"save", [&] { ASSERT_TRUE(widgets.Save(false)); }, true},
+        {"new store", [&] { widgets.setSettingsStore(&store); }, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run();
+        EXPECT_EQ(widgets.ChangesSaved(), s.saved);
+    }
 }

@@ -168,3 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                       UpgradeCase{"NewEngineKeyWinsOverOtherOldKeys", "OCR_Engine=3\r\nUseOP12=True\r\n",
                                   Route_Class::Key_OCREngine, 3}),
     [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
+
+// Rules copied into a route whose file cannot be written (its folder is gone): the copy
+// reports the failure, and so does the copy of the whole route.
+TEST_F(Rules, CopyIntoARouteThatCannotBeWrittenIsReported)
+{
+    SettingsStore_Class goneStore;
+    goneStore.setFileName(tmp.file(q("gone/Other.cfg")));
+    Route_Class fax(q("Fax"));
+    fax.setSettingsStore(&goneStore);
+    clearLog();
+
+    EXPECT_FALSE(rules().CopyItemsTo(fax, {q("Orders")}, false));
+    EXPECT_TRUE(loggedLine(Debug_Code::Error, q("RouteRules_Collection.CopyItemsTo: Failed to copy Orders")))
+        << texts().join(u'\n').toStdString();
+    EXPECT_FALSE(fax.RoutingRules().Contains(q("Orders")));
+
+    EXPECT_FALSE(mail->CopyTo(fax));
+}
