@@ -7,7 +7,8 @@
 namespace {
 const QString kModule = QStringLiteral("Scrambler");
 
-// Blanks only, as the stored format trims.
+// Blanks only: the scrambled text may come with blanks around it (they are never part
+// of it; blanks of the password itself are scrambled like any character).
 QString trimBlanks(const QString& s)
 {
     qsizetype b = 0, e = s.size();
@@ -36,11 +37,11 @@ bool readHex(QStringView text, qint64* value)
 
 QString EncryptString(const QString& text)
 {
-    const QString t = trimBlanks(text);
+    // Leading and trailing blanks belong to the password and are kept.
     qint64 sum = 0;
     QString pairs;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const int c = codeOf(t[i]);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int c = codeOf(text[i]);
         sum += c;
         pairs += QStringLiteral("%1").arg((c + i + 1) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
     }
@@ -84,9 +85,8 @@ QString DecryptString(const QString& scrambled)
 
 bool ScramblerCanHold(const QString& text, QString* why)
 {
-    const QString t = trimBlanks(text);
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const int code = TextCodec::windows1252Byte(t[i]);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int code = TextCodec::windows1252Byte(text[i]);
         if (code < 0) {
             if (why)
                 *why =

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+// Every character counts, leading and trailing blanks too; an empty text gives "".
 QString EncryptString(const QString& text);
 // The plain text, or "" when the input is not a valid scrambled text.
 QString DecryptString(const QString& scrambled);

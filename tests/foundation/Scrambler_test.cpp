@@ -5,12 +5,14 @@
 TEST(Scrambler, KnownTextsAndRoundTrips)
 {
     EXPECT_EQ(EncryptString(QStringLiteral("abc")), QStringLiteral("126-626466"));
-    EXPECT_EQ(EncryptString(QStringLiteral("  abc ")), QStringLiteral("126-626466")) << "blanks are trimmed";
+    // Blanks are part of a password: a leading or trailing one is scrambled like any other
+    // character (32 + position), so the scrambled text itself has none.
+    EXPECT_EQ(EncryptString(QStringLiteral(" ab ")), QStringLiteral("103-21636524"));
     EXPECT_EQ(EncryptString(QString()), QString());
-    EXPECT_EQ(EncryptString(QStringLiteral("   ")), QString());
     for (const QString& plain : {QStringLiteral("abc"), QStringLiteral("P@ssw0rd!"),
-                                 QStringLiteral("Café €uro"), QStringLiteral("x")})
-        EXPECT_EQ(DecryptString(EncryptString(plain)), plain);
+                                 QStringLiteral("Café €uro"), QStringLiteral("x"), QStringLiteral("  abc "),
+                                 QStringLiteral(" "), QStringLiteral("   "), QStringLiteral("pass word  ")})
+        EXPECT_EQ(DecryptString(EncryptString(plain)), plain) << '"' << plain.toStdString() << '"';
 }
 
 TEST(Scrambler, InvalidScrambledTextsGiveEmptyText)
@@ -38,13 +40,15 @@ TEST(Scrambler, RefusesWhatItCannotHold)
         {QString(159, u'a'), false},                      // 97 + 159 = 256
         {QStringLiteral("日本"), false},                  // not in the Windows code page
         {QStringLiteral("€"), true},                      // 0x80 in the Windows code page
+        {QStringLiteral("  ") + QChar(0xFC), true},       // 252 + 3 = 255: leading blanks count
+        {QStringLiteral("   ") + QChar(0xFC), false},     // 252 + 4 wraps
     };
     for (const auto& c : cases) {
         QString why;
         EXPECT_EQ(ScramblerCanHold(c.text, &why), c.holds) << c.text.toStdString();
         EXPECT_EQ(why.isEmpty(), c.holds);
         if (c.holds)
-            EXPECT_EQ(DecryptString(EncryptString(c.text)), c.text.trimmed()) << c.text.toStdString();
+            EXPECT_EQ(DecryptString(EncryptString(c.text)), c.text) << c.text.toStdString();
         else
             EXPECT_FALSE(why.contains(c.text)) << "the message never repeats the password";
     }

@@ -55,6 +55,25 @@ TEST_F(SettingsStore, TypedValuesRoundTripThroughTheFile)
     EXPECT_EQ(again.EncryptedSetting(S, q("Password"), QString(), false), q("abc"));
 }
 
+TEST_F(SettingsStore, PasswordsKeepTheirBlanksAndStoredOnesStillLoad)
+{
+    // A password stored before (no blanks to keep) reads as it did.
+    writeFile("[Settings]\r\nOld=\"126-626466\"\r\n");
+    open();
+    EXPECT_EQ(store.EncryptedSetting(S, q("Old"), QString(), false), q("abc"));
+    for (const char* password : {" abc", "abc  ", " a b ", " "}) {
+        SCOPED_TRACE(password);
+        store.SaveEncryptedSetting(S, q("New"), q(password));
+        store.SaveChangedEncryptedSetting(S, q("Changed"), q("abc"), q(password));
+        ProfileFile::DropCache();
+        SettingsStore_Class again;
+        again.setFileName(path());
+        EXPECT_EQ(again.EncryptedSetting(S, q("New"), QString(), false), q(password));
+        EXPECT_EQ(again.EncryptedSetting(S, q("Changed"), q("abc"), false), q(password));
+    }
+    EXPECT_EQ(store.EncryptedSetting(S, q("Old"), QString(), false), q("abc"));
+}
+
 TEST_F(SettingsStore, UnreadableValuesGiveTheDefault)
 {
     writeFile("[Settings]\r\nL=12.5\r\nL2=abc\r\nD=1E5\r\nD2=x\r\nB=\r\nDt=2024/13/01\r\nQ=\"\r\n");
