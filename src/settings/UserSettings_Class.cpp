@@ -222,7 +222,8 @@ QVariant UserSettings_Class::builtInDefault(int key, int index) const
     auto& self = const_cast<UserSettings_Class&>(*this);
     switch (key) {
     case Key_ApplicationDataPath:
-        return SettingsStore() ? FileSystem::GetParentFolderName(SettingsStore()->FileName()) : QString();
+        return SettingsStore() ? VelmoraSettings_Class::DataFolderOfSettingsFile(SettingsStore()->FileName())
+                               : QString();
     case Key_AuditDirectory:
         return self.ApplicationDataPath();
     case Key_DeleteDirectory:

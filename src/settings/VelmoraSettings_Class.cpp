@@ -25,6 +25,7 @@
 #include "settings/ZDX_Collection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 const QString kModule = QStringLiteral("VelmoraSettings_Class");
@@ -179,6 +180,21 @@ QString VelmoraSettings_Class::CommonDataFolder() const
 QString VelmoraSettings_Class::UserDataFolder() const
 {
     return FileSystem::BuildPath(SystemFolders_Class().UserApplicationData(), ProductSubPath());
+}
+
+QString VelmoraSettings_Class::DataFolderOfSettingsFile(const QString& settingsFile)
+{
+    const QString folder = FileSystem::GetParentFolderName(settingsFile);
+    const SystemFolders_Class system;
+    const QString settingsRoot = QDir::cleanPath(system.UserApplicationData());
+    const QString dataRoot = QDir::cleanPath(system.CommonApplicationData());
+    if (system.UserApplicationData().isEmpty() || system.CommonApplicationData().isEmpty() ||
+        settingsRoot == dataRoot)
+        return folder;
+    const QString clean = QDir::cleanPath(folder);
+    if (clean == settingsRoot) return dataRoot;
+    if (clean.startsWith(settingsRoot + u'/')) return dataRoot + clean.mid(settingsRoot.size());
+    return folder;
 }
 
 QString VelmoraSettings_Class::UserFilepath() const
@@ -377,6 +393,8 @@ bool VelmoraSettings_Class::Load()
 {
     const bool ok = SaveLoadAll(false);
     if (UserFilepath() != m_store->FileName()) {
+        // The user's settings folder holds nothing else, so nothing else makes it.
+        QDir().mkpath(FileSystem::GetParentFolderName(UserFilepath()));
         m_userStore = std::make_unique<SettingsStore_Class>();
         m_userStore->setUseUserSettings(!m_useMachineSettings);
         m_userStore->setUseRegistry(m_store->UseRegistry());

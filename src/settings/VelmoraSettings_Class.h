@@ -69,7 +69,12 @@ public:
     QString CommonDataFolder() const;
     void setCommonDataFolder(const QString& path) { m_commonDataFolder = path; }
     static QString ProductSubPath();
+    // The user's own settings folder (XDG config home), which holds settings files only.
     QString UserDataFolder() const;
+    // Where the data folders of a settings file live: beside it, except that a file in
+    // the user's settings folder keeps its data under the same sub-path of the data home
+    // (the common application-data folder), so that every mode has one set of data folders.
+    static QString DataFolderOfSettingsFile(const QString& settingsFile);
     QString UserFilepath() const;
     QString PluginsFolder() const;
     QString ICRClassifierPath() const;

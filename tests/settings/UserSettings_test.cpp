@@ -5,8 +5,11 @@
 #include "settings/Routing_Collection.h"
 #include "settings/Uploads_Collection.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Collection.h"
 #include "support/SettingsFileTest.h"
+
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -563,4 +566,39 @@ TEST_F(UserSettings, SMTPIsConfiguredOnlyWithEveryValue)
     EXPECT_FALSE(record.SMTPConfigured());
     record.setSMTPReplyAddress(q("me@example.org"));
     EXPECT_TRUE(record.SMTPConfigured());
+}
+
+// The user's settings folder (XDG config home) holds settings only: a settings file there
+// has its data folders at the same place under the data home; any other file keeps them
+// beside itself.
+TEST(UserSettingsDataFolder, ASettingsFileInTheSettingsFolderKeepsItsDataInTheDataHome)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const struct
+    {
+        QString file;
+        QString dataFolder;
+    } cases[] = {
+        {config + "/Pellinor/Velmora/Velmora.cfg", data + "/Pellinor/Velmora"},
+        {config + "/Velmora.cfg", data},
+        {config + "//Pellinor/./Velmora/Velmora.cfg", data + "/Pellinor/Velmora"},
+        {config + "-other/Pellinor/Velmora/Velmora.cfg", config + "-other/Pellinor/Velmora"},
+        {data + "/Pellinor/Velmora/Velmora.cfg", data + "/Pellinor/Velmora"},
+        {"/srv/shared/Velmora.cfg", "/srv/shared"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VelmoraSettings_Class::DataFolderOfSettingsFile(c.file), c.dataFolder)
+            << c.file.toStdString();
+
+    // The user settings' own application-data folder follows the same rule.
+    QDir().mkpath(config + "/Pellinor/Velmora");
+    SettingsStore_Class store;
+    store.setFileName(config + "/Pellinor/Velmora/Velmora.cfg");
+    UserSettings_Class record;
+    record.setSettingsStore(&store);
+    ASSERT_TRUE(record.Load());
+    EXPECT_EQ(record.ApplicationDataPath(), data + "/Pellinor/Velmora");
+    EXPECT_EQ(record.AuditDatabasePath(), data + "/Pellinor/Velmora/Velmora_Audit.db");
+    EXPECT_EQ(record.TempFilePath(0), data + "/Pellinor/Velmora/Cache/Velmoratmp.tif");
 }

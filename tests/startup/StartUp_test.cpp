@@ -18,6 +18,8 @@
 #include "support/TiffTestFiles.h"
 
 #include <QDateTime>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <QStandardPaths>
@@ -370,6 +372,43 @@ INSTANTIATE_TEST_SUITE_P(
         BesideCase{"ScanStartGoesOnBesideAHolder", "-SCAN", BesideCase::HolderRuns, true, false},
         BesideCase{"CannotTellGoesOnWithoutCleanUp", "", BesideCase::LockUnusable, true, false}),
     [](const ::testing::TestParamInfo<BesideCase>& info) { return std::string(info.param.name); });
+
+// A VIEW start reads and writes the user's own settings file in the settings folder
+// (XDG config home), but its working folders, audit database and recovered files are
+// the data folders every start uses (XDG data home).
+TEST_F(StartUpTest, AViewStartKeepsOnlySettingsUnderTheConfigHome)
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir(configHome).removeRecursively();
+    leaveWorkingFile(2);
+    ASSERT_TRUE(start(QStringLiteral("-VIEW")));
+    ASSERT_TRUE(Globals().Settings->ViewMode);
+
+    EXPECT_EQ(Globals().Settings->UserFilepath(), userFolder() + QStringLiteral("/Velmora.cfg"));
+    EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/Velmora.cfg")));
+    QStringList underConfig;
+    for (QDirIterator it(configHome, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry(it.next());
+        const QString name = entry.fileName();
+        // Settings files and the lock files the settings engine keeps beside them.
+        static const QRegularExpression settingsFile(QStringLiteral("\\.(cfg|ini)(\\.lock)?$"));
+        if (!(entry.isDir() ? name == QStringLiteral("Pellinor") || name == QStringLiteral("Velmora")
+                            : settingsFile.match(name).hasMatch()))
+            underConfig << QDir(configHome).relativeFilePath(entry.filePath());
+    }
+    EXPECT_EQ(underConfig, QStringList()) << "only settings belong under the config home";
+
+    UserSettings_Class& user = Globals().Settings->UserSettings();
+    EXPECT_EQ(user.ApplicationDataPath(), commonFolder());
+    EXPECT_EQ(user.CachePath(), data("Cache"));
+    for (const char* folder : {"Cache", "Deleted", "Recovery", "Routing/Errors", "Templates"})
+        EXPECT_TRUE(QFileInfo(data(QLatin1StringView(folder))).isDir()) << folder;
+    EXPECT_TRUE(QFileInfo::exists(data("Velmora_Audit.db")));
+    ASSERT_EQ(boxes.requests().size(), 1) << "the working file of the data folders is offered";
+    EXPECT_EQ(QDir(data("Recovery")).entryList(QDir::Files).size(), 1);
+}
 
 TEST_F(StartUpTest, APrintRequestAfterTheWaitIsRefused)
 {

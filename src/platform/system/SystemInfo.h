@@ -13,7 +13,7 @@ QString computerName();
 // The special folders, by the XDG mapping of this program.
 enum class Folder {
     CommonApplicationData,   // XDG_DATA_HOME (the program adds "Pellinor/Velmora")
-    UserApplicationData,     // XDG_CONFIG_HOME
+    UserApplicationData,     // XDG_CONFIG_HOME: the user's settings only, never data folders
     UserMyDocuments,         // the user's documents folder
     ProgramFilesCommonFiles, // XDG_DATA_HOME as well: shared program data
 };
