@@ -38,10 +38,16 @@ struct StartupGlobals
     bool IndexingBusy = false;
     QString DocuShareServerAddress;
     QString DocuShareUserName;
+    // The current input file (its sub-folder below the job's input folder, its base name
+    // without folder and extension, and its full path).
     QString InputSubFolder;
+    QString InputFileBaseName;
+    QString InputFilePath;
     QString PdfKeywords;
     QString PdfBookmark;
     // Index, OCR and PDF state of the working document that every load resets.
+    bool ZDXLoaded = false;            // the index panel holds the current ZDX's fields
+    bool FirstDocumentOfBatch = false; // no document of this run has been indexed yet
     int32_t IndexActionCounter = 0;
     bool OCRTextAvailable = false;
     bool SearchablePdfReady = false;

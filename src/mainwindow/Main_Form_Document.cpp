@@ -22,6 +22,7 @@
 #include "settings/JobSettings_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -41,6 +42,13 @@ namespace {
 UserSettings_Class& userSettings()
 {
     return RequireSettings().UserSettings();
+}
+
+ZDX_Class& currentZdx()
+{
+    ZDX_Class* zdx = RequireSettings().CurrentZDX();
+    if (!zdx) Err::raise(91, QStringLiteral("Main_Form"), QStringLiteral("There is no current ZDX"));
+    return *zdx;
 }
 } // namespace
 
@@ -69,6 +77,14 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     step(proc, [&] {
         SetMousePointerToHourglass();
         Debug_Code::LogMessage(QStringLiteral("Commenced loading image file"), Debug_Code::Info);
+    });
+    step(proc, [&] {
+        // The page view and the off-screen images start without undo, working area or merge.
+        for (ImageControl* image : {&picImageControl, &picTMP, &picTmp1}) {
+            image->setUndoEnabled(false);
+            image->clearWorkingArea();
+            image->finishMerge();
+        }
     });
     step(proc, [&] {
         // Profiling keeps its crash-recovery page here; a new document starts from 0.
@@ -103,6 +119,29 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         }
     });
     step(proc, [&] { DisplayDocument(doc.mcFileName, vnStartPage, open_only); });
+    // The annotation layer of the page (for jobs that are not ZDX jobs) comes with
+    // annotation layers.
+    bool batchEnded = false;
+    step(proc, [&] {
+        // Every remaining page was a separator and the operator agreed to delete them.
+        const Rules::DeleteBatchAction action = Rules::AfterDisplay(doc, open_only, Startup().IsNoDocsMode);
+        if (action == Rules::DeleteBatchAction::None) return;
+        batchEnded = true;
+        doc.mbDeleteBatch = false;
+        doc.mbDontUnlock = true;
+        if (action == Rules::DeleteBatchAction::CloseDocument) {
+            CloseDocument();
+            const QString input = Startup().InputFilePath;
+            if (Rules::DeletesInputFile(input)) Common_Functions::DeleteFileIfExists(input);
+            SetMousePointerToCross(ScreenPointer::Default);
+            setEnabled(true);
+        } else {
+            // Deleting the batch row and refreshing the batch list come with the batch windows.
+            setEnabled(true);
+            close();
+        }
+    });
+    if (batchEnded) return;
     step(proc, [&] { doc.mbReadOnly = false; });
     step(proc, [&] {
         const StartupGlobals& s = Startup();
@@ -139,6 +178,18 @@ bool Main_Form::ReloadImage()
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport;
     d.DocumentOpenedFromFile = false;
     ok = step(proc, [&] { gxClearForm(false, false); }) && ok;
+    // Taking the page's annotation layer out of editing comes with annotation layers.
+    StartupGlobals& s = Startup();
+    s.ZDXLoaded = false;
+    bool firstDocumentOnly = true; // also when the current ZDX cannot be read
+    if (!step(proc, [&] { firstDocumentOnly = currentZdx().ShowHiddenFieldsFirstDocumentOnly(); }))
+        ok = false;
+    if (firstDocumentOnly) s.FirstDocumentOfBatch = true;
+    if (!step(proc, [&] {
+            ZDX_Class& zdx = currentZdx();
+            if (zdx.UseImportFileNameAsZDXOutputFileName()) s.InputFileBaseName = zdx.LastZDXOutPutFileName();
+        }))
+        ok = false;
     d.SourceIsScan = scan;
     d.SourceIsFolderImport = folder;
     d.SourceIsFileImport = file;

@@ -250,6 +250,137 @@ TEST_F(MainFormTest, QAMarksSurviveADisplayOnlyInQAMode)
     EXPECT_EQ(form->doc.moPageQAd->Count(), 0);
 }
 
+// Every load starts the page view and the off-screen images with undo off and their
+// working area and merging at rest.
+TEST_F(MainFormTest, ALoadSwitchesUndoOffOnTheImageControls)
+{
+    for (ImageControl* image : {&form->picImageControl, &form->picTMP, &form->picTmp1}) {
+        image->setUndoEnabled(true);
+        image->setWorkingArea(QRect(1, 2, 30, 40));
+        image->startMerge();
+    }
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 2));
+    for (ImageControl* image : {&form->picImageControl, &form->picTMP, &form->picTmp1}) {
+        EXPECT_FALSE(image->undoEnabled());
+        EXPECT_FALSE(image->canUndo());
+        EXPECT_TRUE(image->workingArea().isNull());
+        EXPECT_FALSE(image->merging());
+    }
+}
+
+// A reload starts the index entry afresh for the current ZDX.
+struct ReloadZdxCase
+{
+    const char* name;
+    const char* zdxKeys; // of the current ZDX "Forms"
+    bool firstDocument;
+    const char* baseName;
+};
+
+class MainFormReloadZdxTest : public MainFormTest, public ::testing::WithParamInterface<ReloadZdxCase>
+{
+};
+
+TEST_P(MainFormReloadZdxTest, ResetsTheIndexEntryOfTheCurrentZdx)
+{
+    const ReloadZdxCase& c = GetParam();
+    useSettings(
+        QByteArray("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n\r\n[ZDX_Forms]\r\n") +
+            c.zdxKeys,
+        QByteArray());
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 2));
+    StartupGlobals& s = Startup();
+    s.ZDXLoaded = true;
+    s.FirstDocumentOfBatch = false;
+    s.InputFileBaseName = QStringLiteral("scan0001");
+    EXPECT_TRUE(form->ReloadImage());
+    EXPECT_FALSE(s.ZDXLoaded);
+    EXPECT_EQ(s.FirstDocumentOfBatch, c.firstDocument);
+    EXPECT_EQ(s.InputFileBaseName, QString::fromLatin1(c.baseName));
+    EXPECT_TRUE(form->isDocumentLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MainFormReloadZdxTest,
+    ::testing::Values(ReloadZdxCase{"Neither", "NoOutputFile=False", false, "scan0001"},
+                      ReloadZdxCase{"HiddenFieldsFirstDocumentOnly",
+                                    "ZDXShowHiddenZonesAfterScanOrImport=True", true, "scan0001"},
+                      ReloadZdxCase{
+                          "ImportNameAsOutputName",
+                          "UseImportFileNameAsZDXOutputFileName=True\r\nLastZDXOutPutFileName=\"INV-7\"",
+                          false, "INV-7"},
+                      ReloadZdxCase{"Both",
+                                    "ZDXShowHiddenZonesAfterScanOrImport=True\r\n"
+                                    "UseImportFileNameAsZDXOutputFileName=True\r\nLastZDXOutPutFileName=\"\"",
+                                    true, ""}),
+    [](const ::testing::TestParamInfo<ReloadZdxCase>& info) { return std::string(info.param.name); });
+
+// The display found that every remaining page is a separator and the deletion was agreed:
+// in stand-alone mode the load closes the document, and the input file goes with it when
+// it came from a workflow folder.
+struct DeleteBatchCase
+{
+    const char* name;
+    const char* folder; // of the input file
+    bool inputDeleted;
+};
+
+class MainFormDeleteBatchTest : public MainFormTest, public ::testing::WithParamInterface<DeleteBatchCase>
+{
+};
+
+TEST_P(MainFormDeleteBatchTest, AStandAloneLoadClosesTheDocument)
+{
+    const DeleteBatchCase& c = GetParam();
+    QDir().mkpath(tmp.file(QString::fromLatin1(c.folder)));
+    const QString input = tmp.file(QString::fromLatin1(c.folder) + QStringLiteral("/in.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(input, {1, 2}));
+    Startup().InputFilePath = input;
+    form->gxLoadImageFile(input);
+    ASSERT_TRUE(form->isDocumentLoaded());
+
+    form->doc.mbDeleteBatch = true;
+    form->gxLoadImageFile(workingFile());
+    EXPECT_FALSE(form->doc.mbDeleteBatch);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "closed, not only cleared";
+    EXPECT_EQ(QFileInfo::exists(input), !c.inputDeleted);
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(form->menus->mnuProfile));
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MainFormDeleteBatchTest,
+                         ::testing::Values(DeleteBatchCase{"Workflow", "Workflow/Invoices", true},
+                                           DeleteBatchCase{"WorkflowAnyCase", "data/WORKFLOW", true},
+                                           DeleteBatchCase{"Elsewhere", "Imports/Invoices", false}),
+                         [](const ::testing::TestParamInfo<DeleteBatchCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MainFormTest, APlainOpenNeverEndsABatch)
+{
+    form->doc.mbDeleteBatch = true;
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 2), QString(), 1, false, true);
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_TRUE(form->doc.mbDeleteBatch) << "left for the next load that splits";
+}
+
+TEST_F(MainFormTest, ABatchModeLoadUnloadsTheWindowWhenTheBatchIsDeleted)
+{
+    // With the batch-scanning interface a batch document is not closed before the window.
+    useSettings(QByteArray("Use Batch Scanning Interface=True"), QByteArray());
+    Startup().IsNoDocsMode = false;
+    Startup().IsBatchMode = true;
+    form->show();
+    form->doc.mbDeleteBatch = true;
+    form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 2), QStringLiteral("B7"));
+    EXPECT_FALSE(form->doc.mbDeleteBatch);
+    EXPECT_TRUE(form->doc.mbDontUnlock) << "the batch lock is not released for a deleted batch";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->isEnabled());
+}
+
 TEST_F(MainFormTest, ClearingKeepsSeparatorsOnlyWhenAsked)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 4));
