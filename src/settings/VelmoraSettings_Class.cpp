@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Array_Code.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
@@ -115,9 +116,13 @@ bool VelmoraSettings_Class::ParseCommandLine(const QString& commandLine)
         if (is("-DEBUG") || word == QStringLiteral("-DEBUGFILE")) {
             DebugMode = true;
             Debug_Code::setIsDebugMode(true);
-            if (word == QStringLiteral("-DEBUGFILE"))
-                Debug_Code::SetDebugLogFile(
-                    FileSystem::BuildPath(m_applicationPath, QStringLiteral("Debug.log")));
+            if (word == QStringLiteral("-DEBUGFILE")) {
+                // The program's folder is read-only once installed: the log goes to the
+                // log folder of the data folders ("Debug", as UserSettings.DebugPath).
+                const QString folder = FileSystem::BuildPath(CommonDataFolder(), QStringLiteral("Debug"));
+                Common_Functions::MakeDirectoryTree(folder, false);
+                Debug_Code::SetDebugLogFile(FileSystem::BuildPath(folder, QStringLiteral("Debug.log")));
+            }
             Debug_Code::StartDebugWindow();
         } else if (is("-IMPORT")) {
             ImportMode = true;

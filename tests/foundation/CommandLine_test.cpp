@@ -3,6 +3,9 @@
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,17 +97,23 @@ TEST_F(CommandLineLog, ButtonThatIsNoNumberIsIgnoredWithALogLine)
     EXPECT_TRUE(texts().filter(QStringLiteral("\"x\"")).size() == 1) << texts().join(u'\n').toStdString();
 }
 
-TEST_F(CommandLineLog, DebugFileInLowerCaseStartsTheLogFile)
+// The program's folder is read-only once installed: the log file goes to the log
+// folder of the data folders, which start-up can write, and never beside the program.
+TEST_F(CommandLineLog, DebugFileInLowerCaseStartsTheLogFileInTheDataLogFolder)
 {
-    TempFolder tmp;
+    TempFolder program;
     Debug_Code::Reset();
     VelmoraSettings_Class settings;
-    settings.setApplicationPath(tmp.path());
+    settings.setApplicationPath(program.path());
+    const QString logFile = settings.CommonDataFolder() + QStringLiteral("/Debug/Debug.log");
+    QFile::remove(logFile);
     settings.ParseCommandLine(QStringLiteral("-debugfile"));
     EXPECT_TRUE(settings.DebugMode);
     EXPECT_TRUE(Debug_Code::IsDebugMode());
     EXPECT_TRUE(Debug_Code::fileLoggingOn());
-    EXPECT_EQ(Debug_Code::logFilePath(), tmp.file(QStringLiteral("Debug.log")));
-    EXPECT_TRUE(
-        TempFolder::read(tmp.file(QStringLiteral("Debug.log"))).contains("Starting Debug Window for"));
+    EXPECT_EQ(Debug_Code::logFilePath(), logFile);
+    EXPECT_TRUE(TempFolder::read(logFile).contains("Starting Debug Window for"));
+    EXPECT_TRUE(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "nothing is written beside the program";
+    Debug_Code::Reset();
 }
