@@ -2,16 +2,26 @@
 // each is loaded, every key of every job is read once, one key of each job is changed
 // and all jobs are saved in bulk mode. The same work through QSettings (INI format) runs
 // beside it as the peer. Both must grow linearly with N.
+//
+// The program's start on a fresh data folder whose seed (the shipped Default.cfg grown
+// to N jobs) lies beside the program, and a later start on the folder the first start
+// left, both through the real start-up routine up to the shown main window. Their peer
+// reads the same seed whole through QSettings and writes it once: a first start should
+// cost no more than one load and one save of the file.
 
+#include "foundation/MsgBox.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/NamedCollection.h"
 #include "settings/SettingsObject.h"
+#include "startup/Globals_Code.h"
+#include "startup/StartupWindows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -159,6 +169,136 @@ void BM_QSettingsPeer(benchmark::State& state)
     state.SetComplexityN(jobs);
     state.counters["jobs"] = jobs;
 }
+
+// The shipped Default.cfg grown to n jobs: its [Settings] section with n names, and its
+// job sections repeated in turn under the new names. With a version, the seed says it
+// was written by that version instead.
+QByteArray makeSeed(int jobs, const QByteArray& version = QByteArray())
+{
+    QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    QByteArray settings;
+    QList<QByteArray> jobBodies;
+    QByteArray* into = nullptr;
+    for (QByteArray line : f.readAll().split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            if (line == "[Settings]") {
+                into = &settings;
+            } else {
+                jobBodies << QByteArray();
+                into = &jobBodies.back();
+            }
+            continue;
+        }
+        if (!into || line.isEmpty() || line.startsWith(';')) continue;
+        if (into == &settings && (line.startsWith("SettingNames=") || line.startsWith("LastSettingName=") ||
+                                  (!version.isEmpty() && line.startsWith("SettingsVersion="))))
+            continue;
+        *into += line + "\r\n";
+    }
+    QByteArray out = "[Settings]\r\nSettingNames=\"";
+    for (int j = 0; j < jobs; ++j)
+        out += (j ? ";" : "") + QByteArray("Job ") + QByteArray::number(j);
+    out += "\"\r\nLastSettingName=\"Job 0\"\r\n" + settings;
+    if (!version.isEmpty()) out += "SettingsVersion=\"" + version + "\"\r\n";
+    for (int j = 0; j < jobs && !jobBodies.isEmpty(); ++j)
+        out += "\r\n[Settings_Job " + QByteArray::number(j) + "]\r\n" + jobBodies[j % jobBodies.size()];
+    return out;
+}
+
+// The program folder (with the seed) and the data folders, under the XDG folders that
+// main points into a temporary folder.
+struct StartFolders
+{
+    explicit StartFolders(int jobs, const QByteArray& version = QByteArray())
+    {
+        writeFile(program.filePath(QStringLiteral("Default.cfg")), makeSeed(jobs, version));
+        StartupWindows::setSplashWaitForTests(1);
+        Globals_Code::setInstanceWaitForTests(1);
+        // The start-up hints and any message are answered at once.
+        MsgBoxTesting::setMsgBoxHook([](const MsgBoxRequest&) { return int(MsgBoxResult::OK); });
+        MsgBoxTesting::setModalHook([](QWidget&) { return 0; });
+    }
+    static void wipeData()
+    {
+        for (auto where : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
+            QDir(QStandardPaths::writableLocation(where) + QStringLiteral("/Pellinor")).removeRecursively();
+        ProfileFile::DropCache();
+    }
+    bool start()
+    {
+        int exitCode = 0;
+        const bool ok = Globals_Code::StartUp(QString(), &exitCode, program.path());
+        Globals_Code::ReleaseGlobals();
+        ProfileFile::DropCache();
+        return ok;
+    }
+    QTemporaryDir program;
+};
+
+void BM_FirstStart(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    StartFolders folders(jobs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartFolders::wipeData();
+        state.ResumeTiming();
+        if (!folders.start()) state.SkipWithError("start-up failed");
+    }
+    state.SetComplexityN(jobs);
+    state.counters["jobs"] = jobs;
+}
+
+// A first start on settings written by version 3: the upgrade pass loads every job and
+// saves the whole file once.
+void BM_FirstStartUpgradingVersion3(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    StartFolders folders(jobs, "3.0.0");
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartFolders::wipeData();
+        state.ResumeTiming();
+        if (!folders.start()) state.SkipWithError("start-up failed");
+    }
+    state.SetComplexityN(jobs);
+    state.counters["jobs"] = jobs;
+}
+
+void BM_LaterStart(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    StartFolders folders(jobs);
+    StartFolders::wipeData();
+    if (!folders.start()) state.SkipWithError("first start failed");
+    for (auto _ : state)
+        if (!folders.start()) state.SkipWithError("start-up failed");
+    state.SetComplexityN(jobs);
+    state.counters["jobs"] = jobs;
+}
+
+// One load of the whole seed and one save of it.
+void BM_FirstStartQSettingsPeer(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora.cfg"));
+    const QByteArray bytes = makeSeed(jobs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(path, bytes);
+        state.ResumeTiming();
+        QSettings settings(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            benchmark::DoNotOptimize(settings.value(key));
+        settings.setValue(QStringLiteral("Settings/SettingsVersion"), QStringLiteral("1.0.0"));
+        settings.sync();
+    }
+    state.SetComplexityN(jobs);
+    state.counters["jobs"] = jobs;
+}
 } // namespace
 
 BENCHMARK(BM_SettingsStore)
@@ -174,9 +314,20 @@ BENCHMARK(BM_QSettingsPeer)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+BENCHMARK(BM_FirstStart)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstStartUpgradingVersion3)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LaterStart)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstStartQSettingsPeer)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The start-up runs show windows, off screen, and keep their data folders in a
+    // temporary folder.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

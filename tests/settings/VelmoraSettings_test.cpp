@@ -212,3 +212,85 @@ TEST_F(RootSettings, SaveThroughTheSettingsObjectInterfaceSavesAsTheRootDoes)
     EXPECT_TRUE(saved.contains("ScreenCount=4\r\n"));
     EXPECT_TRUE(saved.contains("LastSettingName=\"Letters\"")) << "as Save(False): the user settings stay";
 }
+
+// The settings a new workstation is seeded with carry the running version, so the
+// first start loads them as they are instead of running the upgrade pass over them.
+TEST_F(RootSettings, ShippedDefaultCfgCarriesTheRunningVersionAndIsNotUpgraded)
+{
+    QFile shipped(q(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    writeFile(bytes);
+    auto root = makeRoot();
+    root->MainStore().setUseRegistry(true); // as start-up reads the main file
+    ASSERT_TRUE(root->Load());
+    EXPECT_TRUE(upgrades.isEmpty()) << upgrades.join(u' ').toStdString();
+    EXPECT_EQ(root->UserSettings().SettingsVersion(), QStringLiteral("%1.%2.%3")
+                                                          .arg(VELMORA_VERSION_MAJOR)
+                                                          .arg(VELMORA_VERSION_MINOR)
+                                                          .arg(VELMORA_VERSION_PATCH));
+    ASSERT_NE(root->CurrentJob(), nullptr);
+    EXPECT_EQ(root->CurrentJob()->name(), q("Scan Documents"));
+    int loaded = 0;
+    for (const auto& job : root->UserSettings().Jobs().items())
+        loaded += job->isLoaded() ? 1 : 0;
+    EXPECT_LT(loaded, 3) << "only what start-up needs is loaded, not every job";
+}
+
+// Files written by version 3 (or without any version) still go through the upgrade:
+// every item loaded with its older keys turned into the present ones, and the whole
+// file saved once with the running version, after which it loads without a pass.
+TEST_F(RootSettings, OlderFilesAreUpgradedOnceWithTheirOlderKeys)
+{
+    const struct
+    {
+        const char* versionLine;
+        const char* shown;
+    } cases[] = {
+        {"SettingsVersion=\"3.0.5\"\r\n", "start 3.0.5"},
+        {"SettingsVersion=\"3.0.0\"\r\n", "start 3.0.X"},
+        {"", "start 3.0.X"}, // no version at all: the built-in "3.0.0"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ProfileFile::DropCache();
+        upgrades.clear();
+        writeFile(
+            QByteArray("[Settings]\r\n") + c.versionLine +
+            "SettingNames=\"Letters;Invoices\"\r\nLastSettingName=\"Letters\"\r\n\r\n"
+            "[Settings_Letters]\r\nDensity=200\r\nUseOCREngine1=False\r\nUseOP12=False\r\nUseOP14=True\r\n"
+            "ForceSentenceCaseForFilename=True\r\n\r\n"
+            "[Settings_Invoices]\r\nDensity=400\r\nImportZDXIndexFile=True\r\n");
+        {
+            auto root = makeRoot();
+            root->MainStore().setUseRegistry(true);
+            ASSERT_TRUE(root->Load());
+            EXPECT_EQ(upgrades, (QStringList{q(c.shown), q("finish")}));
+            for (const auto& job : root->UserSettings().Jobs().items())
+                EXPECT_TRUE(job->isLoaded()) << job->name().toStdString();
+        }
+        const QByteArray saved = fileBytes();
+        EXPECT_TRUE(saved.contains("SettingsVersion=\"1.0.0\"\r\n")) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("UseOP14") || saved.contains("UseOCREngine1"))
+            << "older keys leave the file";
+        EXPECT_FALSE(saved.contains("ImportZDXIndexFile"));
+        EXPECT_FALSE(saved.contains("ForceSentenceCaseForFilename"));
+
+        ProfileFile::DropCache();
+        upgrades.clear();
+        auto again = makeRoot();
+        again->MainStore().setUseRegistry(true);
+        ASSERT_TRUE(again->Load());
+        EXPECT_TRUE(upgrades.isEmpty()) << "upgraded once only";
+        auto letters = again->UserSettings().Jobs().Item(q("Letters"));
+        auto invoices = again->UserSettings().Jobs().Item(q("Invoices"));
+        ASSERT_TRUE(letters && invoices);
+        letters->Load();
+        invoices->Load();
+        EXPECT_EQ(letters->Density(), 200);
+        EXPECT_EQ(letters->OCREngine(), 2);
+        EXPECT_TRUE(letters->ForceTitleCaseFilename());
+        EXPECT_EQ(invoices->Density(), 400);
+        EXPECT_EQ(invoices->InputSource(), 1);
+    }
+}

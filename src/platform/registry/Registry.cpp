@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -30,6 +32,43 @@ QSettings& store()
     return *settings;
 }
 
+// Most machines have no file of older values at all, and a first start reads hundreds
+// of keys per job through the fallback: the absence of the file is remembered, so a
+// read of a missing file costs no look at the disk. It is looked for again when this
+// process writes a value, when the store moves to another path, and at most once a
+// second otherwise (so a file another process makes is seen).
+struct Absence
+{
+    QString path;
+    bool absent = false;
+    QElapsedTimer since;
+};
+
+Absence& absence()
+{
+    static Absence a;
+    return a;
+}
+
+constexpr qint64 kAbsenceRecheckMs = 1000;
+
+// True when the store's file is known to be missing, or found missing now.
+bool storeMissing()
+{
+    Absence& a = absence();
+    const QString path = storePath();
+    if (a.absent && a.path == path && a.since.isValid() && a.since.elapsed() < kAbsenceRecheckMs) return true;
+    a.path = path;
+    a.absent = !QFileInfo::exists(path);
+    a.since.start();
+    return a.absent;
+}
+
+void storeWritten()
+{
+    absence().absent = false;
+}
+
 QString appGroup(const QString& appName, const QString& section)
 {
     return QStringLiteral("Software/VB and VBA Program Settings/") + appName + u'/' + section;
@@ -38,6 +77,7 @@ QString appGroup(const QString& appName, const QString& section)
 bool synced(QSettings& s)
 {
     s.sync();
+    storeWritten();
     return s.status() == QSettings::NoError;
 }
 } // namespace
@@ -50,6 +90,7 @@ QString storePath()
 
 Value read(Root root, const QString& keyPath, const QString& name)
 {
+    if (storeMissing()) return Value();
     QSettings& s = store();
     s.sync();
     const QVariant raw = s.value(group(root, keyPath) + u'/' + name);
@@ -87,6 +128,7 @@ bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t
 
 bool keyExists(Root root, const QString& keyPath)
 {
+    if (storeMissing()) return false;
     QSettings& s = store();
     s.sync();
     s.beginGroup(group(root, keyPath));
