@@ -63,8 +63,10 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
     if (root) {
         SettingsStore_Class& store = root->MainStore();
         const auto read = [&](const char* suffix, int32_t def, int32_t& out) {
+            // A position never saved must not enter the file by being read (the main
+            // store's registry fallback writes what it reads).
             Trap(kModule, QStringLiteral("PositionFormFromSettings"),
-                 [&] { out = store.LongSetting(kSection, k + QString::fromLatin1(suffix), def, false); });
+                 [&] { out = store.PeekLongSetting(kSection, k + QString::fromLatin1(suffix), def); });
         };
         read("_Left", -1, left);
         read("_Top", -1, top);

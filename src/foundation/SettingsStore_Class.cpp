@@ -66,6 +66,21 @@ QString SettingsStore_Class::StringSetting(const QString& section, const QString
     return value;
 }
 
+QString SettingsStore_Class::PeekSetting(const QString& section, const QString& key, const QString& def)
+{
+    if (m_defaultOnlyMode) return def;
+    if (!m_useRegistry || m_ini.SettingExists(section, key))
+        return unquoted(m_ini.GetSetting(section, key, def, false));
+    return GetRegistrySetting(registrySection(section), key, def);
+}
+
+int32_t SettingsStore_Class::PeekLongSetting(const QString& section, const QString& key, int32_t def)
+{
+    const QString text = PeekSetting(section, key, LongText(def));
+    int32_t v = 0;
+    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
+}
+
 int32_t SettingsStore_Class::LongSetting(const QString& section, const QString& key, int32_t def, bool create)
 {
     const QString text = StringSetting(section, key, LongText(def), false, create);

@@ -37,6 +37,12 @@ public:
     QDateTime DateSetting(const QString& section, const QString& key, const QDateTime& def, bool create);
     QString EncryptedSetting(const QString& section, const QString& key, const QString& def, bool create);
 
+    // What a read would give, with nothing written: the file's value, else (with the
+    // registry fallback on) the registry's, else the default. For reads that must leave
+    // the file as it is, such as saved window positions.
+    QString PeekSetting(const QString& section, const QString& key, const QString& def);
+    int32_t PeekLongSetting(const QString& section, const QString& key, int32_t def);
+
     void SaveStringSetting(const QString& section, const QString& key, bool quoted, const QString& value);
     void SaveLongSetting(const QString& section, const QString& key, int32_t value);
     void SaveDoubleSetting(const QString& section, const QString& key, double value);

@@ -48,14 +48,24 @@ inline QRect screenRect()
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-// The root settings object over a fresh settings file, for saved window positions.
+// The root settings object over a fresh settings file, for saved window positions; its
+// main store falls back to the registry as start-up's does.
 class PositionTest : public CaptureSettingsTest
 {
 protected:
+    void SetUp() override
+    {
+        m_registryFallback = true;
+        CaptureSettingsTest::SetUp();
+    }
     SettingsStore_Class& store() { return root->MainStore(); }
-    bool hasKey(const QString& key) { return store().SettingExists(QStringLiteral("Settings"), key); }
+    // In the file (the registry is not asked: nothing is stored there in these tests).
+    bool hasKey(const QString& key)
+    {
+        return store().INIFile().SettingExists(QStringLiteral("Settings"), key);
+    }
     int32_t savedValue(const QString& key)
     {
-        return store().LongSetting(QStringLiteral("Settings"), key, -12345, false);
+        return store().PeekLongSetting(QStringLiteral("Settings"), key, -12345);
     }
 };

@@ -47,6 +47,7 @@ protected:
                       "\r\n[Settings_Scan]\r\n" + jobKeys + "\r\n");
         root = std::make_unique<VelmoraSettings_Class>();
         root->MainStore().setFileName(tmp.file(QStringLiteral("Velmora.cfg")));
+        root->MainStore().setUseRegistry(m_registryFallback);
         ASSERT_TRUE(root->Load());
         ASSERT_NE(root->CurrentJob(), nullptr);
         Globals().Settings = root.get();
@@ -58,4 +59,7 @@ protected:
     TempFolder tmp;
     TempFolder data;
     std::unique_ptr<VelmoraSettings_Class> root;
+    // The main store falls back to the registry for missing keys, as start-up sets it up
+    // (and writes what it reads then); fixtures that need the real start-up store turn it on.
+    bool m_registryFallback = false;
 };
