@@ -1,6 +1,7 @@
 #include "forms/Form_Code_Windows.h"
 
 #include "foundation/Debug_Code.h"
+#include "platform/system/WindowList.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -65,18 +66,33 @@ QList<QWidget*> childWindows(const QWidget* parent)
     return out;
 }
 
+// One window's title against the pattern; a title seen is logged.
+bool titleMatches(const QString& windowTitle, const QString& pattern, QString& title)
+{
+    const QString text = windowTitle.left(255);
+    if (text.isEmpty()) return false;
+    Debug_Code::LogMessage(QStringLiteral("Window Title: ") + text, Debug_Code::Detail);
+    if (!TextIsLike(text, pattern)) return false;
+    title = text;
+    return true;
+}
+
 bool searchBelow(const QString& pattern, QString& title, const QWidget* parent)
 {
     for (QWidget* w : childWindows(parent)) {
         if (searchBelow(pattern, title, w)) return true;
-        const QString text = w->windowTitle().left(255);
-        if (text.isEmpty()) continue;
-        Debug_Code::LogMessage(QStringLiteral("Window Title: ") + text, Debug_Code::Detail);
-        if (TextIsLike(text, pattern)) {
-            title = text;
-            return true;
-        }
+        if (titleMatches(w->windowTitle(), pattern, title)) return true;
     }
+    return false;
+}
+
+// Other programs' windows, as the display lists them; nothing without an X display.
+bool searchDisplay(const QString& pattern, QString& title)
+{
+    QStringList titles;
+    if (!WindowList::topLevelTitles(&titles, nullptr)) return false;
+    for (const QString& t : titles)
+        if (titleMatches(t, pattern, title)) return true;
     return false;
 }
 } // namespace
@@ -93,7 +109,8 @@ bool TextIsLike(const QString& text, const QString& pattern)
 
 bool FindWindowTextLike(const QString& pattern, QString& title, const QWidget* parent)
 {
-    return searchBelow(pattern, title, parent);
+    if (searchBelow(pattern, title, parent)) return true;
+    return !parent && searchDisplay(pattern, title);
 }
 
 QString FindWindowTitleLike(const QString& pattern)

@@ -1,8 +1,9 @@
 #pragma once
-// Finding windows by their titles. Linux offers no portable list of other programs'
-// windows, so the search covers this program's own visible windows: the windows
-// without an owner, each followed (depth first, before its own title is looked at)
-// by the windows it owns.
+// Finding windows by their titles. The search covers this program's own visible
+// windows first: the windows without an owner, each followed (depth first, before its
+// own title is looked at) by the windows it owns. A search from the desktop then goes
+// on over other programs' windows, as the X display lists them (WindowList); a Wayland
+// session lists no other program's windows, so there only this program's are found.
 //
 // Titles are matched with the like-pattern: "*" any run of characters, "?" one
 // character, "#" one digit, "[abc]" / "[a-z]" one character of a list, "[!abc]" one

@@ -2,15 +2,26 @@
 
 #include "forms/Form_Code_MouseWheel.h"
 #include "forms/Form_Code_Windows.h"
+#include "platform/system/WindowList.h"
 #include "support/LoggedTest.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QSpontaneKeyEvent>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -173,4 +184,211 @@ TEST_F(MouseWheelHook, OneWindowAtATimeAndNoneAfterUnhookOrDeletion)
     QWidget plain;
     HookMouseWheel(plain);
     EXPECT_EQ(HookedWindow(), nullptr) << "a window without MouseWheel is not hooked";
+}
+
+// Other programs' windows on an X display: a private Xvfb server and a second X client
+// (tests/fixtures/xclient) showing a window with a known title. Skipped when no X
+// server can be started here.
+namespace {
+class XDisplay
+{
+public:
+    XDisplay()
+    {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("640x480x24")});
+        m_server.start();
+        if (!m_server.waitForStarted(5000)) return;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 10000 && m_server.state() == QProcess::Running)
+            if (m_server.waitForReadyRead(200)) out += m_server.readAllStandardOutput();
+        if (out.trimmed().isEmpty()) return;
+        m_name = u':' + QString::fromLatin1(out.trimmed());
+    }
+    ~XDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// A window of another program on the display; its X window id once it shows.
+class XClient
+{
+public:
+    XClient(const QString& display, const QString& title)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(QStringLiteral(X_TITLE_WINDOW));
+        m_process.setArguments({title});
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) return;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 10000 && m_process.state() == QProcess::Running)
+            if (m_process.waitForReadyRead(200)) out += m_process.readAllStandardOutput();
+        if (out.startsWith("shown ")) m_window = out.mid(6).trimmed().toUInt();
+    }
+    ~XClient() { close(); }
+    void close()
+    {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.closeWriteChannel(); // the client ends when its input closes
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    uint32_t window() const { return m_window; }
+
+private:
+    QProcess m_process;
+    uint32_t m_window = 0;
+};
+
+// DISPLAY pointed at the test's server for the test's time.
+class DisplayVariable
+{
+public:
+    explicit DisplayVariable(const QString& display)
+        : m_old(qgetenv("DISPLAY")), m_had(qEnvironmentVariableIsSet("DISPLAY"))
+    {
+        qputenv("DISPLAY", display.toLocal8Bit());
+    }
+    ~DisplayVariable()
+    {
+        if (m_had)
+            qputenv("DISPLAY", m_old);
+        else
+            qunsetenv("DISPLAY");
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// The display's titles, asked again for a few seconds until the title shows (a new
+// window is mapped a moment after its client says it is shown).
+QStringList titlesOnceShown(const QString& display, const QString& title)
+{
+    QStringList titles;
+    QElapsedTimer t;
+    t.start();
+    do {
+        QString error;
+        EXPECT_TRUE(WindowList::topLevelTitles(&titles, &error, display)) << error.toStdString();
+        if (titles.contains(title)) break;
+        QThread::msleep(50);
+    } while (t.elapsed() < 5000);
+    return titles;
+}
+
+// What a window manager does: names the client windows on the root window.
+void setClientList(const QString& display, const QList<uint32_t>& windows)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_CLIENT_LIST";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    std::vector<xcb_window_t> ids(windows.begin(), windows.end());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32,
+                        static_cast<uint32_t>(ids.size()), ids.data());
+    std::free(atom);
+    // A round trip, so the change is made before the connection closes.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+} // namespace
+
+class OtherProgramsWindows : public LoggedTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggedTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "no Xvfb on this machine";
+        display = std::make_unique<XDisplay>();
+        if (display->name().isEmpty()) GTEST_SKIP() << "no X display could be started";
+    }
+    std::unique_ptr<XDisplay> display;
+};
+
+TEST_F(OtherProgramsWindows, AreFoundByTitleThroughTheTreeAndTheWindowManagersList)
+{
+    XClient driver(display->name(), QStringLiteral("Scanner Driver – Acquire"));
+    XClient other(display->name(), QStringLiteral("Mail Client"));
+    ASSERT_NE(driver.window(), 0u) << "the second client did not show its window";
+    ASSERT_NE(other.window(), 0u);
+
+    // Without a window manager the tree below the root is read.
+    const QStringList titles = titlesOnceShown(display->name(), QStringLiteral("Mail Client"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Scanner Driver – Acquire")))
+        << titles.join(u'|').toStdString();
+
+    DisplayVariable variable(display->name());
+    clearLog();
+    EXPECT_EQ(FindWindowTitleLike(QStringLiteral("Scanner Driver%")),
+              QStringLiteral("Scanner Driver – Acquire"));
+    EXPECT_TRUE(loggedLine(16, QStringLiteral("Window Title: Scanner Driver – Acquire")));
+    EXPECT_EQ(FindWindowTitleLike(QStringLiteral("%Acquire Now")), QString());
+
+    // A window manager's client list is what counts once it is there.
+    setClientList(display->name(), {other.window()});
+    QStringList listed;
+    ASSERT_TRUE(WindowList::topLevelTitles(&listed, nullptr, display->name()));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Mail Client")});
+    setClientList(display->name(), {driver.window(), other.window()});
+    ASSERT_TRUE(WindowList::topLevelTitles(&listed, nullptr, display->name()));
+    EXPECT_EQ(listed,
+              (QStringList{QStringLiteral("Scanner Driver – Acquire"), QStringLiteral("Mail Client")}));
+
+    // Once the other program has closed its window the wait is over.
+    setClientList(display->name(), {});
+    driver.close();
+    QElapsedTimer t;
+    t.start();
+    QString found = QStringLiteral("?");
+    while (!found.isEmpty() && t.elapsed() < 5000) {
+        found.clear();
+        FindWindowTextLike(QStringLiteral("Scanner*"), found);
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(found, QString());
+}
+
+TEST(WindowListWithoutDisplay, IsUnavailableAndTheSearchKeepsToOwnWindows)
+{
+    const QByteArray old = qgetenv("DISPLAY");
+    const bool had = qEnvironmentVariableIsSet("DISPLAY");
+    qunsetenv("DISPLAY");
+    QStringList titles{QStringLiteral("stale")};
+    QString error;
+    EXPECT_FALSE(WindowList::topLevelTitles(&titles, &error));
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(WindowList::topLevelTitles(&titles, &error, QStringLiteral(":4093")))
+        << "a display nobody serves";
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Own Window"));
+    own.show();
+    QString title;
+    EXPECT_TRUE(FindWindowTextLike(QStringLiteral("Own*"), title));
+    if (had) qputenv("DISPLAY", old);
 }
