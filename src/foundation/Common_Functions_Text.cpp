@@ -132,16 +132,38 @@ bool FileNameMatchesWildcard(const QString& path, const QString& wildcard, bool 
     return TextMatchesWildcard(FileSystem::GetFileName(path), wildcard, ignoreCase);
 }
 
-// Number conversion under the user's locale: the system locale (LC_NUMERIC / LANG),
-// and when that refuses the text, the C locale, so that "1.5" still reads on a
-// machine whose locale writes "1,5". Infinities and NaN are not numbers.
+// Number conversion under the operator's locale: the program's locale (the system's,
+// LC_NUMERIC / LANG, unless the program sets another), and when that refuses the text,
+// the C locale, so that "1.5" still reads on a machine whose locale writes "1,5".
+// Infinities and NaN are not numbers.
 bool ToLocaleNumber(const QString& text, double* value)
 {
     bool ok = false;
-    double v = QLocale::system().toDouble(text, &ok);
+    double v = QLocale().toDouble(text, &ok);
     if (!ok) v = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(v)) return false;
     if (value) *value = v;
+    return true;
+}
+
+bool StoredNumberValue(const QString& text, double* value)
+{
+    if (text.contains(u'D', Qt::CaseInsensitive) || text.contains(u'E', Qt::CaseInsensitive)) return false;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(text, &ok);
+    if (!ok || !std::isfinite(v)) return false;
+    if (value) *value = v;
+    return true;
+}
+
+bool StoredWholeNumberValue(const QString& text, int32_t* value)
+{
+    double v = 0;
+    if (text.contains(u'.') || !StoredNumberValue(text, &v)) return false;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    if (value) *value = static_cast<int32_t>(v);
     return true;
 }
 

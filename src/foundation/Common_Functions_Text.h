@@ -34,9 +34,16 @@ bool TextMatchesWildcard(const QString& text, const QString& wildcard, bool igno
 bool FileNameMatchesWildcard(const QString& path, const QString& wildcard, bool ignoreCase);
 // Converts under the user's locale and holds no "D" or "E" in either case.
 bool IsPlainNumber(const QString& text);
-// The number conversion IsPlainNumber uses: true, and the value, when text reads as a
-// finite number under the system locale or, failing that, the C locale.
+// The number conversion IsPlainNumber uses, for what the operator types: true, and the
+// value, when text reads as a finite number under the program's locale (QLocale(), the
+// system's unless set) or, failing that, the C locale.
 bool ToLocaleNumber(const QString& text, double* value);
+// Numbers as settings files hold them, read by the fixed rules they are written with,
+// whatever the locale: the C locale ("." before the decimals), no digit groups, no
+// exponent, finite. Blanks around the number are allowed.
+bool StoredNumberValue(const QString& text, double* value);
+// A stored whole number (StoredNumberValue without ".") that fits in 32 bits.
+bool StoredWholeNumberValue(const QString& text, int32_t* value);
 bool IsWholeNumber(const QString& text); // IsPlainNumber and no "."
 // The 32-bit value of a whole-number text; false when it is not one or lies outside 32 bits.
 bool WholeNumberValue(const QString& text, int32_t* value);

@@ -110,7 +110,7 @@ int32_t FastINI_Class::GetLongSetting(const QString& section, const QString& key
 {
     const QString text = GetSetting(section, key, QString::number(def), create);
     int32_t v = 0;
-    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
+    return Common_Functions::StoredWholeNumberValue(text, &v) ? v : def;
 }
 
 bool FastINI_Class::TextIsTrue(const QString& text)

@@ -24,7 +24,7 @@ int32_t INIFile_Class::GetLongSetting(const QString& section, const QString& key
 {
     const QString text = GetSetting(section, key, QString::number(def));
     int32_t v = 0;
-    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
+    return Common_Functions::StoredWholeNumberValue(text, &v) ? v : def;
 }
 
 bool INIFile_Class::GetBooleanSetting(const QString& section, const QString& key, bool def) const

@@ -85,15 +85,14 @@ int32_t SettingsStore_Class::LongSetting(const QString& section, const QString& 
 {
     const QString text = StringSetting(section, key, LongText(def), false, create);
     int32_t v = 0;
-    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
+    return Common_Functions::StoredWholeNumberValue(text, &v) ? v : def;
 }
 
 double SettingsStore_Class::DoubleSetting(const QString& section, const QString& key, double def, bool create)
 {
     const QString text = StringSetting(section, key, DoubleText(def), false, create);
     double v = 0;
-    if (!Common_Functions::IsPlainNumber(text) || !Common_Functions::ToLocaleNumber(text, &v)) return def;
-    return v;
+    return Common_Functions::StoredNumberValue(text, &v) ? v : def;
 }
 
 bool SettingsStore_Class::BooleanSetting(const QString& section, const QString& key, bool def, bool create)

@@ -35,7 +35,7 @@ int32_t olderInputFieldNumber(QString text)
 {
     text.remove(QStringLiteral("Field "), Qt::CaseInsensitive);
     int32_t n = 0;
-    return Common_Functions::WholeNumberValue(text, &n) ? n : 0;
+    return Common_Functions::StoredWholeNumberValue(text, &n) ? n : 0;
 }
 } // namespace
 

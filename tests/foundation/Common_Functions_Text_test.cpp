@@ -1,5 +1,6 @@
 #include "foundation/Common_Functions_Text.h"
 
+#include "support/DefaultLocale.h"
 #include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,40 @@ TEST(CommonTextNumbers, PlainWholeAndUnsignedNumbers)
         EXPECT_EQ(IsWholeNumber(c.text), c.whole);
         EXPECT_EQ(IsUnsignedWholeNumber(c.text), c.unsignedWhole);
     }
+}
+
+TEST(CommonTextNumbers, TypedNumbersFollowTheLocaleStoredNumbersNever)
+{
+    DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
+    double v = 0;
+    // What the operator types reads the German way (and the C way when that fails).
+    ASSERT_TRUE(ToLocaleNumber(QStringLiteral("8,268"), &v));
+    EXPECT_DOUBLE_EQ(v, 8.268);
+    ASSERT_TRUE(ToLocaleNumber(QStringLiteral("1.234,5"), &v));
+    EXPECT_DOUBLE_EQ(v, 1234.5);
+    // What a settings file holds reads the C way, without digit groups, and no exponent.
+    const struct
+    {
+        const char* text;
+        bool number;
+        double value;
+    } stored[] = {{"8.268", true, 8.268}, {" -0.5 ", true, -0.5}, {"+3", true, 3},   {"8,268", false, 0},
+                  {"1.234,5", false, 0},  {"1,000", false, 0},    {"1E5", false, 0}, {"2d3", false, 0},
+                  {"inf", false, 0},      {"", false, 0},         {"12", true, 12}};
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.text);
+        double value = -99;
+        EXPECT_EQ(StoredNumberValue(QString::fromLatin1(c.text), &value), c.number);
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+    int32_t n = 0;
+    EXPECT_TRUE(StoredWholeNumberValue(QStringLiteral("-1234567"), &n));
+    EXPECT_EQ(n, -1234567);
+    EXPECT_FALSE(StoredWholeNumberValue(QStringLiteral("1.234"), &n)) << "a decimal point";
+    EXPECT_FALSE(StoredWholeNumberValue(QStringLiteral("1,234"), &n)) << "a digit group";
+    EXPECT_FALSE(StoredWholeNumberValue(QStringLiteral("3000000000"), &n)) << "beyond 32 bits";
 }
 
 TEST(CommonTextNumbers, IsOddIsFalseForNegativeOddNumbers)

@@ -1,8 +1,11 @@
 #include "foundation/AppError.h"
+#include "foundation/FastINI_Class.h"
+#include "foundation/INIFile_Class.h"
 #include "foundation/Scrambler.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/registry/Registry.h"
+#include "support/DefaultLocale.h"
 #include "support/TempFolder.h"
 #include "support/Text.h"
 
@@ -72,6 +75,40 @@ TEST_F(SettingsStore, PasswordsKeepTheirBlanksAndStoredOnesStillLoad)
         EXPECT_EQ(again.EncryptedSetting(S, q("Changed"), q("abc"), false), q(password));
     }
     EXPECT_EQ(store.EncryptedSetting(S, q("Old"), QString(), false), q("abc"));
+}
+
+TEST_F(SettingsStore, StoredNumbersReadTheSameUnderAnyLocale)
+{
+    // Numbers are written by fixed rules ("8.268", no digit groups) and read by the same
+    // rules whatever the operator's locale: under German "8.268" is not 8268.
+    for (const QLocale& locale : DefaultLocale::variety()) {
+        SCOPED_TRACE(locale.name().toStdString());
+        DefaultLocale scope(locale);
+        writeFile("[Settings]\r\nW=8.268\r\nN=-0.5\r\nL=1234567\r\nG=8,268\r\nGL=1,000\r\n");
+        ProfileFile::DropCache();
+        SettingsStore_Class reader;
+        reader.setFileName(path());
+        EXPECT_DOUBLE_EQ(reader.DoubleSetting(S, q("W"), 0, false), 8.268);
+        EXPECT_DOUBLE_EQ(reader.DoubleSetting(S, q("N"), 0, false), -0.5);
+        EXPECT_EQ(reader.LongSetting(S, q("L"), 0, false), 1234567);
+        EXPECT_DOUBLE_EQ(reader.DoubleSetting(S, q("G"), 1.5, false), 1.5) << "not a stored number";
+        EXPECT_EQ(reader.LongSetting(S, q("GL"), 7, false), 7) << "not a stored number";
+        FastINI_Class ini;
+        ini.setFilePath(path());
+        EXPECT_EQ(ini.GetLongSetting(S, q("L"), 0, false), 1234567);
+        EXPECT_EQ(ini.GetLongSetting(S, q("GL"), 7, false), 7);
+        INIFile_Class file;
+        file.setFilePath(path());
+        EXPECT_EQ(file.GetLongSetting(S, q("L"), 0), 1234567);
+        EXPECT_EQ(file.GetLongSetting(S, q("GL"), 7), 7);
+
+        reader.SaveDoubleSetting(S, q("R"), 1234.5678);
+        EXPECT_TRUE(fileBytes().contains("\r\nR=1234.5678\r\n"));
+        ProfileFile::DropCache();
+        SettingsStore_Class again;
+        again.setFileName(path());
+        EXPECT_DOUBLE_EQ(again.DoubleSetting(S, q("R"), 0, false), 1234.5678);
+    }
 }
 
 TEST_F(SettingsStore, UnreadableValuesGiveTheDefault)

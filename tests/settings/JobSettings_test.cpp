@@ -2,6 +2,7 @@
 #include "foundation/Scrambler.h"
 #include "settings/JobFixture.h"
 #include "settings/JobsSettings_Collection.h"
+#include "support/DefaultLocale.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -159,6 +160,25 @@ TEST_F(Jobs, JobSavedWithAllDefaultsKeepsOnlyTheKeysWrittenWithoutComparison)
     job->setDocushareCustomName(q("Ref"), 2);
     ASSERT_TRUE(job->Save());
     EXPECT_EQ(section("Settings_j"), "[Settings_j]\r\n" + alwaysStored() + pagesToScan());
+}
+
+TEST_F(Jobs, DecimalSettingsLoadTheSameUnderAnyLocale)
+{
+    // A custom paper width stored as "8.268" inches is 8.268 under a locale that writes
+    // "8,268" and groups digits with "." (German), not 8268.
+    for (const QLocale& locale : DefaultLocale::variety()) {
+        SCOPED_TRACE(locale.name().toStdString());
+        DefaultLocale scope(locale);
+        writeFile("[Settings_j]\r\nCustomWidth=8.268\r\nCustomHeight=11.693\r\n");
+        ProfileFile::DropCache();
+        open();
+        auto job = loaded("j");
+        EXPECT_DOUBLE_EQ(job->CustomWidth(), 8.268);
+        EXPECT_DOUBLE_EQ(job->CustomHeight(), 11.693);
+        job->setCustomWidth(8.5 + 0.25);
+        ASSERT_TRUE(job->Save());
+        EXPECT_TRUE(section("Settings_j").contains("CustomWidth=8.75\r\n"));
+    }
 }
 
 TEST_F(Jobs, CopyIntoAnotherStoreWritesTheDifferingValuesWithTheCustomFieldsIndexByIndex)
