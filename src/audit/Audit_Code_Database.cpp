@@ -180,6 +180,19 @@ bool createDatabaseFile(const QString& path)
 }
 } // namespace
 
+int ColumnWidth(const QString& table, const QString& column)
+{
+    for (const Table* t : {&kCompleted, &kCurrent, &kDeleted, &kRouted}) {
+        if (table.compare(QLatin1String(t->name), Qt::CaseInsensitive) != 0) continue;
+        for (const auto& [columns, count] :
+             {std::pair(t->columns, t->count), std::pair(t->more, t->moreCount)})
+            for (size_t i = 0; i < count; ++i)
+                if (column.compare(QLatin1String(columns[i].name), Qt::CaseInsensitive) == 0)
+                    return columns[i].type == ColumnType::Text ? columns[i].width : 0;
+    }
+    return 0;
+}
+
 AuditDatabase CurrentAuditDatabase()
 {
     AuditDatabase db;

@@ -52,6 +52,10 @@ bool CreateRoutedWorkTable(const QString& path, bool useOdbc, const QString& dsn
 bool UpgradeAuditDatabase(const QString& path, bool useOdbc, const QString& dsn, const QString& user,
                           const QString& password);
 
+// The width of a text column of one of the four tables as they are made here (names
+// compared without regard to case); 0 for a column that holds no text or is unknown.
+int ColumnWidth(const QString& table, const QString& column);
+
 // The start-up steps: the database made when missing, then the four tables, with a
 // critical message for each table that could not be made. True when all went well.
 bool PrepareAuditDatabase();

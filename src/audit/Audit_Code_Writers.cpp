@@ -35,6 +35,29 @@ QString fileNamePart(const QString& path)
     return cut >= 0 ? path.mid(cut + 1) : path;
 }
 
+// Cuts each text to the width of its column (as the tables are made), so that a server
+// that refuses a longer value (PostgreSQL) still takes the row. Each cut is logged. A
+// character outside the basic plane is never split: it goes whole.
+void fitToColumns(const QString& procedure, const QString& table, const QStringList& columns,
+                  QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size() && i < columns.size(); ++i) {
+        if (values[i].typeId() != QMetaType::QString) continue;
+        const int width = ColumnWidth(table, columns[i]);
+        const QString text = values[i].toString();
+        if (width <= 0 || text.size() <= width) continue;
+        qsizetype keep = width;
+        if (text.at(keep - 1).isHighSurrogate()) --keep;
+        Debug_Code::LogMessage(QStringLiteral("%1.%2: %3.%4 cut to %5 of its %6 characters: %7")
+                                   .arg(kModule, procedure, table, columns[i])
+                                   .arg(keep)
+                                   .arg(text.size())
+                                   .arg(text),
+                               Debug_Code::SevereWarning);
+        values[i] = text.left(keep);
+    }
+}
+
 // Runs one statement on a connection of its own; the failure lines are collected.
 bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVariantList& values,
                   QStringList* failures)
@@ -108,6 +131,9 @@ bool addWorkRow(const QString& procedure, const QString& table, const QString& p
                         filePath,
                         fileDateValue(fileDate)};
     values += extraValues;
+    QStringList bound = columns;
+    bound.removeAt(6); // Date_Time comes from the server
+    fitToColumns(procedure, table, bound, values);
     QStringList failures;
     const QString sql =
         QStringLiteral("Insert into %1 (%2) values (%3)")
@@ -147,18 +173,28 @@ bool AuditEvent(const AuditEventData& row)
         "Scanner_Settings, Enhancement_Settings, File_Creation_Date_Time) values (%NOW%, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QVariantList values{row.jobName,          row.moduleType,
-                              row.otherDestination, row.inputFileName,
-                              row.inputFolder,      row.outputFileName,
-                              row.outputFolder,     row.outputEmailAddress,
-                              row.outputFtpServer,  outputFormat(row, job),
-                              row.outputFileSize,   row.numberOfPages,
-                              row.elapsedTime,      row.routingRuleName,
-                              row.processedBy,      row.indexFile,
-                              row.indexFile2,       row.keyStrokes,
-                              row.workstation,      row.operatorName,
-                              row.zoneErrors,       scanner,
-                              enhancement,          fileDateValue(row.fileDate)};
+    // The columns of the bound values, in their order (Date_Time comes from the server).
+    static const QStringList columns =
+        QStringLiteral(
+            "Job_Type Module_Type Other_Destination Input_Filename Input_Directory Output_Filename "
+            "Output_Directory Output_Email_Address Output_FTPServer_Address Output_File_Format "
+            "Output_File_Size Number_Of_Pages Elapsed_Time Routing_Rulename Processed_By "
+            "ZDX_Index_File ZDX_Index_File2 Key_Strokes Workstation_Name Operator_Name Zone_Errors "
+            "Scanner_Settings Enhancement_Settings File_Creation_Date_Time")
+            .split(u' ');
+    QVariantList values{row.jobName,          row.moduleType,
+                        row.otherDestination, row.inputFileName,
+                        row.inputFolder,      row.outputFileName,
+                        row.outputFolder,     row.outputEmailAddress,
+                        row.outputFtpServer,  outputFormat(row, job),
+                        row.outputFileSize,   row.numberOfPages,
+                        row.elapsedTime,      row.routingRuleName,
+                        row.processedBy,      row.indexFile,
+                        row.indexFile2,       row.keyStrokes,
+                        row.workstation,      row.operatorName,
+                        row.zoneErrors,       scanner,
+                        enhancement,          fileDateValue(row.fileDate)};
+    fitToColumns(procedure, QStringLiteral("Completed_Work"), columns, values);
     QStringList failures;
     return runStatement(procedure, sql, values, &failures) ||
            reportFailure(QStringLiteral("Failed to update Completed_Work table - "), failures);
@@ -205,6 +241,12 @@ bool RemoveFileFromCurrentWorkAudit(const QString& jobName, const QString& modul
         sql += QStringLiteral(" and File_Name = ?");
         values << fileNamePart(filePath);
     }
+    // Matched as the row was written: cut to the same widths.
+    fitToColumns(QStringLiteral("RemoveFileFromCurrentWorkAudit"), QStringLiteral("Current_Work"),
+                 {QStringLiteral("Job_Type"), QStringLiteral("Module_Type"),
+                  QStringLiteral("Workstation_Name"), QStringLiteral("Operator_Name"),
+                  QStringLiteral("File_Name")},
+                 values);
     QStringList failures;
     return runStatement(QStringLiteral("RemoveFileFromCurrentWorkAudit"), sql, values, &failures) ||
            reportFailure(QStringLiteral("Failed to update Current_Work statistics - "), failures);

@@ -273,6 +273,56 @@ TEST_P(AuditDatabaseTest, DeletedAndRoutedRowsKeepTheirValues)
     EXPECT_EQ(routed.value(0, "File_Name").toString(), QStringLiteral("moved.tif"));
 }
 
+// Values longer than their columns (a deep path, a long job name) are cut to the column's
+// width, with a line in the log, so that a server that refuses longer values still takes
+// the row; removal matches the row as it was stored.
+TEST_P(AuditDatabaseTest, ValuesLongerThanTheirColumnsAreCutNotRefused)
+{
+    ASSERT_TRUE(PrepareAuditDatabase());
+    const QString folder = QStringLiteral("/srv/") + QString(300, u'd');
+    const QString path = folder + QStringLiteral("/page.tif");
+    // A character outside the basic plane that would be split by the cut is left out whole.
+    const QString job = QString(254, u'j') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("tail");
+    const QString workstation = QString(90, u'w');
+    MsgBoxRecorder boxes;
+
+    ASSERT_TRUE(AuditCurrentWorkAddEvent(job, "QVX", workstation, "ann", path, "now", "2024/01/02 03:04:05"));
+    const Db::Recordset current = rows(QStringLiteral("select * from Current_Work"));
+    ASSERT_EQ(current.rowCount(), 1);
+    EXPECT_EQ(current.value(0, "File_Path").toString(), path.left(255));
+    EXPECT_EQ(current.value(0, "File_Name").toString(), QStringLiteral("page.tif"));
+    EXPECT_EQ(current.value(0, "Job_Type").toString(), QString(254, u'j'));
+    EXPECT_EQ(current.value(0, "Workstation_Name").toString(), workstation.left(80));
+    EXPECT_FALSE(texts().filter(QStringLiteral("File_Path")).filter(QStringLiteral("cut")).isEmpty());
+    EXPECT_FALSE(texts().filter(QStringLiteral("Workstation_Name")).filter(QStringLiteral("cut")).isEmpty());
+    ASSERT_TRUE(RemoveFileFromCurrentWorkAudit(job, "QVX", workstation, "ann", path));
+    EXPECT_EQ(count("Current_Work"), 0) << "the row is found by the values it was stored with";
+
+    ASSERT_TRUE(AuditRoutedWorkAddEvent("Scan", "QVX", "WS1", "ann", path, "now", "", job, path));
+    const Db::Recordset routed = rows(QStringLiteral("select * from Routed_Work"));
+    ASSERT_EQ(routed.rowCount(), 1);
+    EXPECT_EQ(routed.value(0, "Routed_To_File_Path").toString(), path.left(255));
+    EXPECT_EQ(routed.value(0, "Routed_To_Job_Type").toString(), QString(254, u'j'));
+
+    AuditEventData row;
+    row.skipChecks = true;
+    row.jobName = QStringLiteral("Scan");
+    row.moduleType = QStringLiteral("ROUTING");
+    row.otherDestination = QString(100, u'o');
+    row.outputFolder = folder;
+    row.outputFileName = QStringLiteral("out.tif");
+    row.outputFormat = QStringLiteral("TIFFG4");
+    row.operatorName = QStringLiteral("ann");
+    ASSERT_TRUE(AuditEvent(row));
+    const Db::Recordset completed = rows(QStringLiteral("select * from Completed_Work"));
+    ASSERT_EQ(completed.rowCount(), 1);
+    EXPECT_EQ(completed.value(0, "Other_Destination").toString(), QString(80, u'o'));
+    EXPECT_EQ(completed.value(0, "Output_Directory").toString(), folder.left(255));
+    EXPECT_EQ(completed.value(0, "Output_File_Format").toString(), QStringLiteral("TIFFG"));
+    EXPECT_EQ(completed.value(0, "Output_Filename").toString(), QStringLiteral("out.tif"));
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
+}
+
 TEST_F(AuditFileTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
 {
     // No tables: every write fails.
