@@ -20,10 +20,10 @@ namespace {
 const QString kModule = QStringLiteral("Common_Functions");
 
 // Records the engine's complaint about a pattern as the current error and logs it.
-void logRejectedPattern(const QString& procedure, const RegExp::Result& result)
+void logRejectedPattern(const QString& procedure, const QString& why)
 {
     Err::setCurrent(ErrorInfo{Err::RegExpSyntaxError, QStringLiteral("RegExp"),
-                              QStringLiteral("Syntax error in regular expression: ") + result.error});
+                              QStringLiteral("Syntax error in regular expression: ") + why});
     Debug_Code::LogError(kModule, procedure, QString());
 }
 
@@ -107,10 +107,10 @@ bool EndsWith(const QString& text, const QString& suffix, CompareMode mode)
 
 bool StringContains(const QString& text, const QString& pattern, bool ignoreCase)
 {
-    RegExp::Result result;
-    const bool found = RegExp::test(pattern, text, ignoreCase, &result);
-    if (!result.ok) {
-        logRejectedPattern(QStringLiteral("StringContains"), result);
+    QString rejected;
+    const bool found = RegExp::test(pattern, text, ignoreCase, &rejected);
+    if (!rejected.isEmpty()) {
+        logRejectedPattern(QStringLiteral("StringContains"), rejected);
         return false;
     }
     return found;
@@ -118,10 +118,11 @@ bool StringContains(const QString& text, const QString& pattern, bool ignoreCase
 
 bool TextMatchesWildcard(const QString& text, const QString& wildcard, bool ignoreCase)
 {
-    RegExp::Result result;
-    const QStringList found = RegExp::matches(wildcardToPattern(wildcard), text, ignoreCase, false, &result);
-    if (!result.ok) {
-        logRejectedPattern(QStringLiteral("TextMatchesWildcard"), result);
+    QString rejected;
+    const QStringList found =
+        RegExp::matches(wildcardToPattern(wildcard), text, ignoreCase, false, &rejected);
+    if (!rejected.isEmpty()) {
+        logRejectedPattern(QStringLiteral("TextMatchesWildcard"), rejected);
         return false;
     }
     return found.size() == 1;
@@ -291,10 +292,10 @@ QString ReplaceAtPosition(const QString& text, const QString& find, const QStrin
 
 QString ReplaceRegEx(const QString& text, const QString& pattern, const QString& replacement, bool ignoreCase)
 {
-    RegExp::Result result;
-    const QString replaced = RegExp::replace(text, pattern, replacement, ignoreCase, true, &result);
-    if (!result.ok) {
-        logRejectedPattern(QStringLiteral("ReplaceRegEx"), result);
+    QString rejected;
+    const QString replaced = RegExp::replace(text, pattern, replacement, ignoreCase, true, &rejected);
+    if (!rejected.isEmpty()) {
+        logRejectedPattern(QStringLiteral("ReplaceRegEx"), rejected);
         return text;
     }
     return replaced;

@@ -132,8 +132,9 @@ bool FastINI_Class::SettingExists(const QString& section, const QString& key)
 
 void FastINI_Class::writeKey(const QString& section, const QString& key, const QString& value)
 {
-    if (!ProfileFile::WriteString(m_filePath, section, key, value)) {
-        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+    QString why;
+    if (!ProfileFile::WriteString(m_filePath, section, key, value, &why)) {
+        Debug_Code::LogMessage(why, Debug_Code::Warning);
         Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
     }
 }
@@ -159,11 +160,12 @@ void FastINI_Class::SaveChangedSetting(const QString& section, const QString& ke
 {
     CacheOrRemoveSetting(section, key, value, def);
     if (m_bulkSave) return;
+    QString why;
     if (value != def) {
         writeKey(section, key, value);
-    } else if (!ProfileFile::DeleteKey(m_filePath, section, key)) {
+    } else if (!ProfileFile::DeleteKey(m_filePath, section, key, &why)) {
         // A value back at its default leaves the file too, so the old value cannot return.
-        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+        Debug_Code::LogMessage(why, Debug_Code::Warning);
         Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
     }
 }
@@ -207,8 +209,9 @@ void FastINI_Class::SaveSection(const QString& section)
 {
     INISection_Class* s = sectionFor(section);
     if (!s || !s->HasChanged()) return;
-    if (!ProfileFile::WriteSection(m_filePath, s->name(), s->SectionString())) {
-        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+    QString why;
+    if (!ProfileFile::WriteSection(m_filePath, s->name(), s->SectionString(), &why)) {
+        Debug_Code::LogMessage(why, Debug_Code::Warning);
         Debug_Code::LogError(kModule, kSource, QStringLiteral("Failed to save setting section to file"));
         Err::raise(SettingsFileError::SaveSection, kSource,
                    QStringLiteral("Failed to save setting section to file"));
@@ -217,8 +220,9 @@ void FastINI_Class::SaveSection(const QString& section)
 
 void FastINI_Class::DeleteSection(const QString& section)
 {
-    if (!ProfileFile::DeleteSection(m_filePath, section)) {
-        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+    QString why;
+    if (!ProfileFile::DeleteSection(m_filePath, section, &why)) {
+        Debug_Code::LogMessage(why, Debug_Code::Warning);
         Err::raise(SettingsFileError::DeleteSection, kSource + QStringLiteral(".DeleteSection"),
                    QStringLiteral("Failed to delete section from file"));
     }
@@ -243,7 +247,9 @@ void FastINI_Class::BeginBatch()
 bool FastINI_Class::EndBatch()
 {
     if (m_batches.empty()) return true;
-    const bool ok = m_batches.back()->commit();
+    QString why;
+    const bool ok = m_batches.back()->commit(&why);
     m_batches.pop_back();
+    if (!ok) Debug_Code::LogMessage(why, Debug_Code::Warning);
     return ok;
 }

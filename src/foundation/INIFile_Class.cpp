@@ -34,8 +34,9 @@ bool INIFile_Class::GetBooleanSetting(const QString& section, const QString& key
 
 void INIFile_Class::SaveSetting(const QString& section, const QString& key, const QString& value)
 {
-    if (!ProfileFile::WriteString(m_filePath, section, key, value)) {
-        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+    QString why;
+    if (!ProfileFile::WriteString(m_filePath, section, key, value, &why)) {
+        Debug_Code::LogMessage(why, Debug_Code::Warning);
         Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
     }
 }
@@ -52,8 +53,9 @@ void INIFile_Class::SaveBooleanSetting(const QString& section, const QString& ke
 
 void INIFile_Class::DeleteSection(const QString& section)
 {
-    if (!ProfileFile::DeleteSection(m_filePath, section)) {
-        Debug_Code::LogMessage(ProfileFile::LastError(), Debug_Code::Warning);
+    QString why;
+    if (!ProfileFile::DeleteSection(m_filePath, section, &why)) {
+        Debug_Code::LogMessage(why, Debug_Code::Warning);
         Err::raise(SettingsFileError::DeleteSection, kSource + QStringLiteral(".DeleteSection"),
                    QStringLiteral("Failed to delete section from file"));
     }

@@ -1,6 +1,7 @@
 #include "foundation/Registry_Code.h"
 
 #include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
 
 namespace Registry_Code {
 QString GetRegistryValue(Registry::Root root, const QString& keyPath, const QString& valueName,
@@ -13,6 +14,10 @@ QString GetRegistryValue(Registry::Root root, const QString& keyPath, const QStr
 
 void DeleteRegistrySubKey(Registry::Root root, const QString& keyPath, const QString& subKeyName)
 {
-    Registry::deleteSubKey(root, keyPath, subKeyName);
+    // The caller goes on whatever happens; the log keeps why a subkey stayed.
+    QString why;
+    if (!Registry::deleteSubKey(root, keyPath, subKeyName, &why))
+        Debug_Code::LogMessage(QStringLiteral("Registry_Code.DeleteRegistrySubKey: ") + why,
+                               Debug_Code::Warning);
 }
 } // namespace Registry_Code

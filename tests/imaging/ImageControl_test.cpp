@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -289,6 +290,39 @@ TEST(ImageControl, UndoRestoresTheLastChangeOnce)
     control.setUndoEnabled(false);
     ASSERT_TRUE(control.createBlank(50, 40, 8, Qt::white));
     EXPECT_FALSE(control.undo());
+}
+
+// A change that cannot be made says why in lastError(), whatever failed before it, and
+// leaves the page (and the undo page) as they were.
+TEST(ImageControl, AChangeThatFailsSaysWhy)
+{
+    ImageControl control;
+    EXPECT_FALSE(control.rotate(90));
+    EXPECT_EQ(control.lastError(), QStringLiteral("Cannot rotate: no page is loaded"));
+
+    ASSERT_FALSE(control.load(QStringLiteral("/no/such/file.tif"), 1));
+    control.assignImage(PixImage::blank(80, 60, 1, Qt::white));
+    control.setUndoEnabled(true);
+    const struct
+    {
+        const char* name;
+        std::function<bool()> change;
+        QString error;
+    } cases[] = {
+        {"crop outside the page", [&] { return control.crop(QRect(500, 500, 10, 10)); },
+         QStringLiteral("Cannot crop the 80 x 60 page of 1 bits")},
+        {"resize to nothing", [&] { return control.resize(0, 10); },
+         QStringLiteral("Cannot resize the 80 x 60 page of 1 bits")},
+        {"fill with no colour", [&] { return control.fill(QRect(0, 0, 5, 5), QColor()); },
+         QStringLiteral("Cannot fill an area of the 80 x 60 page of 1 bits")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(control.lastError(), c.error);
+        EXPECT_EQ(control.width(), 80);
+        EXPECT_FALSE(control.undo()) << "a failed change leaves nothing to undo";
+    }
 }
 
 TEST(ImageControl, ASaveThatCannotBeWrittenLeavesNoFile)

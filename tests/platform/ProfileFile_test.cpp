@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,15 +104,62 @@ TEST_F(ProfileFileTest, RefusesTextsThatWouldBreakTheFile)
 {
     ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1"));
     const QByteArray before = bytes();
-    EXPECT_FALSE(ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"),
-                                          QStringLiteral("1\r\n[Evil]")));
-    EXPECT_FALSE(
-        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("1")));
-    EXPECT_FALSE(
-        ProfileFile::WriteString(cfg(), QStringLiteral("S]x"), QStringLiteral("k"), QStringLiteral("1")));
-    EXPECT_FALSE(ProfileFile::WriteSection(cfg(), QStringLiteral("S"), {QStringLiteral("[Evil]")}));
-    EXPECT_FALSE(ProfileFile::LastError().isEmpty());
+    const struct
+    {
+        const char* name;
+        std::function<bool(QString*)> write;
+        QString reason;
+    } cases[] = {
+        {"value with a line break",
+         [&](QString* e) {
+             return ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"),
+                                             QStringLiteral("1\r\n[Evil]"), e);
+         },
+         QStringLiteral("A setting cannot hold a line break: k")},
+        {"key with =",
+         [&](QString* e) {
+             return ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("a=b"),
+                                             QStringLiteral("1"), e);
+         },
+         QStringLiteral("Invalid key name: a=b")},
+        {"section with ]",
+         [&](QString* e) {
+             return ProfileFile::WriteString(cfg(), QStringLiteral("S]x"), QStringLiteral("k"),
+                                             QStringLiteral("1"), e);
+         },
+         QStringLiteral("Invalid section name: S]x")},
+        {"section line starting a section",
+         [&](QString* e) {
+             return ProfileFile::WriteSection(cfg(), QStringLiteral("S"), {QStringLiteral("[Evil]")}, e);
+         },
+         QStringLiteral("A setting cannot hold a line break or start a section: [Evil]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(c.write(&error));
+        EXPECT_EQ(error, c.reason);
+        EXPECT_FALSE(c.write(nullptr)) << "the reason is optional";
+    }
     EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(ProfileFileTest, AFileThatCannotBeWrittenSaysWhy)
+{
+    const QString gone = tmp.file(QStringLiteral("gone/Velmora.cfg"));
+    QString error;
+    EXPECT_FALSE(ProfileFile::WriteString(gone, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1"),
+                                          &error));
+    EXPECT_TRUE(error.contains(gone)) << error.toStdString();
+
+    error.clear();
+    {
+        ProfileFile::Batch batch(gone);
+        ASSERT_TRUE(ProfileFile::DeleteSection(gone, QStringLiteral("S"), &error))
+            << "kept until the batch ends";
+        EXPECT_FALSE(batch.commit(&error));
+    }
+    EXPECT_TRUE(error.contains(gone)) << error.toStdString();
 }
 
 TEST_F(ProfileFileTest, BatchWritesOnceWhenTheOutermostBatchEnds)

@@ -45,6 +45,7 @@ public:
     bool load(const QString& file, int page);
     void unload();
     int loadStatus() const { return m_loadStatus; }
+    // Why the last load, save or change of the page that failed did so.
     QString lastError() const { return m_lastError; }
     void resetLoadStatus();
 
@@ -155,8 +156,9 @@ private:
     void rememberForUndo();
 
     ImageFiles::SaveOptions saveOptions() const;
-    // Applies a change to the page, keeping the old page for undo when it worked.
-    bool applyChange(const std::function<bool(PixImage&)>& op);
+    // Applies a change to the page, keeping the old page for undo when it worked; when it
+    // fails, lastError() says "Cannot <what> ..." and which page.
+    bool applyChange(const char* what, const std::function<bool(PixImage&)>& op);
 
     PixImage m_image;
     ImageFiles::PageTags m_tags;

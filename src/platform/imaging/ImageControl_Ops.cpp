@@ -1,49 +1,64 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageOps.h"
 
-bool ImageControl::applyChange(const std::function<bool(PixImage&)>& op)
+bool ImageControl::applyChange(const char* what, const std::function<bool(PixImage&)>& op)
 {
-    if (m_image.isNull()) return false;
-    if (!m_undoEnabled) return op(m_image);
+    const QString action = QStringLiteral("Cannot ") + QLatin1StringView(what);
+    if (m_image.isNull()) {
+        m_lastError = action + QStringLiteral(": no page is loaded");
+        return false;
+    }
+    const QString page =
+        QStringLiteral(" the %1 x %2 page of %3 bits").arg(width()).arg(height()).arg(bitsPerPixel());
+    if (!m_undoEnabled) {
+        if (op(m_image)) return true;
+        m_lastError = action + page;
+        return false;
+    }
     PixImage before = m_image;
-    if (!op(m_image)) return false;
+    if (!op(m_image)) {
+        m_lastError = action + page;
+        return false;
+    }
     m_undo = std::move(before);
     return true;
 }
 
 bool ImageControl::negate()
 {
-    return applyChange([](PixImage& p) { return ImageOps::negate(p); });
+    return applyChange("negate", [](PixImage& p) { return ImageOps::negate(p); });
 }
 
 bool ImageControl::mirror()
 {
-    return applyChange([](PixImage& p) { return ImageOps::mirror(p); });
+    return applyChange("mirror", [](PixImage& p) { return ImageOps::mirror(p); });
 }
 
 bool ImageControl::rotate(double degrees)
 {
-    return applyChange([degrees](PixImage& p) { return ImageOps::rotate(p, degrees); });
+    return applyChange("rotate", [degrees](PixImage& p) { return ImageOps::rotate(p, degrees); });
 }
 
 bool ImageControl::resize(int width, int height)
 {
-    return applyChange([=](PixImage& p) { return ImageOps::resize(p, width, height); });
+    return applyChange("resize", [=](PixImage& p) { return ImageOps::resize(p, width, height); });
 }
 
 bool ImageControl::crop(const QRect& rect)
 {
-    return applyChange([&rect](PixImage& p) { return ImageOps::crop(p, rect); });
+    return applyChange("crop", [&rect](PixImage& p) { return ImageOps::crop(p, rect); });
 }
 
 bool ImageControl::autoBorderCrop(double tolerance, int mode)
 {
-    return applyChange([=](PixImage& p) { return ImageOps::autoBorderCrop(p, tolerance, mode); });
+    return applyChange("crop the borders of",
+                       [=](PixImage& p) { return ImageOps::autoBorderCrop(p, tolerance, mode); });
 }
 
 bool ImageControl::convertTo1Bit(int dither)
 {
-    return applyChange([dither](PixImage& p) { return ImageOps::convertTo1Bit(p, dither); });
+    return applyChange("convert to 1 bit",
+                       [dither](PixImage& p) { return ImageOps::convertTo1Bit(p, dither); });
 }
 
 qint64 ImageControl::countColour(const QColor& colour) const
@@ -53,43 +68,44 @@ qint64 ImageControl::countColour(const QColor& colour) const
 
 bool ImageControl::colourRange(const QColor& low, const QColor& high, const QColor& newColour)
 {
-    return applyChange([&](PixImage& p) { return ImageOps::colourRange(p, low, high, newColour); });
+    return applyChange("change the colour range of",
+                       [&](PixImage& p) { return ImageOps::colourRange(p, low, high, newColour); });
 }
 
 bool ImageControl::fill(const QRect& rect, const QColor& colour)
 {
-    return applyChange([&](PixImage& p) { return ImageOps::fill(p, rect, colour); });
+    return applyChange("fill an area of", [&](PixImage& p) { return ImageOps::fill(p, rect, colour); });
 }
 
 bool ImageControl::despeckle(int size)
 {
-    return applyChange([size](PixImage& p) { return ImageOps::despeckle(p, size); });
+    return applyChange("despeckle", [size](PixImage& p) { return ImageOps::despeckle(p, size); });
 }
 
 bool ImageControl::thicken()
 {
-    return applyChange([](PixImage& p) { return ImageOps::thicken(p); });
+    return applyChange("thicken", [](PixImage& p) { return ImageOps::thicken(p); });
 }
 
 bool ImageControl::thin()
 {
-    return applyChange([](PixImage& p) { return ImageOps::thin(p); });
+    return applyChange("thin", [](PixImage& p) { return ImageOps::thin(p); });
 }
 
 bool ImageControl::deskew(int type, double* angle)
 {
-    return applyChange([=](PixImage& p) { return ImageOps::deskew(p, type, angle); });
+    return applyChange("deskew", [=](PixImage& p) { return ImageOps::deskew(p, type, angle); });
 }
 
 bool ImageControl::lowResolutionEnhancement()
 {
-    return applyChange([](PixImage& p) { return ImageOps::lowResolutionEnhancement(p); });
+    return applyChange("enhance", [](PixImage& p) { return ImageOps::lowResolutionEnhancement(p); });
 }
 
 void ImageControl::assignImage(const PixImage& image)
 {
     if (m_merging && m_workingArea.isValid() && !m_image.isNull()) {
-        applyChange([&](PixImage& p) { return ImageOps::paste(p, m_workingArea, image); });
+        applyChange("paste into", [&](PixImage& p) { return ImageOps::paste(p, m_workingArea, image); });
         return;
     }
     rememberForUndo();

@@ -75,12 +75,19 @@ struct FileState
 
 std::recursive_mutex g_mutex;
 QHash<QString, FileState> g_files;
-thread_local QString g_lastError;
+thread_local QString g_why; // why the call in progress on this thread failed
 
 bool fail(const QString& why)
 {
-    g_lastError = why;
+    g_why = why;
     return false;
+}
+
+// The result of a public call, with the reason of a failure handed to the caller.
+bool reported(bool ok, QString* error)
+{
+    if (!ok && error) *error = g_why;
+    return ok;
 }
 
 QString errnoText()
@@ -406,35 +413,33 @@ QString ReadString(const QString& file, const QString& section, const QString& k
     return def;
 }
 
-bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value)
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* error)
 {
-    if (!validSection(section) || !validKey(key)) return false;
-    if (hasLineBreak(value)) return fail(QStringLiteral("A setting cannot hold a line break: ") + key);
-    return submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}});
+    if (!validSection(section) || !validKey(key)) return reported(false, error);
+    if (hasLineBreak(value))
+        return reported(fail(QStringLiteral("A setting cannot hold a line break: ") + key), error);
+    return reported(submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}}), error);
 }
 
-bool WriteSection(const QString& file, const QString& section, const QStringList& lines)
+bool WriteSection(const QString& file, const QString& section, const QStringList& lines, QString* error)
 {
-    if (!validSection(section)) return false;
+    if (!validSection(section)) return reported(false, error);
     for (const QString& l : lines)
         if (hasLineBreak(l) || l.trimmed().startsWith(u'['))
-            return fail(QStringLiteral("A setting cannot hold a line break or start a section: ") + l);
-    return submit(file, Op{OpKind::WriteSection, section.trimmed(), {}, {}, lines});
+            return reported(
+                fail(QStringLiteral("A setting cannot hold a line break or start a section: ") + l), error);
+    return reported(submit(file, Op{OpKind::WriteSection, section.trimmed(), {}, {}, lines}), error);
 }
 
-bool DeleteKey(const QString& file, const QString& section, const QString& key)
+bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* error)
 {
-    return submit(file, Op{OpKind::DeleteKey, section.trimmed(), key.trimmed(), {}, {}});
+    return reported(submit(file, Op{OpKind::DeleteKey, section.trimmed(), key.trimmed(), {}, {}}), error);
 }
 
-bool DeleteSection(const QString& file, const QString& section)
+bool DeleteSection(const QString& file, const QString& section, QString* error)
 {
-    return submit(file, Op{OpKind::DeleteSection, section.trimmed(), {}, {}, {}});
-}
-
-QString LastError()
-{
-    return g_lastError;
+    return reported(submit(file, Op{OpKind::DeleteSection, section.trimmed(), {}, {}, {}}), error);
 }
 
 Batch::Batch(const QString& file) : m_file(absolute(file))
@@ -448,14 +453,14 @@ Batch::~Batch()
     commit();
 }
 
-bool Batch::commit()
+bool Batch::commit(QString* error)
 {
     if (!m_open) return true;
     m_open = false;
     std::lock_guard guard(g_mutex);
     FileState& st = g_files[m_file];
     if (--st.batchDepth > 0) return true;
-    return flush(st, m_file);
+    return reported(flush(st, m_file), error);
 }
 
 void DropCache()

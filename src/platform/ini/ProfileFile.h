@@ -32,18 +32,19 @@ bool HasSection(const QString& file, const QString& section);
 // or the default when the section or key is absent.
 QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def);
 
+// The writes return false when they fail, with the reason in *error (when given).
+//
 // Sets a key (replacing it in place, or adding it at the end of its section; a missing
 // section is added at the end of the file). Values and names that would break the file's
 // lines (line breaks; a key holding "=" or starting with "["; a section name holding "]")
 // are refused.
-bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value);
+bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
+                 QString* error = nullptr);
 // Replaces the whole body of a section with the given "key=value" lines.
-bool WriteSection(const QString& file, const QString& section, const QStringList& lines);
-bool DeleteKey(const QString& file, const QString& section, const QString& key);
-bool DeleteSection(const QString& file, const QString& section);
-
-// Why the last failed call on this thread failed.
-QString LastError();
+bool WriteSection(const QString& file, const QString& section, const QStringList& lines,
+                  QString* error = nullptr);
+bool DeleteKey(const QString& file, const QString& section, const QString& key, QString* error = nullptr);
+bool DeleteSection(const QString& file, const QString& section, QString* error = nullptr);
 
 // Defers writes to the file until the outermost Batch on it ends (or commit() is called).
 class Batch
@@ -53,8 +54,9 @@ public:
     ~Batch();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
-    // Ends this batch; writes the file when it is the outermost one. False when the write failed.
-    bool commit();
+    // Ends this batch; writes the file when it is the outermost one. False when the write
+    // failed, with the reason in *error (when given).
+    bool commit(QString* error = nullptr);
 
 private:
     QString m_file;

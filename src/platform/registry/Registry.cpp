@@ -74,11 +74,22 @@ QString appGroup(const QString& appName, const QString& section)
     return QStringLiteral("Software/VB and VBA Program Settings/") + appName + u'/' + section;
 }
 
-bool synced(QSettings& s)
+// Writes the changes to the file; false with the reason in *error when that failed.
+bool synced(QSettings& s, QString* error)
 {
     s.sync();
     storeWritten();
-    return s.status() == QSettings::NoError;
+    switch (s.status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::AccessError:
+        if (error) *error = QStringLiteral("Cannot write the registry file ") + s.fileName();
+        return false;
+    case QSettings::FormatError:
+        if (error) *error = QStringLiteral("The registry file is damaged: ") + s.fileName();
+        return false;
+    }
+    return false;
 }
 } // namespace
 
@@ -111,19 +122,19 @@ Value read(Root root, const QString& keyPath, const QString& name)
     return v;
 }
 
-bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text)
+bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text, QString* error)
 {
     QSettings& s = store();
     s.setValue(group(root, keyPath) + u'/' + name, kString + text);
-    return synced(s);
+    return synced(s, error);
 }
 
-bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value)
+bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value, QString* error)
 {
     QSettings& s = store();
     s.setValue(group(root, keyPath) + u'/' + name,
                kDWord + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')));
-    return synced(s);
+    return synced(s, error);
 }
 
 bool keyExists(Root root, const QString& keyPath)
@@ -137,12 +148,15 @@ bool keyExists(Root root, const QString& keyPath)
     return exists;
 }
 
-bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey)
+bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey, QString* error)
 {
-    if (subKey.isEmpty()) return false;
+    if (subKey.isEmpty()) {
+        if (error) *error = QStringLiteral("No subkey named under ") + keyPath;
+        return false;
+    }
     QSettings& s = store();
     s.remove(group(root, keyPath) + u'/' + subKey);
-    return synced(s);
+    return synced(s, error);
 }
 
 QString appSetting(const QString& appName, const QString& section, const QString& key, const QString& def)
@@ -151,8 +165,9 @@ QString appSetting(const QString& appName, const QString& section, const QString
     return v.type == Type::String ? v.text : def;
 }
 
-bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
+bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value,
+                    QString* error)
 {
-    return writeString(Root::CurrentUser, appGroup(appName, section), key, value);
+    return writeString(Root::CurrentUser, appGroup(appName, section), key, value, error);
 }
 } // namespace Registry

@@ -18,18 +18,23 @@ struct Value
 };
 
 // keyPath uses "\" or "/" between its parts ("Software\Pellinor\Velmora\Settings").
+// The writes return false when the file could not be written, with the reason in *error
+// (when given).
 Value read(Root root, const QString& keyPath, const QString& name);
-bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text);
-bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value);
+bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text,
+                 QString* error = nullptr);
+bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value,
+                QString* error = nullptr);
 // True when the key holds any value or subkey (it can be opened).
 bool keyExists(Root root, const QString& keyPath);
 // Removes a subkey with all its values and subkeys.
-bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey);
+bool deleteSubKey(Root root, const QString& keyPath, const QString& subKey, QString* error = nullptr);
 
 // The per-user application settings of an application (section, key), as older
 // versions kept them; the default when missing.
 QString appSetting(const QString& appName, const QString& section, const QString& key, const QString& def);
-bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
+bool saveAppSetting(const QString& appName, const QString& section, const QString& key, const QString& value,
+                    QString* error = nullptr);
 
 // The file that holds the values.
 QString storePath();

@@ -4,14 +4,11 @@
 
 namespace RegExp {
 namespace {
-QRegularExpression compile(const QString& pattern, bool ignoreCase, Result* result)
+QRegularExpression compile(const QString& pattern, bool ignoreCase, QString* error)
 {
     QRegularExpression re(pattern, ignoreCase ? QRegularExpression::CaseInsensitiveOption
                                               : QRegularExpression::NoPatternOption);
-    if (!re.isValid() && result) {
-        result->ok = false;
-        result->error = re.errorString();
-    }
+    if (!re.isValid() && error) *error = re.errorString();
     return re;
 }
 
@@ -57,16 +54,16 @@ QString expand(const QString& replacement, const QRegularExpressionMatch& m)
 }
 } // namespace
 
-bool test(const QString& pattern, const QString& text, bool ignoreCase, Result* result)
+bool test(const QString& pattern, const QString& text, bool ignoreCase, QString* error)
 {
-    const QRegularExpression re = compile(pattern, ignoreCase, result);
+    const QRegularExpression re = compile(pattern, ignoreCase, error);
     return re.isValid() && re.match(text).hasMatch();
 }
 
-QStringList matches(const QString& pattern, const QString& text, bool ignoreCase, bool global, Result* result)
+QStringList matches(const QString& pattern, const QString& text, bool ignoreCase, bool global, QString* error)
 {
     QStringList out;
-    const QRegularExpression re = compile(pattern, ignoreCase, result);
+    const QRegularExpression re = compile(pattern, ignoreCase, error);
     if (!re.isValid()) return out;
     if (!global) {
         const auto m = re.match(text);
@@ -80,9 +77,9 @@ QStringList matches(const QString& pattern, const QString& text, bool ignoreCase
 }
 
 QString replace(const QString& text, const QString& pattern, const QString& replacement, bool ignoreCase,
-                bool global, Result* result)
+                bool global, QString* error)
 {
-    const QRegularExpression re = compile(pattern, ignoreCase, result);
+    const QRegularExpression re = compile(pattern, ignoreCase, error);
     if (!re.isValid()) return text;
     QString out;
     qsizetype last = 0;
