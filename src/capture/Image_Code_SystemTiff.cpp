@@ -6,6 +6,7 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/PDF_Code_PdfToTiff.h"
 #include "capture/PDF_Code_Resolution.h"
+#include "capture/ProgressReport.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -23,6 +24,9 @@
 
 namespace Image_Code {
 namespace {
+// Tenths of a second the progress window stays after a combine completes.
+constexpr int32_t kProgressCloseDelay = 10;
+
 // A tag 306 text that is a date: the system's own form, or the TIFF standard form
 // "yyyy:mm:dd hh:nn" (with or without seconds).
 bool readDateTag(const QString& text, QDateTime* date)
@@ -338,7 +342,7 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
 
 bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
                        ImageControl& control, bool uncompressedColour, bool lossless,
-                       const QString& outputName, int32_t defaultFileType)
+                       const QString& outputName, ProgressReport* progress, int32_t defaultFileType)
 {
     const QString procedure = QStringLiteral("CombineImageFiles");
     if (files.isEmpty()) return failed(procedure, QStringLiteral("No files to combine"));
@@ -347,27 +351,43 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
                              ? QFileInfo(sorted.first()).completeBaseName() + QStringLiteral(".tif")
                              : outputName;
     const QString output = FileSystem::BuildPath(outputFolder, name);
+    if (progress)
+        progress->ShowDialog(QStringLiteral("Combining Files"), true, QString(), false,
+                             static_cast<int32_t>(sorted.size()), false, kProgressCloseDelay, true);
+    const auto status = [progress](const QString& text, qsizetype step) {
+        if (progress) progress->UpdateStatus(text, static_cast<int32_t>(step));
+    };
+    const auto finish = [progress, &procedure](bool ok, const QString& why) {
+        if (progress)
+            progress->Complete(ok ? QStringLiteral("Combine Succeeded") : QStringLiteral("Combine Failed"));
+        return ok || failed(procedure, why);
+    };
     // The combined file is built apart and replaces the output only when every file was
     // added. An existing output is appended to, unless it is one of the files being
     // combined (it would then hold its own pages twice).
     WorkFile combined(QStringLiteral("tif"));
-    if (!combined.ok()) return false;
+    if (!combined.ok()) return finish(false, QStringLiteral("No work file"));
     bool outputIsInput = false;
     for (const QString& file : sorted)
-        outputIsInput = outputIsInput || Common_Functions::IsSamePath(file, output, BinaryCompare);
+        outputIsInput = outputIsInput || FileSystem::IsSameFile(file, output);
     if (QFileInfo::exists(output) && !outputIsInput &&
         !Common_Functions::CopyFileOver(output, combined.path()))
-        return failed(procedure, QStringLiteral("Cannot read %1").arg(output));
+        return finish(false, QStringLiteral("Cannot read %1").arg(output));
     if (!QFileInfo::exists(output) || outputIsInput) QFile::resize(combined.path(), 0);
-    for (const QString& file : sorted) {
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const QString& file = sorted[i];
         int32_t type = GetImageFileType(file);
         if (type == -1) type = defaultFileType;
+        status(QStringLiteral("Processing ") + file, i);
         WorkFile converted(QStringLiteral("tif"));
-        if (!converted.ok() || !ConvertToTif(file, converted.path(), importResolution, control, type) ||
-            !AppendTiffToTiff(combined.path(), converted.path(), control, uncompressedColour, lossless))
-            return failed(procedure, QStringLiteral("Cannot add %1 to %2").arg(file, output));
+        bool ok = converted.ok() && ConvertToTif(file, converted.path(), importResolution, control, type);
+        if (ok) {
+            status(QStringLiteral("Appending ") + file, i);
+            ok = AppendTiffToTiff(combined.path(), converted.path(), control, uncompressedColour, lossless);
+        }
+        if (!ok) return finish(false, QStringLiteral("Cannot add %1 to %2").arg(file, output));
     }
-    return Common_Functions::MoveFileOver(combined.path(), output) ||
-           failed(procedure, QStringLiteral("Cannot write %1").arg(output));
+    return finish(Common_Functions::MoveFileOver(combined.path(), output),
+                  QStringLiteral("Cannot write %1").arg(output));
 }
 } // namespace Image_Code

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class ImageControl;
+class ProgressReport;
 
 namespace Image_Code {
 inline constexpr uint32_t kSoftwareTag = 305;
@@ -52,7 +53,11 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
                               const QString& displayName = QString());
 // Converts every file and appends it to outputFolder/outputName (empty: the first file's
 // name with the extension "tif"), oldest file first. An existing output is appended to.
+// With a progress window it shows "Combining Files" with a step per file ("Processing "
+// and "Appending " with the file) and ends with "Combine Succeeded" or "Combine Failed".
+// defaultFileType stands for extensions without a type of their own.
 bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
                        ImageControl& control, bool uncompressedColour, bool lossless,
-                       const QString& outputName = QString(), int32_t defaultFileType = 1);
+                       const QString& outputName = QString(), ProgressReport* progress = nullptr,
+                       int32_t defaultFileType = 1);
 } // namespace Image_Code

@@ -7,6 +7,11 @@
 //
 // In pessimistic mode the bar runs to twice the caller's maximum, so it moves at half
 // speed and jumps to full when the caller's maximum is reached.
+//
+// Capture's long procedures (Image_Code::CombineImageFiles) drive it through
+// ProgressReport, which capture owns.
+
+#include "capture/ProgressReport.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -16,7 +21,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class Progress_Dialog : public QDialog
+class Progress_Dialog : public QDialog, public ProgressReport
 {
     Q_OBJECT
 public:
@@ -27,13 +32,13 @@ public:
     // ticked.
     void ShowDialog(const QString& caption, bool automaticallyClose, const QString& initialStatus,
                     bool enableCancel, int32_t statusMax, bool bePessimistic, int32_t closeDelay,
-                    bool showCloseCheckbox);
+                    bool showCloseCheckbox) override;
     // Shows text and value. When the bar is full, Cancel becomes "&Close"; with the box
     // ticked the window then closes after the delay, otherwise the call returns only when
     // the operator has pressed Close.
-    void UpdateStatus(const QString& text, int32_t value);
+    void UpdateStatus(const QString& text, int32_t value) override;
     // UpdateStatus with the bar's maximum.
-    void Complete(const QString& text);
+    void Complete(const QString& text) override;
     // Cancel was pressed while the bar was not full.
     bool UserCancelled() const { return m_cancelled; }
     bool AutomaticallyClose() const;

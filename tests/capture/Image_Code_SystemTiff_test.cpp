@@ -2,7 +2,10 @@
 // image files into it, damaged files moved aside, and combining files.
 
 #include "capture/Image_Code_SystemTiff.h"
+#include "capture/ProgressReport.h"
+#include "forms/Progress_Dialog.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/DateTime_Code.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "support/CaptureSettingsTest.h"
@@ -10,7 +13,9 @@
 #include "support/TiffTestFiles.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,22 @@ QString tag(const QString& file, uint32_t number, int page = 1)
     TiffFile::readTag(file, page, number, &value);
     return value;
 }
+
+// A progress window that writes down what it is told.
+struct RecordedProgress : ProgressReport
+{
+    void ShowDialog(const QString& caption, bool, const QString& initialStatus, bool, int32_t statusMax, bool,
+                    int32_t, bool) override
+    {
+        calls << QStringLiteral("show %1 max %2 [%3]").arg(caption).arg(statusMax).arg(initialStatus);
+    }
+    void UpdateStatus(const QString& text, int32_t value) override
+    {
+        calls << QStringLiteral("%1 at %2").arg(text).arg(value);
+    }
+    void Complete(const QString& text) override { calls << QStringLiteral("complete ") + text; }
+    QStringList calls;
+};
 
 class SystemTiffTest : public CaptureSettingsTest
 {
@@ -277,6 +298,45 @@ TEST_F(SystemTiffTest, CombineConvertsAndAppendsEveryFile)
     EXPECT_EQ(TiffFile::pageCount(outFolder + QStringLiteral("/multi.tif")), 4)
         << "an existing output is appended to";
     EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+TEST_F(SystemTiffTest, CombineShowsItsProgressInTheCallersWindow)
+{
+    const QString older = tiff("older.tif", {}, 1);
+    const QString newer = tiff("newer.tif", {}, 2);
+    ASSERT_TRUE(DateTime_Code::SetFileCreationDateTime(older, QDateTime(QDate(2020, 1, 1), QTime(9, 0))));
+    ASSERT_TRUE(DateTime_Code::SetFileCreationDateTime(newer, QDateTime(QDate(2021, 1, 1), QTime(9, 0))));
+    const QString outFolder = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(outFolder);
+
+    RecordedProgress progress;
+    ASSERT_TRUE(CombineImageFiles({newer, older}, 0, outFolder, control, false, true,
+                                  QStringLiteral("multi.tif"), &progress));
+    EXPECT_EQ(progress.calls, QStringList({"show Combining Files max 2 []", "Processing " + older + " at 0",
+                                           "Appending " + older + " at 0", "Processing " + newer + " at 1",
+                                           "Appending " + newer + " at 1", "complete Combine Succeeded"}));
+    EXPECT_EQ(TiffFile::pageCount(outFolder + QStringLiteral("/multi.tif")), 3);
+
+    const QString broken = tmp.write(QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1A\n broken"));
+    RecordedProgress failing;
+    EXPECT_FALSE(CombineImageFiles({broken}, 0, outFolder, control, false, true, QStringLiteral("multi.tif"),
+                                   &failing));
+    EXPECT_EQ(failing.calls, QStringList({"show Combining Files max 1 []", "Processing " + broken + " at 0",
+                                          "complete Combine Failed"}));
+}
+
+TEST_F(SystemTiffTest, CombineDrivesTheProgressWindow)
+{
+    const QString file = tiff("one.tif", {}, 2);
+    const QString outFolder = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(outFolder);
+    Progress_Dialog window;
+    ASSERT_TRUE(CombineImageFiles({file}, 0, outFolder, control, false, true, QString(), &window));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Combining Files"));
+    EXPECT_EQ(window.Status_Label->text(), QStringLiteral("Combine Succeeded"));
+    EXPECT_EQ(window.Status_ProgressBar->value(), window.Status_ProgressBar->maximum());
+    EXPECT_FALSE(window.isVisible()) << "it closes by itself once complete";
+    EXPECT_EQ(TiffFile::pageCount(outFolder + QStringLiteral("/one.tif")), 2);
 }
 
 TEST_F(SystemTiffTest, NamesThatDifferOnlyInCaseAreTwoFiles)
