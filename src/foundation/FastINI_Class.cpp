@@ -45,7 +45,7 @@ bool FastINI_Class::Load()
         m_sectionNames.clear();
         for (const QString& name : SectionNames())
             if (!Contains(name))
-                m_sections.emplace(name.toLower(), std::make_unique<INISection_Class>(name, m_filePath));
+                m_sections.emplace(NoCaseKey{name}, std::make_unique<INISection_Class>(name, m_filePath));
         Debug_Code::LogMessage(QStringLiteral("Finishing load ") + m_filePath, Debug_Code::Info);
     });
 }
@@ -65,12 +65,12 @@ const QStringList& FastINI_Class::SectionNames()
 
 bool FastINI_Class::Contains(const QString& section) const
 {
-    return m_sections.count(section.toLower()) > 0;
+    return m_sections.count(NoCaseKey{section}) > 0;
 }
 
 INISection_Class* FastINI_Class::INISection(const QString& section) const
 {
-    const auto it = m_sections.find(section.toLower());
+    const auto it = m_sections.find(NoCaseKey{section});
     return it == m_sections.end() ? nullptr : it->second.get();
 }
 
@@ -83,7 +83,7 @@ INISection_Class* FastINI_Class::addSection(const QString& section)
         return nullptr;
     }
     auto* created =
-        m_sections.emplace(section.toLower(), std::make_unique<INISection_Class>(section, m_filePath))
+        m_sections.emplace(NoCaseKey{section}, std::make_unique<INISection_Class>(section, m_filePath))
             .first->second.get();
     if (!m_sectionNames.contains(section, Qt::CaseInsensitive)) m_sectionNames.push_back(section);
     return created;
@@ -226,7 +226,7 @@ void FastINI_Class::DeleteSection(const QString& section)
         Err::raise(SettingsFileError::DeleteSection, kSource + QStringLiteral(".DeleteSection"),
                    QStringLiteral("Failed to delete section from file"));
     }
-    m_sections.erase(section.toLower());
+    m_sections.erase(NoCaseKey{section});
     m_sectionNames.removeIf([&](const QString& n) { return n.compare(section, Qt::CaseInsensitive) == 0; });
 }
 

@@ -4,6 +4,7 @@
 // sections with SaveSection.
 
 #include "foundation/INISection_Class.h"
+#include "foundation/NoCaseKey.h"
 
 #include <QHash>
 #include <QString>
@@ -96,7 +97,8 @@ private:
 
     QString m_filePath;
     bool m_bulkSave = false;
-    std::unordered_map<QString, std::unique_ptr<INISection_Class>> m_sections; // lower-case name
+    std::unordered_map<NoCaseKey, std::unique_ptr<INISection_Class>, NoCaseHash>
+        m_sections; // any letter case
     QStringList m_sectionNames;
     std::vector<std::unique_ptr<ProfileFile::Batch>> m_batches;
 };

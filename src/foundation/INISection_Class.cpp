@@ -25,7 +25,7 @@ const std::list<INIEntry>& INISection_Class::SettingsCollection()
 QString INISection_Class::StringSetting(const QString& key, const QString& def, bool create)
 {
     ensureLoaded();
-    const auto it = m_index.constFind(key.toLower());
+    const auto it = m_index.constFind(NoCaseKey{key});
     if (it != m_index.cend()) return it.value()->value;
     if (create) {
         setEntry(key, def);
@@ -37,18 +37,17 @@ QString INISection_Class::StringSetting(const QString& key, const QString& def, 
 bool INISection_Class::HasSetting(const QString& key)
 {
     ensureLoaded();
-    return m_index.contains(key.toLower());
+    return m_index.contains(NoCaseKey{key});
 }
 
 void INISection_Class::setEntry(const QString& key, const QString& value)
 {
-    const QString lower = key.toLower();
-    if (const auto it = m_index.find(lower); it != m_index.end()) {
+    if (const auto it = m_index.find(NoCaseKey{key}); it != m_index.end()) {
         m_entries.erase(it.value());
         m_index.erase(it);
     }
     m_entries.push_back(INIEntry{key, value});
-    m_index.insert(lower, std::prev(m_entries.end()));
+    m_index.insert(NoCaseKey{key}, std::prev(m_entries.end()));
 }
 
 void INISection_Class::SaveStringSetting(const QString& key, const QString& value)
@@ -61,7 +60,7 @@ void INISection_Class::SaveStringSetting(const QString& key, const QString& valu
 void INISection_Class::RemoveSetting(const QString& key)
 {
     ensureLoaded();
-    if (const auto it = m_index.find(key.toLower()); it != m_index.end()) {
+    if (const auto it = m_index.find(NoCaseKey{key}); it != m_index.end()) {
         m_entries.erase(it.value());
         m_index.erase(it);
     }
@@ -78,13 +77,13 @@ bool INISection_Class::Load(const QString& sectionName, const QStringList& lines
         if (eq < 0) continue;
         const QString key = line.left(eq).trimmed();
         if (key.isEmpty()) continue;
-        if (m_index.contains(key.toLower())) {
+        if (m_index.contains(NoCaseKey{key})) {
             if (repeatedKeys) repeatedKeys->push_back(key);
             continue;
         }
         // Blanks around "=" are not part of the value (texts that need them are quoted).
         m_entries.push_back(INIEntry{key, line.mid(eq + 1).trimmed()});
-        m_index.insert(key.toLower(), std::prev(m_entries.end()));
+        m_index.insert(NoCaseKey{key}, std::prev(m_entries.end()));
     }
     m_loaded = true;
     return true;

@@ -2,6 +2,8 @@
 // One cached section of an INI file: its key/value entries in order, read from the
 // file on first use.
 
+#include "foundation/NoCaseKey.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -53,5 +55,5 @@ private:
     bool m_loaded = false;
     bool m_changed = false;
     std::list<INIEntry> m_entries;
-    QHash<QString, std::list<INIEntry>::iterator> m_index; // lower-case key
+    QHash<NoCaseKey, std::list<INIEntry>::iterator> m_index; // any letter case
 };

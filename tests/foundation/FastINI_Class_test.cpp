@@ -178,6 +178,35 @@ TEST_F(FastINI, SectionNamesDifferingInCaseAreOneSection)
     EXPECT_FALSE(ini.SettingExists(q("jobs"), q("b")));
 }
 
+// Section and key names are matched without regard to case, letters beyond ASCII
+// included; a section keeps its first spelling, a key set again takes the new one.
+TEST_F(FastINI, NamesMatchInAnyLetterCase)
+{
+    writeFile("[Settings_Zähler]\r\nÖffnen=1\r\nScan Mode=Gray\r\n");
+    open();
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* value; // nullptr: no such key
+    } cases[] = {
+        {"settings_zähler", "öffnen", "1"},
+        {"SETTINGS_ZÄHLER", "ÖFFNEN", "1"},
+        {"Settings_Zähler", "scan mode", "Gray"},
+        {"Settings_Zahler", "Öffnen", nullptr}, // another letter, not another case
+        {"Settings_Zähler", "Offnen", nullptr},
+        {"Settings_Zähler", "ScanMode", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString value = ini.GetSetting(q(c.section), q(c.key), q("missing"), false);
+        EXPECT_EQ(value, c.value ? q(c.value) : q("missing")) << c.section << " " << c.key;
+    }
+    ini.CacheSetting(q("SETTINGS_ZÄHLER"), q("ÖFFNEN"), q("2"));
+    ini.RemoveSetting(q("settings_zähler"), q("SCAN MODE"));
+    ini.SaveSection(q("settings_ZÄHLER"));
+    EXPECT_EQ(fileBytes(), QByteArray("[Settings_Zähler]\r\nÖFFNEN=2\r\n"));
+}
+
 TEST_F(FastINI, DeleteSectionLeavesFileAndCache)
 {
     writeFile("[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n");
