@@ -82,6 +82,8 @@ public:
     // saving many items writes the file once.
     void BeginBatch();
     bool EndBatch();
+    // Batches begun and not yet ended.
+    int OpenBatches() const { return static_cast<int>(m_batches.size()); }
 
     static QString BooleanText(bool value)
     {
@@ -101,4 +103,47 @@ private:
         m_sections; // any letter case
     QStringList m_sectionNames;
     std::vector<std::unique_ptr<ProfileFile::Batch>> m_batches;
+};
+
+// Switches a cache's bulk saving for one scope and puts back the value it found, on
+// every way out of the scope; scopes nest.
+class BulkSaveScope
+{
+public:
+    explicit BulkSaveScope(FastINI_Class& ini, bool on = true) : m_ini(ini), m_previous(ini.BulkSave())
+    {
+        m_ini.setBulkSave(on);
+    }
+    ~BulkSaveScope() { m_ini.setBulkSave(m_previous); }
+    BulkSaveScope(const BulkSaveScope&) = delete;
+    BulkSaveScope& operator=(const BulkSaveScope&) = delete;
+
+private:
+    FastINI_Class& m_ini;
+    const bool m_previous;
+};
+
+// One file batch of a cache for one scope: the batch ends at commit() or, at the latest,
+// when the scope is left (also by an exception).
+class FileBatchScope
+{
+public:
+    explicit FileBatchScope(FastINI_Class& ini) : m_ini(ini) { m_ini.BeginBatch(); }
+    ~FileBatchScope()
+    {
+        if (m_open) m_ini.EndBatch();
+    }
+    FileBatchScope(const FileBatchScope&) = delete;
+    FileBatchScope& operator=(const FileBatchScope&) = delete;
+    // Ends the batch now; false when the file could not be written.
+    bool commit()
+    {
+        if (!m_open) return true;
+        m_open = false;
+        return m_ini.EndBatch();
+    }
+
+private:
+    FastINI_Class& m_ini;
+    bool m_open = true;
 };

@@ -89,9 +89,8 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     step(proc, [&] {
         // Profiling keeps its crash-recovery page here; a new document starts from 0.
         UserSettings_Class& user = userSettings();
-        user.setAutoSave(true);
+        const AutoModeScope saving(user, false, true);
         user.setLastPageProcessed(0);
-        user.setAutoSave(false);
     });
     step(proc, [&] {
         if (Image_Code::IsSecureTiff(VcFilename)) {

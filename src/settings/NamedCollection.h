@@ -179,8 +179,7 @@ public:
             Debug_Code::LogMessage(m_kind.saveLog, Debug_Code::Info);
             if (!m_store)
                 Err::raise(Err::RefusedOperation, m_kind.className, QStringLiteral("No settings store"));
-            FastINI_Class& ini = m_store->INIFile();
-            ini.BeginBatch();
+            FileBatchScope batch(m_store->INIFile());
             bool itemsSaved = true;
             if (saveItems) {
                 Debug_Code::LogMessage(m_kind.saveItemsLog, Debug_Code::Info);
@@ -188,7 +187,7 @@ public:
                     itemsSaved = item->Save() && itemsSaved;
             }
             const bool namesSaved = SaveNamesList();
-            const bool written = ini.EndBatch();
+            const bool written = batch.commit();
             if (!written)
                 Debug_Code::LogError(m_kind.className, QStringLiteral("Save"),
                                      QStringLiteral("Failed to save settings to file"));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPrefix, QString defaultsSection,
                            std::span<const KeySpec> keys)
@@ -265,13 +266,11 @@ QVariant SettingsObject::upgradeOlderForm(const KeySpec& entry, const QString& s
         upgraded = older.value(texts);
         if (!upgraded.convert(zeroOf(entry.type).metaType())) upgraded = zeroOf(entry.type);
         // Into the cache only: the file gets the key with the item's next save.
-        const bool bulk = ini.BulkSave();
-        ini.setBulkSave(true);
+        const BulkSaveScope inCacheOnly(ini);
         if (usesDefaultsSection(entry))
             saveChangedTyped(*m_store, entry.type, section, key, defaultsValue, upgraded);
         else
             saveTyped(*m_store, entry.type, section, key, upgraded);
-        ini.setBulkSave(bulk);
     }
     for (const char* old : older.keys)
         if (ini.SettingExists(section, QString::fromUtf8(old)))
@@ -314,41 +313,24 @@ bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObje
                                    who,
                                Debug_Code::Info);
 
-    const bool sourceAutoSave = source->m_autoSave, targetAutoSave = target->m_autoSave;
-    const bool sourceAutoLoad = source->m_autoLoad, targetAutoLoad = target->m_autoLoad;
-    // Put back exactly the flags that were there (also when source and target are one object).
-    auto restore = [&] {
-        source->m_autoLoad = sourceAutoLoad;
-        target->m_autoLoad = targetAutoLoad;
-        source->m_autoSave = sourceAutoSave;
-        target->m_autoSave = targetAutoSave;
-    };
-    FastINI_Class* bulk = nullptr;
     try {
         if (!target->m_store || (!save && !source->m_store))
             Err::raise(Err::RefusedOperation, m_kind.className(), QStringLiteral("No settings store"));
-        target->setAutoLoad(false);
-        source->setAutoSave(false);
-        target->setAutoSave(save);
-        source->setAutoLoad(!save);
-        bulk = &target->m_store->INIFile();
-        bulk->setBulkSave(true);
+        // The flags and the bulk mode in force before go back on every way out.
+        std::optional<AutoModeScope<SettingsObject>> targetMode, sourceMode;
+        if (source == target) {
+            targetMode.emplace(*target, !save, save);
+        } else {
+            targetMode.emplace(*target, false, save);
+            sourceMode.emplace(*source, !save, false);
+        }
+        const BulkSaveScope bulk(target->m_store->INIFile());
 
         for (const SettingsKind::Slot& slot : m_kind.slots())
             target->setValue(slot.key, source->value(slot.key, slot.index), slot.index);
         // A section that could not be written fails the save: nothing is reported saved that is not.
         if (save) target->writeSections();
-
-        bulk->setBulkSave(false);
-        restore();
-        if (!word.isEmpty())
-            Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) +
-                                       who + QStringLiteral(" Successfully"),
-                                   Debug_Code::Info);
-        return true;
     } catch (const std::exception& e) {
-        if (bulk) bulk->setBulkSave(false);
-        restore();
         Err::trap(e);
         Debug_Code::LogError(m_kind.className(), QStringLiteral("SaveLoadAll"));
         if (!word.isEmpty())
@@ -357,6 +339,11 @@ bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObje
                                    Debug_Code::SevereWarning);
         return false;
     }
+    if (!word.isEmpty())
+        Debug_Code::LogMessage(word + (save ? QStringLiteral(" saved ") : QStringLiteral(" loaded ")) + who +
+                                   QStringLiteral(" Successfully"),
+                               Debug_Code::Info);
+    return true;
 }
 
 bool SettingsObject::Load()

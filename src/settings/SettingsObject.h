@@ -150,3 +150,33 @@ private:
     bool m_changesSaved = false;
     std::vector<QVariant> m_fields;
 };
+
+// Sets a stored item's AutoLoad and AutoSave for one scope and puts back the pair it
+// found on every way out of the scope. Object is the static type whose setters run (a
+// kind may add to them); a collection with the same flags works as well.
+template <typename Object> class AutoModeScope
+{
+public:
+    AutoModeScope(Object& object, bool autoLoad, bool autoSave)
+        : m_object(object), m_autoLoad(object.AutoLoad()), m_autoSave(object.AutoSave())
+    {
+        apply(autoLoad, autoSave);
+    }
+    ~AutoModeScope() { apply(m_autoLoad, m_autoSave); }
+    AutoModeScope(const AutoModeScope&) = delete;
+    AutoModeScope& operator=(const AutoModeScope&) = delete;
+
+private:
+    // Either switch turns the other off, so both go off first and the wanted one on.
+    void apply(bool autoLoad, bool autoSave)
+    {
+        m_object.setAutoLoad(false);
+        m_object.setAutoSave(false);
+        if (autoLoad) m_object.setAutoLoad(true);
+        if (autoSave) m_object.setAutoSave(true);
+    }
+
+    Object& m_object;
+    const bool m_autoLoad;
+    const bool m_autoSave;
+};

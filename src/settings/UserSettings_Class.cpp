@@ -69,42 +69,6 @@ QString withExtension(const QString& path, const QString& extension)
     return path + u'.' + extension;
 }
 
-// Switches a settings file's cache to bulk mode for one operation, and off again on
-// every way out.
-class BulkMode
-{
-public:
-    explicit BulkMode(FastINI_Class& ini) : m_ini(ini) { m_ini.setBulkSave(true); }
-    ~BulkMode() { m_ini.setBulkSave(false); }
-    BulkMode(const BulkMode&) = delete;
-    BulkMode& operator=(const BulkMode&) = delete;
-
-private:
-    FastINI_Class& m_ini;
-};
-
-// Holds the file writes of one operation back until it ends, so the file is written once.
-class FileBatch
-{
-public:
-    explicit FileBatch(FastINI_Class& ini) : m_ini(ini) { m_ini.BeginBatch(); }
-    ~FileBatch()
-    {
-        if (m_open) m_ini.EndBatch();
-    }
-    FileBatch(const FileBatch&) = delete;
-    FileBatch& operator=(const FileBatch&) = delete;
-    bool commit()
-    {
-        m_open = false;
-        return m_ini.EndBatch();
-    }
-
-private:
-    FastINI_Class& m_ini;
-    bool m_open = true;
-};
-
 // What assigning a current-item name found in its collection.
 enum class CurrentItem { NoItems, Found, FellBack, Missing };
 
@@ -369,24 +333,17 @@ bool UserSettings_Class::SaveLoadAll(bool save)
     Debug_Code::LogMessage((save ? QStringLiteral("Saving") : QStringLiteral("Loading")) +
                                QStringLiteral(" User Settings"),
                            Debug_Code::Info);
-    const bool autoSave = AutoSave();
-    const bool autoLoad = AutoLoad();
-    auto restoreFlags = [&] {
-        setAutoLoad(autoLoad);
-        setAutoSave(autoSave);
-    };
     try {
         requireStore();
-        setAutoSave(save);
-        setAutoLoad(!save);
+        const AutoModeScope mode(*this, !save, save);
         FastINI_Class& ini = SettingsStore()->INIFile();
         {
-            BulkMode bulk(ini);
+            const BulkSaveScope bulk(ini);
             copyKeys(0, Key_EllipseToolBackStyle);
             SaveLoadAnnotations(save);
             copyKeys(Key_ZoomToFit, KeyCount);
             if (save) {
-                FileBatch batch(ini);
+                FileBatchScope batch(ini);
                 for (const char* section : {"Settings", "ZDX", "Upload", "Routing", "Reports", "Barcodes",
                                             "Job Buttons", "Annotations"})
                     ini.SaveSection(QString::fromUtf8(section));
@@ -397,13 +354,11 @@ bool UserSettings_Class::SaveLoadAll(bool save)
                 removeLegacyKeys();
             }
         }
-        restoreFlags();
         Debug_Code::LogMessage(QStringLiteral("User Settings ") + done + QStringLiteral(" Successfully"),
                                Debug_Code::Info);
         return true;
     } catch (const std::exception& e) {
         Err::trap(e);
-        restoreFlags();
         Debug_Code::LogError(kModule, QStringLiteral("SaveLoadAll"));
         Debug_Code::LogMessage(QStringLiteral("User Settings ") + done + QStringLiteral(" with Errors"),
                                Debug_Code::Info);
@@ -495,7 +450,7 @@ bool UserSettings_Class::Save(bool saveAll)
         // Without a store the save fails and logs as the record's save always does.
         if (!SettingsStore()) return SaveLoadAll(true);
         // The record and every collection go to the file in one write.
-        FileBatch batch(SettingsStore()->INIFile());
+        FileBatchScope batch(SettingsStore()->INIFile());
         const bool result = SaveLoadAll(true);
         bool collections = true;
         if (saveAll) {
@@ -517,24 +472,13 @@ bool UserSettings_Class::Save(bool saveAll)
 
 bool UserSettings_Class::LoadAnnotations()
 {
-    const bool autoSave = AutoSave();
-    const bool autoLoad = AutoLoad();
     try {
         requireStore();
-        setAutoSave(false);
-        setAutoLoad(true);
-        bool result = false;
-        {
-            BulkMode bulk(SettingsStore()->INIFile());
-            result = SaveLoadAnnotations(false);
-        }
-        setAutoLoad(autoLoad);
-        setAutoSave(autoSave);
-        return result;
+        const AutoModeScope mode(*this, true, false);
+        const BulkSaveScope bulk(SettingsStore()->INIFile());
+        return SaveLoadAnnotations(false);
     } catch (const std::exception& e) {
         Err::trap(e);
-        setAutoLoad(autoLoad);
-        setAutoSave(autoSave);
         Debug_Code::LogError(kModule, QStringLiteral("LoadAnnotations"));
         Debug_Code::LogMessage(QStringLiteral("Annotation Settings Loaded with Errors"), Debug_Code::Info);
         return false;
@@ -584,7 +528,7 @@ bool UserSettings_Class::ExportJobButtonPagesTo(SettingsStore_Class& target,
     checkPages(pages, procedure);
     if (!retainPageNumbers) checkPages(firstPages(static_cast<int32_t>(pages.size())), procedure);
 
-    BulkMode bulk(target.INIFile());
+    const BulkSaveScope bulk(target.INIFile());
     QStringList list =
         splitList(target.StringSetting(kJobButtons, kJobButtonNamesKey, QString(), true, false));
     for (qsizetype k = 0; k < pages.size(); ++k) {
@@ -629,7 +573,7 @@ bool UserSettings_Class::ImportJobButtonPagesFrom(SettingsStore_Class& source,
     checkPages(from, procedure);
     checkPages(to, procedure);
 
-    BulkMode bulk(SettingsStore()->INIFile());
+    const BulkSaveScope bulk(SettingsStore()->INIFile());
     QStringList list = clearExistingPages ? QStringList() : splitList(JobButtonNames());
     if (clearExistingPages)
         for (int i = 0; i < JobButtonGroupCount; ++i)
@@ -661,7 +605,7 @@ bool UserSettings_Class::ExportAnnotationsTo(SettingsStore_Class& target)
 {
     return TrapOr(kModule, QStringLiteral("ExportAnnotationsTo"), false, [&] {
         requireStore();
-        BulkMode bulk(target.INIFile());
+        const BulkSaveScope bulk(target.INIFile());
         if (INISection_Class* own = SettingsStore()->INIFile().INISection(kAnnotations)) {
             // A copy: the target may be this very store.
             const std::list<INIEntry> entries = own->SettingsCollection();
@@ -679,7 +623,7 @@ bool UserSettings_Class::ImportAnnotationsFrom(SettingsStore_Class& source)
         requireStore();
         FastINI_Class& own = SettingsStore()->INIFile();
         {
-            BulkMode bulk(own);
+            const BulkSaveScope bulk(own);
             FastINI_Class& from = source.INIFile();
             from.GetSetting(kAnnotations, MissingKeySentinel, MissingKeySentinel, false);
             std::list<INIEntry> entries;

@@ -355,26 +355,17 @@ bool VelmoraSettings_Class::UpgradingFromVersion3()
 
 bool VelmoraSettings_Class::SaveLoadAll(bool save)
 {
-    const bool autoSave = AutoSave(), autoLoad = AutoLoad();
-    FastINI_Class& ini = m_store->INIFile();
-    setAutoSave(save);
-    setAutoLoad(!save);
-    ini.setBulkSave(true);
+    const AutoModeScope mode(*this, !save, save);
     bool ok = Trap(kModule, QStringLiteral("SaveLoadAll"), [&] {
+        const BulkSaveScope bulk(m_store->INIFile());
         // An override key locks AddAuditStamp: its value is read, never written back.
         const bool stamp = AddAuditStamp();
         if (!LockAddAuditStamp) setAddAuditStamp(stamp);
         setUseMachineSettings(UseMachineSettings());
     });
-    ini.setBulkSave(false);
     // The table keys, then [Settings] written whole when saving; they run whatever became
     // of the properties above.
-    ok = SettingsObject::SaveLoadAll(save, nullptr, nullptr) && ok;
-    setAutoLoad(false);
-    setAutoSave(false);
-    if (autoLoad) setAutoLoad(true);
-    if (autoSave) setAutoSave(true);
-    return ok;
+    return SettingsObject::SaveLoadAll(save, nullptr, nullptr) && ok;
 }
 
 SettingsStore_Class& VelmoraSettings_Class::UserSettingsStore()
@@ -443,9 +434,8 @@ bool VelmoraSettings_Class::SaveDefaults(FastINI_Class& target)
 
 bool VelmoraSettings_Class::SaveInfo(FastINI_Class& target)
 {
-    const bool bulk = target.BulkSave();
-    try {
-        target.setBulkSave(true);
+    return TrapOr(kModule, QStringLiteral("SaveInfo"), false, [&] {
+        const BulkSaveScope bulk(target);
         const QString info = QStringLiteral("INFO");
         target.SaveSetting(info, QStringLiteral("Name"), QStringLiteral("Velmora"));
         target.SaveSetting(info, QStringLiteral("Version"),
@@ -459,12 +449,6 @@ bool VelmoraSettings_Class::SaveInfo(FastINI_Class& target)
             info, QStringLiteral("Date"),
             FormatText::formatDate(QDateTime::currentDateTime(), QStringLiteral("yyyy\\/MM\\/dd hh:mm:ss")));
         target.SaveSection(info);
-        target.setBulkSave(bulk);
         return true;
-    } catch (const std::exception& e) {
-        target.setBulkSave(bulk);
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("SaveInfo"));
-        return false;
-    }
+    });
 }

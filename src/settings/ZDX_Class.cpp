@@ -4,11 +4,13 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 
 #include <QSet>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 const QString kDefaultsSection = QStringLiteral("ZDX DEFAULTS");
@@ -196,13 +198,11 @@ QStringList ZDX_Class::partSections()
 void ZDX_Class::Delete()
 {
     if (SettingsStore()) {
-        FastINI_Class& ini = SettingsStore()->INIFile();
-        ini.BeginBatch();
+        const FileBatchScope batch(SettingsStore()->INIFile());
         const QStringList parts = partSections();
         for (const QString& section : parts)
             SettingsStore()->DeleteSection(section);
         SettingsStore()->DeleteSection(SectionName());
-        ini.EndBatch();
     }
     setSettingsStore(nullptr);
 }
@@ -220,11 +220,9 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
     if (!from || !to) return SettingsObject::CopyTo(targetObject);
     ZDX_Class& target = *zdx;
     FastINI_Class& out = to->INIFile();
-    const bool bulk = out.BulkSave();
-    out.BeginBatch();
-    bool ok = false;
-    try {
-        out.setBulkSave(true);
+    FileBatchScope batch(out);
+    const bool ok = TrapOr(kModule, QStringLiteral("CopyTo"), false, [&] {
+        std::optional<BulkSaveScope> bulk(std::in_place, out);
         // The stored parts, section by section under the target's name, and the keys of
         // the own section that the key table does not carry (the part counts among them).
         const QString source = SectionName();
@@ -243,12 +241,8 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
                 out.SaveSetting(copy, e.key, e.value);
             out.SaveSection(copy);
         }
-        out.setBulkSave(bulk);
-        ok = SettingsObject::CopyTo(target);
-    } catch (const std::exception& e) {
-        out.setBulkSave(bulk);
-        Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("CopyTo"));
-    }
-    return out.EndBatch() && ok;
+        bulk.reset();
+        return SettingsObject::CopyTo(target);
+    });
+    return batch.commit() && ok;
 }

@@ -103,8 +103,7 @@ void StartupHints_Form::StoreShowHints()
     if (!Globals().Settings) return;
     UserSettings_Class& user = Globals().Settings->UserSettings();
     // With AutoSave on the key is written to the file at once.
-    user.setAutoSave(true);
+    const AutoModeScope saving(user, false, true);
     Trap(QStringLiteral("StartupHints_Form"), QStringLiteral("Form_Unload"),
          [&] { user.setShowStartupHints(!chkDontShow->isChecked()); });
-    user.setAutoSave(false);
 }

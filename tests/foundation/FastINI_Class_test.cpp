@@ -52,6 +52,52 @@ TEST_F(FastINI, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt)
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nk=v\r\n"));
 }
 
+TEST_F(FastINI, BulkSaveScopesNestAndPutBackWhatTheyFoundOnEveryWayOut)
+{
+    open();
+    for (const bool start : {false, true}) {
+        SCOPED_TRACE(start ? "bulk saving on before" : "bulk saving off before");
+        ini.setBulkSave(start);
+        {
+            const BulkSaveScope outer(ini, true);
+            {
+                const BulkSaveScope inner(ini, false);
+                EXPECT_FALSE(ini.BulkSave());
+            }
+            EXPECT_TRUE(ini.BulkSave()) << "the inner scope puts back the outer scope's value";
+        }
+        EXPECT_EQ(ini.BulkSave(), start);
+        try {
+            const BulkSaveScope failing(ini, !start);
+            EXPECT_EQ(ini.BulkSave(), !start);
+            Err::raise(SettingsFileError::SaveSetting, q("test"), q("write failed"));
+        } catch (const AppError&) {
+        }
+        EXPECT_EQ(ini.BulkSave(), start) << "an exception puts the value back too";
+    }
+}
+
+TEST_F(FastINI, FileBatchScopeEndsItsBatchWhenLeftByAnException)
+{
+    open();
+    try {
+        const FileBatchScope outer(ini);
+        ini.SaveSetting(S, q("a"), q("1"));
+        {
+            FileBatchScope inner(ini);
+            ini.SaveSetting(S, q("b"), q("2"));
+            EXPECT_TRUE(inner.commit());
+            EXPECT_TRUE(inner.commit()) << "a second commit ends nothing more";
+        }
+        EXPECT_EQ(ini.OpenBatches(), 1);
+        EXPECT_FALSE(fileBytes().contains("a=1")) << "held back until the outermost batch ends";
+        Err::raise(SettingsFileError::SaveSetting, q("test"), q("write failed"));
+    } catch (const AppError&) {
+    }
+    EXPECT_EQ(ini.OpenBatches(), 0);
+    EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\na=1\r\nb=2\r\n"));
+}
+
 TEST_F(FastINI, ValuesReadAsTheFileHoldsThem)
 {
     writeFile("[Settings]\r\neq=a=b\r\nn=-12\r\nnotnum=12x\r\nnoequals\r\nquoted=\"q\"\r\n");

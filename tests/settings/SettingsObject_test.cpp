@@ -6,6 +6,8 @@
 #include "support/SettingsFileTest.h"
 
 #include <QProcess>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +175,68 @@ TEST_F(SettingsObjects, CopyToWritesOnlyIntoTheTargetStore)
     EXPECT_TRUE(fileBytes("Export.cfg").contains("[Widget_src]\r\nDensity=1200\r\n"));
 }
 
+TEST_F(SettingsObjects, AutoModeScopesNestAndPutBackThePairTheyFound)
+{
+    struct Case
+    {
+        bool autoLoad, autoSave;
+    };
+    for (const Case start : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "AutoLoad " << start.autoLoad << ", AutoSave " << start.autoSave);
+        Widget_Class w(q("w"));
+        w.setAutoLoad(start.autoLoad);
+        w.setAutoSave(start.autoSave);
+        {
+            const AutoModeScope saving(w, false, true);
+            {
+                const AutoModeScope loading(w, true, false);
+                EXPECT_TRUE(w.AutoLoad());
+                EXPECT_FALSE(w.AutoSave());
+            }
+            EXPECT_FALSE(w.AutoLoad()) << "the inner scope puts back the outer scope's pair";
+            EXPECT_TRUE(w.AutoSave());
+        }
+        EXPECT_EQ(w.AutoLoad(), start.autoLoad);
+        EXPECT_EQ(w.AutoSave(), start.autoSave);
+        try {
+            const AutoModeScope detached(w, false, false);
+            w.setField(q("x"), 3); // out of range: raises
+        } catch (const AppError&) {
+        }
+        EXPECT_EQ(w.AutoLoad(), start.autoLoad) << "an exception puts the pair back too";
+        EXPECT_EQ(w.AutoSave(), start.autoSave);
+    }
+}
+
+// Load, save and copy run in bulk mode and leave the bulk mode of the store as they
+// found it: a caller that holds its own writes back keeps doing so afterwards.
+TEST_F(SettingsObjects, LoadSaveAndCopyPutBackTheBulkModeTheyFound)
+{
+    writeFile("[Widget_w]\r\nDensity=600\r\n");
+    open();
+    SettingsStore_Class exportStore;
+    exportStore.setFileName(path("Export.cfg"));
+    Widget_Class w(q("w")), copy(q("w"));
+    w.setSettingsStore(&store);
+    copy.setSettingsStore(&exportStore);
+    const struct
+    {
+        const char* what;
+        std::function<bool()> run;
+        FastINI_Class& ini;
+    } steps[] = {{"Load", [&] { return w.Load(); }, store.INIFile()},
+                 {"Save", [&] { return w.Save(); }, store.INIFile()},
+                 {"CopyTo", [&] { return w.CopyTo(copy); }, exportStore.INIFile()}};
+    for (const bool start : {true, false})
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.what << " with bulk saving " << start);
+            step.ini.setBulkSave(start);
+            EXPECT_TRUE(step.run());
+            EXPECT_EQ(step.ini.BulkSave(), start);
+        }
+    EXPECT_TRUE(fileBytes("Export.cfg").contains("Density=600"));
+}
+
 TEST_F(SettingsObjects, FailedCopyLeavesTheTargetUnloaded)
 {
     open();
@@ -234,6 +298,22 @@ TEST_F(SettingsObjects, SaveThatCannotWriteTheFileFails)
     EXPECT_FALSE(saved);
     EXPECT_TRUE(texts().contains(q("Widget saved w with Errors")));
     EXPECT_FALSE(w.AutoSave()) << "flags are put back on failure too";
+}
+
+TEST_F(SettingsObjects, FailedSavePutsBackTheBulkModeItFound)
+{
+    open();
+    Widget_Class w(q("w"));
+    w.setSettingsStore(&store);
+    ASSERT_TRUE(w.Load());
+    w.setDensity(42);
+    store.INIFile().setBulkSave(true);
+    if (QProcess::execute(q("chattr"), {q("+i"), tmp.path()}) != 0)
+        GTEST_SKIP() << "chattr is not available here";
+    const bool saved = w.Save();
+    QProcess::execute(q("chattr"), {q("-i"), tmp.path()});
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(store.INIFile().BulkSave());
 }
 
 TEST_F(SettingsObjects, FixedSectionKindWritesEveryKeyWhateverItsValue)

@@ -528,6 +528,25 @@ TEST_F(UserSettings, ImportedAnnotationSetSurvivesTheNextSave)
         << "text-tool keys are not copied";
 }
 
+TEST_F(UserSettings, AnnotationTransfersPutBackTheBulkModeTheyFound)
+{
+    load("[Annotations]\r\nEllipseTool_BackStyle=2\r\n");
+    SettingsStore_Class& other = otherStore("[Annotations]\r\nEllipseTool_BackStyle=1\r\n");
+    for (const bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk saving on before" : "bulk saving off before");
+        store.INIFile().setBulkSave(bulk);
+        other.INIFile().setBulkSave(bulk);
+        EXPECT_TRUE(record.LoadAnnotations());
+        EXPECT_EQ(store.INIFile().BulkSave(), bulk);
+        EXPECT_TRUE(record.ImportAnnotationsFrom(other));
+        EXPECT_EQ(store.INIFile().BulkSave(), bulk);
+        EXPECT_TRUE(record.ExportAnnotationsTo(other));
+        EXPECT_EQ(other.INIFile().BulkSave(), bulk);
+        EXPECT_TRUE(record.Save(false));
+        EXPECT_EQ(store.INIFile().BulkSave(), bulk);
+    }
+}
+
 TEST_F(UserSettings, ExportedAnnotationSetIsCopiedAsStored)
 {
     load("[Annotations]\r\nEllipseTool_BackStyle=2\r\nStampTool_Text0=\"a\\013b\"\r\n\r\n"

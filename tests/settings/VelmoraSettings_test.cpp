@@ -172,6 +172,27 @@ TEST_F(RootSettings, SaveWritesDefaultsInfoAndRootKeysButNotTheUserSettingsUnles
     EXPECT_TRUE(saved.contains("LastSettingName=\"Invoices\"")) << saved.toStdString();
 }
 
+TEST_F(RootSettings, LoadAndSavePutBackTheBulkModeAndFlagsTheyFound)
+{
+    writeFile(kCurrentFile);
+    auto root = makeRoot();
+    FastINI_Class& ini = root->MainStore().INIFile();
+    for (const bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk saving on before" : "bulk saving off before");
+        ini.setBulkSave(bulk);
+        root->setAutoLoad(true);
+        ASSERT_TRUE(root->Load());
+        EXPECT_EQ(ini.BulkSave(), bulk);
+        EXPECT_TRUE(root->AutoLoad());
+        root->setAutoSave(true);
+        ASSERT_TRUE(root->Save(true));
+        EXPECT_EQ(ini.BulkSave(), bulk);
+        EXPECT_TRUE(root->AutoSave());
+        EXPECT_FALSE(root->AutoLoad());
+        root->setAutoSave(false);
+    }
+}
+
 TEST_F(RootSettings, JobDefaultsComeFromTheUserSettings)
 {
     writeFile(QByteArray(kCurrentFile)
