@@ -386,6 +386,9 @@ TEST_F(StartUpTest, AViewStartKeepsOnlySettingsUnderTheConfigHome)
 
     EXPECT_EQ(Globals().Settings->UserFilepath(), userFolder() + QStringLiteral("/Velmora.cfg"));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/Velmora.cfg")));
+    EXPECT_TRUE(readText(userFolder() + QStringLiteral("/Velmora.cfg"))
+                    .contains(QStringLiteral("AppDataPath=\"") + commonFolder() + u'"'))
+        << "the user's file names the data home as its data folder";
     QStringList underConfig;
     for (QDirIterator it(configHome, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDirIterator::Subdirectories);
