@@ -91,16 +91,12 @@ bool Route_Class::CopyTo(SettingsObject& target)
     // The rules go first, so that the target finds the rule its LastRoutingRule names.
     auto* route = dynamic_cast<Route_Class*>(&target);
     bool rulesCopied = true;
-    if (route && route != this) {
-        try {
+    if (route && route != this && !Trap(kind().className(), QStringLiteral("SaveLoadAll"), [&] {
             rulesCopied = m_rules->CopyItemsTo(*route, m_rules->names(), true);
-        } catch (const std::exception& e) {
-            Err::trap(e);
-            Debug_Code::LogError(kind().className(), QStringLiteral("SaveLoadAll"));
-            Debug_Code::LogMessage(QStringLiteral("Route saved ") + name() + QStringLiteral(" with Errors"),
-                                   Debug_Code::SevereWarning);
-            return false;
-        }
+        })) {
+        Debug_Code::LogMessage(QStringLiteral("Route saved ") + name() + QStringLiteral(" with Errors"),
+                               Debug_Code::SevereWarning);
+        return false;
     }
     // A rule that failed to copy is logged already; the route's own keys are still copied.
     return SettingsObject::CopyTo(target) && rulesCopied;

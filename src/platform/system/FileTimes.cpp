@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -26,9 +27,14 @@ std::optional<QDateTime> readStamp(const QByteArray& nativePath)
     if (!ok) return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(secs);
 }
+
+void setError(QString* error, const QString& what, const QString& path, int number)
+{
+    if (error) *error = what + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(number));
+}
 } // namespace
 
-std::optional<Status> status(const QString& path, int* error)
+std::optional<Status> status(const QString& path, QString* error)
 {
     const QByteArray native = QFile::encodeName(FileSystem::toNative(path));
     struct statx sx
@@ -36,7 +42,8 @@ std::optional<Status> status(const QString& path, int* error)
     };
     if (native.isEmpty() ||
         ::statx(AT_FDCWD, native.constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
-        if (error) *error = native.isEmpty() ? ENOENT : errno;
+        setError(error, QStringLiteral("Cannot read the status of "), path,
+                 native.isEmpty() ? ENOENT : errno);
         return std::nullopt;
     }
     Status s;
@@ -48,12 +55,12 @@ std::optional<Status> status(const QString& path, int* error)
     return s;
 }
 
-bool setCreationStamp(const QString& path, const QDateTime& when, int* error)
+bool setCreationStamp(const QString& path, const QDateTime& when, QString* error)
 {
     const QByteArray native = QFile::encodeName(FileSystem::toNative(path));
     const QByteArray value = QByteArray::number(when.toSecsSinceEpoch());
     if (::setxattr(native.constData(), kCreationStampName, value.constData(), value.size(), 0) != 0) {
-        if (error) *error = errno;
+        setError(error, QStringLiteral("Cannot write the creation stamp of "), path, errno);
         return false;
     }
     return true;

@@ -26,10 +26,10 @@ struct Status
 };
 
 // The status of the file at path (symbolic links followed); nothing when it cannot
-// be read, with the system error number in *error.
-std::optional<Status> status(const QString& path, int* error = nullptr);
+// be read, with the reason in *error (when given).
+std::optional<Status> status(const QString& path, QString* error = nullptr);
 
-// Writes the creation stamp; false with the system error number in *error when the
+// Writes the creation stamp; false with the reason in *error (when given) when the
 // file or its file system refuses it.
-bool setCreationStamp(const QString& path, const QDateTime& when, int* error = nullptr);
+bool setCreationStamp(const QString& path, const QDateTime& when, QString* error = nullptr);
 } // namespace FileTimes
