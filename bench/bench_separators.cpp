@@ -1,0 +1,130 @@
+// The separator search over a 500-page G4 TIFF (300 dpi A4 pages with text-like marks,
+// every 25th page a white separator sheet): each page is decoded, its white pixels
+// counted and compared with the job's threshold. The peer in the same run is the plain
+// way with Qt alone: Qt's TIFF reader walks the pages and the white bits are counted in
+// the QImage's rows. Both must find the same 20 separators.
+
+#include "pageedit/Separators_Code.h"
+
+#include "BenchPages.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+
+namespace {
+constexpr int kPages = 500;
+constexpr int kSeparatorEvery = 25;
+constexpr int32_t kWhitePercent = 9900;
+
+// The benchmark document: text pages with a white sheet on pages 25, 50, ...
+void writeDocument(const QString& path)
+{
+    using namespace BenchPages;
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    std::vector<std::vector<uint8_t>> distinct;
+    for (uint32_t s = 0; s < 8; ++s)
+        distinct.push_back(textPage(s + 1));
+    const uint32_t stride = (kWidth + 7) / 8;
+    const std::vector<uint8_t> white(static_cast<size_t>(stride) * kHeight, 0);
+    for (int p = 1; p <= kPages; ++p) {
+        setPageTags(t);
+        const auto& bits =
+            p % kSeparatorEvery == 0 ? white : distinct[static_cast<size_t>(p) % distinct.size()];
+        for (uint32_t row = 0; row < kHeight; ++row)
+            TIFFWriteScanline(t, const_cast<uint8_t*>(bits.data() + row * stride), row, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("work.tif"));
+    Fixture() { writeDocument(file); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QList<int32_t> expected()
+{
+    QList<int32_t> pages;
+    for (int p = kSeparatorEvery; p <= kPages; p += kSeparatorEvery)
+        pages.append(p);
+    return pages;
+}
+
+// The peer: Qt's TIFF reader and a count of the white bits of each row.
+QList<int32_t> separatorsWithQImage(const QString& file)
+{
+    QList<int32_t> found;
+    QImageReader reader(file);
+    const int32_t pageCount = reader.imageCount();
+    for (int32_t page = 1; page <= pageCount; ++page) {
+        if (!reader.jumpToImage(page - 1)) break;
+        QImage image = reader.read();
+        if (image.isNull()) break;
+        if (image.format() != QImage::Format_Mono)
+            image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        const bool oneIsWhite = qGray(image.color(1)) > 127;
+        const int width = image.width();
+        const int fullBytes = width / 8;
+        const int restBits = width % 8;
+        qint64 ones = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            for (int b = 0; b < fullBytes; ++b)
+                ones += std::popcount(static_cast<unsigned>(row[b]));
+            if (restBits) ones += std::popcount(static_cast<unsigned>(row[fullBytes] >> (8 - restBits)));
+        }
+        const qint64 area = qint64(width) * image.height();
+        if (area == 0) continue;
+        const qint64 white = oneIsWhite ? ones : area - ones;
+        if (Separators_Code::IsSeparatorShare(double(white) / double(area) * 100.0, kWhitePercent))
+            found.append(page);
+    }
+    return found;
+}
+
+void BM_FindSeparatorPages(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const QList<int32_t> found = Separators_Code::FindSeparatorPages(f.file, kWhitePercent);
+        if (found != expected()) state.SkipWithError("wrong separator pages");
+    }
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+void BM_FindSeparatorPages_QImage(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        const QList<int32_t> found = separatorsWithQImage(f.file);
+        if (found != expected()) state.SkipWithError("wrong separator pages");
+    }
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+} // namespace
+
+BENCHMARK(BM_FindSeparatorPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindSeparatorPages_QImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
