@@ -58,6 +58,46 @@ void fitToColumns(const QString& procedure, const QString& table, const QStringL
     }
 }
 
+// The insert of one row, built column by column: each value is given with its column,
+// so no value can move into another column. Values are bound; a "now" column takes the
+// database's own present time.
+class InsertRow
+{
+public:
+    explicit InsertRow(QString table) : m_table(std::move(table)) {}
+    InsertRow& set(const QString& column, const QVariant& value)
+    {
+        m_columns << column;
+        m_markers << QStringLiteral("?");
+        m_boundColumns << column;
+        m_values << value;
+        return *this;
+    }
+    InsertRow& setNow(const QString& column)
+    {
+        m_columns << column;
+        m_markers << QStringLiteral("%NOW%");
+        return *this;
+    }
+    QString sql() const
+    {
+        return QStringLiteral("Insert into %1 (%2) values (%3)")
+            .arg(m_table, m_columns.join(QStringLiteral(", ")), m_markers.join(QStringLiteral(", ")));
+    }
+    const QVariantList& values() const { return m_values; }
+    // Cuts each text to the width of its column (fitToColumns).
+    void fitToColumns(const QString& procedure)
+    {
+        ::Audit_Code::fitToColumns(procedure, m_table, m_boundColumns, m_values);
+    }
+
+private:
+    QString m_table;
+    QStringList m_columns, m_markers;
+    QStringList m_boundColumns; // the column of each bound value, in order
+    QVariantList m_values;
+};
+
 // Runs one statement on a connection of its own; the failure lines are collected.
 bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVariantList& values,
                   QStringList* failures)
@@ -110,35 +150,23 @@ QString outputFormat(const AuditEventData& row, JobSettings_Class* job)
 
 bool addWorkRow(const QString& procedure, const QString& table, const QString& prefix, const QString& jobName,
                 const QString& moduleType, const QString& workstation, const QString& operatorName,
-                const QString& filePath, const QString& fileDate, const QStringList& extraColumns = {},
-                const QVariantList& extraValues = {})
+                const QString& filePath, const QString& fileDate,
+                const QList<std::pair<QString, QString>>& extraColumns = {})
 {
-    QStringList columns{QStringLiteral("Job_Type"),         QStringLiteral("Module_Type"),
-                        QStringLiteral("Workstation_Name"), QStringLiteral("Operator_Name"),
-                        QStringLiteral("File_Name"),        QStringLiteral("File_Path"),
-                        QStringLiteral("Date_Time"),        QStringLiteral("File_Creation_Date_Time")};
-    columns += extraColumns;
-    QStringList markers{QStringLiteral("?"),     QStringLiteral("?"), QStringLiteral("?"),
-                        QStringLiteral("?"),     QStringLiteral("?"), QStringLiteral("?"),
-                        QStringLiteral("%NOW%"), QStringLiteral("?")};
-    for (qsizetype i = 0; i < extraColumns.size(); ++i)
-        markers << QStringLiteral("?");
-    QVariantList values{jobName,
-                        moduleType,
-                        workstation,
-                        operatorName,
-                        fileNamePart(filePath),
-                        filePath,
-                        fileDateValue(fileDate)};
-    values += extraValues;
-    QStringList bound = columns;
-    bound.removeAt(6); // Date_Time comes from the server
-    fitToColumns(procedure, table, bound, values);
+    InsertRow row(table);
+    row.set(QStringLiteral("Job_Type"), jobName)
+        .set(QStringLiteral("Module_Type"), moduleType)
+        .set(QStringLiteral("Workstation_Name"), workstation)
+        .set(QStringLiteral("Operator_Name"), operatorName)
+        .set(QStringLiteral("File_Name"), fileNamePart(filePath))
+        .set(QStringLiteral("File_Path"), filePath)
+        .setNow(QStringLiteral("Date_Time"))
+        .set(QStringLiteral("File_Creation_Date_Time"), fileDateValue(fileDate));
+    for (const auto& [column, value] : extraColumns)
+        row.set(column, value);
+    row.fitToColumns(procedure);
     QStringList failures;
-    const QString sql =
-        QStringLiteral("Insert into %1 (%2) values (%3)")
-            .arg(table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-    return runStatement(procedure, sql, values, &failures) || reportFailure(prefix, failures);
+    return runStatement(procedure, row.sql(), row.values(), &failures) || reportFailure(prefix, failures);
 }
 } // namespace
 
@@ -157,46 +185,42 @@ bool AuditEvent(const AuditEventData& row)
             return reportFailure(QString(), {text});
         }
         if (job) {
-            const int32_t source = Capture().CaptureSource;
-            if (source == 1) scanner = DescribeScannerSettings(*job);
+            const CaptureSourceType source = Capture().CaptureSource;
+            if (source == CaptureSourceType::Scan) scanner = DescribeScannerSettings(*job);
             if (EnhancementEnabledForSource(source, job->ImageEnhancementEnabled()))
                 enhancement = DescribeEnhancementSettings(*job);
         }
     }
     Debug_Code::LogMessage(QStringLiteral("File Date = '%1'").arg(row.fileDate), Debug_Code::Info);
-    const QString sql = QStringLiteral(
-        "Insert into Completed_Work (Date_Time, Job_Type, Module_Type, Other_Destination, Input_Filename, "
-        "Input_Directory, Output_Filename, Output_Directory, Output_Email_Address, Output_FTPServer_Address, "
-        "Output_File_Format, Output_File_Size, Number_Of_Pages, Elapsed_Time, Routing_Rulename, "
-        "Processed_By, "
-        "ZDX_Index_File, ZDX_Index_File2, Key_Strokes, Workstation_Name, Operator_Name, Zone_Errors, "
-        "Scanner_Settings, Enhancement_Settings, File_Creation_Date_Time) values (%NOW%, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    // The columns of the bound values, in their order (Date_Time comes from the server).
-    static const QStringList columns =
-        QStringLiteral(
-            "Job_Type Module_Type Other_Destination Input_Filename Input_Directory Output_Filename "
-            "Output_Directory Output_Email_Address Output_FTPServer_Address Output_File_Format "
-            "Output_File_Size Number_Of_Pages Elapsed_Time Routing_Rulename Processed_By "
-            "ZDX_Index_File ZDX_Index_File2 Key_Strokes Workstation_Name Operator_Name Zone_Errors "
-            "Scanner_Settings Enhancement_Settings File_Creation_Date_Time")
-            .split(u' ');
-    QVariantList values{row.jobName,          row.moduleType,
-                        row.otherDestination, row.inputFileName,
-                        row.inputFolder,      row.outputFileName,
-                        row.outputFolder,     row.outputEmailAddress,
-                        row.outputFtpServer,  outputFormat(row, job),
-                        row.outputFileSize,   row.numberOfPages,
-                        row.elapsedTime,      row.routingRuleName,
-                        row.processedBy,      row.indexFile,
-                        row.indexFile2,       row.keyStrokes,
-                        row.workstation,      row.operatorName,
-                        row.zoneErrors,       scanner,
-                        enhancement,          fileDateValue(row.fileDate)};
-    fitToColumns(procedure, QStringLiteral("Completed_Work"), columns, values);
+    InsertRow insert(QStringLiteral("Completed_Work"));
+    insert.setNow(QStringLiteral("Date_Time"))
+        .set(QStringLiteral("Job_Type"), row.jobName)
+        .set(QStringLiteral("Module_Type"), row.moduleType)
+        .set(QStringLiteral("Other_Destination"), row.otherDestination)
+        .set(QStringLiteral("Input_Filename"), row.inputFileName)
+        .set(QStringLiteral("Input_Directory"), row.inputFolder)
+        .set(QStringLiteral("Output_Filename"), row.outputFileName)
+        .set(QStringLiteral("Output_Directory"), row.outputFolder)
+        .set(QStringLiteral("Output_Email_Address"), row.outputEmailAddress)
+        .set(QStringLiteral("Output_FTPServer_Address"), row.outputFtpServer)
+        .set(QStringLiteral("Output_File_Format"), outputFormat(row, job))
+        .set(QStringLiteral("Output_File_Size"), row.outputFileSize)
+        .set(QStringLiteral("Number_Of_Pages"), row.numberOfPages)
+        .set(QStringLiteral("Elapsed_Time"), row.elapsedTime)
+        .set(QStringLiteral("Routing_Rulename"), row.routingRuleName)
+        .set(QStringLiteral("Processed_By"), row.processedBy)
+        .set(QStringLiteral("ZDX_Index_File"), row.indexFile)
+        .set(QStringLiteral("ZDX_Index_File2"), row.indexFile2)
+        .set(QStringLiteral("Key_Strokes"), row.keyStrokes)
+        .set(QStringLiteral("Workstation_Name"), row.workstation)
+        .set(QStringLiteral("Operator_Name"), row.operatorName)
+        .set(QStringLiteral("Zone_Errors"), row.zoneErrors)
+        .set(QStringLiteral("Scanner_Settings"), scanner)
+        .set(QStringLiteral("Enhancement_Settings"), enhancement)
+        .set(QStringLiteral("File_Creation_Date_Time"), fileDateValue(row.fileDate));
+    insert.fitToColumns(procedure);
     QStringList failures;
-    return runStatement(procedure, sql, values, &failures) ||
+    return runStatement(procedure, insert.sql(), insert.values(), &failures) ||
            reportFailure(QStringLiteral("Failed to update Completed_Work table - "), failures);
 }
 
@@ -225,8 +249,8 @@ bool AuditRoutedWorkAddEvent(const QString& jobName, const QString& moduleType, 
     return addWorkRow(QStringLiteral("AuditRoutedWorkAddEvent"), QStringLiteral("Routed_Work"),
                       QStringLiteral("Failed to update Routed_Work statistics - "), jobName, moduleType,
                       workstation, operatorName, filePath, fileDate,
-                      {QStringLiteral("Routed_To_Job_Type"), QStringLiteral("Routed_To_File_Path")},
-                      {routedToJob, routedToPath});
+                      {{QStringLiteral("Routed_To_Job_Type"), routedToJob},
+                       {QStringLiteral("Routed_To_File_Path"), routedToPath}});
 }
 
 bool RemoveFileFromCurrentWorkAudit(const QString& jobName, const QString& moduleType,

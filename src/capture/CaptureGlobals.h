@@ -3,11 +3,19 @@
 
 #include <cstdint>
 
+// How a document was captured; the numbers are those the capture source has
+// everywhere it is passed as a number.
+enum class CaptureSourceType : int32_t {
+    None = 0,
+    Scan = 1,
+    FileImport = 2,
+    FolderImport = 3, // the input queue
+};
+
 struct CaptureGlobals
 {
-    // How the document in work was captured: 1 scan, 2 file import, 3 folder import
-    // (input queue), 0 none yet.
-    int32_t CaptureSource = 0;
+    // How the document in work was captured.
+    CaptureSourceType CaptureSource = CaptureSourceType::None;
 };
 
 CaptureGlobals& Capture();

@@ -27,7 +27,7 @@ QList<int32_t> bookletOrder(int32_t pageCount)
 }
 } // namespace
 
-int32_t GetImageFileType(const QString& path)
+ImageFileType GetImageFileType(const QString& path)
 {
     static const struct
     {
@@ -39,6 +39,23 @@ int32_t GetImageFileType(const QString& path)
     for (const auto& t : kTypes)
         if (extension == QLatin1String(t.extension)) return t.type;
     return UnknownFile;
+}
+
+ImageFileType ImageFileTypeOf(int32_t fileType, const QString& path)
+{
+    switch (fileType) {
+    case ByFileName:
+        return GetImageFileType(path);
+    case TifFile:
+    case JpgFile:
+    case PdfFile:
+    case BmpFile:
+    case GifFile:
+    case PngFile:
+        return static_cast<ImageFileType>(fileType);
+    default:
+        return UnknownFile;
+    }
 }
 
 QList<int32_t> ProducePageOrder(int32_t orderType, int32_t pageCount)

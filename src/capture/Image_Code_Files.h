@@ -13,6 +13,7 @@ namespace Image_Code {
 // Image file kinds by extension (compared without regard to case).
 enum ImageFileType : int32_t {
     UnknownFile = -1,
+    ByFileName = 0, // as a procedure's file-type argument: the kind its file name gives
     TifFile = 1,
     JpgFile = 2,
     PdfFile = 3,
@@ -23,7 +24,10 @@ enum ImageFileType : int32_t {
 
 // The kind of the file by its extension: "tif" 1, "jpg" 2, "pdf" 3, "bmp" 4, "gif" 5,
 // "png" 6; anything else (".tiff" and ".jpeg" too) -1.
-int32_t GetImageFileType(const QString& path);
+ImageFileType GetImageFileType(const QString& path);
+// A procedure's file-type argument as a kind: ByFileName (0) gives the kind of path by
+// its name, a number of a kind that kind, any other number UnknownFile.
+ImageFileType ImageFileTypeOf(int32_t fileType, const QString& path);
 
 // Page orders of an imported document.
 enum PageOrder : int32_t {

@@ -130,16 +130,16 @@ bool AddSoftwareTiffTag(ImageControl& control, bool saveNow)
 QDateTime GetImageDate(ImageControl& control, const QString& path, int32_t fileType)
 {
     QString file = path;
-    int32_t type = fileType;
+    ImageFileType type = ImageFileTypeOf(fileType, QString());
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        if (type == 0) type = GetImageFileType(path);
-        if (type == 1 && !control.load(path, 1))
+        type = ImageFileTypeOf(fileType, path);
+        if (type == TifFile && !control.load(path, 1))
             Debug_Code::LogError(kModule, QStringLiteral("GetImageDate"), control.lastError());
     } else {
         file = control.fileName();
     }
     QDateTime date;
-    if (type == 1 && readDateTag(tagText(control, kDateTimeTag), &date)) return date;
+    if (type == TifFile && readDateTag(tagText(control, kDateTimeTag), &date)) return date;
     if (!file.isEmpty() && QFileInfo::exists(file)) return Common_Functions::GetFileCreationDate(file);
     return QDateTime::currentDateTime();
 }
@@ -205,15 +205,15 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
                   ImageControl& control, int32_t fileType, const QString& errorsFolder,
                   const QString& displayName)
 {
-    switch (fileType == 0 ? GetImageFileType(input) : fileType) {
-    case 1:
+    switch (ImageFileTypeOf(fileType, input)) {
+    case TifFile:
         return ConvertTIFFtoVelmoraTIFF(input, output, control, 0, 0, errorsFolder, displayName);
-    case 2:
-    case 4:
-    case 5:
-    case 6:
+    case JpgFile:
+    case BmpFile:
+    case GifFile:
+    case PngFile:
         return ConvertImageToTIFF(input, output, control, importResolution);
-    case 3:
+    case PdfFile:
         return PDF_Code::ConvertPdfToTiff(input, output, importResolution);
     default:
         return failed(QStringLiteral("ConvertToTif"),
@@ -377,7 +377,7 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         const QString& file = sorted[i];
         int32_t type = GetImageFileType(file);
-        if (type == -1) type = defaultFileType;
+        if (type == UnknownFile) type = defaultFileType;
         status(QStringLiteral("Processing ") + file, i);
         WorkFile converted(QStringLiteral("tif"));
         bool ok = converted.ok() && ConvertToTif(file, converted.path(), importResolution, control, type);

@@ -106,26 +106,27 @@ bool SavePage(ImageControl& control, const QString& source, int32_t page, const 
     const QString procedure = QStringLiteral("SavePage");
     if (!control.load(source, page)) return failed(procedure, control.lastError());
     SetTiffSaveCompressionByDepth(control);
-    const int32_t type = fileType == 0 ? GetImageFileType(destination) : fileType;
     const bool lossless = jobCompression().lossless;
-    switch (type) {
-    case 1:
+    switch (ImageFileTypeOf(fileType, destination)) {
+    case TifFile:
         control.setSaveFileType(ImageControl::SaveFileType::Tiff);
         break;
-    case 2:
+    case JpgFile:
         control.setSaveFileType(ImageControl::SaveFileType::Jpeg);
         if (lossless) control.setJpegFactors(1, 1, 0);
         break;
-    case 4:
+    case BmpFile:
         control.setSaveFileType(ImageControl::SaveFileType::Bmp);
         break;
-    case 5:
+    case GifFile:
         control.setSaveFileType(ImageControl::SaveFileType::Gif);
         break;
-    case 6:
+    case PngFile:
         control.setSaveFileType(ImageControl::SaveFileType::Png);
         break;
-    default:
+    case PdfFile:
+    case ByFileName:
+    case UnknownFile:
         // Searchable PDF pages are written by the PDF output, which is not part of the
         // page procedures.
         return failed(procedure, QStringLiteral("%1 cannot be written as a page file").arg(destination));

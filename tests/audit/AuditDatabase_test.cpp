@@ -162,7 +162,7 @@ TEST_P(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
         "UseADF=True\r\nUseColour=2\r\nIEDeskew=True\r\nIEDeskewType=\"Normal\"\r\nIERotateAuto=True\r\n"
         "IEDespeckle1=False\r\nIEDeleteBlankPages=True\r\nPctWhiteBP=9950\r\n"
         "BlankPageHorizontalAreaPercent=80\r\nBlankPageVerticalAreaPercent=90\r\nImageEnhancementEnabled=4");
-    Capture().CaptureSource = 1;
+    Capture().CaptureSource = CaptureSourceType::Scan;
     AuditEventData row;
     row.jobName = kTricky;
     row.moduleType = QStringLiteral("QVX");
@@ -183,7 +183,7 @@ TEST_P(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
     MsgBoxRecorder boxes;
     ASSERT_TRUE(AuditEvent(row));
     EXPECT_TRUE(boxes.requests().isEmpty());
-    Capture().CaptureSource = 0;
+    Capture().CaptureSource = CaptureSourceType::None;
 
     const Db::Recordset r = rows(QStringLiteral("select * from Completed_Work"));
     ASSERT_EQ(r.rowCount(), 1);
@@ -210,6 +210,61 @@ TEST_P(AuditDatabaseTest, AProfilingCallWritesOneCompletedRowWithBothSummaries)
     ASSERT_EQ(routed.rowCount(), 1);
     EXPECT_EQ(routed.value(0, "Output_File_Format").toString(), QStringLiteral("PDF"));
     EXPECT_EQ(routed.value(0, "Scanner_Settings").toString(), QString());
+}
+
+// Every value of a completed-work row lands in its own column: each field holds a value
+// no other field holds, and each column is read back by name.
+TEST_P(AuditDatabaseTest, EachValueOfACompletedRowLandsInItsOwnColumn)
+{
+    ASSERT_TRUE(PrepareAuditDatabase());
+    AuditEventData row;
+    row.skipChecks = true;
+    const struct
+    {
+        QString* field;
+        const char* column;
+        const char* value;
+    } texts[] = {{&row.jobName, "Job_Type", "job"},
+                 {&row.moduleType, "Module_Type", "QVX"},
+                 {&row.otherDestination, "Other_Destination", "other"},
+                 {&row.inputFileName, "Input_Filename", "in.tif"},
+                 {&row.inputFolder, "Input_Directory", "/in"},
+                 {&row.outputFileName, "Output_Filename", "out.tif"},
+                 {&row.outputFolder, "Output_Directory", "/out"},
+                 {&row.outputEmailAddress, "Output_Email_Address", "a@b"},
+                 {&row.outputFtpServer, "Output_FTPServer_Address", "ftp"},
+                 {&row.outputFormat, "Output_File_Format", "TIF"},
+                 {&row.routingRuleName, "Routing_Rulename", "rule"},
+                 {&row.processedBy, "Processed_By", "proc"},
+                 {&row.indexFile, "ZDX_Index_File", "idx1"},
+                 {&row.indexFile2, "ZDX_Index_File2", "idx2"},
+                 {&row.workstation, "Workstation_Name", "ws"},
+                 {&row.operatorName, "Operator_Name", "op"}};
+    for (const auto& t : texts)
+        *t.field = QString::fromUtf8(t.value);
+    const struct
+    {
+        int32_t* field;
+        const char* column;
+        int32_t value;
+    } numbers[] = {{&row.outputFileSize, "Output_File_Size", 101},
+                   {&row.numberOfPages, "Number_Of_Pages", 102},
+                   {&row.elapsedTime, "Elapsed_Time", 103},
+                   {&row.keyStrokes, "Key_Strokes", 104},
+                   {&row.zoneErrors, "Zone_Errors", 105}};
+    for (const auto& n : numbers)
+        *n.field = n.value;
+    ASSERT_TRUE(AuditEvent(row));
+
+    const Db::Recordset r = rows(QStringLiteral("select * from Completed_Work"));
+    ASSERT_EQ(r.rowCount(), 1);
+    for (const auto& t : texts)
+        EXPECT_EQ(r.value(0, t.column).toString(), QString::fromUtf8(t.value)) << t.column;
+    for (const auto& n : numbers)
+        EXPECT_EQ(r.value(0, n.column).toInt(), n.value) << n.column;
+    EXPECT_FALSE(r.value(0, "Date_Time").isNull());
+    EXPECT_TRUE(r.value(0, "Scanner_Settings").toString().isEmpty());
+    EXPECT_TRUE(r.value(0, "Enhancement_Settings").toString().isEmpty());
 }
 
 TEST_P(AuditDatabaseTest, RemovalWithAStarTakesExactlyTheMatchingRows)

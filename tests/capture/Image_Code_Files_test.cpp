@@ -38,6 +38,24 @@ class PageOrderTest : public LoggedTest
 {
 };
 
+// A procedure's file-type argument: 0 means "by the file's name", a kind's number that
+// kind whatever the name, anything else no kind.
+TEST(ImageFileTypeTest, FileTypeArgumentZeroTakesTheKindFromTheName)
+{
+    const struct
+    {
+        int32_t given;
+        const char* path;
+        ImageFileType kind;
+    } cases[] = {
+        {ByFileName, "a.PNG", PngFile}, {ByFileName, "a.tiff", UnknownFile}, {ByFileName, "", UnknownFile},
+        {TifFile, "a.png", TifFile},    {PdfFile, "a.tif", PdfFile},         {PngFile, "a", PngFile},
+        {7, "a.tif", UnknownFile},      {-1, "a.tif", UnknownFile},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageFileTypeOf(c.given, QString::fromUtf8(c.path)), c.kind) << c.given << " " << c.path;
+}
+
 TEST_F(PageOrderTest, OrdersGiveTheSourcePageOfEachPosition)
 {
     struct Case
