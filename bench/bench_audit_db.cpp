@@ -6,10 +6,10 @@
 
 #include "audit/Audit_Code_Database.h"
 #include "audit/Audit_Code_Writers.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/db/DbConnection.h"
 #include "platform/ini/ProfileFile.h"
+#include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
@@ -45,12 +45,12 @@ struct Workstation
         root = std::make_unique<VelmoraSettings_Class>();
         root->MainStore().setFileName(cfg.fileName());
         root->Load();
-        Globals().Settings = root.get();
+        InstallSettings(root.get());
     }
     ~Workstation()
     {
         Audit_Code::DropWriterConnection();
-        Globals().Settings = nullptr;
+        InstallSettings(nullptr);
     }
 };
 

@@ -3,9 +3,9 @@
 #include "audit/Database_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "platform/system/TempBeside.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -196,8 +196,9 @@ int ColumnWidth(const QString& table, const QString& column)
 AuditDatabase CurrentAuditDatabase()
 {
     AuditDatabase db;
-    if (!Globals().Settings) return db;
-    UserSettings_Class& user = Globals().Settings->UserSettings();
+    UserSettings_Class* loaded = UserSettingsIfLoaded();
+    if (!loaded) return db;
+    UserSettings_Class& user = *loaded;
     db.path = user.AuditDatabasePath();
     db.templatePath = user.AuditTemplatePath();
     db.useOdbc = user.AuditUseODBC();

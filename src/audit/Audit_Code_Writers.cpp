@@ -6,10 +6,10 @@
 #include "capture/CaptureGlobals.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QFileInfo>
@@ -173,7 +173,7 @@ bool addWorkRow(const QString& procedure, const QString& table, const QString& p
 bool AuditEvent(const AuditEventData& row)
 {
     const QString procedure = QStringLiteral("AuditEvent");
-    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    JobSettings_Class* job = CurrentJobIfLoaded();
     QString scanner, enhancement;
     if (!row.skipChecks) {
         const AuditDatabase db = CurrentAuditDatabase();

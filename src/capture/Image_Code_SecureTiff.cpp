@@ -2,9 +2,9 @@
 
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -108,7 +108,7 @@ private:
 // The user's cache folder, or the system temporary folder when there is none.
 QString workFolder()
 {
-    VelmoraSettings_Class* root = Globals().Settings;
+    VelmoraSettings_Class* root = SettingsIfLoaded();
     const QString cache = root ? root->UserSettings().CachePath() : QString();
     if (!cache.isEmpty() && QDir::isAbsolutePath(FileSystem::toNative(cache)) &&
         FileSystem::FolderExists(cache))

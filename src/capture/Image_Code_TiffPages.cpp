@@ -5,12 +5,12 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileOps.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
@@ -30,11 +30,9 @@ struct JobCompression
 JobCompression jobCompression()
 {
     JobCompression c;
-    if (Globals().Settings) {
-        if (JobSettings_Class* job = Globals().Settings->CurrentJob()) {
-            c.uncompressedColour = job->UseUncompressedColourTIFS();
-            c.lossless = job->UseLosslessCompression();
-        }
+    if (JobSettings_Class* job = CurrentJobIfLoaded()) {
+        c.uncompressedColour = job->UseUncompressedColourTIFS();
+        c.lossless = job->UseLosslessCompression();
     }
     return c;
 }
@@ -317,7 +315,7 @@ bool ResampleToResolution(ImageControl& control, double x, double y)
 void ApplyOutputDensity(ImageControl& control)
 {
     NormaliseResolution(control);
-    JobSettings_Class* job = Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
+    JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) return;
     const int32_t x = job->OutputDensityH(), y = job->OutputDensityV();
     if (x == 0 || y == 0) return;

@@ -1,8 +1,8 @@
 #include "capture/Image_Code_WorkFiles.h"
 
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "platform/system/FileOps.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -15,7 +15,7 @@ namespace Image_Code {
 QString NewWorkFile(const QString& extension)
 {
     QString folder;
-    if (Globals().Settings) folder = Globals().Settings->UserSettings().CachePath();
+    if (UserSettings_Class* user = UserSettingsIfLoaded()) folder = user->CachePath();
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
     int error = 0;
     const QString path =

@@ -3,8 +3,8 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/Trap.h"
+#include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
@@ -16,13 +16,6 @@
 namespace {
 const QString kModule = QStringLiteral("About_Form");
 const QString kFormLoad = QStringLiteral("Form_Load");
-
-VelmoraSettings_Class& settings()
-{
-    if (!Globals().Settings)
-        Err::raise(Err::InvalidProcedureCall, kModule, QStringLiteral("The settings are not loaded"));
-    return *Globals().Settings;
-}
 } // namespace
 
 About_Form::About_Form(QWidget* parent) : QDialog(parent)
@@ -58,7 +51,7 @@ About_Form::About_Form(QWidget* parent) : QDialog(parent)
     Trap(kModule, kFormLoad, [this] { PositionFromSettings(); });
     Trap(kModule, kFormLoad, [this] { setWindowTitle(Caption()); });
     Trap(kModule, kFormLoad, [this] {
-        const VelmoraSettings_Class& s = settings();
+        const VelmoraSettings_Class& s = RequireSettings();
         lblComputer->setText(QStringLiteral("Running on PC:  ") + s.ComputerName() +
                              QStringLiteral("       Logged on as:  ") + s.Username());
     });
@@ -77,7 +70,7 @@ QString About_Form::Caption()
 {
     const QString title = QApplication::applicationName();
     QString caption = title + QStringLiteral(" - About ") + title;
-    if (const VelmoraSettings_Class* s = Globals().Settings) {
+    if (const VelmoraSettings_Class* s = SettingsIfLoaded()) {
         if (s->EditMode || s->BatchMode)
             caption += QStringLiteral(" for ") + QStringLiteral("PowerDOCS");
         else if (s->NoBatchMode)

@@ -3,9 +3,9 @@
 #include "forms/Form_Code.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/Trap.h"
+#include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
 {
     const QString k = keyFor(window, key);
     int32_t left = -1, top = -1, state = 0, height = -1, width = -1, screens = 1;
-    VelmoraSettings_Class* root = Globals().Settings;
+    VelmoraSettings_Class* root = SettingsIfLoaded();
     if (root) {
         SettingsStore_Class& store = root->MainStore();
         const auto read = [&](const char* suffix, int32_t def, int32_t& out) {
@@ -87,7 +87,7 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
 
 void SaveFormPosition(QWidget& window, const QString& key)
 {
-    VelmoraSettings_Class* root = Globals().Settings;
+    VelmoraSettings_Class* root = SettingsIfLoaded();
     if (!root || window.isMinimized()) return;
     const QString k = keyFor(window, key);
     Trap(kModule, QStringLiteral("SaveFormPosition"), [&] {

@@ -7,7 +7,6 @@
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
@@ -15,6 +14,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -239,7 +239,7 @@ void Main_Form::Form_Load()
     step(proc, [&] {
         // "Email" only where mail can go out: with the batch-scanning interface SMTP must
         // be set up.
-        UserSettings_Class& user = RequireSettings().UserSettings();
+        UserSettings_Class& user = RequireUserSettings();
         menus->button(QStringLiteral("Email"))
             ->setVisible(!(user.UseBatchScanningInterface() && !user.SMTPConfigured()));
     });
@@ -376,8 +376,7 @@ void Main_Form::SetMousePointerToCross(int32_t pointer)
 void Main_Form::lxSetMenus(const QString& token)
 {
     MenuStateInputs in;
-    VelmoraSettings_Class* root = Globals().Settings;
-    if (JobSettings_Class* job = root ? root->CurrentJob() : nullptr) {
+    if (JobSettings_Class* job = CurrentJobIfLoaded()) {
         in.hasCurrentJob = true;
         in.DisablePrint = job->DisablePrint();
         in.DisableDelete = job->DisableDelete();
@@ -387,7 +386,7 @@ void Main_Form::lxSetMenus(const QString& token)
         in.UseBatchScanning = job->UseBatchScanning();
         in.FixedPageCount = job->FixedPageCount();
     }
-    if (root) {
+    if (VelmoraSettings_Class* root = SettingsIfLoaded()) {
         in.UseBatchScanningInterface = root->UserSettings().UseBatchScanningInterface();
         if (ZDX_Class* zdx = root->CurrentZDX()) in.DisableZDXPrint = zdx->DisableZDXPrint();
     }

@@ -1,8 +1,7 @@
 #pragma once
-// Small pieces the main window's source files share: the trapped step of its handlers,
-// the current job when there is one, and the test whether two paths name one file.
+// Small pieces the main window's source files share: the trapped step of its handlers
+// and the test whether two paths name one file.
 
-#include "foundation/FoundationGlobals.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -11,20 +10,12 @@
 #include <QString>
 #include <utility>
 
-class JobSettings_Class;
-
 namespace MainFormSupport {
 // Runs one step of a handler that traps its errors: a failure is logged under the main
 // window and the procedure, and the next step runs. False when the step failed.
 template <typename F> bool step(const QString& procedure, F&& f)
 {
     return Trap(QStringLiteral("Main_Form"), procedure, std::forward<F>(f));
-}
-
-// The current job, or null when there is none or the settings are not loaded.
-inline JobSettings_Class* currentJob()
-{
-    return Globals().Settings ? Globals().Settings->CurrentJob() : nullptr;
 }
 
 // Whether the two paths name one file (FileSystem::IsSameFile).

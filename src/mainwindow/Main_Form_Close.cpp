@@ -6,7 +6,6 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
@@ -16,6 +15,7 @@
 #include "platform/imaging/PageView.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QTimer>
 
-using MainFormSupport::currentJob;
 namespace Rules = Main_FormDocumentRules;
 
 namespace {
@@ -34,14 +33,9 @@ template <typename F> void ignoring(F&& f)
     TrapQuietly(std::forward<F>(f));
 }
 
-UserSettings_Class& userSettings()
-{
-    return RequireSettings().UserSettings();
-}
-
 void reportDocumentsProcessed(CurrentDocumentState& d)
 {
-    JobSettings_Class* job = currentJob();
+    JobSettings_Class* job = CurrentJobIfLoaded();
     if (d.DocumentsProcessed >= 1 && job && job->DisplayOutputDocumentCountAtJobCompletion()) {
         MsgBox(QString::number(d.DocumentsProcessed) + QStringLiteral(" Documents Processed"),
                MsgBoxStyle::Information);
@@ -56,7 +50,7 @@ Main_FormDocumentRules::CloseInputs Main_Form::closeInputs() const
     in.isDocumentLoaded = isDocumentLoaded();
     in.IsNoDocsMode = Startup().IsNoDocsMode;
     in.IsEditMode = Startup().IsEditMode;
-    if (VelmoraSettings_Class* root = Globals().Settings)
+    if (VelmoraSettings_Class* root = SettingsIfLoaded())
         in.UseBatchScanningInterface = root->UserSettings().UseBatchScanningInterface();
     in.mbDontPrompt = mbDontPrompt;
     return in;
@@ -89,14 +83,14 @@ bool Main_Form::CloseDocument()
     gxClearForm(true, false);
     QCoreApplication::processEvents();
     mbZoomMode = true;
-    ignoring([&] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
+    ignoring([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
     ignoring([&] { Globals_Code::ClearCacheOutputFolder(); });
     fraZDX->hide();
     d.IsBusy = false;
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
     reportDocumentsProcessed(d);
     ignoring([&] {
-        if (!userSettings().UseJobButtonInterface()) activateWindow();
+        if (!RequireUserSettings().UseJobButtonInterface()) activateWindow();
     });
     return true;
 }
@@ -165,7 +159,7 @@ bool Main_Form::Form_QueryUnload()
     });
     doc.moPageQAd.reset();
     if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
-        ignoring([&] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
+        ignoring([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
     if (isVisible()) ScreenPointer::set(ScreenPointer::Default);
     return false;
 }
@@ -174,7 +168,7 @@ void Main_Form::Form_Unload()
 {
     ignoring([&] { QCoreApplication::processEvents(); });
     ignoring([&] { Globals_Code::SaveDebugWindowPosition(); });
-    ignoring([&] { userSettings().Save(false); });
+    ignoring([&] { RequireUserSettings().Save(false); });
     ignoring([&] { RequireSettings().Save(false); });
     ignoring([&] { Globals_Code::EndProcess(0); });
 }

@@ -9,7 +9,6 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
@@ -20,6 +19,7 @@
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -32,17 +32,11 @@
 #include <QScrollBar>
 #include <QTimer>
 
-using MainFormSupport::currentJob;
 using MainFormSupport::sameFile;
 using MainFormSupport::step;
 namespace Rules = Main_FormDocumentRules;
 
 namespace {
-
-UserSettings_Class& userSettings()
-{
-    return RequireSettings().UserSettings();
-}
 
 ZDX_Class& currentZdx()
 {
@@ -61,7 +55,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
                                 bool secure_menus, bool open_only)
 {
     const QString proc = QStringLiteral("gxLoadImageFile");
-    JobSettings_Class* job = currentJob();
+    JobSettings_Class* job = CurrentJobIfLoaded();
     step(proc, [&] {
         Profile_Timer->stop();
         Profile_Timer->setInterval(10000);
@@ -88,7 +82,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     });
     step(proc, [&] {
         // Profiling keeps its crash-recovery page here; a new document starts from 0.
-        UserSettings_Class& user = userSettings();
+        UserSettings_Class& user = RequireUserSettings();
         const AutoModeScope saving(user, false, true);
         user.setLastPageProcessed(0);
     });
@@ -102,7 +96,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         if (doc.mcOriginalFileName.isEmpty()) doc.mcOriginalFileName = VcFilename;
     });
     step(proc, [&] {
-        doc.mcFileName = userSettings().TempFilePath(0);
+        doc.mcFileName = RequireUserSettings().TempFilePath(0);
         if (!sameFile(VcFilename, doc.mcFileName)) Common_Functions::DeleteFileIfExists(doc.mcFileName);
     });
     step(proc, [&] {
@@ -227,7 +221,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     for (const char* key : {"Name", "Count", "Zoom"})
         setStatusPanelText(QLatin1StringView(key), QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
-    JobSettings_Class* job = currentJob();
+    JobSettings_Class* job = CurrentJobIfLoaded();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
     SetMousePointerToCross(pointer);
 }
@@ -323,7 +317,7 @@ void Main_Form::ShowPageProperties()
     TrapQuietly([&] {
         in.page = doc.mnViewedPage;
         in.pageCount = ImageFiles::pageCount(doc.mcFileName);
-        if (JobSettings_Class* job = currentJob()) {
+        if (JobSettings_Class* job = CurrentJobIfLoaded()) {
             in.useBatchScanning = job->UseBatchScanning();
             in.useFixedPageCount = job->UseFixedPageCount();
             in.fixedPageCount = job->FixedPageCount();

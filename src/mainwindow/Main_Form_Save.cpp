@@ -7,12 +7,12 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -30,7 +30,7 @@ void Main_Form::SaveImage(bool saveAs)
 void Main_Form::NonEditModeSaveImage(bool saveAs)
 {
     if (saveAs && !Startup().IsNoDocsMode) return;
-    UserSettings_Class& user = RequireSettings().UserSettings();
+    UserSettings_Class& user = RequireUserSettings();
     JobSettings_Class* job = RequireSettings().CurrentJob();
     const bool batchInterface = user.UseBatchScanningInterface();
 

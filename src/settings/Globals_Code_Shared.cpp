@@ -3,10 +3,10 @@
 #include "foundation/Collection.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/MsgBox.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -34,7 +34,7 @@ QString systemError(int error)
 // The user settings of the root settings object, or null (logged) before start-up made it.
 UserSettings_Class* userSettings(const QString& procedure)
 {
-    if (Globals().Settings) return &Globals().Settings->UserSettings();
+    if (UserSettings_Class* user = UserSettingsIfLoaded()) return user;
     Debug_Code::LogError(kModule, procedure, QStringLiteral("The settings are not loaded"));
     return nullptr;
 }
@@ -104,8 +104,9 @@ void CreateUndoFile()
 
 void ClearCacheOutputFolder()
 {
-    if (!Globals().Settings) return;
-    const QString folder = Globals().Settings->UserSettings().CacheOutputFolder();
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user) return;
+    const QString folder = user->CacheOutputFolder();
     // "*" rather than "*.*": every file goes, also those without an extension.
     if (FileSystem::FolderExists(folder))
         Common_Functions::DeleteFilesQuietly(FileSystem::BuildPath(folder, QStringLiteral("*")));
@@ -128,7 +129,7 @@ int32_t UnfudgeFontSize(double size)
 
 void DeleteCacheFiles(const QStringList& keepNames)
 {
-    const QString cache = RequireSettings().UserSettings().CachePath();
+    const QString cache = RequireUserSettings().CachePath();
     const QDir dir(cache);
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (keepNames.contains(file.fileName(), Qt::CaseInsensitive)) continue;

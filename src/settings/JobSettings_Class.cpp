@@ -3,14 +3,10 @@
 #include "foundation/FastINI_Class.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 
 namespace {
-JobSettings_Class::UserDefaults& userDefaults()
-{
-    static JobSettings_Class::UserDefaults source;
-    return source;
-}
-
 struct IntegrationTypeName
 {
     const char* code;
@@ -76,25 +72,20 @@ const SettingsKind& JobSettings_Class::Kind()
     return kind;
 }
 
-void JobSettings_Class::setUserDefaults(UserDefaults source)
-{
-    userDefaults() = std::move(source);
-}
-
 QVariant JobSettings_Class::builtInDefault(int key, int index) const
 {
-    const UserDefaults& user = userDefaults();
-    auto dataFolder = [&] {
-        if (user.ApplicationDataPath) return user.ApplicationDataPath();
-        return SettingsStore() ? FileSystem::GetParentFolderName(SettingsStore()->FileName()) : QString();
-    };
+    // The folders and the page count default to the current user's settings; without them
+    // the folders lie beside the job's settings file and the page count is 999, the user
+    // settings' own default.
+    auto dataFolder = [&] { return ApplicationDataPathOr(SettingsStore()); };
     switch (key) {
     case Key_DefInputDirectory:
         return FileSystem::BuildPath(dataFolder(), QStringLiteral("Input"));
     case Key_DefOutputDirectory:
         return FileSystem::BuildPath(dataFolder(), QStringLiteral("Output"));
     case Key_PagesToScan:
-        if (user.PagesToScan_Default) return QVariant::fromValue<int32_t>(user.PagesToScan_Default());
+        if (UserSettings_Class* user = UserSettingsIfLoaded())
+            return QVariant::fromValue<int32_t>(user->PagesToScan_Default());
         break;
     default:
         break;

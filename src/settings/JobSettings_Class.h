@@ -7,7 +7,8 @@
 // Rows with more to them than the common rule:
 // - UpdateAuditDatabase, DefInputDirectory, DefOutputDirectory and PagesToScan have no
 //   defaults entry and are written whatever their value; the folders and the page count
-//   default to the user's settings (setUserDefaults).
+//   default to the user's settings (ApplicationDataPath and PagesToScan_Default of the
+//   installed root settings; without one, beside the job's settings file and 999).
 // - OCREngine, InputSource and ForceTitleCaseFilename are upgraded from the keys older
 //   versions stored (UseOCREngine1/UseOP12/UseOP14/UseOP15, ImportZDXIndexFile,
 //   ForceSentenceCaseForFilename) when the job is read from its store.
@@ -27,7 +28,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 
 #define JOB_KEYS(X)                                                                                          \
     JOB_KEYS_ACQUISITION(X)                                                                                  \
@@ -46,17 +46,6 @@ class JobSettings_Class : public SettingsObject
 public:
     static const SettingsKind& Kind();
     explicit JobSettings_Class(const QString& name = QString()) : SettingsObject(Kind(), name) {}
-
-    // Where the defaults of DefInputDirectory, DefOutputDirectory and PagesToScan come
-    // from: the current user's settings. Until a source is set (or where it leaves a value
-    // out) the folders are "Input" and "Output" beside the job's settings file and the
-    // page count is 999, the user settings' own defaults.
-    struct UserDefaults
-    {
-        std::function<QString()> ApplicationDataPath;
-        std::function<int32_t()> PagesToScan_Default;
-    };
-    static void setUserDefaults(UserDefaults source);
 
     // Worked out from other properties; no key of their own, not copied.
     // ProfileFileType "PDF" with UseTextSearchablePDF, or "RTF", "XLS", "TXT" (any case).

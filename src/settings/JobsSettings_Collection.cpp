@@ -1,6 +1,6 @@
 #include "settings/JobsSettings_Collection.h"
 
-#include "foundation/FoundationGlobals.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -18,8 +18,9 @@ const CollectionKind& JobsSettings_Collection::Kind()
 QStringList JobsSettings_Collection::RouteToNames()
 {
     QStringList out;
-    if (!Globals().Settings) return out;
-    for (const QString& name : Globals().Settings->UserSettings().Jobs().names())
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user) return out;
+    for (const QString& name : user->Jobs().names())
         if (name != DefaultItemName) out.push_back(name);
     return out;
 }

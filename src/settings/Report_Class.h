@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // SelectedFolder's built-in default is the "Reports" folder under the user's data folder.
 #define REPORT_KEYS(X)                                                                                       \
     X(Long, SelectedType, "SelectedType", 0, KeyOptions())                                                   \
@@ -29,10 +27,6 @@ class Report_Class : public SettingsObject
 public:
     static const SettingsKind& Kind();
     explicit Report_Class(const QString& name = QString()) : SettingsObject(Kind(), name) {}
-
-    // Where the user's data folder comes from: the user settings' ApplicationDataPath.
-    // Until a source is set, the folder that holds the definition's settings file.
-    static void setApplicationDataPathSource(std::function<QString()> source);
 
 protected:
     QVariant builtInDefault(int key, int index) const override;

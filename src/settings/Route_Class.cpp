@@ -5,14 +5,9 @@
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
 
 namespace {
-std::function<QString()>& applicationDataPathSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
 // The Boolean keys older versions kept the routing type and the OCR engine in.
 const char* const OlderRoutingTypeKeys[] = {"UseBCRForRouting", "UseOCRForRouting", "UseTemplateForRouting"};
 const char* const OlderEngineKeys[] = {"UseOCREngine1", "UseOP12", "UseOP14", "UseOP15"};
@@ -35,18 +30,9 @@ Route_Class::~Route_Class()
     m_rules->setParent(nullptr);
 }
 
-void Route_Class::setApplicationDataPathSource(std::function<QString()> source)
-{
-    applicationDataPathSource() = std::move(source);
-}
-
 QString Route_Class::RoutingFolder(const SettingsStore_Class* store)
 {
-    const auto& source = applicationDataPathSource();
-    const QString dataFolder = source  ? source()
-                               : store ? FileSystem::GetParentFolderName(store->FileName())
-                                       : QString();
-    return FileSystem::BuildPath(dataFolder, QStringLiteral("Routing"));
+    return FileSystem::BuildPath(ApplicationDataPathOr(store), QStringLiteral("Routing"));
 }
 
 RouteRules_Collection::ItemPtr Route_Class::CurrentRule()

@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 // The four folders (SourcePath, AuditPath, ErrorPath, OutboundFaxesPath) default to the
@@ -108,10 +107,8 @@ public:
     // The folder-walk depth of the pickup: 1 with sub-folders, else 0.
     int32_t MaximumFolderImportDepth() { return ProcessSubDirs() ? 1 : 0; }
 
-    // Where the user's data folder comes from: the user settings' ApplicationDataPath. Until
-    // a source is set, the folder that holds the route's settings file.
-    static void setApplicationDataPathSource(std::function<QString()> source);
-    // The routing folder of routes and rules on a store: "Routing" in the user's data folder.
+    // The routing folder of routes and rules on a store: "Routing" in the user's data folder
+    // (ApplicationDataPathOr).
     static QString RoutingFolder(const SettingsStore_Class* store);
 
     // The store reaches the rules too.

@@ -4,7 +4,6 @@
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/SystemFolders_Class.h"
 #include "foundation/Trap.h"
@@ -12,6 +11,7 @@
 #include "settings/Barcode_Collection.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/Report_Collection.h"
+#include "settings/RootSettings.h"
 #include "settings/Routing_Collection.h"
 #include "settings/Uploads_Collection.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -118,8 +118,8 @@ const CurrentItemTexts* currentItemTexts(int key)
 // while there is no root object.
 UserSettings_Class& programRecord(UserSettings_Class& self)
 {
-    VelmoraSettings_Class* root = Globals().Settings;
-    return root ? root->UserSettings() : self;
+    UserSettings_Class* program = UserSettingsIfLoaded();
+    return program ? *program : self;
 }
 } // namespace
 
@@ -693,7 +693,7 @@ QString UserSettings_Class::AuditDatabasePath()
 
 QString UserSettings_Class::AuditTemplatePath()
 {
-    const VelmoraSettings_Class* root = Globals().Settings;
+    const VelmoraSettings_Class* root = SettingsIfLoaded();
     const QString programFolder = root ? root->ApplicationPath() : QCoreApplication::applicationDirPath();
     return FileSystem::BuildPath(programFolder, QStringLiteral("Velmora_Audit_Template.db"));
 }

@@ -19,6 +19,7 @@
 #include "settings/JobsSettings_Collection.h"
 #include "settings/Report_Class.h"
 #include "settings/Report_Collection.h"
+#include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/Routing_Collection.h"
 #include "settings/Uploads_Collection.h"
@@ -70,19 +71,13 @@ VelmoraSettings_Class::VelmoraSettings_Class(const QString& commandLine, QObject
     m_username = orUnknown(Network_Code::GetLoggedOnUserName());
     m_computerName = orUnknown(Network_Code::GetThisComputerName());
     setSettingsStore(m_store.get());
-    // The items whose defaults come from the user's settings read them from this record.
-    JobSettings_Class::setUserDefaults({[this] { return m_userSettings->ApplicationDataPath(); },
-                                        [this] { return m_userSettings->PagesToScan_Default(); }});
-    Report_Class::setApplicationDataPathSource([this] { return m_userSettings->ApplicationDataPath(); });
-    Route_Class::setApplicationDataPathSource([this] { return m_userSettings->ApplicationDataPath(); });
     ParseCommandLine(commandLine);
 }
 
 VelmoraSettings_Class::~VelmoraSettings_Class()
 {
-    JobSettings_Class::setUserDefaults({});
-    Report_Class::setApplicationDataPathSource({});
-    Route_Class::setApplicationDataPathSource({});
+    // A root that goes while still installed leaves the accessors reporting "not loaded".
+    if (SettingsIfLoaded() == this) InstallSettings(nullptr);
     if (m_personalJob) m_personalJob->setSettingsStore(nullptr);
 }
 

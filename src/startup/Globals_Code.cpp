@@ -21,6 +21,7 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/EventHandler_Class.h"
@@ -64,16 +65,6 @@ Owned& owned()
     return o;
 }
 
-VelmoraSettings_Class& settings()
-{
-    return *Globals().Settings;
-}
-
-UserSettings_Class& userSettings()
-{
-    return settings().UserSettings();
-}
-
 void log(const QString& text, int32_t level)
 {
     Debug_Code::LogMessage(text, level);
@@ -103,16 +94,16 @@ bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title
 // moved into the recovery folder (path in *recovered) to be opened once the window shows.
 bool RecoverWorkingFile(QString* recovered)
 {
-    const QString workFile = userSettings().TempFilePath(0);
+    const QString workFile = RequireUserSettings().TempFilePath(0);
     if (!QFileInfo::exists(workFile)) return false;
-    const int32_t lastPage = userSettings().LastPageProcessed();
+    const int32_t lastPage = RequireUserSettings().LastPageProcessed();
     QString pagePart;
     if (lastPage != 0)
         pagePart = kCrLf + QStringLiteral("(It stopped processing at page ") + QString::number(lastPage) +
                    QStringLiteral(", despeckling") + kCrLf +
                    QStringLiteral("the page with a 3 x 3 filter might help)");
     const QString title = QStringLiteral("Velmora File Recovery");
-    JobSettings_Class* job = settings().CurrentJob();
+    JobSettings_Class* job = RequireSettings().CurrentJob();
     if (job && job->EnableInputQueuePolling()) {
         MsgBox(QStringLiteral("An unfinished import folder job has been detected!") + pagePart + kCrLf +
                    kCrLf +
@@ -138,7 +129,7 @@ bool RecoverWorkingFile(QString* recovered)
 bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title)
 {
     const QString folder =
-        FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
+        FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), QStringLiteral("Recovery"));
     Common_Functions::MakeDirectoryTree(folder, false);
     const QString target =
         FileSystem::BuildPath(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm")) +
@@ -224,8 +215,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     Debug_Form::InstallAsLogWindow();
     // The root settings parse the command line ("-DEBUG" opens the log window here).
     owned().settings = std::make_unique<VelmoraSettings_Class>(commandLine);
-    Globals().Settings = owned().settings.get();
-    if (!programFolder.isEmpty()) settings().setApplicationPath(programFolder);
+    InstallSettings(owned().settings.get());
+    if (!programFolder.isEmpty()) RequireSettings().setApplicationPath(programFolder);
     step([] { Debug_Code::ShowDebugUserAndComputer(); });
     step([] {
         log(QStringLiteral("Creating SystemFolders_Class"), Debug_Code::Info);
@@ -235,11 +226,11 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([] {
         log(QStringLiteral("Checking if Override.ini file exists"), Debug_Code::Info);
         if (QFileInfo::exists(
-                FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini"))))
+                FileSystem::BuildPath(RequireSettings().ApplicationPath(), QStringLiteral("override.ini"))))
             ReadOverrideIni();
     });
 
-    const QString common = settings().CommonDataFolder();
+    const QString common = RequireSettings().CommonDataFolder();
     step([&] { Common_Functions::MakeDirectoryTree(common, false); });
     if (QFileInfo(common).isDir()) {
         log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::Info);
@@ -268,28 +259,28 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     const QString cfg = FileSystem::BuildPath(common, QStringLiteral("Velmora.cfg"));
     step([&] {
         const QString seed =
-            FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("Default.cfg"));
-        if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) && !settings().UpgradingFromVersion3() &&
-            !QFile::copy(seed, cfg))
+            FileSystem::BuildPath(RequireSettings().ApplicationPath(), QStringLiteral("Default.cfg"));
+        if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) &&
+            !RequireSettings().UpgradingFromVersion3() && !QFile::copy(seed, cfg))
             Debug_Code::LogError(kModule, QStringLiteral("Main"),
                                  QStringLiteral("Failed to copy ") + seed + QStringLiteral(" to ") + cfg);
     });
     step([&] {
-        settings().MainStore().setFileName(cfg);
-        settings().MainStore().setUseRegistry(true);
+        RequireSettings().MainStore().setFileName(cfg);
+        RequireSettings().MainStore().setUseRegistry(true);
     });
 
     std::unique_ptr<EventHandler_Class> upgradeListener;
     step([&] {
-        if (settings().UpgradingFromVersion3())
-            upgradeListener = std::make_unique<EventHandler_Class>(settings());
+        if (RequireSettings().UpgradingFromVersion3())
+            upgradeListener = std::make_unique<EventHandler_Class>(RequireSettings());
     });
     step([] { Startup().SplashWaitOver = false; });
     StartupWindows::LoadSplash();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.
-        if (settings().UserSettingsStore().BooleanSetting(
+        if (RequireSettings().UserSettingsStore().BooleanSetting(
                 QStringLiteral("Settings"), QStringLiteral("Hide Splash Screen"), false, false)) {
             log(QStringLiteral("Hiding Splash Form"), Debug_Code::Detail);
         } else {
@@ -300,7 +291,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([] { SeedSettingDefaults(); });
     step([] {
         log(QStringLiteral("Starting settings load"), Debug_Code::Info);
-        settings().Load();
+        RequireSettings().Load();
         Debug_Code::PositionDebugWindow();
         log(QStringLiteral("Finished settings load"), Debug_Code::Info);
     });
@@ -308,7 +299,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     step([] { InitialiseGlobals(); });
     if (!CreateApplicationFolders()) return end(1);
     // The user settings may keep the working folders in a data folder of their own.
-    step([] { LockDataFolder(userSettings().ApplicationDataPath()); });
+    step([] { LockDataFolder(RequireUserSettings().ApplicationDataPath()); });
     // Beside a running instance the cache is that instance's work: it is left alone.
     if (AnotherInstanceMayRun())
         log(QStringLiteral("Another instance is running: its cache files are left as they are"),
@@ -326,7 +317,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     ScreenPointer::set(ScreenPointer::Hourglass);
 
     StartupGlobals& s = Startup();
-    if (!settings().NoDocsMode)
+    if (!RequireSettings().NoDocsMode)
         log(QStringLiteral(
                 "The document-management modes are not available in this version: starting stand-alone"),
             Debug_Code::SevereWarning);
@@ -345,15 +336,15 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     QString recoveryPath;
     step([&] {
         s.DeletedFilesFolder =
-            FileSystem::BuildPath(userSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
-        userSettings().setDeleteDirectory(s.DeletedFilesFolder);
+            FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
+        RequireUserSettings().setDeleteDirectory(s.DeletedFilesFolder);
         if (!s.PrintRequested && !AnotherInstanceMayRun()) recoveredFile = RecoverWorkingFile(&recoveryPath);
     });
     StartupWindows::HideSplash();
     step([] {
-        userSettings().Save(false);
-        if (userSettings().UseBatchScanningInterface())
-            if (JobSettings_Class* job = settings().CurrentJob()) job->Save();
+        RequireUserSettings().Save(false);
+        if (RequireUserSettings().UseBatchScanningInterface())
+            if (JobSettings_Class* job = RequireSettings().CurrentJob()) job->Save();
     });
     log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
 
@@ -364,7 +355,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         // replaces the working file. The print dialog is not built yet: the run says so
         // and ends with a failure, so the sender is not told the file was printed.
         step([&] {
-            const QString workFile = userSettings().TempFilePath(0);
+            const QString workFile = RequireUserSettings().TempFilePath(0);
             QString kept;
             if (QFileInfo::exists(workFile) && !AnotherInstanceMayRun())
                 MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
@@ -375,7 +366,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
                     QStringLiteral(" loaded; printing is not available in this version"),
                 Debug_Code::SevereWarning);
         });
-        step([] { Common_Functions::DeleteFileIfExists(userSettings().TempFilePath(0)); });
+        step([] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
         MsgBox(s.PrintRequestFile +
                    QStringLiteral(" was not printed: printing is not available in this version."),
                MsgBoxStyle::Critical, title);
@@ -402,18 +393,18 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         step([&] {
             main.OpenImage(recoveryPath);
             main.ReloadImage();
-            if (userSettings().UseJobButtonInterface() && main.isDocumentLoaded())
+            if (RequireUserSettings().UseJobButtonInterface() && main.isDocumentLoaded())
                 main.JobButtons_Frame->hide();
         });
     }
     step([&] {
         // VIEW mode: the file named on the command line opens once the window shows.
-        if (settings().ViewMode && !settings().AutoStartViewModeFilename.isEmpty())
-            main.OpenImage(settings().AutoStartViewModeFilename);
+        if (RequireSettings().ViewMode && !RequireSettings().AutoStartViewModeFilename.isEmpty())
+            main.OpenImage(RequireSettings().AutoStartViewModeFilename);
     });
     step([&] {
-        if (userSettings().ShowStartupHints() && s.IsNoDocsMode &&
-            userSettings().UseBatchScanningInterface()) {
+        if (RequireUserSettings().ShowStartupHints() && s.IsNoDocsMode &&
+            RequireUserSettings().UseBatchScanningInterface()) {
             ScreenPointer::set(ScreenPointer::Default);
             StartupWindows::ShowStartupHints();
         }
@@ -427,7 +418,7 @@ void ReleaseGlobals()
     StartupWindows::Release();
     delete owned().mainForm.data();
     owned().mainForm = nullptr;
-    Globals().Settings = nullptr;
+    InstallSettings(nullptr);
     Globals().SystemFolders = nullptr;
     owned().settings.reset();
     owned().systemFolders.reset();
@@ -444,7 +435,7 @@ void WaitForPreviousInstance()
     // one in the data folder itself, which also sees an instance on another computer that
     // shares the folder. When neither can tell, start-up goes on but treats the data as
     // another instance's (no cache clean-up, no recovery of the working file).
-    VelmoraSettings_Class& root = settings();
+    VelmoraSettings_Class& root = RequireSettings();
     if (!owned().lock) owned().lock = std::make_unique<InstanceLock>();
     InstanceLock& lock = *owned().lock;
     const bool channel = !lock.lockPath().isEmpty();
@@ -484,7 +475,8 @@ void ReadOverrideIni()
     Trap(kModule, QStringLiteral("ReadOverrideIni"), [] {
         log(QStringLiteral("Getting Override.ini contents"), Debug_Code::Info);
         FastINI_Class ini;
-        ini.setFilePath(FileSystem::BuildPath(settings().ApplicationPath(), QStringLiteral("override.ini")));
+        ini.setFilePath(
+            FileSystem::BuildPath(RequireSettings().ApplicationPath(), QStringLiteral("override.ini")));
         const int32_t level = std::clamp(
             ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Log Level"), 8, false), 1, 16);
         Debug_Code::SetLogLevel(static_cast<int32_t>(std::lround(std::log2(level))));
@@ -492,20 +484,20 @@ void ReadOverrideIni()
             ini.GetLongSetting(QStringLiteral("Debug"), QStringLiteral("Line Cache"), 200, false));
         const QString appPath =
             withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Application Path"),
-                                         settings().ApplicationPath(), false));
-        settings().setApplicationPath(appPath);
+                                         RequireSettings().ApplicationPath(), false));
+        RequireSettings().setApplicationPath(appPath);
         log(QStringLiteral("Application Path = ") + appPath, Debug_Code::Info);
         const QString common =
             withoutQuotes(ini.GetSetting(QStringLiteral("Folder Paths"), QStringLiteral("Common Data"),
-                                         settings().CommonDataFolder(), false));
-        settings().setCommonDataFolder(common);
+                                         RequireSettings().CommonDataFolder(), false));
+        RequireSettings().setCommonDataFolder(common);
         log(QStringLiteral("Common Data Folder = ") + common, Debug_Code::Info);
     });
 }
 
 void SeedSettingDefaults()
 {
-    FastINI_Class& ini = settings().MainStore().INIFile();
+    FastINI_Class& ini = RequireSettings().MainStore().INIFile();
     ini.SaveLongSetting(QStringLiteral("JOB DEFAULTS"), QStringLiteral("TreatUnsupportedFilesAs"), -1);
     ini.SaveLongSetting(QStringLiteral("ROUTE DEFAULTS"), QStringLiteral("TreatUnsupportedFilesAs"), -1);
     ini.SaveLongSetting(QStringLiteral("JOB DEFAULTS"), QStringLiteral("PctWhiteBP"), 9970);
@@ -525,13 +517,13 @@ void InitialiseGlobals()
     s.ConnectedTRIMDatabase.clear();
     s.TempPageFileCounter = 1;
     s.CompactedImagePath =
-        FileSystem::BuildPath(userSettings().CachePath(), QStringLiteral("Compacted_Image_Tmp.tif"));
+        FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("Compacted_Image_Tmp.tif"));
 }
 
 bool CreateApplicationFolders()
 {
     QStringList failed;
-    UserSettings_Class& user = userSettings();
+    UserSettings_Class& user = RequireUserSettings();
     const QString data = user.ApplicationDataPath();
     QStringList folders;
     const QStringList names =
@@ -553,7 +545,7 @@ bool CreateApplicationFolders()
         if (!usable) failed << folder;
     }
     Trap(kModule, proc, [&] {
-        const QString appPath = settings().ApplicationPath();
+        const QString appPath = RequireSettings().ApplicationPath();
         if (data != appPath) {
             for (const char* sample : {"def_sep.tif", "sample.tif", "separator_sample.tif"}) {
                 const QString from =

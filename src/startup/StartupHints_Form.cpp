@@ -3,8 +3,8 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/Trap.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -100,8 +100,9 @@ void StartupHints_Form::done(int result)
 
 void StartupHints_Form::StoreShowHints()
 {
-    if (!Globals().Settings) return;
-    UserSettings_Class& user = Globals().Settings->UserSettings();
+    UserSettings_Class* loaded = UserSettingsIfLoaded();
+    if (!loaded) return;
+    UserSettings_Class& user = *loaded;
     // With AutoSave on the key is written to the file at once.
     const AutoModeScope saving(user, false, true);
     Trap(QStringLiteral("StartupHints_Form"), QStringLiteral("Form_Unload"),

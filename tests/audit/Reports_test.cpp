@@ -1,5 +1,8 @@
 #include "settings/Report_Collection.h"
+#include "support/InstalledSettings.h"
 #include "support/SettingsFileTest.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +25,11 @@ protected:
     }
     void TearDown() override
     {
-        Report_Class::setApplicationDataPathSource({});
+        userSettings.reset();
         SettingsFileTest::TearDown();
     }
     Report_Collection reports;
+    std::unique_ptr<InstalledSettings> userSettings;
 };
 } // namespace
 
@@ -66,7 +70,7 @@ TEST_F(Reports, ReportFolderDefaultsToTheDataFolder)
     ProfileFile::DropCache();
     SettingsStore_Class other;
     other.setFileName(path("Other.cfg"));
-    Report_Class::setApplicationDataPathSource([] { return QStringLiteral("/data/velmora"); });
+    userSettings = std::make_unique<InstalledSettings>(q("/data/velmora"));
     Report_Class elsewhere(q("Fresh"));
     elsewhere.setSettingsStore(&other);
     ASSERT_TRUE(elsewhere.Load());

@@ -6,7 +6,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
+#include "settings/RootSettings.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -241,7 +241,7 @@ TEST_F(FormPosition, MinimisedWindowWritesNothingAndMaximisedWritesState2)
 
 TEST(FormPositionWithoutSettings, CentresAndWritesNothing)
 {
-    ASSERT_EQ(Globals().Settings, nullptr);
+    ASSERT_EQ(SettingsIfLoaded(), nullptr);
     SizeableWindow w;
     FormControls_Code::PositionFormFromSettings(w, QStringLiteral("Loose"), true);
     EXPECT_EQ(w.x(), TwipsToPixels((PixelsToTwips(screenRect().width()) - PixelsToTwips(300)) / 2));

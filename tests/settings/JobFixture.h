@@ -5,6 +5,7 @@
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
+#include "support/InstalledSettings.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 #include "support/Text.h"
@@ -30,11 +31,11 @@ protected:
     {
         LoggedTest::SetUp();
         ProfileFile::DropCache();
-        JobSettings_Class::setUserDefaults({[] { return q(kDataFolder); }, [] { return int32_t{999}; }});
+        userSettings = std::make_unique<InstalledSettings>(q(kDataFolder), 999);
     }
     void TearDown() override
     {
-        JobSettings_Class::setUserDefaults({});
+        userSettings.reset();
         LoggedTest::TearDown();
     }
 
@@ -67,4 +68,6 @@ protected:
 
     TempFolder tmp;
     SettingsStore_Class store;
+    // The user settings the job defaults come from; reset, there are none.
+    std::unique_ptr<InstalledSettings> userSettings;
 };

@@ -84,7 +84,7 @@ TEST_F(Jobs, NewJobReadsItsBuiltInDefaults)
 
 TEST_F(Jobs, FoldersDefaultBesideTheSettingsFileUntilTheUserSettingsAnswer)
 {
-    JobSettings_Class::setUserDefaults({});
+    userSettings.reset();
     open();
     auto job = loaded("New");
     EXPECT_EQ(job->DefInputDirectory(), tmp.file(q("Input")));

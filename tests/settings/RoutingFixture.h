@@ -4,7 +4,10 @@
 // collection over the file.
 
 #include "settings/Routing_Collection.h"
+#include "support/InstalledSettings.h"
 #include "support/SettingsFileTest.h"
+
+#include <memory>
 
 class Routes : public SettingsFileTest
 {
@@ -32,14 +35,14 @@ protected:
     void SetUp() override
     {
         SettingsFileTest::SetUp();
-        Route_Class::setApplicationDataPathSource([] { return QStringLiteral("/data/velmora"); });
+        userSettings = std::make_unique<InstalledSettings>(QStringLiteral("/data/velmora"));
         writeFile(fixture());
         open();
         routes.setSettingsStore(&store);
     }
     void TearDown() override
     {
-        Route_Class::setApplicationDataPathSource({});
+        userSettings.reset();
         SettingsFileTest::TearDown();
     }
 
@@ -54,4 +57,5 @@ protected:
     }
 
     Routing_Collection routes;
+    std::unique_ptr<InstalledSettings> userSettings;
 };

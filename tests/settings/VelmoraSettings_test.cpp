@@ -1,9 +1,11 @@
 #include "foundation/AppError.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
+#include "settings/Report_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/LoggedTest.h"
@@ -199,6 +201,7 @@ TEST_F(RootSettings, JobDefaultsComeFromTheUserSettings)
                   .replace("ScreenCount=2\r\n", "ScreenCount=2\r\nAppDataPath=\"/srv/capture\"\r\n"
                                                 "DefaultPagesToScan=25\r\n"));
     auto root = makeRoot();
+    InstallSettings(root.get()); // as start-up does, before loading
     ASSERT_TRUE(root->Load());
     JobSettings_Class* job = root->CurrentJob();
     ASSERT_NE(job, nullptr);
@@ -213,10 +216,10 @@ TEST_F(RootSettings, RouteToNamesListTheCurrentUsersJobsWithoutTheBuiltInOne)
     auto root = makeRoot();
     ASSERT_TRUE(root->Load());
     EXPECT_TRUE(JobsSettings_Collection::RouteToNames().isEmpty()) << "no root object registered yet";
-    Globals().Settings = root.get();
+    InstallSettings(root.get());
     JobsSettings_Collection other; // any collection answers for the current user's jobs
     EXPECT_EQ(other.RouteToNames(), (QStringList{q("Invoices"), q("Letters")}));
-    Globals().Settings = nullptr;
+    InstallSettings(nullptr);
 }
 
 TEST_F(RootSettings, SaveThroughTheSettingsObjectInterfaceSavesAsTheRootDoes)
@@ -314,4 +317,71 @@ TEST_F(RootSettings, OlderFilesAreUpgradedOnceWithTheirOlderKeys)
         EXPECT_EQ(invoices->Density(), 400);
         EXPECT_EQ(invoices->InputSource(), 1);
     }
+}
+
+// Every accessor reports a missing root the same way: the Require forms raise error 91,
+// the IfLoaded forms give null; installing a root makes them all answer with it, and a
+// root that goes while installed leaves them reporting "not loaded" again.
+TEST_F(RootSettings, AccessorsReportAMissingRootTheSameWayAndFollowTheInstalledOne)
+{
+    const auto notLoaded = [](const char* what) {
+        EXPECT_EQ(SettingsIfLoaded(), nullptr) << what;
+        EXPECT_EQ(UserSettingsIfLoaded(), nullptr) << what;
+        EXPECT_EQ(CurrentJobIfLoaded(), nullptr) << what;
+        for (auto require : {+[] { RequireSettings(); }, +[] { RequireUserSettings(); }}) {
+            try {
+                require();
+                ADD_FAILURE() << what << ": a missing root was handed out";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.number(), 91) << what;
+            }
+        }
+    };
+    notLoaded("before start-up");
+
+    writeFile(kCurrentFile);
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    InstallSettings(root.get());
+    EXPECT_EQ(&RequireSettings(), root.get());
+    EXPECT_EQ(SettingsIfLoaded(), root.get());
+    EXPECT_EQ(&RequireUserSettings(), &root->UserSettings());
+    EXPECT_EQ(UserSettingsIfLoaded(), &root->UserSettings());
+    ASSERT_NE(CurrentJobIfLoaded(), nullptr);
+    EXPECT_EQ(CurrentJobIfLoaded(), root->CurrentJob());
+    EXPECT_EQ(CurrentJobIfLoaded()->name(), q("Letters"));
+
+    root.reset();
+    notLoaded("after the root went");
+}
+
+// The stored kinds take their folders from the installed root's user settings, and from
+// beside their own settings file while there is none.
+TEST_F(RootSettings, StoredKindsTakeTheirFoldersFromTheInstalledUserSettings)
+{
+    writeFile(QByteArray(kCurrentFile)
+                  .replace("ScreenCount=2\r\n", "ScreenCount=2\r\nAppDataPath=\"/srv/capture\"\r\n"));
+    auto root = makeRoot();
+    ASSERT_TRUE(root->Load());
+    for (const bool installed : {false, true}) {
+        // A store of its own per case: loading fills its defaults sections.
+        const QString folder = tmp.file(installed ? q("Installed") : q("Missing"));
+        const QString data = installed ? q("/srv/capture") : folder;
+        SettingsStore_Class store;
+        store.setFileName(folder + q("/Velmora.cfg"));
+        InstallSettings(installed ? root.get() : nullptr);
+        EXPECT_EQ(ApplicationDataPathOr(&store), data);
+        EXPECT_EQ(Route_Class::RoutingFolder(&store), data + q("/Routing"));
+        Report_Class report(q("Weekly"));
+        report.setSettingsStore(&store);
+        ASSERT_TRUE(report.Load());
+        EXPECT_EQ(report.SelectedFolder(), data + q("/Reports")) << installed;
+        JobSettings_Class job(q("Mail"));
+        job.setSettingsStore(&store);
+        ASSERT_TRUE(job.Load());
+        EXPECT_EQ(job.DefInputDirectory(), data + q("/Input")) << installed;
+        EXPECT_EQ(job.PagesToScan(), 999) << installed;
+    }
+    InstallSettings(nullptr);
+    EXPECT_EQ(ApplicationDataPathOr(nullptr), QString());
 }

@@ -1,13 +1,13 @@
 // The start routine run headless on a fresh data tree: folders, seeded settings, the
 // audit database, crash recovery, and the main window's shut-down.
 #include "foundation/Debug_Code.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/ChannelTestSupport.h"
@@ -108,8 +108,8 @@ TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMai
     EXPECT_TRUE(cfg.contains(QStringLiteral("Scan Documents"))) << "seeded from Default.cfg";
     EXPECT_TRUE(cfg.contains(QStringLiteral("PctWhiteBP=9970")));
     EXPECT_TRUE(cfg.contains(QStringLiteral("[ROUTE DEFAULTS]")));
-    ASSERT_NE(Globals().Settings->CurrentJob(), nullptr);
-    EXPECT_EQ(Globals().Settings->CurrentJob()->name(), QStringLiteral("Scan Documents"));
+    ASSERT_NE(RequireSettings().CurrentJob(), nullptr);
+    EXPECT_EQ(RequireSettings().CurrentJob()->name(), QStringLiteral("Scan Documents"));
 
     for (const char* folder :
          {"Cache", "Deleted", "Output", "Input", "Samples", "WorkFlow", "Backups", "Recovery", "Reports",
@@ -117,7 +117,7 @@ TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMai
           "Routing/Errors", "Upload/Archiver", "Cache/Output", "Templates"})
         EXPECT_TRUE(QFileInfo(data(QLatin1StringView(folder))).isDir()) << folder;
     EXPECT_TRUE(QFileInfo::exists(data("Velmora_Audit.db")));
-    EXPECT_EQ(Globals().Settings->UserSettings().DeleteDirectory(), data("Deleted"));
+    EXPECT_EQ(RequireSettings().UserSettings().DeleteDirectory(), data("Deleted"));
 
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
@@ -141,7 +141,7 @@ TEST_F(StartUpTest, AnExistingSettingsFileIsNotReplacedBySeeding)
     ASSERT_TRUE(start());
     const QString cfg = readText(data("Velmora.cfg"));
     EXPECT_FALSE(cfg.contains(QStringLiteral("Scan Documents")));
-    EXPECT_EQ(Globals().Settings->CurrentJob()->name(), QStringLiteral("Mine"));
+    EXPECT_EQ(RequireSettings().CurrentJob()->name(), QStringLiteral("Mine"));
 }
 
 TEST_F(StartUpTest, StartUpClearsTheCacheButKeepsTheWorkingFileForRecovery)
@@ -382,9 +382,9 @@ TEST_F(StartUpTest, AViewStartKeepsOnlySettingsUnderTheConfigHome)
     QDir(configHome).removeRecursively();
     leaveWorkingFile(2);
     ASSERT_TRUE(start(QStringLiteral("-VIEW")));
-    ASSERT_TRUE(Globals().Settings->ViewMode);
+    ASSERT_TRUE(RequireSettings().ViewMode);
 
-    EXPECT_EQ(Globals().Settings->UserFilepath(), userFolder() + QStringLiteral("/Velmora.cfg"));
+    EXPECT_EQ(RequireSettings().UserFilepath(), userFolder() + QStringLiteral("/Velmora.cfg"));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/Velmora.cfg")));
     EXPECT_TRUE(readText(userFolder() + QStringLiteral("/Velmora.cfg"))
                     .contains(QStringLiteral("AppDataPath=\"") + commonFolder() + u'"'))
@@ -403,7 +403,7 @@ TEST_F(StartUpTest, AViewStartKeepsOnlySettingsUnderTheConfigHome)
     }
     EXPECT_EQ(underConfig, QStringList()) << "only settings belong under the config home";
 
-    UserSettings_Class& user = Globals().Settings->UserSettings();
+    UserSettings_Class& user = RequireUserSettings();
     EXPECT_EQ(user.ApplicationDataPath(), commonFolder());
     EXPECT_EQ(user.CachePath(), data("Cache"));
     for (const char* folder : {"Cache", "Deleted", "Recovery", "Routing/Errors", "Templates"})

@@ -1,7 +1,7 @@
 #include "forms/About_Form.h"
-#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/StartupHints_Form.h"
@@ -124,7 +124,7 @@ class AboutTest : public LoggedTest
 protected:
     void TearDown() override
     {
-        Globals().Settings = nullptr;
+        InstallSettings(nullptr);
         LoggedTest::TearDown();
     }
 };
@@ -137,7 +137,7 @@ class AboutCaptionTest : public AboutTest, public ::testing::WithParamInterface<
 TEST_P(AboutCaptionTest, CaptionNamesTheLibraryMode)
 {
     VelmoraSettings_Class settings(QString::fromUtf8(GetParam().commandLine));
-    Globals().Settings = &settings;
+    InstallSettings(&settings);
     About_Form about;
     EXPECT_EQ(about.windowTitle(), QString::fromUtf8(GetParam().caption));
 }
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AboutTest, ShowsComputerUserAndVersionWithTheReleaseDate)
 {
     VelmoraSettings_Class settings;
-    Globals().Settings = &settings;
+    InstallSettings(&settings);
     About_Form about;
     EXPECT_EQ(about.lblComputer->text(), QStringLiteral("Running on PC:  ") + settings.ComputerName() +
                                              QStringLiteral("       Logged on as:  ") + settings.Username());

@@ -3,10 +3,10 @@
 // data folder (with its cache folder) lies in a fresh temporary folder, and a current
 // job "Scan" holding the job keys a test gives.
 
-#include "foundation/FoundationGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/LoggedTest.h"
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        Globals().Settings = nullptr;
+        InstallSettings(nullptr);
         root.reset();
         ProfileFile::DropCache();
         LoggedTest::TearDown();
@@ -36,7 +36,7 @@ protected:
     // The same with extra [Settings] keys ("Key=Value" lines joined by CR LF).
     void useSettings(const QByteArray& settingsKeys, const QByteArray& jobKeys)
     {
-        Globals().Settings = nullptr;
+        InstallSettings(nullptr);
         root.reset();
         ProfileFile::DropCache();
         QDir().mkpath(cacheFolder());
@@ -50,7 +50,7 @@ protected:
         root->MainStore().setUseRegistry(m_registryFallback);
         ASSERT_TRUE(root->Load());
         ASSERT_NE(root->CurrentJob(), nullptr);
-        Globals().Settings = root.get();
+        InstallSettings(root.get());
     }
     QString cacheFolder() const { return data.file(QStringLiteral("Cache")); }
     // Names of the files in the cache folder.
