@@ -40,15 +40,15 @@ protected:
     FastINI_Class ini;
 };
 
-const QString S = QStringLiteral("Settings");
+const QString kSection = QStringLiteral("Settings");
 } // namespace
 
 TEST_F(FastINI, MissingFileGivesDefaultsAndTheFirstWriteCreatesIt)
 {
     open();
-    EXPECT_EQ(ini.GetSetting(S, q("k"), q("d"), false), q("d"));
-    EXPECT_EQ(ini.GetLongSetting(S, q("n"), 7, false), 7);
-    ini.SaveSetting(S, q("k"), q("v"));
+    EXPECT_EQ(ini.GetSetting(kSection, q("k"), q("d"), false), q("d"));
+    EXPECT_EQ(ini.GetLongSetting(kSection, q("n"), 7, false), 7);
+    ini.SaveSetting(kSection, q("k"), q("v"));
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nk=v\r\n"));
 }
 
@@ -82,10 +82,10 @@ TEST_F(FastINI, FileBatchScopeEndsItsBatchWhenLeftByAnException)
     open();
     try {
         const FileBatchScope outer(ini);
-        ini.SaveSetting(S, q("a"), q("1"));
+        ini.SaveSetting(kSection, q("a"), q("1"));
         {
             FileBatchScope inner(ini);
-            ini.SaveSetting(S, q("b"), q("2"));
+            ini.SaveSetting(kSection, q("b"), q("2"));
             EXPECT_TRUE(inner.commit());
             EXPECT_TRUE(inner.commit()) << "a second commit ends nothing more";
         }
@@ -103,10 +103,11 @@ TEST_F(FastINI, ValuesReadAsTheFileHoldsThem)
     writeFile("[Settings]\r\neq=a=b\r\nn=-12\r\nnotnum=12x\r\nnoequals\r\nquoted=\"q\"\r\n");
     open();
     EXPECT_EQ(ini.GetSetting(q("SETTINGS"), q("EQ"), QString(), false), q("a=b"));
-    EXPECT_EQ(ini.GetSetting(S, q("quoted"), QString(), false), q("\"q\"")) << "the cache keeps quotes";
-    EXPECT_EQ(ini.GetLongSetting(S, q("n"), 0, false), -12);
-    EXPECT_EQ(ini.GetLongSetting(S, q("notnum"), 5, false), 5);
-    EXPECT_FALSE(ini.SettingExists(S, q("noequals")));
+    EXPECT_EQ(ini.GetSetting(kSection, q("quoted"), QString(), false), q("\"q\""))
+        << "the cache keeps quotes";
+    EXPECT_EQ(ini.GetLongSetting(kSection, q("n"), 0, false), -12);
+    EXPECT_EQ(ini.GetLongSetting(kSection, q("notnum"), 5, false), 5);
+    EXPECT_FALSE(ini.SettingExists(kSection, q("noequals")));
 }
 
 TEST_F(FastINI, BooleansReadByTheirFirstCharacter)
@@ -153,14 +154,14 @@ TEST_F(FastINI, UnchangedSectionIsNotWritten)
 TEST_F(FastINI, ValueBackAtItsDefaultLeavesTheFileToo)
 {
     open();
-    ini.SaveChangedSetting(S, q("k"), q("custom"), q("def"));
+    ini.SaveChangedSetting(kSection, q("k"), q("custom"), q("def"));
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nk=custom\r\n"));
-    ini.SaveChangedSetting(S, q("k"), q("def"), q("def"));
+    ini.SaveChangedSetting(kSection, q("k"), q("def"), q("def"));
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\n"));
 
     FastINI_Class restarted;
     restarted.setFilePath(path());
-    EXPECT_EQ(restarted.GetSetting(S, q("k"), q("def"), false), q("def"))
+    EXPECT_EQ(restarted.GetSetting(kSection, q("k"), q("def"), false), q("def"))
         << "the old value must not come back";
 }
 

@@ -30,19 +30,19 @@ protected:
     SettingsStore_Class store;
 };
 
-const QString S = QStringLiteral("Settings");
+const QString kSettingsSection = QStringLiteral("Settings");
 } // namespace
 
 TEST_F(SettingsStore, TypedValuesRoundTripThroughTheFile)
 {
     open();
     const QDateTime date(QDate(2024, 3, 5), QTime(0, 0));
-    store.SaveLongSetting(S, q("Long"), -42);
-    store.SaveDoubleSetting(S, q("Double"), 8.5);
-    store.SaveBooleanSetting(S, q("Bool"), true);
-    store.SaveDateSetting(S, q("Date"), date);
-    store.SaveStringSetting(S, q("Text"), true, q("with \"inner\" quotes"));
-    store.SaveEncryptedSetting(S, q("Password"), q("abc"));
+    store.SaveLongSetting(kSettingsSection, q("Long"), -42);
+    store.SaveDoubleSetting(kSettingsSection, q("Double"), 8.5);
+    store.SaveBooleanSetting(kSettingsSection, q("Bool"), true);
+    store.SaveDateSetting(kSettingsSection, q("Date"), date);
+    store.SaveStringSetting(kSettingsSection, q("Text"), true, q("with \"inner\" quotes"));
+    store.SaveEncryptedSetting(kSettingsSection, q("Password"), q("abc"));
     EXPECT_EQ(fileBytes(),
               QByteArray("[Settings]\r\nLong=-42\r\nDouble=8.5\r\nBool=True\r\nDate=2024/03/05\r\n"
                          "Text=\"with \"inner\" quotes\"\r\nPassword=\"126-626466\"\r\n"));
@@ -50,12 +50,13 @@ TEST_F(SettingsStore, TypedValuesRoundTripThroughTheFile)
     ProfileFile::DropCache();
     SettingsStore_Class again;
     again.setFileName(path());
-    EXPECT_EQ(again.LongSetting(S, q("Long"), 0, false), -42);
-    EXPECT_DOUBLE_EQ(again.DoubleSetting(S, q("Double"), 0, false), 8.5);
-    EXPECT_TRUE(again.BooleanSetting(S, q("Bool"), false, false));
-    EXPECT_EQ(again.DateSetting(S, q("Date"), QDateTime(), false), date);
-    EXPECT_EQ(again.StringSetting(S, q("Text"), QString(), true, false), q("with \"inner\" quotes"));
-    EXPECT_EQ(again.EncryptedSetting(S, q("Password"), QString(), false), q("abc"));
+    EXPECT_EQ(again.LongSetting(kSettingsSection, q("Long"), 0, false), -42);
+    EXPECT_DOUBLE_EQ(again.DoubleSetting(kSettingsSection, q("Double"), 0, false), 8.5);
+    EXPECT_TRUE(again.BooleanSetting(kSettingsSection, q("Bool"), false, false));
+    EXPECT_EQ(again.DateSetting(kSettingsSection, q("Date"), QDateTime(), false), date);
+    EXPECT_EQ(again.StringSetting(kSettingsSection, q("Text"), QString(), true, false),
+              q("with \"inner\" quotes"));
+    EXPECT_EQ(again.EncryptedSetting(kSettingsSection, q("Password"), QString(), false), q("abc"));
 }
 
 TEST_F(SettingsStore, PasswordsKeepTheirBlanksAndStoredOnesStillLoad)
@@ -63,18 +64,18 @@ TEST_F(SettingsStore, PasswordsKeepTheirBlanksAndStoredOnesStillLoad)
     // A password stored before (no blanks to keep) reads as it did.
     writeFile("[Settings]\r\nOld=\"126-626466\"\r\n");
     open();
-    EXPECT_EQ(store.EncryptedSetting(S, q("Old"), QString(), false), q("abc"));
+    EXPECT_EQ(store.EncryptedSetting(kSettingsSection, q("Old"), QString(), false), q("abc"));
     for (const char* password : {" abc", "abc  ", " a b ", " "}) {
         SCOPED_TRACE(password);
-        store.SaveEncryptedSetting(S, q("New"), q(password));
-        store.SaveChangedEncryptedSetting(S, q("Changed"), q("abc"), q(password));
+        store.SaveEncryptedSetting(kSettingsSection, q("New"), q(password));
+        store.SaveChangedEncryptedSetting(kSettingsSection, q("Changed"), q("abc"), q(password));
         ProfileFile::DropCache();
         SettingsStore_Class again;
         again.setFileName(path());
-        EXPECT_EQ(again.EncryptedSetting(S, q("New"), QString(), false), q(password));
-        EXPECT_EQ(again.EncryptedSetting(S, q("Changed"), q("abc"), false), q(password));
+        EXPECT_EQ(again.EncryptedSetting(kSettingsSection, q("New"), QString(), false), q(password));
+        EXPECT_EQ(again.EncryptedSetting(kSettingsSection, q("Changed"), q("abc"), false), q(password));
     }
-    EXPECT_EQ(store.EncryptedSetting(S, q("Old"), QString(), false), q("abc"));
+    EXPECT_EQ(store.EncryptedSetting(kSettingsSection, q("Old"), QString(), false), q("abc"));
 }
 
 TEST_F(SettingsStore, StoredNumbersReadTheSameUnderAnyLocale)
@@ -88,26 +89,27 @@ TEST_F(SettingsStore, StoredNumbersReadTheSameUnderAnyLocale)
         ProfileFile::DropCache();
         SettingsStore_Class reader;
         reader.setFileName(path());
-        EXPECT_DOUBLE_EQ(reader.DoubleSetting(S, q("W"), 0, false), 8.268);
-        EXPECT_DOUBLE_EQ(reader.DoubleSetting(S, q("N"), 0, false), -0.5);
-        EXPECT_EQ(reader.LongSetting(S, q("L"), 0, false), 1234567);
-        EXPECT_DOUBLE_EQ(reader.DoubleSetting(S, q("G"), 1.5, false), 1.5) << "not a stored number";
-        EXPECT_EQ(reader.LongSetting(S, q("GL"), 7, false), 7) << "not a stored number";
+        EXPECT_DOUBLE_EQ(reader.DoubleSetting(kSettingsSection, q("W"), 0, false), 8.268);
+        EXPECT_DOUBLE_EQ(reader.DoubleSetting(kSettingsSection, q("N"), 0, false), -0.5);
+        EXPECT_EQ(reader.LongSetting(kSettingsSection, q("L"), 0, false), 1234567);
+        EXPECT_DOUBLE_EQ(reader.DoubleSetting(kSettingsSection, q("G"), 1.5, false), 1.5)
+            << "not a stored number";
+        EXPECT_EQ(reader.LongSetting(kSettingsSection, q("GL"), 7, false), 7) << "not a stored number";
         FastINI_Class ini;
         ini.setFilePath(path());
-        EXPECT_EQ(ini.GetLongSetting(S, q("L"), 0, false), 1234567);
-        EXPECT_EQ(ini.GetLongSetting(S, q("GL"), 7, false), 7);
+        EXPECT_EQ(ini.GetLongSetting(kSettingsSection, q("L"), 0, false), 1234567);
+        EXPECT_EQ(ini.GetLongSetting(kSettingsSection, q("GL"), 7, false), 7);
         INIFile_Class file;
         file.setFilePath(path());
-        EXPECT_EQ(file.GetLongSetting(S, q("L"), 0), 1234567);
-        EXPECT_EQ(file.GetLongSetting(S, q("GL"), 7), 7);
+        EXPECT_EQ(file.GetLongSetting(kSettingsSection, q("L"), 0), 1234567);
+        EXPECT_EQ(file.GetLongSetting(kSettingsSection, q("GL"), 7), 7);
 
-        reader.SaveDoubleSetting(S, q("R"), 1234.5678);
+        reader.SaveDoubleSetting(kSettingsSection, q("R"), 1234.5678);
         EXPECT_TRUE(fileBytes().contains("\r\nR=1234.5678\r\n"));
         ProfileFile::DropCache();
         SettingsStore_Class again;
         again.setFileName(path());
-        EXPECT_DOUBLE_EQ(again.DoubleSetting(S, q("R"), 0, false), 1234.5678);
+        EXPECT_DOUBLE_EQ(again.DoubleSetting(kSettingsSection, q("R"), 0, false), 1234.5678);
     }
 }
 
@@ -115,48 +117,49 @@ TEST_F(SettingsStore, UnreadableValuesGiveTheDefault)
 {
     writeFile("[Settings]\r\nL=12.5\r\nL2=abc\r\nD=1E5\r\nD2=x\r\nB=\r\nDt=2024/13/01\r\nQ=\"\r\n");
     open();
-    EXPECT_EQ(store.LongSetting(S, q("L"), 7, false), 7);
-    EXPECT_EQ(store.LongSetting(S, q("L2"), 7, false), 7);
-    EXPECT_DOUBLE_EQ(store.DoubleSetting(S, q("D"), 1.5, false), 1.5);
-    EXPECT_DOUBLE_EQ(store.DoubleSetting(S, q("D2"), 1.5, false), 1.5);
-    EXPECT_FALSE(store.BooleanSetting(S, q("B"), true, false))
+    EXPECT_EQ(store.LongSetting(kSettingsSection, q("L"), 7, false), 7);
+    EXPECT_EQ(store.LongSetting(kSettingsSection, q("L2"), 7, false), 7);
+    EXPECT_DOUBLE_EQ(store.DoubleSetting(kSettingsSection, q("D"), 1.5, false), 1.5);
+    EXPECT_DOUBLE_EQ(store.DoubleSetting(kSettingsSection, q("D2"), 1.5, false), 1.5);
+    EXPECT_FALSE(store.BooleanSetting(kSettingsSection, q("B"), true, false))
         << "an empty value reads False whatever the default";
     const QDateTime def(QDate(2000, 1, 1), QTime(0, 0));
-    EXPECT_EQ(store.DateSetting(S, q("Dt"), def, false), def);
-    EXPECT_EQ(store.StringSetting(S, q("Q"), q("d"), true, false), q("\"")) << "a lone quote is kept";
+    EXPECT_EQ(store.DateSetting(kSettingsSection, q("Dt"), def, false), def);
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("Q"), q("d"), true, false), q("\""))
+        << "a lone quote is kept";
 }
 
 TEST_F(SettingsStore, SaveChangedDropsValuesEqualToTheirDefault)
 {
     open();
-    store.SaveChangedLongSetting(S, q("n"), 5, 6);
-    store.SaveChangedStringSetting(S, q("s"), q("a"), true, q("b"));
-    store.SaveChangedEncryptedSetting(S, q("p"), q("secret"), q("other"));
+    store.SaveChangedLongSetting(kSettingsSection, q("n"), 5, 6);
+    store.SaveChangedStringSetting(kSettingsSection, q("s"), q("a"), true, q("b"));
+    store.SaveChangedEncryptedSetting(kSettingsSection, q("p"), q("secret"), q("other"));
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nn=6\r\ns=\"b\"\r\np=\"222-70766B6977\"\r\n"));
-    store.SaveChangedLongSetting(S, q("n"), 5, 5);
-    store.SaveChangedStringSetting(S, q("s"), q("a"), true, q("a"));
-    store.SaveChangedEncryptedSetting(S, q("p"), q("secret"), q("secret"));
+    store.SaveChangedLongSetting(kSettingsSection, q("n"), 5, 5);
+    store.SaveChangedStringSetting(kSettingsSection, q("s"), q("a"), true, q("a"));
+    store.SaveChangedEncryptedSetting(kSettingsSection, q("p"), q("secret"), q("secret"));
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\n"));
 }
 
 TEST_F(SettingsStore, PasswordsTheScramblerCannotHoldAreRefused)
 {
     open();
-    store.SaveEncryptedSetting(S, q("p"), q("kept"));
+    store.SaveEncryptedSetting(kSettingsSection, q("p"), q("kept"));
     const QByteArray before = fileBytes();
     for (const QString& bad : {QString(QChar(0xFF)), QString(170, u'z')}) {
         try {
-            store.SaveEncryptedSetting(S, q("p"), bad);
+            store.SaveEncryptedSetting(kSettingsSection, q("p"), bad);
             ADD_FAILURE() << "accepted";
         } catch (const AppError& e) {
             EXPECT_EQ(e.number(), -100001);
             EXPECT_EQ(e.source(), q("p"));
             EXPECT_FALSE(e.description().isEmpty());
         }
-        EXPECT_THROW(store.SaveChangedEncryptedSetting(S, q("p"), QString(), bad), AppError);
+        EXPECT_THROW(store.SaveChangedEncryptedSetting(kSettingsSection, q("p"), QString(), bad), AppError);
     }
     EXPECT_EQ(fileBytes(), before);
-    EXPECT_EQ(store.EncryptedSetting(S, q("p"), QString(), false), q("kept"));
+    EXPECT_EQ(store.EncryptedSetting(kSettingsSection, q("p"), QString(), false), q("kept"));
 }
 
 TEST_F(SettingsStore, DefaultOnlyModeNeitherReadsNorWrites)
@@ -164,10 +167,10 @@ TEST_F(SettingsStore, DefaultOnlyModeNeitherReadsNorWrites)
     writeFile("[Settings]\r\nn=9\r\n");
     open();
     store.setDefaultOnlyMode(true);
-    EXPECT_EQ(store.LongSetting(S, q("n"), 1, true), 1);
-    store.SaveLongSetting(S, q("n"), 2);
-    store.SaveChangedLongSetting(S, q("m"), 0, 3);
-    store.SaveEncryptedSetting(S, q("p"), q("x"));
+    EXPECT_EQ(store.LongSetting(kSettingsSection, q("n"), 1, true), 1);
+    store.SaveLongSetting(kSettingsSection, q("n"), 2);
+    store.SaveChangedLongSetting(kSettingsSection, q("m"), 0, 3);
+    store.SaveEncryptedSetting(kSettingsSection, q("p"), q("x"));
     EXPECT_EQ(fileBytes(), QByteArray("[Settings]\r\nn=9\r\n"));
 }
 
@@ -183,16 +186,16 @@ TEST_F(SettingsStore, RegistryFallbackFillsTheFile)
     open();
     store.setUseRegistry(true);
 
-    EXPECT_EQ(store.StringSetting(S, q("InFile"), q("d"), false, false), q("f"));
-    EXPECT_EQ(store.StringSetting(S, q("FromReg"), q("d"), false, false), q("r"));
-    EXPECT_EQ(store.StringSetting(S, q("Nowhere"), q("d"), false, false), q("d"));
-    EXPECT_EQ(store.StringSetting(S, q("Number"), q("d"), false, false), q("d"))
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("InFile"), q("d"), false, false), q("f"));
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("FromReg"), q("d"), false, false), q("r"));
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("Nowhere"), q("d"), false, false), q("d"));
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("Number"), q("d"), false, false), q("d"))
         << "a number value is not a text";
     // The built-in item's section falls back to the kind's section; "__DEFAULT" itself keeps its name.
     EXPECT_EQ(store.StringSetting(q("Settings__Default"), q("FromReg"), q("d"), true, false), q("r"));
     EXPECT_EQ(store.StringSetting(q("__DEFAULT"), q("Odd"), q("d"), false, false), q("o"));
     EXPECT_TRUE(store.SettingExists(q("settings__default"), q("FromReg")));
-    EXPECT_FALSE(store.SettingExists(S, q("NotAnywhere")));
+    EXPECT_FALSE(store.SettingExists(kSettingsSection, q("NotAnywhere")));
 
     EXPECT_EQ(fileBytes(),
               QByteArray("[Settings]\r\nInFile=f\r\nFromReg=r\r\nNowhere=d\r\nNumber=d\r\n\r\n"
@@ -201,22 +204,23 @@ TEST_F(SettingsStore, RegistryFallbackFillsTheFile)
 
 TEST_F(SettingsStore, UserRegistryAreaIsUsedWhenAsked)
 {
-    Registry::saveAppSetting(q("Velmora"), S, q("Mine"), q("user value"));
+    Registry::saveAppSetting(q("Velmora"), kSettingsSection, q("Mine"), q("user value"));
     Registry::writeString(Registry::Root::LocalMachine, q("Software\\Pellinor\\Velmora\\Settings"), q("Mine"),
                           q("machine"));
     open();
     store.setUseRegistry(true);
     store.setUseUserSettings(true);
     EXPECT_FALSE(store.UseMachineSettings());
-    EXPECT_EQ(store.StringSetting(S, q("Mine"), q("d"), false, false), q("user value"));
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("Mine"), q("d"), false, false), q("user value"));
 }
 
 TEST_F(SettingsStore, WindowsMadeFileReadsCorrectly)
 {
     writeFile("[Settings]\r\nCompany=\"Soci\xE9t\xE9 G\xE9n\xE9rale\"\r\nPassword=\"126-626466\"\r\n");
     open();
-    EXPECT_EQ(store.StringSetting(S, q("Company"), QString(), true, false), q("Société Générale"));
-    EXPECT_EQ(store.EncryptedSetting(S, q("Password"), QString(), false), q("abc"));
+    EXPECT_EQ(store.StringSetting(kSettingsSection, q("Company"), QString(), true, false),
+              q("Société Générale"));
+    EXPECT_EQ(store.EncryptedSetting(kSettingsSection, q("Password"), QString(), false), q("abc"));
 }
 
 TEST_F(SettingsStore, DeleteSectionOnlyTouchesListedSections)

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kWhitePixel = 0xffffffff;
 
 // A bilevel page of 1-pixel black stripes on the even columns: half black, so any
 // averaging reduction gives mid grey and sampling gives pure black or white.
@@ -311,8 +311,8 @@ TEST_F(PageViewTest, BackgroundAroundAPageAndSelectionFrame)
     view.setImage(PixImage::blank(200, 100, 24, Qt::white));
     QImage shot = grabViewport();
     const QRgb background = shot.pixel(5, 5);
-    EXPECT_NE(background, kWhite);
-    EXPECT_EQ(shot.pixel(150, 150), kWhite);
+    EXPECT_NE(background, kWhitePixel);
+    EXPECT_EQ(shot.pixel(150, 150), kWhitePixel);
     EXPECT_EQ(shot.pixel(98, 150), background);
 
     view.setSelectedFrame(true);
@@ -320,7 +320,7 @@ TEST_F(PageViewTest, BackgroundAroundAPageAndSelectionFrame)
     const QRgb highlight = view.palette().color(QPalette::Highlight).rgb();
     EXPECT_EQ(shot.pixel(98, 150), highlight);  // left of the page
     EXPECT_EQ(shot.pixel(200, 201), highlight); // below it
-    EXPECT_EQ(shot.pixel(150, 150), kWhite);
+    EXPECT_EQ(shot.pixel(150, 150), kWhitePixel);
     EXPECT_EQ(shot.pixel(5, 5), background);
 }
 
@@ -470,8 +470,8 @@ TEST_F(PageViewTest, RenderToFitsThePageKeepingItsAspect)
     EXPECT_EQ(target.pixel(150, 70), qRgb(0, 0, 255));
     EXPECT_TRUE(isRed(target.pixel(5, 80)));
     EXPECT_TRUE(isRed(target.pixel(145, 145)));
-    EXPECT_EQ(target.pixel(155, 80), kWhite);
-    EXPECT_EQ(target.pixel(295, 220), kWhite);
+    EXPECT_EQ(target.pixel(155, 80), kWhitePixel);
+    EXPECT_EQ(target.pixel(295, 220), kWhitePixel);
     EXPECT_EQ(target.pixel(150, 230), qRgb(0, 0, 255));
 }
 
@@ -548,7 +548,7 @@ TEST_F(PageViewTest, RubberBandIsDrawnAndErased)
     view.cancelRubberBand();
     shot = grabViewport();
     for (int x = corner.x(); x < corner.x() + 100; ++x)
-        ASSERT_EQ(shot.pixel(x, corner.y()), kWhite);
+        ASSERT_EQ(shot.pixel(x, corner.y()), kWhitePixel);
 }
 
 // ---- pointer, keys, drops ----
@@ -737,12 +737,12 @@ TEST_F(PageViewTest, EmptyAndHugeInputGiveCleanResults)
     view.setImage(PixImage::blank(16000, 12000, 1, Qt::white));
     view.setFitMode(Fit::Fitted);
     shot = grabViewport();
-    EXPECT_EQ(shot.pixel(view.pageRect().center()), kWhite);
+    EXPECT_EQ(shot.pixel(view.pageRect().center()), kWhitePixel);
     view.setFitMode(Fit::None);
     view.setZoom(PageView::kMaxZoom);
     view.setScrollPosition(QPoint(15990, 11990));
     shot = grabViewport();
-    EXPECT_EQ(shot.pixel(5, 5), kWhite);
+    EXPECT_EQ(shot.pixel(5, 5), kWhitePixel);
     view.clear();
     EXPECT_FALSE(view.hasImage());
 }

@@ -7,7 +7,7 @@ namespace {
 // Cover holds a value equal to its built-in default (BarcodeStyle) and one equal to its
 // defaults-section value (BarcodeHeight); the names list has blanks, an empty entry and a
 // repeat in other letter case.
-const QByteArray kFixture =
+const QByteArray kBarcodeFixture =
     "[BCR PRINT DEFAULTS]\r\nBarcodeHeight=600\r\n\r\n"
     "[Barcodes]\r\nBarcodeNames=\" Cover ;;COVER;Patch\"\r\n\r\n"
     "[Barcodes_Cover]\r\nBarcodeValue=\"ABC\"\r\nBarcodeStyle=3\r\nBarcodeHeight=600\r\n"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         SettingsFileTest::SetUp();
-        writeFile(kFixture);
+        writeFile(kBarcodeFixture);
         open();
         barcodes.setSettingsStore(&store);
     }
@@ -73,7 +73,7 @@ TEST_F(Barcodes, ExportHoldsTheNamedSheetsAndTheirNamesList)
 
 TEST_F(Barcodes, RemovingTheBuiltInSheetKeepsItsSection)
 {
-    rewriteFile(kFixture + "\r\n[Barcodes__Default]\r\nBarcodeStyle=7\r\n");
+    rewriteFile(kBarcodeFixture + "\r\n[Barcodes__Default]\r\nBarcodeStyle=7\r\n");
     ASSERT_TRUE(barcodes.Load(true));
     barcodes.Remove(q("_Default"), true);
     barcodes.Remove(q("Patch"), true);

@@ -113,7 +113,7 @@ TEST_F(Rules, DefaultsOfANewRule)
 }
 
 namespace {
-struct UpgradeCase
+struct RouteUpgradeCase
 {
     const char* name;
     QByteArray section; // older keys in [Routing_Old]
@@ -122,13 +122,13 @@ struct UpgradeCase
 };
 } // namespace
 
-class RouteUpgrades : public Routes, public ::testing::WithParamInterface<UpgradeCase>
+class RouteUpgrades : public Routes, public ::testing::WithParamInterface<RouteUpgradeCase>
 {
 };
 
 TEST_P(RouteUpgrades, OlderKeysGiveTheValueAndLeaveAtTheNextSave)
 {
-    const UpgradeCase& c = GetParam();
+    const RouteUpgradeCase& c = GetParam();
     rewriteFile("[ROUTE DEFAULTS]\r\nOCR_Engine=1\r\n\r\n[Routing_Old]\r\nRoutingRules=\"\"\r\n" + c.section);
     Route_Class route(q("Old"));
     route.setSettingsStore(&store);
@@ -148,26 +148,25 @@ TEST_P(RouteUpgrades, OlderKeysGiveTheValueAndLeaveAtTheNextSave)
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, RouteUpgrades,
-    ::testing::Values(UpgradeCase{"BarcodeRouting", "UseBCRForRouting=True\r\nUseTemplateForRouting=True\r\n",
-                                  Route_Class::Key_RoutingType, 0},
-                      UpgradeCase{"TemplateRouting",
-                                  "UseBCRForRouting=False\r\nUseTemplateForRouting=Yes\r\n",
-                                  Route_Class::Key_RoutingType, 3},
-                      UpgradeCase{"OldKeysOffMeanOCR",
-                                  "UseTemplateForRouting=False\r\nUseOCRForRouting=True\r\n",
-                                  Route_Class::Key_RoutingType, 1},
-                      UpgradeCase{"OCRKeyAloneIsNoRoutingType", "RoutingType=2\r\nUseOCRForRouting=True\r\n",
-                                  Route_Class::Key_RoutingType, 2},
-                      UpgradeCase{"NewRoutingTypeWins", "RoutingType=2\r\nUseTemplateForRouting=True\r\n",
-                                  Route_Class::Key_RoutingType, 2},
-                      UpgradeCase{"OmniPage14", "UseOP14=True\r\n", Route_Class::Key_OCREngine, 2},
-                      UpgradeCase{"OldEngineKeysAllOff", "UseOP12=False\r\n", Route_Class::Key_OCREngine, 0},
-                      UpgradeCase{"NoEngineKeyReadsTheDefaults", "", Route_Class::Key_OCREngine, 1},
-                      UpgradeCase{"FirstOldEngineKeyWinsOverTheNewKey",
-                                  "OCR_Engine=3\r\nUseOCREngine1=True\r\n", Route_Class::Key_OCREngine, 0},
-                      UpgradeCase{"NewEngineKeyWinsOverOtherOldKeys", "OCR_Engine=3\r\nUseOP12=True\r\n",
-                                  Route_Class::Key_OCREngine, 3}),
-    [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        RouteUpgradeCase{"BarcodeRouting", "UseBCRForRouting=True\r\nUseTemplateForRouting=True\r\n",
+                         Route_Class::Key_RoutingType, 0},
+        RouteUpgradeCase{"TemplateRouting", "UseBCRForRouting=False\r\nUseTemplateForRouting=Yes\r\n",
+                         Route_Class::Key_RoutingType, 3},
+        RouteUpgradeCase{"OldKeysOffMeanOCR", "UseTemplateForRouting=False\r\nUseOCRForRouting=True\r\n",
+                         Route_Class::Key_RoutingType, 1},
+        RouteUpgradeCase{"OCRKeyAloneIsNoRoutingType", "RoutingType=2\r\nUseOCRForRouting=True\r\n",
+                         Route_Class::Key_RoutingType, 2},
+        RouteUpgradeCase{"NewRoutingTypeWins", "RoutingType=2\r\nUseTemplateForRouting=True\r\n",
+                         Route_Class::Key_RoutingType, 2},
+        RouteUpgradeCase{"OmniPage14", "UseOP14=True\r\n", Route_Class::Key_OCREngine, 2},
+        RouteUpgradeCase{"OldEngineKeysAllOff", "UseOP12=False\r\n", Route_Class::Key_OCREngine, 0},
+        RouteUpgradeCase{"NoEngineKeyReadsTheDefaults", "", Route_Class::Key_OCREngine, 1},
+        RouteUpgradeCase{"FirstOldEngineKeyWinsOverTheNewKey", "OCR_Engine=3\r\nUseOCREngine1=True\r\n",
+                         Route_Class::Key_OCREngine, 0},
+        RouteUpgradeCase{"NewEngineKeyWinsOverOtherOldKeys", "OCR_Engine=3\r\nUseOP12=True\r\n",
+                         Route_Class::Key_OCREngine, 3}),
+    [](const ::testing::TestParamInfo<RouteUpgradeCase>& info) { return std::string(info.param.name); });
 
 // Rules copied into a route whose file cannot be written (its folder is gone): the copy
 // reports the failure, and so does the copy of the whole route.

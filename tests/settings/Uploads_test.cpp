@@ -7,13 +7,13 @@ namespace {
 // Two upload types over defaults that differ from the built-in ones. Scan holds values of
 // several destination families, mapping rows, a scrambled password ("abc"), a value equal
 // to its defaults-section value and one equal to its built-in default.
-const QByteArray kFixture = "[UPLOAD DEFAULTS]\r\nFieldDelimiter=\";\"\r\nHaltOnError=False\r\n\r\n"
-                            "[Upload]\r\nUploadNames=\"Scan;  Fax ;;scan;_Default\"\r\n\r\n"
-                            "[Upload_Scan]\r\nEDRMSTab=\"TRIM Context\"\r\nFieldDelimiter=\",\"\r\n"
-                            "TRIMDatabase=\"AB\"\r\nTRIMFieldName3=\"Title\"\r\nInputFieldNumber0=1\r\n"
-                            "InputFieldNumber3=4\r\nODBCPassword=\"126-626466\"\r\n"
-                            "DominoDataBase=\"yournotesdb.nsf\"\r\nHaltOnError=False\r\n\r\n"
-                            "[Upload_Fax]\r\nEDRMSTab=\"ODBC\"\r\n";
+const QByteArray kUploadFixture = "[UPLOAD DEFAULTS]\r\nFieldDelimiter=\";\"\r\nHaltOnError=False\r\n\r\n"
+                                  "[Upload]\r\nUploadNames=\"Scan;  Fax ;;scan;_Default\"\r\n\r\n"
+                                  "[Upload_Scan]\r\nEDRMSTab=\"TRIM Context\"\r\nFieldDelimiter=\",\"\r\n"
+                                  "TRIMDatabase=\"AB\"\r\nTRIMFieldName3=\"Title\"\r\nInputFieldNumber0=1\r\n"
+                                  "InputFieldNumber3=4\r\nODBCPassword=\"126-626466\"\r\n"
+                                  "DominoDataBase=\"yournotesdb.nsf\"\r\nHaltOnError=False\r\n\r\n"
+                                  "[Upload_Fax]\r\nEDRMSTab=\"ODBC\"\r\n";
 
 class Uploads : public SettingsFileTest
 {
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         SettingsFileTest::SetUp();
-        writeFile(kFixture);
+        writeFile(kUploadFixture);
         open();
         uploads.setSettingsStore(&store);
     }
@@ -141,7 +141,7 @@ TEST_F(Uploads, CopyIntoAnotherCollectionRaisesTheUploadEvents)
 }
 
 namespace {
-struct UpgradeCase
+struct UploadUpgradeCase
 {
     const char* what;   // the case name
     QByteArray section; // the older stored form, in [Upload_Old]
@@ -152,13 +152,13 @@ struct UpgradeCase
 };
 } // namespace
 
-class UploadUpgrades : public SettingsFileTest, public ::testing::WithParamInterface<UpgradeCase>
+class UploadUpgrades : public SettingsFileTest, public ::testing::WithParamInterface<UploadUpgradeCase>
 {
 };
 
 TEST_P(UploadUpgrades, OlderKeysReadAndLeaveTheFileAtTheNextSave)
 {
-    const UpgradeCase& c = GetParam();
+    const UploadUpgradeCase& c = GetParam();
     writeFile("[Upload_Old]\r\n" + c.section);
     open();
     Upload_Class upload(q("Old"));
@@ -173,33 +173,36 @@ TEST_P(UploadUpgrades, OlderKeysReadAndLeaveTheFileAtTheNextSave)
 INSTANTIATE_TEST_SUITE_P(
     Upload, UploadUpgrades,
     ::testing::Values(
-        UpgradeCase{"FieldNumber", "InputField2=\"Field 7\"\r\n", Upload_Class::Key_InputFieldNumber, 2,
-                    QVariant::fromValue<int32_t>(7), "[Upload_Old]\r\nInputFieldNumber2=7\r\n"},
-        UpgradeCase{"FieldWordInAnyCase", "InputField5=\"FIELD 12\"\r\n", Upload_Class::Key_InputFieldNumber,
-                    5, QVariant::fromValue<int32_t>(12), "[Upload_Old]\r\nInputFieldNumber5=12\r\n"},
-        UpgradeCase{"NotAWholeNumber", "InputField2=\"Field 7.5\"\r\n", Upload_Class::Key_InputFieldNumber, 2,
-                    QVariant::fromValue<int32_t>(0), "[Upload_Old]\r\n"},
-        UpgradeCase{"NoNumber", "InputField2=\"Name\"\r\n", Upload_Class::Key_InputFieldNumber, 2,
-                    QVariant::fromValue<int32_t>(0), "[Upload_Old]\r\n"},
-        UpgradeCase{"NewKeyWins", "InputFieldNumber2=3\r\nInputField2=\"Field 7\"\r\n",
-                    Upload_Class::Key_InputFieldNumber, 2, QVariant::fromValue<int32_t>(3),
-                    "[Upload_Old]\r\nInputFieldNumber2=3\r\n"},
-        UpgradeCase{
+        UploadUpgradeCase{"FieldNumber", "InputField2=\"Field 7\"\r\n", Upload_Class::Key_InputFieldNumber, 2,
+                          QVariant::fromValue<int32_t>(7), "[Upload_Old]\r\nInputFieldNumber2=7\r\n"},
+        UploadUpgradeCase{"FieldWordInAnyCase", "InputField5=\"FIELD 12\"\r\n",
+                          Upload_Class::Key_InputFieldNumber, 5, QVariant::fromValue<int32_t>(12),
+                          "[Upload_Old]\r\nInputFieldNumber5=12\r\n"},
+        UploadUpgradeCase{"NotAWholeNumber", "InputField2=\"Field 7.5\"\r\n",
+                          Upload_Class::Key_InputFieldNumber, 2, QVariant::fromValue<int32_t>(0),
+                          "[Upload_Old]\r\n"},
+        UploadUpgradeCase{"NoNumber", "InputField2=\"Name\"\r\n", Upload_Class::Key_InputFieldNumber, 2,
+                          QVariant::fromValue<int32_t>(0), "[Upload_Old]\r\n"},
+        UploadUpgradeCase{"NewKeyWins", "InputFieldNumber2=3\r\nInputField2=\"Field 7\"\r\n",
+                          Upload_Class::Key_InputFieldNumber, 2, QVariant::fromValue<int32_t>(3),
+                          "[Upload_Old]\r\nInputFieldNumber2=3\r\n"},
+        UploadUpgradeCase{
             "IndexFileOfTheDestination",
             "EDRMSTab=\"TRIM Context\"\r\nDSTxtInputFile=\"ds.csv\"\r\nTRIMTxtInputFile=\"trim.csv\"\r\n"
             "ODBCTxtInputFile=\"odbc.csv\"\r\n",
             Upload_Class::Key_InputTextFile, 0, QVariant(QStringLiteral("trim.csv")),
             "[Upload_Old]\r\nEDRMSTab=\"TRIM Context\"\r\nInputTextFile=\"trim.csv\"\r\n"},
-        UpgradeCase{
+        UploadUpgradeCase{
             "OtherDestinationReadsTheODBCKey",
             "EDRMSTab=\"Velmora Archiver\"\r\nDSTxtInputFile=\"ds.csv\"\r\nODBCTxtInputFile=\"odbc.csv\"\r\n",
             Upload_Class::Key_InputTextFile, 0, QVariant(QStringLiteral("odbc.csv")),
             "[Upload_Old]\r\nEDRMSTab=\"Velmora Archiver\"\r\nInputTextFile=\"odbc.csv\"\r\n"},
-        UpgradeCase{"OlderKeysWithoutTheDocuShareOne",
-                    "EDRMSTab=\"TRIM Context\"\r\nTRIMTxtInputFile=\"t.csv\"\r\n",
-                    Upload_Class::Key_InputTextFile, 0, QVariant(QString()),
-                    "[Upload_Old]\r\nEDRMSTab=\"TRIM Context\"\r\n"},
-        UpgradeCase{"NewIndexFileKeyWins", "InputTextFile=\"new.csv\"\r\nDSTxtInputFile=\"old.csv\"\r\n",
-                    Upload_Class::Key_InputTextFile, 0, QVariant(QStringLiteral("new.csv")),
-                    "[Upload_Old]\r\nInputTextFile=\"new.csv\"\r\n"}),
-    [](const ::testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.what); });
+        UploadUpgradeCase{"OlderKeysWithoutTheDocuShareOne",
+                          "EDRMSTab=\"TRIM Context\"\r\nTRIMTxtInputFile=\"t.csv\"\r\n",
+                          Upload_Class::Key_InputTextFile, 0, QVariant(QString()),
+                          "[Upload_Old]\r\nEDRMSTab=\"TRIM Context\"\r\n"},
+        UploadUpgradeCase{"NewIndexFileKeyWins",
+                          "InputTextFile=\"new.csv\"\r\nDSTxtInputFile=\"old.csv\"\r\n",
+                          Upload_Class::Key_InputTextFile, 0, QVariant(QStringLiteral("new.csv")),
+                          "[Upload_Old]\r\nInputTextFile=\"new.csv\"\r\n"}),
+    [](const ::testing::TestParamInfo<UploadUpgradeCase>& info) { return std::string(info.param.what); });

@@ -105,7 +105,7 @@ TEST_F(ZDXs, ObjectiveVersionStoredEmptyReadsAsSeven)
 }
 
 // Older stored forms of ZDX keys: what the ZDX reads, and what its section holds after a save.
-struct UpgradeCase
+struct ZDXUpgradeCase
 {
     const char* name;
     const char* stored;   // the body of [ZDX_a]
@@ -115,18 +115,18 @@ struct UpgradeCase
     const char* expected;
     const char* afterSave; // the body of [ZDX_a] after a save
 };
-void PrintTo(const UpgradeCase& c, std::ostream* out)
+void PrintTo(const ZDXUpgradeCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class ZDXUpgrades : public ZDXs, public ::testing::WithParamInterface<UpgradeCase>
+class ZDXUpgrades : public ZDXs, public ::testing::WithParamInterface<ZDXUpgradeCase>
 {
 };
 
 TEST_P(ZDXUpgrades, OlderKeysAreConvertedAndRemoved)
 {
-    const UpgradeCase& c = GetParam();
+    const ZDXUpgradeCase& c = GetParam();
     writeFile(QByteArray("[ZDX_a]\r\n") + c.stored);
     open();
     auto zdx = loaded("a", store);
@@ -138,30 +138,30 @@ TEST_P(ZDXUpgrades, OlderKeysAreConvertedAndRemoved)
 INSTANTIATE_TEST_SUITE_P(
     Keys, ZDXUpgrades,
     ::testing::Values(
-        UpgradeCase{"LastNonBlankOldValueWins",
-                    "IndexObjectivePort0=\"\"\r\nIndexObjectivePort1=\"9000\"\r\n", "ObjectivePort",
-                    ZDX_Class::Key_ObjectivePort, 0, "9000", "ObjectivePort=\"9000\"\r\n"},
-        UpgradeCase{"AllOldValuesBlankKeepTheDefault", "IndexTRIMDatabase0=\" \"\r\n", "TRIMDatabaseName",
-                    ZDX_Class::Key_TRIMDatabaseName, 0, "45", ""},
-        UpgradeCase{"NewKeyPresentWins", "ObjectiveServer=\"new\"\r\nIndexObjectiveServer0=\"old\"\r\n",
-                    "ObjectiveServer", ZDX_Class::Key_ObjectiveServer, 0, "new",
-                    "IndexObjectiveServer0=\"old\"\r\nObjectiveServer=\"new\"\r\n"},
-        UpgradeCase{"OldKeyNotFromZeroIsIgnored", "IndexWorkSite8XServer1=\"ws\"\r\n", "WorkSite8XServer",
-                    ZDX_Class::Key_WorkSite8XServer, 0, "", "IndexWorkSite8XServer1=\"ws\"\r\n"},
-        UpgradeCase{"MinimumAndMaximumHits", "OMRGroupDefaultMinHits=1\r\nOMRGroupDefaultMaxHits=3\r\n",
-                    "OMRGroupValidHits", ZDX_Class::Key_OMRGroupValidHits, 0, "1-3",
-                    "OMRGroupValidHits=\"1-3\"\r\n"},
-        UpgradeCase{"EqualHits", "OMRGroupDefaultMinHits=2\r\nOMRGroupDefaultMaxHits=2\r\n",
-                    "OMRGroupValidHits", ZDX_Class::Key_OMRGroupValidHits, 0, "2",
-                    "OMRGroupValidHits=\"2\"\r\n"},
-        UpgradeCase{"TemplateFileName", "IndexZoneFilename=\"C:\\Forms\\claim.tif\"\r\n", "TemplatePath",
-                    ZDX_Class::Key_TemplatePath, 0, "claim.tif", "TemplatePath=\"claim.tif\"\r\n"},
-        UpgradeCase{"PaddingGoesToTheFirstFileOnly", "PadCustomOutputFieldsWithSpaces=True\r\n",
-                    "UseFixedWidthFields", ZDX_Class::Key_UseFixedWidthFields, 0, "true",
-                    "UseFixedWidthFields0=True\r\n"},
-        UpgradeCase{"PaddingIsNotReadByTheSecondFile", "PadCustomOutputFieldsWithSpaces=True\r\n",
-                    "UseFixedWidthFields", ZDX_Class::Key_UseFixedWidthFields, 1, "false",
-                    "UseFixedWidthFields0=True\r\n"}),
+        ZDXUpgradeCase{"LastNonBlankOldValueWins",
+                       "IndexObjectivePort0=\"\"\r\nIndexObjectivePort1=\"9000\"\r\n", "ObjectivePort",
+                       ZDX_Class::Key_ObjectivePort, 0, "9000", "ObjectivePort=\"9000\"\r\n"},
+        ZDXUpgradeCase{"AllOldValuesBlankKeepTheDefault", "IndexTRIMDatabase0=\" \"\r\n", "TRIMDatabaseName",
+                       ZDX_Class::Key_TRIMDatabaseName, 0, "45", ""},
+        ZDXUpgradeCase{"NewKeyPresentWins", "ObjectiveServer=\"new\"\r\nIndexObjectiveServer0=\"old\"\r\n",
+                       "ObjectiveServer", ZDX_Class::Key_ObjectiveServer, 0, "new",
+                       "IndexObjectiveServer0=\"old\"\r\nObjectiveServer=\"new\"\r\n"},
+        ZDXUpgradeCase{"OldKeyNotFromZeroIsIgnored", "IndexWorkSite8XServer1=\"ws\"\r\n", "WorkSite8XServer",
+                       ZDX_Class::Key_WorkSite8XServer, 0, "", "IndexWorkSite8XServer1=\"ws\"\r\n"},
+        ZDXUpgradeCase{"MinimumAndMaximumHits", "OMRGroupDefaultMinHits=1\r\nOMRGroupDefaultMaxHits=3\r\n",
+                       "OMRGroupValidHits", ZDX_Class::Key_OMRGroupValidHits, 0, "1-3",
+                       "OMRGroupValidHits=\"1-3\"\r\n"},
+        ZDXUpgradeCase{"EqualHits", "OMRGroupDefaultMinHits=2\r\nOMRGroupDefaultMaxHits=2\r\n",
+                       "OMRGroupValidHits", ZDX_Class::Key_OMRGroupValidHits, 0, "2",
+                       "OMRGroupValidHits=\"2\"\r\n"},
+        ZDXUpgradeCase{"TemplateFileName", "IndexZoneFilename=\"C:\\Forms\\claim.tif\"\r\n", "TemplatePath",
+                       ZDX_Class::Key_TemplatePath, 0, "claim.tif", "TemplatePath=\"claim.tif\"\r\n"},
+        ZDXUpgradeCase{"PaddingGoesToTheFirstFileOnly", "PadCustomOutputFieldsWithSpaces=True\r\n",
+                       "UseFixedWidthFields", ZDX_Class::Key_UseFixedWidthFields, 0, "true",
+                       "UseFixedWidthFields0=True\r\n"},
+        ZDXUpgradeCase{"PaddingIsNotReadByTheSecondFile", "PadCustomOutputFieldsWithSpaces=True\r\n",
+                       "UseFixedWidthFields", ZDX_Class::Key_UseFixedWidthFields, 1, "false",
+                       "UseFixedWidthFields0=True\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZDXs, ObjectivePasswordIsUpgradedThroughTheScrambler)
