@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace Registry {
 namespace {
 const QString kString = QStringLiteral("sz:");
@@ -21,14 +23,18 @@ QString group(Root root, const QString& keyPath)
            path;
 }
 
+std::unique_ptr<QSettings>& held()
+{
+    static std::unique_ptr<QSettings> settings;
+    return settings;
+}
+
 QSettings& store()
 {
-    static QSettings* settings = nullptr;
+    std::unique_ptr<QSettings>& settings = held();
     const QString path = storePath();
-    if (!settings || settings->fileName() != path) {
-        delete settings;
-        settings = new QSettings(path, QSettings::IniFormat);
-    }
+    if (!settings || settings->fileName() != path)
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     return *settings;
 }
 
@@ -79,16 +85,15 @@ bool synced(QSettings& s, QString* error)
 {
     s.sync();
     storeWritten();
-    switch (s.status()) {
-    case QSettings::NoError:
-        return true;
-    case QSettings::AccessError:
-        if (error) *error = QStringLiteral("Cannot write the registry file ") + s.fileName();
-        return false;
-    case QSettings::FormatError:
-        if (error) *error = QStringLiteral("The registry file is damaged: ") + s.fileName();
-        return false;
-    }
+    const QSettings::Status status = s.status();
+    if (status == QSettings::NoError) return true;
+    if (error)
+        *error = status == QSettings::FormatError
+                     ? QStringLiteral("The registry file is damaged: ") + s.fileName()
+                     : QStringLiteral("Cannot write the registry file ") + s.fileName();
+    // A QSettings keeps its first error for good: the failed change is dropped with it,
+    // so later writes are judged on their own.
+    held().reset();
     return false;
 }
 } // namespace
