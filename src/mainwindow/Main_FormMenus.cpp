@@ -1,5 +1,7 @@
 #include "mainwindow/Main_FormMenus.h"
 
+#include "mainwindow/ToolbarIcons.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -90,7 +92,8 @@ QMenu* addBarMenu(QMainWindow* window, const QString& name, const QString& capti
     return menu;
 }
 
-// A plain drawn icon: a short text in a rounded frame.
+// A plain drawn icon: a short text in a rounded frame, for a button whose theme icon is
+// missing.
 QIcon glyphIcon(const QString& text)
 {
     const int size = 32;
@@ -155,6 +158,8 @@ const ButtonDefinition kButtons[] = {
 
 QIcon buttonIcon(const ButtonDefinition& definition)
 {
+    const QIcon themed = ToolbarIcons::Icon(QString::fromLatin1(definition.key));
+    if (!themed.isNull()) return themed;
     if (definition.glyph) return glyphIcon(QString::fromLatin1(definition.glyph));
     return QApplication::style()->standardIcon(definition.standard);
 }

@@ -1,0 +1,69 @@
+#include "mainwindow/ToolbarIcons.h"
+
+#include "forms/ThemeIcons.h"
+
+namespace ToolbarIcons {
+
+namespace {
+struct ButtonIcon
+{
+    const char* key;
+    const char* icon;
+    const char* badge; // drawn small in the lower right corner, or none
+};
+
+const ButtonIcon kIcons[] = {
+    {"ScanNew", "scanner-symbolic", nullptr},
+    {"ScanAppend", "scanner-symbolic", "list-add-symbolic"},
+    {"ScanInsert", "scanner-symbolic", "insert-object-symbolic"},
+    {"ScanReplace", "scanner-symbolic", "view-refresh-symbolic"},
+    {"Open", "document-open-symbolic", nullptr},
+    {"Save", "document-save-symbolic", nullptr},
+    {"CloseImages", "window-close-symbolic", nullptr},
+    {"TrashCan", "user-trash-symbolic", nullptr},
+    {"Print", "document-print-symbolic", nullptr},
+    {"Rotate-90", "object-rotate-left-symbolic", nullptr},
+    {"Rotate+90", "object-rotate-right-symbolic", nullptr},
+    {"Rotate180", "media-playlist-repeat-symbolic", nullptr},
+    {"RemoveBorder", "view-restore-symbolic", nullptr},
+    {"Deskew", "format-justify-fill-symbolic", nullptr},
+    {"DespeckleFine", "edit-clear-symbolic", nullptr},
+    {"DespeckleRough", "edit-clear-all-symbolic", nullptr},
+    {"Invert", "preferences-desktop-appearance-symbolic", nullptr},
+    {"Undo", "edit-undo-symbolic", nullptr},
+    {"Mirror", "object-flip-horizontal-symbolic", nullptr},
+    {"UndoAll", "document-revert-symbolic", nullptr},
+    {"QA", "emblem-ok-symbolic", nullptr},
+    {"Tools", "document-edit-symbolic", nullptr},
+    {"PrevPage", "go-previous-symbolic", nullptr},
+    {"NextPage", "go-next-symbolic", nullptr},
+    {"Zoomin", "zoom-in-symbolic", nullptr},
+    {"Zoomout", "zoom-out-symbolic", nullptr},
+    {"Profile", "document-send-symbolic", nullptr},
+    {"Email", "mail-send-symbolic", nullptr},
+    {"OCR", "format-text-rich-symbolic", nullptr},
+};
+} // namespace
+
+QIcon Icon(const QString& key)
+{
+    for (const ButtonIcon& entry : kIcons) {
+        if (key != QLatin1String(entry.key)) continue;
+        const QString name = QString::fromLatin1(entry.icon);
+        return entry.badge ? ThemeIcons::BadgedIcon(name, QString::fromLatin1(entry.badge))
+                           : ThemeIcons::Icon(name);
+    }
+    return QIcon();
+}
+
+QStringList ThemeIconNames()
+{
+    QStringList names;
+    for (const ButtonIcon& entry : kIcons) {
+        for (const char* name : {entry.icon, entry.badge})
+            if (name && !names.contains(QLatin1String(name))) names.append(QString::fromLatin1(name));
+    }
+    return names;
+}
+
+} // namespace ToolbarIcons

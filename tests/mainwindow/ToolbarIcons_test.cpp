@@ -1,0 +1,160 @@
+// The main toolbar's icons come from the Adwaita icon theme (the installed one, else the
+// copy shipped in resources/icons), and its tool tips are the operator's texts.
+
+#include "forms/ThemeIcons.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/ToolbarIcons.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whether any pixel of the icon at 16 x 16 is drawn.
+bool drawsSomething(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+// Restores the icon theme and its search paths after a test that changes them.
+class ThemeState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ThemeIcons::Install();
+        m_paths = QIcon::themeSearchPaths();
+        m_theme = QIcon::themeName();
+    }
+    void TearDown() override
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_theme);
+    }
+
+private:
+    QStringList m_paths;
+    QString m_theme;
+};
+
+} // namespace
+
+TEST(ToolbarButtons, ToolTipsAreTheOperatorsTexts)
+{
+    const std::pair<const char*, const char*> table[] = {
+        {"ScanNew", "Scan New Document (F2)"},
+        {"ScanAppend", "Scan and Append Pages"},
+        {"ScanInsert", "Scan and Insert Pages"},
+        {"ScanReplace", "Scan and Replace Pages"},
+        {"Open", "Open File For Viewing"},
+        {"Save", "Save"},
+        {"CloseImages", "Close currently displayed images"},
+        {"TrashCan", "Send Selected Pages To The Trash Can"},
+        {"Print", "Print"},
+        {"Rotate-90", "Rotate All -90"},
+        {"Rotate+90", "Rotate All +90"},
+        {"Rotate180", "Rotate All 180"},
+        {"RemoveBorder", "Remove Border All"},
+        {"Deskew", "Deskew All"},
+        {"DespeckleFine", "Despeckle All Fine (1x1)"},
+        {"DespeckleRough", "Despeckle All Rough (3x3)"},
+        {"Invert", "Negate All"},
+        {"Undo", "Undo All"}, // the same text as "UndoAll": that is what the operator sees
+        {"Mirror", "Mirror All"},
+        {"UndoAll", "Undo All"},
+        {"QA", "Mark as QA'd"},
+        {"Tools", "Show Annotation Palette"},
+        {"PrevPage", "Previous Page"},
+        {"PageNumSep", ""},
+        {"NextPage", "Next Page"},
+        {"Zoomin", "Zoom In"},
+        {"Zoomout", "Zoom Out"},
+        {"Profile", "Profile   F4"},
+        {"Email", "Profile & Send Images Via Email"},
+        {"OCR", "Ad Hoc OCR Document"},
+    };
+    QMainWindow window;
+    Main_FormMenus menus(&window);
+    QStringList keys;
+    for (const auto& [key, tip] : table) {
+        keys << QString::fromLatin1(key);
+        QAction* button = menus.button(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        if (*tip) {
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(tip)) << key;
+        }
+    }
+    EXPECT_EQ(Main_FormMenus::buttonKeys(), keys);
+}
+
+TEST_F(ThemeState, EveryButtonShowsADistinctThemeIcon)
+{
+    QMainWindow window;
+    Main_FormMenus menus(&window);
+    QList<std::pair<QString, QImage>> looks;
+    for (const QString& key : Main_FormMenus::buttonKeys()) {
+        if (key == QLatin1String("PageNumSep")) continue;
+        const QIcon icon = menus.button(key)->icon();
+        ASSERT_FALSE(icon.isNull()) << key.toStdString();
+        // A drawn letter box has no name; a theme icon carries the theme's name for it.
+        EXPECT_FALSE(icon.name().isEmpty()) << key.toStdString();
+        EXPECT_TRUE(QIcon::hasThemeIcon(icon.name()))
+            << key.toStdString() << " " << icon.name().toStdString();
+        EXPECT_TRUE(drawsSomething(icon)) << key.toStdString();
+        const QImage look = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (const auto& [other, otherLook] : looks)
+            EXPECT_NE(look, otherLook) << key.toStdString() << " looks like " << other.toStdString();
+        looks.append({key, look});
+    }
+    EXPECT_EQ(looks.size(), 29);
+}
+
+TEST_F(ThemeState, ShippedCopyAloneHoldsEveryToolbarIcon)
+{
+    const QStringList shipped = ThemeIcons::ShippedFolders();
+    ASSERT_FALSE(shipped.isEmpty()) << "no icons/Adwaita beside the program nor in the source tree";
+    for (const QString& folder : shipped)
+        for (const char* licence : {"COPYING", "LGPL-3", "GPL-3"})
+            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Adwaita/") + QLatin1String(licence)))
+                << folder.toStdString() << " " << licence;
+
+    QIcon::setThemeSearchPaths({shipped.last()});
+    QIcon::setThemeName(ThemeIcons::kThemeName);
+    for (const QString& name : ToolbarIcons::ThemeIconNames()) {
+        EXPECT_TRUE(QIcon::hasThemeIcon(name)) << name.toStdString();
+        EXPECT_TRUE(drawsSomething(QIcon::fromTheme(name))) << name.toStdString();
+    }
+    QMainWindow window;
+    Main_FormMenus menus(&window);
+    for (const QString& key : Main_FormMenus::buttonKeys()) {
+        if (key != QLatin1String("PageNumSep")) {
+            EXPECT_FALSE(menus.button(key)->icon().name().isEmpty()) << key.toStdString();
+        }
+    }
+}
+
+TEST_F(ThemeState, WithoutTheThemeTheButtonsFallBackToDrawnIcons)
+{
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(ThemeIcons::kThemeName);
+    EXPECT_TRUE(ToolbarIcons::Icon(QStringLiteral("ScanAppend")).isNull());
+    QMainWindow window;
+    Main_FormMenus menus(&window);
+    for (const QString& key : Main_FormMenus::buttonKeys()) {
+        if (key == QLatin1String("PageNumSep")) continue;
+        const QIcon icon = menus.button(key)->icon();
+        EXPECT_FALSE(icon.isNull()) << key.toStdString();
+        EXPECT_TRUE(drawsSomething(icon)) << key.toStdString();
+    }
+}
