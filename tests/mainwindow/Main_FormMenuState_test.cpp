@@ -5,6 +5,9 @@
 // The sweeps start every item from a known state (all on and shown, or all off and
 // hidden), run a token, and compare every named item of the window with the expected
 // state: what the block names takes the table's value, everything else keeps its state.
+// The items that the common settings before and after every block touch take the value of
+// a second table per token, worked out by hand from the common rules and the block's
+// cells (the rules that run after a block win over it).
 
 #include "mainwindow/Main_FormMenus.h"
 
@@ -187,6 +190,24 @@ void applyCell(ItemState& item, const std::string& cell, const Scenario& run)
             item.enabled = c.pg && c.P;
         else if (part == "pg [S]")
             item.enabled = c.pg && c.S;
+        else if (part == "noDocs")
+            item.enabled = run.noDocs;
+        else if (part == "on when noDocs") {
+            if (run.noDocs) item.enabled = true;
+        } else if (part == "on unless loaded")
+            item.enabled = !run.loaded;
+        else if (part == "on when D") {
+            if (c.D) item.enabled = true;
+        } else if (part == "PZ")
+            item.enabled = c.P && c.Z;
+        else if (part == "show unless batch interface")
+            item.visible = !run.batchInterface;
+        else if (part == "shown when R")
+            item.visible = c.R;
+        else if (part == "hidden when R")
+            item.visible = !c.R;
+        else if (part == "flip shown")
+            item.visible = !item.visible;
         else if (part == "off when DocsRestrictedMode") {
             if (run.restricted) item.enabled = false;
         } else if (part == "note 1") {
@@ -202,44 +223,6 @@ void applyCell(ItemState& item, const std::string& cell, const Scenario& run)
 QString indexed(const char* name, int index)
 {
     return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(index);
-}
-
-// Before every block.
-void applyPrologue(State& s, const Scenario& run)
-{
-    s[QStringLiteral("mnuSelectScanner")].visible = !run.batchInterface;
-    s[QStringLiteral("mnuScanSep1")].visible = !run.batchInterface;
-    for (int i = 1; i <= 4; ++i)
-        s[indexed("Admin_MenuItem", i)] = {false, false};
-    for (int i = 0; i <= 2; ++i)
-        s[indexed("mnuRun", i)].visible = false;
-    for (const char* name : {"Jobs_MenuItem", "mnusep5aaaa", "mnusep5aaa"})
-        s[QString::fromLatin1(name)].visible = true;
-}
-
-// After every block. The current ZDX of the sweeps forbids printing.
-void applyEpilogue(State& s, const Scenario& run)
-{
-    const auto at = [&s](const char* name) -> ItemState& { return s[QString::fromLatin1(name)]; };
-    at("mnuScan_2").enabled = at("tbr_ScanAppend").enabled;
-    at("mnuScan_3").enabled = at("tbr_ScanInsert").enabled;
-    at("mnuScan_4").enabled = at("tbr_ScanReplace").enabled;
-    at("mnuScan_0").visible = at("mnuScan_2").enabled;
-    at("mnuScan_2").visible = !at("mnuScan_0").visible;
-    at("mnuScan_1").enabled = at("mnuScan_0").enabled || at("mnuScan_2").enabled;
-    at("mnuAdmin").enabled = at("Admin_MenuItem_0").enabled || run.noDocs;
-    at("Admin_MenuItem_0").enabled = run.noDocs;
-    if (run.loaded) at("Admin_MenuItem_4").enabled = false;
-    at("Options_MenuItem_0").enabled = run.noDocs;
-    at("Options_MenuItem_1").enabled = run.noDocs;
-    at("mnuQA").enabled = at("mnuMarkAsQAd").enabled;
-    const bool imageWork = at("mnuDeletePages").enabled || at("mnuProfile").enabled;
-    at("mnuImage").enabled = imageWork;
-    at("CopyToDebug_MenuItem").enabled = imageWork;
-    at("CopyToTemplate_MenuItem") = {imageWork, true};
-    const bool print = run.c.P && run.c.Z;
-    at("mnuPrintImage").enabled = print;
-    at("mnuPrintThumball").enabled = print;
 }
 
 // One row of an expected table: the items and their cells, one per column.
@@ -438,6 +421,104 @@ const std::vector<Row> kEditTable = {
 // clang-format on
 
 // ---------------------------------------------------------------------------------------
+// The items the common settings touch, as they stand after a token, per column of the
+// tables above. Words beyond the tables' own:
+//   noDocs: on exactly in stand-alone mode; "on when noDocs": on in stand-alone mode, else
+//   as it was; "on when D": on when the job allows deleting, else as it was; "on unless
+//   loaded": on unless a document is loaded; PZ: on when P and the job is not a ZDX job
+//   (the sweeps' current ZDX forbids printing); "show unless batch interface"; "shown when
+//   R" and "hidden when R": visible exactly when R / when not R; "flip shown": visible
+//   exactly when it was hidden before the call.
+// The sweeps start "&Mark as QA'd" in the same state as "&QA", so "&QA" keeps its state.
+
+const std::vector<const char*> kScanRange = {"mnuScan_3", "mnuScan_4"};
+const std::vector<const char*> kPrologueShown = {"Jobs_MenuItem", "mnusep5aaaa", "mnusep5aaa"};
+const std::vector<const char*> kScannerChoice = {"mnuSelectScanner", "mnuScanSep1"};
+const std::vector<const char*> kPrintItems = {"mnuPrintImage", "mnuPrintThumball"};
+const std::vector<const char*> kImageWork = {"mnuImage", "CopyToDebug_MenuItem"};
+const std::vector<const char*> kModules = {"Admin_MenuItem_1", "Admin_MenuItem_2", "Admin_MenuItem_3"};
+const std::vector<const char*> kRuns = {"mnuRun_0", "mnuRun_1", "mnuRun_2"};
+const std::vector<const char*> kOptions = {"Options_MenuItem_0", "Options_MenuItem_1"};
+
+// clang-format off
+const std::vector<Row> kPlainCommon = {
+    //                             CLEAR          NO_IMAGE       NODOCS_INITIAL  NODOCS_OPEN    NODOCS_OPEN_FULL  STANDALONE_INITIAL  STANDALONE_OPEN
+    {kScannerChoice,              {"show unless batch interface", "show unless batch interface", "show unless batch interface", "show unless batch interface",
+                                   "show unless batch interface", "show unless batch interface", "show unless batch interface"}},
+    {kPrologueShown,              {"show",         "show",        "show",         "show",        "show",           "show",             "show"}},
+    {kModules,                    {"off, hide",    "on, show",    "on, show",     "off, hide",   "on, show",       "off, hide",        "off, hide"}},
+    {{"Admin_MenuItem_4"},        {"off, hide",    "show, on unless loaded", "show, on unless loaded", "off, hide", "show, on unless loaded", "off, hide", "off, hide"}},
+    {{"mnuRun_0", "mnuRun_1"},    {"hide",         "on, show",    "on, show",     "hide",        "on, show",       "hide",             "hide"}},
+    {{"mnuRun_2"},                {"hide",         "show",        "show",         "hide",        "show",           "hide",             "hide"}},
+    {{"mnuScan_0"},               {"hide",         "hide",        "on, hide",     "·",           "on, show",       "off, hide",        "·"}},
+    {{"mnuScan_1"},               {"·",            "·",           "on",           "·",           "on",             "off",              "·"}},
+    {{"mnuScan_2"},               {"off, show",    "off, show",   "off, show",    "flip shown",  "on, hide",       "off, show",        "flip shown"}},
+    {kScanRange,                  {"off",          "off",         "off",          "·",           "on",             "off",              "·"}},
+    {{"mnuAdmin"},                {"on when noDocs", "on when noDocs", "noDocs",  "on when noDocs", "on",          "noDocs",           "on when noDocs"}},
+    {{"Admin_MenuItem_0"},        {"noDocs",       "noDocs",      "noDocs",       "noDocs",      "noDocs",         "noDocs",           "noDocs"}},
+    {kOptions,                    {"noDocs",       "noDocs",      "noDocs, show", "noDocs",      "noDocs, show",   "noDocs",           "noDocs"}},
+    {kImageWork,                  {"off",          "off",         "off",          "on when D",   "on",             "off",              "·"}},
+    {{"CopyToTemplate_MenuItem"}, {"off, show",    "off, show",   "off, show",    "on when D, show", "on, show",   "off, show",        "show"}},
+    {kPrintItems,                 {"PZ",           "PZ",          "PZ",           "PZ",          "PZ",             "PZ",               "PZ"}},
+};
+
+const std::vector<Row> kBatchCommon = {
+    //                             profiling+admin  profiling    viewing       QA           plain
+    {kScannerChoice,              {"show unless batch interface", "show unless batch interface", "show unless batch interface",
+                                   "show unless batch interface", "show unless batch interface"}},
+    {kPrologueShown,              {"show",          "show",       "show",       "show",      "show"}},
+    {kModules,                    {"off, hide",     "off, hide",  "off, hide",  "off, hide", "off, hide"}},
+    {{"Admin_MenuItem_4"},        {"off, hide",     "off, hide",  "off, hide",  "off, hide", "off, hide"}},
+    {kRuns,                       {"hide",          "hide",       "hide",       "hide",      "hide"}},
+    {{"mnuScan_0"},               {"show",          "show",       "R, show",    "R, hide",   "R, hide"}},
+    {{"mnuScan_1"},               {"on",            "on",         "on",         "R",         "R"}},
+    {{"mnuScan_2"},               {"on, hide",      "on, hide",   "on, hide",   "off, show", "off, show"}},
+    {kScanRange,                  {"on",            "on",         "on",         "off",       "off"}},
+    {{"mnuAdmin"},                {"on",            "on",         "on",         "on",        "on"}},
+    {{"Admin_MenuItem_0"},        {"noDocs",        "noDocs",     "noDocs",     "noDocs",    "noDocs"}},
+    {kOptions,                    {"noDocs",        "noDocs",     "noDocs",     "noDocs",    "noDocs"}},
+    {kImageWork,                  {"on",            "on",         "off",        "D",         "D"}},
+    {{"CopyToTemplate_MenuItem"}, {"on, show",      "on, show",   "off, show",  "D, show",   "D, show"}},
+    {kPrintItems,                 {"PZ",            "PZ",         "PZ",         "PZ",        "PZ"}},
+};
+
+const std::vector<Row> kEditCommon = {
+    //                             scan user, r/o    admin, r/w        other, r/w        other, r/o
+    {kScannerChoice,              {"show unless batch interface", "show unless batch interface", "show unless batch interface",
+                                   "show unless batch interface"}},
+    {kPrologueShown,              {"show",             "show",           "show",           "show"}},
+    {kModules,                    {"off, hide",        "off, hide",      "off, hide",      "off, hide"}},
+    {{"Admin_MenuItem_4"},        {"off, hide",        "off, hide",      "off, hide",      "off, hide"}},
+    {kRuns,                       {"hide",             "hide",           "hide",           "hide"}},
+    {{"mnuScan_0"},               {"R, shown when R",  "R, shown when R", "R, shown when R", "off, hide"}},
+    {{"mnuScan_1"},               {"R",                "R",              "R",              "off"}},
+    {{"mnuScan_2"},               {"R, hidden when R", "R, hidden when R", "R, hidden when R", "off, show"}},
+    {kScanRange,                  {"R",                "R",              "R",              "off"}},
+    {{"mnuAdmin"},                {"noDocs",           "noDocs",         "noDocs",         "noDocs"}},
+    {{"Admin_MenuItem_0"},        {"noDocs",           "noDocs",         "noDocs",         "noDocs"}},
+    {kOptions,                    {"noDocs",           "noDocs",         "noDocs",         "noDocs"}},
+    {kImageWork,                  {"D",                "D",              "D",              "off"}},
+    {{"CopyToTemplate_MenuItem"}, {"D, show",          "D, show",        "D, show",        "off, show"}},
+    {kPrintItems,                 {"PZ",               "PZ",             "PZ",             "PZ"}},
+};
+
+// A token outside the list: the common settings alone.
+const std::vector<Row> kUnknownTokenCommon = {
+    {kScannerChoice,              {"show unless batch interface"}},
+    {kPrologueShown,              {"show"}},
+    {kModules,                    {"off, hide"}},
+    {{"Admin_MenuItem_4"},        {"off, hide"}},
+    {kRuns,                       {"hide"}},
+    {{"mnuScan_2"},               {"flip shown"}},
+    {{"mnuAdmin"},                {"on when noDocs"}},
+    {{"Admin_MenuItem_0"},        {"noDocs"}},
+    {kOptions,                    {"noDocs"}},
+    {{"CopyToTemplate_MenuItem"}, {"show"}},
+    {kPrintItems,                 {"PZ"}},
+};
+// clang-format on
+
+// ---------------------------------------------------------------------------------------
 // The window under test
 
 class MenuStateTest : public ::testing::Test
@@ -485,8 +566,8 @@ protected:
 
     // Runs a token from a known state and compares every item with the state the table
     // gives: the column's cells over the state before, between the common settings.
-    void expectBlock(const QString& token, const std::vector<Row>& table, size_t column, const Scenario& run,
-                     MenuStateInputs in, bool thumbPopupAllowed = true)
+    void expectBlock(const QString& token, const std::vector<Row>& table, const std::vector<Row>& common,
+                     size_t column, const Scenario& run, MenuStateInputs in, bool thumbPopupAllowed = true)
     {
         for (bool baseline : {true, false}) {
             SCOPED_TRACE(token.toStdString() + (baseline ? ", from all on: " : ", from all off: ") +
@@ -497,14 +578,13 @@ protected:
             menus.txtPageNum->setText(pageNumber);
 
             State expected = snapshot();
-            applyPrologue(expected, run);
-            for (const Row& row : table)
-                for (const char* name : row.items) {
-                    const QString key = QString::fromLatin1(name);
-                    ASSERT_TRUE(expected.count(key)) << name;
-                    applyCell(expected[key], row.cells.at(column), run);
-                }
-            applyEpilogue(expected, run);
+            for (const std::vector<Row>* rows : {&table, &common})
+                for (const Row& row : *rows)
+                    for (const char* name : row.items) {
+                        const QString key = QString::fromLatin1(name);
+                        ASSERT_TRUE(expected.count(key)) << name;
+                        applyCell(expected[key], row.cells.at(column), run);
+                    }
 
             menus.lxSetMenus(token, in);
 
@@ -552,7 +632,8 @@ TEST_P(PlainTokenSweep, EveryItemTakesTheTablesStateAndTheOthersKeepTheirs)
 {
     const int column = GetParam();
     for (const Scenario& run : sweepScenarios()) {
-        expectBlock(kPlainTokens.at(column), kPlainTable, static_cast<size_t>(column), run, inputsFor(run));
+        expectBlock(kPlainTokens.at(column), kPlainTable, kPlainCommon, static_cast<size_t>(column), run,
+                    inputsFor(run));
         if (HasFailure()) return;
     }
 }
@@ -575,7 +656,7 @@ TEST_P(BatchInitialSweep, EveryItemTakesTheStateOfHowTheImageWasOpened)
         in.mbQA = opening.mbQA;
         in.mbViewing = opening.mbViewing;
         in.IsAdministrator = opening.IsAdministrator;
-        expectBlock(QStringLiteral("BATCH_INITIAL"), kBatchTable, GetParam(), run, in);
+        expectBlock(QStringLiteral("BATCH_INITIAL"), kBatchTable, kBatchCommon, GetParam(), run, in);
         if (HasFailure()) return;
     }
 }
@@ -597,7 +678,8 @@ TEST_P(EditInitialSweep, EveryItemTakesTheStateOfTheUserAndTheDocument)
         in.IsScanUser = edit.IsScanUser;
         in.IsAdministrator = edit.IsAdministrator;
         in.mbReadOnly = edit.mbReadOnly;
-        expectBlock(QStringLiteral("EDIT_INITIAL"), kEditTable, GetParam(), run, in, edit.thumbPopupAllowed);
+        expectBlock(QStringLiteral("EDIT_INITIAL"), kEditTable, kEditCommon, GetParam(), run, in,
+                    edit.thumbPopupAllowed);
         if (HasFailure()) return;
     }
 }
@@ -611,7 +693,7 @@ INSTANTIATE_TEST_SUITE_P(Users, EditInitialSweep, ::testing::Range<size_t>(0, kE
 TEST_F(MenuStateTest, UnknownTokenRunsOnlyTheCommonSettings)
 {
     for (const Scenario& run : sweepScenarios()) {
-        expectBlock(QStringLiteral("NODOCS_CLOSED"), {}, 0, run, inputsFor(run));
+        expectBlock(QStringLiteral("NODOCS_CLOSED"), {}, kUnknownTokenCommon, 0, run, inputsFor(run));
         if (HasFailure()) return;
     }
 }
