@@ -17,11 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,7 +228,7 @@ public:
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_process.setProcessEnvironment(env);
-        m_process.setProgram(QStringLiteral(X_TITLE_WINDOW));
+        m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/x_title_window"));
         m_process.setArguments({title});
         m_process.start();
         if (!m_process.waitForStarted(5000)) return;
@@ -252,6 +248,21 @@ public:
         m_process.waitForFinished(5000);
     }
     uint32_t window() const { return m_window; }
+    // Has the client name the windows in the root window's client list, as a window
+    // manager does; true once it says it did.
+    bool setClientList(const QList<uint32_t>& windows)
+    {
+        QByteArray line = "clients";
+        for (uint32_t w : windows)
+            line += ' ' + QByteArray::number(w);
+        m_process.write(line + '\n');
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains('\n') && t.elapsed() < 5000 && m_process.state() == QProcess::Running)
+            if (m_process.waitForReadyRead(200)) out += m_process.readAllStandardOutput();
+        return out.trimmed() == "ok";
+    }
 
 private:
     QProcess m_process;
@@ -296,24 +307,6 @@ QStringList titlesOnceShown(const QString& display, const QString& title)
     return titles;
 }
 
-// What a window manager does: names the client windows on the root window.
-void setClientList(const QString& display, const QList<uint32_t>& windows)
-{
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char name[] = "_NET_CLIENT_LIST";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    ASSERT_NE(atom, nullptr);
-    std::vector<xcb_window_t> ids(windows.begin(), windows.end());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32,
-                        static_cast<uint32_t>(ids.size()), ids.data());
-    std::free(atom);
-    // A round trip, so the change is made before the connection closes.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_disconnect(c);
-}
 } // namespace
 
 class OtherProgramsWindows : public LoggedTest
@@ -350,17 +343,17 @@ TEST_F(OtherProgramsWindows, AreFoundByTitleThroughTheTreeAndTheWindowManagersLi
     EXPECT_EQ(FindWindowTitleLike(QStringLiteral("%Acquire Now")), QString());
 
     // A window manager's client list is what counts once it is there.
-    setClientList(display->name(), {other.window()});
+    ASSERT_TRUE(other.setClientList({other.window()}));
     QStringList listed;
     ASSERT_TRUE(WindowList::topLevelTitles(&listed, nullptr, display->name()));
     EXPECT_EQ(listed, QStringList{QStringLiteral("Mail Client")});
-    setClientList(display->name(), {driver.window(), other.window()});
+    ASSERT_TRUE(other.setClientList({driver.window(), other.window()}));
     ASSERT_TRUE(WindowList::topLevelTitles(&listed, nullptr, display->name()));
     EXPECT_EQ(listed,
               (QStringList{QStringLiteral("Scanner Driver – Acquire"), QStringLiteral("Mail Client")}));
 
     // Once the other program has closed its window the wait is over.
-    setClientList(display->name(), {});
+    ASSERT_TRUE(other.setClientList({}));
     driver.close();
     QElapsedTimer t;
     t.start();
