@@ -16,7 +16,6 @@
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -77,7 +76,6 @@ void moveCorruptFile(const QString& source, const QString& shownName, const QStr
 // (appended after page 1) to the control's save file name.
 bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool append)
 {
-    QCoreApplication::processEvents();
     SetTiffSaveCompressionForJob(control);
     NormaliseResolution(control);
     if (forcedX > 0 && forcedY > 0 && !ResampleToResolution(control, forcedX, forcedY)) return false;

@@ -13,7 +13,6 @@
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -129,7 +128,6 @@ bool SavePage(ImageControl& control, const QString& source, int32_t page, const 
         // page procedures.
         return failed(procedure, QStringLiteral("%1 cannot be written as a page file").arg(destination));
     }
-    QCoreApplication::processEvents();
     const bool append = control.appendOnSave();
     control.setAppendOnSave(false);
     control.setSaveFileName(destination);

@@ -9,4 +9,18 @@ enum : int32_t { Default = 0, Arrow = 1, Cross = 2, Hourglass = 11 };
 
 int32_t current();
 void set(int32_t value);
+
+// Shows a pointer (the hourglass unless told otherwise) for one scope and puts back the
+// pointer it found on every way out of the scope; scopes nest.
+class Scope
+{
+public:
+    explicit Scope(int32_t value = Hourglass) : m_previous(current()) { set(value); }
+    ~Scope() { set(m_previous); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    const int32_t m_previous;
+};
 } // namespace ScreenPointer

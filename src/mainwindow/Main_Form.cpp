@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -44,14 +45,18 @@ using MainFormSupport::step;
 namespace {
 QPointer<Main_Form> g_mainForm;
 
-struct StatusPanel
+struct StatusPanelSpec
 {
+    Main_Form::StatusPanel panel;
     const char* key;
     const char* toolTip;
 };
-constexpr StatusPanel kStatusPanels[] = {
-    {"Name", "Batch Name"}, {"Count", "Page Count"},    {"Zoom", "Zoom Factor"},
-    {"Source", "Source"},   {"Annotate", "Annotation"},
+constexpr StatusPanelSpec kStatusPanels[Main_Form::StatusPanelCount] = {
+    {Main_Form::StatusPanel::Name, "Name", "Batch Name"},
+    {Main_Form::StatusPanel::Count, "Count", "Page Count"},
+    {Main_Form::StatusPanel::Zoom, "Zoom", "Zoom Factor"},
+    {Main_Form::StatusPanel::Source, "Source", "Source"},
+    {Main_Form::StatusPanel::Annotate, "Annotate", "Annotation"},
 };
 
 } // namespace
@@ -176,15 +181,15 @@ void Main_Form::buildControls()
     staStatus = new QStatusBar(this);
     staStatus->setObjectName(QStringLiteral("staStatus"));
     setStatusBar(staStatus);
-    for (const StatusPanel& p : kStatusPanels) {
+    for (const StatusPanelSpec& p : kStatusPanels) {
         auto* panel = new QLabel(staStatus);
         panel->setObjectName(QStringLiteral("staStatus_") + QLatin1StringView(p.key));
         panel->setToolTip(QLatin1StringView(p.toolTip));
         panel->setMinimumWidth(120);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        staStatus->addPermanentWidget(panel, QLatin1StringView(p.key) == QLatin1StringView("Name") ? 2 : 1);
-        m_statusPanels.append(panel);
+        staStatus->addPermanentWidget(panel, p.panel == StatusPanel::Name ? 2 : 1);
+        m_statusPanels[static_cast<size_t>(p.panel)] = panel;
     }
 
     auto makeTimer = [this](const char* name, int interval) {
@@ -199,17 +204,14 @@ void Main_Form::buildControls()
     Profile_Timer = makeTimer("Profile_Timer", 10000);
 }
 
-QString Main_Form::statusPanelText(const QString& key) const
+QString Main_Form::statusPanelText(StatusPanel panel) const
 {
-    for (const QLabel* panel : m_statusPanels)
-        if (panel->objectName().mid(10) == key) return panel->text();
-    return QString();
+    return m_statusPanels[static_cast<size_t>(panel)]->text();
 }
 
-void Main_Form::setStatusPanelText(const QString& key, const QString& text)
+void Main_Form::setStatusPanelText(StatusPanel panel, const QString& text)
 {
-    for (QLabel* panel : m_statusPanels)
-        if (panel->objectName().mid(10) == key) panel->setText(text);
+    m_statusPanels[static_cast<size_t>(panel)]->setText(text);
 }
 
 void Main_Form::Form_Load()
@@ -281,10 +283,9 @@ void Main_Form::Form_Load()
     });
     step(proc, [&] {
         picImage->setCursor(Qt::CrossCursor);
-        mbResizing = true;
+        const QScopedValueRollback resizing(mbResizing, true);
         setMinimumSize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
         resize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
-        mbResizing = false;
     });
     step(proc, [&] {
         // With or without a document: stand-alone mode starts in the nothing-loaded state.
@@ -343,9 +344,8 @@ void Main_Form::resizeEvent(QResizeEvent* event)
 void Main_Form::ResizeControls()
 {
     if (mbResizing) return;
-    mbResizing = true;
-    const int32_t pointer = ScreenPointer::current();
-    SetMousePointerToHourglass();
+    const QScopedValueRollback resizing(mbResizing, true);
+    const MainFormSupport::HourglassScope hourglass(*this);
     step(QStringLiteral("ResizeControls"), [&] {
         if (isMinimized()) return;
         // The window never goes below its designed size.
@@ -357,8 +357,6 @@ void Main_Form::ResizeControls()
         if (QWidget* client = centralWidget())
             JobButtons_Frame->setGeometry(QRect(QPoint(0, 0), client->size()));
     });
-    SetMousePointerToCross(pointer);
-    mbResizing = false;
 }
 
 void Main_Form::SetMousePointerToHourglass()
@@ -399,7 +397,7 @@ void Main_Form::lxSetMenus(const QString& token)
     in.mbQA = doc.mbQA;
     in.mbViewing = doc.mbViewing;
     in.mbReadOnly = doc.mbReadOnly;
-    in.SourcePanelText = statusPanelText(QStringLiteral("Source"));
+    in.SourcePanelText = statusPanelText(StatusPanel::Source);
     in.isDocumentLoaded = isDocumentLoaded();
     menus->lxSetMenus(token, in);
 }

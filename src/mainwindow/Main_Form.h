@@ -64,8 +64,12 @@ public:
     int32_t DefaultHeight() const { return 8430 + m_xpHeightOffset; } // twips
     static constexpr int32_t kMinimumWidth = 11415;                   // twips
 
-    QString statusPanelText(const QString& key) const;
-    void setStatusPanelText(const QString& key, const QString& text);
+    // The panels of the status bar, in their order; the objectName of each is
+    // "staStatus_" and its key (Name, Count, Zoom, Source, Annotate).
+    enum class StatusPanel { Name, Count, Zoom, Source, Annotate };
+    static constexpr int StatusPanelCount = 5;
+    QString statusPanelText(StatusPanel panel) const;
+    void setStatusPanelText(StatusPanel panel, const QString& text);
 
     // ---- Controls ---------------------------------------------------------------------
     Main_FormMenus* menus = nullptr; // menu bar, context menus and the main toolbar
@@ -132,5 +136,5 @@ private:
     void saveWindowPosition();
 
     int32_t m_xpHeightOffset = 0;
-    QList<QLabel*> m_statusPanels;
+    std::array<QLabel*, StatusPanelCount> m_statusPanels{};
 };

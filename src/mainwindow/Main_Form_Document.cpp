@@ -71,6 +71,8 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     step(proc, [&] {
         SetMousePointerToHourglass();
         Debug_Code::LogMessage(QStringLiteral("Commenced loading image file"), Debug_Code::Info);
+        // The window shows its hourglass before the conversion, which pumps no events.
+        QCoreApplication::processEvents();
     });
     step(proc, [&] {
         // The page view and the off-screen images start without undo, working area or merge.
@@ -196,8 +198,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     CurrentDocumentState& d = doc;
     d.SourceIsScan = d.SourceIsFolderImport = d.DocumentChanged = d.SourceIsFileImport = false;
     d.DocumentSaved = d.AllPagesOutput = d.ManualSeparatorPages = false;
-    const int32_t pointer = ScreenPointer::current();
-    SetMousePointerToHourglass();
+    const MainFormSupport::HourglassScope hourglass(*this);
     PageNumberBorder_Shape->hide();
     for (int i = 0; i < 5; ++i) {
         picThumbBorder[i]->hide();
@@ -212,18 +213,17 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     picImage->clear();
     picImageControl.unload();
     doc.mcOriginalFileName.clear();
-    setStatusPanelText(QStringLiteral("Annotate"), QString());
+    setStatusPanelText(StatusPanel::Annotate, QString());
     Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
     if (!KeepSeparators) Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
     doc.moPageQAd.reset();
     mbThumbMenuAllowed = true;
     doc.mbDontUnlock = false;
-    for (const char* key : {"Name", "Count", "Zoom"})
-        setStatusPanelText(QLatin1StringView(key), QString());
+    for (const StatusPanel panel : {StatusPanel::Name, StatusPanel::Count, StatusPanel::Zoom})
+        setStatusPanelText(panel, QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
-    SetMousePointerToCross(pointer);
 }
 
 void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool open_only)
@@ -231,10 +231,9 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
     Q_UNUSED(open_only)
     // Shows the pages as they are; splitting into documents (separator search,
     // barcodes, page selection) is not built yet.
-    const int32_t pointer = ScreenPointer::current();
-    SetMousePointerToHourglass();
+    const MainFormSupport::HourglassScope hourglass(*this);
     // Nothing of the document shown before stays in view: a file without a page shows none.
-    setStatusPanelText(QStringLiteral("Annotate"), QString());
+    setStatusPanelText(StatusPanel::Annotate, QString());
     picImage->clear();
     picImageControl.unload();
     const bool shownAll = step(QStringLiteral("DisplayDocument"), [&] {
@@ -256,8 +255,8 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
         }
         vscThumb->setRange(1, std::max(1, pages - 4));
         vscThumb->setVisible(pages > 5);
-        setStatusPanelText(QStringLiteral("Name"), Rules::NamePanelText(doc));
-        setStatusPanelText(QStringLiteral("Count"), Rules::CountPanelText(pages));
+        setStatusPanelText(StatusPanel::Name, Rules::NamePanelText(doc));
+        setStatusPanelText(StatusPanel::Count, Rules::CountPanelText(pages));
         if (pages >= 1) {
             showPage(std::clamp(startPage, 1, pages));
         } else {
@@ -275,9 +274,8 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
         vscThumb->hide();
         picImage->clear();
         picImageControl.unload();
-        setStatusPanelText(QStringLiteral("Annotate"), QString());
+        setStatusPanelText(StatusPanel::Annotate, QString());
     }
-    SetMousePointerToCross(pointer);
 }
 
 void Main_Form::showPage(int32_t page)
@@ -292,8 +290,8 @@ void Main_Form::showPage(int32_t page)
                                              ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }")
                                              : QString());
     setPageNumberText(QString::number(page));
-    setStatusPanelText(QStringLiteral("Zoom"), QStringLiteral("Zoom factor: ") +
-                                                   QString::number(qRound(picImage->zoom() * 100)) + u'%');
+    setStatusPanelText(StatusPanel::Zoom, QStringLiteral("Zoom factor: ") +
+                                              QString::number(qRound(picImage->zoom() * 100)) + u'%');
 }
 
 void Main_Form::OpenImage(const QString& file)

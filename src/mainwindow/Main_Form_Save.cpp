@@ -22,9 +22,8 @@
 
 void Main_Form::SaveImage(bool saveAs)
 {
-    SetMousePointerToHourglass();
+    const MainFormSupport::HourglassScope hourglass(*this);
     MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
-    SetMousePointerToCross(0);
 }
 
 void Main_Form::NonEditModeSaveImage(bool saveAs)

@@ -1,6 +1,7 @@
 // The main window's working document: load, reload, clear, and the questions and
 // clean-up of closing the window.
 #include "capture/Pages_Code.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
@@ -70,7 +71,7 @@ TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)
     EXPECT_EQ(form->doc.mcOriginalFileName, source);
     EXPECT_EQ(form->doc.mcBatchName, QString());
     EXPECT_EQ(form->doc.mnViewedPage, 1);
-    EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 7"));
+    EXPECT_EQ(form->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 7"));
     EXPECT_FALSE(form->picThumb[4]->isHidden());
     EXPECT_FALSE(form->vscThumb->isHidden()) << "more pages than thumbnail boxes";
     // The crash-recovery page is written back to 0 at once.
@@ -79,6 +80,33 @@ TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)
 }
 
 // The menus follow the document's life: nothing loaded, a document open, closed again.
+// Each status panel is the label its objectName names; a clear keeps the pointer it
+// found (the hourglass of a caller stays on).
+TEST_F(MainFormTest, StatusPanelsAreTheirNamedLabelsAndAClearKeepsTheCallersPointer)
+{
+    using P = Main_Form::StatusPanel;
+    const std::pair<P, const char*> panels[] = {{P::Name, "Name"},
+                                                {P::Count, "Count"},
+                                                {P::Zoom, "Zoom"},
+                                                {P::Source, "Source"},
+                                                {P::Annotate, "Annotate"}};
+    for (const auto& [panel, key] : panels) {
+        const QString text = QString::fromUtf8(key) + QStringLiteral(" text");
+        form->setStatusPanelText(panel, text);
+        const auto* label = form->findChild<QLabel*>(QStringLiteral("staStatus_") + QString::fromUtf8(key));
+        ASSERT_NE(label, nullptr) << key;
+        EXPECT_EQ(label->text(), text) << key;
+        EXPECT_EQ(form->statusPanelText(panel), text) << key;
+    }
+    {
+        const ScreenPointer::Scope busy;
+        form->gxClearForm(false, false);
+        EXPECT_EQ(ScreenPointer::current(), ScreenPointer::Hourglass);
+        EXPECT_EQ(form->statusPanelText(P::Count), QString());
+    }
+    EXPECT_EQ(ScreenPointer::current(), ScreenPointer::Default);
+}
+
 TEST_F(MainFormTest, MenusFollowTheDocumentsLife)
 {
     Main_FormMenus& m = *form->menus;
@@ -179,7 +207,7 @@ TEST_F(MainFormTest, ReloadingTheWorkingFileKeepsItsPagesAndSourceFlags)
     d.BlankPagesDeleted = 4;
     EXPECT_TRUE(form->ReloadImage());
     EXPECT_TRUE(form->isDocumentLoaded());
-    EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 3"));
+    EXPECT_EQ(form->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 3"));
     EXPECT_TRUE(d.SourceIsScan);
     EXPECT_FALSE(d.DocumentOpenedFromFile);
     EXPECT_FALSE(d.DocumentSaved) << "the clear resets the output flags";
@@ -214,7 +242,7 @@ TEST_F(MainFormTest, AFailedLoadOverAShownDocumentLeavesNoDocument)
     }
     EXPECT_TRUE(form->vscThumb->isHidden());
     EXPECT_TRUE(form->picImage->image().isNull()) << "the old page is not left in the page view";
-    EXPECT_EQ(form->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 0"));
+    EXPECT_EQ(form->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 0"));
     // The menu state of a load without a page.
     Main_FormMenus& m = *form->menus;
     EXPECT_FALSE(Main_FormMenus::itemEnabled(m.mnuProfile));

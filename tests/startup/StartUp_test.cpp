@@ -179,7 +179,7 @@ TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isDocumentLoaded());
-    EXPECT_EQ(main->statusPanelText(QStringLiteral("Count")), QStringLiteral("Pages: 3"));
+    EXPECT_EQ(main->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 3"));
     EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif")))
         << "the recovered file became the working document";
 }

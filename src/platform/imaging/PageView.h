@@ -116,16 +116,16 @@ public:
 
 Q_SIGNALS:
     void zoomChanged(double zoom);
-    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF imagePos);
-    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF imagePos);
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF imagePos);
-    void mouseDoubleClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF imagePos);
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF& imagePos);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPointF& imagePos);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF& imagePos);
+    void mouseDoubleClicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF& imagePos);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     void dragEntered(const QList<QUrl>& urls);
-    void dragMoved(QPointF imagePos);
-    void dropped(const QList<QUrl>& urls, QPointF imagePos);
+    void dragMoved(const QPointF& imagePos);
+    void dropped(const QList<QUrl>& urls, const QPointF& imagePos);
     // A drag of the band ended with a non-empty rectangle (image pixels, clipped).
-    void rubberBandFinished(QRect imageRect);
+    void rubberBandFinished(const QRect& imageRect);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
