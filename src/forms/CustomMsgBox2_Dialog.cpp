@@ -3,6 +3,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/MessageIcon.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -48,7 +49,7 @@ CustomMsgBox2_Dialog::~CustomMsgBox2_Dialog()
 int32_t CustomMsgBox2_Dialog::ShowDialog(const QString& prompt, const QStringList& captions, int32_t style,
                                          int32_t defaultButton, int32_t cancelButton, int32_t enabledButtons)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScreenPointer::PushedPointer pointer(ScreenPointer::Hourglass);
     if (enabledButtons == -1) enabledButtons = 15;
     m_answer = cancelButton;
     m_cancelButton = cancelButton;
@@ -61,9 +62,8 @@ int32_t CustomMsgBox2_Dialog::ShowDialog(const QString& prompt, const QStringLis
     Message_Label->setText(prompt);
     MessageIcon::Apply(*Icon_Image, style);
     QCoreApplication::processEvents();
-    QApplication::changeOverrideCursor(Qt::ArrowCursor);
+    pointer.change(ScreenPointer::Arrow);
     ShowModal(*this);
-    QApplication::restoreOverrideCursor();
     return m_answer + 1;
 }
 

@@ -34,4 +34,21 @@ void set(int32_t value)
         QApplication::restoreOverrideCursor();
     if (value != Default) QApplication::setOverrideCursor(QCursor(shapeOf(value)));
 }
+
+PushedPointer::PushedPointer(int32_t value)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QApplication::setOverrideCursor(QCursor(shapeOf(value)));
+    m_pushed = true;
+}
+
+PushedPointer::~PushedPointer()
+{
+    if (m_pushed) QApplication::restoreOverrideCursor();
+}
+
+void PushedPointer::change(int32_t value)
+{
+    if (m_pushed) QApplication::changeOverrideCursor(QCursor(shapeOf(value)));
+}
 } // namespace ScreenPointer

@@ -23,4 +23,21 @@ public:
 private:
     const int32_t m_previous;
 };
+
+// One pointer pushed on the application's override stack for one scope, over whatever
+// the program set (a window that shows its own pointer while it is up); popped again on
+// every way out of the scope.
+class PushedPointer
+{
+public:
+    explicit PushedPointer(int32_t value);
+    ~PushedPointer();
+    PushedPointer(const PushedPointer&) = delete;
+    PushedPointer& operator=(const PushedPointer&) = delete;
+    // Shows another pointer in the same entry.
+    void change(int32_t value);
+
+private:
+    bool m_pushed = false;
+};
 } // namespace ScreenPointer

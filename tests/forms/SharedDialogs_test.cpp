@@ -8,6 +8,7 @@
 #include "forms/Form_Code.h"
 #include "forms/Form_Code_Lists.h"
 #include "forms/ShortcutKeys_Form.h"
+#include "foundation/AppError.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -201,6 +202,16 @@ TEST_F(CustomMsgBox2, EnabledButtonsAreBitsAndClosingGivesTheCancelButtonPlusOne
     EXPECT_TRUE(box.Icon_Image->isHidden()) << "style 32 shows no icon";
     EXPECT_TRUE(box.cmdButton[0]->isDefault());
     EXPECT_FALSE(box.cmdButton[2]->isDefault());
+}
+
+TEST_F(CustomMsgBox2, ItsPointerLeavesTheOverrideStackAlsoWhenTheWindowFails)
+{
+    CustomMsgBox2_Dialog box;
+    ModalAnswer failing([&](QWidget&) -> int {
+        Err::raise(Err::RefusedOperation, QStringLiteral("test"), QStringLiteral("failed"));
+    });
+    EXPECT_THROW(box.ShowDialog(QStringLiteral("?"), captions, 32, 0, 3, -1), AppError);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CustomMsgBox2, AButtonGivesItsNumberPlusOneAndEscapePressesTheCancelButton)
