@@ -4,6 +4,7 @@
 // against the built-in SQLite file and, when a PostgreSQL server can be started here,
 // against PostgreSQL through ODBC. Reported: rows per second and the query time.
 
+#include "BenchMain.h"
 #include "audit/Audit_Code_Database.h"
 #include "audit/Audit_Code_Writers.h"
 #include "foundation/SettingsStore_Class.h"
@@ -116,10 +117,5 @@ BENCHMARK(BM_AuditPostgreSQL)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

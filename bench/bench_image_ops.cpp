@@ -2,6 +2,7 @@
 // and 8-bit grey, each timed on a fresh copy of the page. A scan of a page must clean up
 // in well under a second, and bilevel pages must stay cheap.
 
+#include "BenchMain.h"
 #include "platform/imaging/ImageOps.h"
 
 #include <QGuiApplication>
@@ -84,7 +85,6 @@ const struct
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
     for (const int bits : {1, 8})
         for (const auto& op : kOps)
             benchmark::RegisterBenchmark(
@@ -92,8 +92,5 @@ int main(int argc, char** argv)
                 [bits, &op](benchmark::State& s) { timeOnFreshCopy(s, bits, op.op); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

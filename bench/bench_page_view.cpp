@@ -4,6 +4,7 @@
 // The reduction for fit to window is also timed alone, against Qt smooth scaling the
 // whole page as the peer.
 
+#include "BenchMain.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
@@ -133,10 +134,5 @@ BENCHMARK(BM_ReduceFitToWindow_Qt)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // way with Qt alone: Qt's TIFF reader walks the pages and the white bits are counted in
 // the QImage's rows. Both must find the same 20 separators.
 
+#include "BenchMain.h"
 #include "pageedit/Separators_Code.h"
 
 #include "BenchPages.h"
@@ -122,9 +123,5 @@ BENCHMARK(BM_FindSeparatorPages_QImage)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

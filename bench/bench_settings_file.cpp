@@ -9,6 +9,7 @@
 // reads the same seed whole through QSettings and writes it once: a first start should
 // cost no more than one load and one save of the file.
 
+#include "BenchMain.h"
 #include "foundation/MsgBox.h"
 #include "foundation/SettingsStore_Class.h"
 #include "platform/ini/ProfileFile.h"
@@ -323,13 +324,8 @@ int main(int argc, char** argv)
 {
     // The start-up runs show windows, off screen, and keep their data folders in a
     // temporary folder.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // in the same run as the reference (wall time: tiffcp runs as its own process). Page operations copy
 // compressed strips, so their cost follows the bytes copied; no untouched page is decoded.
 
+#include "BenchMain.h"
 #include "platform/imaging/TiffFile.h"
 
 #include "BenchPages.h"
@@ -116,9 +117,5 @@ BENCHMARK(BM_AppendPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

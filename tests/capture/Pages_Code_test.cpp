@@ -3,6 +3,7 @@
 #include "capture/Pages_Code.h"
 #include "foundation/AppError.h"
 #include "support/LoggedTest.h"
+#include "support/PageLists.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -10,34 +11,6 @@
 using namespace Pages_Code;
 
 namespace {
-Collection listOf(std::initializer_list<int32_t> pages)
-{
-    Collection c;
-    for (const int32_t p : pages)
-        c.Add(p, QString::number(p));
-    return c;
-}
-
-QList<int32_t> pagesOf(const Collection& c)
-{
-    QList<int32_t> out;
-    for (int32_t i = 1; i <= c.Count(); ++i)
-        out << c.Item(i).toInt();
-    return out;
-}
-
-// Every item is an int32_t page found under its decimal text.
-void expectKeyedByNumber(const Collection& c)
-{
-    for (int32_t i = 1; i <= c.Count(); ++i) {
-        const QVariant item = c.Item(i);
-        EXPECT_EQ(item.typeId(), QMetaType::Int) << "item " << i;
-        const QString key = QString::number(item.toInt());
-        ASSERT_TRUE(c.HasKey(key)) << key.toStdString();
-        EXPECT_EQ(c.Item(key).toInt(), item.toInt());
-    }
-}
-
 class PageListsTest : public LoggedTest
 {
 protected:
@@ -75,7 +48,7 @@ TEST_F(PageListsTest, SelectedPagesKeepTheOrderOfAddingUntilReplaced)
     EXPECT_EQ(pagesOf(SelectedPages()), (QList<int32_t>{7, 2, 5}));
     EXPECT_EQ(SelectedPages().Item(QStringLiteral("2")).toInt(), 2);
 
-    SetSelectedPages(listOf({3}));
+    SetSelectedPages(pageListOf({3}));
     EXPECT_EQ(pagesOf(SelectedPages()), (QList<int32_t>{3}));
     EXPECT_EQ(separators(), QList<int32_t>()) << "the two lists are separate";
 }
@@ -97,7 +70,7 @@ TEST_F(PageListsTest, AddSeparatorPageAppendsAndADuplicateLeavesTheListAsItWas)
 TEST_F(PageListsTest, FirstSeparatorPageIsZeroForAnEmptyList)
 {
     EXPECT_EQ(FirstSeparatorPage(), 0);
-    SetSeparatorPages(listOf({6, 11}));
+    SetSeparatorPages(pageListOf({6, 11}));
     EXPECT_EQ(FirstSeparatorPage(), 6);
 }
 
@@ -116,9 +89,9 @@ TEST_F(PageListsTest, InsertSeparatorPageMovesLaterSeparatorsOnAndStaysAscending
         {{1, 2, 3}, 2, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "insert " << c.page << " into " << testing::PrintToString(pagesOf(listOf(c.before))));
-        SetSeparatorPages(listOf(c.before));
+        SCOPED_TRACE(testing::Message() << "insert " << c.page << " into "
+                                        << testing::PrintToString(pagesOf(pageListOf(c.before))));
+        SetSeparatorPages(pageListOf(c.before));
         InsertSeparatorPage(c.page);
         EXPECT_EQ(separators(), c.after);
         expectKeyedByNumber(SeparatorPages());
@@ -143,7 +116,7 @@ TEST_F(PageListsTest, ShiftPageNumbersMovesPagesFromAPointOnAndReplacesTheCaller
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " by " << c.delta);
-        Collection list = listOf(c.before);
+        Collection list = pageListOf(c.before);
         const Collection returned = ShiftPageNumbers(list, c.from, c.delta);
         EXPECT_EQ(pagesOf(list), c.after);
         EXPECT_EQ(pagesOf(returned), c.after);
@@ -153,7 +126,7 @@ TEST_F(PageListsTest, ShiftPageNumbersMovesPagesFromAPointOnAndReplacesTheCaller
 
 TEST_F(PageListsTest, ShiftPageNumbersRaisesWhenTwoPagesMeetAndKeepsWhatItConverted)
 {
-    Collection list = listOf({1, 4, 8});
+    Collection list = pageListOf({1, 4, 8});
     try {
         ShiftPageNumbers(list, 4, -3); // 4 becomes 1, which is taken
         ADD_FAILURE() << "no error raised";
@@ -199,7 +172,7 @@ TEST_F(PageListsTest, ReverseSeparatorsMirrorsThePagesAndKeepsThemAscending)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pages " << c.pageCount);
-        SetSeparatorPages(listOf(c.before));
+        SetSeparatorPages(pageListOf(c.before));
         ReverseSeparators(c.pageCount);
         EXPECT_EQ(separators(), c.after);
         expectKeyedByNumber(SeparatorPages());
@@ -240,7 +213,7 @@ TEST_F(PageListsTest, ShiftForDeletedPagesCountsOnlyTheDeletedPagesBelowEachSepa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Collection list = listOf(c.before);
+        Collection list = pageListOf(c.before);
         const Collection returned = ShiftForDeletedPages(list, c.deleted);
         EXPECT_EQ(pagesOf(list), c.after);
         EXPECT_EQ(pagesOf(returned), c.after);

@@ -7,6 +7,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "support/LoggedTest.h"
+#include "support/PageLists.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -15,29 +16,6 @@
 using namespace Separators_Code;
 
 namespace {
-
-Collection listOf(std::initializer_list<QVariant> items)
-{
-    Collection c;
-    for (const QVariant& item : items)
-        c.Add(item, item.toString());
-    return c;
-}
-
-QList<int32_t> pagesOf(const Collection& c)
-{
-    QList<int32_t> out;
-    for (int32_t i = 1; i <= c.Count(); ++i)
-        out << c.Item(i).toInt();
-    return out;
-}
-
-// Every selected page is found under its number as key.
-void expectKeyed(const Collection& c)
-{
-    for (int32_t i = 1; i <= c.Count(); ++i)
-        EXPECT_TRUE(c.HasKey(QString::number(c.Item(i).toInt()))) << i;
-}
 
 // A 200 x 100 sheet (20,000 pixels) of the given depth and colour, with `marks` pixels
 // of the opposite shade in one 1-pixel-high run.
@@ -262,8 +240,8 @@ protected:
 
 TEST_F(SeparatorLists, RecordingFoundSeparatorsTakesThemOutOfTheSelection)
 {
-    Pages_Code::SetSeparatorPages(listOf({9}));
-    Pages_Code::SetSelectedPages(listOf({1, 2, 3, 4}));
+    Pages_Code::SetSeparatorPages(pageListOf({9}));
+    Pages_Code::SetSelectedPages(pageListOf({1, 2, 3, 4}));
     RecordSeparators({2, 4});
     EXPECT_EQ(pagesOf(Pages_Code::SeparatorPages()), (QList<int32_t>{2, 4}));
     EXPECT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 3}));
@@ -272,13 +250,13 @@ TEST_F(SeparatorLists, RecordingFoundSeparatorsTakesThemOutOfTheSelection)
 
 TEST_F(SeparatorLists, MakeSeparatorLeavesExactlyThatPage)
 {
-    Pages_Code::SetSeparatorPages(listOf({2, 7}));
-    Pages_Code::SetSelectedPages(listOf({1}));
+    Pages_Code::SetSeparatorPages(pageListOf({2, 7}));
+    Pages_Code::SetSelectedPages(pageListOf({1}));
     MakeSeparator(3);
     EXPECT_EQ(pagesOf(Pages_Code::SeparatorPages()), (QList<int32_t>{3}));
     EXPECT_TRUE(Pages_Code::SeparatorPages().HasKey(QStringLiteral("3")));
     EXPECT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 2}));
-    expectKeyed(Pages_Code::SelectedPages());
+    expectKeyedByNumber(Pages_Code::SelectedPages());
 
     MakeSeparator(1); // nothing before the first page
     EXPECT_EQ(pagesOf(Pages_Code::SeparatorPages()), (QList<int32_t>{1}));
@@ -287,11 +265,11 @@ TEST_F(SeparatorLists, MakeSeparatorLeavesExactlyThatPage)
 
 TEST_F(SeparatorLists, ClearSeparatorSelectsUpToThePage)
 {
-    Pages_Code::SetSeparatorPages(listOf({2, 7}));
+    Pages_Code::SetSeparatorPages(pageListOf({2, 7}));
     ClearSeparator(7);
     EXPECT_EQ(pagesOf(Pages_Code::SeparatorPages()), (QList<int32_t>{2}));
     EXPECT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 2, 3, 4, 5, 6, 7}));
-    expectKeyed(Pages_Code::SelectedPages());
+    expectKeyedByNumber(Pages_Code::SelectedPages());
 
     // A page that is no separator: the list stays, the selection is still rebuilt.
     ClearSeparator(4);
@@ -303,7 +281,7 @@ TEST_F(SeparatorLists, ClearSeparatorSelectsUpToThePage)
 TEST_F(SeparatorLists, InsertedSeparatorMovesTheLaterOnesByOne)
 {
     // The view on page 4: the sheet goes in at page 4, the old page 4 becomes page 5.
-    Pages_Code::SetSeparatorPages(listOf({2, 4, 7}));
+    Pages_Code::SetSeparatorPages(pageListOf({2, 4, 7}));
     Pages_Code::InsertSeparatorPage(4);
     EXPECT_EQ(pagesOf(Pages_Code::SeparatorPages()), (QList<int32_t>{2, 4, 5, 8}));
     for (const int32_t p : {2, 4, 5, 8})
@@ -312,7 +290,7 @@ TEST_F(SeparatorLists, InsertedSeparatorMovesTheLaterOnesByOne)
 
 TEST_F(SeparatorLists, DeleteWarningNamesTheCallersAction)
 {
-    Pages_Code::SetSeparatorPages(listOf({4, 9}));
+    Pages_Code::SetSeparatorPages(pageListOf({4, 9}));
     struct Case
     {
         int32_t first, last;
@@ -345,7 +323,7 @@ TEST_F(SeparatorLists, DeleteWarningWithoutSeparatorsOrWithABadEntry)
     EXPECT_FALSE(ConfirmDeleteSeparator(1, 100, QStringLiteral("delete"), false).ask);
 
     // An entry that is no page number is logged; the pages after it are still checked.
-    Pages_Code::SetSeparatorPages(listOf({QStringLiteral("x"), 4}));
+    Pages_Code::SetSeparatorPages(pageListOf({QStringLiteral("x"), 4}));
     const DeletePrompt prompt = ConfirmDeleteSeparator(3, 5, QStringLiteral("delete"), false);
     EXPECT_TRUE(prompt.ask);
     ASSERT_EQ(errorLines().size(), 1);
