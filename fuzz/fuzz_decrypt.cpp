@@ -14,14 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     (void)DecryptString(text);
     if (ScramblerCanHold(text)) {
+        // Blanks at either end are part of a password and come back too.
         const QString plain = DecryptString(EncryptString(text));
-        QString trimmed = text;
-        while (trimmed.startsWith(u' '))
-            trimmed.remove(0, 1);
-        while (trimmed.endsWith(u' '))
-            trimmed.chop(1);
         // A text of NUL characters only sums to 0 and is stored as nothing.
-        if (plain != trimmed && !EncryptString(text).isEmpty()) __builtin_trap();
+        if (plain != text && !EncryptString(text).isEmpty()) __builtin_trap();
     }
     return 0;
 }
