@@ -141,7 +141,7 @@ const ButtonDefinition kButtons[] = {
     {"DespeckleFine", "Despeckle All Fine (1x1)", kNoStandard, "."},
     {"DespeckleRough", "Despeckle All Rough (3x3)", kNoStandard, ":"},
     {"Invert", "Negate All", kNoStandard, "NEG"},
-    {"Undo", "Undo All", kNoStandard, "U"},
+    {"Undo", "Undo", kNoStandard, "U"},
     {"Mirror", "Mirror All", kNoStandard, "|"},
     {"UndoAll", "Undo All", kNoStandard, "UA"},
     {"QA", "Mark as QA'd", QStyle::SP_DialogApplyButton, nullptr},

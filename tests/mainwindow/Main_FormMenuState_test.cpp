@@ -1269,7 +1269,7 @@ TEST_F(MenuStateTest, ToolbarButtonsInOrderWithPageNumberBox)
         {"CloseImages", "Close currently displayed images"},
         {"TrashCan", "Send Selected Pages To The Trash Can"},
         {"DespeckleFine", "Despeckle All Fine (1x1)"},
-        {"Undo", "Undo All"},
+        {"Undo", "Undo"},
         {"QA", "Mark as QA'd"},
         {"Profile", "Profile   F4"},
         {"Email", "Profile & Send Images Via Email"},

@@ -70,7 +70,7 @@ TEST(ToolbarButtons, ToolTipsAreTheOperatorsTexts)
         {"DespeckleFine", "Despeckle All Fine (1x1)"},
         {"DespeckleRough", "Despeckle All Rough (3x3)"},
         {"Invert", "Negate All"},
-        {"Undo", "Undo All"}, // the same text as "UndoAll": that is what the operator sees
+        {"Undo", "Undo"}, // the last page edit; "UndoAll" goes back to the undo copy
         {"Mirror", "Mirror All"},
         {"UndoAll", "Undo All"},
         {"QA", "Mark as QA'd"},
