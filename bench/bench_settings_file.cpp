@@ -144,18 +144,28 @@ void BM_SettingsStore(benchmark::State& state)
     state.counters["jobs"] = jobs;
 }
 
-void BM_QSettingsPeer(benchmark::State& state)
+// The QSettings peers: each round writes the file afresh (untimed), opens it through
+// QSettings (INI format), lets work read and change it, and syncs it back.
+template <typename Work> void timeQSettingsRounds(benchmark::State& state, const QByteArray& bytes, Work work)
 {
-    const int jobs = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Velmora.cfg"));
-    const QByteArray bytes = makeFile(jobs);
     for (auto _ : state) {
         state.PauseTiming();
         writeFile(path, bytes);
         state.ResumeTiming();
 
         QSettings settings(path, QSettings::IniFormat);
+        work(settings);
+        settings.sync();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["jobs"] = static_cast<double>(state.range(0));
+}
+
+void BM_QSettingsPeer(benchmark::State& state)
+{
+    timeQSettingsRounds(state, makeFile(static_cast<int>(state.range(0))), [](QSettings& settings) {
         const QStringList groups = settings.childGroups();
         for (const QString& group : groups) {
             if (!group.startsWith(QStringLiteral("Settings_"))) continue;
@@ -165,10 +175,7 @@ void BM_QSettingsPeer(benchmark::State& state)
             settings.setValue(QStringLiteral("Key0"), settings.value(QStringLiteral("Key0")).toInt() + 1000);
             settings.endGroup();
         }
-        settings.sync();
-    }
-    state.SetComplexityN(jobs);
-    state.counters["jobs"] = jobs;
+    });
 }
 
 // The shipped Default.cfg grown to n jobs: its [Settings] section with n names, and its
@@ -238,10 +245,12 @@ struct StartFolders
     QTemporaryDir program;
 };
 
-void BM_FirstStart(benchmark::State& state)
+// Each round starts on a wiped data folder (untimed), so the seed beside the program is
+// taken up afresh.
+void timeFirstStarts(benchmark::State& state, const QByteArray& version = QByteArray())
 {
     const int jobs = static_cast<int>(state.range(0));
-    StartFolders folders(jobs);
+    StartFolders folders(jobs, version);
     for (auto _ : state) {
         state.PauseTiming();
         StartFolders::wipeData();
@@ -252,20 +261,16 @@ void BM_FirstStart(benchmark::State& state)
     state.counters["jobs"] = jobs;
 }
 
+void BM_FirstStart(benchmark::State& state)
+{
+    timeFirstStarts(state);
+}
+
 // A first start on settings written by version 3: the upgrade pass loads every job and
 // saves the whole file once.
 void BM_FirstStartUpgradingVersion3(benchmark::State& state)
 {
-    const int jobs = static_cast<int>(state.range(0));
-    StartFolders folders(jobs, "3.0.0");
-    for (auto _ : state) {
-        state.PauseTiming();
-        StartFolders::wipeData();
-        state.ResumeTiming();
-        if (!folders.start()) state.SkipWithError("start-up failed");
-    }
-    state.SetComplexityN(jobs);
-    state.counters["jobs"] = jobs;
+    timeFirstStarts(state, "3.0.0");
 }
 
 void BM_LaterStart(benchmark::State& state)
@@ -283,22 +288,11 @@ void BM_LaterStart(benchmark::State& state)
 // One load of the whole seed and one save of it.
 void BM_FirstStartQSettingsPeer(benchmark::State& state)
 {
-    const int jobs = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Velmora.cfg"));
-    const QByteArray bytes = makeSeed(jobs);
-    for (auto _ : state) {
-        state.PauseTiming();
-        writeFile(path, bytes);
-        state.ResumeTiming();
-        QSettings settings(path, QSettings::IniFormat);
+    timeQSettingsRounds(state, makeSeed(static_cast<int>(state.range(0))), [](QSettings& settings) {
         for (const QString& key : settings.allKeys())
             benchmark::DoNotOptimize(settings.value(key));
         settings.setValue(QStringLiteral("Settings/SettingsVersion"), QStringLiteral("1.0.0"));
-        settings.sync();
-    }
-    state.SetComplexityN(jobs);
-    state.counters["jobs"] = jobs;
+    });
 }
 } // namespace
 
