@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <cstring>
-#include <optional>
 
 namespace {
 const QString kDefaultsSection = QStringLiteral("ZDX DEFAULTS");
@@ -222,26 +221,27 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
     FastINI_Class& out = to->INIFile();
     FileBatchScope batch(out);
     const bool ok = TrapOr(kModule, QStringLiteral("CopyTo"), false, [&] {
-        std::optional<BulkSaveScope> bulk(std::in_place, out);
-        // The stored parts, section by section under the target's name, and the keys of
-        // the own section that the key table does not carry (the part counts among them).
-        const QString source = SectionName();
-        const QString dest = target.SectionName();
-        auto entries = [&](const QString& section) {
-            INISection_Class* s = from->INIFile().INISection(section);
-            return s ? s->SettingsCollection() : std::list<INIEntry>();
-        };
-        for (const INIEntry& e : entries(source))
-            if (!isTableKey(e.key)) out.SaveSetting(dest, e.key, e.value);
-        for (const QString& section : partSections()) {
-            const std::list<INIEntry> keys = entries(section);
-            if (keys.empty()) continue;
-            const QString copy = dest + section.mid(source.size());
-            for (const INIEntry& e : keys)
-                out.SaveSetting(copy, e.key, e.value);
-            out.SaveSection(copy);
+        {
+            const BulkSaveScope bulk(out);
+            // The stored parts, section by section under the target's name, and the keys of
+            // the own section that the key table does not carry (the part counts among them).
+            const QString source = SectionName();
+            const QString dest = target.SectionName();
+            auto entries = [&](const QString& section) {
+                INISection_Class* s = from->INIFile().INISection(section);
+                return s ? s->SettingsCollection() : std::list<INIEntry>();
+            };
+            for (const INIEntry& e : entries(source))
+                if (!isTableKey(e.key)) out.SaveSetting(dest, e.key, e.value);
+            for (const QString& section : partSections()) {
+                const std::list<INIEntry> keys = entries(section);
+                if (keys.empty()) continue;
+                const QString copy = dest + section.mid(source.size());
+                for (const INIEntry& e : keys)
+                    out.SaveSetting(copy, e.key, e.value);
+                out.SaveSection(copy);
+            }
         }
-        bulk.reset();
         return SettingsObject::CopyTo(target);
     });
     return batch.commit() && ok;
