@@ -1,4 +1,5 @@
-// Closing the document and the window, and the answer to a second start.
+// Closing the document and the window, and the answer to a second start. Closing trusts
+// no step: a failing one is passed over (TrapQuietly) and the next runs.
 #include "mainwindow/Main_Form.h"
 
 #include "capture/Pages_Code.h"
@@ -9,6 +10,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
 #include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
@@ -27,12 +29,6 @@
 namespace Rules = Main_FormDocumentRules;
 
 namespace {
-// Closing trusts no step: a failing one is passed over and the next runs.
-template <typename F> void ignoring(F&& f)
-{
-    TrapQuietly(std::forward<F>(f));
-}
-
 void reportDocumentsProcessed(CurrentDocumentState& d)
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
@@ -83,13 +79,13 @@ bool Main_Form::CloseDocument()
     gxClearForm(true, false);
     QCoreApplication::processEvents();
     mbZoomMode = true;
-    ignoring([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
-    ignoring([&] { Globals_Code::ClearCacheOutputFolder(); });
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
+    TrapQuietly([&] { Globals_Code::ClearCacheOutputFolder(); });
     fraZDX->hide();
     d.IsBusy = false;
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
     reportDocumentsProcessed(d);
-    ignoring([&] {
+    TrapQuietly([&] {
         if (!RequireUserSettings().UseJobButtonInterface()) activateWindow();
     });
     return true;
@@ -111,14 +107,14 @@ void Main_Form::closeEvent(QCloseEvent* event)
 bool Main_Form::Form_QueryUnload()
 {
     const StartupGlobals& s = Startup();
-    ignoring([&] { saveWindowPosition(); });
+    TrapQuietly([&] { saveWindowPosition(); });
 
     bool closeFirst = true;
-    ignoring(
+    TrapQuietly(
         [&] { closeFirst = Rules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface); });
     if (closeFirst && !CloseDocument()) return true;
 
-    ignoring([&] { SetMousePointerToHourglass(); });
+    TrapQuietly([&] { SetMousePointerToHourglass(); });
 
     {
         const Rules::CloseQuestion question = Rules::WindowCloseQuestion(doc, closeInputs());
@@ -132,7 +128,7 @@ bool Main_Form::Form_QueryUnload()
                 mbCloseSaveSucceeded = false;
                 mbSaveOnClose = true;
                 mbClosingDown = true;
-                ignoring([&] { SaveImage(false); });
+                TrapQuietly([&] { SaveImage(false); });
                 const bool saved = mbCloseSaveSucceeded;
                 mbSaveOnClose = false;
                 mbClosingDown = false;
@@ -146,31 +142,31 @@ bool Main_Form::Form_QueryUnload()
         }
     }
 
-    ignoring([&] { Globals_Code::DeleteCacheFiles({}); });
+    TrapQuietly([&] { Globals_Code::DeleteCacheFiles({}); });
     doc.mbQA = doc.mbProfile = doc.mbViewing = false;
     doc.mcOriginalFileName.clear();
     menus->mbThumbPopupAllowed = true;
     doc.mnImageCount = 0;
     doc.mbDocumentModified = false;
-    ignoring([&] { saveWindowPosition(); });
-    ignoring([&] {
+    TrapQuietly([&] { saveWindowPosition(); });
+    TrapQuietly([&] {
         Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
     });
     doc.moPageQAd.reset();
     if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
-        ignoring([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
+        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
     if (isVisible()) ScreenPointer::set(ScreenPointer::Default);
     return false;
 }
 
 void Main_Form::Form_Unload()
 {
-    ignoring([&] { QCoreApplication::processEvents(); });
-    ignoring([&] { Globals_Code::SaveDebugWindowPosition(); });
-    ignoring([&] { RequireUserSettings().Save(false); });
-    ignoring([&] { RequireSettings().Save(false); });
-    ignoring([&] { Globals_Code::EndProcess(0); });
+    TrapQuietly([&] { QCoreApplication::processEvents(); });
+    TrapQuietly([&] { Globals_Code::SaveDebugWindowPosition(); });
+    TrapQuietly([&] { RequireUserSettings().Save(false); });
+    TrapQuietly([&] { RequireSettings().Save(false); });
+    TrapQuietly([&] { Globals_Code::EndProcess(0); });
 }
 
 bool Main_Form::Form_LinkExecute(const QString& command)
