@@ -1,14 +1,12 @@
 #pragma once
 // Small pieces the main window's source files share: the trapped step of its handlers
-// and the test whether two paths name one file.
+// and the hourglass over one scope.
 
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_Form.h"
-#include "platform/system/FileSystem.h"
 #include "settings/VelmoraSettings_Class.h"
 
-#include <QFileInfo>
 #include <QString>
 #include <utility>
 
@@ -37,10 +35,4 @@ private:
     Main_Form& m_form;
     const int32_t m_previous;
 };
-
-// Whether the two paths name one file (FileSystem::IsSameFile).
-inline bool sameFile(const QString& a, const QString& b)
-{
-    return FileSystem::IsSameFile(a, b);
-}
 } // namespace MainFormSupport

@@ -18,6 +18,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
+#include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -32,7 +33,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-using MainFormSupport::sameFile;
 using MainFormSupport::step;
 namespace Rules = Main_FormDocumentRules;
 
@@ -99,7 +99,8 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     });
     step(proc, [&] {
         doc.mcFileName = RequireUserSettings().TempFilePath(0);
-        if (!sameFile(VcFilename, doc.mcFileName)) Common_Functions::DeleteFileIfExists(doc.mcFileName);
+        if (!FileSystem::IsSameFile(VcFilename, doc.mcFileName))
+            Common_Functions::DeleteFileIfExists(doc.mcFileName);
     });
     step(proc, [&] {
         const int32_t resolution = job ? job->PDFImportResolution() : 0;

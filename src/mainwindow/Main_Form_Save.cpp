@@ -66,7 +66,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     // The working file, and anything in the cache folders, which closing empties.
     const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();
     const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
-    if (inCache || MainFormSupport::sameFile(path, doc.mcFileName)) {
+    if (inCache || FileSystem::IsSameFile(path, doc.mcFileName)) {
         MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
         return;
     }
