@@ -1,6 +1,6 @@
 #include "platform/imaging/ImageOps.h"
 
-#include "TestPages.h"
+#include "support/TestPages.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

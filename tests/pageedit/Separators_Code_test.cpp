@@ -2,13 +2,13 @@
 // decisions around a search, the delete warning and the Make/Clear list changes.
 
 #include "capture/Pages_Code.h"
-#include "imaging/TestPages.h"
 #include "pageedit/Separators_Code.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "support/LoggedTest.h"
 #include "support/PageLists.h"
 #include "support/TempFolder.h"
+#include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TestPages.h"
+#include "support/TestPages.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Page images made by the imaging tests: painted with QPainter on a white RGB canvas and
+// Page images for the tests: painted with QPainter on a white RGB canvas and
 // turned into pages of the depth a test needs.
 
 #include "platform/imaging/PixImage.h"
