@@ -78,7 +78,7 @@ int32_t SettingsStore_Class::PeekLongSetting(const QString& section, const QStri
 {
     const QString text = PeekSetting(section, key, LongText(def));
     int32_t v = 0;
-    return Common_Functions::WholeNumberValue(text, &v) ? v : def;
+    return Common_Functions::StoredWholeNumberValue(text, &v) ? v : def;
 }
 
 int32_t SettingsStore_Class::LongSetting(const QString& section, const QString& key, int32_t def, bool create)

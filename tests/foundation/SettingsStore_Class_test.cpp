@@ -113,6 +113,24 @@ TEST_F(SettingsStore, StoredNumbersReadTheSameUnderAnyLocale)
     }
 }
 
+TEST_F(SettingsStore, PeekedNumbersReadAsStoredOnesAndLeaveTheFileAlone)
+{
+    const QByteArray content("[Settings]\r\nL=1234567\r\nGL=1,000\r\nF=12.5\r\n");
+    for (const QLocale& locale : DefaultLocale::variety()) {
+        SCOPED_TRACE(locale.name().toStdString());
+        DefaultLocale scope(locale);
+        writeFile(content);
+        ProfileFile::DropCache();
+        SettingsStore_Class reader;
+        reader.setFileName(path());
+        EXPECT_EQ(reader.PeekLongSetting(kSettingsSection, q("L"), 0), 1234567);
+        EXPECT_EQ(reader.PeekLongSetting(kSettingsSection, q("GL"), 7), 7) << "not a stored number";
+        EXPECT_EQ(reader.PeekLongSetting(kSettingsSection, q("F"), 7), 7) << "not a whole number";
+        EXPECT_EQ(reader.PeekLongSetting(kSettingsSection, q("Missing"), 7), 7);
+        EXPECT_EQ(fileBytes(), content);
+    }
+}
+
 TEST_F(SettingsStore, UnreadableValuesGiveTheDefault)
 {
     writeFile("[Settings]\r\nL=12.5\r\nL2=abc\r\nD=1E5\r\nD2=x\r\nB=\r\nDt=2024/13/01\r\nQ=\"\r\n");
