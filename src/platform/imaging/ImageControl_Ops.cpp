@@ -1,26 +1,23 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageOps.h"
 
+#include <optional>
+
 bool ImageControl::applyChange(const char* what, const std::function<bool(PixImage&)>& op)
 {
-    const QString action = QStringLiteral("Cannot ") + QLatin1StringView(what);
-    if (m_image.isNull()) {
-        m_lastError = action + QStringLiteral(": no page is loaded");
+    // The reason is only written when a change fails: a working change costs no text.
+    const auto failed = [&](const QString& detail) {
+        m_lastError = QStringLiteral("Cannot ") + QLatin1StringView(what) + detail;
         return false;
-    }
-    const QString page =
-        QStringLiteral(" the %1 x %2 page of %3 bits").arg(width()).arg(height()).arg(bitsPerPixel());
-    if (!m_undoEnabled) {
-        if (op(m_image)) return true;
-        m_lastError = action + page;
-        return false;
-    }
-    PixImage before = m_image;
-    if (!op(m_image)) {
-        m_lastError = action + page;
-        return false;
-    }
-    m_undo = std::move(before);
+    };
+    if (m_image.isNull()) return failed(QStringLiteral(": no page is loaded"));
+    std::optional<PixImage> before;
+    if (m_undoEnabled) before = m_image;
+    // A failed change leaves the page as it was, so the size named is the one it had.
+    if (!op(m_image))
+        return failed(
+            QStringLiteral(" the %1 x %2 page of %3 bits").arg(width()).arg(height()).arg(bitsPerPixel()));
+    if (before) m_undo = std::move(*before);
     return true;
 }
 
