@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace FileLocks {
 enum class Probe {
     Free,    // no other process holds a lock on it
