@@ -39,18 +39,44 @@ public:
                          int32_t vnStartPage = 1, bool secure_menus = false, bool open_only = false);
     bool ReloadImage();
     void gxClearForm(bool vbClose, bool KeepSeparators);
-    // Shows the working file from a page: the page view, the thumbnails of the first
-    // pages and the status panels.
-    void DisplayDocument(const QString& file, int32_t startPage, bool open_only);
     // Closes the working document after its questions; false when the operator cancelled.
     bool CloseDocument();
-    // Saves the working document to a file the operator chooses (TIFF).
-    void SaveImage(bool saveAs);
-    void NonEditModeSaveImage(bool saveAs);
     // Opens a file as the working document (the recovery path of start-up).
     void OpenImage(const QString& file);
     // The message with everything known about the page shown.
     void ShowPageProperties();
+
+    // ---- Display and splitting (Main_Form_Display.cpp) ------------------------------
+    // Shows the working file from a page (the strip, the page view, the status panels)
+    // and, unless open_only, splits it into documents.
+    void DisplayDocument(const QString& file, int32_t startPage, bool open_only);
+    // All five thumbnail border boxes get the button face colour.
+    void RemoveGreenBorderFromThumbnails();
+
+    // ---- Thumbnail strip and navigation (Main_Form_Thumbnails.cpp) -------------------
+    // Builds the five boxes of the strip from a first page.
+    void DisplayThumbnails(const QString& file, int32_t startPage);
+    // The page a box shows, or 0 when it shows none.
+    int32_t thumbnailPage(int index) const;
+    // Brings the page of a box into the page view (the click of a thumbnail).
+    void picThumb_Click(int index);
+    // Makes a page the page in view, scrolling the strip when needed.
+    void JumpToPage(int32_t page_number, bool use_offset);
+
+    // ---- Zoom (Main_Form_Zoom.cpp) ---------------------------------------------------
+    void ZoomIn();
+    void ZoomOut();
+    // The zoom submenu: 0 to 4 fixed percentages, 5 "Other", 7 "Fit To Width", 8 "Fit To Window".
+    void mnuZoomPercentage_Click(int index);
+
+    // ---- Saving (Main_Form_Save.cpp) -------------------------------------------------
+    // Writes edits of the page in view back into the working file; false when that failed.
+    bool SaveAnyChanges();
+    // Saves the working document to a file the operator chooses.
+    void SaveImage(bool saveAs);
+    void NonEditModeSaveImage(bool saveAs);
+
+    // ---- Commands (Main_Form_Commands.cpp) -------------------------------------------
 
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
@@ -128,7 +154,13 @@ private:
     // The close questions; true keeps the window open.
     bool Form_QueryUnload();
     void Form_Unload();
+    // ---- Private: display and splitting ----
+    // ---- Private: thumbnail strip and navigation ----
     void showPage(int32_t page);
+    // ---- Private: zoom ----
+    // ---- Private: saving and opening ----
+    // ---- Private: commands ----
+    // ---- Private: the page view's mouse ----
     // Menu and toolbar pieces the life cycle sets directly.
     void setPrintItemsEnabled(bool on);
     void setPageButtonsEnabled(bool on);

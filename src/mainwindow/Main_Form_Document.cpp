@@ -1,4 +1,4 @@
-// The working document's life cycle: load, reload, clear and display.
+// The working document's life cycle: load, reload, clear and open.
 #include "mainwindow/Main_Form.h"
 
 #include "capture/Image_Code_Files.h"
@@ -225,74 +225,6 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
-}
-
-void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool open_only)
-{
-    Q_UNUSED(open_only)
-    // Shows the pages as they are; splitting into documents (separator search,
-    // barcodes, page selection) is not built yet.
-    const MainFormSupport::HourglassScope hourglass(*this);
-    // Nothing of the document shown before stays in view: a file without a page shows none.
-    setStatusPanelText(StatusPanel::Annotate, QString());
-    picImage->clear();
-    picImageControl.unload();
-    const bool shownAll = step(QStringLiteral("DisplayDocument"), [&] {
-        const int32_t pages = ImageFiles::pageCount(file);
-        // Shifting the marks of a QA document for inserted pages comes with page splitting.
-        if (Rules::StartsNewQAMarks(doc)) doc.moPageQAd.emplace();
-        for (int i = 0; i < 5; ++i) {
-            const int32_t page = i + 1;
-            const bool shown = page <= pages;
-            if (shown) {
-                PixImage image;
-                if (ImageFiles::readPage(file, page, &image, nullptr))
-                    picThumb[i]->setImage(std::move(image));
-                lblPageNum[i]->setText(QString::number(page));
-            }
-            picThumbBorder[i]->setVisible(shown);
-            picThumb[i]->setVisible(shown);
-            lblPageNum[i]->setVisible(shown);
-        }
-        vscThumb->setRange(1, std::max(1, pages - 4));
-        vscThumb->setVisible(pages > 5);
-        setStatusPanelText(StatusPanel::Name, Rules::NamePanelText(doc));
-        setStatusPanelText(StatusPanel::Count, Rules::CountPanelText(pages));
-        if (pages >= 1) {
-            showPage(std::clamp(startPage, 1, pages));
-        } else {
-            setPageButtonsEnabled(false);
-            setPageNumberText(QString());
-        }
-    });
-    if (!shownAll) {
-        // A display that failed half-way shows no thumbnails; the page lists keep what they had.
-        for (int i = 0; i < 5; ++i) {
-            picThumbBorder[i]->hide();
-            picThumb[i]->hide();
-            lblPageNum[i]->hide();
-        }
-        vscThumb->hide();
-        picImage->clear();
-        picImageControl.unload();
-        setStatusPanelText(StatusPanel::Annotate, QString());
-    }
-}
-
-void Main_Form::showPage(int32_t page)
-{
-    picImageControl.setPageNumber(page);
-    if (!picImageControl.setFileName(doc.mcFileName)) return;
-    picImage->setImage(picImageControl.image());
-    doc.mnViewedPage = page;
-    doc.mnLastSelectedThumb = static_cast<int16_t>(page >= 1 && page <= 5 ? page - 1 : -1);
-    for (int i = 0; i < 5; ++i)
-        picThumbBorder[i]->setStyleSheet(i == doc.mnLastSelectedThumb
-                                             ? QStringLiteral("QFrame { border: 3px solid #2e8b57; }")
-                                             : QString());
-    setPageNumberText(QString::number(page));
-    setStatusPanelText(StatusPanel::Zoom, QStringLiteral("Zoom factor: ") +
-                                              QString::number(qRound(picImage->zoom() * 100)) + u'%');
 }
 
 void Main_Form::OpenImage(const QString& file)

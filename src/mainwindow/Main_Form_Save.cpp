@@ -20,6 +20,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+bool Main_Form::SaveAnyChanges()
+{
+    // The page view holds no edits of its own yet.
+    return true;
+}
+
 void Main_Form::SaveImage(bool saveAs)
 {
     const MainFormSupport::HourglassScope hourglass(*this);
