@@ -58,6 +58,11 @@ public:
     void DisplayThumbnails(const QString& file, int32_t startPage);
     // The page a box shows, or 0 when it shows none.
     int32_t thumbnailPage(int index) const;
+    // The mark of a thumbnail's border box: selected for the next document (yellow),
+    // first separator (red), QA'd (green), or none (the button face colour).
+    enum class ThumbMark { ButtonFace, Yellow, Red, Green };
+    void setThumbMark(int index, ThumbMark mark);
+    ThumbMark thumbMark(int index) const;
     // Brings the page of a box into the page view (the click of a thumbnail).
     void picThumb_Click(int index);
     // Makes a page the page in view, scrolling the strip when needed.
@@ -169,4 +174,5 @@ private:
 
     int32_t m_xpHeightOffset = 0;
     std::array<QLabel*, StatusPanelCount> m_statusPanels{};
+    std::array<ThumbMark, 5> m_thumbMarks{};
 };

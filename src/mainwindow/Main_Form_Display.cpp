@@ -52,6 +52,6 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
 
 void Main_Form::RemoveGreenBorderFromThumbnails()
 {
-    for (QFrame* border : picThumbBorder)
-        border->setStyleSheet(QString());
+    for (int i = 0; i < 5; ++i)
+        setThumbMark(i, ThumbMark::ButtonFace);
 }

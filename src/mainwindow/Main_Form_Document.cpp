@@ -203,7 +203,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     PageNumberBorder_Shape->hide();
     for (int i = 0; i < 5; ++i) {
         picThumbBorder[i]->hide();
-        picThumbBorder[i]->setStyleSheet(QString());
+        setThumbMark(i, ThumbMark::ButtonFace);
         picThumb[i]->hide();
         picThumb[i]->clear();
         lblPageNum[i]->hide();

@@ -39,6 +39,35 @@ int32_t Main_Form::thumbnailPage(int index) const
     return vscThumb->value() + index;
 }
 
+void Main_Form::setThumbMark(int index, ThumbMark mark)
+{
+    if (index < 0 || index >= 5) return;
+    m_thumbMarks[static_cast<size_t>(index)] = mark;
+    QString colour;
+    switch (mark) {
+    case ThumbMark::ButtonFace:
+        break;
+    case ThumbMark::Yellow:
+        colour = QStringLiteral("#ffff00");
+        break;
+    case ThumbMark::Red:
+        colour = QStringLiteral("#ff0000");
+        break;
+    case ThumbMark::Green:
+        colour = QStringLiteral("#00c000");
+        break;
+    }
+    picThumbBorder[index]->setStyleSheet(colour.isEmpty()
+                                             ? QString()
+                                             : QStringLiteral("QFrame#%1 { background: %2; }")
+                                                   .arg(picThumbBorder[index]->objectName(), colour));
+}
+
+Main_Form::ThumbMark Main_Form::thumbMark(int index) const
+{
+    return index >= 0 && index < 5 ? m_thumbMarks[static_cast<size_t>(index)] : ThumbMark::ButtonFace;
+}
+
 void Main_Form::picThumb_Click(int index)
 {
     if (const int32_t page = thumbnailPage(index)) showPage(page);
