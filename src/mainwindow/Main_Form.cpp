@@ -83,6 +83,7 @@ Main_Form* Main_Form::instance()
 void Main_Form::buildControls()
 {
     menus = new Main_FormMenus(this);
+    connectSeparatorCommands();
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });
     connect(menus->mnuProperties1, &QAction::triggered, this, [this] { ShowPageProperties(); });
     connect(menus->mnuAbout, &QAction::triggered, this, [this] {

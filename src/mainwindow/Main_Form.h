@@ -52,6 +52,19 @@ public:
     void DisplayDocument(const QString& file, int32_t startPage, bool open_only);
     // All five thumbnail border boxes get the button face colour.
     void RemoveGreenBorderFromThumbnails();
+    // Rebuilds the separator list of the working document from the pages' white share,
+    // unless the list is the user's, kept once, or the job splits by page count.
+    void lxFindSeparators();
+    // The thumbnail popup's separator commands, on the page of box mnPopupThumbBox.
+    void mnuMakeSeparator_Click();
+    void mnuClearSeparator_Click();
+    // Insert a separator sheet before the page in view, or append one after the last page.
+    void mnuInsertSeparator_Click();
+    void mnuAppendSeparator_Click();
+    // The page range of the first document, "first-last": what the trash can deletes.
+    QString Trash_Which_Documents() const;
+    // The thumbnail box (1..5) the thumbnail popup was opened on; 0 none.
+    int16_t mnPopupThumbBox = 0;
 
     // ---- Thumbnail strip and navigation (Main_Form_Thumbnails.cpp) -------------------
     // Builds the five boxes of the strip from a first page.
@@ -160,6 +173,18 @@ private:
     bool Form_QueryUnload();
     void Form_Unload();
     // ---- Private: display and splitting ----
+    void connectSeparatorCommands();
+    // The page lists before the split, and the QA marks, for a file of pages pages.
+    void keepOrEmptyPageLists(int32_t pages, bool open_only);
+    // Finds the first document; true when a barcode search found one.
+    bool splitDocument(int32_t pages);
+    bool splitByBarcodes(int32_t pages);
+    void markThumbnailBorders();
+    // The three selection items of the thumbnail popup.
+    void showSelectItems(bool on);
+    // Insert (or append) the default separator sheet into the working file and reload.
+    void addSeparatorSheet(bool append);
+    bool mbBarcodeRotated = false; // the pages were just turned by the barcode's angle
     // ---- Private: thumbnail strip and navigation ----
     void showPage(int32_t page);
     // ---- Private: zoom ----

@@ -1,41 +1,128 @@
 // Showing the working document and splitting it into documents.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/Pages_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSplitRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
 using MainFormSupport::step;
 namespace Rules = Main_FormDocumentRules;
+namespace Split = Main_FormSplitRules;
+
+namespace {
+const QString kDisplay = QStringLiteral("DisplayDocument");
+
+// The job's splitting settings; without a job the document is not split.
+struct SplitSettings
+{
+    bool useBatchScanning = false;
+    bool useFixedPageCount = false;
+    int32_t fixedPageCount = 0;
+};
+SplitSettings splitSettings()
+{
+    SplitSettings s;
+    if (JobSettings_Class* job = CurrentJobIfLoaded()) {
+        s.useBatchScanning = job->UseBatchScanning();
+        s.useFixedPageCount = job->UseFixedPageCount();
+        s.fixedPageCount = job->FixedPageCount();
+    }
+    return s;
+}
+
+QList<int32_t> pagesOf(const Collection& list)
+{
+    QList<int32_t> pages;
+    for (int32_t i = 1; i <= list.Count(); ++i)
+        pages << list.Item(i).toInt();
+    return pages;
+}
+
+// Empties the selected-page list and adds pages first to last, each keyed by its number.
+void selectPages(int32_t first, int32_t last)
+{
+    Collection selected;
+    for (int32_t p = first; p <= last; ++p)
+        selected.Add(p, QString::number(p));
+    Pages_Code::SetSelectedPages(std::move(selected));
+}
+
+QString cacheFolder()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user ? user->CachePath() : QString();
+}
+} // namespace
 
 void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool open_only)
 {
-    Q_UNUSED(open_only)
-    // Shows the pages as they are; splitting into documents is not built yet.
+    startPage = std::max(1, startPage);
+    Debug_Code::LogMessage(QStringLiteral("Commenced loading image"), Debug_Code::Info);
     const MainFormSupport::HourglassScope hourglass(*this);
-    // Nothing of the document shown before stays in view: a file without a page shows none.
-    setStatusPanelText(StatusPanel::Annotate, QString());
-    picImage->clear();
-    picImageControl.unload();
-    const bool shownAll = step(QStringLiteral("DisplayDocument"), [&] {
+    bool barcodeDocumentFound = false;
+    const bool shownAll = step(kDisplay, [&] {
+        // Nothing of the document shown before stays in view: a file without a page shows none.
+        setStatusPanelText(StatusPanel::Annotate, QString());
+        picImage->clear();
+        picImageControl.unload();
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        mnuZoomPercentage_Click(user && user->FitToWindow() ? 8 : 7);
+        RemoveGreenBorderFromThumbnails();
+        picImage->update();
+
         const int32_t pages = ImageFiles::pageCount(file);
-        if (Rules::StartsNewQAMarks(doc)) doc.moPageQAd.emplace();
-        DisplayThumbnails(file, std::max(1, startPage));
-        setStatusPanelText(StatusPanel::Name, Rules::NamePanelText(doc));
-        setStatusPanelText(StatusPanel::Count, Rules::CountPanelText(pages));
-        if (pages >= 1) {
-            showPage(std::clamp(startPage, 1, pages));
-        } else {
-            setPageButtonsEnabled(false);
-            setPageNumberText(QString());
+        keepOrEmptyPageLists(pages, open_only);
+
+        doc.mnViewedPage = startPage;
+        doc.mnLastSelectedThumb = 0;
+        DisplayThumbnails(file, startPage);
+        if (picImageControl.fileName().isEmpty()) {
+            setStatusPanelText(StatusPanel::Annotate, QString());
+            if (pages >= 1) {
+                // The viewed page when the strip shows it, else the first page.
+                bool inStrip = false;
+                for (int i = 0; i < 5; ++i)
+                    inStrip = inStrip || thumbnailPage(i) == startPage;
+                showPage(inStrip ? startPage : 1);
+            } else {
+                setPageButtonsEnabled(false);
+                setPageNumberText(QString());
+            }
         }
+        if (doc.mbScanningMode) JumpToPage(doc.FirstNewPageIndex + 1, false);
+
+        // The fit whose zoom item carries the check mark; without one the fit chosen above stays.
+        if (menus->mnuZoomPercentage.size() > 8) {
+            if (menus->mnuZoomPercentage[8]->isChecked())
+                picImage->setFitMode(PageView::FitMode::Window);
+            else if (menus->mnuZoomPercentage[7]->isChecked())
+                picImage->setFitMode(PageView::FitMode::Width);
+        }
+        setStatusPanelText(StatusPanel::Zoom, QStringLiteral("Zoom factor: ") +
+                                                  QString::number(picImage->zoom() * 100, 'f', 2) + u'%');
+        setStatusPanelText(StatusPanel::Count, Rules::CountPanelText(pages));
+        setStatusPanelText(StatusPanel::Name, Rules::NamePanelText(doc));
+
+        if (!open_only) barcodeDocumentFound = splitDocument(pages);
+        if ((!doc.mcBatchName.isEmpty() && doc.mbProfile) || !open_only) markThumbnailBorders();
     });
+    // The barcode index file speaks for the document it was written for only: a display
+    // that found no barcode document leaves none behind.
+    if (!barcodeDocumentFound) Split::DeleteBarcodeIndexFile(cacheFolder());
     if (!shownAll) {
         // A display that failed half-way shows no thumbnails; the page lists keep what they had.
         for (int i = 0; i < 5; ++i) {
@@ -50,8 +137,117 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
     }
 }
 
+void Main_Form::keepOrEmptyPageLists(int32_t pages, bool open_only)
+{
+    const SplitSettings job = splitSettings();
+    const int32_t inserted = Split::InsertedPageCount(pages, doc.mnOldPageCount);
+    switch (Split::PageListsBeforeSplit(
+        {job.useBatchScanning, open_only, doc.mbKeepSeparator, doc.ManualSeparatorPages, doc.ActionName})) {
+    case Split::ListsBeforeSplit::ShiftSeparators:
+        Pages_Code::ShiftPageNumbers(Pages_Code::SeparatorPages(), doc.mnInsertStart, inserted);
+        break;
+    case Split::ListsBeforeSplit::Leave:
+        break;
+    case Split::ListsBeforeSplit::EmptyBoth:
+        Pages_Code::SetSelectedPages(Collection());
+        Pages_Code::SetSeparatorPages(Collection());
+        break;
+    }
+    if (Rules::StartsNewQAMarks(doc)) {
+        doc.moPageQAd.emplace();
+        return;
+    }
+    // The QA marks of a document in QA mode move with pages a scan inserted before them.
+    if (doc.mbKeepSeparator && Split::ShiftsQAMarks(doc.ActionName))
+        Pages_Code::ShiftPageNumbers(*doc.moPageQAd, doc.mnInsertStart, inserted);
+    doc.ActionName.clear();
+}
+
+bool Main_Form::splitDocument(int32_t pages)
+{
+    if (!doc.mcBatchName.isEmpty() && doc.mbProfile) {
+        doc.mbDeleteBatch = false;
+        // With a kept separator list this first search only uses up the keep flag.
+        lxFindSeparators();
+    }
+    SetMousePointerToHourglass();
+    lxFindSeparators();
+    const SplitSettings job = splitSettings();
+    const Split::FirstDocument first = Split::FirstDocumentPages(
+        {pages, Pages_Code::FirstSeparatorPage(), job.useFixedPageCount, job.fixedPageCount});
+    if (first.byBarcode) return splitByBarcodes(pages);
+    selectPages(1, first.last);
+    return false;
+}
+
+bool Main_Form::splitByBarcodes(int32_t pages)
+{
+    if (pages >= 1) showSelectItems(true);
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return false;
+    // The batch-header search and the document search read the pages' barcodes; they
+    // come with barcode recognition. Until then no header and no document are found, and
+    // the selected pages stay as the page lists were before the split.
+    const bool headerFound = false;
+    const Split::BarcodeSplitPlan plan = Split::PlanBarcodeSplit(
+        {job->BatchHeaderBarcodeType(), job->BarcodeType(), job->Barcode2Type()}, headerFound);
+    if (plan.doc2WithoutDoc1Shown) MsgBox(Split::kDoc2WithoutDoc1Message, MsgBoxStyle::Critical);
+    const bool documentFound = false;
+    // A document found by its barcode: turn the pages by the barcode's angle once
+    // (mbBarcodeRotated), and write the barcode index file with
+    // Split::WriteBarcodeIndexFile when the job's CreateBarcodeCSVOutput is on.
+    if (!documentFound) mbBarcodeRotated = false;
+    return documentFound;
+}
+
+void Main_Form::markThumbnailBorders()
+{
+    const SplitSettings job = splitSettings();
+    QList<int32_t> boxPages;
+    for (int i = 0; i < 5 && thumbnailPage(i) > 0; ++i)
+        boxPages << thumbnailPage(i);
+    const QList<Split::BoxMark> marks =
+        Split::BorderMarks({job.useBatchScanning, job.useFixedPageCount, job.fixedPageCount,
+                            pagesOf(Pages_Code::SeparatorPages()), pagesOf(Pages_Code::SelectedPages())},
+                           boxPages);
+    for (int i = 0; i < marks.size(); ++i) {
+        switch (marks.at(i)) {
+        case Split::BoxMark::Yellow:
+            setThumbMark(i, ThumbMark::Yellow);
+            break;
+        case Split::BoxMark::Red:
+            setThumbMark(i, ThumbMark::Red);
+            break;
+        case Split::BoxMark::ButtonFace:
+            setThumbMark(i, ThumbMark::ButtonFace);
+            break;
+        }
+    }
+}
+
+void Main_Form::showSelectItems(bool on)
+{
+    for (QAction* item : menus->mnuSelect) {
+        item->setVisible(on);
+        item->setEnabled(on);
+    }
+}
+
 void Main_Form::RemoveGreenBorderFromThumbnails()
 {
     for (int i = 0; i < 5; ++i)
         setThumbMark(i, ThumbMark::ButtonFace);
+}
+
+QString Main_Form::Trash_Which_Documents() const
+{
+    const SplitSettings job = splitSettings();
+    Split::TrashInputs in;
+    in.useBatchScanning = job.useBatchScanning;
+    in.useFixedPageCount = job.useFixedPageCount;
+    in.fixedPageCount = job.fixedPageCount;
+    in.pageCount = std::max(0, ImageFiles::pageCount(doc.mcFileName));
+    in.separators = pagesOf(Pages_Code::SeparatorPages());
+    in.selected = pagesOf(Pages_Code::SelectedPages());
+    return Split::TrashWhichDocuments(in);
 }

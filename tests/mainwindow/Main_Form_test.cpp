@@ -413,7 +413,8 @@ TEST_F(MainFormTest, ClearingKeepsSeparatorsOnlyWhenAsked)
 {
     form->gxLoadImageFile(tiff(QStringLiteral("in.tif"), 4));
     auto fill = [] {
-        Pages_Code::SelectedPages().Add(1, QStringLiteral("1"));
+        if (!Pages_Code::SelectedPages().HasKey(QStringLiteral("1")))
+            Pages_Code::SelectedPages().Add(1, QStringLiteral("1"));
         if (!Pages_Code::SeparatorPages().HasKey(QStringLiteral("3")))
             Pages_Code::SeparatorPages().Add(3, QStringLiteral("3"));
     };

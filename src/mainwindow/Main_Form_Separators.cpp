@@ -1,0 +1,254 @@
+// Separator pages in the main window: the search with its progress window and the
+// question when every page is a separator, and the thumbnail popup's commands Make,
+// Clear, Insert and Append Separator.
+#include "mainwindow/Main_Form.h"
+
+#include "capture/Image_Code_TiffPages.h"
+#include "capture/Pages_Code.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Globals_Code_Status.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "pageedit/Separators_Code.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/system/FileSystem.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+using MainFormSupport::step;
+
+namespace {
+const QString kSearchCaption = QStringLiteral("Locating Separator Pages ... Please Wait");
+
+// The progress window of the search for one scope: shown with the page count as maximum,
+// stepped page by page, unloaded on every way out.
+class SeparatorProgress
+{
+public:
+    SeparatorProgress(QWidget* owner, int32_t pageCount)
+    {
+        StatusDisplay_Form::mnMax = pageCount;
+        StatusDisplay_Form::mcCaption = kSearchCaption;
+        if (StatusDisplay_Form* loaded = StatusDisplay_Form::loaded()) loaded->applyMaxAndCaption();
+        StatusDisplay_Form::instance().showOwnedBy(owner);
+    }
+    ~SeparatorProgress() { StatusDisplay_Form::unload(); }
+    SeparatorProgress(const SeparatorProgress&) = delete;
+    SeparatorProgress& operator=(const SeparatorProgress&) = delete;
+};
+
+QString defaultSeparatorFile()
+{
+    return FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(),
+                                 QStringLiteral("Samples/def_sep.tif"));
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+} // namespace
+
+void Main_Form::connectSeparatorCommands()
+{
+    connect(menus->mnuMakeSeparator, &QAction::triggered, this, [this] { mnuMakeSeparator_Click(); });
+    connect(menus->mnuClearSeparator, &QAction::triggered, this, [this] { mnuClearSeparator_Click(); });
+    connect(menus->mnuInsertSeparator, &QAction::triggered, this, [this] { mnuInsertSeparator_Click(); });
+    connect(menus->mnuAppendSeparator, &QAction::triggered, this, [this] { mnuAppendSeparator_Click(); });
+}
+
+void Main_Form::lxFindSeparators()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!job) return;
+    Separators_Code::SearchFlags flags;
+    flags.useBatchScanning = job->UseBatchScanning();
+    flags.useFixedPageCount = job->UseFixedPageCount();
+    flags.ignoreFieldSeparators = user && user->IgnoreFieldSeparators();
+    flags.manualSeparatorPages = doc.ManualSeparatorPages;
+    flags.keepSeparator = doc.mbKeepSeparator;
+    switch (Separators_Code::DecideSearchStart(flags)) {
+    case Separators_Code::SearchStart::LeaveList:
+        return;
+    case Separators_Code::SearchStart::FixedPageCount:
+        showSelectItems(true);
+        Pages_Code::SetSeparatorPages(Collection());
+        return;
+    case Separators_Code::SearchStart::KeepOnce:
+        showSelectItems(false);
+        doc.mbKeepSeparator = false;
+        return;
+    case Separators_Code::SearchStart::Search:
+        showSelectItems(false);
+        break;
+    }
+    // From here a failing step is passed over.
+    const QString proc = QStringLiteral("lxFindSeparators");
+    Pages_Code::SetSeparatorPages(Collection());
+    const int32_t pageCount = ImageFiles::pageCount(doc.mcFileName);
+    if (pageCount < 1) return;
+    QList<int32_t> found;
+    step(proc, [&] {
+        const SeparatorProgress progress(this, pageCount);
+        found = Separators_Code::FindSeparatorPages(doc.mcFileName, job->SeperatorPageWhitePercent(),
+                                                    [](int32_t page, int32_t) {
+                                                        Globals_Code::SetStatusProgressValue(page);
+                                                        QCoreApplication::processEvents();
+                                                    });
+    });
+    step(proc, [&] { Separators_Code::RecordSeparators(found); });
+    const Separators_Code::AllSeparators all =
+        Separators_Code::DecideAllSeparators(found, pageCount, job->RemoveExtraSeparators());
+    if (all == Separators_Code::AllSeparators::No) return;
+    for (int i = 0; i < 5; ++i)
+        setThumbMark(i, ThumbMark::Red);
+    show();
+    if (all == Separators_Code::AllSeparators::DeleteBatch ||
+        MsgBox(Separators_Code::kAllSeparatorsQuestion, MsgBoxStyle::YesNo + MsgBoxStyle::Question) ==
+            MsgBoxResult::Yes)
+        doc.mbDeleteBatch = true;
+}
+
+void Main_Form::mnuMakeSeparator_Click()
+{
+    const int box = mnPopupThumbBox - 1;
+    const int32_t page = thumbnailPage(box);
+    if (page < 1) return;
+    const MainFormSupport::HourglassScope hourglass(*this);
+    for (int i = 0; i < 5; ++i) {
+        if (thumbMark(i) == ThumbMark::Red)
+            setThumbMark(i, i < box ? ThumbMark::Yellow : ThumbMark::ButtonFace);
+    }
+    setThumbMark(box, ThumbMark::Red);
+    Separators_Code::MakeSeparator(page);
+    for (int i = 0; i < 5; ++i) {
+        if (i < box) setThumbMark(i, ThumbMark::Yellow);
+        if (i > box) setThumbMark(i, ThumbMark::ButtonFace);
+    }
+}
+
+void Main_Form::mnuClearSeparator_Click()
+{
+    const int box = mnPopupThumbBox - 1;
+    const int32_t page = thumbnailPage(box);
+    if (page < 1) return;
+    const MainFormSupport::HourglassScope hourglass(*this);
+    step(QStringLiteral("mnuClearSeparator_Click"), [&] { Separators_Code::ClearSeparator(page); });
+    for (int i = 0; i <= box; ++i)
+        setThumbMark(i, ThumbMark::Yellow);
+}
+
+void Main_Form::mnuInsertSeparator_Click()
+{
+    if (doc.mnViewedPage == 1) {
+        MsgBox(QStringLiteral("Sorry, you are not supposed to insert a separator before the 1st page!"),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
+    addSeparatorSheet(false);
+}
+
+void Main_Form::mnuAppendSeparator_Click()
+{
+    addSeparatorSheet(true);
+}
+
+void Main_Form::addSeparatorSheet(bool append)
+{
+    const QString sheets = defaultSeparatorFile();
+    if (!QFileInfo::exists(sheets)) {
+        MsgBox(
+            QStringLiteral("Unable to locate a default separator file, please scan a separator page and save "
+                           "as: ") +
+                QFileInfo(sheets).absoluteFilePath(),
+            MsgBoxStyle::Critical);
+        return;
+    }
+    const QString proc =
+        append ? QStringLiteral("mnuAppendSeparator_Click") : QStringLiteral("mnuInsertSeparator_Click");
+    const QString verb = append ? QStringLiteral("append") : QStringLiteral("insert");
+    SetMousePointerToHourglass();
+    Debug_Code::LogMessage(QStringLiteral("Started %1 at ").arg(verb) + now(), Debug_Code::Info);
+    SaveAnyChanges();
+    Globals_Code::CreateUndoFile();
+    UserSettings_Class& user = RequireUserSettings();
+    const QString working = user.TempFilePath(0);
+    const QString onePage = user.TempFilePath(2);
+    // The annotation tools and the layers window are released here once they exist.
+    int32_t a = 0;
+    const int32_t sheetCount = ImageFiles::pageCount(sheets);
+    bool looped = false;
+    step(proc, [&] {
+        a = append ? ImageFiles::pageCount(working) : doc.mnViewedPage - 1;
+        if (sheetCount < 1) return;
+        looped = true;
+        for (int32_t j = 1; j <= sheetCount; ++j) {
+            step(proc, [&] {
+                if (!picTMP.load(sheets, j)) return;
+                Image_Code::SetTiffSaveCompressionForJob(picTMP);
+                picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
+                if (append) {
+                    // The page goes after the last page of the working file.
+                    picTMP.setAppendOnSave(true);
+                    picTMP.setSaveFileName(working);
+                    picTMP.save();
+                    picTMP.setAppendOnSave(false);
+                } else {
+                    Common_Functions::DeleteFileIfExists(onePage);
+                    picTMP.setSaveFileName(onePage);
+                    if (picTMP.save()) ImageControl::insertPage(onePage, working, a + j);
+                }
+            });
+        }
+        if (!append) Common_Functions::DeleteFileIfExists(onePage);
+    });
+    Debug_Code::LogMessage(QStringLiteral("Finished %1 at ").arg(verb) + now(), Debug_Code::Info);
+    if (!looped) {
+        SetMousePointerToCross(ScreenPointer::Default);
+        return;
+    }
+    step(proc, [&] {
+        doc.mbChanged = true;
+        if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
+    });
+    step(proc, [&] {
+        if (Startup().BatchFormLoaded) {
+            // The batch window's own reload: the next search finds the sheet by its whiteness.
+            gxClearForm(false, false);
+            gxLoadImageFile(working, doc.mcBatchName, 1);
+            return;
+        }
+        if (append)
+            Pages_Code::AddSeparatorPage(a + 1);
+        else
+            Pages_Code::InsertSeparatorPage(a + 1);
+        gxClearForm(false, true);
+        doc.ManualSeparatorPages = true;
+        gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);
+    });
+    // The annotation tools open here for jobs with EnableMarkupToolsDuringProfiling once they exist.
+    step(proc, [&] {
+        const StartupGlobals& s = Startup();
+        if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
+            JobSettings_Class* job = CurrentJobIfLoaded();
+            const bool saveAllowed = !(job && job->DisableSave());
+            menus->mnuSaveImage->setEnabled(saveAllowed);
+            if (QAction* save = menus->button(QStringLiteral("Save"))) save->setEnabled(saveAllowed);
+        }
+        if (!s.IsNoDocsMode) lxSetMenus(QStringLiteral("STANDALONE_OPEN"));
+    });
+    SetMousePointerToCross(ScreenPointer::Default);
+}
