@@ -203,6 +203,7 @@ void Main_Form::buildControls()
     Load_Timer = makeTimer("Load_Timer", 25);
     Submit_Timer = makeTimer("Submit_Timer", 100);
     Profile_Timer = makeTimer("Profile_Timer", 10000);
+    connectZoomAndMouse();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const
@@ -325,6 +326,7 @@ void Main_Form::changeEvent(QEvent* event)
 
 void Main_Form::Form_Activate()
 {
+    Form_Code::HookMouseWheel(*this);
     TrapQuietly([this] {
         StartupGlobals& s = Startup();
         if (!s.MainWindowActivated) {
@@ -334,7 +336,10 @@ void Main_Form::Form_Activate()
     });
 }
 
-void Main_Form::Form_Deactivate() {}
+void Main_Form::Form_Deactivate()
+{
+    Form_Code::UnhookMouseWheel();
+}
 
 void Main_Form::resizeEvent(QResizeEvent* event)
 {

@@ -2,11 +2,14 @@
 // The main window: page view, thumbnails, toolbar, status bar, job-button panel and
 // index panel, and the working document it shows, whose record is the member doc.
 
+#include "forms/Form_Code_MouseWheel.h"
 #include "foundation/CurrentDocumentState.h"
 #include "mainwindow/Main_FormDocumentRules.h"
 #include "platform/imaging/ImageControl.h"
 
 #include <QMainWindow>
+#include <QPointF>
+#include <QRect>
 
 #include <array>
 #include <cstdint>
@@ -21,7 +24,7 @@ class QScrollBar;
 class QStatusBar;
 class QTimer;
 
-class Main_Form : public QMainWindow
+class Main_Form : public QMainWindow, public MouseWheelTarget
 {
     Q_OBJECT
 public:
@@ -86,6 +89,36 @@ public:
     void ZoomOut();
     // The zoom submenu: 0 to 4 fixed percentages, 5 "Other", 7 "Fit To Width", 8 "Fit To Window".
     void mnuZoomPercentage_Click(int index);
+    // The current zoom in percent as text ("" until first known); the base of the next step.
+    QString zoomPercent() const { return mcZoomPercent; }
+
+    // ---- The page view's mouse (Main_Form_PageMouse.cpp) -----------------------------
+    // Pointer events of picImage, positions in image pixels.
+    void picImage_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF pos);
+    void picImage_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos);
+    void picImage_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF pos);
+    void picImage_DblClick();
+    void picImage_KeyUp(int key, Qt::KeyboardModifiers shift);
+    // The "Copy" submenu: 0 full page, 1 displayed area, 2 selected area (armed for the
+    // next band).
+    void mnuCopyItems_Click(int index);
+    void mnuRuler_Click();
+    // A wheel turn over the window: keyState MouseWheelTarget bits, rotation 120 a notch
+    // (above 0 away from the user), x and y the pointer in screen pixels.
+    void MouseWheel(int keyState, int rotation, int x, int y) override;
+    // Lets every one-shot key act again (the key-up of the page view and thumbnails).
+    void ClearOneShotKeyFlags();
+    // One-shot key flags of the window's key handler: set by the key-down that ran its
+    // command, so that a held key does not repeat it.
+    std::array<bool, 8> mbOneShotKeys{};
+    // Pointer state: a band is dragged or armed, and what the next finished band does.
+    bool mbRubberBanding = false;
+    bool mbCropPending = false;        // armed by "Crop Border" of page editing
+    bool mbEraseBorderPending = false; // armed by "Erase Border" of page editing
+    bool mbEraseAreaPending = false;   // armed by "Erase Area" of page editing
+    bool mbCopyAreaPending = false;    // "Selected Area To Clipboard"
+    bool mbUsingRuler = false;         // "Ruler"
+    bool mbSelectArea = false;         // the band selects annotations
 
     // ---- Saving (Main_Form_Save.cpp) -------------------------------------------------
     // Writes edits of the page in view back into the working file; false when that failed.
@@ -188,9 +221,31 @@ private:
     // ---- Private: thumbnail strip and navigation ----
     void showPage(int32_t page);
     // ---- Private: zoom ----
+    // Connects the zoom items, the copy items, the ruler and the page view's pointer
+    // events; called once while the controls are built.
+    void connectZoomAndMouse();
+    // Zoomable sizing with both scroll bars, then the zoom factor (1 = 100 %).
+    void setZoomFactor(double factor);
+    // The zoom items 0 to 5, 7 and 8 lose their check mark; then item checked gets it
+    // (none for -1).
+    void checkZoomItem(int checked);
+    // mcZoomPercent from the page view's zoom, shown in the "Zoom" panel.
+    void zoomPercentFromView();
+    void showZoomPercent(double percent);
+    // A step of the zoom by the factor (in above 1, out below).
+    void zoomStep(bool in);
+    // The "Undo" menu item and toolbar button, and "Undo All".
+    void setUndoEnabled(bool on);
+    void setUndoAllEnabled(bool on);
+    QString mcZoomPercent;
     // ---- Private: saving and opening ----
     // ---- Private: commands ----
     // ---- Private: the page view's mouse ----
+    // What a finished band does (mouse up).
+    void finishBand(const QRect& band);
+    void zoomToBand(const QRect& band);
+    void copyBandToClipboard(const QRect& band);
+    void measureBand(const QRect& band);
     // Menu and toolbar pieces the life cycle sets directly.
     void setPrintItemsEnabled(bool on);
     void setPageButtonsEnabled(bool on);

@@ -41,7 +41,7 @@ public:
     };
 
     static constexpr double kMinZoom = 0.001;
-    static constexpr double kMaxZoom = 32.0;
+    static constexpr double kMaxZoom = 50.0; // 5000 %, the largest zoom the program asks for
     // Width of the selection frame, and the margin Fitted mode leaves for it.
     static constexpr int kFrameWidth = 3;
 

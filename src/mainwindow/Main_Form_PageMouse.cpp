@@ -1,0 +1,330 @@
+// The page view's pointer: the popup menu, the rubber band and what a finished band
+// does (zoom to it, copy it, measure it), double-click, the mouse wheel, the key-up,
+// and the "Copy" submenu.
+#include "mainwindow/Main_Form.h"
+
+#include "forms/Form_Code.h"
+#include "foundation/MsgBox.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/Main_FormZoomRules.h"
+#include "platform/imaging/PageView.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <algorithm>
+#include <cmath>
+
+using MainFormSupport::step;
+namespace Rules = Main_FormZoomRules;
+
+namespace {
+// Zoom submenu items the pointer sets.
+constexpr int kZoomOther = 5;
+constexpr int kZoomFitToWidth = 7;
+constexpr int kZoomFitToWindow = 8;
+
+// The wheel over the page view zooms (MouseWheel); the view does not scroll with it too.
+class SwallowWheel : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A pointer position held on the page: the band's edges lie between 0 and the page's size.
+QPoint onPage(const PageView& view, QPointF pos)
+{
+    const int x = static_cast<int>(std::lround(pos.x()));
+    const int y = static_cast<int>(std::lround(pos.y()));
+    return QPoint(std::clamp(x, 0, view.image().width()), std::clamp(y, 0, view.image().height()));
+}
+} // namespace
+
+void Main_Form::connectZoomAndMouse()
+{
+    for (int i = 0; i < menus->mnuZoomPercentage.size(); ++i)
+        if (!menus->mnuZoomPercentage[i]->isSeparator())
+            connect(menus->mnuZoomPercentage[i], &QAction::triggered, this,
+                    [this, i] { mnuZoomPercentage_Click(i); });
+    // Item 3 ("Selected Area to 2nd Viewer") stays hidden and has no command.
+    for (int i = 0; i < 3; ++i)
+        connect(menus->mnuCopyItems[i], &QAction::triggered, this, [this, i] { mnuCopyItems_Click(i); });
+    connect(menus->mnuRuler, &QAction::triggered, this, [this] { mnuRuler_Click(); });
+
+    connect(picImage, &PageView::mousePressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPointF& pos) {
+                picImage_MouseDown(button, shift, pos);
+            });
+    connect(picImage, &PageView::mouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, const QPointF& pos) {
+                picImage_MouseMove(buttons, shift, pos);
+            });
+    connect(picImage, &PageView::mouseReleased, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPointF& pos) {
+                picImage_MouseUp(button, shift, pos);
+            });
+    connect(picImage, &PageView::mouseDoubleClicked, this, [this] { picImage_DblClick(); });
+    connect(picImage, &PageView::keyReleased, this,
+            [this](int key, Qt::KeyboardModifiers shift) { picImage_KeyUp(key, shift); });
+    for (PageView* thumb : picThumb)
+        connect(thumb, &PageView::keyReleased, this, [this] { ClearOneShotKeyFlags(); });
+    // In a fit mode the zoom follows the window's size: the panel follows the zoom.
+    connect(picImage, &PageView::zoomChanged, this, [this] {
+        if (picImage->fitMode() != PageView::FitMode::None && picImage->hasImage()) zoomPercentFromView();
+    });
+    picImage->viewport()->installEventFilter(new SwallowWheel(picImage));
+}
+
+// ---- pointer events ----
+
+void Main_Form::picImage_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF pos)
+{
+    Q_UNUSED(shift)
+    if (!isDocumentLoaded()) return;
+    const bool done = step(QStringLiteral("picImage_MouseDown"), [&] {
+        picImage->cancelRubberBand();
+        if (button == Qt::RightButton) {
+            if (menus->mnuPopup->isEnabled())
+                menus->mnuPopup->popup(
+                    picImage->viewport()->mapToGlobal(picImage->imageToWidget(pos).toPoint()));
+            return;
+        }
+        if (button != Qt::LeftButton) return;
+        if (mbZoomMode) {
+            mbRubberBanding = true;
+            picImage->startRubberBand(onPage(*picImage, pos));
+        }
+        // Out of zoom mode a band selects annotations; the annotation layers start it
+        // with their pointer tool.
+    });
+    if (!done) mbSelectArea = false;
+}
+
+void Main_Form::picImage_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos)
+{
+    Q_UNUSED(button)
+    Q_UNUSED(shift)
+    if (!isDocumentLoaded()) return;
+    if (mbRubberBanding) picImage->moveRubberBand(onPage(*picImage, pos));
+}
+
+void Main_Form::picImage_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPointF pos)
+{
+    Q_UNUSED(button)
+    Q_UNUSED(shift)
+    Q_UNUSED(pos)
+    if (!mbRubberBanding) return;
+    const QRect band = picImage->rubberBandRect();
+    if (fraZDX->isHidden()) {
+        mbRubberBanding = false;
+        if (mbSelectArea) {
+            // The band selected annotations of the current layer (the annotation layers).
+            mbSelectArea = false;
+        } else if (!band.isEmpty()) {
+            finishBand(band);
+        }
+    } else if (!band.isEmpty()) {
+        // With the index panel open a band zooms (the ruler keeps it for measuring once
+        // the panel is closed); reading the band as the current field's zone belongs to
+        // index entry.
+        const MainFormSupport::HourglassScope hourglass(*this);
+        checkZoomItem(kZoomOther);
+        if (!mbUsingRuler) zoomToBand(band);
+    }
+    picImage->cancelRubberBand();
+}
+
+void Main_Form::finishBand(const QRect& band)
+{
+    const MainFormSupport::HourglassScope hourglass(*this);
+    checkZoomItem(kZoomOther);
+    Rules::BandFlags flags;
+    flags.crop = mbCropPending;
+    flags.eraseBorder = mbEraseBorderPending;
+    flags.eraseArea = mbEraseAreaPending;
+    flags.copyArea = mbCopyAreaPending;
+    flags.ruler = mbUsingRuler;
+    switch (Rules::ChooseBandAction(flags)) {
+    case Rules::BandAction::Crop:
+        // Crop and erase change the page: page editing arms these and carries them out.
+        mbCropPending = false;
+        break;
+    case Rules::BandAction::EraseBorder:
+        mbEraseBorderPending = false;
+        break;
+    case Rules::BandAction::EraseArea:
+        mbEraseAreaPending = false;
+        break;
+    case Rules::BandAction::CopyArea:
+        copyBandToClipboard(band);
+        mbCopyAreaPending = false;
+        break;
+    case Rules::BandAction::Ruler:
+        measureBand(band);
+        mbUsingRuler = false;
+        break;
+    case Rules::BandAction::Zoom:
+        zoomToBand(band);
+        break;
+    }
+}
+
+void Main_Form::zoomToBand(const QRect& band)
+{
+    picTMP.assignImage(picImage->rubberBandImage());
+    if (picTMP.width() != 0 && picTMP.height() != 0) {
+        const double zoom = Rules::ZoomToBand(QSize(picImage->image().width(), picImage->image().height()),
+                                              QSize(picTMP.width(), picTMP.height()), picImage->zoom());
+        setZoomFactor(zoom);
+        picImage->setScrollPosition(band.topLeft());
+    }
+    // The zoom asked for may lie beyond what the view shows; the panel tells the zoom shown.
+    zoomPercentFromView();
+}
+
+void Main_Form::copyBandToClipboard(const QRect& band)
+{
+    Q_UNUSED(band)
+    picTMP.assignImage(picImage->rubberBandImage());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    if (!picTMP.hasImage()) {
+        MsgBox(QStringLiteral("Copy selected area to clipboard failed!"), MsgBoxStyle::Critical);
+        return;
+    }
+    const QImage picture = picTMP.image().toQImage();
+    picImage->cancelRubberBand();
+    if (picture.isNull()) {
+        MsgBox(QStringLiteral("Copy selected area to clipboard failed! Invalid region encountered."),
+               MsgBoxStyle::Critical);
+        return;
+    }
+    clipboard->setImage(picture);
+    MsgBox(QStringLiteral("Selected area copied to clipboard"), MsgBoxStyle::Information);
+}
+
+void Main_Form::measureBand(const QRect& band)
+{
+    Q_UNUSED(band)
+    picTMP.assignImage(picImage->rubberBandImage());
+    MsgBox(QStringLiteral("Width = %1 pixels, Height = %2 pixels").arg(picTMP.width()).arg(picTMP.height()),
+           MsgBoxStyle::Information, QStringLiteral("Ruler"));
+}
+
+void Main_Form::picImage_DblClick()
+{
+    if (menus->button(QStringLiteral("Tools"))->isChecked()) return;
+    TrapQuietly([&] {
+        const MainFormSupport::HourglassScope hourglass(*this);
+        UserSettings_Class& user = RequireUserSettings();
+        picImage->setFitMode(user.ZoomToFit() == 0 ? PageView::FitMode::Width : PageView::FitMode::Window);
+        checkZoomItem(user.FitToWindow() ? kZoomFitToWindow : kZoomFitToWidth);
+        picImage->setScrollPosition(QPoint(0, 0));
+        zoomPercentFromView();
+    });
+}
+
+void Main_Form::picImage_KeyUp(int key, Qt::KeyboardModifiers shift)
+{
+    Q_UNUSED(key)
+    Q_UNUSED(shift)
+    ClearOneShotKeyFlags();
+}
+
+void Main_Form::ClearOneShotKeyFlags()
+{
+    mbOneShotKeys.fill(false);
+}
+
+// ---- the wheel ----
+
+void Main_Form::MouseWheel(int keyState, int rotation, int x, int y)
+{
+    Q_UNUSED(keyState)
+    if (!isDocumentLoaded() || !fraZDX->isHidden()) return;
+    const int32_t twipsX = Form_Code::PixelsToTwips(x);
+    const int32_t twipsY = Form_Code::PixelsToTwips(y);
+    if (Form_Code::IsPointInFrame(*this, *fraThumb, twipsX, twipsY)) {
+        const int32_t page = doc.mnViewedPage;
+        const int32_t pages =
+            statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts).value(-1).toInt();
+        if (rotation < 0 && page + 1 <= pages)
+            JumpToPage(page + 1, false);
+        else if (rotation > 0 && page >= 2)
+            JumpToPage(page - 1, true);
+    } else if (Form_Code::IsPointInFrame(*this, *fraView, twipsX, twipsY)) {
+        if (rotation > 0)
+            ZoomIn();
+        else if (rotation < 0)
+            ZoomOut();
+    }
+}
+
+// ---- the "Copy" submenu and the ruler ----
+
+void Main_Form::mnuCopyItems_Click(int index)
+{
+    if (index == 2) {
+        SaveAnyChanges();
+        Globals_Code::CreateUndoFile();
+        // While annotations are active an area is copied before annotating; the annotation
+        // toolbar refuses the command then.
+        mbRubberBanding = true;
+        mbCopyAreaPending = true;
+        setUndoEnabled(false);
+        setUndoAllEnabled(true);
+        doc.mbChanged = true;
+        doc.mbDocumentModified = true;
+        return;
+    }
+    if (index != 0 && index != 1) return;
+    const bool fullPage = index == 0;
+    TrapQuietly([&] {
+        const QRect page(0, 0, picImage->image().width(), picImage->image().height());
+        QRect area = page;
+        if (!fullPage) {
+            // The part of the page the view shows.
+            const QRectF shown = picImage->widgetToImage(QRectF(picImage->viewport()->rect()));
+            area = shown.toAlignedRect().intersected(page);
+        }
+        // Annotations are burnt into the copy by the annotation layers.
+        picImage->startRubberBand(area.topLeft());
+        picImage->moveRubberBand(area.topLeft() + QPoint(area.width(), area.height()));
+        picTMP.assignImage(picImage->rubberBandImage());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        const QString what = fullPage ? QStringLiteral("entire page") : QStringLiteral("displayed area");
+        if (!picTMP.hasImage()) {
+            MsgBox(QStringLiteral("Copy ") + what + QStringLiteral(" to clipboard failed!"),
+                   MsgBoxStyle::Critical);
+        } else if (const QImage picture = picTMP.image().toQImage(); picture.isNull()) {
+            MsgBox(QStringLiteral("Copy ") + what +
+                       QStringLiteral(" to clipboard failed!  Invalid region encountered."),
+                   MsgBoxStyle::Critical);
+        } else {
+            clipboard->setImage(picture);
+            MsgBox((fullPage ? QStringLiteral("Entire page") : QStringLiteral("Displayed area")) +
+                       QStringLiteral(" copied to clipboard"),
+                   MsgBoxStyle::Information);
+        }
+    });
+    picImage->cancelRubberBand();
+}
+
+void Main_Form::mnuRuler_Click()
+{
+    mbUsingRuler = true;
+}
