@@ -231,10 +231,15 @@ void Main_Form::addSeparatorSheet(bool append)
             gxLoadImageFile(working, doc.mcBatchName, 1);
             return;
         }
-        if (append)
+        if (append) {
             Pages_Code::AddSeparatorPage(a + 1);
-        else
+        } else {
+            // The first sheet is the separator; the later separators move on by every
+            // sheet put in before them.
             Pages_Code::InsertSeparatorPage(a + 1);
+            if (sheetCount > 1)
+                Pages_Code::ShiftPageNumbers(Pages_Code::SeparatorPages(), a + 2, sheetCount - 1);
+        }
         gxClearForm(false, true);
         doc.ManualSeparatorPages = true;
         gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);

@@ -505,3 +505,41 @@ TEST_F(DisplayFormTest, TrashCanRangeFollowsTheSplit)
     useJob("UseBatchScanning=False");
     EXPECT_EQ(form->Trash_Which_Documents(), QStringLiteral("1-10"));
 }
+
+TEST_F(DisplayFormTest, ASeparatorSampleOfTwoSheetsMovesLaterSeparatorsByTwo)
+{
+    useSeparatorJob(9900);
+    writeDisplayDocument(separatorSample(), "WW");
+    form->gxLoadImageFile(document("tttttt"));
+    Pages_Code::SetSeparatorPages(pageListOf({5}));
+    form->JumpToPage(4, false);
+    popupCommand(form->menus->mnuInsertSeparator);
+    ASSERT_EQ(ImageFiles::pageCount(workingFile()), 8);
+    EXPECT_EQ(Separators_Code::WhiteShare(workingFile(), 4), 100.0);
+    EXPECT_EQ(Separators_Code::WhiteShare(workingFile(), 5), 100.0);
+    EXPECT_EQ(separators(), (QList<int32_t>{4, 7})) << "the old page 5 is page 7";
+}
+
+TEST_F(DisplayFormTest, ABatchOpenForProfilingSearchesAgainAfterAKeptList)
+{
+    useSeparatorJob(9900);
+    // A kept list is used up by the profiling batch's first search; the second one
+    // looks at the pages.
+    Pages_Code::SetSeparatorPages(pageListOf({2}));
+    form->doc.mbKeepSeparator = true;
+    form->doc.mbProfile = true;
+    form->doc.mbDeleteBatch = true;
+    Startup().IsNoDocsMode = false;
+    Startup().IsBatchMode = true;
+    DisplayProgressWatcher progress;
+    form->gxLoadImageFile(document("tttWt"), QStringLiteral("B-3"));
+    EXPECT_EQ(separators(), QList<int32_t>{4});
+    EXPECT_EQ(selected(), range(1, 3));
+    EXPECT_FALSE(form->doc.mbKeepSeparator);
+    EXPECT_FALSE(form->doc.mbDeleteBatch) << "the profiling display starts without a batch to delete";
+    EXPECT_EQ(progress.captions.size(), 1);
+    // Opened only, a batch for profiling still gets its marks (nothing is selected).
+    form->gxLoadImageFile(document("tWt"), QStringLiteral("B-3"), 1, false, true);
+    EXPECT_EQ(separators(), QList<int32_t>{});
+    EXPECT_EQ(marks(), QList<Mark>(3, kY));
+}
