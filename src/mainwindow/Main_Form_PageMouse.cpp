@@ -259,8 +259,9 @@ void Main_Form::MouseWheel(int keyState, int rotation, int x, int y)
     const int32_t twipsY = Form_Code::PixelsToTwips(y);
     if (Form_Code::IsPointInFrame(*this, *fraThumb, twipsX, twipsY)) {
         const int32_t page = doc.mnViewedPage;
-        const int32_t pages =
-            statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts).value(-1).toInt();
+        // The page count is the last word of the "Count" panel ("Pages: 7").
+        const QStringList words = statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts);
+        const int32_t pages = words.isEmpty() ? 0 : words.last().toInt();
         if (rotation < 0 && page + 1 <= pages)
             JumpToPage(page + 1, false);
         else if (rotation > 0 && page >= 2)
