@@ -1,10 +1,8 @@
 // The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
 
-#include "forms/About_Form.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
-#include "forms/ShortcutKeys_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -86,18 +84,6 @@ void Main_Form::buildControls()
     connectSeparatorCommands();
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });
     connect(menus->mnuProperties1, &QAction::triggered, this, [this] { ShowPageProperties(); });
-    connect(menus->mnuAbout, &QAction::triggered, this, [this] {
-        About_Form about(this);
-        ShowModal(about);
-    });
-    connect(menus->mnuShortcutKeys, &QAction::triggered, this, [this] {
-        // The window deletes itself when its Close button is pressed.
-        QPointer<ShortcutKeys_Form> keys = new ShortcutKeys_Form(this);
-        keys->setWindowFlag(Qt::Window);
-        ShowModal(*keys);
-        delete keys.data();
-    });
-    connect(menus->mnuFile_Exit, &QAction::triggered, this, [this] { close(); });
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Main_Client"));
     setCentralWidget(central);
@@ -204,6 +190,7 @@ void Main_Form::buildControls()
     Submit_Timer = makeTimer("Submit_Timer", 100);
     Profile_Timer = makeTimer("Profile_Timer", 10000);
     connectZoomAndMouse();
+    connectCommands();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const

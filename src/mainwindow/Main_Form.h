@@ -128,6 +128,38 @@ public:
     void NonEditModeSaveImage(bool saveAs);
 
     // ---- Commands (Main_Form_Commands.cpp) -------------------------------------------
+    // The main toolbar's click, by button key ("NextPage", "Save", "Tools", ...).
+    void tbrToolbar_ButtonClick(const QString& key);
+    // A key press of the main window (Main_Form_Keys.cpp); true when the key was taken.
+    // A held key's repeats do not run the one-shot keys' commands.
+    bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat = false);
+    // Admin menu: 0 "&Separator Page", 1 "&Jobs", 2 "&ZDX ", 3 "&Upload", 4 "&Routing".
+    void Admin_MenuItem_Click(int index);
+    // Asks for the module user's or the administrator's password; true when one was proved.
+    bool EnterMultiPasswords(const QString& adminLabel, const QString& adminPassword,
+                             const QString& userLabel, const QString& userPassword, bool adminOnly);
+    // 0 "&Options", 1 "&Audit Reporting".
+    void Options_MenuItem_Click(int index);
+    // 0 "Run &Jobs", 1 "Run &Upload", 2 "Run &Routing".
+    void mnuRun_Click(int index);
+    void mnuAbout_Click();
+    void mnuShortcutKeys_Click();
+    void mnuDisplayOSK_Click();
+    // 0 "&User Guide" .. 4 "User Guide &Customised".
+    void mnuUserGuide_Click(int index);
+    // 0 "Website Downloads", 1 "Website FAQ's".
+    void mnuHelpWebsite_Click(int index);
+    // 0 "&Export...", 1 "&Import...".
+    void ExportImport_MenuItem_Click(int index);
+    void CopyToDebug_MenuItem_Click();
+    void CopyToTemplate_MenuItem_Click();
+    void mnuFile_Exit_Click();
+    // The user guide of a "&User Guide" item, as a file name in the program's folder.
+    static QString UserGuideFileName(int index, bool noDocsMode);
+    // The web pages of "Website Downloads" and "Website FAQ's".
+    static QString HelpWebsiteAddress(int index);
+    // Keys of the page view, the thumbnails and of the window itself go to Form_KeyDown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
@@ -240,6 +272,13 @@ private:
     QString mcZoomPercent;
     // ---- Private: saving and opening ----
     // ---- Private: commands ----
+    void connectCommands();
+    // A one-shot key's key-down: true when its command runs now (the flag is then set);
+    // a set flag is only cleared.
+    static bool takeOneShotKey(bool& flag);
+    // F10's flag: cleared only by F10's next key-down, not by a key-up.
+    bool mbF10KeyDown = false;
+    int32_t m_quadrant = 0; // the quadrant F10 showed last
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);

@@ -1,0 +1,136 @@
+#include "forms/Password_Form.h"
+
+#include "forms/FormControls_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString kModule = QStringLiteral("Password_Form");
+} // namespace
+
+Password_Form::Password_Form(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Password_Form"));
+    setWindowTitle(QStringLiteral("Enter Password"));
+    lblUser = new QLabel(QStringLiteral("User:"), this);
+    lblUser->setObjectName(QStringLiteral("lblUser"));
+    User_ComboBox = new QComboBox(this);
+    User_ComboBox->setObjectName(QStringLiteral("User_ComboBox"));
+    lblUser->setBuddy(User_ComboBox);
+    lblPassword = new QLabel(QStringLiteral("Enter Password:"), this);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    Password_TextBox = new QLineEdit(this);
+    Password_TextBox->setObjectName(QStringLiteral("Password_TextBox"));
+    Password_TextBox->setEchoMode(QLineEdit::Password);
+    lblPassword->setBuddy(Password_TextBox);
+    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
+    OK_Button->setObjectName(QStringLiteral("OK_Button"));
+    OK_Button->setDefault(true);
+    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    connect(OK_Button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblUser, 0, 0);
+    grid->addWidget(User_ComboBox, 0, 1);
+    grid->addWidget(lblPassword, 1, 0);
+    grid->addWidget(Password_TextBox, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OK_Button);
+    buttons->addWidget(Cancel_Button);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    Trap(kModule, QStringLiteral("Form_Load"), [this] {
+        FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
+    });
+}
+
+Password_Form::~Password_Form()
+{
+    // The typed text does not outlive the window.
+    Password_TextBox->clear();
+}
+
+void Password_Form::done(int result)
+{
+    Trap(kModule, QStringLiteral("Form_Unload"),
+         [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    QDialog::done(result);
+}
+
+bool Password_Form::PasswordsMatch(const QString& typed, const QString& expected)
+{
+    // Every position of the longer text is visited, whatever the texts hold.
+    const qsizetype length = std::max(typed.size(), expected.size());
+    unsigned difference = typed.size() == expected.size() ? 0u : 1u;
+    for (qsizetype i = 0; i < length; ++i) {
+        const unsigned a = i < typed.size() ? typed.at(i).unicode() : 0u;
+        const unsigned b = i < expected.size() ? expected.at(i).unicode() : 0u;
+        difference |= a ^ b;
+    }
+    return difference == 0;
+}
+
+QString Password_Form::WrongPasswordText(const QString& user, bool lastAttempt)
+{
+    return QStringLiteral("The password for user '") + user + QStringLiteral("' is not correct.  ") +
+           (lastAttempt ? QStringLiteral("Access Denied!") : QStringLiteral("Please try again."));
+}
+
+bool Password_Form::EnterPasswords(const QStringList& users, const QStringList& expected,
+                                   const QString& caption, int32_t maxAttempts)
+{
+    const QString proc = QStringLiteral("EnterPasswords");
+    m_cancelled = true;
+    setWindowTitle(caption);
+    User_ComboBox->clear();
+    User_ComboBox->addItems(users);
+    User_ComboBox->setCurrentIndex(0);
+    User_ComboBox->setEnabled(users.size() > 1);
+    Password_TextBox->clear();
+    // A blank first password: nothing to ask.
+    if (expected.isEmpty() || expected.first().isEmpty()) {
+        m_cancelled = false;
+        return true;
+    }
+    bool granted = false;
+    int32_t count = 0;
+    for (;;) {
+        Password_TextBox->clear();
+        Password_TextBox->setFocus();
+        int answer = QDialog::Rejected;
+        if (!Trap(kModule, proc, [&] { answer = ShowModal(*this); })) answer = QDialog::Rejected;
+        if (answer != QDialog::Accepted) break;
+        const qsizetype user = User_ComboBox->currentIndex();
+        if (user >= 0 && user < expected.size() &&
+            PasswordsMatch(Password_TextBox->text(), expected.at(user))) {
+            granted = true;
+            break;
+        }
+        // Tries remain while the limit is off or the count is below the limit less one.
+        const bool last = maxAttempts > 0 && count >= maxAttempts - 1;
+        Trap(kModule, proc, [&] {
+            MsgBox(WrongPasswordText(User_ComboBox->currentText(), last), MsgBoxStyle::Exclamation,
+                   QStringLiteral("Invalid Password"));
+        });
+        if (maxAttempts > 0 && ++count >= maxAttempts) break;
+    }
+    Password_TextBox->clear();
+    m_cancelled = !granted;
+    return granted;
+}
+
+bool Password_Form::EnterPassword(const QString& user, const QString& expected, const QString& caption,
+                                  int32_t maxAttempts)
+{
+    return EnterPasswords(QStringList{user}, QStringList{expected}, caption, maxAttempts);
+}

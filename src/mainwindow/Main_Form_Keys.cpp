@@ -1,0 +1,142 @@
+// The main window's keys: page keys, zoom and scrolling of the page view, the quadrant
+// view, and Alt+F4. Menu items keep their own shortcut keys (F1, F2, F4, F6 to F9, Ctrl+O,
+// Shift+Del).
+#include "mainwindow/Main_Form.h"
+
+#include "capture/Image_Code_Quadrant.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "platform/imaging/PageView.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+namespace {
+// The page count the "Count" panel shows: its text after the last blank; 0 when the
+// panel is empty (no document).
+int32_t countPanelPages(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return 0;
+    return trimmed.mid(trimmed.lastIndexOf(u' ') + 1).toInt();
+}
+
+constexpr int kScrollStep = 50;
+} // namespace
+
+bool Main_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == this || watched == picImage || watched == vscThumb ||
+         std::find(picThumb.begin(), picThumb.end(), watched) != picThumb.end())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (Form_KeyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool Main_Form::takeOneShotKey(bool& flag)
+{
+    flag = !flag;
+    return flag;
+}
+
+bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat)
+{
+    if (doc.IsBusy) return false;
+    const QScopedValueRollback busy(doc.IsBusy, true);
+    QCoreApplication::processEvents();
+
+    bool taken = false;
+    MainFormSupport::step(QStringLiteral("Form_KeyDown"), [&] {
+        const bool alt = shift.testFlag(Qt::AltModifier);
+        if (keyCode == Qt::Key_F4 && alt) {
+            // With or without a document: the window closes after its questions.
+            taken = true;
+            close();
+            return;
+        }
+        const int32_t count = countPanelPages(statusPanelText(StatusPanel::Count));
+        if (count < 1) return;
+        const int32_t page = doc.mnViewedPage;
+        const bool view = picImage->isVisibleTo(this);
+        const bool panel = fraZDX->isVisibleTo(this);
+        const bool keypad = shift.testFlag(Qt::KeypadModifier);
+        auto run = [&](auto&& command) {
+            command();
+            taken = true;
+        };
+        switch (keyCode) {
+        case Qt::Key_PageUp:
+            if (page >= 2) run([&] { JumpToPage(page - 1, true); });
+            break;
+        case Qt::Key_PageDown:
+            if (page + 1 <= count) run([&] { JumpToPage(page + 1, false); });
+            break;
+        case Qt::Key_End:
+            run([&] { JumpToPage(count, false); });
+            break;
+        case Qt::Key_Home:
+            run([&] { JumpToPage(vscThumb->minimum(), true); });
+            break;
+        case Qt::Key_Left:
+            if (view && !panel) run([&] { mnuZoomPercentage_Click(8); });
+            break;
+        case Qt::Key_Right:
+            if (view && !panel) run([&] { mnuZoomPercentage_Click(7); });
+            break;
+        case Qt::Key_Up:
+            if (page >= 2 && !panel) run([&] { JumpToPage(page - 1, true); });
+            break;
+        case Qt::Key_Down:
+            if (page + 1 <= count && !panel) run([&] { JumpToPage(page + 1, false); });
+            break;
+        case Qt::Key_8:
+        case Qt::Key_2:
+        case Qt::Key_4:
+        case Qt::Key_6:
+            if (keypad && view && !panel) {
+                run([&] {
+                    QScrollBar* bar = keyCode == Qt::Key_8 || keyCode == Qt::Key_2
+                                          ? picImage->verticalScrollBar()
+                                          : picImage->horizontalScrollBar();
+                    const int step =
+                        keyCode == Qt::Key_8 || keyCode == Qt::Key_4 ? -kScrollStep : kScrollStep;
+                    bar->setValue(bar->value() + step);
+                });
+            }
+            break;
+        case Qt::Key_Plus:
+            if (keypad && view && !panel) run([&] { ZoomIn(); });
+            break;
+        case Qt::Key_Minus:
+            if (keypad && view && !panel) run([&] { ZoomOut(); });
+            break;
+        case Qt::Key_F10:
+            // A held key repeats neither the command nor the clearing of its flag.
+            if (view && !autoRepeat) {
+                taken = true;
+                if (takeOneShotKey(mbF10KeyDown)) Image_Code::CycleQuadrantView(*picImage, m_quadrant);
+            }
+            break;
+        default:
+            // Keys whose commands come with later parts of the program:
+            // - Insert (page view shown, index panel hidden; one-shot): the scan
+            //   session's "New Document ".
+            // - Delete: with Shift, Ctrl or Alt "Delete Blank Pages", alone (page view
+            //   shown, index panel hidden) "&Delete Pages" (page editing).
+            // - Ctrl+P (page view shown, page "Print" enabled): printing the page.
+            // - Ctrl+Z (page view shown, index panel hidden): "Undo All" or "Undo".
+            // - F3 (page view and index panel shown): the current index field's browse
+            //   button.
+            // - F11, F12 (page view shown; one-shot): rotating the page -90 and +90.
+            break;
+        }
+    });
+    return taken;
+}

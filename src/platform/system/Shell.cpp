@@ -1,0 +1,73 @@
+#include "platform/system/Shell.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+Shell::Hook& hook()
+{
+    static Shell::Hook h;
+    return h;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error) *error = text;
+}
+
+bool open(const QUrl& url, QString* error)
+{
+    if (!url.isValid() || url.isEmpty()) {
+        setError(error, QStringLiteral("Not a valid address: ") + url.toString());
+        return false;
+    }
+    if (hook()) return hook()(Shell::Request{QStringLiteral("open"), url.toString()});
+    if (!QDesktopServices::openUrl(url)) {
+        setError(error, QStringLiteral("The desktop could not open ") + url.toString());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+namespace Shell {
+
+bool openDocument(const QString& path, QString* error)
+{
+    if (!QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("No such file: ") + path);
+        return false;
+    }
+    return open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), error);
+}
+
+bool openUrl(const QUrl& url, QString* error)
+{
+    return open(url, error);
+}
+
+bool startOnScreenKeyboard(QString* error)
+{
+    static const char* const kKeyboards[] = {"onboard", "florence", "matchbox-keyboard", "squeekboard"};
+    for (const char* name : kKeyboards) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (program.isEmpty()) continue;
+        if (hook()) return hook()(Request{QStringLiteral("start"), program});
+        if (QProcess::startDetached(program, {})) return true;
+        setError(error, QStringLiteral("Could not start ") + program);
+        return false;
+    }
+    if (hook()) return hook()(Request{QStringLiteral("start"), QString()});
+    setError(error, QStringLiteral("No on-screen keyboard is installed"));
+    return false;
+}
+
+namespace Testing {
+Hook setHook(Hook h)
+{
+    return std::exchange(hook(), std::move(h));
+}
+} // namespace Testing
+} // namespace Shell
