@@ -201,7 +201,7 @@ bool isVelmoraTIFF(const QString& file, ImageControl& control)
 
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType, const QString& errorsFolder,
-                  const QString& displayName)
+                  const QString& displayName, ProgressReport* progress)
 {
     switch (ImageFileTypeOf(fileType, input)) {
     case TifFile:
@@ -212,7 +212,7 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
     case PngFile:
         return ConvertImageToTIFF(input, output, control, importResolution);
     case PdfFile:
-        return PDF_Code::ConvertPdfToTiff(input, output, importResolution);
+        return PDF_Code::ConvertPdfToTiff(input, output, importResolution, progress);
     default:
         return failed(QStringLiteral("ConvertToTif"),
                       QStringLiteral("%1 is not a file type that can be converted").arg(input));

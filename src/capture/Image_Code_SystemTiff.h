@@ -39,9 +39,10 @@ QString GetImageDateText(ImageControl& control, const QString& path, int32_t fil
 bool isVelmoraTIFF(const QString& file, ImageControl& control);
 
 // Any input file into a TIFF in the system's form, by its type (0: from the extension).
+// A PDF's conversion shows its pages in the progress window when one is given.
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType = 0, const QString& errorsFolder = QString(),
-                  const QString& displayName = QString());
+                  const QString& displayName = QString(), ProgressReport* progress = nullptr);
 // Page 1 of a JPEG, BMP, GIF or PNG into a one-page TIFF.
 bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
                         int32_t importResolution);

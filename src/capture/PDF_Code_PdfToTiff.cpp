@@ -4,6 +4,7 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/PDF_Code_Resolution.h"
+#include "capture/ProgressReport.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -41,7 +42,8 @@ int32_t pageResolution(const PdfPages& pdf, int page, int32_t importResolution, 
 }
 } // namespace
 
-bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution)
+bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution,
+                      ProgressReport* progress)
 {
     PdfPages pdf;
     QString error;
@@ -49,12 +51,29 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
         unsupported(error);
         return false;
     }
+    // The window ends with the outcome on every way out.
+    struct Outcome
+    {
+        ProgressReport* progress;
+        bool ok = false;
+        ~Outcome()
+        {
+            if (progress)
+                progress->Complete(ok ? QStringLiteral("PDF Loaded") : QStringLiteral("PDF Load Failed"));
+        }
+    } outcome{progress};
+    if (progress)
+        progress->ShowDialog(QStringLiteral("Loading PDF"), true, QStringLiteral("Opening ") + pdfPath, false,
+                             pdf.pageCount(), false, 0, false);
     Image_Code::WorkFile result(QStringLiteral("tif"));
     if (!result.ok()) return false;
     ImageControl control;
     control.setSaveFileName(result.path());
     int converted = 0;
     for (int page = 0; page < pdf.pageCount(); ++page) {
+        if (progress)
+            progress->UpdateStatus(
+                QStringLiteral("Converting page %1 of %2").arg(page + 1).arg(pdf.pageCount()), page);
         bool bilevel = false;
         int32_t dpi = pageResolution(pdf, page, importResolution, &bilevel);
         if (dpi <= 0) {
@@ -98,6 +117,7 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
         return false;
     }
     Debug_Code::LogMessage(QStringLiteral("Pages converted: %1").arg(converted), Debug_Code::Info);
+    outcome.ok = converted > 0;
     return converted > 0;
 }
 } // namespace PDF_Code

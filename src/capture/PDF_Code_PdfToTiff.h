@@ -8,8 +8,13 @@
 
 #include <cstdint>
 
+class ProgressReport;
+
 namespace PDF_Code {
 // True when at least one page was converted. The TIFF is written only when every page
-// was rendered; a failure leaves it as it was.
-bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution);
+// was rendered; a failure leaves it as it was. With a progress window it shows
+// "Loading PDF" with a step per page ("Converting page n of m") and ends with
+// "PDF Loaded" or "PDF Load Failed".
+bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution,
+                      ProgressReport* progress = nullptr);
 } // namespace PDF_Code

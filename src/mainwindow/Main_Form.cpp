@@ -82,6 +82,7 @@ void Main_Form::buildControls()
 {
     menus = new Main_FormMenus(this);
     connectSeparatorCommands();
+    connectFileCommands();
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });
     connect(menus->mnuProperties1, &QAction::triggered, this, [this] { ShowPageProperties(); });
     auto* central = new QWidget(this);

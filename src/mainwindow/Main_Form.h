@@ -44,8 +44,9 @@ public:
     void gxClearForm(bool vbClose, bool KeepSeparators);
     // Closes the working document after its questions; false when the operator cancelled.
     bool CloseDocument();
-    // Opens a file as the working document (the recovery path of start-up).
-    void OpenImage(const QString& file);
+    // Opens files for viewing: an empty image_path shows the file dialog; otherwise one
+    // path or several joined by ";" (Main_Form_Open.cpp).
+    void OpenImage(const QString& image_path);
     // The message with everything known about the page shown.
     void ShowPageProperties();
 
@@ -121,11 +122,31 @@ public:
     bool mbSelectArea = false;         // the band selects annotations
 
     // ---- Saving (Main_Form_Save.cpp) -------------------------------------------------
-    // Writes edits of the page in view back into the working file; false when that failed.
+    // Writes edits of the page in view back into the working file when there are any;
+    // false when that failed (the edits and mbChanged are kept, the file is unchanged).
     bool SaveAnyChanges();
-    // Saves the working document to a file the operator chooses.
+    // Writes the page in view back into the working file in place of its page; the
+    // working file is replaced only by a complete new one. False when that failed.
+    bool SaveChanges();
+    // Saves the working document to a file the operator chooses (TIFF or image-only
+    // PDF), or as the image of the named batch. Callers read DocumentSaved and
+    // mbCloseSaveSucceeded: both stay clear unless every page was written.
     void SaveImage(bool saveAs);
     void NonEditModeSaveImage(bool saveAs);
+    // Writes the whole working document into file with the job's compression and output
+    // density; false (file untouched) when any page failed.
+    bool SaveCurrentImage(const QString& file);
+    void mnuSaveImage_Click();
+    void mnuSaveImageAs_Click();
+
+    // ---- Opening and the recent files (Main_Form_Open.cpp) ---------------------------
+    // "&Open": the file dialog (the job-button panel makes way for it).
+    void mnuOpenImage_Click();
+    // "&Close".
+    void mnuClose_Click();
+    // Rebuilds the recent-file items of the File menu.
+    void RefreshRecentFilesMenu(bool visible, bool enabled);
+    void RecentFile_MenuItem_Click(int index);
 
     // ---- Commands (Main_Form_Commands.cpp) -------------------------------------------
     // The main toolbar's click, by button key ("NextPage", "Save", "Tools", ...).
@@ -271,6 +292,17 @@ private:
     void setUndoAllEnabled(bool on);
     QString mcZoomPercent;
     // ---- Private: saving and opening ----
+    // Connects the File menu's open, save, close and recent-file items.
+    void connectFileCommands();
+    // Writes every page of the working file into staging (with tags 305 and 306 when
+    // withTags); false with the reason when any page failed.
+    bool buildStagingFile(const QString& staging, bool withTags, QString* error);
+    // The staging file as the chosen file: a TIFF, or an image-only PDF.
+    bool writeSavedDocument(const QString& staging, const QString& path, bool asPdf, QString* error);
+    // The close questions of the document before another replaces it; false when the
+    // operator cancelled.
+    bool closeBeforeOpen();
+    bool mbSavingBatch = false;
     // ---- Private: commands ----
     void connectCommands();
     // A one-shot key's key-down: true when its command runs now (the flag is then set);

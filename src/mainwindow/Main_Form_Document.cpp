@@ -5,6 +5,7 @@
 #include "capture/Image_Code_SecureTiff.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
+#include "forms/Progress_Dialog.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
@@ -104,7 +105,12 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     });
     step(proc, [&] {
         const int32_t resolution = job ? job->PDFImportResolution() : 0;
-        if (!Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP))
+        // Rendering a PDF can take seconds: its pages are counted off in the progress window.
+        std::unique_ptr<Progress_Dialog> progress;
+        if (Image_Code::GetImageFileType(VcFilename) == Image_Code::PdfFile)
+            progress = std::make_unique<Progress_Dialog>(this);
+        if (!Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP, 0, QString(), QString(),
+                                      progress.get()))
             Debug_Code::LogMessage(QStringLiteral("Could not load ") + VcFilename, Debug_Code::SevereWarning);
     });
     step(proc, [&] { doc.mcBatchName = vcBatchName; });
@@ -225,19 +231,6 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
-}
-
-void Main_Form::OpenImage(const QString& file)
-{
-    // The file becomes the document it came from; the old one is cleared first.
-    doc.mbChanged = false;
-    gxClearForm(true, false);
-    CurrentDocumentState& d = doc;
-    d.ManualSeparatorPages = false;
-    doc.mcOriginalFileName = file;
-    gxLoadImageFile(file, QString(), 1, false, false);
-    d.DocumentOpenedFromFile = true;
-    d.SourceIsFileImport = true;
 }
 
 void Main_Form::ShowPageProperties()

@@ -1,7 +1,13 @@
-// Saving the working document in stand-alone mode: the operator names a TIFF file and
-// the document's pages are written into it.
+// Saving the working document: the page in view written back into the working file,
+// and the whole document written out as a TIFF or image-only PDF the operator chooses,
+// or as the image of a named batch.
+//
+// Nothing is replaced before its replacement is complete: the working file, a chosen
+// file and a batch image are each written under another name and renamed into place,
+// and a save that failed on any page writes nothing and marks nothing saved.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "forms/Dialog_Class.h"
 #include "foundation/AppError.h"
@@ -9,31 +15,259 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/pdf/PdfImageWriter.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/TempBeside.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <cstring>
+
+namespace {
+const QString kModule = QStringLiteral("Main_Form");
+
+// The save dialog's file types without the batch-scanning interface.
+const QString kPdfImageOnly = QStringLiteral("PDF [Image Only]");
+const QString kTiffImage = QStringLiteral("TIFF Image");
+
+// Restores the save settings of an image control on every way out.
+class SaveSettingsScope
+{
+public:
+    explicit SaveSettingsScope(ImageControl& control)
+        : m_control(control), m_name(control.saveFileName()), m_type(control.saveFileType()),
+          m_append(control.appendOnSave()), m_compression(control.tiffCompression())
+    {
+    }
+    ~SaveSettingsScope()
+    {
+        m_control.setSaveFileName(m_name);
+        m_control.setSaveFileType(m_type);
+        m_control.setAppendOnSave(m_append);
+        m_control.setTiffCompression(m_compression);
+    }
+    SaveSettingsScope(const SaveSettingsScope&) = delete;
+    SaveSettingsScope& operator=(const SaveSettingsScope&) = delete;
+
+private:
+    ImageControl& m_control;
+    QString m_name;
+    ImageControl::SaveFileType m_type;
+    bool m_append;
+    int m_compression;
+};
+
+// The job's output density on each axis where it is set (0 keeps the page's own): the
+// page is resampled on the axes whose resolution changes.
+bool applyJobDensity(ImageControl& page, QString* error)
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return true;
+    const double toInches = page.resolutionUnit() == 3 ? 2.54 : 1.0;
+    const double pageX = std::round(page.xResolution() * toInches);
+    const double pageY = std::round(page.yResolution() * toInches);
+    const int32_t jobX = job->OutputDensityH(), jobY = job->OutputDensityV();
+    const double x = jobX != 0 ? jobX : pageX;
+    const double y = jobY != 0 ? jobY : pageY;
+    if (x == pageX && y == pageY) return true;
+    if (!Image_Code::ResampleToResolution(page, x, y)) {
+        *error = QStringLiteral("Cannot bring the page to %1 x %2 dpi").arg(x).arg(y);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool Main_Form::SaveAnyChanges()
 {
-    // The page view holds no edits of its own yet.
+    if (!doc.mbChanged) return true;
+    Debug_Code::LogMessage(QStringLiteral("Saving changes to the file"), Debug_Code::Info);
+    // A write-back that failed keeps the edits in the page view and the flag, so that
+    // the next save tries again; the working file still holds the page as it was.
+    if (!SaveChanges()) return false;
+    doc.mbChanged = false;
+    return true;
+}
+
+bool Main_Form::SaveChanges()
+{
+    const QString proc = QStringLiteral("SaveChanges");
+    auto failed = [&](const QString& why) {
+        Debug_Code::LogError(kModule, proc, why);
+        return false;
+    };
+    if (!picImageControl.hasImage()) return failed(QStringLiteral("No page is shown"));
+    UserSettings_Class& user = RequireUserSettings();
+    const QString writeBack = user.TempFilePath(2);
+    const QString working = doc.mcFileName;
+    // The write-back file goes on every way out.
+    struct WriteBackFile
+    {
+        QString path;
+        ~WriteBackFile()
+        {
+            TrapQuietly([&] { Common_Functions::DeleteFileIfExists(path); });
+        }
+    } cleanup{writeBack};
+
+    if (!MainFormSupport::step(proc, [&] { Common_Functions::DeleteFileIfExists(writeBack); }) ||
+        FileSystem::FileExists(writeBack) || QFileInfo::exists(writeBack))
+        return failed(QStringLiteral("Cannot clear ") + writeBack);
+    {
+        const SaveSettingsScope keep(picImageControl);
+        picImageControl.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        picImageControl.setAppendOnSave(false);
+        picImageControl.setSaveFileName(writeBack);
+        Image_Code::SetTiffSaveCompressionForJob(picImageControl);
+        if (!picImageControl.save()) return failed(picImageControl.lastError());
+    }
+
+    QString error;
+    const int pages = TiffFile::pageCount(working, &error);
+    if (pages > 0) {
+        const int page = doc.mnLastSelectedThumb == -1 ? picImageControl.pageNumber()
+                                                       : thumbnailPage(doc.mnLastSelectedThumb);
+        if (page < 1 || page > pages)
+            return failed(QStringLiteral("The page in view (%1) is not a page of the document").arg(page));
+        // The new working file is built beside the old one and replaces it only when
+        // complete, so the page is never missing from the document.
+        TempBeside replacement(working);
+        if (!replacement.created(&error)) return failed(error);
+        bool ok = false;
+        if (pages == 1) {
+            ok = TiffFile::writePages(writeBack, {1}, replacement.path(), &error);
+        } else {
+            QList<int> others;
+            for (int p = 1; p <= pages; ++p)
+                if (p != page) others.append(p);
+            ok = TiffFile::writePages(working, others, replacement.path(), &error) &&
+                 TiffFile::insertPage(writeBack, replacement.path(), page, &error);
+        }
+        if (!ok || !replacement.commit(&error)) return failed(error);
+    }
+    Startup().SearchablePdfReady = false;
     return true;
 }
 
 void Main_Form::SaveImage(bool saveAs)
 {
+    if (mbSavingBatch) return;
     const MainFormSupport::HourglassScope hourglass(*this);
+    // Document-management saving (EDIT mode) comes with the library modes.
     MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
+}
+
+void Main_Form::mnuSaveImage_Click()
+{
+    SaveImage(false);
+}
+
+void Main_Form::mnuSaveImageAs_Click()
+{
+    SaveImage(true);
+}
+
+bool Main_Form::buildStagingFile(const QString& staging, bool withTags, QString* error)
+{
+    const QString source = doc.mcFileName;
+    const int pages = TiffFile::pageCount(source, error);
+    if (pages < 1) return false;
+    Common_Functions::DeleteFileIfExists(staging);
+    const SaveSettingsScope keep(picTMP);
+    picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    picTMP.setSaveFileName(staging);
+    const QString now = Image_Code::DateTagText(QDateTime::currentDateTime());
+    for (int page = 1; page <= pages; ++page) {
+        auto pageFailed = [&](const QString& why) {
+            *error = QStringLiteral("Page %1 could not be saved: %2").arg(page).arg(why);
+            return false;
+        };
+        if (!picTMP.load(source, page)) return pageFailed(picTMP.lastError());
+        QCoreApplication::processEvents();
+        Image_Code::SetTiffSaveCompressionForJob(picTMP);
+        Image_Code::NormaliseResolution(picTMP);
+        QString why;
+        if (!applyJobDensity(picTMP, &why)) return pageFailed(why);
+        picTMP.setAppendOnSave(page > 1);
+        bool saved = false;
+        if (withTags) {
+            saved = Image_Code::AddCustomTIFF_Tag(picTMP, false, Image_Code::kDateTimeTag,
+                                                  ImageControl::kTagTypeAscii, now) &&
+                    Image_Code::AddSoftwareTiffTag(picTMP, true);
+        } else {
+            saved = picTMP.save();
+        }
+        if (!saved) return pageFailed(picTMP.lastError());
+    }
+    // Every page must be there: a short staging file is never handed on.
+    const int written = TiffFile::pageCount(staging, error);
+    if (written != pages) {
+        if (written > 0) *error = QStringLiteral("Only %1 of %2 pages were saved").arg(written).arg(pages);
+        return false;
+    }
+    return true;
+}
+
+bool Main_Form::writeSavedDocument(const QString& staging, const QString& path, bool asPdf, QString* error)
+{
+    // Both writers put the file beside its target and rename it into place at the end.
+    if (asPdf) {
+        PdfImageWriter::Options options;
+        options.title = QFileInfo(path).completeBaseName();
+        return PdfImageWriter::writeTiff(staging, path, options, error);
+    }
+    return ImageControl::compact(staging, path, error);
+}
+
+bool Main_Form::SaveCurrentImage(const QString& file)
+{
+    const QString proc = QStringLiteral("SaveCurrentImage");
+    QString error;
+    const QString staging =
+        FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("~Velmoraprofile.tif"));
+    const bool ok = SaveAnyChanges() && buildStagingFile(staging, false, &error) &&
+                    writeSavedDocument(staging, file, false, &error);
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
+    if (!ok)
+        Debug_Code::LogError(kModule, proc, error.isEmpty() ? QStringLiteral("Cannot save ") + file : error);
+    return ok;
 }
 
 void Main_Form::NonEditModeSaveImage(bool saveAs)
 {
+    const QString proc = QStringLiteral("NonEditModeSaveImage");
+    if (!doc.mcBatchName.isEmpty() && !saveAs) {
+        // The batch road: only a batch open for QA writes its image. Updating the batch
+        // row and the batch windows come with the batch modes.
+        if (!doc.mbQA) return;
+        if (!SaveAnyChanges()) return;
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        const QString image = FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
+                                                    doc.mcBatchName + QStringLiteral(".tif"));
+        if (const int err = FileOps::copyOver(doc.mcFileName, image)) {
+            Debug_Code::LogError(
+                kModule, proc,
+                QStringLiteral("Cannot write %1: %2").arg(image, QString::fromLocal8Bit(strerror(err))));
+            MsgBox(QStringLiteral("The batch image could not be saved as ") + image, MsgBoxStyle::Critical);
+            return;
+        }
+        mbCloseSaveSucceeded = true;
+        return;
+    }
+
     if (saveAs && !Startup().IsNoDocsMode) return;
     UserSettings_Class& user = RequireUserSettings();
     JobSettings_Class* job = RequireSettings().CurrentJob();
@@ -50,8 +284,9 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.tif"), true);
     } else {
         dialog.setInitialPath(PreviousSaveFolder);
-        // Only TIFF until PDF output is available.
-        dialog.AddFileType(QStringLiteral("TIFF Image"), QStringLiteral("*.tif"), true);
+        // The text-searchable PDF joins these once recognition can give the text layer.
+        dialog.AddFileType(kPdfImageOnly, QStringLiteral("*.pdf"), true);
+        dialog.AddFileType(kTiffImage, QStringLiteral("*.tif"), true);
     }
     static const QRegularExpression unsafe(QStringLiteral("[<>\\\\/*\"|?:]"));
     proposed.replace(unsafe, QStringLiteral("_"));
@@ -64,6 +299,13 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     if (!dialog.SaveFile(this, true)) return;
     user.setDefaultSaveFileType(dialog.SelectedFilter());
     QCoreApplication::processEvents();
+    if (!SaveAnyChanges()) {
+        MsgBox(QStringLiteral(
+                   "The changes to the page in view could not be written into the document, so it was "
+                   "not saved."),
+               MsgBoxStyle::Critical);
+        return;
+    }
     SetMousePointerToHourglass();
 
     const QString path = dialog.FilePath();
@@ -72,16 +314,30 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     // The working file, and anything in the cache folders, which closing empties.
     const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();
     const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
-    if (inCache || FileSystem::IsSameFile(path, doc.mcFileName)) {
+    if (inCache || FileSystem::IsSameFile(path, doc.mcFileName) ||
+        QFileInfo(path).absoluteFilePath().compare(QFileInfo(doc.mcFileName).absoluteFilePath(),
+                                                   Qt::CaseInsensitive) == 0) {
         MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
         return;
     }
-    // The chosen file is replaced only by a complete copy of every page.
-    if (!OCR_Code::CompactFile(picTmp1, doc.mcFileName, path)) {
-        Debug_Code::LogMessage(QStringLiteral("Could not save the document as ") + path, Debug_Code::Error);
-        MsgBox(QStringLiteral("The document could not be saved as ") + path, MsgBoxStyle::Critical);
+
+    const bool asPdf =
+        !batchInterface && dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    const QString staging = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
+    QString error;
+    const bool written =
+        buildStagingFile(staging, true, &error) && writeSavedDocument(staging, path, asPdf, &error);
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
+    if (!written) {
+        // Nothing half-written stays behind and nothing is marked saved, so closing
+        // still asks about the pages.
+        Debug_Code::LogError(kModule, proc, error);
+        MsgBox(QStringLiteral("The document could not be saved as ") + path + QStringLiteral("\r\n\r\n") +
+                   error,
+               MsgBoxStyle::Critical);
         return;
     }
+
     CurrentDocumentState& d = doc;
     d.DocumentSaved = true;
     d.AllPagesOutput = true;
@@ -91,8 +347,19 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
             mbCloseSaveSucceeded = true;
             return;
         }
+        // The saved file becomes the working document, a document of its own.
         gxLoadImageFile(path, QString(), 1, false, false);
     }
     doc.mcOriginalFileName = path;
     mbCloseSaveSucceeded = true;
+    if (batchInterface) {
+        const int32_t box = doc.mnLastSelectedThumb;
+        if (box >= 0 && box < 5) {
+            picThumb_Click(box == 4 ? 3 : box + 1);
+            QCoreApplication::processEvents();
+            picThumb_Click(box);
+            QCoreApplication::processEvents();
+        }
+        activateWindow();
+    }
 }

@@ -47,4 +47,8 @@ struct SaveOptions
 // and relinks the last page.
 bool writePage(const QString& path, const PixImage& image, const PageTags& tags, const SaveOptions& options,
                QString* error = nullptr);
+// Encodes the page in memory as a whole JPEG, BMP, GIF or PNG file (options.format;
+// TIFF is refused). A bilevel page asked for JPEG is encoded as 8-bit grey.
+bool encodePage(const PixImage& image, const SaveOptions& options, QByteArray* bytes,
+                QString* error = nullptr);
 } // namespace ImageFiles

@@ -186,6 +186,14 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 }
 } // namespace
 
+bool encodePage(const PixImage& image, const SaveOptions& options, QByteArray* bytes, QString* error)
+{
+    if (image.isNull()) return fail(error, QStringLiteral("No image to encode"));
+    if (!bytes) return fail(error, QStringLiteral("No buffer for the encoded image"));
+    if (options.format == Format::Tiff) return fail(error, QStringLiteral("TIFF pages are written as files"));
+    return encodeOther(image, options, bytes, error);
+}
+
 bool writePage(const QString& path, const PixImage& image, const PageTags& tags, const SaveOptions& options,
                QString* error)
 {

@@ -176,6 +176,43 @@ bool pageInfo(const QString& file, int page, PageInfo* info, QString* error)
     return true;
 }
 
+bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error)
+{
+    if (!strip) return fail(error, QStringLiteral("No strip to fill"));
+    if (error) error->clear();
+    Reader reader;
+    if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
+    TIFF* tif = reader.tif();
+    uint16_t compression = 0, bits = 0, samples = 0, fillOrder = 0, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
+    if (compression != COMPRESSION_CCITTFAX4 || bits != 1 || samples != 1 || fillOrder != FILLORDER_MSB2LSB ||
+        TIFFIsTiled(tif) || TIFFNumberOfStrips(tif) != 1 ||
+        (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
+        return false;
+    uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
+        width == 0 || height == 0 || width > TiffLimits::kMaxImageSide || height > TiffLimits::kMaxImageSide)
+        return fail(error, QStringLiteral("Page %1 of %2 has no usable image size").arg(page).arg(file));
+    uint64_t* counts = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || counts[0] == 0 ||
+        counts[0] > TiffLimits::kMaxStripBytes)
+        return fail(error, QStringLiteral("Page %1 of %2 has no usable strip").arg(page).arg(file));
+    QByteArray data(qsizetype(counts[0]), Qt::Uninitialized);
+    const tmsize_t read = TIFFReadRawStrip(tif, 0, data.data(), tmsize_t(data.size()));
+    if (read != tmsize_t(data.size()))
+        return fail(error, reader.handle->failure(
+                               QStringLiteral("Cannot read the strip of page %1 of %2").arg(page).arg(file)));
+    strip->data = std::move(data);
+    strip->width = width;
+    strip->height = height;
+    strip->blackIsZero = photometric == PHOTOMETRIC_MINISBLACK;
+    return true;
+}
+
 bool readTag(const QString& file, int page, uint32_t tag, QString* value, QString* error)
 {
     if (!value) return fail(error, QStringLiteral("No value to fill"));

@@ -7,6 +7,7 @@
 // leaves the target as it was. Failures return false with a message in *error (library
 // messages included); nothing is written to standard error.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,19 @@ struct PageInfo
     uint16_t compression = 0;    // TIFF code: 1 none, 4 CCITT G4, 5 LZW, ...
     uint16_t photometric = 0;
 };
+
+// The compressed data of a bilevel page that is one CCITT G4 strip written most
+// significant bit first: the data a PDF carries unchanged under /CCITTFaxDecode /K -1.
+struct FaxStrip
+{
+    QByteArray data;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool blackIsZero = false; // photometric MinIsBlack: the coded white runs are black
+};
+// False with *error empty when the page is not such a strip (another compression,
+// several strips, another bit order): the caller decodes it instead.
+bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error = nullptr);
 
 // Number of pages; 0 (with *error set) when the file cannot be read as a TIFF.
 int pageCount(const QString& file, QString* error = nullptr);

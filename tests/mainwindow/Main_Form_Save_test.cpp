@@ -1,0 +1,312 @@
+// Saving the working document: the page in view written back into the working file,
+// Save and Save As to TIFF and image-only PDF, and saves that fail without losing
+// anything or pretending to have saved.
+#include "capture/Pages_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/pdf/PdfPages.h"
+#include "support/CaptureSettingsTest.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+class SaveFormTest : public CaptureSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CaptureSettingsTest::SetUp();
+        Startup() = StartupGlobals{};
+        Startup().IsNoDocsMode = true;
+        useSettings(QByteArray("Use Batch Scanning Interface=False"), QByteArray());
+        form = std::make_unique<Main_Form>();
+        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
+    }
+    void TearDown() override
+    {
+        MsgBoxTesting::setModalHook(previousModal);
+        form.reset();
+        CaptureSettingsTest::TearDown();
+    }
+    QString workingFile() const { return cacheFolder() + QStringLiteral("/Velmoratmp.tif"); }
+    // Loads a document of bilevel pages that differ page by page.
+    void loadPages(const QList<int>& seeds)
+    {
+        const QString source = tmp.file(QStringLiteral("source.tif"));
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source, seeds));
+        form->gxLoadImageFile(source);
+        ASSERT_TRUE(form->isDocumentLoaded());
+        ASSERT_EQ(ImageFiles::pageCount(workingFile()), seeds.size());
+    }
+    // The save dialog's answer: the file and the file type whose name starts so.
+    void answerSaveDialog(const QString& path, const QString& type = QString())
+    {
+        MsgBoxTesting::setModalHook([path, type](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
+            if (!dialog) return 0;
+            if (!type.isEmpty())
+                for (const QString& filter : dialog->nameFilters())
+                    if (filter.startsWith(type)) dialog->selectNameFilter(filter);
+            dialog->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+    static QImage pagePixels(const QString& file, int page)
+    {
+        PixImage image;
+        if (!ImageFiles::readPage(file, page, &image, nullptr)) return QImage();
+        return TestPages::pixels(image);
+    }
+    static QList<QImage> allPixels(const QString& file)
+    {
+        QList<QImage> pages;
+        for (int p = 1; p <= ImageFiles::pageCount(file); ++p)
+            pages << pagePixels(file, p);
+        return pages;
+    }
+
+    MsgBoxRecorder boxes{MsgBoxResult::No};
+    std::unique_ptr<Main_Form> form;
+    ModalHook previousModal;
+};
+
+// ---- The page in view written back ------------------------------------------------
+
+// The edited page takes its own place; the other pages keep their bytes. A document of
+// one page is never left without it.
+TEST_F(SaveFormTest, AnEditedPageReplacesItsOwnPageOnly)
+{
+    for (const QList<int>& seeds : {QList<int>{3, 4, 5}, QList<int>{7}}) {
+        loadPages(seeds);
+        const int viewed = seeds.size() == 3 ? 2 : 1;
+        form->JumpToPage(viewed, false);
+        ASSERT_EQ(form->doc.mnViewedPage, viewed);
+        const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+        ASSERT_TRUE(form->picImageControl.negate());
+        const QImage edited = TestPages::pixels(form->picImageControl.image());
+        form->doc.mbChanged = true;
+
+        EXPECT_TRUE(form->SaveAnyChanges());
+        EXPECT_FALSE(form->doc.mbChanged);
+        const QList<QByteArray> after = TiffTestFiles::fingerprints(workingFile());
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            if (i + 1 == viewed) continue;
+            EXPECT_EQ(after[i], before[i]) << "page " << i + 1;
+        }
+        EXPECT_EQ(pagePixels(workingFile(), viewed), edited);
+        EXPECT_FALSE(QFileInfo::exists(cacheFolder() + QStringLiteral("/~Velmoratmp2.tif")));
+    }
+}
+
+// A write-back that cannot be made leaves the working file as it was (every page
+// there) and keeps the edits pending, so the next save tries again.
+TEST_F(SaveFormTest, AFailedWriteBackLosesNoPage)
+{
+    loadPages({3, 4, 5});
+    form->JumpToPage(2, false);
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+    ASSERT_TRUE(form->picImageControl.negate());
+    form->doc.mbChanged = true;
+    // A folder where the write-back file goes: the page cannot be written there.
+    const QString writeBack = cacheFolder() + QStringLiteral("/~Velmoratmp2.tif");
+    ASSERT_TRUE(QDir().mkpath(writeBack + QStringLiteral("/x")));
+
+    EXPECT_FALSE(form->SaveAnyChanges());
+    EXPECT_TRUE(form->doc.mbChanged);
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+
+    ASSERT_TRUE(QDir(writeBack).removeRecursively());
+    EXPECT_TRUE(form->SaveAnyChanges());
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 3);
+    EXPECT_NE(TiffTestFiles::fingerprint(workingFile(), 2), before[1]);
+}
+
+// ---- Save and Save As ---------------------------------------------------------------
+
+struct SaveTypeCase
+{
+    const char* name;
+    const char* type; // the file type chosen in the dialog
+    const char* file;
+    bool pdf;
+};
+
+class SaveFormTypeTest : public SaveFormTest, public ::testing::WithParamInterface<SaveTypeCase>
+{
+};
+
+// Every page arrives in its order with its content; the document counts as saved and
+// names the saved file.
+TEST_P(SaveFormTypeTest, KeepsPageOrderAndContent)
+{
+    const SaveTypeCase& c = GetParam();
+    loadPages({3, 4, 5});
+    const QList<QImage> pages = allPixels(workingFile());
+    const QString target = tmp.file(QString::fromLatin1(c.file));
+    answerSaveDialog(target, QString::fromLatin1(c.type));
+    form->menus->mnuSaveImageAs->trigger();
+
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(target));
+    if (c.pdf) {
+        PdfPages pdf;
+        ASSERT_TRUE(pdf.open(target));
+        ASSERT_EQ(pdf.pageCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            PixImage rendered;
+            ASSERT_TRUE(pdf.renderPage(i, 200, true, &rendered));
+            EXPECT_EQ(TestPages::pixels(rendered), pages[i]) << "page " << i + 1;
+        }
+        // The G4 pages of the document go in as they are.
+        const QByteArray bytes = TempFolder::read(target);
+        for (int page = 1; page <= 3; ++page) {
+            TiffFile::FaxStrip strip;
+            ASSERT_TRUE(TiffFile::readFaxStrip(workingFile(), page, &strip));
+            EXPECT_TRUE(bytes.contains(strip.data)) << "page " << page;
+        }
+    } else {
+        EXPECT_EQ(allPixels(target), pages);
+        QString software;
+        EXPECT_TRUE(TiffFile::readTag(target, 1, 305, &software));
+        EXPECT_TRUE(software.startsWith(QStringLiteral("Velmora"))) << software.toStdString();
+    }
+    EXPECT_TRUE(form->doc.DocumentSaved);
+    EXPECT_TRUE(form->doc.AllPagesOutput);
+    EXPECT_EQ(form->doc.mcOriginalFileName, target);
+    EXPECT_TRUE(form->isDocumentLoaded()) << "the document stays loaded";
+    EXPECT_TRUE(RequireUserSettings().DefaultSaveFileType().startsWith(QString::fromLatin1(c.type)));
+    EXPECT_FALSE(QFileInfo::exists(cacheFolder() + QStringLiteral("/~Velmoraprofile.tif")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SaveFormTypeTest,
+    ::testing::Values(SaveTypeCase{"Tiff", "TIFF Image", "kept.tif", false},
+                      SaveTypeCase{"ImageOnlyPdf", "PDF [Image Only]", "kept.pdf", true}),
+    [](const ::testing::TestParamInfo<SaveTypeCase>& info) { return std::string(info.param.name); });
+
+// Saving where the file cannot be written: the operator is told, the working file and
+// an existing file of that name are as they were, nothing half-written is left, and
+// the document is not marked saved, so closing still asks about its pages.
+TEST_F(SaveFormTest, ASaveThatCannotBeWrittenFailsCleanly)
+{
+    loadPages({3, 4});
+    form->doc.SourceIsScan = true;
+    const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
+    auto saveFails = [&](const QString& file, const char* type) {
+        const int shown = int(boxes.requests().size());
+        answerSaveDialog(file, QString::fromLatin1(type));
+        form->SaveImage(true);
+        ASSERT_EQ(boxes.requests().size(), shown + 1) << file.toStdString();
+        EXPECT_TRUE(
+            boxes.requests().back().prompt.startsWith(QStringLiteral("The document could not be saved as ")));
+        EXPECT_EQ(boxes.requests().back().style, MsgBoxStyle::Critical);
+        EXPECT_FALSE(form->doc.DocumentSaved) << file.toStdString();
+        EXPECT_FALSE(form->doc.AllPagesOutput) << file.toStdString();
+        EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), working);
+        EXPECT_TRUE(form->isDocumentLoaded());
+    };
+    // A file stands where the folder should be (refused to every user, root too).
+    const QString blocker = tmp.write(QStringLiteral("blocker"), "a file");
+    for (const char* type : {"TIFF Image", "PDF [Image Only]"})
+        saveFails(blocker + QStringLiteral("/new") + (type[0] == 'T' ? ".tif" : ".pdf"), type);
+    EXPECT_EQ(TempFolder::read(blocker), QByteArray("a file"));
+    boxes.queueAnswer(MsgBoxResult::Cancel);
+    EXPECT_FALSE(form->CloseDocument()) << "the unsaved scan is still asked about";
+    EXPECT_EQ(boxes.requests().back().prompt,
+              QStringLiteral("Do you want to save the changes you made to this document?"));
+    EXPECT_TRUE(form->isDocumentLoaded());
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders: the permission case needs a user";
+    const QString folder = tmp.file(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString existing = tmp.write(QStringLiteral("locked/old.pdf"), "%PDF-old");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    saveFails(tmp.file(QStringLiteral("locked/new.tif")), "TIFF Image");
+    saveFails(tmp.file(QStringLiteral("locked/new.pdf")), "PDF [Image Only]");
+    saveFails(existing, "PDF [Image Only]");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.pdf")});
+    EXPECT_EQ(TempFolder::read(existing), QByteArray("%PDF-old"));
+}
+
+// A page that cannot be read fails the whole save: no file with the other pages only,
+// nothing marked saved.
+TEST_F(SaveFormTest, APartlyFailedSaveWritesNothingAndIsNotSaved)
+{
+    loadPages({3, 4, 5});
+    // Page 2's compressed data is overwritten with noise.
+    const QList<uint64_t> offsets = TiffTestFiles::stripOffsets(workingFile(), 2);
+    ASSERT_EQ(offsets.size(), 1);
+    {
+        QFile file(workingFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64(offsets[0])));
+        file.write(QByteArray(64, '\0'));
+    }
+    for (const char* type : {"TIFF Image", "PDF [Image Only]"}) {
+        const QString target = tmp.file(QStringLiteral("partial") + (type[0] == 'T' ? ".tif" : ".pdf"));
+        const int shown = int(boxes.requests().size());
+        answerSaveDialog(target, QString::fromLatin1(type));
+        form->SaveImage(true);
+        EXPECT_FALSE(QFileInfo::exists(target)) << type;
+        EXPECT_FALSE(form->doc.DocumentSaved) << type;
+        EXPECT_FALSE(form->doc.AllPagesOutput) << type;
+        ASSERT_EQ(boxes.requests().size(), shown + 1) << type;
+        EXPECT_TRUE(boxes.requests().back().prompt.contains(QStringLiteral("Page 2")))
+            << boxes.requests().back().prompt.toStdString();
+    }
+    EXPECT_EQ(QDir(tmp.path()).entryList({QStringLiteral("partial*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+// The working file cannot be chosen as the target, in any letter case.
+TEST_F(SaveFormTest, TheWorkingFileIsRefusedInAnyLetterCase)
+{
+    loadPages({3});
+    for (const QString& name : {QStringLiteral("Velmoratmp.tif"), QStringLiteral("VELMORATMP.TIF")}) {
+        const int shown = int(boxes.requests().size());
+        answerSaveDialog(cacheFolder() + u'/' + name, QStringLiteral("TIFF Image"));
+        form->SaveImage(false);
+        ASSERT_EQ(boxes.requests().size(), shown + 1);
+        EXPECT_EQ(boxes.requests().back().prompt, QStringLiteral("You may not save using this file name"));
+        EXPECT_FALSE(form->doc.DocumentSaved);
+    }
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 1);
+}
+
+// A job's output density applies per axis: 0 keeps the page's own, so only the height
+// of a 200-dpi page is resampled for a vertical density of 300.
+TEST_F(SaveFormTest, OutputDensityChangesOnlyTheAxesItSets)
+{
+    form.reset();
+    useJob("OutputDensityH=0\r\nOutputDensityV=300");
+    form = std::make_unique<Main_Form>();
+    loadPages({3});
+    TiffFile::PageInfo source;
+    ASSERT_TRUE(TiffFile::pageInfo(workingFile(), 1, &source));
+    const QString copy = tmp.file(QStringLiteral("copy.tif"));
+    ASSERT_TRUE(form->SaveCurrentImage(copy));
+    TiffFile::PageInfo saved;
+    ASSERT_TRUE(TiffFile::pageInfo(copy, 1, &saved));
+    EXPECT_EQ(saved.width, source.width);
+    EXPECT_EQ(saved.height, source.height * 3 / 2);
+    EXPECT_DOUBLE_EQ(saved.xResolution, 200);
+    EXPECT_DOUBLE_EQ(saved.yResolution, 300);
+}
+} // namespace
