@@ -97,28 +97,7 @@ void Main_Form::buildControls()
     auto* thumbGrid = new QGridLayout(fraThumb);
     thumbGrid->setContentsMargins(4, 4, 4, 4);
     thumbGrid->setSpacing(2);
-    for (int i = 0; i < 5; ++i) {
-        picThumbBorder[i] = new QFrame(fraThumb);
-        picThumbBorder[i]->setObjectName(QStringLiteral("picThumbBorder_%1").arg(i));
-        picThumbBorder[i]->setFrameShape(QFrame::Box);
-        picThumbBorder[i]->setLineWidth(2);
-        auto* boxLayout = new QVBoxLayout(picThumbBorder[i]);
-        boxLayout->setContentsMargins(2, 2, 2, 2);
-        picThumb[i] = new PageView(picThumbBorder[i]);
-        picThumb[i]->setObjectName(QStringLiteral("picThumb_%1").arg(i));
-        picThumb[i]->setFitMode(PageView::FitMode::Fitted);
-        picThumb[i]->setMinimumSize(60, 50);
-        boxLayout->addWidget(picThumb[i]);
-        lblPageNum[i] = new QLabel(fraThumb);
-        lblPageNum[i]->setObjectName(QStringLiteral("lblPageNum_%1").arg(i));
-        lblPageNum[i]->setAlignment(Qt::AlignCenter);
-        thumbGrid->addWidget(picThumbBorder[i], i * 2, 0);
-        thumbGrid->setRowStretch(i * 2, 1);
-        thumbGrid->addWidget(lblPageNum[i], i * 2 + 1, 0);
-        picThumbBorder[i]->hide();
-        picThumb[i]->hide();
-        lblPageNum[i]->hide();
-    }
+    buildThumbnailBoxes(thumbGrid);
     vscThumb = new QScrollBar(Qt::Vertical, fraThumb);
     vscThumb->setObjectName(QStringLiteral("vscThumb"));
     vscThumb->hide();
@@ -192,6 +171,7 @@ void Main_Form::buildControls()
     Profile_Timer = makeTimer("Profile_Timer", 10000);
     connectZoomAndMouse();
     connectCommands();
+    connectThumbnailStrip();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const

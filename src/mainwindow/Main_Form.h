@@ -17,6 +17,7 @@
 class Main_FormMenus;
 class PageView;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -84,6 +85,20 @@ public:
     void picThumb_Click(int index);
     // Makes a page the page in view, scrolling the strip when needed.
     void JumpToPage(int32_t page_number, bool use_offset);
+    // Sizes each thumbnail to its page's shape inside its place in the strip and keeps
+    // the page-number frame on the viewed page's number.
+    void ResizeThumbnailControls();
+    // Puts the page-number frame around the page number of a box.
+    void PositionPageNumberBorder(int index);
+    // The thumbnail popup's selection items: 0 "Select All", 1 "Select To This Page",
+    // 2 "Unselect All".
+    void mnuSelect_Click(int index);
+    // The strip's scroll bar moved: the strip is built again from its value.
+    void vscThumb_Change();
+    // Box (1-based) on which the thumbnail popup was opened.
+    int16_t mnPopupThumb = 0;
+    // The program itself is writing the page-number box or changing an annotation.
+    bool mbInternalChange = false;
 
     // ---- Zoom (Main_Form_Zoom.cpp) ---------------------------------------------------
     void ZoomIn();
@@ -272,7 +287,37 @@ private:
     void addSeparatorSheet(bool append);
     bool mbBarcodeRotated = false; // the pages were just turned by the barcode's angle
     // ---- Private: thumbnail strip and navigation ----
+    // Makes page the page in view (loading it unless the page view already holds it)
+    // and marks its box when one shows it.
     void showPage(int32_t page);
+    // Builds the five boxes of the strip into the grid of fraThumb, and connects the
+    // strip's controls and the page-number box once all of them exist.
+    void buildThumbnailBoxes(QGridLayout* grid);
+    void connectThumbnailStrip();
+    // Decodes a page of file into box i (reduced, in the page's shape); false when the
+    // page cannot be read.
+    bool loadThumbnail(int index, const QString& file, int32_t page);
+    // Writes a page that cannot be decoded anew in its place; false when that failed.
+    bool repairPage(const QString& file, int32_t page);
+    // Loads doc.mnViewedPage of file into the page view unless it already shows it.
+    void loadViewedPage(const QString& file);
+    // The box showing page, or -1.
+    int boxOfPage(int32_t page) const;
+    void setPageButtons(int32_t viewedPage, int32_t pages);
+    void writePageNumber(int32_t page);
+    void picThumb_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void picThumb_DblClick(int index);
+    void txtPageNum_Change();
+    void restoreLastValidPageNumber();
+    bool mbLoadingThumbnails = false;
+    bool mbScrollLocked = false;
+    bool mbCtrlClick = false;
+    bool mbShiftClick = false;
+    QString mcLastValidPageNumber;
+    int m_pressedThumb = -1;
+    std::array<QWidget*, 5> m_thumbCells{};
+    std::array<int32_t, 5> m_thumbPages{};
+    std::array<QSize, 5> m_thumbShapes{};
     // ---- Private: zoom ----
     // Connects the zoom items, the copy items, the ruler and the page view's pointer
     // events; called once while the controls are built.

@@ -1,0 +1,293 @@
+// Clicking the thumbnails (the page in view, QA marks, Ctrl and Shift selection), their
+// mouse events, jumping to a page and the page-number box of the toolbar.
+#include "mainwindow/Main_Form.h"
+
+#include "capture/Pages_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/Main_FormThumbnailRules.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PageView.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+using MainFormSupport::step;
+namespace Rules = Main_FormThumbnailRules;
+
+namespace {
+bool enabled(const QAction* item)
+{
+    return Main_FormMenus::itemEnabled(item);
+}
+} // namespace
+
+void Main_Form::picThumb_Click(int index)
+{
+    const QString proc = QStringLiteral("picThumb_Click");
+    const int32_t page = thumbnailPage(index);
+    if (page < 1) return;
+    step(proc, [&] { SetMousePointerToHourglass(); });
+    const int previous = doc.mnLastSelectedThumb;
+
+    if (page != doc.mnViewedPage) {
+        // The annotation layer of the page being left comes with annotation layers.
+        step(proc, [&] { SaveAnyChanges(); });
+        step(proc, [&] {
+            menus->mnuInvert->setChecked(false);
+            mbLoadingThumbnails = true;
+            setStatusPanelText(StatusPanel::Annotate, QString());
+        });
+        step(proc, [&] {
+            picImageControl.setPageNumber(page);
+            picImageControl.setUndoEnabled(true);
+            picImage->setRedraw(false);
+            picImage->hide();
+            QCoreApplication::processEvents();
+            picImageControl.setFileName(QString());
+            if (picImageControl.setFileName(doc.mcFileName))
+                picImage->setImage(picImageControl.image());
+            else
+                picImage->clear();
+        });
+        step(proc, [&] {
+            // The fit chosen last stays; a percentage zoom stays as the page view keeps it.
+            if (menus->mnuZoomPercentage[8]->isChecked())
+                mnuZoomPercentage_Click(8);
+            else if (menus->mnuZoomPercentage[7]->isChecked())
+                mnuZoomPercentage_Click(7);
+        });
+        step(proc, [&] {
+            doc.mnViewedPage = page;
+            writePageNumber(page);
+            mbLoadingThumbnails = false;
+        });
+        step(proc, [&] {
+            if (menus->mnuScaleToGrey->isChecked()) picImage->setScaleToGrey(true);
+        });
+        step(proc, [&] {
+            picImage->setRedraw(true);
+            picImage->show();
+        });
+        step(proc, [&] {
+            if (previous >= 0 && previous < Rules::kBoxes) picThumb[previous]->setSelectedFrame(false);
+        });
+        step(proc, [&] {
+            picThumb[index]->setSelectedFrame(true);
+            PositionPageNumberBorder(index);
+            PageNumberBorder_Shape->show();
+            if (previous >= 0 && previous < Rules::kBoxes) picThumb[previous]->setScaleToGrey(true);
+            doc.mnLastSelectedThumb = static_cast<int16_t>(index);
+        });
+    }
+
+    const QString key = QString::number(doc.mnViewedPage);
+    step(proc, [&] {
+        if (!doc.mbQA) return;
+        if (!doc.moPageQAd) doc.moPageQAd.emplace();
+        if (!doc.moPageQAd->HasKey(key)) doc.moPageQAd->Add(doc.mnViewedPage, key);
+        setThumbMark(index, ThumbMark::Green);
+        const bool all = doc.moPageQAd->Count() == ImageFiles::pageCount(doc.mcFileName);
+        menus->mnuQA->menuAction()->setEnabled(all);
+        menus->mnuMarkAsQAd->setEnabled(all);
+        menus->button(QStringLiteral("QA"))->setEnabled(all);
+    });
+
+    step(proc, [&] {
+        VelmoraSettings_Class* root = SettingsIfLoaded();
+        if (!root || !root->ForceQA()) return;
+        if (!doc.moPageQAd) doc.moPageQAd.emplace();
+        if (!doc.moPageQAd->HasKey(key)) doc.moPageQAd->Add(doc.mnViewedPage, key);
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        Rules::ForcedQAInputs in;
+        in.UseAutoProfiling = job && job->UseAutoProfiling();
+        in.UseFixedPageCount = job && job->UseFixedPageCount();
+        in.pages = ImageFiles::pageCount(doc.mcFileName);
+        in.qaCount = doc.moPageQAd->Count();
+        in.firstSeparator = Pages_Code::FirstSeparatorPage();
+        in.selectedCount = Pages_Code::SelectedPages().Count();
+        const Collection& qaPages = *doc.moPageQAd;
+        in.isQAd = [&qaPages](int32_t p) { return qaPages.HasKey(QString::number(p)); };
+        const Rules::ForcedQAOutcome out = Rules::ForcedQA(in);
+        if (out.setAllPagesQAd) doc.AllPagesQAd = out.allPagesQAd;
+        if (out.setDocumentPagesQAd) doc.DocumentPagesQAd = out.documentPagesQAd;
+        if (!out.message.isEmpty() && !enabled(menus->mnuProfile))
+            MsgBox(out.message, MsgBoxStyle::Information);
+        if (out.endedEarly) return;
+        menus->mnuProfile->setEnabled(true);
+        menus->button(QStringLiteral("Profile"))->setEnabled(true);
+        menus->mnuMarkAsQAd->setEnabled(false);
+        menus->button(QStringLiteral("QA"))->setEnabled(false);
+    });
+
+    step(proc, [&] {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        const bool batchForProfiling = !doc.mcBatchName.isEmpty() && doc.mbProfile;
+        if (!batchForProfiling && !(job && job->UseFixedPageCount())) return;
+        Collection& selected = Pages_Code::SelectedPages();
+        const QString clickedKey = QString::number(page);
+        if (mbCtrlClick && thumbMark(index) != ThumbMark::Red) {
+            if (thumbMark(index) == ThumbMark::Yellow) {
+                setThumbMark(index, ThumbMark::ButtonFace);
+                if (selected.HasKey(clickedKey)) selected.Remove(clickedKey);
+            } else {
+                setThumbMark(index, ThumbMark::Yellow);
+                if (!selected.HasKey(clickedKey)) selected.Add(page, clickedKey);
+            }
+        } else if (mbShiftClick) {
+            const int32_t last = selected.Count() > 0 ? selected.Item(selected.Count()).toInt() : 0;
+            const Rules::ShiftChange change = Rules::ShiftSelection(last, page);
+            for (const int32_t p : change.add)
+                if (!selected.HasKey(QString::number(p))) selected.Add(p, QString::number(p));
+            for (const int32_t p : change.remove)
+                if (selected.HasKey(QString::number(p))) selected.Remove(QString::number(p));
+            if (!change.add.isEmpty()) {
+                const int lo = std::max(0, std::min(previous, index));
+                const int hi = std::max(previous, index);
+                for (int i = lo; i <= hi && i < Rules::kBoxes; ++i)
+                    if (thumbMark(i) != ThumbMark::Red) setThumbMark(i, ThumbMark::Yellow);
+            } else if (!change.remove.isEmpty()) {
+                // The first separator keeps its mark.
+                for (int i = 0; i < Rules::kBoxes; ++i)
+                    if (const int32_t shown = thumbnailPage(i); shown && thumbMark(i) != ThumbMark::Red)
+                        setThumbMark(i, shown <= page ? ThumbMark::Yellow : ThumbMark::ButtonFace);
+            }
+        }
+    });
+    mbCtrlClick = false;
+    mbShiftClick = false;
+    // Re-choosing the annotation tool comes with annotation tools.
+    step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
+    step(proc, [&] {
+        if (fraZDX->isHidden()) setFocus();
+    });
+}
+
+void Main_Form::picThumb_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const bool red = thumbMark(index) == ThumbMark::Red;
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    const bool batchScanning = Startup().IsNoDocsMode && job && job->UseBatchScanning();
+    step(QStringLiteral("picThumb_MouseDown"), [&] {
+        if (doc.mbProfile) {
+            menus->mnuMakeSeparator->setEnabled(!red);
+            menus->mnuClearSeparator->setEnabled(red);
+        }
+        menus->mnuMakeSeparator->setVisible(doc.mbProfile);
+        menus->mnuClearSeparator->setVisible(doc.mbProfile);
+        const bool separatorItems = doc.mbProfile || doc.mbQA || batchScanning;
+        menus->mnuInsertSeparator->setVisible(separatorItems);
+        menus->mnuAppendSeparator->setVisible(separatorItems);
+        if (doc.mbQA || batchScanning) menus->mnuInsertSeparator->setEnabled(true);
+    });
+    if (button == Qt::RightButton) {
+        m_pressedThumb = -1;
+        picThumb_Click(index);
+        if (mbThumbMenuAllowed && menus->mbThumbPopupAllowed) {
+            mnPopupThumb = static_cast<int16_t>(index + 1);
+            // The separator commands read the box under their own name.
+            mnPopupThumbBox = mnPopupThumb;
+            menus->mnuThumbPopup->popup(QCursor::pos());
+        }
+        return;
+    }
+    mbCtrlClick = false;
+    mbShiftClick = false;
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (button == Qt::LeftButton) {
+        m_pressedThumb = index;
+        if (held == Qt::ControlModifier) mbCtrlClick = true;
+        if (held == Qt::ShiftModifier) mbShiftClick = true;
+    }
+}
+
+void Main_Form::picThumb_DblClick(int index)
+{
+    // The double-click toggles the page's selection, except in QA mode.
+    if (doc.mbQA) return;
+    mbCtrlClick = true;
+    picThumb_Click(index);
+}
+
+void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
+{
+    const QString proc = QStringLiteral("JumpToPage");
+    const int32_t pointer = ScreenPointer::current();
+    step(proc, [&] { SetMousePointerToHourglass(); });
+    int32_t pages = 0;
+    step(proc, [&] { pages = ImageFiles::pageCount(doc.mcFileName); });
+    if (pages < 1) {
+        SetMousePointerToCross(pointer);
+        return;
+    }
+    step(proc, [&] {
+        int box = boxOfPage(page_number);
+        if (box < 0) {
+            const Rules::JumpScroll jump =
+                Rules::ScrollForJump(page_number, pages, !vscThumb->isHidden(), vscThumb->maximum(),
+                                     vscThumb->value(), use_offset);
+            // Setting the bar's value builds the strip from it.
+            if (jump.value >= 1 && jump.value != vscThumb->value()) vscThumb->setValue(jump.value);
+            box = boxOfPage(jump.page);
+        }
+        if (box >= 0) {
+            picThumb_Click(box);
+            picThumb[box]->setScaleToGrey(true);
+        }
+    });
+    step(proc, [&] { setPageButtons(doc.mnViewedPage, pages); });
+    step(proc, [&] { writePageNumber(doc.mnViewedPage); });
+    SetMousePointerToCross(pointer);
+}
+
+void Main_Form::txtPageNum_Change()
+{
+    QLineEdit* box = menus->txtPageNum;
+    const QString text = box->text();
+    int32_t number = 0;
+    switch (Rules::CheckPageNumber(text, &number)) {
+    case Rules::PageNumberText::Empty:
+        return;
+    case Rules::PageNumberText::NotPositive:
+        MsgBox(QStringLiteral("Page Number must be greater than 0"), MsgBoxStyle::Critical);
+        restoreLastValidPageNumber();
+        return;
+    case Rules::PageNumberText::NotANumber:
+        MsgBox(QStringLiteral("Invalid number, please re-enter.  Page Number must be greater than 0."),
+               MsgBoxStyle::Critical);
+        restoreLastValidPageNumber();
+        return;
+    case Rules::PageNumberText::Number:
+        break;
+    }
+    mcLastValidPageNumber = text;
+    // The buttons follow only when the box names the page in view.
+    if (number == doc.mnViewedPage) setPageButtons(number, ImageFiles::pageCount(doc.mcFileName));
+}
+
+void Main_Form::restoreLastValidPageNumber()
+{
+    QLineEdit* box = menus->txtPageNum;
+    if (mcLastValidPageNumber.isEmpty()) {
+        // Nothing valid to go back to: the box is emptied rather than keep what was refused.
+        box->clear();
+        return;
+    }
+    box->setText(mcLastValidPageNumber);
+    box->setFocus();
+    box->selectAll();
+}
