@@ -211,6 +211,10 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
         marks.noDocsMode = Startup().IsNoDocsMode;
         marks.firstSeparator = Pages_Code::FirstSeparatorPage();
         bool separatorSeen = false;
+        // A document shown unsplit (Open) or wholly unselected has empty page lists: its
+        // boxes carry no mark, also when the strip is scrolled.
+        const bool unmarked =
+            !marks.qaMode && !marks.batchForProfiling && selected.Count() == 0 && separators.Count() == 0;
 
         for (int i = 0; i < Rules::UsedBoxes(pages); ++i) {
             const int32_t page = first + i;
@@ -253,7 +257,8 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
             marks.pageQAd = doc.moPageQAd && doc.moPageQAd->HasKey(key);
             marks.selected = selected.HasKey(key);
             marks.separator = separators.HasKey(key);
-            const Rules::Mark mark = Rules::BorderMark(marks, separatorSeen);
+            const Rules::Mark mark =
+                unmarked ? Rules::Mark::ButtonFace : Rules::BorderMark(marks, separatorSeen);
             setThumbMark(i, toThumbMark(mark));
             marks.previousBoxMark = mark;
 

@@ -364,6 +364,7 @@ TEST_F(ThumbStripTest, ThePageNumberBoxTakesOnlyPageNumbers)
 
 TEST_F(ThumbStripTest, SelectionItemsRefillTheListsAndColourTheShownBoxes)
 {
+    useJob("UseFixedPageCount=True");
     load(7);
     Pages_Code::SetSeparatorPages(pageListOf({3}));
     form->mnuSelect_Click(0);
@@ -385,9 +386,16 @@ TEST_F(ThumbStripTest, SelectionItemsRefillTheListsAndColourTheShownBoxes)
     EXPECT_EQ(marks(),
               (QList<Mark>{Mark::Yellow, Mark::Yellow, Mark::Yellow, Mark::ButtonFace, Mark::ButtonFace}));
 
+    // Scrolling colours the new boxes by the list.
+    form->vscThumb->setValue(2);
+    EXPECT_EQ(marks(), (QList<Mark>{Mark::Yellow, Mark::Yellow, Mark::ButtonFace, Mark::ButtonFace,
+                                    Mark::ButtonFace}));
+
     form->mnuSelect_Click(2);
     EXPECT_EQ(Pages_Code::SelectedPages().Count(), 0);
     EXPECT_EQ(marks(), QList<Mark>(5, Mark::ButtonFace));
+    form->vscThumb->setValue(3);
+    EXPECT_EQ(marks(), QList<Mark>(5, Mark::ButtonFace)) << "nothing selected stays unmarked after a scroll";
 }
 
 // A fax page (204 x 98 dpi) is drawn as tall as it is printed, in the image and in the
