@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -542,4 +543,28 @@ TEST_F(DisplayFormTest, ABatchOpenForProfilingSearchesAgainAfterAKeptList)
     form->gxLoadImageFile(document("tWt"), QStringLiteral("B-3"), 1, false, true);
     EXPECT_EQ(separators(), QList<int32_t>{});
     EXPECT_EQ(marks(), QList<Mark>(3, kY));
+}
+
+TEST_F(DisplayFormTest, TheUsersFitChoosesTheZoomItem)
+{
+    struct Case
+    {
+        QByteArray setting;
+        int item;
+        PageView::FitMode fit;
+    };
+    const Case cases[] = {
+        {"FitToWindow=True", 8, PageView::FitMode::Window},
+        {"FitToWindow=False", 7, PageView::FitMode::Width},
+    };
+    for (const Case& c : cases) {
+        useSettings(c.setting, "UseBatchScanning=True");
+        form->gxLoadImageFile(document("tt"));
+        EXPECT_TRUE(form->menus->mnuZoomPercentage[c.item]->isChecked()) << c.setting.constData();
+        EXPECT_EQ(form->picImage->fitMode(), c.fit) << c.setting.constData();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Zoom factor: \\d+\\.\\d\\d%$"))
+                        .match(form->statusPanelText(Main_Form::StatusPanel::Zoom))
+                        .hasMatch())
+            << form->statusPanelText(Main_Form::StatusPanel::Zoom).toStdString();
+    }
 }
