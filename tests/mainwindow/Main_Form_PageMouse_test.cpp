@@ -111,6 +111,12 @@ TEST_F(PageMouseTest, ADragZoomsToTheBandAndScrollsToItsCorner)
     EXPECT_DOUBLE_EQ(form->picImage->zoom(), 1.0);
     EXPECT_EQ(form->picImage->scrollPosition(), QPoint(600, 800));
     EXPECT_EQ(checkedZoomItems(), QList<int>{5});
+
+    // Out of zoom mode a left drag starts no band (the annotation tools would select).
+    form->mbZoomMode = false;
+    drag({700, 900}, {1000, 1200});
+    EXPECT_FALSE(form->mbRubberBanding);
+    EXPECT_DOUBLE_EQ(form->picImage->zoom(), 1.0);
 }
 
 TEST_F(PageMouseTest, ARightClickShowsThePopupAndNeverStartsABand)
