@@ -347,6 +347,9 @@ private:
     // The close questions of the document before another replaces it; false when the
     // operator cancelled.
     bool closeBeforeOpen();
+    // The question of closing a batch taken from the input folder: keep, release or
+    // delete it; false when the operator cancelled (or the batch could not be kept).
+    bool closeFolderImportBatch(const QString& imageDate);
     bool mbSavingBatch = false;
     // ---- Private: commands ----
     void connectCommands();

@@ -2,12 +2,17 @@
 // no step: a failing one is passed over (TrapQuietly) and the next runs.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/Audit_Code_Writers.h"
+#include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
+#include "forms/CustomMsgBox2_Dialog.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
+#include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/Network_Code.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
@@ -15,6 +20,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
+#include "platform/system/FileSystem.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -52,10 +58,89 @@ Main_FormDocumentRules::CloseInputs Main_Form::closeInputs() const
     return in;
 }
 
+bool Main_Form::closeFolderImportBatch(const QString& imageDate)
+{
+    StartupGlobals& s = Startup();
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    CustomMsgBox2_Dialog question(this);
+    const int32_t answer = question.ShowDialog(
+        QStringLiteral(
+            "Do you want to keep this batch to work on later, or release it to another operator, or "
+            "permanently delete the batch?"),
+        QStringLiteral("&Keep;&Release;&Delete;&Cancel").split(u';'), 0, -1, 3,
+        job && job->DisableDelete() ? 11 : -1);
+    if (answer == 4 || answer < 1 || answer > 4) return false;
+    const MainFormSupport::HourglassScope hourglass(*this);
+    const QString input = s.InputFilePath;
+    auto originalCopyAndCurrentWork = [&] {
+        if (!job) return;
+        if (job->OutputOriginalDocument())
+            TrapQuietly([&] {
+                Common_Functions::DeleteFileIfExists(
+                    RequireSettings().OriginalCopyPath(FileSystem::GetFileName(input)));
+            });
+        if (job->UpdateAuditDatabase() && !input.isEmpty())
+            TrapQuietly([&] {
+                Audit_Code::RemoveFileFromCurrentWorkAudit(job->name(), QStringLiteral("QVX"),
+                                                           RequireSettings().ComputerName(),
+                                                           Network_Code::GetLoggedOnUserName(), input);
+            });
+    };
+    switch (answer) {
+    case 1:
+        // The pages left replace the input file. When they cannot be written the close
+        // stops here: the working file is the only copy of them.
+        if (!SaveCurrentImage(input)) {
+            MsgBox(QStringLiteral("The batch could not be kept: its pages could not be written to ") + input,
+                   MsgBoxStyle::Critical);
+            return false;
+        }
+        break;
+    case 2: {
+        QString target = job ? job->DefInputDirectory() : QString();
+        if (!s.InputSubFolder.isEmpty()) target = FileSystem::BuildPath(target, s.InputSubFolder);
+        const QString moved = FileSystem::BuildPath(target, FileSystem::GetFileName(input));
+        if (!Common_Functions::MoveFileOver(input, target)) {
+            MsgBox(QStringLiteral("Failed to Release file ") + input + QStringLiteral(" to ") + target,
+                   MsgBoxStyle::Critical, QStringLiteral("File Move Error"));
+            break;
+        }
+        bool dated = false;
+        TrapQuietly([&] {
+            dated = DateTime_Code::SetFileCreationDateTime(moved, Image_Code::GetImageDate(picTMP, moved));
+        });
+        if (!dated)
+            MsgBox(QStringLiteral("Failed to set file creation time for file ") + moved,
+                   MsgBoxStyle::Critical, QStringLiteral("Error setting Creation Time"));
+        originalCopyAndCurrentWork();
+        break;
+    }
+    case 3:
+        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(input); });
+        originalCopyAndCurrentWork();
+        if (job && job->UpdateAuditDatabase() && !input.isEmpty())
+            TrapQuietly([&] {
+                Audit_Code::AuditDeletedWorkAddEvent(
+                    job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                    Network_Code::GetLoggedOnUserName(), input,
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), imageDate);
+            });
+        break;
+    default:
+        break;
+    }
+    // Stopping the input-folder walk comes with input-queue polling.
+    return true;
+}
+
 bool Main_Form::CloseDocument()
 {
     Debug_Code::LogMessage(QStringLiteral("Close Document"), Debug_Code::Info);
     CurrentDocumentState& d = doc;
+    // The image date of the shown page, for the audit row of a deleted batch.
+    QString imageDate;
+    if (isDocumentLoaded())
+        TrapQuietly([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
     d.SeparatorsCleanedUp = false;
     if (!isDocumentLoaded()) return true;
 
@@ -71,7 +156,10 @@ bool Main_Form::CloseDocument()
                 // keeps the document open instead.
                 if (!mbCloseSaveSucceeded) return false;
             }
-        } else {
+        } else if (d.SourceIsFolderImport || (!d.AllPagesOutput && (d.DocumentSaved || d.DocumentChanged))) {
+            if (d.SourceIsFolderImport && !closeFolderImportBatch(imageDate)) return false;
+            // Writing the unprofiled pages back over an imported file comes with import's
+            // record of the opened file.
             reportDocumentsProcessed(d);
         }
     }
@@ -86,7 +174,11 @@ bool Main_Form::CloseDocument()
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
     reportDocumentsProcessed(d);
     TrapQuietly([&] {
-        if (!RequireUserSettings().UseJobButtonInterface()) activateWindow();
+        // The job-button panel comes back under the job-button interface.
+        if (RequireUserSettings().UseJobButtonInterface())
+            JobButton_Timer->start();
+        else
+            activateWindow();
     });
     return true;
 }
