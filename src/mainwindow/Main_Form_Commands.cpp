@@ -124,8 +124,7 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         } else if (key == QLatin1String("CloseImages")) {
             CloseDocument();
         } else if (key == QLatin1String("Open")) {
-            // The "&Open" item's command: it asks for the file.
-            Q_EMIT menus->mnuOpenImage->triggered(false);
+            mnuOpenImage_Click();
         } else if (key == QLatin1String("Tools")) {
             if (menus->button(key)->isChecked() && fraZDX->isVisibleTo(this))
                 MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"),

@@ -109,11 +109,13 @@ TEST_F(CommandsMainFormTest, ZoomButtonsChangeTheZoom)
     EXPECT_LT(form->picImage->zoom(), 1.0);
 }
 
-TEST_F(CommandsMainFormTest, SaveAsksForAFileAndCloseImagesClosesTheDocument)
+TEST_F(CommandsMainFormTest, OpenAndSaveAskForAFileAndCloseImagesClosesTheDocument)
 {
+    click("Open");
+    EXPECT_EQ(fileDialogs, 1) << "the open dialog (answered with Cancel)";
     loadSevenPages();
     click("Save");
-    EXPECT_EQ(fileDialogs, 1) << "the save dialog (answered with Cancel)";
+    EXPECT_EQ(fileDialogs, 2) << "the save dialog (answered with Cancel)";
     EXPECT_TRUE(form->isDocumentLoaded());
     click("CloseImages");
     EXPECT_FALSE(form->isDocumentLoaded());
