@@ -318,6 +318,9 @@ private:
     std::array<QWidget*, 5> m_thumbCells{};
     std::array<int32_t, 5> m_thumbPages{};
     std::array<QSize, 5> m_thumbShapes{};
+    // Pages of the file the strip was last built from (counting reads every page's
+    // directory, so the page buttons do not count again on each change of the box).
+    int32_t m_stripPageCount = 0;
     // ---- Private: zoom ----
     // Connects the zoom items, the copy items, the ruler and the page view's pointer
     // events; called once while the controls are built.

@@ -276,7 +276,7 @@ void Main_Form::txtPageNum_Change()
     }
     mcLastValidPageNumber = text;
     // The buttons follow only when the box names the page in view.
-    if (number == doc.mnViewedPage) setPageButtons(number, ImageFiles::pageCount(doc.mcFileName));
+    if (number == doc.mnViewedPage) setPageButtons(number, isDocumentLoaded() ? m_stripPageCount : 0);
 }
 
 void Main_Form::restoreLastValidPageNumber()

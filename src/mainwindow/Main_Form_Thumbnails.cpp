@@ -199,6 +199,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
 
     const bool built = step(proc, [&] {
         const int32_t pages = ImageFiles::pageCount(file);
+        m_stripPageCount = pages;
         const int32_t first = Rules::StripStart(startPage, pages);
         JobSettings_Class* job = CurrentJobIfLoaded();
         const Collection& selected = Pages_Code::SelectedPages();
@@ -299,6 +300,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
     });
     if (!built) {
         TrapQuietly([&] {
+            m_stripPageCount = 0;
             for (int i = 0; i < Rules::kBoxes; ++i) {
                 picThumb[i]->hide();
                 lblPageNum[i]->hide();
@@ -518,7 +520,7 @@ void Main_Form::showPage(int32_t page)
         PageNumberBorder_Shape->hide();
     }
     writePageNumber(page);
-    setPageButtons(page, ImageFiles::pageCount(doc.mcFileName));
+    setPageButtons(page, isDocumentLoaded() ? m_stripPageCount : 0);
     setStatusPanelText(StatusPanel::Zoom, QStringLiteral("Zoom factor: ") +
                                               QString::number(qRound(picImage->zoom() * 100)) + u'%');
 }
