@@ -202,12 +202,18 @@ INSTANTIATE_TEST_SUITE_P(
 // Saving where the file cannot be written: the operator is told, the working file and
 // an existing file of that name are as they were, nothing half-written is left, and
 // the document is not marked saved, so closing still asks about its pages.
-TEST_F(SaveFormTest, ASaveThatCannotBeWrittenFailsCleanly)
+class SaveFormBlockedTest : public SaveFormTest
 {
-    loadPages({3, 4});
-    form->doc.SourceIsScan = true;
-    const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
-    auto saveFails = [&](const QString& file, const char* type) {
+protected:
+    void SetUp() override
+    {
+        SaveFormTest::SetUp();
+        loadPages({3, 4});
+        form->doc.SourceIsScan = true;
+        working = TiffTestFiles::fingerprints(workingFile());
+    }
+    void saveFails(const QString& file, const char* type)
+    {
         const int shown = int(boxes.requests().size());
         answerSaveDialog(file, QString::fromLatin1(type));
         form->SaveImage(true);
@@ -219,18 +225,26 @@ TEST_F(SaveFormTest, ASaveThatCannotBeWrittenFailsCleanly)
         EXPECT_FALSE(form->doc.AllPagesOutput) << file.toStdString();
         EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), working);
         EXPECT_TRUE(form->isDocumentLoaded());
-    };
-    // A file stands where the folder should be (refused to every user, root too).
+    }
+    QList<QByteArray> working;
+};
+
+// A file stands where the folder should be (refused to every user, root too).
+TEST_F(SaveFormBlockedTest, ASaveThatCannotBeWrittenFailsCleanly)
+{
     const QString blocker = tmp.write(QStringLiteral("blocker"), "a file");
-    for (const char* type : {"TIFF Image", "PDF [Image Only]"})
-        saveFails(blocker + QStringLiteral("/new") + (type[0] == 'T' ? ".tif" : ".pdf"), type);
+    saveFails(blocker + QStringLiteral("/new.tif"), "TIFF Image");
+    saveFails(blocker + QStringLiteral("/new.pdf"), "PDF [Image Only]");
     EXPECT_EQ(TempFolder::read(blocker), QByteArray("a file"));
     boxes.queueAnswer(MsgBoxResult::Cancel);
     EXPECT_FALSE(form->CloseDocument()) << "the unsaved scan is still asked about";
     EXPECT_EQ(boxes.requests().back().prompt,
               QStringLiteral("Do you want to save the changes you made to this document?"));
     EXPECT_TRUE(form->isDocumentLoaded());
+}
 
+TEST_F(SaveFormBlockedTest, ASaveIntoAReadOnlyFolderFailsCleanly)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders: the permission case needs a user";
     const QString folder = tmp.file(QStringLiteral("locked"));
@@ -308,5 +322,64 @@ TEST_F(SaveFormTest, OutputDensityChangesOnlyTheAxesItSets)
     EXPECT_EQ(saved.height, source.height * 3 / 2);
     EXPECT_DOUBLE_EQ(saved.xResolution, 200);
     EXPECT_DOUBLE_EQ(saved.yResolution, 300);
+}
+} // namespace
+
+namespace {
+// A named batch is saved as its image in the job's output folder, and only while it is
+// open for QA; Save As outside stand-alone mode does nothing.
+TEST_F(SaveFormTest, ABatchIsSavedAsItsImageOnlyInQA)
+{
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    job->setDefOutputDirectory(tmp.file(QStringLiteral("out")));
+    ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("out"))));
+    const QString source = tmp.file(QStringLiteral("batch.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source, {3, 4}));
+    Startup().IsNoDocsMode = false;
+    Startup().IsBatchMode = true;
+    form->gxLoadImageFile(source, QStringLiteral("B7"));
+    const QString image = tmp.file(QStringLiteral("out/B7.tif"));
+
+    form->SaveImage(false);
+    EXPECT_FALSE(QFileInfo::exists(image)) << "not open for QA";
+    form->doc.mbQA = true;
+    form->SaveImage(true);
+    EXPECT_FALSE(QFileInfo::exists(image)) << "Save As belongs to stand-alone mode";
+    form->SaveImage(false);
+    EXPECT_EQ(TiffTestFiles::fingerprints(image), TiffTestFiles::fingerprints(workingFile()));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// With the batch-scanning interface the dialog proposes the document's own name with
+// one file type, and the saved file becomes the document shown.
+TEST_F(SaveFormTest, WithTheBatchInterfaceTheSavedFileIsShown)
+{
+    form.reset();
+    useJob("");
+    ASSERT_TRUE(RequireUserSettings().UseBatchScanningInterface());
+    form = std::make_unique<Main_Form>();
+    loadPages({3, 4, 5});
+    form->doc.SourceIsScan = true;
+    const QString target = tmp.file(QStringLiteral("saved.tif"));
+    QString proposed;
+    QStringList types;
+    MsgBoxTesting::setModalHook([&](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog) return 0;
+        types = dialog->nameFilters();
+        proposed = dialog->selectedFiles().value(0);
+        dialog->selectFile(target);
+        return int(QDialog::Accepted);
+    });
+    form->menus->mnuSaveImage->trigger();
+
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("source.tif"));
+    EXPECT_EQ(types, QStringList{QStringLiteral("TIFF Images (*.tif)")});
+    EXPECT_EQ(ImageFiles::pageCount(target), 3);
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(form->doc.mcOriginalFileName, target);
+    EXPECT_FALSE(form->doc.SourceIsScan) << "the saved file is a document of its own";
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()).size(), 3);
+    EXPECT_TRUE(boxes.requests().isEmpty());
 }
 } // namespace
