@@ -463,3 +463,46 @@ TEST_F(ThumbStripTest, APageThatCannotBeDecodedIsReportedAndTheStripGoesOn)
     EXPECT_EQ(shownPages(), (QList<int32_t>{1, 2, 3}));
     EXPECT_TRUE(form->picThumb[2]->hasImage());
 }
+
+// The separator items of the thumbnail popup follow the mode at each mouse-down.
+TEST_F(ThumbStripTest, MouseDownSetsTheSeparatorItemsForTheMode)
+{
+    struct Case
+    {
+        const char* name;
+        const char* jobKeys;
+        bool profile, qa;
+        bool makeAndClearShown, insertAndAppendShown, insertEnabled;
+    };
+    const Case cases[] = {
+        {"profile mode", "UseBatchScanning=False", true, false, true, true, false},
+        {"QA mode", "UseBatchScanning=False", false, true, false, true, true},
+        {"stand-alone batch scanning", "UseBatchScanning=True", false, false, false, true, true},
+        {"stand-alone, no batch scanning", "UseBatchScanning=False", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        useJob(c.jobKeys);
+        form = std::make_unique<Main_Form>();
+        Main_FormMenus& m = *form->menus;
+        m.mnuInsertSeparator->setEnabled(false);
+        load(3);
+        form->doc.mbProfile = c.profile;
+        form->doc.mbQA = c.qa;
+        mouse(1, QEvent::MouseButtonPress, Qt::LeftButton);
+        EXPECT_EQ(m.mnuMakeSeparator->isVisible(), c.makeAndClearShown) << c.name;
+        EXPECT_EQ(m.mnuClearSeparator->isVisible(), c.makeAndClearShown) << c.name;
+        EXPECT_EQ(m.mnuInsertSeparator->isVisible(), c.insertAndAppendShown) << c.name;
+        EXPECT_EQ(m.mnuAppendSeparator->isVisible(), c.insertAndAppendShown) << c.name;
+        EXPECT_EQ(Main_FormMenus::itemEnabled(m.mnuInsertSeparator), c.insertEnabled) << c.name;
+        mouse(1, QEvent::MouseButtonRelease, Qt::LeftButton);
+    }
+    // In profile mode a red box offers Clear, any other Make.
+    form->doc.mbProfile = true;
+    form->setThumbMark(2, Mark::Red);
+    mouse(2, QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(form->menus->mnuMakeSeparator));
+    EXPECT_TRUE(Main_FormMenus::itemEnabled(form->menus->mnuClearSeparator));
+    mouse(0, QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_TRUE(Main_FormMenus::itemEnabled(form->menus->mnuMakeSeparator));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(form->menus->mnuClearSeparator));
+}
