@@ -1,9 +1,13 @@
 // libFuzzer target for the TIFF page operations: the input is a TIFF file. Reading its
-// pages and tags must never crash, and when pages are copied into a new file (in a new
-// order, or with a new Software tag) the result must read back with the right number of
-// pages and the same page sizes.
+// pages, tags and raw G4 strips must never crash, and when pages are copied into a new
+// file (in a new order, or with a new Software tag) the result must read back with the
+// right number of pages and the same page sizes. Writing the pages as an image-only PDF
+// must never crash either, and a PDF written has one page per TIFF page.
 
 #include "platform/imaging/TiffFile.h"
+#include "platform/imaging/TiffLimits.h"
+#include "platform/pdf/PdfImageWriter.h"
+#include "platform/pdf/PdfPages.h"
 
 #include <QFile>
 #include <QString>
@@ -34,7 +38,7 @@ bool sameSize(const QString& a, int pageA, const QString& b, int pageB)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString input = scratch("in"), output = scratch("out");
+    const QString input = scratch("in"), output = scratch("out"), pdf = scratch("pdf");
     {
         QFile f(input);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
@@ -49,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString text;
         TiffFile::readTag(input, p, 305, &text);
         TiffFile::readTag(input, p, 306, &text);
+        TiffFile::FaxStrip strip;
+        if (TiffFile::readFaxStrip(input, p, &strip))
+            check(strip.width > 0 && strip.height > 0 && !strip.data.isEmpty() &&
+                  uint64_t(strip.data.size()) <= TiffLimits::kMaxStripBytes);
         reversed.append(p);
     }
     if (used > 0 && TiffFile::writePages(input, reversed, output)) {
@@ -61,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(TiffFile::pageCount(output) == used);
         }
     }
+    if (pages > 0 && pages <= 4 && PdfImageWriter::writeTiff(input, pdf)) {
+        PdfPages read;
+        check(read.open(pdf) && read.pageCount() == pages);
+    }
     QFile::remove(input);
     QFile::remove(output);
+    QFile::remove(pdf);
     return 0;
 }

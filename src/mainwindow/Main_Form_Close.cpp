@@ -27,6 +27,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -166,6 +167,12 @@ bool Main_Form::CloseDocument()
 
     gxClearForm(true, false);
     QCoreApplication::processEvents();
+    TrapQuietly([&] {
+        if (QAction* tools = menus->button(QStringLiteral("Tools"))) {
+            tools->setChecked(false);
+            tools->setEnabled(false);
+        }
+    });
     mbZoomMode = true;
     TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
     TrapQuietly([&] { Globals_Code::ClearCacheOutputFolder(); });

@@ -220,8 +220,13 @@ void Main_Form::OpenImage(const QString& image_path)
 
     step(kProc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
     step(kProc, [&] { gxClearForm(true, false); });
-    // The annotation tools, the layers window and the "Tools" button come with
-    // annotation layers.
+    // Releasing the annotation tools and the layers window comes with annotation layers.
+    step(kProc, [&] {
+        if (QAction* tools = menus->button(QStringLiteral("Tools"))) {
+            tools->setChecked(false);
+            tools->setEnabled(false);
+        }
+    });
     mbZoomMode = true;
     CurrentDocumentState& d = doc;
     d.mcOriginalFileName = file;

@@ -28,6 +28,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -360,6 +361,8 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
             picThumb_Click(box);
             QCoreApplication::processEvents();
         }
+        menus->mnuUndoAll->setEnabled(false);
+        if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(false);
         activateWindow();
     }
 }
