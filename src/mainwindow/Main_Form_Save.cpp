@@ -309,8 +309,12 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     }
     SetMousePointerToHourglass();
 
-    const QString path = dialog.FilePath();
+    QString path = dialog.FilePath();
     if (path.isEmpty()) return;
+    // A name typed without an extension takes the chosen file type's.
+    const QString typeExtension = dialog.SelectedFilterMask().section(u'.', -1);
+    if (QFileInfo(path).suffix().isEmpty() && !typeExtension.isEmpty() && !typeExtension.contains(u'*'))
+        path += u'.' + typeExtension;
     PreviousSaveFolder = QFileInfo(path).absolutePath();
     // The working file, and anything in the cache folders, which closing empties.
     const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();

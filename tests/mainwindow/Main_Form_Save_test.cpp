@@ -141,8 +141,9 @@ TEST_F(SaveFormTest, AFailedWriteBackLosesNoPage)
 struct SaveTypeCase
 {
     const char* name;
-    const char* type; // the file type chosen in the dialog
-    const char* file;
+    const char* type;  // the file type chosen in the dialog
+    const char* file;  // the name given in the dialog
+    const char* saved; // the file written
     bool pdf;
 };
 
@@ -157,8 +158,8 @@ TEST_P(SaveFormTypeTest, KeepsPageOrderAndContent)
     const SaveTypeCase& c = GetParam();
     loadPages({3, 4, 5});
     const QList<QImage> pages = allPixels(workingFile());
-    const QString target = tmp.file(QString::fromLatin1(c.file));
-    answerSaveDialog(target, QString::fromLatin1(c.type));
+    const QString target = tmp.file(QString::fromLatin1(c.saved));
+    answerSaveDialog(tmp.file(QString::fromLatin1(c.file)), QString::fromLatin1(c.type));
     form->menus->mnuSaveImageAs->trigger();
 
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
@@ -195,8 +196,10 @@ TEST_P(SaveFormTypeTest, KeepsPageOrderAndContent)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, SaveFormTypeTest,
-    ::testing::Values(SaveTypeCase{"Tiff", "TIFF Image", "kept.tif", false},
-                      SaveTypeCase{"ImageOnlyPdf", "PDF [Image Only]", "kept.pdf", true}),
+    ::testing::Values(SaveTypeCase{"Tiff", "TIFF Image", "kept.tif", "kept.tif", false},
+                      SaveTypeCase{"ImageOnlyPdf", "PDF [Image Only]", "kept.pdf", "kept.pdf", true},
+                      SaveTypeCase{"PdfNamedWithoutExtension", "PDF [Image Only]", "kept", "kept.pdf", true},
+                      SaveTypeCase{"TiffNamedWithoutExtension", "TIFF Image", "kept", "kept.tif", false}),
     [](const ::testing::TestParamInfo<SaveTypeCase>& info) { return std::string(info.param.name); });
 
 // Saving where the file cannot be written: the operator is told, the working file and
