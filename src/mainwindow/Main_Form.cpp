@@ -373,7 +373,11 @@ void Main_Form::lxSetMenus(const QString& token)
     in.mbReadOnly = doc.mbReadOnly;
     in.SourcePanelText = statusPanelText(StatusPanel::Source);
     in.isDocumentLoaded = isDocumentLoaded();
+    // The permission of the thumbnail popup is one value: the window's, which the table
+    // may change.
+    menus->mbThumbPopupAllowed = mbThumbMenuAllowed;
     menus->lxSetMenus(token, in);
+    mbThumbMenuAllowed = menus->mbThumbPopupAllowed;
 }
 
 void Main_Form::setPrintItemsEnabled(bool on)

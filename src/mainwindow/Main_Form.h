@@ -60,7 +60,7 @@ public:
     // Rebuilds the separator list of the working document from the pages' white share,
     // unless the list is the user's, kept once, or the job splits by page count.
     void lxFindSeparators();
-    // The thumbnail popup's separator commands, on the page of box mnPopupThumbBox.
+    // The thumbnail popup's separator commands, on the page of box mnPopupThumb.
     void mnuMakeSeparator_Click();
     void mnuClearSeparator_Click();
     // Insert a separator sheet before the page in view, or append one after the last page.
@@ -68,8 +68,6 @@ public:
     void mnuAppendSeparator_Click();
     // The page range of the first document, "first-last": what the trash can deletes.
     QString Trash_Which_Documents() const;
-    // The thumbnail box (1..5) the thumbnail popup was opened on; 0 none.
-    int16_t mnPopupThumbBox = 0;
 
     // ---- Thumbnail strip and navigation (Main_Form_Thumbnails.cpp) -------------------
     // Builds the five boxes of the strip from a first page.

@@ -8,6 +8,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSplitRules.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/Main_FormZoomRules.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
@@ -112,8 +113,7 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
             else if (menus->mnuZoomPercentage[7]->isChecked())
                 picImage->setFitMode(PageView::FitMode::Width);
         }
-        setStatusPanelText(StatusPanel::Zoom, QStringLiteral("Zoom factor: ") +
-                                                  QString::number(picImage->zoom() * 100, 'f', 2) + u'%');
+        setStatusPanelText(StatusPanel::Zoom, Main_FormZoomRules::ZoomStatusText(picImage->zoom() * 100));
         setStatusPanelText(StatusPanel::Count, Rules::CountPanelText(pages));
         setStatusPanelText(StatusPanel::Name, Rules::NamePanelText(doc));
 

@@ -124,7 +124,7 @@ void Main_Form::lxFindSeparators()
 
 void Main_Form::mnuMakeSeparator_Click()
 {
-    const int box = mnPopupThumbBox - 1;
+    const int box = mnPopupThumb - 1;
     const int32_t page = thumbnailPage(box);
     if (page < 1) return;
     const MainFormSupport::HourglassScope hourglass(*this);
@@ -142,7 +142,7 @@ void Main_Form::mnuMakeSeparator_Click()
 
 void Main_Form::mnuClearSeparator_Click()
 {
-    const int box = mnPopupThumbBox - 1;
+    const int box = mnPopupThumb - 1;
     const int32_t page = thumbnailPage(box);
     if (page < 1) return;
     const MainFormSupport::HourglassScope hourglass(*this);

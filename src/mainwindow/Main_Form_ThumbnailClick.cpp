@@ -196,10 +196,8 @@ void Main_Form::picThumb_MouseDown(int index, Qt::MouseButton button, Qt::Keyboa
     if (button == Qt::RightButton) {
         m_pressedThumb = -1;
         picThumb_Click(index);
-        if (mbThumbMenuAllowed && menus->mbThumbPopupAllowed) {
+        if (mbThumbMenuAllowed) {
             mnPopupThumb = static_cast<int16_t>(index + 1);
-            // The separator commands read the box under their own name.
-            mnPopupThumbBox = mnPopupThumb;
             menus->mnuThumbPopup->popup(QCursor::pos());
         }
         return;

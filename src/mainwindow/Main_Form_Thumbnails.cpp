@@ -11,6 +11,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormThumbnailRules.h"
+#include "mainwindow/Main_FormZoomRules.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
@@ -521,8 +522,7 @@ void Main_Form::showPage(int32_t page)
     }
     writePageNumber(page);
     setPageButtons(page, isDocumentLoaded() ? m_stripPageCount : 0);
-    setStatusPanelText(StatusPanel::Zoom, QStringLiteral("Zoom factor: ") +
-                                              QString::number(qRound(picImage->zoom() * 100)) + u'%');
+    setStatusPanelText(StatusPanel::Zoom, Main_FormZoomRules::ZoomStatusText(picImage->zoom() * 100));
 }
 
 void Main_Form::mnuSelect_Click(int index)

@@ -404,13 +404,13 @@ TEST_F(DisplayFormTest, MakeAndClearSeparatorFromTheThumbnailPopup)
     form->gxLoadImageFile(document("tWtttttWt"));
     ASSERT_EQ(separators(), (QList<int32_t>{2, 8}));
     // Make on the third box: exactly that page, the pages before it selected.
-    form->mnPopupThumbBox = 3;
+    form->mnPopupThumb = 3;
     popupCommand(form->menus->mnuMakeSeparator);
     EXPECT_EQ(separators(), QList<int32_t>{3});
     EXPECT_EQ(selected(), range(1, 2));
     EXPECT_EQ(marks(), (QList<Mark>{kY, kY, kR, kF, kF}));
     // Make on the fifth box moves the red mark there.
-    form->mnPopupThumbBox = 5;
+    form->mnPopupThumb = 5;
     popupCommand(form->menus->mnuMakeSeparator);
     EXPECT_EQ(separators(), QList<int32_t>{5});
     EXPECT_EQ(marks(), (QList<Mark>{kY, kY, kY, kY, kR}));
