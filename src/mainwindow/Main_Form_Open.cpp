@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 const QString kModule = QStringLiteral("Main_Form");
@@ -108,7 +109,11 @@ void Main_Form::connectFileCommands()
 bool Main_Form::closeBeforeOpen()
 {
     if (!isDocumentLoaded()) return true;
-    return CloseDocument();
+    // The close would bring the job-button panel back; the file being opened takes its place.
+    const bool panelDue = JobButton_Timer->isActive();
+    if (!CloseDocument()) return false;
+    if (!panelDue) JobButton_Timer->stop();
+    return true;
 }
 
 void Main_Form::OpenImage(const QString& image_path)

@@ -106,9 +106,13 @@ TEST_F(OpenFormTest, OpeningAFileAsksBeforeScannedPagesGo)
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), scanned);
     EXPECT_EQ(RequireUserSettings().RecentFileCount(), 0) << "nothing was opened";
 
+    // Under the job-button interface the close would call the panel back; the opened
+    // file takes its place instead.
+    RequireUserSettings().setUseJobButtonInterface(true);
     boxes.queueAnswer(MsgBoxResult::No);
     form->menus->mnuOpenImage->trigger();
     ASSERT_EQ(boxes.requests().size(), 2);
+    EXPECT_FALSE(form->JobButton_Timer->isActive());
     EXPECT_TRUE(form->isDocumentLoaded());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 3);
     EXPECT_FALSE(form->doc.SourceIsScan);
