@@ -152,7 +152,11 @@ void Main_Form::buildControls()
         auto* panel = new QLabel(staStatus);
         panel->setObjectName(QStringLiteral("staStatus_") + QLatin1StringView(p.key));
         panel->setToolTip(QLatin1StringView(p.toolTip));
-        panel->setMinimumWidth(120);
+        // Wide enough for the longest text the panel shows in normal use.
+        const QString widest = p.panel == StatusPanel::Zoom    ? QStringLiteral("Zoom factor: 1000.00%")
+                               : p.panel == StatusPanel::Count ? QStringLiteral("Pages: 00000")
+                                                               : QString();
+        panel->setMinimumWidth(std::max(120, panel->fontMetrics().horizontalAdvance(widest) + 12));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         staStatus->addPermanentWidget(panel, p.panel == StatusPanel::Name ? 2 : 1);

@@ -244,7 +244,7 @@ bool Main_Form::Form_QueryUnload()
     TrapQuietly([&] { Globals_Code::DeleteCacheFiles({}); });
     doc.mbQA = doc.mbProfile = doc.mbViewing = false;
     doc.mcOriginalFileName.clear();
-    menus->mbThumbPopupAllowed = true;
+    mbThumbMenuAllowed = true;
     doc.mnImageCount = 0;
     doc.mbDocumentModified = false;
     TrapQuietly([&] { saveWindowPosition(); });
