@@ -2,6 +2,7 @@
 
 #include "capture/Image_Code_Failure.h"
 #include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_TiffConversion.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/PDF_Code_PdfToTiff.h"
@@ -13,6 +14,7 @@
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 
@@ -125,6 +127,39 @@ bool AddSoftwareTiffTag(ImageControl& control, bool saveNow)
     return AddCustomTIFF_Tag(control, saveNow, kSoftwareTag, 2, SoftwareTagText());
 }
 
+QMap<uint32_t, QByteArray> SystemTagsFor(const QString& software, const QString& date,
+                                         const QString& fileDate, bool log)
+{
+    QMap<uint32_t, QByteArray> tags;
+    const auto decide = [&](uint32_t tag, const QString& present, const QString& text, bool keep,
+                            const QString& label) {
+        if (keep) {
+            if (log)
+                Debug_Code::LogMessage(QStringLiteral("Ignoring existing '") + text + QStringLiteral("' ") +
+                                           label,
+                                       Debug_Code::Detail);
+            return;
+        }
+        if (log && !present.isEmpty())
+            Debug_Code::LogMessage(QStringLiteral("Deleting Existing ") + label, Debug_Code::Detail);
+        if (log)
+            Debug_Code::LogMessage(QStringLiteral("Adding '") + text + QStringLiteral("' ") + label,
+                                   Debug_Code::Detail);
+        tags.insert(tag, text.toLatin1());
+    };
+    const auto clean = [](QString text) {
+        if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+        return text.trimmed();
+    };
+    const QString presentDate = clean(date), presentSoftware = clean(software);
+    decide(kDateTimeTag, presentDate, fileDate, readDateTag(presentDate, nullptr),
+           QStringLiteral("Date Created Tag"));
+    decide(kSoftwareTag, presentSoftware, SoftwareTagText(),
+           presentSoftware.compare(SoftwareTagText(), Qt::CaseInsensitive) == 0,
+           QStringLiteral("Software Tag"));
+    return tags;
+}
+
 QDateTime GetImageDate(ImageControl& control, const QString& path, int32_t fileType)
 {
     QString file = path;
@@ -179,16 +214,19 @@ bool isVelmoraTIFF(const QString& file, ImageControl& control)
                                Debug_Code::Detail);
         return true;
     }
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1 && !control.load(file, page)) break;
-        const int unit = control.resolutionUnit();
-        const bool valid = control.xResolution() > 0 && control.yResolution() > 0 && unit >= 1 && unit <= 3;
+    // The resolutions come from the pages' tags: no page's pixels are read for them.
+    QList<TiffFile::PageInfo> infos;
+    TiffFile::pageInfos(file, &infos);
+    for (int page = 1; page <= int(infos.size()); ++page) {
+        const TiffFile::PageInfo& info = infos[page - 1];
+        const int unit = info.resolutionUnit;
+        const bool valid = info.xResolution > 0 && info.yResolution > 0 && unit >= 1 && unit <= 3;
         const QString line = QStringLiteral("%1 - Page: %2 - Res Unit: %3 - Res X: %4 - Res Y: %5")
                                  .arg(file)
                                  .arg(page)
                                  .arg(unit)
-                                 .arg(control.xResolution())
-                                 .arg(control.yResolution());
+                                 .arg(info.xResolution)
+                                 .arg(info.yResolution);
         if (!valid) {
             Debug_Code::LogMessage(QStringLiteral("Invalid resolution values in file: ") + line,
                                    Debug_Code::Warning);
@@ -205,7 +243,7 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
 {
     switch (ImageFileTypeOf(fileType, input)) {
     case TifFile:
-        return ConvertTIFFtoVelmoraTIFF(input, output, control, 0, 0, errorsFolder, displayName);
+        return ConvertTIFFtoVelmoraTIFF(input, output, control, 0, 0, errorsFolder, displayName, progress);
     case JpgFile:
     case BmpFile:
     case GifFile:
@@ -253,7 +291,7 @@ bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, Image
 
 bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
                               int32_t forcedX, int32_t forcedY, const QString& errorsFolder,
-                              const QString& displayName)
+                              const QString& displayName, ProgressReport* progress)
 {
     const QString procedure = QStringLiteral("ConvertTIFFtoVelmoraTIFF");
     const QString shownName = displayName.isEmpty() ? source : displayName;
@@ -279,30 +317,58 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
     WorkFile result(QStringLiteral("tif"));
     WorkFile page(QStringLiteral("tif"));
     if (!result.ok() || !page.ok()) return false;
+    if (progress)
+        progress->ShowDialog(QStringLiteral("Converting TIFF"), true,
+                             QStringLiteral("Converting ") + shownName, true, pages, false,
+                             kProgressCloseDelay, true);
+    const auto finish = [progress](bool ok) {
+        if (progress)
+            progress->Complete(ok ? QStringLiteral("TIFF Converted")
+                                  : QStringLiteral("TIFF Conversion Failed"));
+        return ok;
+    };
+    const auto cancelled = [&] {
+        // The destination is untouched: the pages written so far are in the working file.
+        failed(procedure, QStringLiteral("Conversion of %1 cancelled").arg(shownName));
+        return false;
+    };
+    // The source file's creation date is the date of pages that carry none.
+    const QString fileDate = DateTagText(Common_Functions::GetFileCreationDate(source));
+    QList<TiffFile::PageInfo> infos;
+    QString infoError;
+    PageConversion first;
+    if (TiffFile::pageInfos(source, &infos, &infoError) && infos.size() == pages) {
+        first = WritePagesInSystemForm(source, infos, result.path(), forcedX, forcedY, fileDate, progress);
+    } else {
+        first.result = PageConversion::BadPage;
+        first.badPage = int(infos.size()) + 1;
+        first.loadStatus = ImageControl::kLoadFailed;
+        first.error = infoError;
+    }
+    if (first.result == PageConversion::Cancelled) return cancelled();
+    if (first.result == PageConversion::Failed) {
+        failed(procedure, first.error);
+        return finish(false);
+    }
     const bool append = control.appendOnSave();
     control.setSaveFileType(ImageControl::SaveFileType::Tiff);
-    control.setSaveFileName(result.path());
-    int badPage = 0;
     bool ok = true;
-    for (int p = 1; ok && p <= pages; ++p) {
-        if (!control.load(source, p)) {
-            badPage = p;
-            break;
-        }
-        ok = convertPage(control, forcedX, forcedY, p > 1);
-    }
-    if (badPage > 0) {
+    if (first.result == PageConversion::BadPage) {
         // Second method: the pages from the last to the first, each saved alone and put in
         // front of those done so far.
         Debug_Code::LogMessage(
             QStringLiteral("Error %1 loading page number %2, retrying load uisng another method")
-                .arg(control.loadStatus())
-                .arg(badPage),
+                .arg(first.loadStatus)
+                .arg(first.badPage),
             Debug_Code::SevereWarning);
-        control.resetLoadStatus();
+        if (!first.error.isEmpty()) Debug_Code::LogMessage(first.error, Debug_Code::SevereWarning);
         QFile::resize(result.path(), 0);
         control.setSaveFileName(page.path());
         for (int p = pages; ok && p >= 1; --p) {
+            if (progress && progress->UserCancelled()) {
+                control.setAppendOnSave(append);
+                return cancelled();
+            }
             if (!control.load(source, p)) {
                 const int code = control.loadStatus();
                 control.resetLoadStatus();
@@ -321,7 +387,7 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
                            .arg(p));
                 moveCorruptFile(source, shownName, errorsFolder, procedure);
                 control.setAppendOnSave(append);
-                return false;
+                return finish(false);
             }
             ok = convertPage(control, forcedX, forcedY, false);
             if (ok) {
@@ -333,9 +399,9 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
         }
     }
     control.setAppendOnSave(append);
-    if (!ok) return false;
-    return Common_Functions::MoveFileOver(result.path(), destination) ||
-           failed(procedure, QStringLiteral("Cannot replace %1").arg(destination));
+    if (!ok) return finish(false);
+    return finish(Common_Functions::MoveFileOver(result.path(), destination) ||
+                  failed(procedure, QStringLiteral("Cannot replace %1").arg(destination)));
 }
 
 bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,

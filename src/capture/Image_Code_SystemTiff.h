@@ -39,7 +39,7 @@ QString GetImageDateText(ImageControl& control, const QString& path, int32_t fil
 bool isVelmoraTIFF(const QString& file, ImageControl& control);
 
 // Any input file into a TIFF in the system's form, by its type (0: from the extension).
-// A PDF's conversion shows its pages in the progress window when one is given.
+// A PDF's or a TIFF's conversion shows its pages in the progress window when one is given.
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType = 0, const QString& errorsFolder = QString(),
                   const QString& displayName = QString(), ProgressReport* progress = nullptr);
@@ -47,11 +47,14 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
 bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
                         int32_t importResolution);
 // A TIFF into the system's form; forced resolutions (both above 0) resample every page.
-// A file with a page that cannot be read is moved into errorsFolder (when given).
+// Pages whose compression and depth already suit the job are carried over as they are
+// (tags 305 and 306 added); the others are encoded anew, on all cores. A file with a page
+// that cannot be read is moved into errorsFolder (when given). With a progress window the
+// pages are counted off and Cancel stops the conversion (false, destination untouched).
 bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
                               int32_t forcedX = 0, int32_t forcedY = 0,
-                              const QString& errorsFolder = QString(),
-                              const QString& displayName = QString());
+                              const QString& errorsFolder = QString(), const QString& displayName = QString(),
+                              ProgressReport* progress = nullptr);
 // Converts every file and appends it to outputFolder/outputName (empty: the first file's
 // name with the extension "tif"), oldest file first. An existing output is appended to.
 // With a progress window it shows "Combining Files" with a step per file ("Processing "

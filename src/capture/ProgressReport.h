@@ -22,6 +22,8 @@ public:
     virtual void UpdateStatus(const QString& text, int32_t value) = 0;
     // The final status text, with the bar full.
     virtual void Complete(const QString& text) = 0;
+    // Cancel was pressed; a procedure that offers Cancel polls this between its steps.
+    virtual bool UserCancelled() const { return false; }
 
 protected:
     ProgressReport() = default;

@@ -40,7 +40,7 @@ public:
     // UpdateStatus with the bar's maximum.
     void Complete(const QString& text) override;
     // Cancel was pressed while the bar was not full.
-    bool UserCancelled() const { return m_cancelled; }
+    bool UserCancelled() const override { return m_cancelled; }
     bool AutomaticallyClose() const;
     // A demonstration run: "Testing", five steps 300 ms apart, "Test Successful".
     void Test();

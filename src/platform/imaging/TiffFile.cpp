@@ -146,6 +146,33 @@ bool copyBytes(const QString& from, const QString& to, QString* error)
     if (!out.flush()) return fail(error, QStringLiteral("Cannot write %1").arg(to));
     return true;
 }
+bool readInfo(TIFF* tif, const QString& file, int page, PageInfo* info, QString* error)
+{
+    PageInfo result;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &result.width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &result.height))
+        return fail(error, QStringLiteral("Page %1 of %2 has no image size").arg(page).arg(file));
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &result.bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &result.samplesPerPixel);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &result.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &result.resolutionUnit);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &result.planarConfig);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &result.orientation);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &result.photometric);
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra)) result.extraSamples = extraCount;
+    result.tiled = TIFFIsTiled(tif);
+    float x = 0, y = 0;
+    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x)) result.xResolution = x;
+    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) result.yResolution = y;
+    const char* text = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_SOFTWARE, &text) && text) result.software = QString::fromLatin1(text);
+    text = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_DATETIME, &text) && text) result.dateTime = QString::fromLatin1(text);
+    *info = result;
+    return true;
+}
 } // namespace
 
 int pageCount(const QString& file, QString* error)
@@ -159,21 +186,136 @@ bool pageInfo(const QString& file, int page, PageInfo* info, QString* error)
     if (!info) return fail(error, QStringLiteral("No page information to fill"));
     Reader reader;
     if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
-    TIFF* tif = reader.tif();
-    PageInfo result;
-    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &result.width) ||
-        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &result.height))
-        return fail(error, QStringLiteral("Page %1 of %2 has no image size").arg(page).arg(file));
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &result.bitsPerSample);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &result.samplesPerPixel);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &result.compression);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &result.resolutionUnit);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &result.photometric);
-    float x = 0, y = 0;
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x)) result.xResolution = x;
-    if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) result.yResolution = y;
-    *info = result;
+    return readInfo(reader.tif(), file, page, info, error);
+}
+
+bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error)
+{
+    if (!infos) return fail(error, QStringLiteral("No page information to fill"));
+    infos->clear();
+    Reader reader;
+    if (!openReader(file, &reader, error)) return false;
+    for (int page = 1; page <= reader.pages; ++page) {
+        PageInfo info;
+        if (!selectPage(reader, page, error) || !readInfo(reader.tif(), file, page, &info, error))
+            return false;
+        infos->append(info);
+    }
     return true;
+}
+
+bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QString* error)
+{
+    if (!strips) return fail(error, QStringLiteral("No strips to fill"));
+    strips->clear();
+    Reader reader;
+    if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
+    TIFF* tif = reader.tif();
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count > TiffLimits::kMaxStrips)
+        return fail(error, QStringLiteral("Page %1 of %2 has %3 strips").arg(page).arg(file).arg(count));
+    for (uint32_t i = 0; i < count; ++i) {
+        int sizeError = 0;
+        const uint64_t size = TIFFGetStrileByteCountWithErr(tif, i, &sizeError);
+        if (sizeError || size > TiffLimits::kMaxStripBytes)
+            return fail(error,
+                        QStringLiteral("Strip %1 of page %2 of %3 is unusable").arg(i).arg(page).arg(file));
+        QByteArray data(qsizetype(size), Qt::Uninitialized);
+        if (size) {
+            const tmsize_t got = tiled ? TIFFReadRawTile(tif, i, data.data(), tmsize_t(size))
+                                       : TIFFReadRawStrip(tif, i, data.data(), tmsize_t(size));
+            if (got != tmsize_t(size))
+                return fail(
+                    error,
+                    reader.handle->failure(
+                        QStringLiteral("Cannot read strip %1 of page %2 of %3").arg(i).arg(page).arg(file)));
+        }
+        strips->append(data);
+    }
+    return true;
+}
+
+struct PageWriter::State
+{
+    std::unique_ptr<TempBeside> temp;
+    std::unique_ptr<TiffHandle> out;
+    int pageCount = 0;
+    int written = 0;
+    // Sources of more than one page stay open, by path.
+    QMap<QString, std::shared_ptr<Reader>> readers;
+};
+
+PageWriter::PageWriter() : m_state(std::make_unique<State>()) {}
+
+PageWriter::~PageWriter() = default;
+
+bool PageWriter::open(const QString& destination, const QString& like, int pageCount, QString* error)
+{
+    m_state = std::make_unique<State>();
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (pageCount < 1 || pageCount > TiffLimits::kMaxPages)
+        return fail(error, QStringLiteral("%1 pages cannot be written").arg(pageCount));
+    auto reader = std::make_shared<Reader>();
+    if (!openReader(like, reader.get(), error)) return false;
+    QByteArray mode = "w";
+    mode += TIFFIsBigEndian(reader->tif()) ? "b" : "l";
+    if (TIFFIsBigTIFF(reader->tif())) mode += "8";
+    if (reader->pages > 1) m_state->readers.insert(like, reader);
+    m_state->temp = std::make_unique<TempBeside>(destination);
+    if (!m_state->temp->created(error)) return false;
+    m_state->out = std::make_unique<TiffHandle>(m_state->temp->path(), mode.constData());
+    if (!m_state->out->isOpen())
+        return fail(error,
+                    m_state->out->failure(QStringLiteral("Cannot write %1").arg(m_state->temp->path())));
+    m_state->pageCount = pageCount;
+    return true;
+}
+
+bool PageWriter::addPage(const QString& source, int page, const QMap<uint32_t, QByteArray>& tags,
+                         const PageInfo* resolution, QString* error)
+{
+    State& s = *m_state;
+    if (!s.out || !s.out->isOpen()) return fail(error, QStringLiteral("No file is being written"));
+    if (s.written >= s.pageCount)
+        return fail(error, QStringLiteral("More than %1 pages to write").arg(s.pageCount));
+    std::shared_ptr<Reader> reader = s.readers.value(source);
+    if (!reader) {
+        reader = std::make_shared<Reader>();
+        if (!openReader(source, reader.get(), error)) return false;
+        if (reader->pages > 1) s.readers.insert(source, reader);
+    }
+    if (!selectPage(*reader, page, error)) return false;
+    TiffPageCopy::Resolution replaced;
+    if (resolution) {
+        replaced.x = resolution->xResolution;
+        replaced.y = resolution->yResolution;
+        replaced.unit = resolution->resolutionUnit;
+    }
+    QString why;
+    if (!TiffPageCopy::copyCurrentPage(reader->tif(), s.out->get(), tags, s.written + 1, s.pageCount, &why,
+                                       resolution ? &replaced : nullptr)) {
+        const QString what = QStringLiteral("Cannot copy page %1 of %2: %3").arg(page).arg(source, why);
+        const QString library = reader->handle->failure(QString());
+        s.out.reset();
+        return fail(error, library.isEmpty() ? what : what + library);
+    }
+    ++s.written;
+    return true;
+}
+
+bool PageWriter::close(QString* error)
+{
+    State& s = *m_state;
+    if (!s.out || !s.out->isOpen()) return fail(error, QStringLiteral("No file is being written"));
+    s.readers.clear();
+    if (s.written != s.pageCount)
+        return fail(error, QStringLiteral("%1 of %2 pages were written").arg(s.written).arg(s.pageCount));
+    const bool closed = s.out->close();
+    const QString why = s.out->failure(QStringLiteral("Cannot finish %1").arg(s.temp->path()));
+    s.out.reset();
+    if (!closed) return fail(error, why);
+    return s.temp->commit(error);
 }
 
 bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error)

@@ -9,10 +9,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 namespace TiffFile {
 struct PageInfo
@@ -27,6 +29,13 @@ struct PageInfo
     uint16_t resolutionUnit = 0; // TIFF code: 1 none, 2 inch, 3 centimetre
     uint16_t compression = 0;    // TIFF code: 1 none, 4 CCITT G4, 5 LZW, ...
     uint16_t photometric = 0;
+    uint16_t planarConfig = 1; // 1 samples together, 2 in separate planes
+    uint16_t orientation = 1;  // TIFF code: 1 top left (upright)
+    uint16_t extraSamples = 0; // alpha and other samples beyond the colour ones
+    bool tiled = false;
+    // Text tags Software (305) and DateTime (306), empty when the page has none.
+    QString software;
+    QString dateTime;
 };
 
 // The compressed data of a bilevel page that is one CCITT G4 strip written most
@@ -46,6 +55,38 @@ bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error
 int pageCount(const QString& file, QString* error = nullptr);
 
 bool pageInfo(const QString& file, int page, PageInfo* info, QString* error = nullptr);
+// The information of every page, reading the file's directories once (no pixels).
+bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nullptr);
+
+// The compressed strips (or tiles) of a page, byte for byte as stored.
+bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QString* error = nullptr);
+
+// Builds a TIFF page by page from pages of other TIFFs, each copied without decoding.
+// The sources stay open between pages, so copying many pages of one file reads its
+// directories once.
+class PageWriter
+{
+public:
+    PageWriter();
+    ~PageWriter();
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+
+    // Starts destination (replacing it) in the byte order and the classic or BigTIFF
+    // form of like; pageCount is the number of pages that will be added.
+    bool open(const QString& destination, const QString& like, int pageCount, QString* error = nullptr);
+    // Adds a page of source as the next page. Text tags in tags (Latin-1) replace the
+    // page's own; resolution, when given, replaces its resolution tags. A failure leaves
+    // the destination unusable: the caller abandons it.
+    bool addPage(const QString& source, int page, const QMap<uint32_t, QByteArray>& tags,
+                 const PageInfo* resolution, QString* error = nullptr);
+    // Finishes the file.
+    bool close(QString* error = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // ASCII tag of a page (Software 305, DateTime 306, ...), cut at its first NUL and read
 // as Latin-1. False with *error empty when the page lacks the tag.

@@ -188,7 +188,7 @@ bool isCopiedAsciiTag(uint32_t tag)
 }
 
 bool copyCurrentPage(TIFF* in, TIFF* out, const AsciiTags& replaced, int pageNumber, int pageCount,
-                     QString* error)
+                     QString* error, const Resolution* resolution)
 {
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = 0,
@@ -235,6 +235,11 @@ bool copyCurrentPage(TIFF* in, TIFF* out, const AsciiTags& replaced, int pageNum
         TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rows);
     }
     copyDescriptiveTags(in, out, compression, photometric, bits);
+    if (resolution) {
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, float(resolution->x));
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, float(resolution->y));
+        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, resolution->unit);
+    }
     copyAsciiTags(in, out, replaced);
     copyOtherArrayTags(in, out);
     uint16_t number = 0, total = 0;

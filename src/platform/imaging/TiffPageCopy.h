@@ -20,8 +20,17 @@ using AsciiTags = QMap<uint32_t, QByteArray>;
 bool isCopiedAsciiTag(uint32_t tag);
 QList<uint32_t> copiedAsciiTags();
 
+// Resolution tags that replace the copied page's own.
+struct Resolution
+{
+    double x = 0;
+    double y = 0;
+    uint16_t unit = 2; // TIFF code: 1 none, 2 inch, 3 centimetre
+};
+
 // Copies the current directory of in as a new directory of out (written at the end).
-// pageNumber/pageCount (from 1) update a page-number tag when the page has one.
+// pageNumber/pageCount (from 1) update a page-number tag when the page has one; a
+// resolution, when given, replaces the page's resolution tags.
 bool copyCurrentPage(TIFF* in, TIFF* out, const AsciiTags& replaced, int pageNumber, int pageCount,
-                     QString* error);
+                     QString* error, const Resolution* resolution = nullptr);
 } // namespace TiffPageCopy
