@@ -1,0 +1,26 @@
+#pragma once
+// The readers of the single-page kinds (JPEG, PNG, BMP, GIF), behind ImageFiles::readPage.
+//
+// Files come from anywhere, so each reader checks the size the file declares against
+// TiffLimits before anything is allocated. JPEG is decoded with libjpeg directly (library
+// warnings such as extra bytes after the image or a cut-off end are logged, and what the
+// file holds is read, as common viewers do); PNG, BMP and GIF with Qt's readers. Every
+// transparent or half-transparent pixel is blended onto white paper. A page comes out in
+// one of PixImage's forms: 1 bit for black-and-white palettes, 8-bit grey for grey files,
+// else RGB. The resolution is the one the file declares in dots per inch (0 when none).
+
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PixImage.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace ImageFiles {
+// The pixel size the file declares, read from its header only. False when the header is
+// too short or not of the kind.
+bool rasterDeclaredSize(const QByteArray& bytes, Kind kind, int64_t* width, int64_t* height);
+
+// Decodes the whole file (of the given kind) into *image. path only names the file in
+// the error text.
+bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error);
+} // namespace ImageFiles

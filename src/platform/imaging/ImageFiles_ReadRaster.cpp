@@ -1,0 +1,455 @@
+#include "platform/imaging/ImageFiles_Raster.h"
+#include "platform/imaging/TiffLimits.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QImageReader>
+#include <QStringList>
+
+#include <leptonica/allheaders.h>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <csetjmp>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace ImageFiles {
+namespace {
+bool fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+
+uint32_t u8(const QByteArray& b, qsizetype at)
+{
+    return uint32_t(uint8_t(b[at]));
+}
+uint32_t le16(const QByteArray& b, qsizetype at)
+{
+    return u8(b, at) | u8(b, at + 1) << 8;
+}
+uint32_t le32(const QByteArray& b, qsizetype at)
+{
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+uint32_t be32(const QByteArray& b, qsizetype at)
+{
+    return u8(b, at) << 24 | u8(b, at + 1) << 16 | u8(b, at + 2) << 8 | u8(b, at + 3);
+}
+
+bool withinLimits(int64_t w, int64_t h)
+{
+    return w > 0 && h > 0 && uint64_t(w) <= TiffLimits::kMaxImageSide &&
+           uint64_t(h) <= TiffLimits::kMaxImageSide &&
+           uint64_t(w) * uint64_t(h) <= TiffLimits::kMaxPagePixels;
+}
+
+QString sizeRefusal(const QString& path, int64_t w, int64_t h)
+{
+    return QStringLiteral("%1 declares an unusable size (%2 x %3 pixels)").arg(path).arg(w).arg(h);
+}
+
+int dpiFromPixelsPerMetre(uint32_t ppm)
+{
+    if (ppm == 0 || ppm > 4000000) return 0; // beyond 100000 dpi: no real resolution
+    return int(ppm * 0.0254 + 0.5);
+}
+
+// ---- JPEG through libjpeg
+
+// A damaged JPEG stops the decoder through error_exit; the jump lands back in readJpeg.
+// Warnings (extra bytes, a cut-off end, bad Huffman data) are collected and the read goes
+// on with what the file holds. The Pix being filled lives here, so the jump cannot lose it.
+struct JpegReader
+{
+    jpeg_error_mgr err{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = {};
+    QStringList* warnings = nullptr;
+    PIX* pix = nullptr;
+};
+
+// Progressive files can hold any number of scans, each a pass over the whole image.
+constexpr int kMaxJpegScans = 1000;
+constexpr int kMaxJpegWarningsKept = 20;
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    auto* reader = reinterpret_cast<JpegReader*>(cinfo->err);
+    cinfo->err->format_message(cinfo, reader->message);
+    std::longjmp(reader->jump, 1);
+}
+
+void jpegMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0) return; // trace messages
+    auto* reader = reinterpret_cast<JpegReader*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    if (reader->warnings->size() >= kMaxJpegWarningsKept) return;
+    char text[JMSG_LENGTH_MAX] = {};
+    cinfo->err->format_message(cinfo, text);
+    reader->warnings->append(QString::fromLatin1(text));
+}
+
+void jpegProgress(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number <= kMaxJpegScans) return;
+    auto* reader = reinterpret_cast<JpegReader*>(cinfo->err);
+    qsnprintf(reader->message, sizeof reader->message, "more than %d scans", kMaxJpegScans);
+    std::longjmp(reader->jump, 1);
+}
+
+// One CMYK sample pair to RGB. Files written with an Adobe marker (nearly all CMYK JPEGs)
+// store the inks inverted.
+inline int inkToRgb(int ink, int black, bool inverted)
+{
+    if (inverted) return (ink * black + 127) / 255;
+    return ((255 - ink) * (255 - black) + 127) / 255;
+}
+
+bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QString* error)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegReader reader;
+    QStringList warnings;
+    std::vector<JSAMPLE> row;
+    reader.warnings = &warnings;
+    cinfo.err = jpeg_std_error(&reader.err);
+    reader.err.error_exit = jpegErrorExit;
+    reader.err.emit_message = jpegMessage;
+    reader.progress.progress_monitor = jpegProgress;
+    if (setjmp(reader.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (reader.pix) pixDestroy(&reader.pix);
+        return fail(error,
+                    QStringLiteral("Cannot decode %1: %2").arg(path, QString::fromLatin1(reader.message)));
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &reader.progress;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const int64_t w = cinfo.image_width, h = cinfo.image_height;
+    if (!withinLimits(w, h)) {
+        jpeg_destroy_decompress(&cinfo);
+        return fail(error, sizeRefusal(path, w, h));
+    }
+    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    int xres = 0, yres = 0;
+    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 && cinfo.Y_density > 0) {
+        if (cinfo.density_unit == 1) {
+            xres = cinfo.X_density;
+            yres = cinfo.Y_density;
+        } else if (cinfo.density_unit == 2) {
+            xres = int(cinfo.X_density * 2.54 + 0.5);
+            yres = int(cinfo.Y_density * 2.54 + 0.5);
+        }
+    }
+    jpeg_start_decompress(&cinfo);
+    const int components = cinfo.output_components;
+    if ((grey && components != 1) || (!grey && components != (cmyk ? 4 : 3))) {
+        jpeg_destroy_decompress(&cinfo);
+        return fail(error, QStringLiteral("Cannot decode %1: unexpected colour layout").arg(path));
+    }
+    reader.pix = pixCreate(l_int32(w), l_int32(h), grey ? 8 : 32);
+    if (!reader.pix) {
+        jpeg_destroy_decompress(&cinfo);
+        return fail(error, QStringLiteral("Not enough memory to decode %1").arg(path));
+    }
+    if (!grey) pixSetSpp(reader.pix, 3);
+    row.resize(size_t(w) * size_t(components));
+    l_uint32* data = pixGetData(reader.pix);
+    const l_int32 wpl = pixGetWpl(reader.pix);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION y = cinfo.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+        l_uint32* line = data + qsizetype(y) * wpl;
+        const JSAMPLE* s = row.data();
+        if (grey) {
+            for (int64_t x = 0; x < w; ++x)
+                SET_DATA_BYTE(line, x, s[x]);
+        } else if (cmyk) {
+            for (int64_t x = 0; x < w; ++x, s += 4)
+                composeRGBPixel(inkToRgb(s[0], s[3], inverted), inkToRgb(s[1], s[3], inverted),
+                                inkToRgb(s[2], s[3], inverted), &line[x]);
+        } else {
+            for (int64_t x = 0; x < w; ++x, s += 3)
+                composeRGBPixel(s[0], s[1], s[2], &line[x]);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (!warnings.isEmpty())
+        qDebug().noquote() << QStringLiteral("JPEG %1 read with warnings: %2")
+                                  .arg(path, warnings.join(QStringLiteral("; ")));
+    PixImage result(reader.pix);
+    reader.pix = nullptr;
+    result.setResolution(xres, yres);
+    result.setResolutionUnit(2);
+    *image = std::move(result);
+    return true;
+}
+
+// ---- PNG, BMP and GIF through Qt's readers
+
+// The resolution a PNG declares in its pHYs chunk (before the image data).
+void pngResolution(const QByteArray& b, int* xres, int* yres)
+{
+    qsizetype at = 8;
+    while (at + 12 <= b.size()) {
+        const uint32_t length = be32(b, at);
+        const QByteArray type = b.mid(at + 4, 4);
+        if (type == "IDAT" || type == "IEND") return;
+        if (type == "pHYs" && length >= 9 && at + 17 <= b.size()) {
+            if (u8(b, at + 16) == 1) { // pixels per metre
+                *xres = dpiFromPixelsPerMetre(be32(b, at + 8));
+                *yres = dpiFromPixelsPerMetre(be32(b, at + 12));
+            }
+            return;
+        }
+        if (length > uint32_t(b.size())) return;
+        at += 12 + qsizetype(length);
+    }
+}
+
+void bmpResolution(const QByteArray& b, int* xres, int* yres)
+{
+    if (b.size() < 46 || le32(b, 14) < 40) return;
+    *xres = dpiFromPixelsPerMetre(le32(b, 38));
+    *yres = dpiFromPixelsPerMetre(le32(b, 42));
+}
+
+// An uncompressed BMP shorter than its rows (Qt's reader would leave the missing rows
+// undefined). Compressed files end where their codes say.
+bool bmpPixelsCutOff(const QByteArray& b)
+{
+    if (b.size() < 30) return true;
+    const uint32_t headerSize = le32(b, 14);
+    int64_t w = 0, h = 0, bpp = 0, compression = 0;
+    if (headerSize == 12) {
+        w = le16(b, 18);
+        h = le16(b, 20);
+        bpp = le16(b, 24);
+    } else {
+        if (b.size() < 34) return true;
+        w = int32_t(le32(b, 18));
+        h = int32_t(le32(b, 22));
+        bpp = le16(b, 28);
+        compression = le32(b, 30);
+    }
+    if (compression != 0 && compression != 3 && compression != 6) return false;
+    if (h < 0) h = -h;
+    const int64_t stride = ((w * bpp + 31) / 32) * 4;
+    return int64_t(le32(b, 10)) + stride * h > int64_t(b.size());
+}
+
+// Qt's BMP reader widens a colour field of fewer than 8 bits (16-bit files: 5 or 6 bits)
+// by a shift alone, so full intensity comes out as 248 or 252 and white paper grey. The
+// fields are widened again here to the full 0..255 range.
+void bmpWidenBitfields(const QByteArray& b, QImage* img)
+{
+    if (b.size() < 66 || le32(b, 14) < 40) return;
+    const uint32_t compression = le32(b, 30);
+    const uint32_t bpp = le16(b, 28);
+    if ((compression != 3 && compression != 6) || (bpp != 16 && bpp != 32)) return;
+    int bits[4] = {8, 8, 8, 8}; // red, green, blue, alpha
+    for (int c = 0; c < 4; ++c) {
+        if (c == 3 && (b.size() < 70 || (le32(b, 14) < 56 && compression != 6))) break;
+        const uint32_t mask = le32(b, 54 + 4 * c);
+        if (mask == 0) continue;
+        int n = 0;
+        for (uint32_t m = mask >> std::countr_zero(mask); m & 1; m >>= 1)
+            ++n;
+        bits[c] = n;
+    }
+    if (bits[0] >= 8 && bits[1] >= 8 && bits[2] >= 8 && bits[3] >= 8) return;
+    uint8_t table[4][256];
+    for (int c = 0; c < 4; ++c)
+        for (int v = 0; v < 256; ++v) {
+            const int n = bits[c];
+            if (n >= 8 || n <= 0) {
+                table[c][v] = uint8_t(v);
+                continue;
+            }
+            const int top = (1 << n) - 1;
+            const int field = std::min(v >> (8 - n), top);
+            table[c][v] = uint8_t((field * 255 + top / 2) / top);
+        }
+    const bool alpha = img->hasAlphaChannel();
+    img->convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < img->height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img->scanLine(y));
+        for (int x = 0; x < img->width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)],
+                            alpha ? table[3][qAlpha(p)] : 255);
+        }
+    }
+}
+
+bool isGreyColour(QRgb c)
+{
+    return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
+}
+
+QRgb ontoWhite(QRgb c)
+{
+    const int a = qAlpha(c);
+    if (a == 255) return c;
+    const auto blend = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+    return qRgb(blend(qRed(c)), blend(qGreen(c)), blend(qBlue(c)));
+}
+
+// The decoded image with every transparent part put onto white paper, in the form of a
+// page: palettes of black and white stay 1 bit, grey palettes and grey files (greySource)
+// become 8-bit grey, everything else RGB.
+PixImage pageFromQImage(QImage img, bool greySource)
+{
+    if (img.format() == QImage::Format_Indexed8 || img.depth() == 1) {
+        QList<QRgb> table = img.colorTable();
+        bool allGrey = !table.isEmpty();
+        for (QRgb& c : table) {
+            c = ontoWhite(c);
+            allGrey = allGrey && isGreyColour(c);
+        }
+        img.setColorTable(table);
+        if (img.depth() == 1 && allGrey && table.size() == 2) return PixImage::fromQImage(img);
+        if (allGrey || greySource)
+            return PixImage::fromQImage(img.convertToFormat(QImage::Format_Grayscale8));
+        return PixImage::fromQImage(img.convertToFormat(QImage::Format_RGB32));
+    }
+    if (img.hasAlphaChannel()) {
+        img.convertTo(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                line[x] = ontoWhite(line[x]);
+        }
+        img.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    if (greySource && !img.isGrayscale()) greySource = false;
+    if (greySource || img.format() == QImage::Format_Grayscale8 || img.format() == QImage::Format_Grayscale16)
+        return PixImage::fromQImage(img.convertToFormat(QImage::Format_Grayscale8));
+    return PixImage::fromQImage(img.convertToFormat(QImage::Format_RGB32));
+}
+
+bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error)
+{
+    // Qt refuses images above its own allocation limit; ours (TiffLimits) was checked
+    // before, and a 16-bit RGBA page takes 8 bytes a pixel.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int needed = int((TiffLimits::kMaxPagePixels * 8) >> 20);
+        if (QImageReader::allocationLimit() < needed) QImageReader::setAllocationLimit(needed);
+    });
+    const QByteArray format = kind == Kind::Png ? "png" : kind == Kind::Bmp ? "bmp" : "gif";
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(false);
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull())
+        return fail(error, QStringLiteral("Cannot decode %1: %2").arg(path, reader.errorString()));
+    if (!withinLimits(decoded.width(), decoded.height()))
+        return fail(error, sizeRefusal(path, decoded.width(), decoded.height()));
+    bool greySource = false;
+    int xres = 0, yres = 0;
+    if (kind == Kind::Png) {
+        const uint32_t colourType = u8(bytes, 25);
+        greySource = colourType == 0 || colourType == 4;
+        pngResolution(bytes, &xres, &yres);
+    } else if (kind == Kind::Bmp) {
+        bmpResolution(bytes, &xres, &yres);
+        bmpWidenBitfields(bytes, &decoded);
+    } else {
+        greySource = true; // a grey picture stays grey; checked on the pixels
+    }
+    PixImage result = pageFromQImage(std::move(decoded), greySource);
+    if (result.isNull()) return fail(error, QStringLiteral("Not enough memory to decode %1").arg(path));
+    result.setResolution(xres, yres);
+    result.setResolutionUnit(2);
+    *image = std::move(result);
+    return true;
+}
+} // namespace
+
+bool rasterDeclaredSize(const QByteArray& bytes, Kind kind, int64_t* width, int64_t* height)
+{
+    switch (kind) {
+    case Kind::Gif:
+        if (bytes.size() < 10) return false;
+        *width = le16(bytes, 6);
+        *height = le16(bytes, 8);
+        return true;
+    case Kind::Bmp: {
+        if (bytes.size() < 26) return false;
+        const uint32_t headerSize = le32(bytes, 14);
+        if (headerSize == 12) { // OS/2 1.x: 16-bit width and height
+            *width = le16(bytes, 18);
+            *height = le16(bytes, 20);
+            return true;
+        }
+        const int64_t h = int32_t(le32(bytes, 22));
+        *width = int32_t(le32(bytes, 18));
+        *height = h < 0 ? -h : h; // negative: stored top-down
+        return true;
+    }
+    case Kind::Png:
+        if (bytes.size() < 24 || bytes.mid(12, 4) != "IHDR") return false;
+        *width = be32(bytes, 16);
+        *height = be32(bytes, 20);
+        return true;
+    case Kind::Jpeg: {
+        // The first frame header (SOF0..SOF15 but DHT, JPG and DAC).
+        qsizetype at = 2;
+        while (at + 9 <= bytes.size()) {
+            if (u8(bytes, at) != 0xFF) return false;
+            const uint32_t marker = u8(bytes, at + 1);
+            if (marker == 0xFF) {
+                ++at;
+                continue;
+            }
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *height = u8(bytes, at + 5) << 8 | u8(bytes, at + 6);
+                *width = u8(bytes, at + 7) << 8 | u8(bytes, at + 8);
+                return true;
+            }
+            at += 2 + qsizetype(u8(bytes, at + 2) << 8 | u8(bytes, at + 3));
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error)
+{
+    PixImage::quietLeptonica();
+    int64_t w = 0, h = 0;
+    const bool declared = rasterDeclaredSize(bytes, kind, &w, &h);
+    if (declared && !withinLimits(w, h)) return fail(error, sizeRefusal(path, w, h));
+    // libjpeg finds the frame header itself past anything the quick look cannot follow.
+    if (kind == Kind::Jpeg) return readJpeg(bytes, path, image, error);
+    if (!declared) return fail(error, QStringLiteral("Cannot read %1 as an image").arg(path));
+    if (kind == Kind::Bmp && bmpPixelsCutOff(bytes))
+        return fail(error, QStringLiteral("Cannot decode %1: the pixel data is cut off").arg(path));
+    return readWithQt(bytes, kind, path, image, error);
+}
+} // namespace ImageFiles
