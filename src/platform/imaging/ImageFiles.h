@@ -25,6 +25,10 @@ int pageCount(const QString& path, QString* error = nullptr);
 
 // Decodes page n. tags may be null; a page of a non-TIFF file has no tags.
 bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error = nullptr);
+// The library warnings of the last TIFF page read on this thread that did not stop it (an
+// unknown tag, a tag of the wrong type or out of the file that was dropped...), one per
+// line, for the log.
+QString lastReadWarnings();
 
 enum class Format { Tiff, Jpeg, Bmp, Gif, Png };
 enum class TiffCompression { None, G4, Lzw, Deflate, Jpeg };

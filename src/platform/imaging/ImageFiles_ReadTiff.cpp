@@ -6,6 +6,11 @@
 #include <leptonica/allheaders.h>
 #include <tiffio.h>
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ImageFiles {
@@ -74,9 +79,281 @@ PIX* readGreyStrips(TIFF* tif, uint32_t w, uint32_t h, uint16_t bps, bool invert
     return pix;
 }
 
-// Every other page form (colour, palettes, tiles, 16 bits, YCbCr JPEG...) through the
-// library's RGBA reader; grey pages are turned back into grey and bilevel pages into 1 bit.
-PIX* readRgba(TIFF* tif, uint32_t w, uint32_t h, uint16_t photometric, uint16_t bps, QString* why)
+// The stored layout of a page, as its tags give it.
+struct TiffForm
+{
+    uint32_t w = 0, h = 0;
+    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
+    uint16_t compression = COMPRESSION_NONE, inkSet = INKSET_CMYK;
+    int colourSamples = 1; // samples before the extra ones
+    int alpha = -1;        // sample index of the alpha sample, -1 without one
+    bool associated = false;
+    bool hasRange = false;
+    double minValue = 0, maxValue = 1;
+};
+
+// Samples of one stored row, each turned into 0..255 (palette indices are kept as
+// they are), and the pages' colours made from them.
+class SampleDecoder
+{
+public:
+    explicit SampleDecoder(const TiffForm& f) : m_f(f)
+    {
+        if (f.sampleFormat == SAMPLEFORMAT_IEEEFP || f.bps > 16) return;
+        const uint32_t top = (1u << f.bps) - 1;
+        const bool index = f.photometric == PHOTOMETRIC_PALETTE;
+        const bool isSigned = f.sampleFormat == SAMPLEFORMAT_INT;
+        m_lut.resize(size_t(top) + 1);
+        for (uint32_t v = 0; v <= top; ++v) {
+            // Signed samples are shown as offset binary: the most negative value is black.
+            const uint32_t u = isSigned ? v ^ (1u << (f.bps - 1)) : v;
+            m_lut[v] = index ? uint16_t(v) : uint16_t((uint64_t(u) * 255 + top / 2) / top);
+        }
+    }
+
+    // Turns count packed samples at src into dst[0], dst[stride], ...
+    void unpack(const uint8_t* src, uint32_t count, int stride, uint16_t* dst) const
+    {
+        const uint16_t bps = m_f.bps;
+        if (m_f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+            for (uint32_t i = 0; i < count; ++i)
+                dst[size_t(i) * stride] = fromFloat(floatAt(src, i));
+            return;
+        }
+        if (bps == 8) {
+            for (uint32_t i = 0; i < count; ++i)
+                dst[size_t(i) * stride] = m_lut[src[i]];
+        } else if (bps == 16) {
+            for (uint32_t i = 0; i < count; ++i) {
+                uint16_t v;
+                std::memcpy(&v, src + 2 * size_t(i), 2);
+                dst[size_t(i) * stride] = m_lut[v];
+            }
+        } else if (bps == 32) {
+            const bool isSigned = m_f.sampleFormat == SAMPLEFORMAT_INT;
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t v;
+                std::memcpy(&v, src + 4 * size_t(i), 4);
+                if (isSigned) v ^= 0x80000000u;
+                dst[size_t(i) * stride] = uint16_t((uint64_t(v) * 255 + 0x7fffffffu) / 0xffffffffu);
+            }
+        } else {
+            // Other depths (1, 2, 4, 12...) are packed from the high bit down.
+            uint64_t bit = 0;
+            for (uint32_t i = 0; i < count; ++i, bit += bps) {
+                uint32_t v = 0;
+                for (uint16_t b = 0; b < bps; ++b) {
+                    const uint64_t at = bit + b;
+                    v = (v << 1) | ((src[at >> 3] >> (7 - (at & 7))) & 1u);
+                }
+                dst[size_t(i) * stride] = m_lut[v];
+            }
+        }
+    }
+
+    static bool supported(const TiffForm& f)
+    {
+        if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) return f.bps == 16 || f.bps == 32 || f.bps == 64;
+        if (f.sampleFormat != SAMPLEFORMAT_UINT && f.sampleFormat != SAMPLEFORMAT_INT &&
+            f.sampleFormat != SAMPLEFORMAT_VOID)
+            return false;
+        // 24-bit samples come byte-swapped by the library; they are left to the general reader.
+        return f.bps <= 16 || f.bps == 32;
+    }
+
+private:
+    double floatAt(const uint8_t* src, uint32_t i) const
+    {
+        if (m_f.bps == 64) {
+            double d;
+            std::memcpy(&d, src + 8 * size_t(i), 8);
+            return d;
+        }
+        if (m_f.bps == 32) {
+            float f;
+            std::memcpy(&f, src + 4 * size_t(i), 4);
+            return double(f);
+        }
+        uint16_t half;
+        std::memcpy(&half, src + 2 * size_t(i), 2);
+        const int exponent = (half >> 10) & 0x1f;
+        const int mantissa = half & 0x3ff;
+        double value = exponent == 0    ? std::ldexp(double(mantissa), -24)
+                       : exponent == 31 ? (mantissa ? std::nan("") : INFINITY)
+                                        : std::ldexp(double(mantissa | 0x400), exponent - 25);
+        return (half & 0x8000) ? -value : value;
+    }
+
+    uint16_t fromFloat(double v) const
+    {
+        const double span = m_f.maxValue - m_f.minValue;
+        double t = span > 0 ? (v - m_f.minValue) / span : 0.0;
+        if (!(t > 0)) t = 0; // also NaN
+        if (t > 1) t = 1;
+        return uint16_t(std::lround(t * 255));
+    }
+
+    const TiffForm& m_f;
+    std::vector<uint16_t> m_lut;
+};
+
+// Reads the page a band of rows at a time (a strip, or a row of tiles), each plane into
+// its own buffer, and hands every row to sink(y, planes) in stored order.
+template <typename Sink> bool readRows(TIFF* tif, const TiffForm& f, QString* why, Sink&& sink)
+{
+    const int planes = f.planar == PLANARCONFIG_SEPARATE ? f.spp : 1;
+    const tmsize_t line = TIFFScanlineSize(tif);
+    if (line <= 0) return false;
+    const bool tiled = TIFFIsTiled(tif);
+    uint32_t bandRows = f.h, tileW = 0;
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileW);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows);
+        if (tileW == 0 || bandRows == 0) return false;
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows);
+        if (bandRows == 0) return false;
+    }
+    bandRows = std::min(bandRows, f.h);
+    const uint64_t bandBytes = uint64_t(line) * bandRows;
+    const tmsize_t pieceBytes = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (pieceBytes <= 0 || bandBytes * planes > TiffLimits::kMaxStripBytes ||
+        uint64_t(pieceBytes) > TiffLimits::kMaxStripBytes) {
+        *why = QStringLiteral("its strips or tiles are too large to decode");
+        return false;
+    }
+    std::vector<std::vector<uint8_t>> band(static_cast<size_t>(planes),
+                                           std::vector<uint8_t>(static_cast<size_t>(bandBytes)));
+    std::vector<uint8_t> tile(tiled ? size_t(pieceBytes) : 0);
+    const tmsize_t tileRow = tiled ? TIFFTileRowSize(tif) : 0;
+    const uint64_t pixelBits = uint64_t(f.bps) * (planes == 1 ? f.spp : 1);
+    const uint32_t stripsPerPlane = TIFFNumberOfStrips(tif) / uint32_t(planes);
+    std::vector<const uint8_t*> rows(static_cast<size_t>(planes));
+    for (uint32_t y0 = 0; y0 < f.h; y0 += bandRows) {
+        const uint32_t count = std::min(bandRows, f.h - y0);
+        for (int p = 0; p < planes; ++p) {
+            uint8_t* into = band[size_t(p)].data();
+            if (!tiled) {
+                const uint32_t strip = y0 / bandRows + uint32_t(p) * stripsPerPlane;
+                if (TIFFReadEncodedStrip(tif, strip, into, tmsize_t(count) * line) < 0) return false;
+                continue;
+            }
+            for (uint32_t x = 0; x < f.w; x += tileW) {
+                if (TIFFReadTile(tif, tile.data(), x, y0, 0, tsample_t(p)) < 0) return false;
+                const uint64_t at = x * pixelBits / 8;
+                const size_t bytes = size_t(std::min<uint64_t>(uint64_t(tileRow), uint64_t(line) - at));
+                for (uint32_t r = 0; r < count; ++r)
+                    std::memcpy(into + size_t(r) * size_t(line) + at,
+                                tile.data() + size_t(r) * size_t(tileRow), bytes);
+            }
+        }
+        for (uint32_t r = 0; r < count; ++r) {
+            for (int p = 0; p < planes; ++p)
+                rows[size_t(p)] = band[size_t(p)].data() + size_t(r) * size_t(line);
+            sink(y0 + r, rows.data());
+        }
+    }
+    return true;
+}
+
+uint8_t onWhite(uint32_t c, uint32_t a, bool associated)
+{
+    // Transparent parts show the white paper under them.
+    if (associated) return uint8_t(std::min<uint32_t>(255, c + 255 - a));
+    return uint8_t((c * a + 255 * (255 - a) + 127) / 255);
+}
+
+// Grey, palette, RGB and CMYK pages of any sample depth and layout, decoded through
+// the strip and tile interface.
+PIX* readSamples(TIFF* tif, const TiffForm& f, QString* why)
+{
+    const SampleDecoder decoder(f);
+    const bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
+    const bool palette = f.photometric == PHOTOMETRIC_PALETTE;
+    const bool cmyk = f.photometric == PHOTOMETRIC_SEPARATED;
+    std::vector<uint8_t> red, green, blue;
+    bool greyMap = true, blackWhiteMap = true;
+    if (palette) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) {
+            *why = QStringLiteral("its palette is missing");
+            return nullptr;
+        }
+        const size_t n = size_t(1) << f.bps;
+        bool wide = false; // some writers store 8-bit values in the 16-bit map
+        for (size_t i = 0; i < n; ++i)
+            wide = wide || r[i] > 255 || g[i] > 255 || b[i] > 255;
+        const auto to8 = [wide](uint16_t v) {
+            return uint8_t(wide ? (uint32_t(v) * 255 + 32767) / 65535 : v);
+        };
+        red.resize(n), green.resize(n), blue.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            red[i] = to8(r[i]), green[i] = to8(g[i]), blue[i] = to8(b[i]);
+            greyMap = greyMap && red[i] == green[i] && green[i] == blue[i];
+            blackWhiteMap = blackWhiteMap && greyMap && (red[i] == 0 || red[i] == 255);
+        }
+    }
+    const bool greyOut = grey || (palette && greyMap);
+    PIX* pix = pixCreate(l_int32(f.w), l_int32(f.h), greyOut ? 8 : 32);
+    if (!pix) return nullptr;
+    if (!greyOut) pixSetSpp(pix, 3);
+    l_uint32* data = pixGetData(pix);
+    const l_int32 wpl = pixGetWpl(pix);
+    const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
+    const int planes = f.planar == PLANARCONFIG_SEPARATE ? f.spp : 1;
+    std::vector<uint16_t> s(size_t(f.w) * f.spp);
+    const auto toRow = [&](uint32_t y, const uint8_t* const* rows) {
+        if (planes == 1)
+            decoder.unpack(rows[0], f.w * f.spp, 1, s.data());
+        else
+            for (int p = 0; p < planes; ++p)
+                decoder.unpack(rows[p], f.w, f.spp, s.data() + p);
+        l_uint32* out = data + size_t(y) * size_t(wpl);
+        for (uint32_t x = 0; x < f.w; ++x) {
+            const uint16_t* v = s.data() + size_t(x) * f.spp;
+            const uint32_t a = f.alpha >= 0 ? v[f.alpha] : 255;
+            if (grey) {
+                uint32_t g = invert ? 255 - v[0] : v[0];
+                SET_DATA_BYTE(out, x, a == 255 ? g : onWhite(g, a, f.associated));
+                continue;
+            }
+            uint32_t r, g, b;
+            if (palette) {
+                r = red[v[0]], g = green[v[0]], b = blue[v[0]];
+            } else if (cmyk) {
+                const uint32_t k = 255 - v[3];
+                r = ((255 - v[0]) * k + 127) / 255, g = ((255 - v[1]) * k + 127) / 255,
+                b = ((255 - v[2]) * k + 127) / 255;
+            } else {
+                r = v[0], g = v[1], b = v[2];
+            }
+            if (a != 255)
+                r = onWhite(r, a, f.associated), g = onWhite(g, a, f.associated),
+                b = onWhite(b, a, f.associated);
+            if (greyOut)
+                SET_DATA_BYTE(out, x, r);
+            else
+                composeRGBPixel(l_int32(r), l_int32(g), l_int32(b), &out[x]);
+        }
+    };
+    if (!readRows(tif, f, why, toRow)) {
+        pixDestroy(&pix);
+        return nullptr;
+    }
+    // A bilevel page stays bilevel.
+    if ((grey && f.bps == 1 && f.alpha < 0) || (palette && f.bps == 1 && blackWhiteMap)) {
+        PIX* bits = pixThresholdToBinary(pix, 128);
+        pixDestroy(&pix);
+        return bits;
+    }
+    return pix;
+}
+
+// Forms the sample reader does not know (YCbCr, CIE Lab, LogLuv, old-style JPEG, other
+// ink sets...) through the library's RGBA reader, in stored order; grey pages are turned
+// back into grey and bilevel pages into 1 bit.
+PIX* readRgba(TIFF* tif, const TiffForm& f, QString* why)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) {
@@ -85,29 +362,33 @@ PIX* readRgba(TIFF* tif, uint32_t w, uint32_t h, uint16_t photometric, uint16_t 
     }
     std::vector<uint32_t> raster;
     try {
-        raster.resize(size_t(w) * h);
+        raster.resize(size_t(f.w) * f.h);
     } catch (const std::bad_alloc&) {
-        *why = QStringLiteral("not enough memory for a %1 x %2 page").arg(w).arg(h);
+        *why = QStringLiteral("not enough memory for a %1 x %2 page").arg(f.w).arg(f.h);
         return nullptr;
     }
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) return nullptr;
-    PIX* rgb = pixCreate(l_int32(w), l_int32(h), 32);
+    // Asking for the page's own orientation gives the rows as stored, top row first.
+    if (!TIFFReadRGBAImageOriented(tif, f.w, f.h, raster.data(), f.orientation, 0)) return nullptr;
+    PIX* rgb = pixCreate(l_int32(f.w), l_int32(f.h), 32);
     if (!rgb) return nullptr;
     pixSetSpp(rgb, 3);
     l_uint32* data = pixGetData(rgb);
     const l_int32 wpl = pixGetWpl(rgb);
-    for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t y = 0; y < f.h; ++y) {
         l_uint32* line = data + qsizetype(y) * wpl;
-        const uint32_t* src = raster.data() + size_t(y) * w;
-        for (uint32_t x = 0; x < w; ++x)
-            composeRGBPixel(l_int32(TIFFGetR(src[x])), l_int32(TIFFGetG(src[x])), l_int32(TIFFGetB(src[x])),
-                            &line[x]);
+        const uint32_t* src = raster.data() + size_t(y) * f.w;
+        for (uint32_t x = 0; x < f.w; ++x) {
+            // The library gives colours multiplied by their alpha.
+            const uint32_t a = TIFFGetA(src[x]);
+            composeRGBPixel(onWhite(TIFFGetR(src[x]), a, true), onWhite(TIFFGetG(src[x]), a, true),
+                            onWhite(TIFFGetB(src[x]), a, true), &line[x]);
+        }
     }
-    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
     if (!grey) return rgb;
     PIX* g = pixConvertRGBToLuminance(rgb);
     pixDestroy(&rgb);
-    if (g && bps == 1) {
+    if (g && f.bps == 1) {
         PIX* b = pixThresholdToBinary(g, 128);
         pixDestroy(&g);
         return b;
@@ -115,56 +396,162 @@ PIX* readRgba(TIFF* tif, uint32_t w, uint32_t h, uint16_t photometric, uint16_t 
     return g;
 }
 
+// The stored rows turned the way the orientation tag says the page is seen.
+PIX* oriented(PIX* pix, uint16_t orientation)
+{
+    PIX* out = nullptr;
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        out = pixFlipLR(nullptr, pix);
+        break;
+    case ORIENTATION_BOTRIGHT:
+        out = pixRotate180(nullptr, pix);
+        break;
+    case ORIENTATION_BOTLEFT:
+        out = pixFlipTB(nullptr, pix);
+        break;
+    case ORIENTATION_LEFTTOP: // rows are columns: transposed
+        out = pixRotate90(pix, 1);
+        if (out) pixFlipLR(out, out);
+        break;
+    case ORIENTATION_RIGHTTOP:
+        out = pixRotate90(pix, 1);
+        break;
+    case ORIENTATION_RIGHTBOT:
+        out = pixRotate90(pix, 1);
+        if (out) pixFlipTB(out, out);
+        break;
+    case ORIENTATION_LEFTBOT:
+        out = pixRotate90(pix, -1);
+        break;
+    default:
+        return pix;
+    }
+    pixDestroy(&pix);
+    return out;
+}
+
+bool readForm(TIFF* tif, TiffForm* f)
+{
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f->w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f->h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f->bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f->spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f->planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &f->sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &f->compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &f->inkSet);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f->orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f->photometric)) f->photometric = PHOTOMETRIC_MINISWHITE;
+    if (f->orientation < ORIENTATION_TOPLEFT || f->orientation > ORIENTATION_LEFTBOT)
+        f->orientation = ORIENTATION_TOPLEFT;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    f->colourSamples = int(f->spp) - int(extraCount);
+    if (extra && extraCount > 0 && f->colourSamples >= 1 &&
+        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
+        f->alpha = f->colourSamples;
+        f->associated = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    if (f->sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        double low = 0, high = 0;
+        if (TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &low) &&
+            TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &high) && std::isfinite(low) && std::isfinite(high) &&
+            high > low) {
+            f->minValue = low, f->maxValue = high, f->hasRange = true;
+        }
+    }
+    return f->spp >= 1 && f->spp <= TiffLimits::kMaxSamplesPerPixel && f->bps >= 1 &&
+           f->bps <= TiffLimits::kMaxBitsPerSample;
+}
+
+// True when readSamples decodes this form; the rest goes through the RGBA reader.
+bool samplesReadable(const TiffForm& f)
+{
+    if (!SampleDecoder::supported(f)) return false;
+    if (f.compression == COMPRESSION_OJPEG) return false;
+    switch (f.photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        return f.colourSamples >= 1;
+    case PHOTOMETRIC_RGB:
+        return f.colourSamples >= 3;
+    case PHOTOMETRIC_PALETTE:
+        return f.colourSamples >= 1 && f.bps <= 16 && f.sampleFormat != SAMPLEFORMAT_IEEEFP;
+    case PHOTOMETRIC_SEPARATED:
+        return f.inkSet == INKSET_CMYK && f.colourSamples >= 4;
+    default:
+        return false;
+    }
+}
+
+thread_local QString t_warnings;
 } // namespace
+
+QString lastReadWarnings()
+{
+    return t_warnings;
+}
 
 bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
 {
+    t_warnings.clear();
     TiffHandle handle(path, "r");
     if (!handle.isOpen())
         return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
     TIFF* tif = handle.get();
+    // Only the library's errors refuse the page; its warnings (an unknown tag, a tag of
+    // the wrong type that it drops) are passed on for the log.
+    const auto keepWarnings = [&handle] {
+        QStringList lines = handle.warnings();
+        lines.removeDuplicates(); // the first page's are reported again when it is selected
+        t_warnings = lines.join(QLatin1Char('\n'));
+    };
     if (page < 1 || page > TiffLimits::kMaxPages || !TIFFSetDirectory(tif, tdir_t(page - 1)) ||
-        handle.errorCount() > 0)
+        handle.libraryErrorCount() > 0)
         return failTiff(error,
                         handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
-    uint32_t w = 0, h = 0;
-    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
-    if (w == 0 || h == 0 || w > TiffLimits::kMaxImageSide || h > TiffLimits::kMaxImageSide ||
-        uint64_t(w) * h > TiffLimits::kMaxPagePixels)
+    TiffForm f;
+    const bool formOk = readForm(tif, &f);
+    if (f.w == 0 || f.h == 0 || f.w > TiffLimits::kMaxImageSide || f.h > TiffLimits::kMaxImageSide ||
+        uint64_t(f.w) * f.h > TiffLimits::kMaxPagePixels)
         return failTiff(error, QStringLiteral("Page %1 of %2 has an unusable size (%3 x %4 pixels)")
                                    .arg(page)
                                    .arg(path)
-                                   .arg(w)
-                                   .arg(h));
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
-    // Pages stored upright in strips are read as they are; the library's general reader
-    // handles every other layout and orientation.
-    const bool greyForm = (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK) &&
-                          spp == 1 && (bps == 1 || bps == 8) && !TIFFIsTiled(tif) &&
-                          orientation == ORIENTATION_TOPLEFT;
+                                   .arg(f.w)
+                                   .arg(f.h));
+    // 1-bit and 8-bit grey pages in strips are read straight into a Pix of their depth.
+    const bool greyForm =
+        formOk && (f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK) &&
+        f.spp == 1 && (f.bps == 1 || f.bps == 8) && f.sampleFormat == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif);
     QString why;
-    PIX* pix = greyForm
-                   ? readGreyStrips(tif, w, h, bps, (photometric == PHOTOMETRIC_MINISBLACK) == (bps == 1))
-                   : readRgba(tif, w, h, photometric, bps, &why);
-    if (!pix || handle.errorCount() > 0) {
+    PIX* pix = nullptr;
+    if (!formOk)
+        why = QStringLiteral("%1 samples of %2 bits per pixel are not supported").arg(f.spp).arg(f.bps);
+    else if (greyForm)
+        pix = readGreyStrips(tif, f.w, f.h, f.bps, (f.photometric == PHOTOMETRIC_MINISBLACK) == (f.bps == 1));
+    else if (samplesReadable(f))
+        pix = readSamples(tif, f, &why);
+    else
+        pix = readRgba(tif, f, &why);
+    if (!pix || handle.libraryErrorCount() > 0) {
         if (pix) pixDestroy(&pix);
         const QString what = QStringLiteral("Cannot decode page %1 of %2").arg(page).arg(path);
         return failTiff(error, handle.failure(why.isEmpty() ? what : what + QStringLiteral(": ") + why));
     }
+    pix = oriented(pix, f.orientation);
+    if (!pix) return failTiff(error, QStringLiteral("Cannot decode page %1 of %2").arg(page).arg(path));
     PixImage result(pix);
     float xres = 0, yres = 0;
     uint16_t unit = RESUNIT_INCH;
     TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
     TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yres);
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    result.setResolution(xres > 0 ? double(xres) : 0.0, yres > 0 ? double(yres) : 0.0);
+    const auto usable = [](float r) { return std::isfinite(r) && r > 0 && r < 1e6f ? double(r) : 0.0; };
+    // A page seen turned a quarter has its across and down resolutions swapped.
+    if (f.orientation >= ORIENTATION_LEFTTOP && f.orientation <= ORIENTATION_LEFTBOT) std::swap(xres, yres);
+    result.setResolution(usable(xres), usable(yres));
     result.setResolutionUnit(unit);
     if (tags) {
         tags->clear();
@@ -173,8 +560,8 @@ bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags
             if (TIFFGetField(tif, tag, &text) && text) tags->insert(tag, QString::fromLatin1(text));
         }
     }
+    keepWarnings();
     *image = std::move(result);
     return true;
 }
-
 } // namespace ImageFiles

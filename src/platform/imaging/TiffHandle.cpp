@@ -29,7 +29,9 @@ void TiffHandle::silenceDefaultHandlers()
 
 int TiffHandle::onMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
-    static_cast<TiffHandle*>(user)->m_messages.append(formatMessage(module, fmt, ap));
+    auto* handle = static_cast<TiffHandle*>(user);
+    handle->m_messages.append(formatMessage(module, fmt, ap));
+    ++handle->m_libraryErrors;
     return 1; // handled: the process-wide handler is not called
 }
 
@@ -41,8 +43,9 @@ int TiffHandle::onWarning(TIFF*, void* user, const char* module, const char* fmt
     const bool damage = message.contains(QLatin1String("IO error during reading")) ||
                         message.contains(QLatin1String("Out of memory reading")) ||
                         message.contains(QLatin1String("Sanity check on size"));
-    static_cast<TiffHandle*>(user)->m_messages.append(damage ? message
-                                                             : QStringLiteral("warning: ") + message);
+    auto* handle = static_cast<TiffHandle*>(user);
+    handle->m_messages.append(damage ? message : QStringLiteral("warning: ") + message);
+    handle->m_warnings.append(message);
     return 1;
 }
 

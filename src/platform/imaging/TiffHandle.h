@@ -29,6 +29,11 @@ public:
     QString failure(const QString& what) const;
     // Number of library errors (not warnings) since opening.
     int errorCount() const;
+    // Number of errors the library itself reported, leaving out the warnings counted as
+    // errors above: enough to tell whether the pixels of a page could be decoded.
+    int libraryErrorCount() const { return m_libraryErrors; }
+    // Every warning of the library since opening, also those counted as errors above.
+    const QStringList& warnings() const { return m_warnings; }
 
     // Stops libtiff from writing to standard error through its process-wide handlers.
     static void silenceDefaultHandlers();
@@ -40,4 +45,6 @@ private:
     TIFF* m_tif = nullptr;
     QString m_path;
     QStringList m_messages;
+    QStringList m_warnings;
+    int m_libraryErrors = 0;
 };
