@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ProfileFile {
@@ -43,6 +46,9 @@ struct Document
     }
 };
 
+// What the file system tells of a file without reading it. The change time moves on
+// every write and cannot be set back, so a program that rewrites the file in place and
+// puts the old modification time back (a copy that keeps times) still shows.
 struct Stamp
 {
     bool exists = false;
@@ -50,8 +56,25 @@ struct Stamp
     ino_t ino = 0;
     off_t size = 0;
     long long mtimeNs = 0;
+    long long ctimeNs = 0;
     bool operator==(const Stamp&) const = default;
 };
+
+// A second write within the file system's time step leaves the stamp as it was: a few
+// milliseconds on a local disk, whole seconds on some file servers, two seconds on FAT.
+// While the file's last change is this recent, seen from when it was last read, the
+// stamp alone is not trusted and the contents are compared as well: before every write,
+// and for reads at most once a recheck interval, so that loading many sections from a
+// large file just written does not read the whole file once a section.
+constexpr long long kUnsureStampNs = 3'000'000'000LL;
+constexpr long long kRecheckNs = 200'000'000LL;
+
+long long nowNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 
 enum class OpKind { WriteKey, WriteSection, DeleteKey, DeleteSection };
 
@@ -68,6 +91,8 @@ struct FileState
 {
     Document doc;
     Stamp stamp;
+    QByteArray bytes;       // the file's contents as last read or written
+    long long readAtNs = 0; // the clock just before those contents were read or written
     bool parsed = false;
     int batchDepth = 0;
     QList<Op> pending; // applied to doc, not yet on disk
@@ -112,6 +137,7 @@ Stamp stampOf(const QString& path)
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return s;
 }
 
@@ -210,19 +236,37 @@ void apply(Document& doc, const Op& op)
     }
 }
 
-// Reads the file again when it changed on disk, replaying the changes not yet written.
-void refresh(FileState& st, const QString& path)
+// True when a change made after the file was last read could have left its stamp as it
+// was: the file's last change (of its contents or of its times) lies within a time step
+// of that read.
+bool stampUnsure(const FileState& st)
 {
+    return st.stamp.exists && std::max(st.stamp.mtimeNs, st.stamp.ctimeNs) + kUnsureStampNs >= st.readAtNs;
+}
+
+// Reads the file again when it changed on disk, replaying the changes not yet written.
+// Before a write (beforeWrite) an unsure stamp is always checked against the contents,
+// so a write never puts back what another program has just changed.
+void refresh(FileState& st, const QString& path, bool beforeWrite = false)
+{
+    const long long readAt = nowNs();
     const Stamp now = stampOf(path);
-    if (st.parsed && now == st.stamp) return;
-    Document doc;
+    const bool sameStamp = st.parsed && now == st.stamp;
+    if (sameStamp &&
+        (!stampUnsure(st) || (!beforeWrite && readAt >= st.readAtNs && readAt - st.readAtNs < kRecheckNs)))
+        return;
+    QByteArray bytes;
     if (now.exists) {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) doc = parse(f.readAll());
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
     }
+    st.readAtNs = readAt;
+    if (sameStamp && bytes == st.bytes) return; // unchanged, and now known to be
+    Document doc = parse(bytes);
     for (const Op& op : st.pending)
         apply(doc, op);
     st.doc = std::move(doc);
+    st.bytes = std::move(bytes);
     st.stamp = now;
     st.parsed = true;
 }
@@ -328,15 +372,22 @@ bool flush(FileState& st, const QString& path)
     FileLock lock(path);
     bool ok = lock.ok();
     if (!ok) fail(QStringLiteral("Cannot lock ") + path + QStringLiteral(": ") + lock.error());
+    QByteArray written;
+    long long writtenAt = 0;
     if (ok) {
-        refresh(st, path);
-        ok = replaceFile(path, serialize(st.doc));
+        refresh(st, path, true);
+        written = serialize(st.doc);
+        writtenAt = nowNs();
+        ok = replaceFile(path, written);
     }
     st.pending.clear();
-    if (ok)
+    if (ok) {
         st.stamp = stampOf(path);
-    else
+        st.bytes = std::move(written);
+        st.readAtNs = writtenAt;
+    } else {
         st.parsed = false; // the file is the truth: read it again
+    }
     return ok;
 }
 

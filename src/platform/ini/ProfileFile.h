@@ -5,7 +5,9 @@
 // - Sections and keys are matched without regard to case; a key's value is the text
 //   after the first "="; lines without "=" are ignored by every read.
 // - Each file is parsed once and kept in memory; it is read again only when it changed
-//   on disk (another process wrote it).
+//   on disk (another process wrote it). A change shows in the file's identity, size,
+//   modification or change time; for a few seconds after the file's last change, when a
+//   second change could still carry the same times, its contents are compared as well.
 // - Every write is atomic: the new file is written beside the old one, flushed to disk
 //   and renamed over it, so a crash or a full disk never leaves a half-written file.
 //   A lock file (".<name>.lock" beside the file) is held around each read-modify-write,
