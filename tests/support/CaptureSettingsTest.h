@@ -33,7 +33,9 @@ protected:
     }
     // Loads the settings again with the job's keys ("Key=Value" lines joined by CR LF).
     void useJob(const QByteArray& jobKeys) { useSettings(QByteArray(), jobKeys); }
-    // The same with extra [Settings] keys ("Key=Value" lines joined by CR LF).
+    // The same with extra [Settings] keys ("Key=Value" lines joined by CR LF). With
+    // "Use Batch Scanning Interface=False" among them the current job is the personal job,
+    // which gives built-in defaults: the job keys are then in the stored job "Scan".
     void useSettings(const QByteArray& settingsKeys, const QByteArray& jobKeys)
     {
         InstallSettings(nullptr);
