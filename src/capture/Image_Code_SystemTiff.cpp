@@ -319,8 +319,7 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
     if (!result.ok() || !page.ok()) return false;
     if (progress)
         progress->ShowDialog(QStringLiteral("Converting TIFF"), true,
-                             QStringLiteral("Converting ") + shownName, true, pages, false,
-                             kProgressCloseDelay, true);
+                             QStringLiteral("Converting ") + shownName, true, pages, false, 0, false);
     const auto finish = [progress](bool ok) {
         if (progress)
             progress->Complete(ok ? QStringLiteral("TIFF Converted")

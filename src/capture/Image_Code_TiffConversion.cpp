@@ -254,6 +254,7 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
     }
     if (!encoded.isEmpty()) queue.start(ConversionWorkers());
 
+    const int step = std::max(1, count / 100);
     TiffFile::PageWriter writer;
     if (!writer.open(result, source, count, &outcome.error)) return outcome;
     for (int p = 1; p <= count; ++p) {
@@ -299,7 +300,8 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
             }
             QFile::resize(queue.file(index), 0);
         }
-        if (progress && p < count)
+        // A hundred steps at most: each one lets the window draw itself.
+        if (progress && p < count && p % step == 0)
             progress->UpdateStatus(QStringLiteral("Page %1 of %2").arg(p).arg(count), p);
     }
     queue.stop();

@@ -1,5 +1,6 @@
 #include "mainwindow/Main_FormDocumentRules.h"
 
+#include "capture/Image_Code_Files.h"
 #include "foundation/MsgBox.h"
 
 #include <QFileInfo>
@@ -53,6 +54,12 @@ bool DeletesInputFile(const QString& InputFilePath)
     QString path = InputFilePath;
     path.replace(u'\\', u'/');
     return path.contains(QStringLiteral("/Workflow/"), Qt::CaseInsensitive);
+}
+
+bool ShowsConversionProgress(int32_t fileType, qint64 fileBytes)
+{
+    return fileType == Image_Code::PdfFile ||
+           (fileType == Image_Code::TifFile && fileBytes >= kLargeTiffBytes);
 }
 
 bool StartsNewQAMarks(const CurrentDocumentState& doc)

@@ -46,6 +46,12 @@ DeleteBatchAction AfterDisplay(const CurrentDocumentState& doc, bool open_only, 
 // taken from a workflow folder.
 bool DeletesInputFile(const QString& InputFilePath);
 
+// Whether the load shows the conversion in a progress window (with Cancel for a TIFF):
+// every PDF, and a TIFF (file type 1) of at least kLargeTiffBytes. A smaller TIFF is
+// converted before the window could be seen.
+inline constexpr qint64 kLargeTiffBytes = 4 * 1024 * 1024;
+bool ShowsConversionProgress(int32_t fileType, qint64 fileBytes);
+
 // ---- Displaying ----------------------------------------------------------------------
 
 // Whether the display starts the QA marks afresh (an empty collection): always, but for a

@@ -105,9 +105,11 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     });
     step(proc, [&] {
         const int32_t resolution = job ? job->PDFImportResolution() : 0;
-        // Rendering a PDF can take seconds: its pages are counted off in the progress window.
+        // Rendering a PDF, or converting a large TIFF from another program, can take seconds:
+        // the pages are counted off in the progress window (a TIFF's with Cancel).
         std::unique_ptr<Progress_Dialog> progress;
-        if (Image_Code::GetImageFileType(VcFilename) == Image_Code::PdfFile)
+        if (Rules::ShowsConversionProgress(Image_Code::GetImageFileType(VcFilename),
+                                           QFileInfo(VcFilename).size()))
             progress = std::make_unique<Progress_Dialog>(this);
         if (!Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP, 0, QString(), QString(),
                                       progress.get()))
