@@ -250,7 +250,8 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
     case PngFile:
         return ConvertImageToTIFF(input, output, control, importResolution);
     case PdfFile:
-        return PDF_Code::ConvertPdfToTiff(input, output, importResolution, progress);
+        return PDF_Code::ConvertPdfToTiff(input, output, importResolution, progress, errorsFolder,
+                                          displayName);
     default:
         return failed(QStringLiteral("ConvertToTif"),
                       QStringLiteral("%1 is not a file type that can be converted").arg(input));

@@ -2,21 +2,39 @@
 
 #include "platform/imaging/TiffLimits.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QTemporaryFile>
 
 // qpdf's smart-pointer transition: use its std::shared_ptr interface only.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
 namespace {
+// A pixel is coloured when its channels differ by more than this.
+constexpr int kColourSpread = 24;
+// Grey values that are neither near black nor near white, and how much of a page they
+// may cover for it to count as black and white.
+constexpr int kMidGreyLow = 64;
+constexpr int kMidGreyHigh = 191;
+constexpr int kMaxMidGreyPercent = 8;
+// Levels of /Pages nodes above a page beyond which the file is rendered from a copy with
+// a flat page tree (real files nest a few levels; the renderer spins for minutes on
+// thousands).
+constexpr int kMaxPageTreeDepth = 64;
+// Levels walked up from a page at most (a /Parent chain may loop).
+constexpr int kMaxWalk = 1 << 20;
+
 bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
@@ -63,25 +81,91 @@ struct PdfPages::Data
 {
     QString path;
     QPdfDocument document;
-    // qpdf reads the page objects; it is opened on the first question about images.
-    mutable std::unique_ptr<QPDF> pdf;
-    mutable std::vector<QPDFPageObjectHelper> pages;
-    mutable bool pdfTried = false;
+    // qpdf reads the page objects (the page tree and the images of each page).
+    std::unique_ptr<QPDF> pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    // The file the renderer reads when the page tree had to be flattened.
+    std::unique_ptr<QTemporaryFile> flattened;
 
-    bool openObjects() const
+    // Opens the objects with qpdf; false when qpdf cannot read the file (the renderer
+    // may still, and decides).
+    bool openObjects()
     {
-        if (pdfTried) return pdf != nullptr;
-        pdfTried = true;
         try {
             auto p = std::make_unique<QPDF>();
             p->setSuppressWarnings(true);
             p->processFile(QFile::encodeName(path).constData());
             pages = QPDFPageDocumentHelper(*p).getAllPages();
             pdf = std::move(p);
+            return true;
         } catch (const std::exception&) {
             pages.clear();
+            pdf.reset();
+            return false;
         }
-        return pdf != nullptr;
+    }
+
+    // How deep the page tree nests above its deepest page (counted up to limit + 1).
+    int treeDepth(int limit) const
+    {
+        int deepest = 0;
+        for (const QPDFPageObjectHelper& page : pages) {
+            int depth = 0;
+            QPDFObjectHandle node =
+                const_cast<QPDFPageObjectHelper&>(page).getObjectHandle().getKey("/Parent");
+            while (node.isDictionary() && depth <= limit) {
+                ++depth;
+                node = node.getKey("/Parent");
+            }
+            deepest = std::max(deepest, depth);
+            if (deepest > limit) break;
+        }
+        return deepest;
+    }
+
+    // A copy of the file whose pages hang directly below one /Pages node (the attributes
+    // they inherited copied onto them): the renderer spins on a deeply nested tree.
+    bool flatten()
+    {
+        try {
+            // The attributes a page inherits from its tree, copied onto the page (qpdf's own
+            // copy recurses once per level and overflows the stack on such trees).
+            for (QPDFPageObjectHelper& page : pages) {
+                QPDFObjectHandle object = page.getObjectHandle();
+                for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
+                    if (object.hasKey(key)) continue;
+                    QPDFObjectHandle node = object.getKey("/Parent");
+                    for (int level = 0; node.isDictionary() && level <= kMaxWalk; ++level) {
+                        if (node.hasKey(key)) {
+                            object.replaceKey(key, node.getKey(key));
+                            break;
+                        }
+                        node = node.getKey("/Parent");
+                    }
+                }
+            }
+            QPDFObjectHandle kids = QPDFObjectHandle::newArray();
+            QPDFObjectHandle node = pdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+            for (QPDFPageObjectHelper& page : pages) {
+                QPDFObjectHandle object = page.getObjectHandle();
+                object.replaceKey("/Parent", node);
+                kids.appendItem(object);
+            }
+            node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+            node.replaceKey("/Kids", kids);
+            node.replaceKey("/Count", QPDFObjectHandle::newInteger(int64_t(pages.size())));
+            pdf->getRoot().replaceKey("/Pages", node);
+            auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                         QStringLiteral("/velmora-flat-XXXXXX.pdf"));
+            if (!file->open()) return false;
+            file->close();
+            QPDFWriter writer(*pdf, QFile::encodeName(file->fileName()).constData());
+            writer.write();
+            flattened = std::move(file);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 };
 
@@ -93,9 +177,25 @@ bool PdfPages::open(const QString& path, QString* error)
     d = std::make_unique<Data>();
     d->path = path;
     if (!QFileInfo(path).isFile()) return fail(error, QStringLiteral("File not found: %1").arg(path));
-    const QPdfDocument::Error e = d->document.load(path);
+    QString renderFrom = path;
+    if (d->openObjects()) {
+        if (int(d->pages.size()) > TiffLimits::kMaxPages)
+            return fail(error,
+                        QStringLiteral("%1 has more than %2 pages").arg(path).arg(TiffLimits::kMaxPages));
+        if (d->treeDepth(kMaxPageTreeDepth) > kMaxPageTreeDepth) {
+            if (!d->flatten())
+                return fail(error, QStringLiteral("%1: the page tree is nested more than %2 deep")
+                                       .arg(path)
+                                       .arg(kMaxPageTreeDepth));
+            renderFrom = d->flattened->fileName();
+        }
+    }
+    const QPdfDocument::Error e = d->document.load(renderFrom);
     if (e != QPdfDocument::Error::None) return fail(error, QStringLiteral("%1: %2").arg(path, loadError(e)));
     if (d->document.pageCount() < 1) return fail(error, QStringLiteral("%1 has no pages").arg(path));
+    // qpdf's page list must be the renderer's, page for page; it is not when one reader
+    // skipped a broken page that the other kept. The images are then not known.
+    if (d->pdf && int(d->pages.size()) != d->document.pageCount()) d->pages.clear();
     return true;
 }
 
@@ -111,29 +211,34 @@ QSizeF PdfPages::pageSize(int page) const
 
 bool PdfPages::largestImage(int page, PageImage* image) const
 {
-    if (!d->openObjects() || page < 0 || size_t(page) >= d->pages.size()) return false;
+    if (page < 0 || size_t(page) >= d->pages.size()) return false;
     try {
         PageImage best;
         bool allBilevel = true;
-        for (auto& [name, object] : d->pages[size_t(page)].getImages()) {
-            QPDFObjectHandle dict = object.getDict();
-            QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
-            if (!w.isInteger() || !h.isInteger()) continue;
-            const long long width = w.getIntValue(), height = h.getIntValue();
-            if (width <= 0 || height <= 0 || width > TiffLimits::kMaxImageSide ||
-                height > TiffLimits::kMaxImageSide)
-                continue;
-            QPDFObjectHandle bpc = dict.getKey("/BitsPerComponent");
-            QPDFObjectHandle mask = dict.getKey("/ImageMask");
-            const bool bilevel = isFax(dict.getKey("/Filter")) || (mask.isBool() && mask.getBoolValue()) ||
-                                 (bpc.isInteger() && bpc.getIntValue() == 1);
-            // A page that also holds a grey or colour image (a background under a text
-            // mask, a photograph) is not a bilevel scan.
-            allBilevel = allBilevel && bilevel;
-            if (width * height <= qint64(best.width) * best.height) continue;
-            best.width = int(width);
-            best.height = int(height);
-        }
+        // Every image drawn, stencil masks and images inside form XObjects included.
+        d->pages[size_t(page)].forEachXObject(
+            true,
+            [&](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
+                QPDFObjectHandle dict = object.getDict();
+                QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
+                if (!w.isInteger() || !h.isInteger()) return;
+                const long long width = w.getIntValue(), height = h.getIntValue();
+                if (width <= 0 || height <= 0 || width > TiffLimits::kMaxImageSide ||
+                    height > TiffLimits::kMaxImageSide)
+                    return;
+                QPDFObjectHandle bpc = dict.getKey("/BitsPerComponent");
+                QPDFObjectHandle mask = dict.getKey("/ImageMask");
+                const bool bilevel = isFax(dict.getKey("/Filter")) ||
+                                     (mask.isBool() && mask.getBoolValue()) ||
+                                     (bpc.isInteger() && bpc.getIntValue() == 1);
+                // A page that also holds a grey or colour image (a background under a text
+                // mask, a photograph) is not a bilevel scan.
+                allBilevel = allBilevel && bilevel;
+                if (width * height <= qint64(best.width) * best.height) return;
+                best.width = int(width);
+                best.height = int(height);
+            },
+            [](QPDFObjectHandle object) { return object.isImage(false); });
         best.bilevel = allBilevel;
         if (best.width == 0) return false;
         *image = best;
@@ -143,22 +248,62 @@ bool PdfPages::largestImage(int page, PageImage* image) const
     }
 }
 
-bool PdfPages::renderPage(int page, double dpi, bool bilevel, PixImage* image, QString* error) const
+bool PdfPages::looksBlackAndWhite(const QImage& paper)
 {
-    if (page < 0 || page >= pageCount())
-        return fail(error, QStringLiteral("%1 has no page %2").arg(d->path).arg(page + 1));
-    if (!(dpi > 0)) return fail(error, QStringLiteral("No resolution to render %1 at").arg(d->path));
+    const QImage rgb = paper.format() == QImage::Format_RGB32 || paper.format() == QImage::Format_ARGB32
+                           ? paper
+                           : paper.convertToFormat(QImage::Format_RGB32);
+    // Smoothing gives grey edges to black on white; a background, a grey or coloured
+    // drawing gives areas. A few stray coloured pixels are not a coloured page.
+    const qint64 pixels = qint64(rgb.width()) * rgb.height();
+    qint64 coloured = 0, midGrey = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int r = qRed(line[x]), g = qGreen(line[x]), b = qBlue(line[x]);
+            const int high = std::max({r, g, b}), low = std::min({r, g, b});
+            if (high - low > kColourSpread)
+                ++coloured;
+            else if (low >= kMidGreyLow && high <= kMidGreyHigh)
+                ++midGrey;
+        }
+    }
+    return coloured * 1000 <= pixels && midGrey * 100 <= pixels * kMaxMidGreyPercent;
+}
+
+QImage PdfPages::renderImage(int page, double dpi, bool bilevelScan, QString* error) const
+{
+    if (page < 0 || page >= pageCount()) {
+        fail(error, QStringLiteral("%1 has no page %2").arg(d->path).arg(page + 1));
+        return QImage();
+    }
+    if (!(dpi > 0)) {
+        fail(error, QStringLiteral("No resolution to render %1 at").arg(d->path));
+        return QImage();
+    }
     const QSizeF points = pageSize(page);
     const double w = std::round(points.width() / 72.0 * dpi), h = std::round(points.height() / 72.0 * dpi);
-    if (!(w >= 1 && h >= 1) || w > TiffLimits::kMaxImageSide || h > TiffLimits::kMaxImageSide ||
-        w * h > double(TiffLimits::kMaxPagePixels))
-        return fail(error, QStringLiteral("Page %1 of %2 is too large to render at %3 dpi")
-                               .arg(page + 1)
-                               .arg(d->path)
-                               .arg(dpi));
+    if (!(w >= 1 && h >= 1)) {
+        fail(error, QStringLiteral("Page %1 of %2 has no area (%3 x %4 points)")
+                        .arg(page + 1)
+                        .arg(d->path)
+                        .arg(points.width())
+                        .arg(points.height()));
+        return QImage();
+    }
+    if (w > TiffLimits::kMaxImageSide || h > TiffLimits::kMaxImageSide ||
+        w * h > double(TiffLimits::kMaxPagePixels)) {
+        fail(error, QStringLiteral("Page %1 of %2 is too large to render at %3 dpi")
+                        .arg(page + 1)
+                        .arg(d->path)
+                        .arg(dpi));
+        return QImage();
+    }
     const QImage rendered = d->document.render(page, QSize(int(w), int(h)));
-    if (rendered.isNull())
-        return fail(error, QStringLiteral("Cannot render page %1 of %2").arg(page + 1).arg(d->path));
+    if (rendered.isNull()) {
+        fail(error, QStringLiteral("Cannot render page %1 of %2").arg(page + 1).arg(d->path));
+        return QImage();
+    }
     // Transparent areas are paper.
     QImage paper(rendered.size(), QImage::Format_RGB32);
     paper.fill(Qt::white);
@@ -166,15 +311,18 @@ bool PdfPages::renderPage(int page, double dpi, bool bilevel, PixImage* image, Q
         QPainter painter(&paper);
         painter.drawImage(0, 0, rendered);
     }
-    QImage result;
-    if (bilevel)
-        result = paper.convertToFormat(QImage::Format_Grayscale8)
-                     .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
-    else if (allGrey(paper))
-        result = paper.convertToFormat(QImage::Format_Grayscale8);
-    else
-        result = paper;
-    PixImage out = PixImage::fromQImage(result);
+    if (bilevelScan && looksBlackAndWhite(paper))
+        return paper.convertToFormat(QImage::Format_Grayscale8)
+            .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::MonoOnly);
+    if (allGrey(paper)) return paper.convertToFormat(QImage::Format_Grayscale8);
+    return paper;
+}
+
+bool PdfPages::renderPage(int page, double dpi, bool bilevelScan, PixImage* image, QString* error) const
+{
+    const QImage rendered = renderImage(page, dpi, bilevelScan, error);
+    if (rendered.isNull()) return false;
+    PixImage out = PixImage::fromQImage(rendered);
     if (out.isNull())
         return fail(error, QStringLiteral("Cannot convert page %1 of %2").arg(page + 1).arg(d->path));
     out.setResolution(dpi, dpi);

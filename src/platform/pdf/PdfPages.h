@@ -36,9 +36,18 @@ public:
     // False when the page holds no image (a page of text and vector drawing).
     bool largestImage(int page, PageImage* image) const;
 
-    // Renders a page at dpi onto white. With bilevel the result is 1 bit deep; otherwise
-    // 8-bit grey when every pixel is grey, else RGB. The resolution is set to dpi.
-    bool renderPage(int page, double dpi, bool bilevel, PixImage* image, QString* error = nullptr) const;
+    // Renders a page at dpi onto white: 1 bit deep when the page is a bilevel scan
+    // (bilevelScan: its images are all bilevel) and everything drawn on it came out black
+    // and white, so that a bilevel image over a coloured or grey background stays in
+    // colour; otherwise 8-bit grey when every pixel is grey, else RGB. The resolution is
+    // set to dpi. A page without an area (0 x 0) or past the size limits is refused.
+    bool renderPage(int page, double dpi, bool bilevelScan, PixImage* image, QString* error = nullptr) const;
+    // The same as a QImage (Format_Mono, Format_Grayscale8 or Format_RGB32).
+    QImage renderImage(int page, double dpi, bool bilevelScan, QString* error = nullptr) const;
+
+    // Whether a page rendered onto white is black and white: no coloured pixels and few
+    // mid-grey ones (the smoothed edges of black on white).
+    static bool looksBlackAndWhite(const QImage& paper);
 
 private:
     struct Data;
