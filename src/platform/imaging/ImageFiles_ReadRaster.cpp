@@ -315,9 +315,43 @@ QRgb ontoWhite(QRgb c)
     return qRgb(blend(qRed(c)), blend(qGreen(c)), blend(qBlue(c)));
 }
 
+// An RGB page straight from 32-bit pixels (RGB32 or ARGB32), blending any transparency
+// onto white on the way: one pass, no intermediate image.
+PixImage rgbPage(const QImage& img)
+{
+    const int w = img.width(), h = img.height();
+    PIX* pix = pixCreateNoInit(w, h, 32); // every pixel is written below
+    if (!pix) return PixImage();
+    pixSetSpp(pix, 3);
+    const bool alpha = img.hasAlphaChannel();
+    l_uint32* data = pixGetData(pix);
+    const l_int32 wpl = pixGetWpl(pix);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        l_uint32* line = data + qsizetype(y) * wpl;
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = alpha ? ontoWhite(src[x]) : src[x];
+            line[x] = l_uint32(qRed(p)) << L_RED_SHIFT | l_uint32(qGreen(p)) << L_GREEN_SHIFT |
+                      l_uint32(qBlue(p)) << L_BLUE_SHIFT;
+        }
+    }
+    return PixImage(pix);
+}
+
+// Whether every pixel is grey once put onto white (stops at the first colour pixel).
+bool blendedIsGrey(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (!isGreyColour(ontoWhite(line[x]))) return false;
+    }
+    return true;
+}
+
 // The decoded image with every transparent part put onto white paper, in the form of a
-// page: palettes of black and white stay 1 bit, grey palettes and grey files (greySource)
-// become 8-bit grey, everything else RGB.
+// page: palettes of black and white stay 1 bit, grey palettes and grey files (greySource,
+// when their pixels are all grey) become 8-bit grey, everything else RGB.
 PixImage pageFromQImage(QImage img, bool greySource)
 {
     if (img.format() == QImage::Format_Indexed8 || img.depth() == 1) {
@@ -329,23 +363,24 @@ PixImage pageFromQImage(QImage img, bool greySource)
         }
         img.setColorTable(table);
         if (img.depth() == 1 && allGrey && table.size() == 2) return PixImage::fromQImage(img);
-        if (allGrey || greySource)
-            return PixImage::fromQImage(img.convertToFormat(QImage::Format_Grayscale8));
-        return PixImage::fromQImage(img.convertToFormat(QImage::Format_RGB32));
+        if (allGrey) return PixImage::fromQImage(img.convertToFormat(QImage::Format_Grayscale8));
+        return rgbPage(img.convertToFormat(QImage::Format_RGB32));
     }
-    if (img.hasAlphaChannel()) {
-        img.convertTo(QImage::Format_ARGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                line[x] = ontoWhite(line[x]);
-        }
-        img.reinterpretAsFormat(QImage::Format_RGB32);
-    }
-    if (greySource && !img.isGrayscale()) greySource = false;
-    if (greySource || img.format() == QImage::Format_Grayscale8 || img.format() == QImage::Format_Grayscale16)
+    if (img.format() == QImage::Format_Grayscale8 || img.format() == QImage::Format_Grayscale16)
         return PixImage::fromQImage(img.convertToFormat(QImage::Format_Grayscale8));
-    return PixImage::fromQImage(img.convertToFormat(QImage::Format_RGB32));
+    img.convertTo(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (greySource && blendedIsGrey(img)) {
+        if (img.hasAlphaChannel()) {
+            for (int y = 0; y < img.height(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    line[x] = ontoWhite(line[x]);
+            }
+            img.reinterpretAsFormat(QImage::Format_RGB32);
+        }
+        return PixImage::fromQImage(img.convertToFormat(QImage::Format_Grayscale8));
+    }
+    return rgbPage(img);
 }
 
 bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error)
@@ -371,7 +406,7 @@ bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImag
     bool greySource = false;
     int xres = 0, yres = 0;
     if (kind == Kind::Png) {
-        const uint32_t colourType = u8(bytes, 25);
+        const uint32_t colourType = bytes.size() > 25 ? u8(bytes, 25) : 2;
         greySource = colourType == 0 || colourType == 4;
         pngResolution(bytes, &xres, &yres);
     } else if (kind == Kind::Bmp) {

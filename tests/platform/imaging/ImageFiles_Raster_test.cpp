@@ -183,6 +183,21 @@ QByteArray rasterRle4(QByteArray b)
     return out;
 }
 
+// A JPEG with an EXIF block right after its start marker saying "turn a quarter right".
+QByteArray rasterExifOrientation6(QByteArray b)
+{
+    const QByteArray tiff("II*\0\x08\0\0\0"                    // header, first directory at 8
+                          "\x01\0"                             // one entry
+                          "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0" // Orientation, SHORT, 1, 6
+                          "\0\0\0\0",                          // no next directory
+                          26);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((body.size() + 2) >> 8);
+    segment += char((body.size() + 2) & 0xFF);
+    return b.left(2) + segment + body + b.mid(2);
+}
+
 TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
 {
     struct Case
@@ -248,6 +263,8 @@ TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
         {"colour.jpg", "colour", {"-quality", "90"}, "JPEG:", 24, 6},
         {"grey.jpg", "grey", {}, "JPEG:", 8, 6},
         {"progressive.jpg", "colour", {"-interlace", "JPEG"}, "JPEG:", 24, 6},
+        // the orientation a camera notes is not applied: the page is as stored
+        {"exif-orientation.jpg", "colour", {}, "JPEG:", 24, 6, rasterExifOrientation6},
         {"cmyk.jpg", "colour", {"-colorspace", "CMYK"}, "JPEG:", 24, 8},
         {"trailing.jpg",
          "colour",
@@ -292,10 +309,14 @@ TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
         ASSERT_EQ(reference.size(), kRasterW * kRasterH * 3);
         PixImage page;
         QString error;
-        ASSERT_TRUE(ImageFiles::readPage(path, 1, &page, nullptr, &error)) << error.toStdString();
+        if (!ImageFiles::readPage(path, 1, &page, nullptr, &error)) {
+            ADD_FAILURE() << "refused: " << error.toStdString();
+            continue; // the other kinds are still checked
+        }
         EXPECT_EQ(page.width(), kRasterW);
         EXPECT_EQ(page.height(), kRasterH);
         EXPECT_EQ(page.bitsPerPixel(), c.bits);
+        if (page.width() != kRasterW || page.height() != kRasterH) continue;
         QString first;
         EXPECT_EQ(rasterDifferences(page, reference, c.tolerance, &first), 0) << first.toStdString();
     }
