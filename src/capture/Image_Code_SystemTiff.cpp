@@ -389,6 +389,13 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
                 control.setAppendOnSave(append);
                 return finish(false);
             }
+            if (!control.loadWarnings().isEmpty())
+                Debug_Code::LogMessage(
+                    QStringLiteral("Page %1 of %2 read with warnings: %3")
+                        .arg(p)
+                        .arg(source,
+                             control.loadWarnings().split(QLatin1Char('\n')).join(QStringLiteral("; "))),
+                    Debug_Code::Warning);
             ok = convertPage(control, forcedX, forcedY, false);
             if (ok) {
                 QString error;

@@ -4,6 +4,7 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/ProgressReport.h"
+#include "foundation/Debug_Code.h"
 #include "platform/imaging/ImageControl.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -40,6 +41,7 @@ struct EncodedPage
     State state = Pending;
     int loadStatus = 0;
     QString error;
+    QString warnings; // the image library's, about a page that loaded
 };
 
 // Decodes page of source, brings it into the system's form as convertPage does (without
@@ -55,6 +57,7 @@ EncodedPage encodePage(ImageControl& control, const QString& source, int page, c
         control.resetLoadStatus();
         return done;
     }
+    done.warnings = control.loadWarnings();
     SetTiffSaveCompression(control, rule.uncompressedColour, rule.lossless);
     const int unit = control.resolutionUnit();
     if (unit < 1 || unit > 3) control.setResolutionUnit(2);
@@ -293,6 +296,12 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
                 outcome.error = done.error;
                 return outcome;
             }
+            if (!done.warnings.isEmpty())
+                Debug_Code::LogMessage(
+                    QStringLiteral("Page %1 of %2 read with warnings: %3")
+                        .arg(p)
+                        .arg(source, done.warnings.split(QLatin1Char('\n')).join(QStringLiteral("; "))),
+                    Debug_Code::Warning);
             SystemTagsFor(page.software, page.dateTime, fileDate, true);
             if (!writer.addPage(queue.file(index), 1, {}, nullptr, &error)) {
                 outcome.error = error;

@@ -21,7 +21,10 @@ bool ImageControl::load(const QString& file, int page)
     PixImage image;
     ImageFiles::PageTags tags;
     QString error;
-    if (!ImageFiles::readPage(file, page, &image, &tags, &error)) {
+    const bool read = ImageFiles::readPage(file, page, &image, &tags, &error);
+    m_loadWarnings =
+        ImageFiles::kindOf(file) == ImageFiles::Kind::Tiff ? ImageFiles::lastReadWarnings() : QString();
+    if (!read) {
         m_image = PixImage();
         m_tags.clear();
         m_undo.reset();

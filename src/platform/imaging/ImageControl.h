@@ -47,6 +47,9 @@ public:
     int loadStatus() const { return m_loadStatus; }
     // Why the last load, save or change of the page that failed did so.
     QString lastError() const { return m_lastError; }
+    // The image library's warnings about the last page loaded that did not stop it (a tag
+    // it dropped...), one per line; empty when it had none.
+    QString loadWarnings() const { return m_loadWarnings; }
     void resetLoadStatus();
 
     // Pages in a file (0 when it cannot be read).
@@ -166,6 +169,7 @@ private:
     int m_page = 1;
     int m_loadStatus = 0;
     QString m_lastError;
+    QString m_loadWarnings;
 
     QString m_saveFileName;
     SaveFileType m_saveType = SaveFileType::Tiff;

@@ -65,7 +65,7 @@ int pageCount(const QString& path, QString* error)
 {
     switch (kindOf(path)) {
     case Kind::Tiff:
-        return TiffFile::pageCount(path, error);
+        return tiffPageCount(path, error);
     case Kind::Jpeg:
     case Kind::Png:
     case Kind::Bmp:

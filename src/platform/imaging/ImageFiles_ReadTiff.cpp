@@ -494,6 +494,27 @@ QString lastReadWarnings()
     return t_warnings;
 }
 
+int tiffPageCount(const QString& path, QString* error)
+{
+    TiffHandle handle(path, "r");
+    if (!handle.isOpen()) {
+        failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
+        return 0;
+    }
+    int count = 1;
+    while (TIFFReadDirectory(handle.get())) {
+        if (++count > TiffLimits::kMaxPages) {
+            failTiff(error, QStringLiteral("%1 has more than %2 pages").arg(path).arg(TiffLimits::kMaxPages));
+            return 0;
+        }
+    }
+    if (handle.libraryErrorCount() > 0) {
+        failTiff(error, handle.failure(QStringLiteral("%1 is damaged").arg(path)));
+        return 0;
+    }
+    return count;
+}
+
 bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
 {
     t_warnings.clear();
