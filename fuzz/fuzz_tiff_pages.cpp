@@ -1,9 +1,10 @@
 // libFuzzer target for the TIFF page operations: the input is a TIFF file. Reading its
-// pages, tags and raw G4 strips must never crash, and when pages are copied into a new
+// pages (decoded, as tags and as raw G4 strips) must never crash, and when pages are copied into a new
 // file (in a new order, or with a new Software tag) the result must read back with the
 // right number of pages and the same page sizes. Writing the pages as an image-only PDF
 // must never crash either, and a PDF written has one page per TIFF page.
 
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffLimits.h"
 #include "platform/pdf/PdfImageWriter.h"
@@ -49,7 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QList<int> reversed;
     for (int p = used; p >= 1; --p) {
         TiffFile::PageInfo info;
-        TiffFile::pageInfo(input, p, &info);
+        const bool known = TiffFile::pageInfo(input, p, &info);
+        // A page decodes into 1 bit, grey or RGB of its own size (turned a quarter when
+        // its orientation says so), or is refused with a reason.
+        PixImage image;
+        QString why;
+        if (ImageFiles::readPage(input, p, &image, nullptr, &why)) {
+            const bool turned = image.width() == int(info.height) && image.height() == int(info.width);
+            const bool same = image.width() == int(info.width) && image.height() == int(info.height);
+            check(!known || same || turned);
+            check(image.bitsPerPixel() == 1 || image.bitsPerPixel() == 8 || image.bitsPerPixel() == 24);
+        } else {
+            check(!why.isEmpty());
+        }
         QString text;
         TiffFile::readTag(input, p, 305, &text);
         TiffFile::readTag(input, p, 306, &text);
