@@ -1,0 +1,404 @@
+#include "platform/ocr/OcrEngine.h"
+
+#include "platform/text/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+
+namespace {
+
+QMutex g_folderMutex;
+QString g_dataFolder;
+
+// Tesseract runs parts of its networks on OpenMP threads. Pages already run in parallel,
+// one engine per worker, and more threads per engine only slow the machine down, so
+// parallel regions are switched off for the thread about to recognise (libgomp keeps
+// this setting per thread). OMP_THREAD_LIMIT=1 in the environment does the same for the
+// whole process, but only when set before the program starts.
+void oneThreadPerEngine()
+{
+    using SetLevels = void (*)(int);
+    static const SetLevels setLevels =
+        reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setLevels) setLevels(0);
+}
+
+// Called by Tesseract between words while it recognises.
+struct Monitor
+{
+    const std::function<bool(int32_t)>* keepGoing = nullptr;
+    tesseract::ETEXT_DESC* desc = nullptr;
+    bool stopped = false;
+};
+
+bool cancelRun(void* data, int)
+{
+    auto* monitor = static_cast<Monitor*>(data);
+    if (monitor->stopped) return true;
+    if (*monitor->keepGoing && !(*monitor->keepGoing)(monitor->desc->progress)) monitor->stopped = true;
+    return monitor->stopped;
+}
+
+QString debianPackage(const QString& language)
+{
+    return QStringLiteral("tesseract-ocr-") + language.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+QRect boxOf(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!it.BoundingBox(level, &left, &top, &right, &bottom)) return {};
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QString textAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
+{
+    std::unique_ptr<char[]> text(it.GetUTF8Text(level));
+    return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+struct Symbol
+{
+    QString text;
+    QRect box;
+    int confidence;
+};
+struct Line
+{
+    QList<QList<Symbol>> words;
+};
+struct Block
+{
+    QList<Line> lines;
+};
+
+// Blocks of lines of words of symbols, blank words, empty lines and blocks left out.
+QList<Block> readResults(tesseract::TessBaseAPI& api)
+{
+    QList<Block> blocks;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) return blocks;
+    it->Begin();
+    bool newBlock = true;
+    bool newLine = true;
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) newBlock = true;
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) newLine = true;
+        if (it->Empty(tesseract::RIL_WORD)) continue;
+        QList<Symbol> word;
+        // The LSTM engine is sure of each character of garbage as much as of real words
+        // (upside-down text reads at 95 %); the word's confidence tells them apart
+        // (garbage 0-55, clean print above 90). A character is as sure as its word and
+        // itself.
+        const float wordConfidence = it->Confidence(tesseract::RIL_WORD);
+        tesseract::ResultIterator symbol(*it);
+        do {
+            const float confidence = std::min(wordConfidence, symbol.Confidence(tesseract::RIL_SYMBOL));
+            Symbol s{textAt(symbol, tesseract::RIL_SYMBOL), boxOf(symbol, tesseract::RIL_SYMBOL),
+                     int(std::lround(std::clamp(confidence, 0.0f, 100.0f)))};
+            if (!s.text.trimmed().isEmpty()) word.append(s);
+        } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
+                 symbol.Next(tesseract::RIL_SYMBOL));
+        if (word.isEmpty()) continue;
+        if (newBlock || blocks.isEmpty()) blocks.append(Block{});
+        if (newLine || newBlock || blocks.last().lines.isEmpty()) blocks.last().lines.append(Line{});
+        newBlock = newLine = false;
+        blocks.last().lines.last().words.append(word);
+    } while (it->Next(tesseract::RIL_WORD));
+    return blocks;
+}
+
+void appendSymbol(QList<Ocr::OcrEvent>& events, const Symbol& symbol)
+{
+    // Compatibility forms (ligatures, full-width letters) as their plain letters.
+    const QString text = symbol.text.normalized(QString::NormalizationForm_KC);
+    bool first = true;
+    for (const QChar c : text) {
+        if (c.isSpace()) continue;
+        const int code = TextCodec::windows1252Byte(c);
+        events.append(Ocr::OcrEvent::output(Ocr::CharacterEvent, code > 0 ? code : 0));
+        QRect box = symbol.box;
+        if (!first) box.setWidth(0);
+        events.append(Ocr::OcrEvent::box(first ? 0 : Ocr::kCountOnlyFlag, symbol.confidence, box));
+        first = false;
+        if (code <= 0 || symbol.confidence < Ocr::kRejectBelow)
+            events.append(Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Rejected));
+        else if (symbol.confidence < Ocr::kSuspectBelow)
+            events.append(Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Suspect));
+    }
+}
+
+QList<Ocr::OcrEvent> eventsOf(const QList<Block>& blocks)
+{
+    QList<Ocr::OcrEvent> events;
+    int blockNumber = 0;
+    for (const Block& block : blocks) {
+        ++blockNumber;
+        events.append(Ocr::OcrEvent::output(Ocr::BlockMarkerEvent, blockNumber));
+        for (const Line& line : block.lines) {
+            for (qsizetype w = 0; w < line.words.size(); ++w) {
+                if (w > 0) events.append(Ocr::OcrEvent::output(Ocr::CharacterEvent, Ocr::kBlank));
+                for (const Symbol& symbol : line.words[w])
+                    appendSymbol(events, symbol);
+            }
+            events.append(Ocr::OcrEvent::output(Ocr::LineEndEvent, Ocr::kLineEndValue));
+        }
+        events.append(Ocr::OcrEvent::output(Ocr::BlockEndEvent, blockNumber));
+    }
+    return events;
+}
+
+} // namespace
+
+namespace Ocr {
+
+OcrEvent OcrEvent::output(int32_t type, int32_t value)
+{
+    OcrEvent e;
+    e.kind = Output;
+    e.type = type;
+    e.value = value;
+    return e;
+}
+
+OcrEvent OcrEvent::box(int32_t flags, int32_t confidence, const QRect& box)
+{
+    OcrEvent e;
+    e.kind = CharBox;
+    e.flags = flags;
+    e.confidence = confidence;
+    e.left = box.left();
+    e.top = box.top();
+    e.width = box.width();
+    e.height = box.height();
+    return e;
+}
+
+bool replay(const QList<OcrEvent>& events, const Handlers& handlers, int32_t percentageAtEnd)
+{
+    for (const OcrEvent& e : events) {
+        if (e.kind == OcrEvent::CharBox) {
+            if (handlers.character)
+                handlers.character(e.flags, e.confidence, e.left, e.top, e.width, e.height);
+            continue;
+        }
+        if (handlers.output) handlers.output(e.type, e.value);
+        if (e.type == LineEndEvent && handlers.progress && handlers.progress(percentageAtEnd) == kStopRun)
+            return false;
+    }
+    return !(handlers.progress && handlers.progress(percentageAtEnd) == kStopRun);
+}
+
+QList<Word> wordsOf(const QList<OcrEvent>& events)
+{
+    QList<Word> words;
+    int block = 0;
+    int line = 1;
+    bool inWord = false;
+    const auto startWord = [&]() {
+        if (!inWord) words.append(Word{QString(), QRect(), -1, block, line, false});
+        inWord = true;
+    };
+    for (const OcrEvent& e : events) {
+        if (e.kind == OcrEvent::CharBox) {
+            if (!inWord) continue;
+            Word& w = words.last();
+            if (!(e.flags & kCountOnlyFlag)) {
+                const QRect box(e.left, e.top, e.width, e.height);
+                w.box = w.box.isNull() ? box : w.box.united(box);
+                w.confidence = w.confidence < 0 ? e.confidence : std::min(w.confidence, int(e.confidence));
+            }
+            continue;
+        }
+        switch (e.type) {
+        case CharacterEvent:
+            if (e.value == kBlank) {
+                inWord = false;
+            } else {
+                startWord();
+                if (e.value > 0)
+                    words.last().text += TextCodec::windows1252Char(static_cast<unsigned char>(e.value));
+            }
+            break;
+        case UncertainEvent:
+            if (inWord) words.last().uncertain = true;
+            break;
+        case BlockMarkerEvent:
+            block = e.value;
+            inWord = false;
+            break;
+        case LineEndEvent:
+            ++line;
+            inWord = false;
+            break;
+        case BlockEndEvent:
+            inWord = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return words;
+}
+
+QString textOf(const QList<OcrEvent>& events)
+{
+    QString text;
+    for (const OcrEvent& e : events) {
+        if (e.kind != OcrEvent::Output) continue;
+        if (e.type == CharacterEvent && e.value > 0)
+            text += TextCodec::windows1252Char(static_cast<unsigned char>(e.value));
+        else if (e.type == LineEndEvent)
+            text += QLatin1Char('\n');
+        else if (e.type == BlockEndEvent)
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString dataFolder()
+{
+    {
+        QMutexLocker lock(&g_folderMutex);
+        if (!g_dataFolder.isEmpty()) return g_dataFolder;
+    }
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (!prefix.isEmpty()) return QDir::cleanPath(prefix);
+    for (const char* folder : {"/usr/share/tesseract-ocr/5/tessdata",
+                               "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata"}) {
+        if (QFileInfo(QString::fromLatin1(folder)).isDir()) return QString::fromLatin1(folder);
+    }
+    return QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
+}
+
+void setDataFolder(const QString& folder)
+{
+    QMutexLocker lock(&g_folderMutex);
+    g_dataFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+bool languageInstalled(const QString& language, QString* error)
+{
+    const QString folder = dataFolder();
+    const QStringList parts = language.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        if (error) *error = QStringLiteral("No OCR language was given.");
+        return false;
+    }
+    for (const QString& part : parts) {
+        const QString file = QDir(folder).filePath(part + QStringLiteral(".traineddata"));
+        if (!QFileInfo(file).isFile()) {
+            if (error)
+                *error = QStringLiteral("The OCR language data \"%1\" is not installed: %2 is missing. "
+                                        "Install the Debian package %3.")
+                             .arg(part, file, debianPackage(part));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString languageOfNumber(int32_t number)
+{
+    switch (number) {
+    case 1:
+    case 4:
+    case 5:
+        return QStringLiteral("eng");
+    case 2:
+        return QStringLiteral("fra");
+    case 3:
+        return QStringLiteral("nld");
+    default:
+        return {};
+    }
+}
+
+} // namespace Ocr
+
+OcrEngine::OcrEngine() = default;
+
+OcrEngine::~OcrEngine()
+{
+    if (m_api) m_api->End();
+}
+
+bool OcrEngine::init(const QString& language)
+{
+    if (m_api) {
+        m_api->End();
+        m_api.reset();
+    }
+    m_language = language;
+    QString error;
+    if (!Ocr::languageInstalled(language, &error)) {
+        m_lastError = error;
+        return false;
+    }
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    const QByteArray folder = QFile::encodeName(Ocr::dataFolder());
+    const QByteArray lang = language.toUtf8();
+    // Tesseract's own messages (resolution guesses, empty pages) stay out of our output.
+    api->SetVariable("debug_file", "/dev/null");
+    if (api->Init(folder.constData(), lang.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
+        m_lastError = QStringLiteral("The OCR engine could not start with the language \"%1\" from %2.")
+                          .arg(language, Ocr::dataFolder());
+        return false;
+    }
+    api->SetVariable("debug_file", "/dev/null");
+    m_api = std::move(api);
+    m_lastError.clear();
+    return true;
+}
+
+Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
+                                     const std::function<bool(int32_t)>& keepGoing)
+{
+    Ocr::PageResult result;
+    if (!m_api) {
+        result.error =
+            m_lastError.isEmpty() ? QStringLiteral("The OCR engine has no language loaded.") : m_lastError;
+        return result;
+    }
+    if (image.isNull() || image.width() < 1 || image.height() < 1) {
+        result.error = QStringLiteral("There is no image to recognise.");
+        return result;
+    }
+    PixImage::quietLeptonica();
+    oneThreadPerEngine();
+    result.width = image.width();
+    result.height = image.height();
+
+    m_api->SetPageSegMode(outputMode == Ocr::ZoneMode ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+    m_api->SetImage(image.get());
+    const double dpi = image.yResolution() > 0 ? image.yResolution() : image.xResolution();
+    m_api->SetSourceResolution(dpi >= 20 ? int(std::lround(dpi)) : 300);
+
+    tesseract::ETEXT_DESC desc;
+    Monitor monitor{&keepGoing, &desc, false};
+    desc.cancel = &cancelRun;
+    desc.cancel_this = &monitor;
+    const int rc = m_api->Recognize(&desc);
+    if (monitor.stopped) {
+        result.ok = true;
+        result.stopped = true;
+    } else if (rc != 0) {
+        result.error = QStringLiteral("The OCR engine could not recognise the image.");
+    } else {
+        result.events = eventsOf(readResults(*m_api));
+        result.ok = true;
+    }
+    m_api->Clear();
+    return result;
+}

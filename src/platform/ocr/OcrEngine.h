@@ -1,0 +1,170 @@
+#pragma once
+// The OCR engine: one Tesseract 5 instance (LSTM) for one language, recognising a page
+// image into a stream of events.
+//
+// Text does not come back as a string. A run gives the events a reader sees in reading
+// order, each either an output event (type, value) or the box of the character just
+// reported:
+//
+//   type 5 (value = block number, from 1)  a text block begins
+//   type 0 (value = Windows-1252 code)     a character; value 0 when the code page has no
+//                                          such character (then followed by a reject)
+//     box (flags, confidence 0-100, left, top, width, height) of that character, in
+//     pixels of the image recognised; flags 0x8000 on the second and later characters of
+//     one recognised symbol ("ﬁ" gives "f" and "i"): count them, the box belongs to the
+//     first
+//     type 6, value 1 (rejected) or 2 (suspect), after the box of a character the engine
+//     is unsure of (confidence below kRejectBelow / kSuspectBelow, or no code)
+//   type 0, value 32                       the blank between two words of a line (no box)
+//   type 7, value 1                        end of a line
+//   type 8 (value = block number)          end of the block
+//
+// Blank words are dropped, and so are lines and blocks without characters.
+//
+// Output modes: 1 (page) finds the text blocks, columns and lines of a page; 0 (zone)
+// reads the image as one block of text, which suits a small cut-out zone.
+//
+// An engine is used by one thread at a time; engines of different threads run in
+// parallel. Tesseract's own threads are switched off (one thread per engine): page
+// parallelism is ours (OcrPageRunner). Engines are expensive to create (about 80 ms);
+// take them from OcrEnginePool, which keeps them per language.
+
+#include "platform/imaging/PixImage.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace Ocr {
+
+enum EventType : int32_t {
+    CharacterEvent = 0,
+    BlockMarkerEvent = 5,
+    UncertainEvent = 6,
+    LineEndEvent = 7,
+    BlockEndEvent = 8,
+};
+enum Uncertainty : int32_t { Rejected = 1, Suspect = 2 };
+enum OutputMode : int32_t { ZoneMode = 0, PageMode = 1 };
+
+inline constexpr int32_t kCountOnlyFlag = 0x8000;
+inline constexpr int32_t kLineEndValue = 1;
+inline constexpr int32_t kBlank = 32;
+// A progress handler returns this to stop the run.
+inline constexpr int32_t kStopRun = 99;
+// Character confidences below these are reported as rejected / suspect.
+inline constexpr int kRejectBelow = 30;
+inline constexpr int kSuspectBelow = 60;
+
+struct OcrEvent
+{
+    enum Kind : uint8_t { Output, CharBox };
+    Kind kind = Output;
+    int32_t type = 0; // Output: event type
+    int32_t value = 0;
+    int32_t flags = 0; // CharBox
+    int32_t confidence = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    static OcrEvent output(int32_t type, int32_t value);
+    static OcrEvent box(int32_t flags, int32_t confidence, const QRect& box);
+    bool operator==(const OcrEvent&) const = default;
+};
+
+// The three handlers a run calls. Any may be empty.
+using OutputHandler = std::function<void(int32_t type, int32_t value)>;
+using CharHandler = std::function<void(int32_t flags, int32_t confidence, int32_t left, int32_t top,
+                                       int32_t width, int32_t height)>;
+// Gets the percentage done (0-100); returns kStopRun to stop, anything else to go on.
+using ProgressHandler = std::function<int32_t(int32_t percentage)>;
+
+struct Handlers
+{
+    OutputHandler output;
+    CharHandler character;
+    ProgressHandler progress;
+};
+
+struct PageResult
+{
+    bool ok = false;      // recognition ran (a stopped run is ok, with the events so far)
+    bool stopped = false; // stopped by the progress handler or a cancel
+    QString error;        // why not ok
+    QList<OcrEvent> events;
+    int width = 0; // of the image recognised
+    int height = 0;
+};
+
+// Calls the handlers with the events in order. After every line end (and at the end) the
+// progress handler is asked whether to go on; returns false when it said stop.
+bool replay(const QList<OcrEvent>& events, const Handlers& handlers, int32_t percentageAtEnd = 100);
+
+// Words of an event stream, for callers and checks that want words rather than events.
+struct Word
+{
+    QString text;   // characters of the word (code 0 characters left out)
+    QRect box;      // union of its character boxes
+    int confidence; // lowest character confidence, -1 when none
+    int block;      // block number (from 1)
+    int line;       // line number over the whole run (from 1)
+    bool uncertain; // a character was rejected or suspect
+};
+QList<Word> wordsOf(const QList<OcrEvent>& events);
+// The text of the stream: blanks between words, "\n" after each line, an empty line
+// between blocks.
+QString textOf(const QList<OcrEvent>& events);
+
+// Language data.
+// The folder holding the *.traineddata files: setDataFolder's, else $TESSDATA_PREFIX, else
+// the first of Debian's folders that exists.
+QString dataFolder();
+// Points the engines at another folder (empty: back to the default). Engines already
+// made keep theirs: clear OcrEnginePool after a change.
+void setDataFolder(const QString& folder);
+// Whether the data of a Tesseract language ("eng", "fra") is present; *error explains
+// what is missing and which Debian package brings it.
+bool languageInstalled(const QString& language, QString* error = nullptr);
+// The Tesseract language of an engine language number: 1 English, 2 French, 3 Dutch,
+// 4 English (UK), 5 custom (English); "" for any other number.
+QString languageOfNumber(int32_t number);
+
+} // namespace Ocr
+
+class OcrEngine
+{
+public:
+    OcrEngine();
+    ~OcrEngine();
+    OcrEngine(const OcrEngine&) = delete;
+    OcrEngine& operator=(const OcrEngine&) = delete;
+
+    // Loads the language ("eng", "fra", "nld"; "eng+fra" for several). False with
+    // lastError() when the data is missing or the engine cannot start.
+    bool init(const QString& language);
+    bool isReady() const { return m_api != nullptr; }
+    QString language() const { return m_language; }
+    QString lastError() const { return m_lastError; }
+
+    // Recognises the whole image (1 bit, grey or RGB; the image's resolution guides the
+    // engine, 300 dpi assumed without one). keepGoing is called now and then with the
+    // percentage done, on the calling thread, and stops the run when it returns false:
+    // then no events come back and stopped is set.
+    Ocr::PageResult recognise(const PixImage& image, int32_t outputMode,
+                              const std::function<bool(int32_t percentage)>& keepGoing = {});
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    QString m_language;
+    QString m_lastError;
+};
