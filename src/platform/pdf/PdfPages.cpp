@@ -11,6 +11,7 @@
 
 // qpdf's smart-pointer transition: use its std::shared_ptr interface only.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -89,12 +91,16 @@ struct PdfPages::Data
 
     // Opens the objects with qpdf; false when qpdf cannot read the file (the renderer
     // may still, and decides).
-    bool openObjects()
+    // From the file, or from bytes in memory (kept alive by the caller).
+    bool openObjects(const QByteArray* memory = nullptr)
     {
         try {
             auto p = std::make_unique<QPDF>();
             p->setSuppressWarnings(true);
-            p->processFile(QFile::encodeName(path).constData());
+            if (memory)
+                p->processMemoryFile("memory", memory->constData(), size_t(memory->size()));
+            else
+                p->processFile(QFile::encodeName(path).constData());
             pages = QPDFPageDocumentHelper(*p).getAllPages();
             pdf = std::move(p);
             return true;
@@ -125,7 +131,7 @@ struct PdfPages::Data
 
     // A copy of the file whose pages hang directly below one /Pages node (the attributes
     // they inherited copied onto them): the renderer spins on a deeply nested tree.
-    bool flatten()
+    bool flatten(QByteArray* inMemory = nullptr)
     {
         try {
             // The attributes a page inherits from its tree, copied onto the page (qpdf's own
@@ -155,6 +161,15 @@ struct PdfPages::Data
             node.replaceKey("/Kids", kids);
             node.replaceKey("/Count", QPDFObjectHandle::newInteger(int64_t(pages.size())));
             pdf->getRoot().replaceKey("/Pages", node);
+            if (inMemory) {
+                QPDFWriter writer(*pdf);
+                writer.setOutputMemory();
+                writer.write();
+                std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+                *inMemory = QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
+                                       qsizetype(buffer->getSize()));
+                return true;
+            }
             auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
                                                          QStringLiteral("/velmora-flat-XXXXXX.pdf"));
             if (!file->open()) return false;
@@ -209,14 +224,15 @@ QSizeF PdfPages::pageSize(int page) const
     return d->document.pagePointSize(page);
 }
 
-bool PdfPages::largestImage(int page, PageImage* image) const
+namespace {
+// The largest image drawn on a page, and whether every image of it is bilevel.
+bool largestImageOf(QPDFPageObjectHelper& page, PdfPages::PageImage* image)
 {
-    if (page < 0 || size_t(page) >= d->pages.size()) return false;
     try {
-        PageImage best;
+        PdfPages::PageImage best;
         bool allBilevel = true;
         // Every image drawn, stencil masks and images inside form XObjects included.
-        d->pages[size_t(page)].forEachXObject(
+        page.forEachXObject(
             true,
             [&](QPDFObjectHandle& object, QPDFObjectHandle&, std::string const&) {
                 QPDFObjectHandle dict = object.getDict();
@@ -246,6 +262,35 @@ bool PdfPages::largestImage(int page, PageImage* image) const
     } catch (const std::exception&) {
         return false;
     }
+}
+} // namespace
+
+bool PdfPages::largestImage(int page, PageImage* image) const
+{
+    if (page < 0 || size_t(page) >= d->pages.size()) return false;
+    return largestImageOf(d->pages[size_t(page)], image);
+}
+
+int PdfPages::inspectObjects(const QByteArray& bytes)
+{
+    Data data;
+    if (!data.openObjects(&bytes)) return -1;
+    if (int(data.pages.size()) > TiffLimits::kMaxPages) return -1;
+    for (QPDFPageObjectHelper& page : data.pages) {
+        PageImage image;
+        largestImageOf(page, &image);
+    }
+    if (data.treeDepth(kMaxPageTreeDepth) > kMaxPageTreeDepth) {
+        QByteArray flat;
+        if (data.flatten(&flat)) {
+            // The flat copy reads back with the same pages.
+            Data again;
+            if (!again.openObjects(&flat) || again.pages.size() != data.pages.size() ||
+                again.treeDepth(kMaxPageTreeDepth) > 1)
+                std::abort();
+        }
+    }
+    return int(data.pages.size());
 }
 
 bool PdfPages::looksBlackAndWhite(const QImage& paper)

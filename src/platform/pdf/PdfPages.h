@@ -6,6 +6,7 @@
 
 #include "platform/imaging/PixImage.h"
 
+#include <QByteArray>
 #include <QSizeF>
 #include <QString>
 
@@ -48,6 +49,12 @@ public:
     // Whether a page rendered onto white is black and white: no coloured pixels and few
     // mid-grey ones (the smoothed edges of black on white).
     static bool looksBlackAndWhite(const QImage& paper);
+
+    // The object side alone (qpdf: the page list, the page-tree depth and its flat copy,
+    // the largest image of every page) of a file in memory: the page count, or -1 when
+    // qpdf cannot read it. For the fuzz target; aborts when a flat copy of the page tree
+    // does not read back with the same pages.
+    static int inspectObjects(const QByteArray& bytes);
 
 private:
     struct Data;
