@@ -89,10 +89,11 @@ QImage tiffKindsRead(const QString& file, int* bits, QString* error)
     return page.toQImage().convertToFormat(QImage::Format_RGB888);
 }
 
-// A page written with libtiff directly: 16-bit samples of the given format.
+// A page written with libtiff directly: one sample per pixel of the given format, depth
+// and photometric interpretation, the same row repeated.
 bool tiffKindsWriteSamples(const QString& path, uint16_t format, uint16_t bps,
                            const std::vector<uint8_t>& row, int width, int height, double low = 0,
-                           double high = 0)
+                           double high = 0, uint16_t photometric = PHOTOMETRIC_MINISBLACK)
 {
     TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!tif) return false;
@@ -101,7 +102,17 @@ bool tiffKindsWriteSamples(const QString& path, uint16_t format, uint16_t bps,
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, format);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    std::vector<uint16_t> red, green, blue;
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        // A colour for each index: red rising with the high byte, blue with the low one.
+        for (uint32_t i = 0; i < (1u << bps); ++i) {
+            red.push_back(uint16_t((i >> (bps - 8)) * 257));
+            green.push_back(uint16_t(0x8000));
+            blue.push_back(uint16_t((i & 0xff) * 257));
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
     if (high > low) {
@@ -241,7 +252,7 @@ TEST(TiffKinds, EveryKindReadsAsImageMagickShowsIt)
     }
 }
 
-TEST(TiffKinds, IntegerAndFloatSamplesScaleLikeImageMagick)
+TEST(TiffKinds, SamplesWrittenByLibtiffScaleLikeImageMagick)
 {
     TempFolder dir;
     const int w = 8;
@@ -259,6 +270,14 @@ TEST(TiffKinds, IntegerAndFloatSamplesScaleLikeImageMagick)
         std::memcpy(b, &v, 4);
         floats.insert(floats.end(), b, b + 4);
     }
+    // 16-bit palette indices spread over the map.
+    std::vector<uint8_t> indices;
+    for (uint16_t v : {0, 255, 256, 4660, 32768, 43981, 65280, 65535}) {
+        uint8_t b[2];
+        std::memcpy(b, &v, 2);
+        indices.insert(indices.end(), b, b + 2);
+    }
+    const uint16_t grey = PHOTOMETRIC_MINISBLACK;
     const struct
     {
         const char* name;
@@ -266,17 +285,28 @@ TEST(TiffKinds, IntegerAndFloatSamplesScaleLikeImageMagick)
         const std::vector<uint8_t>* row;
         double low, high;
         std::vector<int> shown; // empty: as ImageMagick shows it
+        uint16_t photometric;
+        int bits;
     } cases[] = {
-        {"signed16", SAMPLEFORMAT_INT, 16, &signed16, 0, 0, {}},
-        {"float", SAMPLEFORMAT_IEEEFP, 32, &floats, 0, 0, {}},
+        {"signed16", SAMPLEFORMAT_INT, 16, &signed16, 0, 0, {}, grey, 8},
+        {"float", SAMPLEFORMAT_IEEEFP, 32, &floats, 0, 0, {}, grey, 8},
         // ImageMagick ignores the range tags and clamps to 0..1, which shows data meant
         // for another range as all white; the range the file gives is used instead.
-        {"floatRange", SAMPLEFORMAT_IEEEFP, 32, &floats, -0.5, 3.0, {0, 36, 55, 73, 91, 109, 146, 255}},
+        {"floatRange",
+         SAMPLEFORMAT_IEEEFP,
+         32,
+         &floats,
+         -0.5,
+         3.0,
+         {0, 36, 55, 73, 91, 109, 146, 255},
+         grey,
+         8},
+        {"palette16", SAMPLEFORMAT_UINT, 16, &indices, 0, 0, {}, uint16_t(PHOTOMETRIC_PALETTE), 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = dir.file(QStringLiteral("TiffKinds_%1.tif").arg(QLatin1String(c.name)));
-        ASSERT_TRUE(tiffKindsWriteSamples(file, c.format, c.bps, *c.row, w, 3, c.low, c.high));
+        ASSERT_TRUE(tiffKindsWriteSamples(file, c.format, c.bps, *c.row, w, 3, c.low, c.high, c.photometric));
         QImage expected = tiffKindsReference(file);
         for (int x = 0; x < int(c.shown.size()); ++x)
             for (int y = 0; y < expected.height(); ++y)
@@ -286,7 +316,7 @@ TEST(TiffKinds, IntegerAndFloatSamplesScaleLikeImageMagick)
         QString error;
         const QImage got = tiffKindsRead(file, &bits, &error);
         ASSERT_FALSE(got.isNull()) << error.toStdString();
-        EXPECT_EQ(bits, 8);
+        EXPECT_EQ(bits, c.bits);
         EXPECT_LE(tiffKindsMaxDifference(got, expected), 1);
     }
 }
@@ -348,6 +378,15 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
     ASSERT_GT(offsets, 0);
     const uint32_t nearEnd = uint32_t(bytes.size()) - 100;
     std::memcpy(stripPastEnd.data() + offsets + 8, &nearEnd, 4);
+    // A page that says it is 16384 x 16384 in one strip: refused before its strip buffer
+    // (768 MiB) is allocated.
+    QByteArray oversized = bytes;
+    for (uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
+        const qsizetype at = tiffKindsEntry(bytes, tag);
+        ASSERT_GT(at, 0);
+        const uint32_t side = 16384;
+        std::memcpy(oversized.data() + at + 8, &side, 4);
+    }
     QByteArray garbage = bytes.left(8);
     for (int i = 0; i < 600; ++i)
         garbage.append(char((i * 73 + 11) & 0xff));
@@ -356,10 +395,12 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
         const char* name;
         QByteArray content;
         const char* reason;
+        const char* why;
     } refused[] = {
-        {"truncated", bytes.left(bytes.size() / 2), "Cannot"},
-        {"garbage", garbage, "Cannot"},
-        {"stripPastEnd", stripPastEnd, "Cannot decode page 1"},
+        {"truncated", bytes.left(bytes.size() / 2), "Cannot read", "directory"},
+        {"garbage", garbage, "Cannot read", "directory"},
+        {"stripPastEnd", stripPastEnd, "Cannot decode page 1", "Read error on strip 0"},
+        {"oversized", oversized, "Cannot decode page 1", "too large to decode"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -369,6 +410,7 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
         QString error;
         EXPECT_FALSE(ImageFiles::readPage(file, 1, &page, nullptr, &error));
         EXPECT_TRUE(error.startsWith(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.why))) << error.toStdString();
         EXPECT_TRUE(page.isNull());
     }
 }
