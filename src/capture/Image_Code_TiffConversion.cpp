@@ -91,30 +91,32 @@ EncodedPage encodePage(ImageControl& control, const QString& source, int page, c
     return done;
 }
 
-// The pages to encode, shared by the worker threads and the writing thread.
-class EncodingQueue
+// The pages of the conversion, shared by the worker threads and the writing thread: a
+// page carried over is only decoded to find damage (its data is copied as it is stored);
+// any other page is encoded anew into its own file.
+class PageQueue
 {
 public:
-    EncodingQueue(const QString& source, QList<int> pages, const CompressionRule& rule, int32_t forcedX,
-                  int32_t forcedY, const QString& fileDate)
-        : m_source(source), m_pages(std::move(pages)), m_rule(rule), m_forcedX(forcedX), m_forcedY(forcedY),
-          m_fileDate(fileDate), m_results(size_t(m_pages.size()))
+    PageQueue(const QString& source, const std::vector<bool>& encode, const CompressionRule& rule,
+              int32_t forcedX, int32_t forcedY, const QString& fileDate)
+        : m_source(source), m_encode(encode), m_rule(rule), m_forcedX(forcedX), m_forcedY(forcedY),
+          m_fileDate(fileDate), m_results(encode.size()), m_files(encode.size())
     {
-        for (qsizetype i = 0; i < m_pages.size(); ++i)
-            m_files.push_back(std::make_unique<WorkFile>(QStringLiteral("tif")));
+        for (size_t i = 0; i < encode.size(); ++i)
+            if (encode[i]) m_files[i] = std::make_unique<WorkFile>(QStringLiteral("tif"));
     }
-    ~EncodingQueue() { stop(); }
-    EncodingQueue(const EncodingQueue&) = delete;
-    EncodingQueue& operator=(const EncodingQueue&) = delete;
+    ~PageQueue() { stop(); }
+    PageQueue(const PageQueue&) = delete;
+    PageQueue& operator=(const PageQueue&) = delete;
 
     bool ready() const
     {
-        return std::all_of(m_files.begin(), m_files.end(), [](const auto& f) { return f->ok(); });
+        return std::all_of(m_files.begin(), m_files.end(), [](const auto& f) { return !f || f->ok(); });
     }
 
     void start(int workers)
     {
-        workers = std::clamp(workers, 1, std::max(1, int(m_pages.size())));
+        workers = std::clamp(workers, 1, std::max(1, int(m_encode.size())));
         for (int i = 0; i < workers; ++i)
             m_threads.emplace_back([this, workers] { run(workers); });
     }
@@ -131,14 +133,14 @@ public:
         m_threads.clear();
     }
 
-    // Waits for the page at index (in the queue's order); while waiting, keeps the
-    // window's events flowing when asked to.
-    EncodedPage wait(qsizetype index, bool processEvents)
+    // Waits for the page at index (from 0); while waiting, keeps the window's events
+    // flowing when asked to.
+    EncodedPage wait(size_t index, bool processEvents)
     {
         std::unique_lock lock(m_mutex);
         m_taken = std::max(m_taken, index);
         m_changed.notify_all();
-        while (m_results[size_t(index)].state == EncodedPage::Pending) {
+        while (m_results[index].state == EncodedPage::Pending) {
             if (processEvents) {
                 lock.unlock();
                 QCoreApplication::processEvents();
@@ -148,48 +150,60 @@ public:
                 m_changed.wait(lock);
             }
         }
-        return m_results[size_t(index)];
+        return m_results[index];
     }
 
-    const QString& file(qsizetype index) const { return m_files[size_t(index)]->path(); }
+    // The file a page was encoded into.
+    QString file(size_t index) const { return m_files[index] ? m_files[index]->path() : QString(); }
 
 private:
     void run(int workers)
     {
         ImageControl control;
+        TiffFile::PageChecker checker(m_source);
         for (;;) {
-            qsizetype index = 0;
+            size_t index = 0;
             {
                 std::unique_lock lock(m_mutex);
-                // Pages encoded far ahead of the one being written only take room.
+                // Pages done far ahead of the one being written only take room.
                 m_changed.wait(lock, [&] {
-                    return m_stop || m_next >= m_pages.size() || m_next <= m_taken + kLeadPerWorker * workers;
+                    return m_stop || m_next >= m_encode.size() ||
+                           m_next <= m_taken + size_t(kLeadPerWorker * workers);
                 });
-                if (m_stop || m_next >= m_pages.size()) return;
+                if (m_stop || m_next >= m_encode.size()) return;
                 index = m_next++;
             }
-            EncodedPage done = encodePage(control, m_source, m_pages[index], m_rule, m_forcedX, m_forcedY,
-                                          m_fileDate, m_files[size_t(index)]->path());
+            const int page = int(index) + 1;
+            EncodedPage done;
+            if (m_encode[index]) {
+                done = encodePage(control, m_source, page, m_rule, m_forcedX, m_forcedY, m_fileDate,
+                                  m_files[index]->path());
+            } else if (checker.decodes(page, &done.error)) {
+                done.state = EncodedPage::Done;
+            } else {
+                done.state = EncodedPage::LoadFailed;
+                done.loadStatus = ImageControl::kLoadFailed;
+            }
             {
                 std::lock_guard lock(m_mutex);
-                m_results[size_t(index)] = done;
+                m_results[index] = done;
             }
             m_changed.notify_all();
         }
     }
 
     const QString m_source;
-    const QList<int> m_pages;
+    const std::vector<bool> m_encode;
     const CompressionRule m_rule;
     const int32_t m_forcedX, m_forcedY;
     const QString m_fileDate;
-    std::vector<std::unique_ptr<WorkFile>> m_files;
     std::vector<EncodedPage> m_results;
+    std::vector<std::unique_ptr<WorkFile>> m_files;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    qsizetype m_next = 0;
-    qsizetype m_taken = 0;
+    size_t m_next = 0;
+    size_t m_taken = 0;
     bool m_stop = false;
 };
 } // namespace
@@ -243,19 +257,15 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
     const int count = int(pages.size());
     const CompressionRule rule = JobCompressionRule();
     const bool forced = forcedX > 0 && forcedY > 0;
-    QList<int> encoded;
-    std::vector<qsizetype> queued(size_t(count), -1);
+    std::vector<bool> encode(size_t(count), false);
     for (int p = 1; p <= count; ++p)
-        if (forced || !CarriesOverUnchanged(pages[p - 1], rule)) {
-            queued[size_t(p - 1)] = encoded.size();
-            encoded.append(p);
-        }
-    EncodingQueue queue(source, encoded, rule, forcedX, forcedY, fileDate);
+        encode[size_t(p - 1)] = forced || !CarriesOverUnchanged(pages[p - 1], rule);
+    PageQueue queue(source, encode, rule, forcedX, forcedY, fileDate);
     if (!queue.ready()) {
         outcome.error = QStringLiteral("No work files for the pages of %1").arg(source);
         return outcome;
     }
-    if (!encoded.isEmpty()) queue.start(ConversionWorkers());
+    queue.start(ConversionWorkers());
 
     const int step = std::max(1, count / 100);
     TiffFile::PageWriter writer;
@@ -266,17 +276,34 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
             return outcome;
         }
         const TiffFile::PageInfo& page = pages[p - 1];
-        const qsizetype index = queued[size_t(p - 1)];
+        const size_t index = size_t(p - 1);
+        const EncodedPage done = queue.wait(index, progress != nullptr);
+        if (done.state == EncodedPage::LoadFailed) {
+            // The page's data cannot be read as it is stored.
+            outcome.result = PageConversion::BadPage;
+            outcome.badPage = p;
+            outcome.loadStatus = done.loadStatus;
+            outcome.error = done.error;
+            return outcome;
+        }
+        if (done.state != EncodedPage::Done) {
+            outcome.error = done.error;
+            return outcome;
+        }
+        if (!done.warnings.isEmpty())
+            Debug_Code::LogMessage(
+                QStringLiteral("Page %1 of %2 read with warnings: %3")
+                    .arg(p)
+                    .arg(source, done.warnings.split(QLatin1Char('\n')).join(QStringLiteral("; "))),
+                Debug_Code::Warning);
+        const QMap<uint32_t, QByteArray> tags = SystemTagsFor(page.software, page.dateTime, fileDate, true);
         QString error;
-        if (index < 0) {
-            const QMap<uint32_t, QByteArray> tags =
-                SystemTagsFor(page.software, page.dateTime, fileDate, true);
+        if (!encode[index]) {
             const TiffFile::PageInfo resolution = NormalisedResolution(page);
             const bool retagged = resolution.resolutionUnit != page.resolutionUnit ||
                                   resolution.xResolution != page.xResolution ||
                                   resolution.yResolution != page.yResolution;
             if (!writer.addPage(source, p, tags, retagged ? &resolution : nullptr, &error)) {
-                // The page's data cannot be read as it is stored.
                 outcome.result = PageConversion::BadPage;
                 outcome.badPage = p;
                 outcome.loadStatus = ImageControl::kLoadFailed;
@@ -284,25 +311,6 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
                 return outcome;
             }
         } else {
-            const EncodedPage done = queue.wait(index, progress != nullptr);
-            if (done.state == EncodedPage::LoadFailed) {
-                outcome.result = PageConversion::BadPage;
-                outcome.badPage = p;
-                outcome.loadStatus = done.loadStatus;
-                outcome.error = done.error;
-                return outcome;
-            }
-            if (done.state != EncodedPage::Done) {
-                outcome.error = done.error;
-                return outcome;
-            }
-            if (!done.warnings.isEmpty())
-                Debug_Code::LogMessage(
-                    QStringLiteral("Page %1 of %2 read with warnings: %3")
-                        .arg(p)
-                        .arg(source, done.warnings.split(QLatin1Char('\n')).join(QStringLiteral("; "))),
-                    Debug_Code::Warning);
-            SystemTagsFor(page.software, page.dateTime, fileDate, true);
             if (!writer.addPage(queue.file(index), 1, {}, nullptr, &error)) {
                 outcome.error = error;
                 return outcome;

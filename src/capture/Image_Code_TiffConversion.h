@@ -3,9 +3,11 @@
 //
 // A page whose compression and depth already are what the job's rule would give it is
 // carried over as it is: its compressed data and tags copied, the tags 305 and 306 added
-// or kept by their rules and a missing or unusable resolution set in its tags. Only the
-// other pages are decoded and encoded again, on worker threads (one image control each),
-// and every page is written in page order.
+// or kept by their rules and a missing or unusable resolution set in its tags. Such a
+// page is still decoded once (without keeping its pixels) so that damaged data is found
+// as a conversion that decodes every page finds it. The other pages are decoded and
+// encoded again. Both happen on worker threads (one image control each); every page is
+// written in page order.
 
 #include "platform/imaging/TiffFile.h"
 

@@ -221,8 +221,10 @@ TEST_F(RawConvertTest, OnlyPagesThatDoNotSuitTheJobAreEncodedAgainInPageOrder)
             EXPECT_EQ(out.width, in.width);
             EXPECT_EQ(out.height, in.height);
             EXPECT_EQ(rawConvertTag(converted, p, 305), SoftwareTagText());
+            const QImage pixels = rawConvertPixels(converted, p);
+            EXPECT_EQ(pixels.size(), QSize(int(in.width), int(in.height)));
             if (c.lossless || c.raw[p - 1]) {
-                EXPECT_EQ(rawConvertPixels(converted, p), rawConvertPixels(mixed, p));
+                EXPECT_EQ(pixels, rawConvertPixels(mixed, p));
             }
         }
         // The page without a resolution keeps its data and gets 200 dpi in its tags.
@@ -314,6 +316,40 @@ TEST_F(RawConvertTest, ADamagedPageOfEitherKindTakesTheSecondMethod)
         EXPECT_FALSE(QFile::exists(destination));
         EXPECT_TRUE(cacheFiles().isEmpty());
     }
+}
+
+TEST_F(RawConvertTest, AG4PageWithGarbledDataIsNotCarriedOverAsIfItWereGood)
+{
+    const QString source = written("RawConvertGarbled.tif",
+                                   {rawConvertPage(400, 520, 1, 200, 1), rawConvertPage(400, 520, 1, 200, 2),
+                                    rawConvertPage(400, 520, 1, 200, 3)});
+    // Page 2's strip is where the file says, but its codes are nonsense.
+    QByteArray bytes = TempFolder::read(source);
+    const qsizetype offset = qsizetype(TiffTestFiles::stripOffsets(source, 2).value(0));
+    ASSERT_GT(offset, 0);
+    uint32_t noise = 12345;
+    const qsizetype length = rawConvertStrips(source, 2).value(0).size();
+    ASSERT_GT(length, 16);
+    for (qsizetype i = offset + 4; i < offset + length - 4; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bytes[i] = char(noise >> 24);
+    }
+    tmp.write(QStringLiteral("RawConvertGarbled.tif"), bytes);
+    ASSERT_EQ(rawConvertInfo(source, 2).compression, 4);
+    ImageControl probe;
+    ASSERT_FALSE(probe.load(source, 2)) << "the page's data must be damaged";
+
+    const QString errors = tmp.file(QStringLiteral("Errors"));
+    const QString destination = tmp.file(QStringLiteral("RawConvertGarbledOut.tif"));
+    MsgBoxRecorder boxes;
+    clearLog();
+    EXPECT_FALSE(ConvertTIFFtoVelmoraTIFF(source, destination, control, 0, 0, errors));
+    EXPECT_TRUE(
+        texts().contains(QStringLiteral("Error 1 loading page number 2, retrying load uisng another method")))
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(boxes.requests().size(), 1);
+    EXPECT_FALSE(QFile::exists(destination));
+    EXPECT_TRUE(QFile::exists(errors + QStringLiteral("/RawConvertGarbled.tif")));
 }
 
 TEST_F(RawConvertTest, TheFormCheckReadsNoPixels)

@@ -236,6 +236,50 @@ bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QSt
     return true;
 }
 
+struct PageChecker::State
+{
+    QString file;
+    Reader reader;
+    bool opened = false;
+    QString openError;
+};
+
+PageChecker::PageChecker(const QString& file) : m_state(std::make_unique<State>())
+{
+    m_state->file = file;
+}
+
+PageChecker::~PageChecker() = default;
+
+bool PageChecker::decodes(int page, QString* error)
+{
+    State& s = *m_state;
+    if (!s.opened) {
+        s.opened = true;
+        openReader(s.file, &s.reader, &s.openError);
+    }
+    if (!s.reader.handle || !s.reader.handle->isOpen()) return fail(error, s.openError);
+    if (!selectPage(s.reader, page, error)) return false;
+    TIFF* tif = s.reader.tif();
+    const int errors = s.reader.handle->errorCount();
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const tmsize_t size = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (count == 0 || count > TiffLimits::kMaxStrips || size <= 0 ||
+        uint64_t(size) > TiffLimits::kMaxStripBytes)
+        return fail(error,
+                    QStringLiteral("Page %1 of %2 has an unusable strip layout").arg(page).arg(s.file));
+    std::vector<unsigned char> buffer(static_cast<size_t>(size));
+    for (uint32_t i = 0; i < count; ++i) {
+        const tmsize_t got = tiled ? TIFFReadEncodedTile(tif, i, buffer.data(), size)
+                                   : TIFFReadEncodedStrip(tif, i, buffer.data(), size);
+        if (got < 0 || s.reader.handle->errorCount() > errors)
+            return fail(error, s.reader.handle->failure(
+                                   QStringLiteral("Cannot decode page %1 of %2").arg(page).arg(s.file)));
+    }
+    return true;
+}
+
 struct PageWriter::State
 {
     std::unique_ptr<TempBeside> temp;

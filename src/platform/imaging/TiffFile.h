@@ -61,6 +61,23 @@ bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nul
 // The compressed strips (or tiles) of a page, byte for byte as stored.
 bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QString* error = nullptr);
 
+// Decodes pages of one file only to find damage: a page whose compressed data the
+// library cannot decode without an error. The file stays open between pages; one
+// checker per thread.
+class PageChecker
+{
+public:
+    explicit PageChecker(const QString& file);
+    ~PageChecker();
+    PageChecker(const PageChecker&) = delete;
+    PageChecker& operator=(const PageChecker&) = delete;
+    bool decodes(int page, QString* error = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // Builds a TIFF page by page from pages of other TIFFs, each copied without decoding.
 // The sources stay open between pages, so copying many pages of one file reads its
 // directories once.
