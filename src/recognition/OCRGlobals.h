@@ -54,6 +54,8 @@ struct RecognitionGlobals
     int16_t CurrentWordTop = 0;
     int32_t CurrentWordWidth = 0;
     int16_t CurrentWordHeight = 0;
+    int16_t CurrentWordBottom = 0;     // lowest character bottom of the word (0 = none yet)
+    int16_t CurrentWordWidthStart = 0; // left of the first character the width counts from
     int16_t LastCharLeft = 0;
     int16_t LastCharTop = 0;
     int16_t LastCharWidth = 0;

@@ -73,9 +73,14 @@ void PageOcrHandlers::yield()
 
 void PageOcrHandlers::store(const QString& text, const QString& kind, bool questionable)
 {
-    PDF_Code::AddOcrWord(m_table, m_state.OCRPageNumber, text, m_state.CurrentWordLeft + m_state.AreaOffsetX,
-                         m_state.LastCharTop + m_state.AreaOffsetY, m_state.CurrentWordWidth,
-                         m_state.CurrentWordHeight, kind, questionable, 0);
+    // The box runs from the highest character top to the lowest character bottom of the word.
+    const RecognitionGlobals& s = m_state;
+    const int32_t top = s.CurrentWordTop != 0 ? s.CurrentWordTop : s.LastCharTop;
+    const int32_t height =
+        s.CurrentWordTop != 0 ? std::max<int32_t>(s.CurrentWordHeight, s.CurrentWordBottom - s.CurrentWordTop)
+                              : s.CurrentWordHeight;
+    PDF_Code::AddOcrWord(m_table, s.OCRPageNumber, text, s.CurrentWordLeft + s.AreaOffsetX,
+                         top + s.AreaOffsetY, s.CurrentWordWidth, height, kind, questionable, 0);
 }
 
 void PageOcrHandlers::shortReset()
@@ -86,6 +91,7 @@ void PageOcrHandlers::shortReset()
     m_state.CurrentWordWidth = 0;
     m_state.CurrentWordHeight = 0;
     m_state.CurrentWordTop = 0;
+    m_state.CurrentWordBottom = 0;
 }
 
 void PageOcrHandlers::fullReset()
@@ -102,7 +108,7 @@ void PageOcrHandlers::character(int32_t flags, int32_t confidence, int32_t left,
     RecognitionGlobals& s = m_state;
     s.LastCharLeft = static_cast<int16_t>(left);
     if (flags & CountOnlyFlag) {
-        s.CurrentWordWidth += width;
+        // A further character of one recognised symbol: its box is the first one's.
         ++s.OCRCharCount;
         return;
     }
@@ -112,8 +118,13 @@ void PageOcrHandlers::character(int32_t flags, int32_t confidence, int32_t left,
     s.LastCharWidth = static_cast<int16_t>(width);
     if (s.CurrentWordHeight == 0 || height >= s.CurrentWordHeight)
         s.CurrentWordHeight = static_cast<int16_t>(height);
+    if (top + height > s.CurrentWordBottom) s.CurrentWordBottom = static_cast<int16_t>(top + height);
     s.WordConfidence = s.WordConfidence == -1 ? confidence : std::min(s.WordConfidence, confidence);
-    s.CurrentWordWidth += width;
+    // The width runs from the first character counted (the word's first, or the first after
+    // a suspect one) to the rightmost character edge: the engine's character boxes may
+    // overlap or leave gaps, so their widths are not added up.
+    if (s.CurrentWordWidth == 0) s.CurrentWordWidthStart = static_cast<int16_t>(left);
+    s.CurrentWordWidth = std::max<int32_t>(s.CurrentWordWidth, left + width - s.CurrentWordWidthStart);
     ++s.OCRCharCount;
     yield();
 }

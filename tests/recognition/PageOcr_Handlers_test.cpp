@@ -105,21 +105,22 @@ TEST(PageOcrHandlers, WordsLineAndBlockEndsBecomeEntriesOfTheirKinds)
     }
 }
 
-TEST(PageOcrHandlers, BoxIsFirstLeftLastTopSummedWidthAndTallestHeightPlusTheAreaOffset)
+TEST(PageOcrHandlers, BoxCoversTheWordsCharactersPlusTheAreaOffset)
 {
     PageOcrStream s(pageOcrQuiet());
     s.state.AreaOffsetX = 300;
     s.state.AreaOffsetY = 50;
+    // "Hp": a capital from 96 to 124, then a descender letter from 104 to 130, 2 pixels apart.
     s.handlers.output(CharacterEvent, 'H');
     s.handlers.character(0, 90, 40, 96, 12, 28);
-    s.handlers.output(CharacterEvent, 'i');
-    s.handlers.character(0, 90, 54, 100, 6, 24);
+    s.handlers.output(CharacterEvent, 'p');
+    s.handlers.character(0, 90, 54, 104, 10, 26);
     s.event(LineEndEvent);
     ASSERT_EQ(s.table.OCRWordCount, 2);
     EXPECT_EQ(s.table.OCRWordLeft[1], QStringLiteral("340"));
-    EXPECT_EQ(s.table.OCRWordTop[1], QStringLiteral("150"));
-    EXPECT_EQ(s.table.OCRWordWidth[1], QStringLiteral("18"));
-    EXPECT_EQ(s.table.OCRWordHeight[1], QStringLiteral("28"));
+    EXPECT_EQ(s.table.OCRWordTop[1], QStringLiteral("146"));
+    EXPECT_EQ(s.table.OCRWordWidth[1], QStringLiteral("24"));
+    EXPECT_EQ(s.table.OCRWordHeight[1], QStringLiteral("34"));
     EXPECT_EQ(s.table.OCRWordConfidence[1], 0);
     EXPECT_EQ(s.state.OCRCharCount, 2);
 }
