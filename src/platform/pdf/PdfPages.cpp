@@ -94,13 +94,14 @@ struct PdfPages::Data
     // From the file, or from bytes in memory (kept alive by the caller).
     bool openObjects(const QByteArray* memory = nullptr)
     {
+        const QByteArray encodedPath = QFile::encodeName(path);
         try {
             auto p = std::make_unique<QPDF>();
             p->setSuppressWarnings(true);
             if (memory)
                 p->processMemoryFile("memory", memory->constData(), size_t(memory->size()));
             else
-                p->processFile(QFile::encodeName(path).constData());
+                p->processFile(encodedPath.constData());
             pages = QPDFPageDocumentHelper(*p).getAllPages();
             pdf = std::move(p);
             return true;
@@ -174,7 +175,9 @@ struct PdfPages::Data
                                                          QStringLiteral("/velmora-flat-XXXXXX.pdf"));
             if (!file->open()) return false;
             file->close();
-            QPDFWriter writer(*pdf, QFile::encodeName(file->fileName()).constData());
+            // The writer keeps the name's pointer until it has written.
+            const QByteArray name = QFile::encodeName(file->fileName());
+            QPDFWriter writer(*pdf, name.constData());
             writer.write();
             flattened = std::move(file);
             return true;
