@@ -475,6 +475,8 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
 {
     pages->clear();
     RecognitionGlobals& g = Recognition();
+    g.SkipPageOCR = false;
+    g.CancelOCR = false;
     QString error;
     const int count = ImageFiles::pageCount(file, &error);
     if (count <= 0) {

@@ -4,10 +4,12 @@
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_Page.h"
+#include "recognition/OCR_Code_PageHandlers.h"
 #include "recognition/OCR_Code_Services.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace OCR_Code;
@@ -352,4 +354,62 @@ TEST(PageOcrZones, DesignerZonesBecomeAreasOfThePage)
             EXPECT_EQ(areas, c.areas) << c.zones;
         }
     }
+}
+
+TEST_F(PageOcrEngine, ParallelReadingKeepsWindowEventsRunningAndStopsOnCancel)
+{
+    QList<PixImage> images;
+    for (int i = 0; i < 6; ++i)
+        images.append(PageOcrTestPages::textPage(QStringLiteral("DejaVu Sans"), 12, 1).image);
+    const QString file = tmp.file(QStringLiteral("six.tif"));
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(file, images));
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    QList<PageWords> pages;
+    ASSERT_TRUE(OCR_PagesToWordTables(file, 1, 0, &pages, false, 2));
+    EXPECT_GT(ticks, 0); // the user-interface thread was free while the workers read
+    ASSERT_EQ(pages.size(), 6);
+    for (const PageWords& page : pages)
+        EXPECT_TRUE(page.ok);
+
+    // Cancel while the first pages come in: the pages not yet read are not read.
+    timer.stop();
+    QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+    QObject::connect(&timer, &QTimer::timeout, [] { Recognition().CancelOCR = true; });
+    timer.start(1);
+    ASSERT_TRUE(OCR_PagesToWordTables(file, 1, 0, &pages, false, 1));
+    int read = 0;
+    for (const PageWords& page : pages)
+        read += page.ok ? 1 : 0;
+    EXPECT_LT(read, 6);
+    Recognition().CancelOCR = false;
+}
+
+TEST_F(PageOcrEngine, SkipPageFromTheCorrectionsDialogEndsThatPageOnly)
+{
+    useJob("OCRDictionary=English\r\nAutoZone=True\r\nOCRConfidenceThreshold=100");
+    root->setApplicationPath(programFolder.path());
+    const auto page = PageOcrTestPages::textPage(QStringLiteral("DejaVu Sans"), 12, 1);
+    const QString file = writePage(QStringLiteral("verify.tif"), page.image);
+    int shown = 0;
+    SetCorrectionsDialog([&shown](RecognitionGlobals& state, OCRWordTableRecord&) {
+        ++shown;
+        if (shown == 2) state.SkipPageOCR = true;
+    });
+    startPage();
+    Recognition().VerifyOCRWords = true;
+    OCR_Page(file, 1, false);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(OCRWordTable().OCRWordCount, 2); // the first word only
+    EXPECT_TRUE(QFileInfo::exists(QDir(cacheFolder()).filePath(QStringLiteral("VelmoraOCRZone.tif"))));
+
+    // The next page is read normally.
+    SetCorrectionsDialog({});
+    startPage();
+    OCR_Page(file, 1, false);
+    EXPECT_FALSE(Recognition().SkipPageOCR);
+    EXPECT_GE(pageOcrWordsFound(page.words, tableWords(OCRWordTable()), 5) * 10, page.words.size() * 9);
 }
