@@ -4,10 +4,11 @@
 // Files come from anywhere, so each reader checks the size the file declares against
 // TiffLimits before anything is allocated. JPEG is decoded with libjpeg directly (library
 // warnings such as extra bytes after the image or a cut-off end are logged, and what the
-// file holds is read, as common viewers do); PNG, BMP and GIF with Qt's readers. Every
-// transparent or half-transparent pixel is blended onto white paper. A page comes out in
-// one of PixImage's forms: 1 bit for black-and-white palettes, 8-bit grey for grey files,
-// else RGB. The resolution is the one the file declares in dots per inch (0 when none).
+// file holds is read, as common viewers do); GIF's first image with giflib (a picture cut
+// off inside gives the rows that are there), and Qt's reader for a GIF giflib refuses;
+// PNG and BMP with Qt's readers. Every transparent or half-transparent pixel is blended
+// onto white paper. A page comes out in one of PixImage's forms: 1 bit for black-and-white
+// palettes, 8-bit grey for grey files, else RGB. The resolution is the one the file declares in dots per inch (0 when none).
 
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"

@@ -11,6 +11,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
 #include <cstdio>
+#include <gif_lib.h>
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -383,6 +386,117 @@ PixImage pageFromQImage(QImage img, bool greySource)
     return rgbPage(img);
 }
 
+// ---- GIF through giflib, the first image of the file
+
+struct GifInput
+{
+    const QByteArray* bytes;
+    qsizetype at;
+};
+
+int gifRead(GifFileType* gif, GifByteType* into, int wanted)
+{
+    auto* in = static_cast<GifInput*>(gif->UserData);
+    const qsizetype n = std::min<qsizetype>(wanted, in->bytes->size() - in->at);
+    if (n <= 0) return 0;
+    std::memcpy(into, in->bytes->constData() + in->at, size_t(n));
+    in->at += n;
+    return int(n);
+}
+
+// The first image on its logical screen, the rest of the screen and the transparent
+// colour white paper. Null when giflib cannot read the file (Qt's reader tries then).
+PixImage readGifFirstImage(const QByteArray& bytes)
+{
+    GifInput input{&bytes, 0};
+    int status = 0;
+    GifFileType* gif = DGifOpen(&input, gifRead, &status);
+    if (!gif) return PixImage();
+    const std::unique_ptr<GifFileType, void (*)(GifFileType*)> closer(gif, [](GifFileType* g) {
+        int ignored = 0;
+        DGifCloseFile(g, &ignored);
+    });
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) return PixImage();
+        if (type == IMAGE_DESC_RECORD_TYPE) break;
+        if (type != EXTENSION_RECORD_TYPE) return PixImage(); // the end, or no image at all
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) != GIF_OK) return PixImage();
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+            transparent = (block[1] & 1) ? block[4] : -1;
+        while (block)
+            if (DGifGetExtensionNext(gif, &block) != GIF_OK) return PixImage();
+    }
+    if (DGifGetImageDesc(gif) != GIF_OK) return PixImage();
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    const int screenW = gif->SWidth, screenH = gif->SHeight;
+    if (!map || !map->Colors || !withinLimits(screenW, screenH) || !withinLimits(desc.Width, desc.Height))
+        return PixImage();
+    // Indices past the map are black; the transparent one is paper.
+    QRgb colours[256];
+    std::fill(std::begin(colours), std::end(colours), qRgb(0, 0, 0));
+    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
+        colours[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    if (transparent >= 0) colours[transparent] = qRgb(255, 255, 255);
+    bool grey = true, blackWhite = true;
+    for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
+        grey = grey && isGreyColour(colours[i]);
+        blackWhite = blackWhite && (colours[i] == qRgb(0, 0, 0) || colours[i] == qRgb(255, 255, 255));
+    }
+    const int w = desc.Width, h = desc.Height;
+    std::vector<GifPixelType> pixels(size_t(w) * size_t(h));
+    // A picture cut off inside gives the rows that are there; the rest stays paper.
+    std::vector<char> rowRead(size_t(h), 0);
+    bool anyRow = false;
+    static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    bool cut = false;
+    for (int pass = 0; pass < passes && !cut; ++pass)
+        for (int y = desc.Interlace ? start[pass] : 0; y < h; y += desc.Interlace ? step[pass] : 1) {
+            if (DGifGetLine(gif, pixels.data() + size_t(y) * size_t(w), w) != GIF_OK) {
+                cut = true;
+                break;
+            }
+            rowRead[size_t(y)] = 1;
+            anyRow = true;
+        }
+    if (!anyRow) return PixImage();
+    const int depth = blackWhite ? 1 : grey ? 8 : 32;
+    PIX* pix = pixCreate(screenW, screenH, depth);
+    if (!pix) return PixImage();
+    if (depth == 8) pixSetAllArbitrary(pix, 255);
+    if (depth == 32) {
+        pixSetSpp(pix, 3);
+        pixSetAllArbitrary(pix, 0xffffff00);
+    }
+    l_uint32* data = pixGetData(pix);
+    const l_int32 wpl = pixGetWpl(pix);
+    for (int y = 0; y < h; ++y) {
+        const int sy = desc.Top + y;
+        if (!rowRead[size_t(y)] || sy < 0 || sy >= screenH) continue;
+        l_uint32* line = data + qsizetype(sy) * wpl;
+        const GifPixelType* src = pixels.data() + size_t(y) * size_t(w);
+        const int x0 = std::max(0, -desc.Left), x1 = std::min(w, screenW - desc.Left);
+        for (int x = x0; x < x1; ++x) {
+            const QRgb c = colours[src[x]];
+            const int sx = desc.Left + x;
+            if (depth == 1) {
+                if (c == qRgb(0, 0, 0)) SET_DATA_BIT(line, sx);
+            } else if (depth == 8) {
+                SET_DATA_BYTE(line, sx, qRed(c));
+            } else {
+                line[sx] = l_uint32(qRed(c)) << L_RED_SHIFT | l_uint32(qGreen(c)) << L_GREEN_SHIFT |
+                           l_uint32(qBlue(c)) << L_BLUE_SHIFT;
+            }
+        }
+    }
+    return PixImage(pix);
+}
+
 bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error)
 {
     // Qt refuses images above its own allocation limit; ours (TiffLimits) was checked
@@ -483,6 +597,16 @@ bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, Pix
     // libjpeg finds the frame header itself past anything the quick look cannot follow.
     if (kind == Kind::Jpeg) return readJpeg(bytes, path, image, error);
     if (!declared) return fail(error, QStringLiteral("Cannot read %1 as an image").arg(path));
+    if (kind == Kind::Gif) {
+        // giflib is the quicker; what it refuses goes to Qt's reader, which takes more.
+        PixImage page = readGifFirstImage(bytes);
+        if (!page.isNull()) {
+            page.setResolution(0, 0);
+            page.setResolutionUnit(2);
+            *image = std::move(page);
+            return true;
+        }
+    }
     if (kind == Kind::Bmp && bmpPixelsCutOff(bytes))
         return fail(error, QStringLiteral("Cannot decode %1: the pixel data is cut off").arg(path));
     return readWithQt(bytes, kind, path, image, error);

@@ -294,6 +294,8 @@ TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
         {"colour.gif", "colour", {}, "GIF:", 24, 0},
         {"grey.gif", "grey", {}, "GIF:", 8, 0},
         {"holes.gif", "holes", {}, "GIF:", 24, 0},
+        {"mono.gif", "mono", {}, "GIF:", 1, 0},
+        {"interlaced.gif", "colour", {"-interlace", "GIF"}, "GIF:", 24, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +342,47 @@ TEST_F(RasterFiles, AnimatedGifGivesItsFirstFrame)
     ASSERT_TRUE(ImageFiles::readPage(anim, 1, &page, nullptr, &error)) << error.toStdString();
     QString first;
     EXPECT_EQ(rasterDifferences(page, rasterReference(one), 0, &first), 0) << first.toStdString();
+}
+
+// A GIF cut off inside its picture gives the rows that are there, as common viewers do,
+// and paper for the rest.
+TEST_F(RasterFiles, GifCutOffInsideThePictureGivesTheRowsThatAreThere)
+{
+    const QString whole = rasterWrite(folder, QStringLiteral("whole.gif"), QStringLiteral("colour"), {}, {});
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray bytes = TempFolder::read(whole);
+    const QString cut = folder.write(QStringLiteral("cut.gif"), bytes.left(bytes.size() * 3 / 4));
+    PixImage page;
+    QString error;
+    ASSERT_TRUE(ImageFiles::readPage(cut, 1, &page, nullptr, &error)) << error.toStdString();
+    ASSERT_EQ(page.width(), kRasterW);
+    ASSERT_EQ(page.height(), kRasterH);
+    const QImage read = page.toQImage().convertToFormat(QImage::Format_RGB32);
+    const QByteArray reference = rasterReference(whole);
+    for (int x = 0; x < kRasterW; ++x) {
+        const qsizetype at = qsizetype(x) * 3;
+        EXPECT_EQ(read.pixel(x, 0),
+                  qRgb(uint8_t(reference[at]), uint8_t(reference[at + 1]), uint8_t(reference[at + 2])));
+        EXPECT_EQ(read.pixel(x, kRasterH - 1), qRgb(255, 255, 255));
+    }
+}
+
+// A GIF without any colour table is refused by the GIF library; Qt's reader takes it.
+TEST_F(RasterFiles, GifWithoutColourTableIsStillRead)
+{
+    const QString whole = rasterWrite(folder, QStringLiteral("table.gif"), QStringLiteral("colour"), {}, {});
+    ASSERT_FALSE(whole.isEmpty());
+    QByteArray bytes = TempFolder::read(whole);
+    const uint8_t flags = uint8_t(bytes[10]);
+    ASSERT_TRUE(flags & 0x80) << "convert wrote no global colour table";
+    bytes.remove(13, 3 << ((flags & 7) + 1));
+    bytes[10] = char(flags & 0x7F);
+    const QString bare = folder.write(QStringLiteral("bare.gif"), bytes);
+    PixImage page;
+    QString error;
+    ASSERT_TRUE(ImageFiles::readPage(bare, 1, &page, nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(page.width(), kRasterW);
+    EXPECT_EQ(page.height(), kRasterH);
 }
 
 TEST_F(RasterFiles, ResolutionIsTheOneTheFileDeclares)
