@@ -33,7 +33,9 @@ const std::vector<Kind>& kinds()
         {"rgb8_orient6", {"-depth", "8", "-compress", "lzw", "-orient", "RightTop"}},
         {"rgb16", {"-depth", "16", "-compress", "lzw"}},
         {"rgb_float32", {"-depth", "32", "-define", "quantum:format=floating-point", "-compress", "zip"}},
-        {"rgba8", {"-alpha", "set", "-depth", "8", "-compress", "lzw"}},
+        {"rgba8",
+         {"-alpha", "set", "-channel", "A", "-fx", "0.5+0.5*u.r", "+channel", "-depth", "8", "-compress",
+          "lzw"}},
         {"cmyk8", {"-colorspace", "CMYK", "-depth", "8", "-compress", "lzw"}},
         {"palette8", {"-colors", "200", "-type", "Palette", "-compress", "lzw"}},
         {"rgb_jpeg", {"-depth", "8", "-compress", "jpeg"}},
@@ -51,7 +53,7 @@ struct Files
         QProcess::execute(QStringLiteral("/usr/bin/convert"),
                           {"-size", "1654x2339", "-seed", "7", "plasma:white-steelblue", "-fill", "black",
                            "-draw", "rectangle 200,300 1400,420", "-draw", "rectangle 200,600 900,640",
-                           source});
+                           "-alpha", "off", source});
         for (const Kind& k : kinds()) {
             const QString file = dir.filePath(QLatin1String(k.name) + QStringLiteral(".tif"));
             QProcess::execute(QStringLiteral("/usr/bin/convert"),

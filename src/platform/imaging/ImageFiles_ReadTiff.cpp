@@ -257,6 +257,12 @@ template <typename Sink> bool readRows(TIFF* tif, const TiffForm& f, QString* wh
     return true;
 }
 
+// Leptonica's RGB pixel, built inline (composeRGBPixel is a call per pixel).
+inline l_uint32 rgbPixel(uint32_t r, uint32_t g, uint32_t b)
+{
+    return (r << L_RED_SHIFT) | (g << L_GREEN_SHIFT) | (b << L_BLUE_SHIFT);
+}
+
 uint8_t onWhite(uint32_t c, uint32_t a, bool associated)
 {
     // Transparent parts show the white paper under them.
@@ -265,7 +271,7 @@ uint8_t onWhite(uint32_t c, uint32_t a, bool associated)
 }
 
 // Grey, palette, RGB and CMYK pages of any sample depth and layout, decoded through
-// the strip and tile interface.
+// the strip and tile interface, and placed as the orientation tag says they are seen.
 PIX* readSamples(TIFF* tif, const TiffForm& f, QString* why)
 {
     const SampleDecoder decoder(f);
@@ -295,27 +301,72 @@ PIX* readSamples(TIFF* tif, const TiffForm& f, QString* why)
         }
     }
     const bool greyOut = grey || (palette && greyMap);
-    PIX* pix = pixCreate(l_int32(f.w), l_int32(f.h), greyOut ? 8 : 32);
+    // The pixels go straight to where the orientation tag says they are seen.
+    const bool turned = f.orientation >= ORIENTATION_LEFTTOP;
+    const int64_t W = f.w, H = f.h;
+    PIX* pix = pixCreate(l_int32(turned ? H : W), l_int32(turned ? W : H), greyOut ? 8 : 32);
     if (!pix) return nullptr;
     if (!greyOut) pixSetSpp(pix, 3);
     l_uint32* data = pixGetData(pix);
-    const l_int32 wpl = pixGetWpl(pix);
+    const int64_t wpl = pixGetWpl(pix);
+    // Seen position of stored pixel (x, y): column xx * x + xy * y + x0, row yx * x + yy * y + y0.
+    int64_t xx = 1, xy = 0, x0 = 0, yx = 0, yy = 1, y0 = 0;
+    switch (f.orientation) {
+    case ORIENTATION_TOPRIGHT:
+        xx = -1, x0 = W - 1;
+        break;
+    case ORIENTATION_BOTRIGHT:
+        xx = -1, x0 = W - 1, yy = -1, y0 = H - 1;
+        break;
+    case ORIENTATION_BOTLEFT:
+        yy = -1, y0 = H - 1;
+        break;
+    case ORIENTATION_LEFTTOP:
+        xx = 0, xy = 1, yx = 1, yy = 0;
+        break;
+    case ORIENTATION_RIGHTTOP:
+        xx = 0, xy = -1, x0 = H - 1, yx = 1, yy = 0;
+        break;
+    case ORIENTATION_RIGHTBOT:
+        xx = 0, xy = -1, x0 = H - 1, yx = -1, yy = 0, y0 = W - 1;
+        break;
+    case ORIENTATION_LEFTBOT:
+        xx = 0, xy = 1, yx = -1, yy = 0, y0 = W - 1;
+        break;
+    default:
+        break;
+    }
     const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
     const int planes = f.planar == PLANARCONFIG_SEPARATE ? f.spp : 1;
     std::vector<uint16_t> s(size_t(f.w) * f.spp);
+    // The most common colour form goes straight from the stored bytes.
+    const bool plainRgb8 = f.photometric == PHOTOMETRIC_RGB && f.bps == 8 &&
+                           f.sampleFormat != SAMPLEFORMAT_INT && planes == 1 && f.alpha < 0;
     const auto toRow = [&](uint32_t y, const uint8_t* const* rows) {
+        // Stored pixel x lands at word (or byte) start + x * step of data.
+        const int64_t startX = xy * y + x0, startY = yy * y + y0;
+        const int64_t stepX = xx, stepY = yx;
+        if (plainRgb8) {
+            const uint8_t* src = rows[0];
+            l_uint32* at = data + startY * wpl + startX;
+            const int64_t step = stepY * wpl + stepX;
+            for (uint32_t x = 0; x < f.w; ++x, src += f.spp, at += step)
+                *at = rgbPixel(src[0], src[1], src[2]);
+            return;
+        }
         if (planes == 1)
             decoder.unpack(rows[0], f.w * f.spp, 1, s.data());
         else
             for (int p = 0; p < planes; ++p)
                 decoder.unpack(rows[p], f.w, f.spp, s.data() + p);
-        l_uint32* out = data + size_t(y) * size_t(wpl);
-        for (uint32_t x = 0; x < f.w; ++x) {
+        int64_t X = startX, Y = startY;
+        for (uint32_t x = 0; x < f.w; ++x, X += stepX, Y += stepY) {
+            l_uint32* line = data + Y * wpl;
             const uint16_t* v = s.data() + size_t(x) * f.spp;
             const uint32_t a = f.alpha >= 0 ? v[f.alpha] : 255;
             if (grey) {
                 uint32_t g = invert ? 255 - v[0] : v[0];
-                SET_DATA_BYTE(out, x, a == 255 ? g : onWhite(g, a, f.associated));
+                SET_DATA_BYTE(line, X, a == 255 ? g : onWhite(g, a, f.associated));
                 continue;
             }
             uint32_t r, g, b;
@@ -332,9 +383,9 @@ PIX* readSamples(TIFF* tif, const TiffForm& f, QString* why)
                 r = onWhite(r, a, f.associated), g = onWhite(g, a, f.associated),
                 b = onWhite(b, a, f.associated);
             if (greyOut)
-                SET_DATA_BYTE(out, x, r);
+                SET_DATA_BYTE(line, X, r);
             else
-                composeRGBPixel(l_int32(r), l_int32(g), l_int32(b), &out[x]);
+                line[X] = rgbPixel(r, g, b);
         }
     };
     if (!readRows(tif, f, why, toRow)) {
@@ -380,8 +431,8 @@ PIX* readRgba(TIFF* tif, const TiffForm& f, QString* why)
         for (uint32_t x = 0; x < f.w; ++x) {
             // The library gives colours multiplied by their alpha.
             const uint32_t a = TIFFGetA(src[x]);
-            composeRGBPixel(onWhite(TIFFGetR(src[x]), a, true), onWhite(TIFFGetG(src[x]), a, true),
-                            onWhite(TIFFGetB(src[x]), a, true), &line[x]);
+            line[x] = rgbPixel(onWhite(TIFFGetR(src[x]), a, true), onWhite(TIFFGetG(src[x]), a, true),
+                               onWhite(TIFFGetB(src[x]), a, true));
         }
     }
     const bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
@@ -548,11 +599,12 @@ bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags
         f.spp == 1 && (f.bps == 1 || f.bps == 8) && f.sampleFormat == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif);
     QString why;
     PIX* pix = nullptr;
+    bool seenOrder = false; // already turned as the orientation tag says
     if (!formOk)
         why = QStringLiteral("%1 samples of %2 bits per pixel are not supported").arg(f.spp).arg(f.bps);
     else if (greyForm)
         pix = readGreyStrips(tif, f.w, f.h, f.bps, (f.photometric == PHOTOMETRIC_MINISBLACK) == (f.bps == 1));
-    else if (samplesReadable(f))
+    else if ((seenOrder = samplesReadable(f)))
         pix = readSamples(tif, f, &why);
     else
         pix = readRgba(tif, f, &why);
@@ -561,7 +613,7 @@ bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags
         const QString what = QStringLiteral("Cannot decode page %1 of %2").arg(page).arg(path);
         return failTiff(error, handle.failure(why.isEmpty() ? what : what + QStringLiteral(": ") + why));
     }
-    pix = oriented(pix, f.orientation);
+    if (!seenOrder) pix = oriented(pix, f.orientation);
     if (!pix) return failTiff(error, QStringLiteral("Cannot decode page %1 of %2").arg(page).arg(path));
     PixImage result(pix);
     float xres = 0, yres = 0;
