@@ -1,5 +1,6 @@
 #include "platform/ocr/OcrEngine.h"
 
+#include "platform/imaging/ImageOps.h"
 #include "platform/text/TextCodec.h"
 
 #include <QDir>
@@ -157,6 +158,26 @@ QList<Ocr::OcrEvent> eventsOf(const QList<Block>& blocks)
         events.append(Ocr::OcrEvent::output(Ocr::BlockEndEvent, blockNumber));
     }
     return events;
+}
+
+constexpr double kStraightenFrom = 0.5; // degrees
+
+// The straightened copy was turned by degrees (anticlockwise on screen) about the page's
+// centre; each box moves back with its centre and keeps its size.
+void turnBoxesBack(QList<Ocr::OcrEvent>& events, double degrees, int width, int height)
+{
+    const double a = degrees * M_PI / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double cx = width / 2.0, cy = height / 2.0;
+    for (Ocr::OcrEvent& e : events) {
+        if (e.kind != Ocr::OcrEvent::CharBox) continue;
+        const double x = e.left + e.width / 2.0 - cx;
+        const double y = e.top + e.height / 2.0 - cy;
+        const double ox = cx + x * c - y * s;
+        const double oy = cy + x * s + y * c;
+        e.left = int32_t(std::lround(ox - e.width / 2.0));
+        e.top = int32_t(std::lround(oy - e.height / 2.0));
+    }
 }
 
 } // namespace
@@ -380,8 +401,22 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
     result.width = image.width();
     result.height = image.height();
 
+    // A page turned by a degree or more defeats Tesseract's layout analysis: at 2-3
+    // degrees a full page of text often reads as an empty page. Page mode reads a
+    // straightened copy and gives the boxes back in pixels of the image as it came.
+    const PixImage* source = &image;
+    PixImage straightened;
+    double turn = 0;
+    if (outputMode != Ocr::ZoneMode) {
+        straightened = image;
+        if (ImageOps::deskew(straightened, ImageOps::NormalPage, &turn) && std::abs(turn) >= kStraightenFrom)
+            source = &straightened;
+        else
+            turn = 0;
+    }
+
     m_api->SetPageSegMode(outputMode == Ocr::ZoneMode ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
-    m_api->SetImage(image.get());
+    m_api->SetImage(source->get());
     const double dpi = image.yResolution() > 0 ? image.yResolution() : image.xResolution();
     m_api->SetSourceResolution(dpi >= 20 ? int(std::lround(dpi)) : 300);
 
@@ -397,6 +432,7 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
         result.error = QStringLiteral("The OCR engine could not recognise the image.");
     } else {
         result.events = eventsOf(readResults(*m_api));
+        if (turn != 0) turnBoxesBack(result.events, turn, image.width(), image.height());
         result.ok = true;
     }
     m_api->Clear();

@@ -141,6 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// A full page of dense text turned by 2 or 3 degrees either way is read whole, with the
+// boxes where the words lie on the turned page (Tesseract alone finds no text on it).
+TEST(OcrEngineSkew, FullTurnedPageIsReadWithBoxesOnThePageAsGiven)
+{
+    for (double degrees : {-3.0, 2.0}) {
+        const Page page = OcrEngineTestPages::render(
+            OcrEngineTestPages::textLines(45, 10, 77),
+            OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 10), degrees < 0 ? 1 : 8, degrees,
+            QSize(2480, 3508), QPoint(250, 250), 1.25);
+        const Ocr::PageResult result = OcrEngineRecognise(page.image);
+        ASSERT_TRUE(result.ok);
+        const OcrEngineMatch m = OcrEngineMatchWords(page.words, Ocr::wordsOf(result.events), false);
+        EXPECT_GE(m.recall(), 0.95) << degrees << " degrees, missed " << m.misses.size() << " of " << m.drawn;
+        EXPECT_LE(m.worstCentre, 6.0);
+    }
+}
+
 // The stream has the shape callers rely on: each character's box right after it, blanks
 // between words without boxes, one line end per line drawn, blocks opened and closed with
 // the same number, uncertainty only right after a box.

@@ -1,0 +1,372 @@
+// OCR of 50 A4 pages of text at 300 dpi (several fonts and sizes, bilevel and grey, some
+// turned up to 3 degrees): our engine on all cores and on one, against the `tesseract`
+// command (Debian's tesseract-ocr, same language data) on the same pages in the same run,
+// one process reading every page and one process per core. Each reports pages per second
+// and word recall (words found / words drawn, counted per page by text); the summary at
+// the end gives the ratios.
+
+#include "BenchMain.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/OcrEnginePool.h"
+#include "platform/ocr/OcrPageRunner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace {
+
+constexpr int kPages = 50;
+constexpr int kWidth = 2480;
+constexpr int kHeight = 3508;
+
+const QStringList& benchWords()
+{
+    static const QStringList words =
+        QString::fromLatin1(
+            "the quick brown fox jumps over lazy dog invoice number account payment received thank "
+            "you for your order please find enclosed copy of statement customer service department "
+            "delivery address total amount due within thirty days from date shown above contract "
+            "agreement between parties signed witness company limited street road city county "
+            "reference letter dated regarding application insurance policy claim form section "
+            "page report annual meeting board directors minutes members present apologies "
+            "business matters arising finance budget approved general manager sales figures "
+            "quarter market price product quality supply chain warehouse stock record entry "
+            "2023 March 14 Order No 58213 Tel 0161 Ltd Mr Mrs Smith Jones London Manchester")
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words;
+}
+
+struct BenchPage
+{
+    PixImage image;
+    QString file;      // the same page as a TIFF, for the command
+    QStringList words; // drawn
+};
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::vector<BenchPage> pages;
+    bool ok = false;
+};
+
+BenchPage makePage(int p, const QString& folder)
+{
+    static const bool fonts = [] {
+        for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") +
+                                              QLatin1String(file));
+        return true;
+    }();
+    Q_UNUSED(fonts);
+    static const char* families[] = {"DejaVu Serif", "DejaVu Sans", "DejaVu Sans Mono"};
+    QFont font(QString::fromLatin1(families[p % 3]));
+    const double points = 10 + p % 4; // 10 to 13 pt
+    font.setPixelSize(int(std::lround(points * 300 / 72)));
+    const QFontMetrics fm(font);
+
+    QImage straight(kWidth, kHeight, QImage::Format_RGB32);
+    straight.fill(Qt::white);
+    BenchPage page;
+    unsigned state = unsigned(p) * 2654435761u + 7;
+    {
+        QPainter painter(&straight);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int step = int(std::lround(fm.height() * 1.25));
+        for (int baseline = 250 + fm.ascent(); baseline < kHeight - 250; baseline += step) {
+            int x = 250;
+            for (;;) {
+                state = state * 1103515245u + 12345u;
+                const QString word = benchWords().at(int((state >> 16) % unsigned(benchWords().size())));
+                const int advance = fm.horizontalAdvance(word);
+                if (x + advance > kWidth - 250) break;
+                painter.drawText(QPoint(x, baseline), word);
+                page.words.append(word);
+                x += advance + fm.horizontalAdvance(QLatin1Char(' '));
+            }
+        }
+    }
+    const double degrees = (p % 7 - 3) * 1.0; // -3 .. 3
+    QImage drawn = straight;
+    if (degrees != 0) {
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(kWidth / 2.0, kHeight / 2.0);
+        painter.rotate(-degrees);
+        painter.translate(-kWidth / 2.0, -kHeight / 2.0);
+        painter.drawImage(0, 0, straight);
+    }
+    const bool bilevel = p % 2 == 0;
+    page.image =
+        PixImage::fromQImage(bilevel ? drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                                     : drawn.convertToFormat(QImage::Format_Grayscale8));
+    page.image.setResolution(300, 300);
+    page.file = QDir(folder).filePath(QStringLiteral("page%1.tif").arg(p + 1, 2, 10, QLatin1Char('0')));
+    ImageFiles::SaveOptions options;
+    options.compression = bilevel ? ImageFiles::TiffCompression::G4 : ImageFiles::TiffCompression::Lzw;
+    ImageFiles::writePage(page.file, page.image, {}, options);
+    return page;
+}
+
+Fixture& fixture()
+{
+    static Fixture f;
+    if (!f.ok && f.pages.empty()) {
+        for (int p = 0; p < kPages; ++p)
+            f.pages.push_back(makePage(p, f.dir.path()));
+        f.ok = true;
+        for (const BenchPage& page : f.pages)
+            f.ok = f.ok && QFile::exists(page.file);
+    }
+    return f;
+}
+
+// Words found / words drawn, counted per page by text.
+struct Recall
+{
+    qint64 found = 0;
+    qint64 drawn = 0;
+    void add(const QStringList& drawnWords, const QStringList& foundWords)
+    {
+        QHash<QString, int> want;
+        for (const QString& w : drawnWords)
+            ++want[w];
+        for (const QString& w : foundWords) {
+            auto it = want.find(w);
+            if (it != want.end() && *it > 0) {
+                --*it;
+                ++found;
+            }
+        }
+        drawn += drawnWords.size();
+    }
+    double value() const { return drawn ? double(found) / double(drawn) : 0; }
+};
+
+struct Figures
+{
+    double pagesPerSecond = 0;
+    double recall = 0;
+    int workers = 0;
+};
+std::map<std::string, Figures> g_figures;
+
+QStringList wordsOfText(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+void runOurs(benchmark::State& state, int workers)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("the pages could not be made");
+        return;
+    }
+    // The engines of all workers start before the clock, as they do in a running program.
+    {
+        std::vector<OcrEnginePool::Lease> warm;
+        for (int i = 0; i < workers; ++i)
+            warm.push_back(OcrEnginePool::instance().acquire(QStringLiteral("eng")));
+    }
+    QList<Ocr::PageResult> results;
+    for (auto _ : state) {
+        results = OcrPageRunner::recogniseAll(
+            kPages,
+            [&f](int i, PixImage* page, QString*) {
+                *page = f.pages[size_t(i)].image;
+                return true;
+            },
+            QStringLiteral("eng"), Ocr::PageMode, workers);
+    }
+    Recall recall;
+    for (int p = 0; p < kPages; ++p) {
+        if (!results[p].ok) {
+            state.SkipWithError(results[p].error.toStdString().c_str());
+            return;
+        }
+        QStringList found;
+        for (const Ocr::Word& w : Ocr::wordsOf(results[p].events))
+            found << w.text;
+        recall.add(f.pages[size_t(p)].words, found);
+    }
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["recall"] = recall.value();
+    state.counters["workers"] = workers;
+}
+
+// The command: one process reading every page (its own list file), or one per core on
+// a share of the pages. OMP_THREAD_LIMIT=1 as Tesseract's documentation advises for
+// parallel runs; without it each process spreads over every core and all slow down.
+bool runCommand(const QStringList& files, const QString& outBase, QString* error)
+{
+    QFile list(outBase + QStringLiteral(".list"));
+    if (!list.open(QIODevice::WriteOnly)) return false;
+    for (const QString& file : files)
+        list.write(QFile::encodeName(file) + '\n');
+    list.close();
+    QProcess tess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    tess.setProcessEnvironment(env);
+    tess.start(QStringLiteral("tesseract"),
+               {list.fileName(), outBase, QStringLiteral("-l"), QStringLiteral("eng"),
+                QStringLiteral("--dpi"), QStringLiteral("300")});
+    if (!tess.waitForStarted(10000)) {
+        *error = QStringLiteral("tesseract does not start (install tesseract-ocr)");
+        return false;
+    }
+    tess.waitForFinished(-1);
+    if (tess.exitStatus() != QProcess::NormalExit || tess.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(tess.readAllStandardError()).left(300);
+        return false;
+    }
+    return true;
+}
+
+void runCommandOn(benchmark::State& state, int processes)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("the pages could not be made");
+        return;
+    }
+    QTemporaryDir out;
+    QList<QString> texts;
+    for (auto _ : state) {
+        // Page i goes to process i % processes; each writes one text, pages split by form feeds.
+        std::vector<QStringList> shares(static_cast<size_t>(processes));
+        for (int p = 0; p < kPages; ++p)
+            shares[size_t(p % processes)] << f.pages[size_t(p)].file;
+        std::vector<std::thread> threads;
+        std::vector<QString> errors(static_cast<size_t>(processes));
+        for (int i = 0; i < processes; ++i)
+            threads.emplace_back([&, i]() {
+                runCommand(shares[size_t(i)], out.filePath(QStringLiteral("out%1").arg(i)),
+                           &errors[size_t(i)]);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const QString& e : errors)
+            if (!e.isEmpty()) {
+                state.SkipWithError(e.toStdString().c_str());
+                return;
+            }
+    }
+    Recall recall;
+    for (int i = 0; i < processes; ++i) {
+        QFile text(out.filePath(QStringLiteral("out%1.txt").arg(i)));
+        if (!text.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("tesseract wrote no text");
+            return;
+        }
+        const QStringList pageTexts = QString::fromUtf8(text.readAll()).split(QLatin1Char('\f'));
+        for (int k = 0, p = i; p < kPages; ++k, p += processes)
+            recall.add(f.pages[size_t(p)].words,
+                       k < pageTexts.size() ? wordsOfText(pageTexts[k]) : QStringList());
+    }
+    state.counters["pages_per_s"] =
+        benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["recall"] = recall.value();
+    state.counters["workers"] = processes;
+}
+
+void BM_Ocr_AllCores(benchmark::State& state)
+{
+    runOurs(state, OcrPageRunner::defaultWorkers());
+}
+void BM_Ocr_OneCore(benchmark::State& state)
+{
+    runOurs(state, 1);
+}
+void BM_TesseractCommand_AllCores(benchmark::State& state)
+{
+    runCommandOn(state, OcrPageRunner::defaultWorkers());
+}
+void BM_TesseractCommand_OneCore(benchmark::State& state)
+{
+    runCommandOn(state, 1);
+}
+
+// Collects each run's figures for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            Figures fig;
+            auto it = run.counters.find("pages_per_s");
+            if (it != run.counters.end())
+                fig.pagesPerSecond = double(kPages) / run.GetAdjustedRealTime() * 1000.0;
+            auto r = run.counters.find("recall");
+            if (r != run.counters.end()) fig.recall = r->second.value;
+            auto w = run.counters.find("workers");
+            if (w != run.counters.end()) fig.workers = int(w->second.value);
+            g_figures[run.run_name.function_name] = fig;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+// One run each: a run reads 50 pages and takes tens of seconds.
+BENCHMARK(BM_Ocr_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TesseractCommand_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Ocr_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TesseractCommand_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto figure = [](const char* name) {
+        auto it = g_figures.find(name);
+        return it == g_figures.end() ? Figures{} : it->second;
+    };
+    std::printf("\nOCR of %d pages (pages per second, word recall):\n", kPages);
+    for (const char* name : {"BM_Ocr_AllCores", "BM_TesseractCommand_AllCores", "BM_Ocr_OneCore",
+                             "BM_TesseractCommand_OneCore"}) {
+        const Figures f = figure(name);
+        std::printf("  %-30s %2d worker(s)  %6.2f pages/s  recall %.4f\n", name, f.workers, f.pagesPerSecond,
+                    f.recall);
+    }
+    const auto ratio = [&](const char* ours, const char* theirs) {
+        const double t = figure(theirs).pagesPerSecond;
+        return t > 0 ? figure(ours).pagesPerSecond / t : 0.0;
+    };
+    std::printf("  ours / tesseract command: all cores %.2fx, one core %.2fx\n",
+                ratio("BM_Ocr_AllCores", "BM_TesseractCommand_AllCores"),
+                ratio("BM_Ocr_OneCore", "BM_TesseractCommand_OneCore"));
+    std::printf("  ours all cores / ours one core: %.2fx\n", ratio("BM_Ocr_AllCores", "BM_Ocr_OneCore"));
+    OcrEnginePool::instance().clear();
+    return 0;
+}
