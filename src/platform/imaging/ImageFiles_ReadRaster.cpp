@@ -269,9 +269,13 @@ void bmpWidenBitfields(const QByteArray& b, QImage* img)
     if (b.size() < 66 || le32(b, 14) < 40) return;
     const uint32_t compression = le32(b, 30);
     const uint32_t bpp = le16(b, 28);
-    if ((compression != 3 && compression != 6) || (bpp != 16 && bpp != 32)) return;
     int bits[4] = {8, 8, 8, 8}; // red, green, blue, alpha
-    for (int c = 0; c < 4; ++c) {
+    if (compression == 0 && bpp == 16) {
+        bits[0] = bits[1] = bits[2] = 5; // plain 16-bit files are 5-5-5
+    } else if ((compression != 3 && compression != 6) || (bpp != 16 && bpp != 32)) {
+        return;
+    }
+    for (int c = 0; c < 4 && compression != 0; ++c) {
         if (c == 3 && (b.size() < 70 || (le32(b, 14) < 56 && compression != 6))) break;
         const uint32_t mask = le32(b, 54 + 4 * c);
         if (mask == 0) continue;

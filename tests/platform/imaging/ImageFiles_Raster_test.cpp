@@ -198,6 +198,29 @@ QByteArray rasterExifOrientation6(QByteArray b)
     return b.left(2) + segment + body + b.mid(2);
 }
 
+// A 24-bit BMP turned into the same picture as a plain 16-bit (5-5-5, no masks) file.
+QByteArray rasterRgb555(QByteArray b)
+{
+    const quint32 offset = qFromLittleEndian<quint32>(b.constData() + 10);
+    const qint32 width = qFromLittleEndian<qint32>(b.constData() + 18);
+    const qint32 height = qFromLittleEndian<qint32>(b.constData() + 22);
+    const qsizetype stride24 = ((qsizetype(width) * 24 + 31) / 32) * 4;
+    const qsizetype stride16 = ((qsizetype(width) * 16 + 31) / 32) * 4;
+    QByteArray pixels(stride16 * height, '\0');
+    for (qint32 row = 0; row < height; ++row)
+        for (qint32 x = 0; x < width; ++x) {
+            const uint8_t* p =
+                reinterpret_cast<const uint8_t*>(b.constData() + offset + row * stride24 + x * 3);
+            const quint16 v = quint16((p[2] >> 3) << 10 | (p[1] >> 3) << 5 | (p[0] >> 3));
+            qToLittleEndian<quint16>(v, pixels.data() + row * stride16 + x * 2);
+        }
+    QByteArray out = b.left(offset) + pixels;
+    qToLittleEndian<quint16>(16, out.data() + 28);
+    qToLittleEndian<quint32>(quint32(pixels.size()), out.data() + 34);
+    qToLittleEndian<quint32>(quint32(out.size()), out.data() + 2);
+    return out;
+}
+
 TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
 {
     struct Case
@@ -244,6 +267,7 @@ TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
          "BMP3:",
          24,
          0},
+        {"bmp3-rgb555-plain.bmp", "colour", {}, "BMP3:", 24, 4, rasterRgb555},
         {"bmp5-rgb565.bmp", "colour", {"-alpha", "off", "-define", "bmp:subtype=RGB565"}, "BMP:", 24, 4},
         // one 5-bit step: convert cuts the picture to 5 bits without rounding
         {"bmp5-argb1555.bmp", "holes", {"-define", "bmp:subtype=ARGB1555"}, "BMP:", 24, 9, nullptr, true},
