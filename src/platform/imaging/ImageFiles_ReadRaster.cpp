@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <leptonica/allheaders.h>
@@ -23,6 +24,10 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+// Library warnings about files that were read all the same (debug output, off unless
+// QT_LOGGING_RULES="velmora.imaging.read.debug=true").
+Q_LOGGING_CATEGORY(lcRasterRead, "velmora.imaging.read", QtInfoMsg)
 
 namespace ImageFiles {
 namespace {
@@ -198,8 +203,8 @@ bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QSt
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     if (!warnings.isEmpty())
-        qDebug().noquote() << QStringLiteral("JPEG %1 read with warnings: %2")
-                                  .arg(path, warnings.join(QStringLiteral("; ")));
+        qCDebug(lcRasterRead).noquote() << QStringLiteral("JPEG %1 read with warnings: %2")
+                                               .arg(path, warnings.join(QStringLiteral("; ")));
     PixImage result(reader.pix);
     reader.pix = nullptr;
     result.setResolution(xres, yres);
