@@ -3,7 +3,9 @@
 // command (Debian's tesseract-ocr, same language data) on the same pages in the same run,
 // one process reading every page and one process per core. Each reports pages per second
 // and word recall (words found / words drawn, counted per page by text); the summary at
-// the end gives the ratios.
+// the end gives the ratios. The command finds no text on some of the pages turned by 2-3
+// degrees and is quick about it, so words found per second are given beside pages per
+// second.
 
 #include "BenchMain.h"
 #include "platform/imaging/ImageFiles.h"
@@ -167,6 +169,7 @@ struct Figures
 {
     double pagesPerSecond = 0;
     double recall = 0;
+    double wordsPerSecond = 0; // words found: pages the command reads as empty take it little time
     int workers = 0;
 };
 std::map<std::string, Figures> g_figures;
@@ -213,6 +216,7 @@ void runOurs(benchmark::State& state, int workers)
     state.counters["pages_per_s"] =
         benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["recall"] = recall.value();
+    state.counters["words_found"] = double(recall.found);
     state.counters["workers"] = workers;
 }
 
@@ -289,6 +293,7 @@ void runCommandOn(benchmark::State& state, int processes)
     state.counters["pages_per_s"] =
         benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["recall"] = recall.value();
+    state.counters["words_found"] = double(recall.found);
     state.counters["workers"] = processes;
 }
 
@@ -323,6 +328,9 @@ public:
                 fig.pagesPerSecond = double(kPages) / run.GetAdjustedRealTime() * 1000.0;
             auto r = run.counters.find("recall");
             if (r != run.counters.end()) fig.recall = r->second.value;
+            auto found = run.counters.find("words_found");
+            if (found != run.counters.end())
+                fig.wordsPerSecond = found->second.value / run.GetAdjustedRealTime() * 1000.0;
             auto w = run.counters.find("workers");
             if (w != run.counters.end()) fig.workers = int(w->second.value);
             g_figures[run.run_name.function_name] = fig;
@@ -356,8 +364,8 @@ int main(int argc, char** argv)
     for (const char* name : {"BM_Ocr_AllCores", "BM_TesseractCommand_AllCores", "BM_Ocr_OneCore",
                              "BM_TesseractCommand_OneCore"}) {
         const Figures f = figure(name);
-        std::printf("  %-30s %2d worker(s)  %6.2f pages/s  recall %.4f\n", name, f.workers, f.pagesPerSecond,
-                    f.recall);
+        std::printf("  %-30s %2d worker(s)  %6.2f pages/s  recall %.4f  %7.1f words found/s\n", name,
+                    f.workers, f.pagesPerSecond, f.recall, f.wordsPerSecond);
     }
     const auto ratio = [&](const char* ours, const char* theirs) {
         const double t = figure(theirs).pagesPerSecond;
@@ -367,6 +375,13 @@ int main(int argc, char** argv)
                 ratio("BM_Ocr_AllCores", "BM_TesseractCommand_AllCores"),
                 ratio("BM_Ocr_OneCore", "BM_TesseractCommand_OneCore"));
     std::printf("  ours all cores / ours one core: %.2fx\n", ratio("BM_Ocr_AllCores", "BM_Ocr_OneCore"));
+    const auto wordRatio = [&](const char* ours, const char* theirs) {
+        const double t = figure(theirs).wordsPerSecond;
+        return t > 0 ? figure(ours).wordsPerSecond / t : 0.0;
+    };
+    std::printf("  words found per second, ours / tesseract command: all cores %.2fx, one core %.2fx\n",
+                wordRatio("BM_Ocr_AllCores", "BM_TesseractCommand_AllCores"),
+                wordRatio("BM_Ocr_OneCore", "BM_TesseractCommand_OneCore"));
     OcrEnginePool::instance().clear();
     return 0;
 }

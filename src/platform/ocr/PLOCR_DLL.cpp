@@ -243,8 +243,8 @@ bool EraseBlackBordersImg(int32_t image)
     PIX* border = pixExtractBorderConnComps(bw, 8);
     pixDestroy(&bw);
     if (!border) return fail(QStringLiteral("The page's borders could not be found."));
-    const int white = page->pixDepth() == 1 ? 0 : page->pixDepth() == 8 ? 255 : 0xffffff00;
-    const bool ok = pixSetMasked(page->get(), border, l_uint32(white)) == 0;
+    const l_uint32 white = page->pixDepth() == 1 ? 0u : page->pixDepth() == 8 ? 255u : 0xffffff00u;
+    const bool ok = pixSetMasked(page->get(), border, white) == 0;
     pixDestroy(&border);
     return ok || fail(QStringLiteral("The page's borders could not be erased."));
 }
