@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace BenchPages {
@@ -52,17 +53,22 @@ inline void setPageTags(TIFF* t)
 }
 
 // Writes a document of the given number of pages; distinct pages are reused so the file
-// builds quickly.
-inline void writeDocument(const QString& path, int pages)
+// builds quickly. With whiteEvery, pages whiteEvery, 2 * whiteEvery, ... are white sheets;
+// pageTags, when given, adds tags to every page.
+inline void writeDocument(const QString& path, int pages, int whiteEvery = 0,
+                          const std::function<void(TIFF*)>& pageTags = {})
 {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     std::vector<std::vector<uint8_t>> distinct;
     for (uint32_t s = 0; s < 8; ++s)
         distinct.push_back(textPage(s + 1));
     const uint32_t stride = (kWidth + 7) / 8;
+    const std::vector<uint8_t> white(whiteEvery > 0 ? static_cast<size_t>(stride) * kHeight : 0, 0);
     for (int p = 0; p < pages; ++p) {
         setPageTags(t);
-        const auto& bits = distinct[static_cast<size_t>(p) % distinct.size()];
+        if (pageTags) pageTags(t);
+        const bool whiteSheet = whiteEvery > 0 && (p + 1) % whiteEvery == 0;
+        const auto& bits = whiteSheet ? white : distinct[static_cast<size_t>(p) % distinct.size()];
         for (uint32_t row = 0; row < kHeight; ++row)
             TIFFWriteScanline(t, const_cast<uint8_t*>(bits.data() + row * stride), row, 0);
         TIFFWriteDirectory(t);

@@ -35,25 +35,12 @@ constexpr int kPages = 500;
 // DateTime tags, so a load copies the file instead of converting it.
 void writeDocument(const QString& path, bool systemTags)
 {
-    using namespace BenchPages;
-    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    std::vector<std::vector<uint8_t>> distinct;
-    for (uint32_t s = 0; s < 8; ++s)
-        distinct.push_back(textPage(s + 1));
-    const uint32_t stride = (kWidth + 7) / 8;
     const QByteArray software = Image_Code::SoftwareTagText().toLatin1();
-    for (int p = 0; p < kPages; ++p) {
-        setPageTags(t);
-        if (systemTags) {
-            TIFFSetField(t, TIFFTAG_SOFTWARE, software.constData());
-            TIFFSetField(t, TIFFTAG_DATETIME, "2024/01/02 03:04:05");
-        }
-        const auto& bits = distinct[static_cast<size_t>(p) % distinct.size()];
-        for (uint32_t row = 0; row < kHeight; ++row)
-            TIFFWriteScanline(t, const_cast<uint8_t*>(bits.data() + row * stride), row, 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
+    const auto tags = [&software](TIFF* t) {
+        TIFFSetField(t, TIFFTAG_SOFTWARE, software.constData());
+        TIFFSetField(t, TIFFTAG_DATETIME, "2024/01/02 03:04:05");
+    };
+    BenchPages::writeDocument(path, kPages, 0, systemTags ? std::function<void(TIFF*)>(tags) : nullptr);
 }
 
 // Settings in a temporary data folder, and the main window in stand-alone mode.

@@ -23,32 +23,12 @@ constexpr int kPages = 500;
 constexpr int kSeparatorEvery = 25;
 constexpr int32_t kWhitePercent = 9900;
 
-// The benchmark document: text pages with a white sheet on pages 25, 50, ...
-void writeDocument(const QString& path)
-{
-    using namespace BenchPages;
-    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    std::vector<std::vector<uint8_t>> distinct;
-    for (uint32_t s = 0; s < 8; ++s)
-        distinct.push_back(textPage(s + 1));
-    const uint32_t stride = (kWidth + 7) / 8;
-    const std::vector<uint8_t> white(static_cast<size_t>(stride) * kHeight, 0);
-    for (int p = 1; p <= kPages; ++p) {
-        setPageTags(t);
-        const auto& bits =
-            p % kSeparatorEvery == 0 ? white : distinct[static_cast<size_t>(p) % distinct.size()];
-        for (uint32_t row = 0; row < kHeight; ++row)
-            TIFFWriteScanline(t, const_cast<uint8_t*>(bits.data() + row * stride), row, 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
-}
-
 struct Fixture
 {
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("work.tif"));
-    Fixture() { writeDocument(file); }
+    // Text pages with a white sheet on pages 25, 50, ...
+    Fixture() { BenchPages::writeDocument(file, kPages, kSeparatorEvery); }
 };
 
 Fixture& fixture()

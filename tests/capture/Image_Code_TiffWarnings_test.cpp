@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "support/CaptureSettingsTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <QProcess>
 
@@ -20,21 +21,6 @@ protected:
     TempFolder dir;
 };
 
-// The first IFD entry with this tag of a little-endian classic TIFF, or -1.
-qsizetype tiffWarningsEntry(const QByteArray& bytes, uint16_t tag)
-{
-    uint32_t ifd;
-    std::memcpy(&ifd, bytes.constData() + 4, 4);
-    uint16_t count;
-    std::memcpy(&count, bytes.constData() + ifd, 2);
-    for (uint16_t i = 0; i < count; ++i) {
-        const qsizetype at = qsizetype(ifd) + 2 + 12 * i;
-        uint16_t t;
-        std::memcpy(&t, bytes.constData() + at, 2);
-        if (t == tag) return at;
-    }
-    return -1;
-}
 } // namespace
 
 TEST_F(TiffWarningsConvertTest, ADroppedResolutionTagIsLoggedAndThePageConverted)
@@ -48,7 +34,7 @@ TEST_F(TiffWarningsConvertTest, ADroppedResolutionTagIsLoggedAndThePageConverted
     ASSERT_TRUE(convert.waitForFinished(30000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     QByteArray bytes = TempFolder::read(made);
-    const qsizetype xres = tiffWarningsEntry(bytes, TIFFTAG_XRESOLUTION);
+    const qsizetype xres = TiffTestFiles::firstEntry(bytes, TIFFTAG_XRESOLUTION);
     ASSERT_GT(xres, 0);
     const uint32_t past = uint32_t(bytes.size()) + 4096; // the value lies past the end
     std::memcpy(bytes.data() + xres + 8, &past, 4);
@@ -57,7 +43,8 @@ TEST_F(TiffWarningsConvertTest, ADroppedResolutionTagIsLoggedAndThePageConverted
 
     clearLog();
     ImageControl control;
-    ASSERT_TRUE(Image_Code::ConvertTIFFtoVelmoraTIFF(source, converted, control)) << logged().join(QLatin1Char(10)).toStdString();
+    ASSERT_TRUE(Image_Code::ConvertTIFFtoVelmoraTIFF(source, converted, control))
+        << logged().join(QLatin1Char(10)).toStdString();
     TiffFile::PageInfo info;
     ASSERT_TRUE(TiffFile::pageInfo(converted, 1, &info));
     EXPECT_EQ(info.width, 40u);

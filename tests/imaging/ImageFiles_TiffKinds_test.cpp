@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageFiles.h"
 
 #include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -321,22 +322,6 @@ TEST(TiffKinds, SamplesWrittenByLibtiffScaleLikeImageMagick)
     }
 }
 
-// The file's first IFD entry with this tag (little-endian classic TIFF), or -1.
-qsizetype tiffKindsEntry(const QByteArray& bytes, uint16_t tag)
-{
-    uint32_t ifd;
-    std::memcpy(&ifd, bytes.constData() + 4, 4);
-    uint16_t count;
-    std::memcpy(&count, bytes.constData() + ifd, 2);
-    for (uint16_t i = 0; i < count; ++i) {
-        const qsizetype at = qsizetype(ifd) + 2 + 12 * i;
-        uint16_t t;
-        std::memcpy(&t, bytes.constData() + at, 2);
-        if (t == tag) return at;
-    }
-    return -1;
-}
-
 TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
 {
     TempFolder dir;
@@ -346,7 +331,7 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
         tiffKindsRun(kTiffKindsConvert, {source, "-alpha", "off", "-depth", "8", "-density", "200", "-define",
                                          "tiff:endian=lsb", "-define", "tiff:rows-per-strip=40", good}));
     const QByteArray bytes = TempFolder::read(good);
-    const qsizetype xres = tiffKindsEntry(bytes, TIFFTAG_XRESOLUTION);
+    const qsizetype xres = TiffTestFiles::firstEntry(bytes, TIFFTAG_XRESOLUTION);
     ASSERT_GT(xres, 0);
 
     // A resolution whose value lies past the end of the file: libtiff drops the tag with
@@ -374,7 +359,7 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
     // Truly damaged files are refused with the library's reason.
     // The one strip's data said to start near the end of the file: a short read.
     QByteArray stripPastEnd = bytes;
-    const qsizetype offsets = tiffKindsEntry(bytes, TIFFTAG_STRIPOFFSETS);
+    const qsizetype offsets = TiffTestFiles::firstEntry(bytes, TIFFTAG_STRIPOFFSETS);
     ASSERT_GT(offsets, 0);
     const uint32_t nearEnd = uint32_t(bytes.size()) - 100;
     std::memcpy(stripPastEnd.data() + offsets + 8, &nearEnd, 4);
@@ -382,7 +367,7 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
     // (768 MiB) is allocated.
     QByteArray oversized = bytes;
     for (uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP}) {
-        const qsizetype at = tiffKindsEntry(bytes, tag);
+        const qsizetype at = TiffTestFiles::firstEntry(bytes, tag);
         ASSERT_GT(at, 0);
         const uint32_t side = 16384;
         std::memcpy(oversized.data() + at + 8, &side, 4);

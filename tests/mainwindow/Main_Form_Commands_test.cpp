@@ -6,7 +6,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/Shell.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
 
@@ -23,54 +23,29 @@
 
 namespace {
 
-class CommandsMainFormTest : public CaptureSettingsTest
+class CommandsMainFormTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
+    CommandsMainFormTest() { recordShell = true; }
+    // Modal windows are recorded by name (file dialogs counted) and cancelled.
+    int answerModal(QWidget& window) override
     {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        form = std::make_unique<Main_Form>();
-        previousModal = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            modals << window.objectName();
-            if (qobject_cast<QFileDialog*>(&window)) ++fileDialogs;
-            return int(QDialog::Rejected);
-        });
-        previousShell = Shell::Testing::setHook([this](const Shell::Request& request) {
-            shellRequests << request.verb + u' ' + request.target;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        Shell::Testing::setHook(previousShell);
-        MsgBoxTesting::setModalHook(previousModal);
-        form.reset();
-        CaptureSettingsTest::TearDown();
+        modals << window.objectName();
+        if (qobject_cast<QFileDialog*>(&window)) ++fileDialogs;
+        return int(QDialog::Rejected);
     }
     // A 7-page document shown at a page.
     void loadSevenPages(int32_t page = 1)
     {
-        QList<int> seeds;
-        for (int i = 0; i < 7; ++i)
-            seeds << 20 + i;
-        const QString path = tmp.file(QStringLiteral("seven.tif"));
-        ASSERT_TRUE(TiffTestFiles::writeBilevel(path, seeds));
-        form->gxLoadImageFile(path);
-        ASSERT_TRUE(form->isDocumentLoaded());
+        loadBilevel(QStringLiteral("seven.tif"), seeds(7, 20));
+        if (HasFatalFailure()) return;
         if (page != 1) form->JumpToPage(page, false);
         ASSERT_EQ(form->doc.mnViewedPage, page);
     }
     void click(const char* key) { form->menus->button(QString::fromLatin1(key))->trigger(); }
 
-    MsgBoxRecorder boxes{MsgBoxResult::No};
-    std::unique_ptr<Main_Form> form;
-    ModalHook previousModal;
-    Shell::Hook previousShell;
     QStringList modals;
     int fileDialogs = 0;
-    QStringList shellRequests;
 };
 
 // ---- Toolbar --------------------------------------------------------------------------

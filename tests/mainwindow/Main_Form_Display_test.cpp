@@ -10,7 +10,7 @@
 #include "pageedit/Separators_Code.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
 #include "support/TiffTestFiles.h"
@@ -71,27 +71,9 @@ private:
     QList<QObject*> m_seen;
 };
 
-class DisplayFormTest : public CaptureSettingsTest
+class DisplayFormTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        Pages_Code::SetSelectedPages(Collection());
-        Pages_Code::SetSeparatorPages(Collection());
-        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
-        form = std::make_unique<Main_Form>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        MsgBoxTesting::setModalHook(previousModal);
-        Pages_Code::SetSelectedPages(Collection());
-        Pages_Code::SetSeparatorPages(Collection());
-        CaptureSettingsTest::TearDown();
-    }
     // A job of batch scanning with white (9900) or black (100) separator sheets.
     void useSeparatorJob(int whitePercent, const QByteArray& more = QByteArray())
     {
@@ -105,7 +87,6 @@ protected:
         writeDisplayDocument(path, pages);
         return path;
     }
-    QString workingFile() const { return cacheFolder() + QStringLiteral("/Velmoratmp.tif"); }
     QList<Mark> marks() const
     {
         QList<Mark> shown;
@@ -141,9 +122,6 @@ protected:
         item->trigger();
     }
 
-    MsgBoxRecorder boxes{MsgBoxResult::No};
-    std::unique_ptr<Main_Form> form;
-    ModalHook previousModal;
     int m_documents = 0;
 };
 } // namespace

@@ -9,7 +9,7 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
 #include "platform/system/Shell.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
 
@@ -23,35 +23,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-class OpenFormTest : public CaptureSettingsTest
+class OpenFormTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
+    OpenFormTest()
     {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        useSettings(QByteArray("Use Batch Scanning Interface=False"), QByteArray());
-        form = std::make_unique<Main_Form>();
-        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
-        previousShell = Shell::Testing::setHook([this](const Shell::Request& request) {
-            shellRequests << request.verb + u' ' + request.target;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        Shell::Testing::setHook(previousShell);
-        MsgBoxTesting::setModalHook(previousModal);
-        form.reset();
-        CaptureSettingsTest::TearDown();
-    }
-    QString workingFile() const { return cacheFolder() + QStringLiteral("/Velmoratmp.tif"); }
-    QString tiff(const QString& name, const QList<int>& seeds)
-    {
-        const QString path = tmp.file(name);
-        EXPECT_TRUE(TiffTestFiles::writeBilevel(path, seeds));
-        return path;
+        settingsBeforeForm = "Use Batch Scanning Interface=False";
+        recordShell = true;
     }
     // The open dialog's answer: these files.
     void answerOpenDialog(const QStringList& files)
@@ -74,16 +52,10 @@ protected:
     // A scanned document of two pages, not yet output.
     void loadScan()
     {
-        form->gxLoadImageFile(tiff(QStringLiteral("scan.tif"), {3, 4}));
+        form->gxLoadImageFile(bilevelTiff(QStringLiteral("scan.tif"), {3, 4}));
         ASSERT_TRUE(form->isDocumentLoaded());
         form->doc.SourceIsScan = true;
     }
-
-    MsgBoxRecorder boxes{MsgBoxResult::No};
-    std::unique_ptr<Main_Form> form;
-    ModalHook previousModal;
-    Shell::Hook previousShell;
-    QStringList shellRequests;
 };
 
 // "&Open" without the batch-scanning interface asks the close questions before the
@@ -92,7 +64,7 @@ TEST_F(OpenFormTest, OpeningAFileAsksBeforeScannedPagesGo)
 {
     loadScan();
     const QList<QByteArray> scanned = TiffTestFiles::fingerprints(workingFile());
-    const QString other = tiff(QStringLiteral("other.tif"), {7, 8, 9});
+    const QString other = bilevelTiff(QStringLiteral("other.tif"), {7, 8, 9});
     answerOpenDialog({other});
 
     boxes.queueAnswer(MsgBoxResult::Cancel);
@@ -200,7 +172,7 @@ protected:
             QDir().mkpath(tmp.file(QStringLiteral("folder.tif")));
             return tmp.file(QStringLiteral("folder.tif"));
         }
-        const QString cut = tiff(QStringLiteral("cut.tif"), {1, 2, 3});
+        const QString cut = bilevelTiff(QStringLiteral("cut.tif"), {1, 2, 3});
         QFile file(cut);
         file.resize(file.size() / 3);
         return cut;
@@ -255,8 +227,8 @@ TEST_F(OpenFormTest, AFileThatCannotBeOpenedLeavesTheShownDocument)
 // not a recent file; several files from the dialog need the answer OK.
 TEST_F(OpenFormTest, SeveralFilesAreCombined)
 {
-    const QString a = tiff(QStringLiteral("a.tif"), {1, 2});
-    const QString b = tiff(QStringLiteral("b.tif"), {3, 4, 5});
+    const QString a = bilevelTiff(QStringLiteral("a.tif"), {1, 2});
+    const QString b = bilevelTiff(QStringLiteral("b.tif"), {3, 4, 5});
     form->OpenImage(a + u';' + b);
     EXPECT_TRUE(boxes.requests().isEmpty());
     EXPECT_TRUE(form->isDocumentLoaded());
@@ -278,10 +250,10 @@ TEST_F(OpenFormTest, SeveralFilesAreCombined)
 TEST_F(OpenFormTest, RecentFileMenuCaptionsAndClicks)
 {
     QDir().mkpath(tmp.file(QStringLiteral("a/b/c")));
-    const QString one = tiff(QStringLiteral("a/b/one.tif"), {1});
-    const QString two = tiff(QStringLiteral("a/two.tif"), {2, 3});
-    const QString three = tiff(QStringLiteral("a/b/c/three.tif"), {4});
-    const QString four = tiff(QStringLiteral("four.tif"), {5});
+    const QString one = bilevelTiff(QStringLiteral("a/b/one.tif"), {1});
+    const QString two = bilevelTiff(QStringLiteral("a/two.tif"), {2, 3});
+    const QString three = bilevelTiff(QStringLiteral("a/b/c/three.tif"), {4});
+    const QString four = bilevelTiff(QStringLiteral("four.tif"), {5});
     UserSettings_Class& user = RequireUserSettings();
     user.setRecentFiles(QStringList{one, two, three, four}.join(u';'));
     const QList<QAction*>& items = form->menus->RecentFile_MenuItem;
@@ -320,7 +292,7 @@ TEST_F(OpenFormTest, RecentFileMenuCaptionsAndClicks)
 // Rendering a PDF can take seconds: its load counts the pages off in the progress window.
 TEST_F(OpenFormTest, APdfLoadShowsItsProgress)
 {
-    const QString source = tiff(QStringLiteral("pages.tif"), {1, 2, 3});
+    const QString source = bilevelTiff(QStringLiteral("pages.tif"), {1, 2, 3});
     const QString pdf = tmp.file(QStringLiteral("pages.pdf"));
     ASSERT_TRUE(PdfImageWriter::writeTiff(source, pdf));
 
@@ -378,7 +350,7 @@ TEST_P(OpenFormCloseBatchTest, KeepReleaseDeleteOrCancel)
     job->setUpdateAuditDatabase(false);
     ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("queue/Invoices"))));
     ASSERT_TRUE(QDir().mkpath(tmp.file(QStringLiteral("work"))));
-    const QString input = tiff(QStringLiteral("work/batch.tif"), {1, 2, 3});
+    const QString input = bilevelTiff(QStringLiteral("work/batch.tif"), {1, 2, 3});
     Startup().InputFilePath = input;
     Startup().InputSubFolder = QStringLiteral("Invoices");
     form->gxLoadImageFile(input);
@@ -430,7 +402,7 @@ TEST_F(OpenFormTest, ABatchThatCannotBeKeptStaysOpen)
 {
     RequireSettings().CurrentJob()->setDisableDelete(true);
     const QString blocker = tmp.write(QStringLiteral("blocker"), "a file");
-    const QString source = tiff(QStringLiteral("batch.tif"), {1, 2});
+    const QString source = bilevelTiff(QStringLiteral("batch.tif"), {1, 2});
     form->gxLoadImageFile(source);
     form->doc.SourceIsFolderImport = true;
     Startup().InputFilePath = blocker + QStringLiteral("/batch.tif");

@@ -8,7 +8,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfPages.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -24,32 +24,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SaveFormTest : public CaptureSettingsTest
+class SaveFormTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        useSettings(QByteArray("Use Batch Scanning Interface=False"), QByteArray());
-        form = std::make_unique<Main_Form>();
-        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override
-    {
-        MsgBoxTesting::setModalHook(previousModal);
-        form.reset();
-        CaptureSettingsTest::TearDown();
-    }
-    QString workingFile() const { return cacheFolder() + QStringLiteral("/Velmoratmp.tif"); }
+    SaveFormTest() { settingsBeforeForm = "Use Batch Scanning Interface=False"; }
     // Loads a document of bilevel pages that differ page by page.
     void loadPages(const QList<int>& seeds)
     {
-        const QString source = tmp.file(QStringLiteral("source.tif"));
-        ASSERT_TRUE(TiffTestFiles::writeBilevel(source, seeds));
-        form->gxLoadImageFile(source);
-        ASSERT_TRUE(form->isDocumentLoaded());
+        loadBilevel(QStringLiteral("source.tif"), seeds);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(ImageFiles::pageCount(workingFile()), seeds.size());
     }
     // The save dialog's answer: the file and the file type whose name starts so.
@@ -78,10 +61,6 @@ protected:
             pages << pagePixels(file, p);
         return pages;
     }
-
-    MsgBoxRecorder boxes{MsgBoxResult::No};
-    std::unique_ptr<Main_Form> form;
-    ModalHook previousModal;
 };
 
 // ---- The page in view written back ------------------------------------------------

@@ -7,7 +7,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
 #include "support/TestPages.h"
@@ -25,36 +25,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ThumbStripTest : public CaptureSettingsTest
+class ThumbStripTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        Pages_Code::SetSelectedPages(Collection());
-        Pages_Code::SetSeparatorPages(Collection());
-        form = std::make_unique<Main_Form>();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        Pages_Code::SetSelectedPages(Collection());
-        Pages_Code::SetSeparatorPages(Collection());
-        CaptureSettingsTest::TearDown();
-    }
+    ThumbStripTest() : MainFormTestBase(MsgBoxResult::OK) {}
     // Loads a document of bilevel pages (as Open does, unsplit).
-    void load(int pages)
-    {
-        QList<int> seeds;
-        for (int i = 0; i < pages; ++i)
-            seeds << 10 + i;
-        const QString path = tmp.file(QStringLiteral("in%1.tif").arg(pages));
-        ASSERT_TRUE(TiffTestFiles::writeBilevel(path, seeds));
-        form->gxLoadImageFile(path, QString(), 1, false, true);
-        ASSERT_TRUE(form->isDocumentLoaded());
-    }
+    void load(int pages) { loadBilevel(QStringLiteral("in%1.tif").arg(pages), seeds(pages), true); }
     // The page numbers the visible boxes show, from the top.
     QList<int32_t> shownPages() const
     {
@@ -105,9 +81,6 @@ protected:
             list << form->thumbMark(i);
         return list;
     }
-
-    MsgBoxRecorder boxes;
-    std::unique_ptr<Main_Form> form;
 };
 
 using Mark = Main_Form::ThumbMark;

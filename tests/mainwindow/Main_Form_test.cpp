@@ -7,7 +7,7 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/StatusDisplay_Form.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
 
@@ -26,38 +26,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-class MainFormTest : public CaptureSettingsTest
+class MainFormTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        form = std::make_unique<Main_Form>();
-        // File dialogs are cancelled unless a test answers them.
-        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override
-    {
-        MsgBoxTesting::setModalHook(previousModal);
-        form.reset();
-        CaptureSettingsTest::TearDown();
-    }
-    QString workingFile() const { return cacheFolder() + QStringLiteral("/Velmoratmp.tif"); }
-    QString tiff(const QString& name, int pages)
-    {
-        QList<int> seeds;
-        for (int i = 0; i < pages; ++i)
-            seeds << 10 + i;
-        const QString path = tmp.file(name);
-        EXPECT_TRUE(TiffTestFiles::writeBilevel(path, seeds));
-        return path;
-    }
-
-    MsgBoxRecorder boxes{MsgBoxResult::No};
-    std::unique_ptr<Main_Form> form;
-    ModalHook previousModal;
+    QString tiff(const QString& name, int pages) { return bilevelTiff(name, seeds(pages)); }
 };
 
 TEST_F(MainFormTest, LoadingAFileMakesItTheWorkingDocument)

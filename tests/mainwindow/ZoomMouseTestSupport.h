@@ -8,7 +8,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
-#include "support/CaptureSettingsTest.h"
+#include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestPages.h"
 
@@ -19,23 +19,10 @@
 
 #include <memory>
 
-class ZoomMouseTest : public CaptureSettingsTest
+class ZoomMouseTest : public MainFormTestBase
 {
 protected:
-    void SetUp() override
-    {
-        CaptureSettingsTest::SetUp();
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
-        form = std::make_unique<Main_Form>();
-        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return int(QDialog::Rejected); });
-    }
-    void TearDown() override
-    {
-        MsgBoxTesting::setModalHook(previousModal);
-        form.reset();
-        CaptureSettingsTest::TearDown();
-    }
+    ZoomMouseTest() : MainFormTestBase(MsgBoxResult::OK) {}
 
     // Writes the pages as one TIFF file and loads it as the working document.
     void loadPages(const QList<PixImage>& pages)
@@ -73,8 +60,5 @@ protected:
     bool undoEnabled() const { return Main_FormMenus::itemEnabled(form->menus->mnuUndo); }
     bool undoAllEnabled() const { return Main_FormMenus::itemEnabled(form->menus->mnuUndoAll); }
 
-    MsgBoxRecorder boxes;
-    std::unique_ptr<Main_Form> form;
-    ModalHook previousModal;
     PixImage page;
 };

@@ -12,6 +12,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/ChannelTestSupport.h"
 #include "startup/Globals_Code.h"
+#include "startup/StartUpTestSupport.h"
 #include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -54,27 +55,14 @@ QString readText(const QString& path)
     return QString::fromUtf8(TempFolder::read(path));
 }
 
-class StartUpTest : public ::testing::Test
+class StartUpTest : public StartUpRunTest<>
 {
 protected:
     void SetUp() override
     {
         QDir(commonFolder()).removeRecursively();
         QDir(userFolder()).removeRecursively();
-        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"), program.file("Default.cfg"));
-        StartupWindows::setSplashWaitForTests(50);
-        previousModal = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            modals << window.objectName();
-            return 0;
-        });
-        Globals_Code::setInstanceWaitForTests(20);
-    }
-    void TearDown() override
-    {
-        Globals_Code::ReleaseGlobals();
-        MsgBoxTesting::setModalHook(previousModal);
-        ProfileFile::DropCache();
-        Debug_Code::Reset();
+        StartUpRunTest::SetUp();
     }
     bool start(const QString& commandLine = QString())
     {
@@ -92,10 +80,7 @@ protected:
         ASSERT_TRUE(TiffTestFiles::writeBilevel(data("Cache/Velmoratmp.tif"), seeds));
     }
 
-    TempFolder program;
     MsgBoxRecorder boxes{MsgBoxResult::Yes};
-    ModalHook previousModal;
-    QStringList modals; // windows shown modally, by name
     int exitCode = -1;
 };
 

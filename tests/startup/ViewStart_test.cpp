@@ -9,6 +9,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/Globals_Code.h"
+#include "startup/StartUpTestSupport.h"
 #include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -27,7 +28,7 @@ struct ViewStartCase
     const char* reason; // the start of the reason shown, "" when the file opens
 };
 
-class ViewStartTest : public ::testing::TestWithParam<ViewStartCase>
+class ViewStartTest : public StartUpRunTest<::testing::TestWithParam<ViewStartCase>>
 {
 protected:
     static QString viewStartDataFolder()
@@ -38,17 +39,7 @@ protected:
     void SetUp() override
     {
         QDir(viewStartDataFolder()).removeRecursively();
-        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"), program.file("Default.cfg"));
-        StartupWindows::setSplashWaitForTests(50);
-        previousModal = MsgBoxTesting::setModalHook([](QWidget&) { return 0; });
-        Globals_Code::setInstanceWaitForTests(20);
-    }
-    void TearDown() override
-    {
-        Globals_Code::ReleaseGlobals();
-        MsgBoxTesting::setModalHook(previousModal);
-        ProfileFile::DropCache();
-        Debug_Code::Reset();
+        StartUpRunTest::SetUp();
     }
     QString make(const std::string& name)
     {
@@ -68,10 +59,8 @@ protected:
         return path;
     }
 
-    TempFolder program;
     TempFolder files;
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    ModalHook previousModal;
 };
 
 TEST_P(ViewStartTest, TellsWhichFileCouldNotBeOpened)

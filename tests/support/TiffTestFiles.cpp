@@ -291,4 +291,19 @@ QList<uint64_t> stripOffsets(const QString& path, int page)
         result.append(TIFFGetStrileOffset(tif.get(), i));
     return result;
 }
+qsizetype firstEntry(const QByteArray& bytes, uint16_t tag)
+{
+    uint32_t ifd;
+    std::memcpy(&ifd, bytes.constData() + 4, 4);
+    uint16_t count;
+    std::memcpy(&count, bytes.constData() + ifd, 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        const qsizetype at = qsizetype(ifd) + 2 + 12 * i;
+        uint16_t t;
+        std::memcpy(&t, bytes.constData() + at, 2);
+        if (t == tag) return at;
+    }
+    return -1;
+}
+
 } // namespace TiffTestFiles

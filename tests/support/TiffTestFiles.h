@@ -50,4 +50,7 @@ QByteArray tagBytes(const QString& path, int page, uint32_t tag);
 
 // Offsets of a page's strips in its file.
 QList<uint64_t> stripOffsets(const QString& path, int page);
+// Where the first IFD entry with this tag starts in the bytes of a little-endian classic
+// TIFF, or -1, for tests that damage a tag in place.
+qsizetype firstEntry(const QByteArray& bytes, uint16_t tag);
 } // namespace TiffTestFiles

@@ -1,0 +1,42 @@
+#pragma once
+// The surroundings of a headless run of the start routine: a program folder holding the
+// shipped Default.cfg, short splash and instance waits, and modal windows closed at once
+// (their names recorded in modals). Tear-down releases what the start routine took.
+
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "platform/ini/ProfileFile.h"
+#include "startup/Globals_Code.h"
+#include "startup/StartupWindows.h"
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+template <typename TestBase = ::testing::Test> class StartUpRunTest : public TestBase
+{
+protected:
+    void SetUp() override
+    {
+        QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"), program.file("Default.cfg"));
+        StartupWindows::setSplashWaitForTests(50);
+        previousModal = MsgBoxTesting::setModalHook([this](QWidget& window) {
+            modals << window.objectName();
+            return 0;
+        });
+        Globals_Code::setInstanceWaitForTests(20);
+    }
+    void TearDown() override
+    {
+        Globals_Code::ReleaseGlobals();
+        MsgBoxTesting::setModalHook(previousModal);
+        ProfileFile::DropCache();
+        Debug_Code::Reset();
+    }
+
+    TempFolder program;
+    ModalHook previousModal;
+    QStringList modals; // windows shown modally, by name
+};
