@@ -8,6 +8,7 @@
 
 #include "BenchMain.h"
 #include "BenchPages.h"
+#include "BenchSettings.h"
 
 #include "capture/Image_Code_SystemTiff.h"
 #include "foundation/MsgBox.h"
@@ -104,33 +105,15 @@ struct Fixture
         ready = !tiffcp().isEmpty() &&
                 runTiffcp({QStringLiteral("-c"), QStringLiteral("g4"), plain, g4File}) &&
                 runTiffcp({QStringLiteral("-c"), QStringLiteral("jpeg:80"), colour, colourFile});
-        QDir().mkpath(dir.filePath(QStringLiteral("data/Cache")));
         useJob(QByteArray());
-        MsgBoxTesting::setMsgBoxHook([](const MsgBoxRequest&) { return MsgBoxResult::OK; });
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
+        BenchSettings::standAlone();
     }
     ~Fixture()
     {
         form.reset();
         InstallSettings(nullptr);
     }
-    void useJob(const QByteArray& jobKeys)
-    {
-        InstallSettings(nullptr);
-        const QString cfg = dir.filePath(QStringLiteral("Velmora.cfg"));
-        QFile file(cfg);
-        file.open(QIODevice::WriteOnly);
-        file.write("[Settings]\r\nAppDataPath=\"" + dir.filePath(QStringLiteral("data")).toUtf8() +
-                   "\"\r\nSettingNames=\"Scan\"\r\nLastSettingName=\"Scan\"\r\n\r\n[Settings_Scan]\r\n" +
-                   jobKeys + "\r\n\r\n");
-        file.close();
-        auto next = std::make_unique<VelmoraSettings_Class>();
-        next->MainStore().setFileName(cfg);
-        next->Load();
-        InstallSettings(next.get());
-        root = std::move(next);
-    }
+    void useJob(const QByteArray& jobKeys) { root = BenchSettings::install(dir.path(), jobKeys); }
     Main_Form& window()
     {
         if (!form) {

@@ -7,6 +7,7 @@
 
 #include "BenchMain.h"
 #include "BenchPages.h"
+#include "BenchSettings.h"
 
 #include "capture/Image_Code_SystemTiff.h"
 #include "foundation/MsgBox.h"
@@ -56,22 +57,8 @@ struct Fixture
     {
         writeDocument(systemFile, true);
         writeDocument(scannerFile, false);
-        const QString data = dir.filePath(QStringLiteral("data"));
-        QDir().mkpath(data + QStringLiteral("/Cache"));
-        const QString cfg = dir.filePath(QStringLiteral("Velmora.cfg"));
-        QFile file(cfg);
-        file.open(QIODevice::WriteOnly);
-        file.write("[Settings]\r\nAppDataPath=\"" + data.toUtf8() +
-                   "\"\r\nSettingNames=\"Scan\"\r\nLastSettingName=\"Scan\"\r\n\r\n[Settings_Scan]\r\n\r\n");
-        file.close();
-        root = std::make_unique<VelmoraSettings_Class>();
-        root->MainStore().setFileName(cfg);
-        root->Load();
-        InstallSettings(root.get());
-        // Any message is answered at once.
-        MsgBoxTesting::setMsgBoxHook([](const MsgBoxRequest&) { return MsgBoxResult::OK; });
-        Startup() = StartupGlobals{};
-        Startup().IsNoDocsMode = true;
+        root = BenchSettings::install(dir.path());
+        BenchSettings::standAlone();
         form = std::make_unique<Main_Form>();
         form->show();
     }
