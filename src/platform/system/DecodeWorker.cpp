@@ -75,7 +75,10 @@ Result run(const QString& job, const QStringList& arguments, const Options& opti
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const int64_t limit = kAddressLimitWorks ? options.memoryLimitBytes : 0;
+    // Off in the sanitizer build; set in two steps so the lambda's capture stays a value
+    // in every build.
+    int64_t limit = options.memoryLimitBytes;
+    if (!kAddressLimitWorks) limit = 0;
     // Between fork and exec: only async-signal-safe calls.
     process.setChildProcessModifier([limit] {
         struct rlimit none = {0, 0};
