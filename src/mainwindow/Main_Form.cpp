@@ -143,6 +143,7 @@ void Main_Form::buildControls()
         Job_Button[i]->setObjectName(QStringLiteral("Job_Button_%1").arg(i));
         Job_Button[i]->hide();
     }
+    buildJobButtonControls();
     JobButtons_Frame->hide();
 
     staStatus = new QStatusBar(this);
@@ -176,6 +177,7 @@ void Main_Form::buildControls()
     connectZoomAndMouse();
     connectCommands();
     connectThumbnailStrip();
+    connectJobButtons();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const
@@ -275,6 +277,14 @@ void Main_Form::Form_Load()
             ScreenPointer::set(ScreenPointer::Default);
         }
     });
+    step(proc, [&] { LayoutJobButtons(); });
+    step(proc, [&] {
+        // The job-button panel, or the button the "BUTTON" start names, once the window runs.
+        const VelmoraSettings_Class& root = RequireSettings();
+        if (RequireUserSettings().UseJobButtonInterface() ||
+            (root.ButtonMode && root.AutoStartButtonModeNumber > 0))
+            JobButton_Timer->start();
+    });
     step(proc, [&] {
         FormControls_Code::PositionFormFromSettings(*this, QStringLiteral("Main"), true);
         Debug_Code::LogMessage(QStringLiteral("Velmora Viewer Window initialisation completed"),
@@ -334,6 +344,7 @@ void Main_Form::ResizeControls()
         // The job-button panel covers the client area.
         if (QWidget* client = centralWidget())
             JobButtons_Frame->setGeometry(QRect(QPoint(0, 0), client->size()));
+        if (JobButtons_Frame->isVisible()) JobButton_Frame_Resize();
     });
 }
 

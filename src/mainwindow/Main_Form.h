@@ -5,6 +5,7 @@
 #include "forms/Form_Code_MouseWheel.h"
 #include "foundation/CurrentDocumentState.h"
 #include "mainwindow/Main_FormDocumentRules.h"
+#include "mainwindow/Main_FormJobButtonRules.h"
 #include "platform/imaging/ImageControl.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
@@ -195,6 +197,59 @@ public:
     // Keys of the page view, the thumbnails and of the window itself go to Form_KeyDown.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // ---- Job-button panel (Main_Form_JobButtons.cpp) ---------------------------------
+    // The number of job buttons on a page.
+    int32_t JobButtonCount() const { return Main_FormJobButtonRules::kButtonsPerPage; }
+    // A press of button index: on the menu page it opens that button's page; on a job
+    // page it makes the button's job the current job and runs it.
+    void Job_Button_Click(int index);
+    // Fills and shows the page UserSettings_Class::JobButtonPage names.
+    void ShowJobButtonPage();
+    // Records the panel's design geometry (once, while the window loads).
+    void LayoutJobButtons();
+    // Lays the panel out for the window's size (nothing while minimised or hidden).
+    void JobButton_Frame_Resize();
+    // Puts the focus on the right button after a page is shown.
+    void SelectNextJobButton();
+    void Next_Job_Page_Button_Click();
+    void Prev_Job_Page_Button_Click();
+    void Close_Button_Click();
+    // The one-shot timer's handler: with no document loaded, the New Document command.
+    void JobButton_Timer_Timer();
+    // The Scan submenu: 0 "&New Document ", 1 New Document (F2), 2 Append, 3 Insert,
+    // 4 Replace. Item 1 shows the job-button panel (or presses the button the "BUTTON"
+    // start named); the scan session behind the other items comes with scanning.
+    void mnuScan_Click(int index);
+    // With adminOnly: true when the admin label and password are both set; otherwise
+    // when the user label and password are both set.
+    static bool TestIfUsingPasswords(const QString& adminLabel, const QString& adminPassword,
+                                     const QString& userLabel, const QString& userPassword, bool adminOnly);
+    // Runs the current job's first enabled action; false when it could not start (the
+    // reason was shown).
+    bool StartJob(const QString& jobName);
+    // The current job's input and output folders are usable.
+    bool ValidJobFolders();
+    // What the last job run started: the job, its action and the pages of a scan session.
+    struct JobRunRecord
+    {
+        QString job;
+        Main_FormJobButtonRules::JobAction action = Main_FormJobButtonRules::JobAction::None;
+        int32_t pages = 0;
+        int32_t runs = 0; // job runs started since the window was made
+    };
+    const JobRunRecord& lastJobRun() const { return m_lastJobRun; }
+    // The button pressed last on the shown page (-1: none since the page was shown).
+    int32_t lastPressedJobButton() const { return m_lastPressedJobButton; }
+    // Controls of the panel besides the buttons.
+    std::array<QLineEdit*, 2> JobGroup_TextBox{};
+    QPushButton* AssignButtons_Button = nullptr;
+    QPushButton* Close_Button = nullptr;
+    QPushButton* Prev_Job_Page_Button = nullptr;
+    QPushButton* Next_Job_Page_Button = nullptr;
+    QLabel* Job_Page_Number_Label = nullptr;
+    QFrame* Logo_Frame = nullptr;
+    QLabel* Logo_Image = nullptr;
+
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
     void SetMousePointerToHourglass();
@@ -360,6 +415,20 @@ private:
     // F10's flag: cleared only by F10's next key-down, not by a key-up.
     bool mbF10KeyDown = false;
     int32_t m_quadrant = 0; // the quadrant F10 showed last
+    // ---- Private: job-button panel ----
+    // Makes the panel's controls besides the buttons and gives the buttons their design
+    // geometry (called while the controls are built), and connects them.
+    void buildJobButtonControls();
+    void connectJobButtons();
+    // The call points of a job's actions; each comes with its part of the program.
+    void startScanSession(int32_t pages);
+    void runFileImport();
+    void runFolderImport();
+    void runCommit();
+    Main_FormJobButtonRules::PanelDesign m_jobButtonDesign;
+    int32_t m_lastPressedJobButton = -1;
+    bool m_assignJobButtons = false;
+    JobRunRecord m_lastJobRun;
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);

@@ -1,0 +1,514 @@
+// The job-button panel: filling, paging and laying out the buttons, the timer that brings
+// the panel back, and running the job of a pressed button.
+
+#include "mainwindow/Main_Form.h"
+
+#include "forms/Form_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "platform/system/FileSystem.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/SettingsObject.h"
+#include "settings/Upload_Class.h"
+#include "settings/Uploads_Collection.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+
+using MainFormSupport::step;
+namespace Rules = Main_FormJobButtonRules;
+
+namespace {
+const QString kViewerSuffix = QStringLiteral(" - Viewer");
+const QString kLogoFile = QStringLiteral("job_frame_logo.jpg");
+
+// Design geometry of the panel, in twips as the window was drawn.
+constexpr int32_t kButtonWidth = 5175;
+constexpr int32_t kButtonHeight = 615;
+constexpr int32_t kButtonLeft = 240;
+constexpr int32_t kButtonTop = 1200;
+constexpr int32_t kRowGap = 120;
+constexpr int32_t kColumnGap = 240;
+constexpr int32_t kCloseWidth = 1455;
+constexpr int32_t kSmallHeight = 375;
+constexpr int32_t kWindowMargin = 120;
+
+int px(int32_t twips)
+{
+    return Form_Code::TwipsToPixels(twips);
+}
+
+void setNamedLook(QPushButton& button, bool named)
+{
+    // The light green of a button with a job; the style's own face otherwise.
+    button.setStyleSheet(named ? QStringLiteral("background-color: rgb(%1, %2, %3);")
+                                     .arg(Rules::kNamedRed)
+                                     .arg(Rules::kNamedGreen)
+                                     .arg(Rules::kNamedBlue)
+                               : QString());
+}
+} // namespace
+
+void Main_Form::buildJobButtonControls()
+{
+    for (int i = 0; i < Rules::kButtonsPerPage; ++i) {
+        const int column = i / Rules::kRows, row = i % Rules::kRows;
+        Job_Button[i]->setGeometry(px(kButtonLeft + column * (kButtonWidth + kColumnGap)),
+                                   px(kButtonTop + row * (kButtonHeight + kRowGap)), px(kButtonWidth),
+                                   px(kButtonHeight));
+        Job_Button[i]->setAutoDefault(true);
+        Job_Button[i]->show();
+    }
+    for (int i = 0; i < 2; ++i) {
+        JobGroup_TextBox[i] = new QLineEdit(JobButtons_Frame);
+        JobGroup_TextBox[i]->setObjectName(QStringLiteral("JobGroup_TextBox_%1").arg(i));
+        JobGroup_TextBox[i]->resize(px(kButtonWidth), px(kSmallHeight));
+        JobGroup_TextBox[i]->hide();
+    }
+    auto button = [this](const char* name, const char* caption, int width) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), JobButtons_Frame);
+        b->setObjectName(QLatin1StringView(name));
+        b->resize(px(width), px(kSmallHeight));
+        return b;
+    };
+    AssignButtons_Button = button("AssignButtons_Button", "&Assign", kCloseWidth);
+    Close_Button = button("Close_Button", "&Close", kCloseWidth);
+    Prev_Job_Page_Button = button("Prev_Job_Page_Button", "<", 495);
+    Next_Job_Page_Button = button("Next_Job_Page_Button", ">", 495);
+    Job_Page_Number_Label = new QLabel(JobButtons_Frame);
+    Job_Page_Number_Label->setObjectName(QStringLiteral("Job_Page_Number_Label"));
+    Job_Page_Number_Label->setAlignment(Qt::AlignCenter);
+    Job_Page_Number_Label->resize(px(495), px(kSmallHeight));
+    Logo_Frame = new QFrame(JobButtons_Frame);
+    Logo_Frame->setObjectName(QStringLiteral("Logo_Frame"));
+    Logo_Image = new QLabel(Logo_Frame);
+    Logo_Image->setObjectName(QStringLiteral("Logo_Image"));
+    Logo_Image->setAlignment(Qt::AlignCenter);
+    Logo_Frame->hide();
+}
+
+void Main_Form::connectJobButtons()
+{
+    for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+        connect(Job_Button[i], &QPushButton::clicked, this, [this, i] { Job_Button_Click(i); });
+    connect(Next_Job_Page_Button, &QPushButton::clicked, this, &Main_Form::Next_Job_Page_Button_Click);
+    connect(Prev_Job_Page_Button, &QPushButton::clicked, this, &Main_Form::Prev_Job_Page_Button_Click);
+    connect(Close_Button, &QPushButton::clicked, this, &Main_Form::Close_Button_Click);
+    JobButton_Timer->setSingleShot(true);
+    connect(JobButton_Timer, &QTimer::timeout, this, &Main_Form::JobButton_Timer_Timer);
+    // F2: New Document, which shows the panel under the job-button interface.
+    connect(menus->mnuScan[1], &QAction::triggered, this, [this] { mnuScan_Click(1); });
+}
+
+void Main_Form::LayoutJobButtons()
+{
+    step(QStringLiteral("LayoutJobButtons"), [&] {
+        std::array<QRect, Rules::kButtonsPerPage> design;
+        for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+            design[static_cast<size_t>(i)] = Job_Button[i]->geometry();
+        m_jobButtonDesign = Rules::RecordDesign(design, Close_Button->size());
+        Close_Button->move(m_jobButtonDesign.closePosition);
+        JobButtons_Frame->resize(std::max(JobButtons_Frame->width(), m_jobButtonDesign.naturalWidth),
+                                 std::max(JobButtons_Frame->height(), m_jobButtonDesign.naturalHeight));
+    });
+}
+
+void Main_Form::JobButton_Frame_Resize()
+{
+    if (isMinimized() || isHidden() || m_jobButtonDesign.naturalHeight == 0) return;
+    const QString proc = QStringLiteral("JobButton_Frame_Resize");
+    const Rules::PanelDesign& d = m_jobButtonDesign;
+    step(proc, [&] {
+        JobButtons_Frame->resize(std::max(JobButtons_Frame->width(), d.naturalWidth),
+                                 std::max(JobButtons_Frame->height(), d.naturalHeight));
+    });
+    const bool logoLoaded = !Logo_Image->pixmap().isNull();
+    const int logoHeight = logoLoaded ? Logo_Image->pixmap().height() : 0;
+    const Rules::PanelLayout layout =
+        Rules::LayOut(d, JobButtons_Frame->height(), width(), logoLoaded, logoHeight,
+                      JobGroup_TextBox[0]->height(), px(kWindowMargin));
+    step(proc, [&] {
+        for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+            Job_Button[i]->setGeometry(layout.buttons[static_cast<size_t>(i)]);
+    });
+    step(proc, [&] {
+        Logo_Frame->setVisible(layout.showLogo);
+        if (!layout.showLogo) return;
+        const QRect& b0 = layout.buttons[0];
+        const QRect& b8 = layout.buttons[8];
+        Logo_Frame->setGeometry(b0.left(), 16, b8.left() + b8.width() - b0.left(),
+                                std::max(1, b0.top() - d.verticalGap - 16));
+        Logo_Image->setGeometry(QRect(QPoint(0, 0), Logo_Frame->size()));
+    });
+    step(proc, [&] {
+        const QRect& b0 = layout.buttons[0];
+        const QRect& b7 = layout.buttons[7];
+        QLineEdit& first = *JobGroup_TextBox[0];
+        QLineEdit& second = *JobGroup_TextBox[1];
+        const bool secondShown = !second.text().isEmpty() || m_assignJobButtons;
+        const int top = b0.top() - (first.height() + 2 * d.verticalGap);
+        first.setGeometry(b0.left(), top, secondShown ? b0.width() : b7.left() + b7.width() - b0.left(),
+                          first.height());
+        second.setGeometry(b7.left(), top, b7.width(), second.height());
+        for (QLineEdit* box : JobGroup_TextBox) {
+            box->setReadOnly(!m_assignJobButtons);
+            box->setAlignment(m_assignJobButtons ? Qt::AlignLeft : Qt::AlignHCenter);
+            box->setFrame(m_assignJobButtons);
+        }
+        first.setVisible(layout.showGroups);
+        second.setVisible(layout.showGroups && secondShown);
+    });
+    step(proc, [&] {
+        const QPoint close = layout.closePosition;
+        Close_Button->move(close);
+        Prev_Job_Page_Button->move(close.x() - px(3000), close.y());
+        Job_Page_Number_Label->move(close.x() - px(1800), close.y());
+        Next_Job_Page_Button->move(close.x() - px(1200), close.y());
+        AssignButtons_Button->move(layout.buttons[0].left(), close.y());
+    });
+}
+
+void Main_Form::ShowJobButtonPage()
+{
+    const QString proc = QStringLiteral("ShowJobButtonPage");
+    step(proc, [&] {
+        UserSettings_Class& user = RequireUserSettings();
+        const int32_t page = user.JobButtonPage();
+        Job_Page_Number_Label->setText(QString::number(page));
+        for (QWidget* w :
+             {static_cast<QWidget*>(Job_Page_Number_Label), static_cast<QWidget*>(Prev_Job_Page_Button),
+              static_cast<QWidget*>(Next_Job_Page_Button)}) {
+            w->setVisible(true);
+            w->setEnabled(true);
+        }
+        if (!m_assignJobButtons)
+            Close_Button->setText(page > 0 && user.UseJobButtonMenuPage() ? QStringLiteral("&Main Menu")
+                                                                          : QStringLiteral("&Close"));
+        if (page == 0) {
+            JobGroup_TextBox[0]->setText(QStringLiteral("Main Job Menu"));
+            JobGroup_TextBox[1]->clear();
+        } else {
+            JobGroup_TextBox[0]->setText(user.JobButtonGroupName(Rules::FirstGroupIndex(page)));
+            JobGroup_TextBox[1]->setText(user.JobButtonGroupName(Rules::SecondGroupIndex(page)));
+        }
+        for (int i = 0; i < Rules::kButtonsPerPage; ++i) {
+            const QString text =
+                page > 0 ? user.JobButtonName(Rules::GlobalButtonIndex(page, i))
+                         : Rules::MenuButtonText(user.JobButtonGroupName(Rules::FirstGroupIndex(i + 1)),
+                                                 user.JobButtonGroupName(Rules::SecondGroupIndex(i + 1)));
+            QPushButton& button = *Job_Button[i];
+            const bool named = !text.isEmpty();
+            button.setEnabled(named);
+            button.setText(named ? Rules::ButtonCaption(Rules::ButtonNumber(page, i), text) : QString());
+            setNamedLook(button, named);
+        }
+        AssignButtons_Button->setEnabled(page > 0);
+    });
+    step(proc, [&] {
+        const QString logo = FileSystem::BuildPath(RequireSettings().ApplicationPath(), kLogoFile);
+        if (QFileInfo::exists(logo)) Logo_Image->setPixmap(QPixmap(logo));
+    });
+    step(proc, [&] {
+        JobButtons_Frame->show();
+        JobButtons_Frame->raise();
+        JobButton_Frame_Resize();
+        SelectNextJobButton();
+    });
+}
+
+void Main_Form::SelectNextJobButton()
+{
+    TrapQuietly([this] {
+        UserSettings_Class& user = RequireUserSettings();
+        std::array<bool, Rules::kButtonsPerPage> enabled{};
+        for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+            enabled[static_cast<size_t>(i)] = Job_Button[i]->isEnabled();
+        int32_t stored = user.JobButtonIndex();
+        const int32_t before = stored;
+        const int32_t focus = Rules::FocusButton(stored, enabled, user.MoveToNextJobButton(), &stored);
+        if (stored != before) user.setJobButtonIndex(stored);
+        if (focus >= 0) Job_Button[focus]->setFocus();
+    });
+}
+
+void Main_Form::Next_Job_Page_Button_Click()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    user.setJobButtonPage(Rules::NextPage(user.JobButtonPage(), user.UseJobButtonMenuPage()));
+    m_lastPressedJobButton = -1;
+    ShowJobButtonPage();
+}
+
+void Main_Form::Prev_Job_Page_Button_Click()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    user.setJobButtonPage(Rules::PreviousPage(user.JobButtonPage(), user.UseJobButtonMenuPage()));
+    m_lastPressedJobButton = -1;
+    ShowJobButtonPage();
+}
+
+void Main_Form::Close_Button_Click()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    if (user.JobButtonPage() > 0 && user.UseJobButtonMenuPage() && !m_assignJobButtons) {
+        user.setJobButtonPage(0);
+        m_lastPressedJobButton = -1;
+        ShowJobButtonPage();
+        return;
+    }
+    // Assign mode, and its Cancel, come with the assigning of jobs to buttons.
+    if (m_assignJobButtons) return;
+    bool granted = false;
+    step(QStringLiteral("Close_Button_Click"), [&] {
+        granted =
+            EnterMultiPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
+                                user.ScanPassword(), (user.ModuleState() & 1) != 0);
+    });
+    if (!granted) return;
+    JobButtons_Frame->hide();
+    menus->mnuAdmin->menuAction()->setEnabled(true);
+}
+
+void Main_Form::JobButton_Timer_Timer()
+{
+    JobButton_Timer->stop();
+    if (!isDocumentLoaded()) mnuScan_Click(1);
+}
+
+void Main_Form::mnuScan_Click(int index)
+{
+    const QString proc = QStringLiteral("mnuScan_Click");
+    const QString title = QApplication::applicationName();
+    if (index != 1) {
+        // New Document, Append, Insert and Replace start the scan session, which comes
+        // with scanning.
+        return;
+    }
+    VelmoraSettings_Class& root = RequireSettings();
+    UserSettings_Class& user = root.UserSettings();
+    const bool panel = user.UseJobButtonInterface() && !isDocumentLoaded();
+    const int32_t number = root.ButtonMode ? root.AutoStartButtonModeNumber : 0;
+    if (!panel && number < 1) {
+        setWindowTitle(title + kViewerSuffix);
+        // Otherwise New Document (or Append) of the scan session, which comes with scanning.
+        return;
+    }
+    int32_t slot = -1;
+    step(proc, [&] {
+        setWindowTitle(title + kViewerSuffix);
+        int32_t page = 0;
+        if (number >= 1 && Rules::PlaceOfButtonNumber(number, &page, &slot)) {
+            user.setJobButtonPage(page);
+        } else if (number >= 1) {
+            Debug_Code::LogMessage(QStringLiteral("No job button %1 to press").arg(number),
+                                   Debug_Code::SevereWarning);
+        }
+        JobButton_Frame_Resize();
+        ShowJobButtonPage();
+        menus->mnuAdmin->menuAction()->setEnabled(false);
+    });
+    if (number >= 1) {
+        // The start's button is pressed once.
+        root.ButtonMode = false;
+        root.AutoStartButtonModeNumber = 0;
+        if (slot >= 0) Job_Button_Click(slot);
+    }
+}
+
+void Main_Form::Job_Button_Click(int index)
+{
+    if (index < 0 || index >= Rules::kButtonsPerPage) return;
+    const QString proc = QStringLiteral("Job_Button_Click");
+    const QString title = QApplication::applicationName();
+    VelmoraSettings_Class& root = RequireSettings();
+    UserSettings_Class& user = root.UserSettings();
+    if (user.JobButtonPage() == 0) {
+        user.setJobButtonPage(index + 1);
+        m_lastPressedJobButton = -1;
+        ShowJobButtonPage();
+        return;
+    }
+    const QString job = Rules::JobNameFromCaption(Job_Button[index]->text());
+    if (job.isEmpty()) {
+        setWindowTitle(title + kViewerSuffix);
+        return;
+    }
+    step(proc, [&] {
+        JobButtons_Frame->hide();
+        menus->mnuAdmin->menuAction()->setEnabled(true);
+        m_lastPressedJobButton = index;
+        QCoreApplication::processEvents();
+        PreviousSaveFolder.clear();
+        PreviousOpenFolder.clear();
+    });
+    bool made = false;
+    step(proc, [&] {
+        // The job becomes the current job, and what it names (ZDX, upload) the current ones.
+        const AutoModeScope saving(user, false, true);
+        user.setLastSettingName(job);
+        JobSettings_Class* current = root.CurrentJob();
+        made = current && current->name().compare(job, Qt::CaseInsensitive) == 0;
+        if (!current) return;
+        if (current->IntegrationType().compare(QStringLiteral("ZDX"), Qt::CaseInsensitive) == 0)
+            user.setLastZDXName(current->ZDXName());
+        const QString upload = current->UploadName();
+        if (!upload.isEmpty() && user.Uploads().Contains(upload)) {
+            user.setLastUploadName(upload);
+            // Resetting the archive store and reloading the upload window come with uploading.
+        }
+    });
+    if (!made)
+        Debug_Code::LogMessage(QStringLiteral("The job \"%1\" could not be made current").arg(job),
+                               Debug_Code::SevereWarning);
+    step(proc, [&] { setWindowTitle(title + kViewerSuffix + QStringLiteral(" - ") + job); });
+    step(proc, [&] {
+        const AutoModeScope saving(user, false, true);
+        user.setJobButtonIndex(index);
+        doc.DocumentsProcessed = 0;
+    });
+    if (!StartJob(job)) JobButton_Timer->start();
+}
+
+bool Main_Form::TestIfUsingPasswords(const QString& adminLabel, const QString& adminPassword,
+                                     const QString& userLabel, const QString& userPassword, bool adminOnly)
+{
+    bool result = false;
+    Trap(QStringLiteral("Main_Form"), QStringLiteral("TestIfUsingPasswords"), [&] {
+        result = adminOnly ? !adminLabel.isEmpty() && !adminPassword.isEmpty()
+                           : !userLabel.isEmpty() && !userPassword.isEmpty();
+    });
+    return result;
+}
+
+bool Main_Form::ValidJobFolders()
+{
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    if (!job) return false;
+    if (!Globals_Code::ValidateFolderPath(job->DefInputDirectory(), QStringLiteral("Input Directory")))
+        return false;
+    const QString output = job->DefOutputDirectory();
+    if (!Globals_Code::ValidateFolderPath(output, QStringLiteral("Output Directory"))) return false;
+    UserSettings_Class& user = RequireUserSettings();
+    const QString uploadName = job->UploadName();
+    if (uploadName.isEmpty() || !user.Uploads().Contains(uploadName)) return true;
+    const auto upload = user.Uploads().Item(uploadName);
+    const QString tab = upload->EDRMSTab().toUpper();
+    if (tab != QStringLiteral("VELMORA ARCHIVER") && tab != QStringLiteral("VELMARCHIVE")) return true;
+    const QString disc = upload->VelmArchiveDiscPath();
+    if (disc.isEmpty() || FileSystem::GetAbsolutePathName(output).compare(
+                              FileSystem::GetAbsolutePathName(disc), Qt::CaseInsensitive) != 0)
+        return true;
+    MsgBox(
+        QStringLiteral("Warning: The Job Output Folder and Upload Velmora Archiver Disc path both point to "
+                       "the same folder '") +
+            output + u'\'' + QStringLiteral("\r\n\r\nPlease change the output path before saving."),
+        MsgBoxStyle::Exclamation, QStringLiteral("Invalid Output Path"));
+    return false;
+}
+
+bool Main_Form::StartJob(const QString& jobName)
+{
+    const QString proc = QStringLiteral("StartJob");
+    VelmoraSettings_Class& root = RequireSettings();
+    UserSettings_Class& user = root.UserSettings();
+    JobSettings_Class* job = root.CurrentJob();
+    if (!job || !ValidJobFolders()) return false;
+    step(proc, [&] {
+        ZDX_Class* zdx = job->ZDXName().isEmpty() ? nullptr : root.CurrentZDX();
+        if (zdx && zdx->ShowHiddenFieldsFirstDocumentOnly()) Startup().FirstDocumentOfBatch = true;
+    });
+    step(proc, [&] {
+        if (!job->UseDateAsBaseFileName()) return;
+        const AutoModeScope saving(*job, false, true);
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_';
+        if (Rules::DateBaseRestartsNumber(job->ImageBaseFilename(), today, doc.ActionName))
+            job->setImageBaseNumber(1);
+        job->setImageBaseFilename(today);
+    });
+    Rules::JobActionInputs in;
+    in.EnableScannerProcessing = job->EnableScannerProcessing();
+    in.Scanner = job->Scanner();
+    in.UseADF = job->UseADF();
+    in.UseNMFD = job->UseNMFD();
+    in.PagesToScan = job->PagesToScan();
+    in.EnableImportFileProcessing = job->EnableImportFileProcessing();
+    in.EnableInputQueuePolling = job->EnableInputQueuePolling();
+    in.OutputCommitDocument = job->OutputCommitDocument();
+    const Rules::JobActionChoice choice = Rules::ChooseJobAction(in);
+    m_lastJobRun.job = jobName;
+    m_lastJobRun.action = choice.action;
+    m_lastJobRun.pages = choice.pages;
+    ++m_lastJobRun.runs;
+
+    switch (choice.action) {
+    case Rules::JobAction::ScannerMissing:
+        MsgBox(QStringLiteral(
+                   "This job is currently enabled for scanning, but it does not have a scanner "
+                   "configured!\r\n\r\n1. If you want to scan, please use the Admin->Jobs, Scanner "
+                   "tab to select a scanner.\r\n\r\nor\r\n\r\n2. If you want to import, please use the "
+                   "Admin->Jobs, Scanner tab to disable scanner processing."),
+               MsgBoxStyle::Critical);
+        return false;
+    case Rules::JobAction::None:
+        MsgBox(QStringLiteral(
+                   "There are no scan, import file, import folder or commit actions set up for this job!"),
+               MsgBoxStyle::Critical);
+        return false;
+    case Rules::JobAction::Scan:
+        startScanSession(choice.pages);
+        break;
+    case Rules::JobAction::FileImport:
+        runFileImport();
+        break;
+    case Rules::JobAction::FolderImport:
+        runFolderImport();
+        break;
+    case Rules::JobAction::Commit:
+        runCommit();
+        break;
+    }
+    // A run that left no document brings the panel back.
+    if (user.UseJobButtonInterface() && !isDocumentLoaded()) JobButton_Timer->start();
+    return true;
+}
+
+void Main_Form::startScanSession(int32_t pages)
+{
+    // The scan session of the job (a new document of up to pages pages, with the
+    // scanner's capabilities read again first when the scanner was changed and the job
+    // does not use the feeder) comes with scanning.
+    Q_UNUSED(pages);
+}
+
+void Main_Form::runFileImport()
+{
+    // The job's file import comes with importing.
+}
+
+void Main_Form::runFolderImport()
+{
+    // The job's folder import (the input-queue run) comes with importing.
+}
+
+void Main_Form::runCommit()
+{
+    // The job's commit of its output folder comes with output.
+}
