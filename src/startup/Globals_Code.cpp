@@ -20,6 +20,7 @@
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/InstanceChannel.h"
+#include "recognition/OCR_Code_CaptureOrientation.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -213,6 +214,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     };
 
     Debug_Form::InstallAsLogWindow();
+    // The clean-up chain tests page orientation by reading the page.
+    OCR_Code::InstallCaptureOrientation();
     // The root settings parse the command line ("-DEBUG" opens the log window here).
     owned().settings = std::make_unique<VelmoraSettings_Class>(commandLine);
     InstallSettings(owned().settings.get());

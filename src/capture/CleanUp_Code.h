@@ -1,0 +1,156 @@
+#pragma once
+// The capture-time clean-up chain: what happens to a scanned or imported page before it
+// joins the working document (separator and blank tests, rotation, border removal,
+// deskew, despeckle), and the page tests it shares with other callers.
+//
+// The chain works on one page in memory and reads the job's switches from a plain
+// settings record, so it runs and is tested without a window. The state that lives
+// across the pages of one scan or import is a CleanUpState the caller keeps (the
+// capture globals hold the one of the running capture).
+//
+// Every step is guarded on its own: a failing step is logged under the caller's module
+// and procedure and the chain goes on with the next one.
+
+#include "platform/imaging/PixImage.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+class JobSettings_Class;
+
+namespace CleanUp_Code {
+
+// The job's clean-up switches and parameters.
+struct CleanUpSettings
+{
+    bool IENegate = false;
+    bool IEMirror = false;
+    bool IEResize = false;
+    bool IECropBorder = false;
+    int32_t IECropBorderPixels = 0;
+    bool IEEraseBorder = false;
+    int32_t IEEraseBorderPixels = 0;
+    bool DuplexFlipRearPage = false;
+    bool IERotateLeft90 = false;
+    bool IERotateRight90 = false;
+    bool IERotate180 = false;
+    bool IERotateAuto = false;
+    int32_t IERotatePagesAdvanced = 0;
+    int32_t IERotateFirstPageCount = 1;
+    bool IEDeskew = false;
+    QString IEDeskewType = QStringLiteral("Normal");
+    int32_t IEDeskewTypeIndex = 0;
+    bool IEDespeckle1 = false;
+    bool IEDespeckle3 = false;
+    int32_t BlankPageWhitePercent = 9990;     // hundredths of a percent
+    int32_t SeperatorPageWhitePercent = 1000; // hundredths of a percent
+    bool UseBatchScanning = false;
+    bool UseBlackSeparator = false;
+    bool UseDuplex = false;
+    bool RemoveExtraSeparators = false;
+    int32_t SplitPercentage = 0;
+    bool SplitHorizontal = true;
+
+    // The job's values.
+    static CleanUpSettings FromJob(JobSettings_Class& job);
+
+    // Whether any page step of the chain is switched on. A scan also counts resizing and
+    // the duplex rear-page turn; an import does not.
+    bool anyPageStep(bool scan) const;
+};
+
+// State across the pages of one scan or import.
+struct CleanUpState
+{
+    // Result of the automatic orientation test: -1 not yet decided, 0 upright, 180 upside down.
+    int32_t CaptureOrientation = -1;
+    // Rear-page state of duplex scanning: True at the start, inverted after every page.
+    bool DuplexFlipState = true;
+    bool PreviousPageWasSeparator = false;
+    int32_t RemovedSeparatorCount = 0;
+
+    // As at the start of a scan or import.
+    void reset() { *this = CleanUpState(); }
+};
+
+// How well a bitonal page reads: the share of rejected characters in percent, 101 when no
+// character was recognised. The recognition layer installs the reader; without one the
+// orientation test is skipped.
+using RejectShareReader = std::function<double(const PixImage& page)>;
+void SetRejectShareReader(RejectShareReader reader);
+const RejectShareReader& CurrentRejectShareReader();
+
+// Which of the two callers runs the chain: a scan cleans page by page with the duplex
+// rear-page step and rounded orientation shares; an import cleans the pages of a file.
+enum class ChainKind { Scan, Import };
+
+// Runs the chain's steps on the page (pageNumber from 1, the page's number in the scan or
+// file). False when the page is a duplicate separator page and is to be dropped (the
+// steps after the test are then not run). Failed steps are logged under module and
+// procedure.
+bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
+               ChainKind kind, const QString& module, const QString& procedure);
+
+// ---- The steps, each on its own
+
+// Border crop by mode (IECropBorderPixels): -3 a tenth of an inch off every edge, then as
+// 0; 0 automatic removal of dark edges and white margins; n >= 1 n pixels off every
+// edge; -2 keep the half beside a blank half; -1 keep the part beside a black half,
+// stopping 1/12 inch short of the middle; any other negative number nothing.
+// blankPageWhitePercent (hundredths of a percent) is the white share above which a half
+// is blank. False when an operation failed (the page is then as before it).
+bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent);
+
+// Paints a white band of `pixels` along every edge (nothing for pixels < 1).
+bool EraseBorder(PixImage& page, int32_t pixels);
+
+// Whether the fixed rotations apply to page pageNumber: rule 0 all pages, 1 pages up to
+// firstPageCount, 2 pages after it.
+bool FixedRotationApplies(int32_t rule, int32_t firstPageCount, int32_t pageNumber);
+
+// The fixed rotations in order: left 90 (not with right 90), right 90 (not with left 90),
+// 180, each when the page rule selects the page.
+bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings);
+
+// Automatic orientation of a bitonal page while the state is undecided; a page after one
+// that was found upside down is turned without a test. Pages deeper than 1 bit are never
+// tested.
+bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader);
+
+// Deskews a bitonal page that is neither almost all white nor almost all black; the
+// fax type (turnFirst) turns by -90 degrees before and +90 after. A page whose skew cannot
+// be told with confidence is left as it is. *angle gets the degrees turned (0 when none).
+bool DeskewPage(PixImage& page, int32_t typeIndex, bool turnFirst, double* angle = nullptr);
+
+// Despeckle 1 x 1 and 3 x 3 on a bitonal page (deeper pages are left as they are).
+bool DespecklePage(PixImage& page, bool oneByOne, bool threeByThree);
+
+// The duplicate dark-separator test: True for a dark page on page 1 and for a dark page
+// after a dark page; updates PreviousPageWasSeparator. A page of zero size gives False
+// and leaves the flag.
+bool IsDuplicateSeparatorPage(const PixImage& page, int32_t pageNumber, int32_t seperatorPageWhitePercent,
+                              CleanUpState& state);
+
+// Splits the page at percentage of its height (horizontal) or width: part A above or
+// left of the line, part B below or right of it. Returned in the order the chain stores
+// them: A then B, or B then A with reverseOrder.
+std::pair<PixImage, PixImage> SplitImage(const PixImage& page, int32_t percentage, bool horizontal,
+                                         bool reverseOrder);
+
+// ---- Page tests
+
+// The share of white pixels in percent (the page taken 1 bit deep at mid grey); 0 for an
+// empty page.
+double WhitePercent(const PixImage& page);
+
+// Whether the page is blank: its white share is above blankPageWhitePercent hundredths of
+// a percent (the job's BlankPageWhitePercent, default 9990 = 99.9 %).
+bool IsBlankPage(const PixImage& page, int32_t blankPageWhitePercent);
+
+// True when white / total is at least 0.99 or at most 0.02 (almost all white or black).
+bool IsBlankByWhiteRatio(qint64 white, qint64 total);
+
+} // namespace CleanUp_Code
