@@ -76,7 +76,7 @@ double cleanUpChainProfileSkew(const PixImage& page, double range = 3.5)
 
 QByteArray cleanUpChainBytes(const PixImage& page)
 {
-    const QImage image = page.toQImage();
+    const QImage image = TestPages::pixels(page); // RGB32: no padding bits in the rows
     return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
 }
 
