@@ -1,0 +1,284 @@
+#include "platform/scan/SaneScanner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <leptonica/allheaders.h>
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+QMutex g_saneMutex;
+int g_saneUsers = 0;
+
+ScanStatus toStatus(SANE_Status s)
+{
+    return static_cast<ScanStatus>(static_cast<int>(s));
+}
+
+class SaneDevice : public ScanDevice
+{
+public:
+    SaneDevice(SANE_Handle handle, QString name) : m_handle(handle), m_name(std::move(name)) {}
+    ~SaneDevice() override
+    {
+        sane_cancel(m_handle);
+        sane_close(m_handle);
+    }
+
+    QString name() const override { return m_name; }
+
+    QList<ScanOption> options() override
+    {
+        QList<ScanOption> list;
+        SANE_Int count = 0;
+        if (sane_control_option(m_handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+            return list;
+        for (int i = 1; i < count; ++i) {
+            const SANE_Option_Descriptor* d = sane_get_option_descriptor(m_handle, i);
+            if (!d) continue;
+            ScanOption o;
+            o.name = QString::fromLatin1(d->name ? d->name : "");
+            o.title = QString::fromUtf8(d->title ? d->title : "");
+            switch (d->type) {
+            case SANE_TYPE_BOOL:
+                o.type = ScanOption::Type::Bool;
+                break;
+            case SANE_TYPE_INT:
+                o.type = ScanOption::Type::Int;
+                break;
+            case SANE_TYPE_FIXED:
+                o.type = ScanOption::Type::Fixed;
+                break;
+            case SANE_TYPE_STRING:
+                o.type = ScanOption::Type::String;
+                break;
+            case SANE_TYPE_BUTTON:
+                o.type = ScanOption::Type::Button;
+                break;
+            default:
+                o.type = ScanOption::Type::Group;
+                break;
+            }
+            o.unit = static_cast<ScanOption::Unit>(static_cast<int>(d->unit));
+            o.active = SANE_OPTION_IS_ACTIVE(d->cap);
+            o.settable = SANE_OPTION_IS_SETTABLE(d->cap);
+            const auto num = [&](SANE_Word w) {
+                return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : static_cast<double>(w);
+            };
+            if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+                o.constraint = ScanOption::Constraint::Range;
+                o.min = num(d->constraint.range->min);
+                o.max = num(d->constraint.range->max);
+                o.quant = num(d->constraint.range->quant);
+            } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list) {
+                o.constraint = ScanOption::Constraint::WordList;
+                for (int k = 1; k <= d->constraint.word_list[0]; ++k)
+                    o.words.append(num(d->constraint.word_list[k]));
+            } else if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->constraint.string_list) {
+                o.constraint = ScanOption::Constraint::StringList;
+                for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
+                    o.strings.append(QString::fromUtf8(*s));
+            }
+            m_index.insert(o.name, i);
+            list.append(o);
+        }
+        return list;
+    }
+
+    ScanStatus getOption(const QString& name, QVariant* value) override
+    {
+        const SANE_Option_Descriptor* d = nullptr;
+        const int i = find(name, &d);
+        if (i < 0) return ScanStatus::Unsupported;
+        std::vector<char> buf(std::max<size_t>(d->size, sizeof(SANE_Word)) + 1, 0);
+        const SANE_Status s = sane_control_option(m_handle, i, SANE_ACTION_GET_VALUE, buf.data(), nullptr);
+        if (s != SANE_STATUS_GOOD) return toStatus(s);
+        *value = decode(d, buf.data());
+        return ScanStatus::Good;
+    }
+
+    ScanStatus setOption(const QString& name, const QVariant& value, QVariant* applied) override
+    {
+        const SANE_Option_Descriptor* d = nullptr;
+        const int i = find(name, &d);
+        if (i < 0) return ScanStatus::Unsupported;
+        std::vector<char> buf(std::max<size_t>(d->size, sizeof(SANE_Word)) + 1, 0);
+        if (d->type == SANE_TYPE_STRING) {
+            const QByteArray text = value.toString().toUtf8();
+            if (text.size() >= d->size) return ScanStatus::Inval;
+            std::memcpy(buf.data(), text.constData(), text.size());
+        } else {
+            SANE_Word w = 0;
+            if (d->type == SANE_TYPE_BOOL)
+                w = value.toBool() ? SANE_TRUE : SANE_FALSE;
+            else if (d->type == SANE_TYPE_FIXED)
+                w = SANE_FIX(value.toDouble());
+            else
+                w = static_cast<SANE_Word>(std::lround(value.toDouble()));
+            std::memcpy(buf.data(), &w, sizeof w);
+        }
+        SANE_Int info = 0;
+        const SANE_Status s = sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, buf.data(), &info);
+        if (s != SANE_STATUS_GOOD) return toStatus(s);
+        if (info & SANE_INFO_RELOAD_OPTIONS) m_index.clear();
+        if (applied) *applied = decode(d, buf.data());
+        return ScanStatus::Good;
+    }
+
+    ScanStatus startPage() override { return toStatus(sane_start(m_handle)); }
+
+    ScanStatus readPage(PixImage* page, const std::atomic_bool& cancelled) override
+    {
+        SANE_Parameters p{};
+        SANE_Status s = sane_get_parameters(m_handle, &p);
+        if (s != SANE_STATUS_GOOD) return toStatus(s);
+        const bool grey = p.format == SANE_FRAME_GRAY;
+        if ((!grey && p.format != SANE_FRAME_RGB) || !p.last_frame ||
+            (p.depth != 1 && p.depth != 8 && p.depth != 16) ||
+            (grey ? 1 : 3) * p.depth * p.pixels_per_line > 8 * p.bytes_per_line || p.pixels_per_line <= 0 ||
+            p.bytes_per_line <= 0)
+            return ScanStatus::Unsupported;
+        QByteArray data;
+        if (p.lines > 0) data.reserve(qsizetype(p.lines) * p.bytes_per_line);
+        std::vector<SANE_Byte> buf(64 * 1024);
+        for (;;) {
+            if (cancelled.load()) {
+                sane_cancel(m_handle);
+                return ScanStatus::Cancelled;
+            }
+            SANE_Int len = 0;
+            s = sane_read(m_handle, buf.data(), static_cast<SANE_Int>(buf.size()), &len);
+            if (s == SANE_STATUS_EOF) break;
+            if (s != SANE_STATUS_GOOD) return toStatus(s);
+            data.append(reinterpret_cast<const char*>(buf.data()), len);
+        }
+        int lines = p.lines > 0 ? p.lines : int(data.size() / p.bytes_per_line);
+        // A page that ends before its last line is a failed transfer, not a short page.
+        if (lines <= 0 || data.size() < qsizetype(lines) * p.bytes_per_line) return ScanStatus::IoError;
+        *page = assemble(p, lines, data);
+        return page->isNull() ? ScanStatus::NoMem : ScanStatus::Good;
+    }
+
+    void endBatch() override { sane_cancel(m_handle); }
+
+private:
+    int find(const QString& name, const SANE_Option_Descriptor** d)
+    {
+        if (m_index.isEmpty()) options();
+        const int i = m_index.value(name, -1);
+        if (i < 0) return -1;
+        *d = sane_get_option_descriptor(m_handle, i);
+        if (!*d || !SANE_OPTION_IS_ACTIVE((*d)->cap)) return -1;
+        return i;
+    }
+
+    static QVariant decode(const SANE_Option_Descriptor* d, const char* buf)
+    {
+        if (d->type == SANE_TYPE_STRING) return QString::fromUtf8(buf);
+        SANE_Word w = 0;
+        std::memcpy(&w, buf, sizeof w);
+        if (d->type == SANE_TYPE_BOOL) return w != SANE_FALSE;
+        if (d->type == SANE_TYPE_FIXED) return SANE_UNFIX(w);
+        return static_cast<double>(w);
+    }
+
+    static PixImage assemble(const SANE_Parameters& p, int lines, const QByteArray& data)
+    {
+        const int w = p.pixels_per_line;
+        const bool grey = p.format == SANE_FRAME_GRAY;
+        const int depth = p.depth == 1 ? 1 : (grey ? 8 : 32);
+        PIX* pix = pixCreate(w, lines, depth);
+        if (!pix) return PixImage();
+        const auto* src = reinterpret_cast<const uint8_t*>(data.constData());
+        l_uint32* out = pixGetData(pix);
+        const int wpl = pixGetWpl(pix);
+        const int step = p.depth == 16 ? 2 : 1;
+        // 16-bit samples are in the machine's order; their high byte is enough here.
+        const int hi = (step == 2 && QSysInfo::ByteOrder == QSysInfo::LittleEndian) ? 1 : 0;
+        for (int y = 0; y < lines; ++y) {
+            const uint8_t* row = src + qsizetype(y) * p.bytes_per_line;
+            l_uint32* line = out + qsizetype(y) * wpl;
+            if (p.depth == 1) {
+                // SANE and Leptonica both have 1 = black, most significant bit first.
+                for (int x = 0; x < w; ++x)
+                    if (row[x >> 3] & (0x80 >> (x & 7))) SET_DATA_BIT(line, x);
+            } else if (grey) {
+                for (int x = 0; x < w; ++x)
+                    SET_DATA_BYTE(line, x, row[x * step + hi]);
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    const uint8_t* px = row + qsizetype(x) * 3 * step;
+                    composeRGBPixel(px[hi], px[step + hi], px[2 * step + hi], line + x);
+                }
+            }
+        }
+        return PixImage(pix);
+    }
+
+    SANE_Handle m_handle;
+    QString m_name;
+    QHash<QString, int> m_index;
+};
+} // namespace
+
+QString scanStatusText(ScanStatus status)
+{
+    return QString::fromUtf8(sane_strstatus(static_cast<SANE_Status>(static_cast<int>(status))));
+}
+
+bool SaneScanner::useBuiltInConfiguration(const QString& folder)
+{
+    if (qEnvironmentVariableIsSet("SANE_CONFIG_DIR")) return false;
+    QString dir = folder;
+    if (dir.isEmpty()) {
+        if (!QCoreApplication::instance()) return false;
+        dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sane"));
+    }
+    if (!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("dll.conf")))) return false;
+    return qputenv("SANE_CONFIG_DIR",
+                   (QDir::toNativeSeparators(QDir(dir).absolutePath()) + ':').toLocal8Bit());
+}
+
+SaneScanner::SaneScanner()
+{
+    QMutexLocker lock(&g_saneMutex);
+    if (g_saneUsers++ == 0) {
+        useBuiltInConfiguration();
+        SANE_Int version = 0;
+        sane_init(&version, nullptr);
+    }
+}
+
+SaneScanner::~SaneScanner()
+{
+    QMutexLocker lock(&g_saneMutex);
+    if (--g_saneUsers == 0) sane_exit();
+}
+
+QStringList SaneScanner::sources(ScanStatus* status)
+{
+    QStringList names;
+    const SANE_Device** list = nullptr;
+    const SANE_Status s = sane_get_devices(&list, SANE_TRUE);
+    *status = toStatus(s);
+    if (s == SANE_STATUS_GOOD && list)
+        for (const SANE_Device** d = list; *d; ++d)
+            names.append(QString::fromUtf8((*d)->name));
+    return names;
+}
+
+std::unique_ptr<ScanDevice> SaneScanner::open(const QString& name, ScanStatus* status)
+{
+    SANE_Handle handle = nullptr;
+    const SANE_Status s = sane_open(name.toUtf8().constData(), &handle);
+    *status = toStatus(s);
+    if (s != SANE_STATUS_GOOD || !handle) return nullptr;
+    return std::make_unique<SaneDevice>(handle, name);
+}

@@ -1,0 +1,369 @@
+// The scanning component over SANE, with the SANE test scanner in a configuration folder
+// of the test's own.
+
+#include "platform/scan/SaneScanner.h"
+#include "platform/scan/TwainControl.h"
+#include "support/TempFolder.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <leptonica/allheaders.h>
+
+using namespace Twain;
+
+namespace {
+class ScanLayerSane : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedConfig = qgetenv("SANE_CONFIG_DIR");
+        m_hadConfig = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", configFolder().toLocal8Bit());
+        control = std::make_unique<TwainControl>();
+        ASSERT_TRUE(control->LoadSources()) << control->ErrorText().toStdString();
+        ASSERT_TRUE(control->SelectSourceByName(QStringLiteral("test:0")));
+        ASSERT_TRUE(control->OpenSession()) << control->ErrorText().toStdString();
+        // A small frame at 254 dpi (10 pixels a millimetre): 200 x 100 pixels.
+        ASSERT_TRUE(control->SetCapability(ICAP_XRESOLUTION, 254));
+        ASSERT_TRUE(control->SetCapability(ICAP_UNITS, TWUN_CENTIMETERS));
+        ASSERT_TRUE(control->SetImageLayout({0, 0, 2, 1}));
+        QObject::connect(control.get(), &TwainControl::PostScan, [this](const PixImage& page) {
+            pages.append(page);
+            pending.append(control->PendingXfers());
+            onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
+        });
+    }
+    void TearDown() override
+    {
+        control.reset();
+        if (m_hadConfig)
+            qputenv("SANE_CONFIG_DIR", m_savedConfig);
+        else
+            qunsetenv("SANE_CONFIG_DIR");
+    }
+
+    // SANE reads its configuration path once per process, so every test of this program
+    // uses the same folder.
+    static QString configFolder()
+    {
+        static const QString dir = [] {
+            const QString path = TestEnv::root() + QStringLiteral("/sane-config");
+            QDir().mkpath(path);
+            QFile dll(path + QStringLiteral("/dll.conf"));
+            EXPECT_TRUE(dll.open(QIODevice::WriteOnly));
+            dll.write("test\n");
+            return path;
+        }();
+        return dir;
+    }
+
+    QByteArray m_savedConfig;
+    bool m_hadConfig = false;
+    std::unique_ptr<TwainControl> control;
+    QList<PixImage> pages;
+    QList<int> pending;
+    bool onUiThread = true;
+};
+
+TEST_F(ScanLayerSane, ListsTheTestScannersAndTakesTheFirstAsDefault)
+{
+    EXPECT_TRUE(control->SourceNames().contains(QStringLiteral("test:0")));
+    TwainControl fresh;
+    ASSERT_TRUE(fresh.LoadSources());
+    EXPECT_EQ(fresh.CurrentSourceName(), QStringLiteral("test:0"));
+    EXPECT_FALSE(fresh.SelectSourceByName(QStringLiteral("no such scanner")));
+    EXPECT_EQ(fresh.ConditionCode(), TWCC_NODS);
+    EXPECT_TRUE(fresh.SelectSourceByName(QStringLiteral("TEST:1")));
+    EXPECT_EQ(fresh.CurrentSourceName(), QStringLiteral("test:1"));
+}
+
+TEST_F(ScanLayerSane, ResolutionIsARangeAndTakesItsValue)
+{
+    ASSERT_TRUE(control->SetCapability(ICAP_XRESOLUTION, 200));
+    const TwainCapability x = control->Capability(ICAP_XRESOLUTION);
+    ASSERT_TRUE(x.supported);
+    EXPECT_EQ(x.container, TWON_RANGE);
+    EXPECT_EQ(x.min, 1);
+    EXPECT_EQ(x.max, 1200);
+    EXPECT_EQ(x.current, 200);
+    // One resolution option: Y follows X.
+    EXPECT_EQ(control->Capability(ICAP_YRESOLUTION).current, 200);
+    EXPECT_FALSE(control->SetCapability(ICAP_XRESOLUTION, 5000));
+    EXPECT_EQ(control->ErrorNumber(), ErrorTwain);
+    EXPECT_EQ(control->ConditionCode(), TWCC_BADVALUE);
+    EXPECT_EQ(control->Capability(ICAP_XRESOLUTION).current, 200);
+}
+
+TEST_F(ScanLayerSane, CapabilitiesTheTestScannerLacksAreNotSupported)
+{
+    for (int cap :
+         {ICAP_BRIGHTNESS, ICAP_CONTRAST, ICAP_THRESHOLD, CAP_DUPLEXENABLED, ICAP_HALFTONES, 0x1150}) {
+        SCOPED_TRACE(cap);
+        EXPECT_FALSE(control->CapSupported(cap));
+        EXPECT_FALSE(control->Capability(cap).supported);
+        EXPECT_EQ(control->ConditionCode(), TWCC_CAPUNSUPPORTED);
+        EXPECT_FALSE(control->SetCapability(cap, 10));
+        EXPECT_EQ(control->ErrorNumber(), ErrorTwain);
+        EXPECT_EQ(control->ConditionCode(), TWCC_CAPUNSUPPORTED);
+    }
+    // Duplex is known (none) but cannot be set.
+    const TwainCapability duplex = control->Capability(CAP_DUPLEX);
+    EXPECT_TRUE(duplex.supported);
+    EXPECT_EQ(duplex.current, 0);
+    EXPECT_FALSE(control->SetCapability(CAP_DUPLEX, 1));
+    EXPECT_EQ(control->ConditionCode(), TWCC_CAPBADOPERATION);
+    // A success clears the last failure.
+    EXPECT_TRUE(control->SetCapability(ICAP_XRESOLUTION, 254));
+    EXPECT_EQ(control->ConditionCode(), TWCC_SUCCESS);
+    EXPECT_EQ(control->ErrorNumber(), 0);
+}
+
+struct ScanLayerModeCase
+{
+    int pixelType;
+    const char* mode;
+    int depth;
+    int pageBits;
+    int bitDepth;
+};
+
+class ScanLayerSaneModes : public ScanLayerSane, public ::testing::WithParamInterface<ScanLayerModeCase>
+{
+};
+
+TEST_P(ScanLayerSaneModes, PixelTypeSetsModeAndDepthAndThePageFollows)
+{
+    const ScanLayerModeCase& c = GetParam();
+    const TwainCapability type = control->Capability(ICAP_PIXELTYPE);
+    EXPECT_EQ(type.container, TWON_ENUMERATION);
+    EXPECT_EQ(type.items, (QList<double>{TWPT_BW, TWPT_GRAY, TWPT_RGB}));
+    ASSERT_TRUE(control->SetCapability(ICAP_PIXELTYPE, c.pixelType));
+    EXPECT_EQ(control->Capability(ICAP_PIXELTYPE).current, c.pixelType);
+    EXPECT_EQ(control->Capability(ICAP_BITDEPTH).current, c.bitDepth);
+    bool modeSeen = false;
+    for (const ScanOption& o : control->DeviceOptions())
+        if (o.name == QLatin1String("mode")) modeSeen = true;
+    EXPECT_TRUE(modeSeen);
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("test-picture"), QStringLiteral("Grid")));
+    ASSERT_TRUE(control->Acquire()) << control->ErrorText().toStdString();
+    ASSERT_EQ(pages.size(), 1); // a flatbed gives one page
+    EXPECT_EQ(pending, QList<int>{0});
+    EXPECT_EQ(pages[0].width(), 200);
+    EXPECT_EQ(pages[0].height(), 100);
+    EXPECT_EQ(pages[0].bitsPerPixel(), c.pageBits);
+    EXPECT_EQ(pages[0].xResolution(), 254);
+    EXPECT_EQ(pages[0].yResolution(), 254);
+    // The grid has white and black squares of 10 mm: the page is neither blank nor black.
+    const QImage image = pages[0].toQImage().convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_GT(qGray(image.pixel(5, 5)), 192);
+    EXPECT_LT(qGray(image.pixel(150, 5)), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanLayerSaneModes,
+                         ::testing::Values(ScanLayerModeCase{TWPT_BW, "Gray", 1, 1, 1},
+                                           ScanLayerModeCase{TWPT_GRAY, "Gray", 8, 8, 8},
+                                           ScanLayerModeCase{TWPT_RGB, "Color", 8, 24, 24}));
+
+TEST_F(ScanLayerSane, FeederGivesTenPagesThenTheBatchEndsAndRefills)
+{
+    ASSERT_TRUE(control->Capability(CAP_FEEDERENABLED).supported);
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    EXPECT_EQ(control->Capability(CAP_FEEDERENABLED).current, 1);
+    EXPECT_EQ(control->Capability(CAP_FEEDERENABLED).defaultValue, 0);
+    int ends = 0;
+    QObject::connect(control.get(), &TwainControl::EndOfBatch, [&] { ++ends; });
+    ASSERT_TRUE(control->Acquire()) << control->ErrorText().toStdString();
+    EXPECT_EQ(pages.size(), 10);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(pending.value(9), 0);
+    EXPECT_EQ(pending.mid(0, 9), QList<int>(9, -1));
+    EXPECT_TRUE(onUiThread);
+    for (const PixImage& p : pages)
+        EXPECT_EQ(p.width(), 200);
+
+    // The feeder is full again, and a transfer count stops the batch early.
+    pages.clear();
+    pending.clear();
+    ASSERT_TRUE(control->SetCapability(CAP_XFERCOUNT, 3));
+    ASSERT_TRUE(control->Acquire());
+    EXPECT_EQ(pages.size(), 3);
+    EXPECT_EQ(pending, (QList<int>{2, 1, 0}));
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(ScanLayerSane, TheWindowKeepsRunningWhilePagesArrive)
+{
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    ASSERT_TRUE(control->SetCapability(CAP_XFERCOUNT, 4));
+    // Slow pages: every buffer of data waits 20 ms.
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit-size"), 4096));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 20000));
+    int ticks = 0;
+    QList<int> ticksAtPage;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(control.get(), &TwainControl::PostScan, [&] { ticksAtPage.append(ticks); });
+    timer.start(5);
+    ASSERT_TRUE(control->StartAcquire());
+    EXPECT_TRUE(control->IsAcquiring());
+    // While a batch runs, the scanner takes no capability calls.
+    EXPECT_FALSE(control->SetCapability(ICAP_XRESOLUTION, 100));
+    EXPECT_EQ(control->ConditionCode(), TWCC_SEQERROR);
+    QElapsedTimer clock;
+    clock.start();
+    while (control->IsAcquiring() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(ticksAtPage.size(), 4);
+    EXPECT_TRUE(onUiThread);
+    EXPECT_GT(ticksAtPage.first(), 0);
+    EXPECT_GT(ticksAtPage.last(), ticksAtPage.first());
+}
+
+TEST_F(ScanLayerSane, CancelBetweenPagesStopsTheBatchAndTheNextBatchRuns)
+{
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    bool cancelled = false;
+    QObject::connect(control.get(), &TwainControl::PostScan, [&] {
+        if (pages.size() == 5 && !cancelled) {
+            cancelled = true;
+            control->Cancel();
+        }
+    });
+    QList<int> failures;
+    QObject::connect(control.get(), &TwainControl::AcquireFailed,
+                     [&](int number, int code, const QString&) { failures << number << code; });
+    EXPECT_FALSE(control->Acquire());
+    EXPECT_EQ(pages.size(), 5);
+    EXPECT_EQ(failures, (QList<int>{ErrorTwain, TWCC_SUCCESS}));
+    EXPECT_FALSE(control->IsAcquiring());
+
+    // As with a real feeder, the sheets not scanned stay in it; once it has run empty it
+    // is filled again.
+    pages.clear();
+    EXPECT_TRUE(control->Acquire());
+    EXPECT_GE(pages.size(), 1);
+    EXPECT_LE(pages.size(), 5);
+    pages.clear();
+    EXPECT_TRUE(control->Acquire());
+    EXPECT_EQ(pages.size(), 10);
+}
+
+TEST_F(ScanLayerSane, CancelDuringAPageStopsItsTransfer)
+{
+    ASSERT_TRUE(control->SetCapability(ICAP_XRESOLUTION, 600));
+    ASSERT_TRUE(control->SetImageLayout({0, 0, 20, 20})); // brought onto the 200 mm bed
+    TwainLayout layout;
+    ASSERT_TRUE(control->ImageLayout(&layout));
+    EXPECT_DOUBLE_EQ(layout.right, 20);
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit-size"), 4096));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 10000));
+    QTimer::singleShot(100, control.get(), [&] { control->Cancel(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(control->Acquire());
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_EQ(control->ErrorNumber(), ErrorTwain);
+}
+
+struct ScanLayerFailureCase
+{
+    const char* readReturn;
+    int errorNumber;
+    int conditionCode;
+};
+
+class ScanLayerSaneFailures : public ScanLayerSane, public ::testing::WithParamInterface<ScanLayerFailureCase>
+{
+};
+
+TEST_P(ScanLayerSaneFailures, AFailedReadEndsTheBatchWithItsConditionCode)
+{
+    const ScanLayerFailureCase& c = GetParam();
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    ASSERT_TRUE(
+        control->SetDeviceOption(QStringLiteral("read-return-value"), QString::fromLatin1(c.readReturn)));
+    int ends = 0;
+    QList<int> failures;
+    QObject::connect(control.get(), &TwainControl::EndOfBatch, [&] { ++ends; });
+    QObject::connect(control.get(), &TwainControl::AcquireFailed,
+                     [&](int number, int code, const QString&) { failures << number << code; });
+    EXPECT_FALSE(control->Acquire());
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(failures, (QList<int>{c.errorNumber, c.conditionCode}));
+    EXPECT_EQ(control->ConditionCode(), c.conditionCode);
+    EXPECT_FALSE(control->ErrorText().isEmpty());
+
+    // The scanner recovers: the next batch scans the sheets after the failed one.
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-return-value"), QStringLiteral("Default")));
+    EXPECT_TRUE(control->Acquire());
+    EXPECT_EQ(pages.size(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadReturns, ScanLayerSaneFailures,
+    ::testing::Values(ScanLayerFailureCase{"SANE_STATUS_JAMMED", ErrorAcquire, TWCC_PAPERJAM},
+                      ScanLayerFailureCase{"SANE_STATUS_COVER_OPEN", ErrorAcquire, TWCC_INTERLOCK},
+                      ScanLayerFailureCase{"SANE_STATUS_IO_ERROR", ErrorAcquire, TWCC_CHECKDEVICEONLINE},
+                      ScanLayerFailureCase{"SANE_STATUS_NO_MEM", ErrorAcquire, TWCC_LOWMEMORY},
+                      ScanLayerFailureCase{"SANE_STATUS_DEVICE_BUSY", ErrorAcquire, TWCC_DENIED},
+                      // A page that ends at once is a failed transfer, not an empty page.
+                      ScanLayerFailureCase{"SANE_STATUS_EOF", ErrorAcquire, TWCC_CHECKDEVICEONLINE},
+                      ScanLayerFailureCase{"SANE_STATUS_CANCELLED", ErrorTwain, TWCC_SUCCESS}));
+
+TEST_F(ScanLayerSane, PixelsLostAtLineEndsDoNotShiftTheLines)
+{
+    ASSERT_TRUE(control->SetCapability(ICAP_PIXELTYPE, TWPT_GRAY));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("test-picture"), QStringLiteral("Grid")));
+    ASSERT_TRUE(control->Acquire());
+    ASSERT_EQ(pages.size(), 1);
+    const PixImage whole = pages.takeFirst();
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("ppl-loss"), 8));
+    ASSERT_TRUE(control->Acquire());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].width(), 192);
+    EXPECT_EQ(pages[0].height(), 100);
+    // Every line starts where the whole page's line starts.
+    const QImage a = whole.toQImage().copy(0, 0, 192, 100).convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = pages[0].toQImage().convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(ScanLayerSane, BuiltInConfigurationIsUsedOnlyWhenNoneIsSet)
+{
+    TempFolder shipped;
+    shipped.write(QStringLiteral("dll.conf"), "test\n");
+    // The fixture has set SANE_CONFIG_DIR: it is left alone.
+    EXPECT_FALSE(SaneScanner::useBuiltInConfiguration(shipped.path()));
+    qunsetenv("SANE_CONFIG_DIR");
+    TempFolder empty;
+    EXPECT_FALSE(SaneScanner::useBuiltInConfiguration(empty.path()));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("SANE_CONFIG_DIR"));
+    EXPECT_TRUE(SaneScanner::useBuiltInConfiguration(shipped.path()));
+    EXPECT_EQ(qEnvironmentVariable("SANE_CONFIG_DIR"),
+              QDir(shipped.path()).absolutePath() + QLatin1Char(':'));
+}
+
+TEST(ScanLayerResources, TheShippedConfigurationOffersTheTestScanner)
+{
+    const QString dir = QStringLiteral(VELMORA_SOURCE_DIR "/resources/sane");
+    EXPECT_TRUE(QFile(dir + QStringLiteral("/dll.conf")).open(QIODevice::ReadOnly));
+    QFile dll(dir + QStringLiteral("/dll.conf"));
+    ASSERT_TRUE(dll.open(QIODevice::ReadOnly));
+    bool test = false;
+    for (const QByteArray& line : dll.readAll().split('\n'))
+        if (line.trimmed() == "test") test = true;
+    EXPECT_TRUE(test);
+}
+} // namespace
