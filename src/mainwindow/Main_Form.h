@@ -21,6 +21,7 @@ class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -214,6 +215,18 @@ public:
     void Next_Job_Page_Button_Click();
     void Prev_Job_Page_Button_Click();
     void Close_Button_Click();
+    // Assign mode, where an administrator puts jobs on the buttons of a page and names
+    // its two groups: the Assign/Save button asks for the passwords, then enters the
+    // mode or leaves it saving; Close (as "&Cancel") leaves it without saving.
+    void AssignButtons_Button_Click();
+    void ToggleAssignJobButtons(bool save);
+    // Shows the job chooser of a button (loading it when needed) set to the job of the
+    // button's global index pageOffset + button, in place of the button.
+    void ShowAssignJobCombo(int button, int32_t pageOffset);
+    // Centres the chooser of a button over it, 20 pixels narrower.
+    void PositionAssignJobCombo(int button);
+    void AvailableJobs_ComboBox_Click(int index);
+    bool isAssigningJobButtons() const { return m_assignJobButtons; }
     // The one-shot timer's handler: with no document loaded, the New Document command.
     void JobButton_Timer_Timer();
     // The Scan submenu: 0 "&New Document ", 1 New Document (F2), 2 Append, 3 Insert,
@@ -249,6 +262,8 @@ public:
     QLabel* Job_Page_Number_Label = nullptr;
     QFrame* Logo_Frame = nullptr;
     QLabel* Logo_Image = nullptr;
+    // The job choosers of assign mode; element 0 always exists, the others while needed.
+    QList<QComboBox*> AvailableJobs_ComboBox;
 
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);

@@ -12,6 +12,8 @@
 #include "platform/system/FileSystem.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
+#include "settings/NamedCollection.h"
 #include "settings/RootSettings.h"
 #include "settings/SettingsObject.h"
 #include "settings/Upload_Class.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QFrame>
@@ -39,6 +42,7 @@ namespace Rules = Main_FormJobButtonRules;
 namespace {
 const QString kViewerSuffix = QStringLiteral(" - Viewer");
 const QString kLogoFile = QStringLiteral("job_frame_logo.jpg");
+const QString kNoJob = QStringLiteral("(None)");
 
 // Design geometry of the panel, in twips as the window was drawn.
 constexpr int32_t kButtonWidth = 5175;
@@ -103,6 +107,11 @@ void Main_Form::buildJobButtonControls()
     Logo_Image->setObjectName(QStringLiteral("Logo_Image"));
     Logo_Image->setAlignment(Qt::AlignCenter);
     Logo_Frame->hide();
+    auto* chooser = new QComboBox(JobButtons_Frame);
+    chooser->setObjectName(QStringLiteral("AvailableJobs_ComboBox_0"));
+    chooser->move(0, -1000);
+    chooser->hide();
+    AvailableJobs_ComboBox << chooser;
 }
 
 void Main_Form::connectJobButtons()
@@ -112,6 +121,9 @@ void Main_Form::connectJobButtons()
     connect(Next_Job_Page_Button, &QPushButton::clicked, this, &Main_Form::Next_Job_Page_Button_Click);
     connect(Prev_Job_Page_Button, &QPushButton::clicked, this, &Main_Form::Prev_Job_Page_Button_Click);
     connect(Close_Button, &QPushButton::clicked, this, &Main_Form::Close_Button_Click);
+    connect(AssignButtons_Button, &QPushButton::clicked, this, &Main_Form::AssignButtons_Button_Click);
+    connect(AvailableJobs_ComboBox[0], &QComboBox::activated, this,
+            [this] { AvailableJobs_ComboBox_Click(0); });
     JobButton_Timer->setSingleShot(true);
     connect(JobButton_Timer, &QTimer::timeout, this, &Main_Form::JobButton_Timer_Timer);
     // F2: New Document, which shows the panel under the job-button interface.
@@ -146,8 +158,10 @@ void Main_Form::JobButton_Frame_Resize()
         Rules::LayOut(d, JobButtons_Frame->height(), width(), logoLoaded, logoHeight,
                       JobGroup_TextBox[0]->height(), px(kWindowMargin));
     step(proc, [&] {
-        for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+        for (int i = 0; i < Rules::kButtonsPerPage; ++i) {
             Job_Button[i]->setGeometry(layout.buttons[static_cast<size_t>(i)]);
+            if (m_assignJobButtons) PositionAssignJobCombo(i);
+        }
     });
     step(proc, [&] {
         Logo_Frame->setVisible(layout.showLogo);
@@ -274,8 +288,10 @@ void Main_Form::Close_Button_Click()
         ShowJobButtonPage();
         return;
     }
-    // Assign mode, and its Cancel, come with the assigning of jobs to buttons.
-    if (m_assignJobButtons) return;
+    if (m_assignJobButtons) {
+        ToggleAssignJobButtons(false);
+        return;
+    }
     bool granted = false;
     step(QStringLiteral("Close_Button_Click"), [&] {
         granted =
@@ -285,6 +301,111 @@ void Main_Form::Close_Button_Click()
     if (!granted) return;
     JobButtons_Frame->hide();
     menus->mnuAdmin->menuAction()->setEnabled(true);
+}
+
+void Main_Form::AssignButtons_Button_Click()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    bool granted = false;
+    step(QStringLiteral("AssignButtons_Button_Click"), [&] {
+        granted =
+            EnterMultiPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
+                                user.ScanPassword(), (user.ModuleState() & 1) != 0);
+    });
+    if (granted) ToggleAssignJobButtons(m_assignJobButtons);
+}
+
+void Main_Form::ToggleAssignJobButtons(bool save)
+{
+    const QString proc = QStringLiteral("ToggleAssignJobButtons");
+    UserSettings_Class& user = RequireUserSettings();
+    const int32_t page = user.JobButtonPage();
+    if (page < 1) return;
+    const int32_t offset = Rules::GlobalButtonIndex(page, 0);
+    if (!m_assignJobButtons) {
+        step(proc, [&] {
+            Prev_Job_Page_Button->setEnabled(false);
+            Next_Job_Page_Button->setEnabled(false);
+            for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+                ShowAssignJobCombo(i, offset);
+            m_assignJobButtons = true;
+            AssignButtons_Button->setText(QStringLiteral("&Save"));
+            Close_Button->setText(QStringLiteral("&Cancel"));
+            JobButton_Frame_Resize();
+        });
+        return;
+    }
+    if (save) {
+        step(proc, [&] {
+            const AutoModeScope saving(user, false, true);
+            for (int i = 0; i < Rules::kButtonsPerPage && i < AvailableJobs_ComboBox.size(); ++i) {
+                const QComboBox& chooser = *AvailableJobs_ComboBox[i];
+                user.setJobButtonName(offset + i,
+                                      chooser.currentIndex() > 0 ? chooser.currentText() : QString());
+            }
+            user.setJobButtonGroupName(JobGroup_TextBox[0]->text(), Rules::FirstGroupIndex(page));
+            user.setJobButtonGroupName(JobGroup_TextBox[1]->text(), Rules::SecondGroupIndex(page));
+        });
+    }
+    step(proc, [&] {
+        m_assignJobButtons = false;
+        AssignButtons_Button->setText(QStringLiteral("&Assign"));
+        Close_Button->setText(QStringLiteral("&Close"));
+        while (AvailableJobs_ComboBox.size() > 1)
+            delete AvailableJobs_ComboBox.takeLast();
+        QComboBox& first = *AvailableJobs_ComboBox[0];
+        first.clear();
+        first.hide();
+        first.move(first.x(), -1000);
+    });
+    ShowJobButtonPage();
+}
+
+void Main_Form::ShowAssignJobCombo(int button, int32_t pageOffset)
+{
+    if (button < 0 || button >= Rules::kButtonsPerPage) return;
+    while (AvailableJobs_ComboBox.size() <= button) {
+        const int index = static_cast<int>(AvailableJobs_ComboBox.size());
+        auto* chooser = new QComboBox(JobButtons_Frame);
+        chooser->setObjectName(QStringLiteral("AvailableJobs_ComboBox_%1").arg(index));
+        connect(chooser, &QComboBox::activated, this, [this, index] { AvailableJobs_ComboBox_Click(index); });
+        AvailableJobs_ComboBox << chooser;
+    }
+    UserSettings_Class& user = RequireUserSettings();
+    // The stored jobs; the built-in default job is no job of its own.
+    QStringList jobs = user.Jobs().jobnames();
+    jobs.removeIf(
+        [](const QString& name) { return name.compare(DefaultItemName, Qt::CaseInsensitive) == 0; });
+    std::sort(jobs.begin(), jobs.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QComboBox& chooser = *AvailableJobs_ComboBox[button];
+    chooser.clear();
+    chooser.addItem(kNoJob);
+    chooser.addItems(jobs);
+    const QString job = user.JobButtonName(pageOffset + button);
+    const int at = job.isEmpty() ? 0 : chooser.findText(job, Qt::MatchFixedString);
+    chooser.setCurrentIndex(std::max(at, 0));
+    PositionAssignJobCombo(button);
+    chooser.setVisible(true);
+    chooser.setEnabled(true);
+    chooser.raise();
+    Job_Button[button]->setText(QString());
+    Job_Button[button]->setEnabled(false);
+}
+
+void Main_Form::PositionAssignJobCombo(int button)
+{
+    if (button < 0 || button >= Rules::kButtonsPerPage || button >= AvailableJobs_ComboBox.size()) return;
+    QComboBox& chooser = *AvailableJobs_ComboBox[button];
+    const QRect b = Job_Button[button]->geometry();
+    chooser.resize(std::max(1, b.width() - 20), chooser.height());
+    chooser.move(b.left() + (b.width() - chooser.width()) / 2, b.top() + (b.height() - chooser.height()) / 2);
+}
+
+void Main_Form::AvailableJobs_ComboBox_Click(int index)
+{
+    if (index < 0 || index >= Rules::kButtonsPerPage || index >= AvailableJobs_ComboBox.size()) return;
+    if (AvailableJobs_ComboBox[index]->currentIndex() <= 0) setNamedLook(*Job_Button[index], false);
 }
 
 void Main_Form::JobButton_Timer_Timer()
@@ -308,7 +429,7 @@ void Main_Form::mnuScan_Click(int index)
     const int32_t number = root.ButtonMode ? root.AutoStartButtonModeNumber : 0;
     if (!panel && number < 1) {
         setWindowTitle(title + kViewerSuffix);
-        // Otherwise New Document (or Append) of the scan session, which comes with scanning.
+        mnuScan_Click(menus->mnuScan[2]->isVisible() ? 0 : 2);
         return;
     }
     int32_t slot = -1;

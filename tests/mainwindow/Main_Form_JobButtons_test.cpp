@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -428,4 +429,86 @@ TEST_F(JobButtonsPanel, ShownWindowLaysTheColumnsOutSideBySide)
     EXPECT_LT(first.right(), second.left());
     EXPECT_GT(form->Job_Button[6]->geometry().top(), first.top());
     EXPECT_EQ(form->Close_Button->geometry().right(), form->Job_Button[13]->geometry().right());
+}
+
+TEST_F(JobButtonsPanel, AssignModePutsChosenJobsOnTheButtonsAndSavesThem)
+{
+    loadPanel(QByteArray());
+    ASSERT_TRUE(waitForPanel());
+    form->AssignButtons_Button->click();
+    ASSERT_TRUE(form->isAssigningJobButtons());
+    EXPECT_EQ(form->AssignButtons_Button->text(), QStringLiteral("&Save"));
+    EXPECT_EQ(form->Close_Button->text(), QStringLiteral("&Cancel"));
+    EXPECT_FALSE(form->Next_Job_Page_Button->isEnabled());
+    ASSERT_EQ(form->AvailableJobs_ComboBox.size(), 14);
+    QComboBox& first = *form->AvailableJobs_ComboBox[0];
+    // "(None)", then the jobs sorted without regard to case; each set to its button's job.
+    QStringList items;
+    for (int i = 0; i < first.count(); ++i)
+        items << first.itemText(i);
+    EXPECT_EQ(items, (QStringList{"(None)", "Flatbed", "Import", "Letters", "Scan"}));
+    EXPECT_EQ(first.currentText(), QStringLiteral("Letters"));
+    EXPECT_EQ(form->AvailableJobs_ComboBox[3]->currentIndex(), 0) << "a deleted job reads as none";
+    EXPECT_FALSE(form->Job_Button[0]->isEnabled());
+    EXPECT_TRUE(form->Job_Button[0]->text().isEmpty());
+
+    form->AvailableJobs_ComboBox[0]->setCurrentIndex(0);
+    form->AvailableJobs_ComboBox[5]->setCurrentText(QStringLiteral("Flatbed"));
+    form->JobGroup_TextBox[1]->setText(QStringLiteral("Scanning"));
+    form->AssignButtons_Button->click();
+    EXPECT_FALSE(form->isAssigningJobButtons());
+    EXPECT_EQ(form->AvailableJobs_ComboBox.size(), 1);
+    EXPECT_FALSE(form->AvailableJobs_ComboBox[0]->isVisibleTo(form.get()));
+    EXPECT_EQ(form->AssignButtons_Button->text(), QStringLiteral("&Assign"));
+    const QStringList c = captions();
+    EXPECT_EQ(c[0], QString());
+    EXPECT_EQ(c[2], QStringLiteral(" 3.  Scan"));
+    EXPECT_EQ(c[5], QStringLiteral(" 6.  Flatbed"));
+    EXPECT_EQ(form->JobGroup_TextBox[1]->text(), QStringLiteral("Scanning"));
+    EXPECT_EQ(RequireUserSettings().JobButtonName(5), QStringLiteral("Flatbed"));
+    EXPECT_EQ(RequireUserSettings().JobButtonName(14), QStringLiteral("Import"))
+        << "other pages keep their jobs";
+}
+
+TEST_F(JobButtonsPanel, CancelLeavesAssignModeWithoutSaving)
+{
+    loadPanel(QByteArray());
+    ASSERT_TRUE(waitForPanel());
+    form->AssignButtons_Button->click();
+    ASSERT_TRUE(form->isAssigningJobButtons());
+    form->AvailableJobs_ComboBox[0]->setCurrentText(QStringLiteral("Import"));
+    form->Close_Button->click();
+    EXPECT_FALSE(form->isAssigningJobButtons());
+    EXPECT_EQ(captions()[0], QStringLiteral(" 1.  Letters"));
+    EXPECT_EQ(RequireUserSettings().JobButtonName(0), QStringLiteral("Letters"));
+    EXPECT_TRUE(form->Next_Job_Page_Button->isEnabled());
+}
+
+TEST_F(JobButtonsPanel, AssignAndCloseNeedThePasswords)
+{
+    loadPanel(QByteArray());
+    RequireUserSettings().setAdminPassword(QStringLiteral("secret"));
+    RequireUserSettings().setScanPassword(QStringLiteral("scan"));
+    ASSERT_TRUE(waitForPanel());
+    // The password window is cancelled: nothing changes.
+    form->AssignButtons_Button->click();
+    EXPECT_FALSE(form->isAssigningJobButtons());
+    form->Close_Button->click();
+    EXPECT_TRUE(form->JobButtons_Frame->isVisibleTo(form.get()));
+    // Without passwords Close hides the panel and gives back the Admin menu.
+    RequireUserSettings().setAdminPassword(QString());
+    RequireUserSettings().setScanPassword(QString());
+    form->Close_Button->click();
+    EXPECT_FALSE(form->JobButtons_Frame->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->menus->mnuAdmin->menuAction()->isEnabled());
+}
+
+TEST(JobButtonsRules, PasswordsInForce)
+{
+    const QString a = QStringLiteral("Admin"), u = QStringLiteral("Job User"), p = QStringLiteral("pw");
+    EXPECT_TRUE(Main_Form::TestIfUsingPasswords(a, p, u, QString(), true));
+    EXPECT_FALSE(Main_Form::TestIfUsingPasswords(a, QString(), u, p, true));
+    EXPECT_TRUE(Main_Form::TestIfUsingPasswords(a, QString(), u, p, false));
+    EXPECT_FALSE(Main_Form::TestIfUsingPasswords(a, p, u, QString(), false));
+    EXPECT_FALSE(Main_Form::TestIfUsingPasswords(a, p, QString(), p, false));
 }
