@@ -579,3 +579,29 @@ TEST(CleanUpChainSplit, PartsAtThePercentage)
         EXPECT_EQ(TestPages::pixels(second), TestPages::pixels(TestPages::page(canvas.copy(c.second), 1)));
     }
 }
+
+TEST(CleanUpChainBlankSheet, BlankSheetWithDarkEdgeAndSpecksTestsBlankAfterTheChain)
+{
+    for (const auto& [left, right] : {std::pair{50, 0}, std::pair{30, 40}}) {
+        QImage canvas = TestPages::canvas(1200, 1600);
+        {
+            QPainter p(&canvas);
+            p.fillRect(0, 0, left, canvas.height(), Qt::black);
+            p.fillRect(canvas.width() - right, 0, right, canvas.height(), Qt::black);
+            for (int i = 0; i < 60; ++i)
+                p.fillRect(100 + (i * 131) % 1000, 100 + (i * 197) % 1400, 2, 2, Qt::black);
+        }
+        PixImage page = TestPages::page(canvas, 1);
+        ASSERT_FALSE(IsBlankPage(page, 9990));
+        CleanUpSettings settings;
+        settings.IECropBorder = true;
+        settings.IEDeskew = true;
+        settings.IEDespeckle3 = true;
+        CleanUpState state;
+        ASSERT_TRUE(
+            CleanPage(page, 1, settings, state, ChainKind::Scan, "Main_Form", "ApplyImageEnhancement"));
+        EXPECT_TRUE(IsBlankPage(page, 9990)) << left << " " << right;
+        EXPECT_EQ(page.width(), 1200 - left - right);
+        EXPECT_EQ(page.height(), 1600);
+    }
+}

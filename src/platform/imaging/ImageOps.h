@@ -52,8 +52,8 @@ enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
 // (0 < tolerance <= 1) of its pixels are dark (below mid grey). A row or column counts as
 // a white margin while it holds nothing but specks (dark spots that fit in 3 x 3 pixels):
 // text rows are mostly white as well, so a share of white pixels cannot tell them from
-// the margin. A page that would be removed entirely (a blank page) is left as it is; that
-// and a page without borders give true.
+// the margin. A page that would be removed entirely is left as it is, except that mode 2
+// still removes the dark edges of a blank sheet; that and a page without borders give true.
 bool autoBorderCrop(PixImage& image, double tolerance, int mode);
 
 // Makes the page 1 bit deep: dither 4 diffuses the error (Floyd-Steinberg), any other

@@ -90,7 +90,10 @@ bool autoBorderCrop(PixImage& image, double tolerance, int mode)
         std::optional<QRect> next = peel(masks, box, tolerance, mode, true);
         if (next && !next->isEmpty()) next = peel(masks, *next, tolerance, mode, false);
         if (!next) return false;
-        if (next->isEmpty()) return true; // nothing but border: leave the page as it is
+        // Nothing but border. A blank sheet still loses its dark scanner edges (so that it
+        // tests blank afterwards); a page that is border through and through stays as it is.
+        if (next->isEmpty())
+            return mode == AllBorders ? autoBorderCrop(image, tolerance, BlackBorders) : true;
         if (*next == box) break;
         box = *next;
     }
