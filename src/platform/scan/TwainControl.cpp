@@ -220,10 +220,10 @@ public:
 
     // The batch: pages until the feeder is empty, the transfer count is reached, or one
     // page from a flatbed.
-    void acquire(std::shared_ptr<std::atomic_bool> cancel)
+    void acquire(std::shared_ptr<std::atomic_bool> cancel, int batch)
     {
         if (!m_device) {
-            Q_EMIT ended(ErrorAcquire, TWCC_SEQERROR, QStringLiteral("No open session"));
+            Q_EMIT ended(ErrorAcquire, TWCC_SEQERROR, QStringLiteral("No open session"), batch);
             return;
         }
         refresh();
@@ -231,9 +231,9 @@ public:
         const auto fail = [&](ScanStatus s) {
             m_device->endBatch();
             if (s == ScanStatus::Cancelled || cancel->load())
-                Q_EMIT ended(ErrorTwain, TWCC_SUCCESS, scanStatusText(ScanStatus::Cancelled));
+                Q_EMIT ended(ErrorTwain, TWCC_SUCCESS, scanStatusText(ScanStatus::Cancelled), batch);
             else
-                Q_EMIT ended(ErrorAcquire, conditionOf(s), scanStatusText(s));
+                Q_EMIT ended(ErrorAcquire, conditionOf(s), scanStatusText(s), batch);
         };
         // Options cannot be read while a page is being scanned.
         const double xres = resolution(true), yres = resolution(false);
@@ -252,10 +252,12 @@ public:
                 next = cancel->load() ? ScanStatus::Cancelled : m_device->startPage();
                 if (next == ScanStatus::NoDocs) more = false;
             }
-            Q_EMIT pageReady(page, more ? (m_xferCount < 0 ? -1 : m_xferCount - delivered) : 0);
+            // After the last page the scanner is free before the page is handed over, so
+            // that the page's handler may start the next batch at once.
+            if (!more) m_device->endBatch();
+            Q_EMIT pageReady(page, more ? (m_xferCount < 0 ? -1 : m_xferCount - delivered) : 0, batch);
             if (!more) {
-                m_device->endBatch();
-                Q_EMIT ended(0, TWCC_SUCCESS, QString());
+                Q_EMIT ended(0, TWCC_SUCCESS, QString(), batch);
                 return;
             }
             if (next != ScanStatus::Good) return fail(next);
@@ -263,8 +265,8 @@ public:
     }
 
 Q_SIGNALS:
-    void pageReady(const PixImage& page, int pending);
-    void ended(int errorNumber, int conditionCode, const QString& text);
+    void pageReady(const PixImage& page, int pending, int batch);
+    void ended(int errorNumber, int conditionCode, const QString& text, int batch);
 
 private:
     bool backend(OpResult* r)
@@ -779,8 +781,10 @@ bool TwainControl::StartAcquire()
     m_pending = 0;
     m_cancel = std::make_shared<std::atomic_bool>(false);
     auto cancel = m_cancel;
+    const int batch = ++m_batch;
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, cancel] { worker->acquire(cancel); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, cancel, batch] { worker->acquire(cancel, batch); },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -807,16 +811,26 @@ void TwainControl::Cancel()
     if (m_cancel) m_cancel->store(true);
 }
 
-void TwainControl::onPage(const PixImage& page, int pending)
+void TwainControl::onPage(const PixImage& page, int pending, int batch)
 {
-    if (!m_acquiring || m_cancelling) return;
+    if (batch != m_batch || !m_acquiring || m_cancelling) return;
     m_pending = pending;
+    if (pending != 0) {
+        Q_EMIT PostScan(page);
+        return;
+    }
+    // The last page: the batch is over once it is handed over, and its handler may start
+    // the next one (whose own pages then follow this batch's EndOfBatch).
+    m_acquiring = false;
+    setError(0, TWCC_SUCCESS, QString());
     Q_EMIT PostScan(page);
+    if (batch == m_batch) m_pending = 0;
+    Q_EMIT EndOfBatch();
 }
 
-void TwainControl::onEnded(int errorNumber, int conditionCode, const QString& text)
+void TwainControl::onEnded(int errorNumber, int conditionCode, const QString& text, int batch)
 {
-    if (!m_acquiring) return;
+    if (batch != m_batch || !m_acquiring) return;
     m_acquiring = false;
     m_pending = 0;
     if (m_cancelling && errorNumber == 0) {

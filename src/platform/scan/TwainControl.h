@@ -7,7 +7,8 @@
 // thread of the control (the window's thread) one by one, in order, through PostScan;
 // PendingXfers() tells during PostScan whether more pages follow (0 after the last page,
 // -1 when the number is not known). EndOfBatch follows the last page; AcquireFailed ends
-// a batch that failed or was cancelled instead.
+// a batch that failed or was cancelled instead. During the PostScan of the last page the
+// batch is already over, so its handler may start the next batch (a book scan does).
 //
 // Capabilities go by TWAIN number and map onto SANE options:
 //   ICAP_XRESOLUTION/ICAP_YRESOLUTION  "x-resolution"/"y-resolution", else "resolution"
@@ -185,8 +186,8 @@ Q_SIGNALS:
     void AcquireFailed(int errorNumber, int conditionCode, const QString& text);
 
 private:
-    void onPage(const PixImage& page, int pending);
-    void onEnded(int errorNumber, int conditionCode, const QString& text);
+    void onPage(const PixImage& page, int pending, int batch);
+    void onEnded(int errorNumber, int conditionCode, const QString& text, int batch);
     void setError(int number, int code, const QString& text);
     bool ready(bool needSession);
     template <typename F> void onThread(F&& f);
@@ -205,6 +206,7 @@ private:
     bool m_cancelling = false;
     std::shared_ptr<std::atomic_bool> m_cancel;
     int m_pending = 0;
+    int m_batch = 0; // number of the current (or last) batch
     int m_errorNumber = 0;
     int m_conditionCode = 0;
     QString m_errorText;

@@ -197,6 +197,67 @@ TEST_F(ScanLayerSane, FeederGivesTenPagesThenTheBatchEndsAndRefills)
     EXPECT_EQ(ends, 2);
 }
 
+TEST_F(ScanLayerSane, TheLastPagesHandlerMayStartTheNextBatch)
+{
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    ASSERT_TRUE(control->SetCapability(CAP_XFERCOUNT, 2));
+    QStringList events;
+    int batches = 0;
+    QObject::connect(control.get(), &TwainControl::PostScan, [&] {
+        events << QStringLiteral("page %1").arg(control->PendingXfers());
+        if (control->PendingXfers() == 0 && ++batches < 3) {
+            EXPECT_FALSE(control->IsAcquiring());
+            // Nested, as a book scan restarts from its page handler.
+            EXPECT_TRUE(control->Acquire());
+        }
+    });
+    QObject::connect(control.get(), &TwainControl::EndOfBatch, [&] { events << QStringLiteral("end"); });
+    ASSERT_TRUE(control->Acquire());
+    EXPECT_EQ(events,
+              (QStringList{"page 1", "page 0", "page 1", "page 0", "page 1", "page 0", "end", "end", "end"}));
+    EXPECT_EQ(pages.size(), 6);
+}
+
+struct ScanLayerFrameCase
+{
+    const char* option;
+    QVariant value;
+    int pixelType;
+    int bitDepth;
+    int pageBits;
+    int height;
+};
+
+class ScanLayerSaneFrames : public ScanLayerSane, public ::testing::WithParamInterface<ScanLayerFrameCase>
+{
+};
+
+TEST_P(ScanLayerSaneFrames, OtherFramesOfTheScannerGiveTheSamePage)
+{
+    const ScanLayerFrameCase& c = GetParam();
+    ASSERT_TRUE(control->SetCapability(ICAP_PIXELTYPE, c.pixelType));
+    ASSERT_TRUE(control->SetCapability(ICAP_BITDEPTH, c.bitDepth));
+    EXPECT_EQ(control->Capability(ICAP_BITDEPTH).current, c.bitDepth);
+    ASSERT_TRUE(control->SetDeviceOption(QString::fromLatin1(c.option), c.value));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("test-picture"), QStringLiteral("Grid")));
+    ASSERT_TRUE(control->Acquire()) << control->ErrorText().toStdString();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].bitsPerPixel(), c.pageBits);
+    EXPECT_EQ(pages[0].height(), c.height);
+    const QImage image = pages[0].toQImage().convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_GT(qGray(image.pixel(5, 5)), 192);
+    EXPECT_LT(qGray(image.pixel(150, 5)), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ScanLayerSaneFrames,
+                         ::testing::Values(
+                             // 16 bits a sample become 8.
+                             ScanLayerFrameCase{"depth", 16.0, TWPT_GRAY, 16, 8, 100},
+                             ScanLayerFrameCase{"depth", 16.0, TWPT_RGB, 48, 24, 100},
+                             // A hand scanner does not know the page length before the page ends (the test
+                             // scanner then scans 170 mm).
+                             ScanLayerFrameCase{"hand-scanner", true, TWPT_GRAY, 8, 8, 1700}));
+
 TEST_F(ScanLayerSane, TheWindowKeepsRunningWhilePagesArrive)
 {
     ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
