@@ -248,7 +248,8 @@ public:
         QString job;
         Main_FormJobButtonRules::JobAction action = Main_FormJobButtonRules::JobAction::None;
         int32_t pages = 0;
-        int32_t runs = 0; // job runs started since the window was made
+        bool detectScannerFirst = false; // the scanner's capabilities are read first
+        int32_t runs = 0;                // job runs started since the window was made
     };
     const JobRunRecord& lastJobRun() const { return m_lastJobRun; }
     // The button pressed last on the shown page (-1: none since the page was shown).

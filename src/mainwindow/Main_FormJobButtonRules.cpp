@@ -141,14 +141,15 @@ JobActionChoice ChooseJobAction(const JobActionInputs& job)
 {
     if (job.EnableScannerProcessing) {
         if (job.Scanner.compare(QStringLiteral("NONE"), Qt::CaseInsensitive) == 0 || job.Scanner.isEmpty())
-            return {JobAction::ScannerMissing, 0};
-        if (!job.UseADF && !job.UseNMFD) return {JobAction::Scan, 1};
-        return {JobAction::Scan, std::max<int32_t>(1, job.PagesToScan)};
+            return {JobAction::ScannerMissing, 0, false};
+        const bool detect = !job.UseADF && job.ScannerChanged;
+        if (!job.UseADF && !job.UseNMFD) return {JobAction::Scan, 1, detect};
+        return {JobAction::Scan, std::max<int32_t>(1, job.PagesToScan), detect};
     }
-    if (job.EnableImportFileProcessing) return {JobAction::FileImport, 0};
-    if (job.EnableInputQueuePolling) return {JobAction::FolderImport, 0};
-    if (job.OutputCommitDocument) return {JobAction::Commit, 0};
-    return {JobAction::None, 0};
+    if (job.EnableImportFileProcessing) return {JobAction::FileImport, 0, false};
+    if (job.EnableInputQueuePolling) return {JobAction::FolderImport, 0, false};
+    if (job.OutputCommitDocument) return {JobAction::Commit, 0, false};
+    return {JobAction::None, 0, false};
 }
 
 bool DateBaseRestartsNumber(const QString& storedBase, const QString& todayBase, const QString& actionName)

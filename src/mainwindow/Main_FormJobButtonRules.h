@@ -106,11 +106,14 @@ struct JobActionInputs
     bool EnableImportFileProcessing = false;
     bool EnableInputQueuePolling = false;
     bool OutputCommitDocument = false;
+    bool ScannerChanged = false; // the scanner was changed since its capabilities were read
 };
 struct JobActionChoice
 {
     JobAction action = JobAction::None;
     int32_t pages = 0; // pages of a scan session
+    // Without the feeder, a changed scanner has its capabilities read before the session.
+    bool detectScannerFirst = false;
 };
 // The first enabled action of a job: scanning (one page without a feeder, else the job's
 // page count, at least 1), file import, folder import, commit.

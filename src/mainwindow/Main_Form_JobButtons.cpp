@@ -573,10 +573,12 @@ bool Main_Form::StartJob(const QString& jobName)
     in.EnableImportFileProcessing = job->EnableImportFileProcessing();
     in.EnableInputQueuePolling = job->EnableInputQueuePolling();
     in.OutputCommitDocument = job->OutputCommitDocument();
+    in.ScannerChanged = Startup().ScannerChanged;
     const Rules::JobActionChoice choice = Rules::ChooseJobAction(in);
     m_lastJobRun.job = jobName;
     m_lastJobRun.action = choice.action;
     m_lastJobRun.pages = choice.pages;
+    m_lastJobRun.detectScannerFirst = choice.detectScannerFirst;
     ++m_lastJobRun.runs;
 
     switch (choice.action) {
@@ -594,6 +596,9 @@ bool Main_Form::StartJob(const QString& jobName)
                MsgBoxStyle::Critical);
         return false;
     case Rules::JobAction::Scan:
+        // With detectScannerFirst the scanner's capabilities are read before the session
+        // (scanner selection); a failure there ends the run with its message, and the
+        // panel returns as below.
         startScanSession(choice.pages);
         break;
     case Rules::JobAction::FileImport:

@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -142,8 +144,19 @@ TEST(JobButtonsRules, FirstEnabledActionOfAJob)
         const JBR::JobActionChoice choice = JBR::ChooseJobAction(c.in);
         EXPECT_EQ(choice.action, c.action) << "row " << row;
         EXPECT_EQ(choice.pages, c.pages) << "row " << row;
+        EXPECT_FALSE(choice.detectScannerFirst) << "row " << row;
         ++row;
     }
+    // A changed scanner is read again first, unless the job uses the feeder.
+    JBR::JobActionInputs changed = job(true, "test:0", false, false, 10, false, false, false);
+    changed.ScannerChanged = true;
+    EXPECT_TRUE(JBR::ChooseJobAction(changed).detectScannerFirst);
+    changed.UseNMFD = true;
+    EXPECT_TRUE(JBR::ChooseJobAction(changed).detectScannerFirst);
+    changed.UseADF = true;
+    EXPECT_FALSE(JBR::ChooseJobAction(changed).detectScannerFirst);
+    changed.Scanner = QStringLiteral("NONE");
+    EXPECT_FALSE(JBR::ChooseJobAction(changed).detectScannerFirst);
 }
 
 TEST(JobButtonsRules, NewDayRestartsTheNumberUnlessDeleting)
@@ -511,4 +524,80 @@ TEST(JobButtonsRules, PasswordsInForce)
     EXPECT_TRUE(Main_Form::TestIfUsingPasswords(a, QString(), u, p, false));
     EXPECT_FALSE(Main_Form::TestIfUsingPasswords(a, p, u, QString(), false));
     EXPECT_FALSE(Main_Form::TestIfUsingPasswords(a, p, QString(), p, false));
+}
+
+TEST_F(JobButtonsPanel, DateBasedNamesStartEachDayAtOneUnlessDeleting)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_';
+    const struct
+    {
+        const char* stored;
+        const char* action;
+        int number;
+    } cases[] = {{"20000101_", "", 1}, {"20000101_", "DELETE", 7}, {nullptr, "", 7}};
+    for (const auto& c : cases) {
+        const QString stored = c.stored ? QString::fromUtf8(c.stored) : today;
+        loadPanel("[Settings_Letters]\r\nUseDateAsBaseFileName=True\r\nImageBaseFileName=\"" +
+                  stored.toUtf8() + "\"\r\nImageBaseNumber=7\r\n");
+        ASSERT_TRUE(waitForPanel());
+        form->doc.ActionName = QString::fromUtf8(c.action);
+        form->Job_Button[0]->click();
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->name(), QStringLiteral("Letters"));
+        EXPECT_EQ(job->ImageBaseFilename(), today) << stored.toStdString();
+        EXPECT_EQ(job->ImageBaseNumber(), c.number) << stored.toStdString() << " " << c.action;
+    }
+}
+
+TEST_F(JobButtonsPanel, JobWhoseFoldersFailRunsNothingAndThePanelReturns)
+{
+    loadPanel(QByteArray());
+    ASSERT_TRUE(waitForPanel());
+    JobSettings_Class* letters = RequireUserSettings().Jobs().Item(QStringLiteral("Letters")).get();
+    ASSERT_NE(letters, nullptr);
+    letters->setDefInputDirectory(tmp.file(QStringLiteral("missing/input")));
+    form->Job_Button[0]->click(); // the offer to create the folder is refused
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("Input Directory")));
+    EXPECT_EQ(form->lastJobRun().runs, 0);
+    EXPECT_TRUE(form->JobButton_Timer->isActive());
+    ASSERT_TRUE(waitForPanel());
+}
+
+TEST_F(JobButtonsPanel, OutputFolderSharedWithTheArchiverDiscIsRefused)
+{
+    const QString output = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(output);
+    loadPanel("[Upload]\r\nUploadNames=\"Arch\"\r\n[Upload_Arch]\r\nEDRMSTab=\"Velmora Archiver\"\r\n"
+              "VelmArchiveDiscPath=\"" +
+              output.toUpper().toUtf8() +
+              "\"\r\n[Settings_Letters]\r\nUploadName=\"Arch\"\r\nDefOutputDirectory=\"" + output.toUtf8() +
+              "\"\r\n");
+    ASSERT_TRUE(waitForPanel());
+    form->Job_Button[0]->click();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Invalid Output Path"));
+    EXPECT_EQ(form->lastJobRun().runs, 0);
+    EXPECT_EQ(RequireUserSettings().LastUploadName(), QStringLiteral("Arch"));
+    ASSERT_TRUE(waitForPanel());
+}
+
+TEST_F(JobButtonsPanel, TallWindowShowsTheLogoInsteadOfTheGroupCaptions)
+{
+    loadPanel(QByteArray());
+    form->show();
+    form->resize(1200, 1100);
+    ASSERT_TRUE(waitForPanel());
+    EXPECT_TRUE(form->JobGroup_TextBox[0]->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->Logo_Frame->isVisibleTo(form.get()));
+
+    QImage logo(200, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(tmp.file(QStringLiteral("job_frame_logo.jpg")), "JPG"));
+    root->setApplicationPath(tmp.path());
+    form->ShowJobButtonPage();
+    EXPECT_TRUE(form->Logo_Frame->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->JobGroup_TextBox[0]->isVisibleTo(form.get()));
+    EXPECT_LT(form->Logo_Frame->geometry().bottom(), form->Job_Button[0]->geometry().top());
 }
