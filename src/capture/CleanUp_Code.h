@@ -94,6 +94,19 @@ enum class ChainKind { Scan, Import };
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
                ChainKind kind, const QString& module, const QString& procedure);
 
+// Cleans every page of a TIFF file in place (file import, folder import and polling):
+// the split pass when the job splits pages (each page becomes its two parts), the page
+// order, then the chain on every page, dropped pages left out. Unless ignoreLockFile,
+// nothing is done when "enhanced.lck" exists in the sub-folder "lock" of the file's
+// folder, and it is written once the file is cleaned. Without any page step the file is
+// left as it is after the split and page-order passes (and no lock file is written for
+// the page pass). False when the file could not be read or written (logged under module
+// and "Cleanup_Image"; the file is then as before the failed pass). pagesLeft, when
+// given, gets the number of pages the file holds afterwards.
+bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpSettings& settings,
+                   CleanUpState& state, const QString& module, int32_t pageOrder = 0,
+                   int* pagesLeft = nullptr);
+
 // ---- The steps, each on its own
 
 // Border crop by mode (IECropBorderPixels): -3 a tenth of an inch off every edge, then as

@@ -1,0 +1,127 @@
+// The clean-up chain over the pages of a TIFF file.
+
+#include "capture/CleanUp_Code.h"
+
+#include "capture/Image_Code_TiffPages.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace CleanUp_Code {
+
+namespace {
+const QString kProcedure = QStringLiteral("Cleanup_Image");
+
+QString lockFile(const QString& imagePath)
+{
+    return QDir(QFileInfo(imagePath).absolutePath()).filePath(QStringLiteral("lock/enhanced.lck"));
+}
+
+ImageFiles::SaveOptions saveOptions(const PixImage& page, bool append)
+{
+    ImageFiles::SaveOptions options;
+    options.compression =
+        page.bitsPerPixel() == 1 ? ImageFiles::TiffCompression::G4 : ImageFiles::TiffCompression::Lzw;
+    options.append = append;
+    return options;
+}
+
+// Rewrites the file page by page: each page read is handed to transform, which appends
+// the pages to store through `store`. The new file replaces the old one only when every
+// page was read and written.
+bool rewrite(
+    const QString& imagePath, const QString& module,
+    const std::function<bool(int number, PixImage& page, const ImageFiles::PageTags& tags,
+                             const std::function<bool(const PixImage&, const ImageFiles::PageTags&)>& store)>&
+        transform,
+    int* written)
+{
+    QString error;
+    const int count = ImageFiles::pageCount(imagePath, &error);
+    const QString work = imagePath + QStringLiteral(".~clean");
+    Common_Functions::DeleteFileIfExists(work);
+    *written = 0;
+    const auto store = [&](const PixImage& page, const ImageFiles::PageTags& tags) {
+        if (page.isNull()) return true;
+        if (!ImageFiles::writePage(work, page, tags, saveOptions(page, *written > 0), &error)) return false;
+        ++*written;
+        return true;
+    };
+    bool ok = count > 0;
+    for (int number = 1; ok && number <= count; ++number) {
+        PixImage page;
+        ImageFiles::PageTags tags;
+        ok = ImageFiles::readPage(imagePath, number, &page, &tags, &error) &&
+             transform(number, page, tags, store);
+    }
+    if (ok && *written == 0) {
+        // Every page dropped: the file is left without pages.
+        ok = QFile::remove(imagePath);
+        if (ok) QFile(imagePath).open(QIODevice::WriteOnly);
+        Common_Functions::DeleteFileIfExists(work);
+        return ok;
+    }
+    if (ok) ok = QFile::remove(imagePath) && QFile::rename(work, imagePath);
+    if (!ok) {
+        Debug_Code::LogError(module, kProcedure,
+                             error.isEmpty() ? QStringLiteral("The file could not be rewritten.") : error);
+        Common_Functions::DeleteFileIfExists(work);
+    }
+    return ok;
+}
+
+void writeLock(const QString& imagePath)
+{
+    Common_Functions::OverwriteFile(lockFile(imagePath), QString(), false);
+}
+} // namespace
+
+bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpSettings& settings,
+                   CleanUpState& state, const QString& module, int32_t pageOrder, int* pagesLeft)
+{
+    if (pagesLeft) *pagesLeft = ImageFiles::pageCount(imagePath);
+    if (!ignoreLockFile) {
+        QDir().mkpath(QFileInfo(lockFile(imagePath)).absolutePath());
+        if (QFile::exists(lockFile(imagePath))) return true;
+    }
+    int written = 0;
+    if (settings.SplitPercentage >= 1) {
+        const bool split = rewrite(
+            imagePath, module,
+            [&](int, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
+                const auto [first, second] =
+                    SplitImage(page, settings.SplitPercentage, settings.SplitHorizontal, false);
+                return store(first, tags) && store(second, tags);
+            },
+            &written);
+        if (!split) return false;
+        if (!ignoreLockFile) writeLock(imagePath);
+        if (pagesLeft) *pagesLeft = written;
+    }
+    if (pageOrder != 0) {
+        ImageControl control;
+        if (!Image_Code::ReOrderPages(control, imagePath, imagePath, pageOrder))
+            Debug_Code::LogError(module, kProcedure, QStringLiteral("The pages could not be put in order."));
+    }
+    if (!settings.anyPageStep(false)) return true;
+    const bool cleaned = rewrite(
+        imagePath, module,
+        [&](int number, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
+            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kProcedure)) return true;
+            return store(page, tags);
+        },
+        &written);
+    if (!cleaned) return false;
+    if (pagesLeft) *pagesLeft = written;
+    if (!ignoreLockFile) writeLock(imagePath);
+    return true;
+}
+
+} // namespace CleanUp_Code

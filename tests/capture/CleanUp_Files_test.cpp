@@ -1,0 +1,142 @@
+#include "capture/CleanUp_Code.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
+#include "support/LoggedTest.h"
+#include "support/TempFolder.h"
+#include "support/TestPages.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace CleanUp_Code;
+
+namespace {
+class CleanUpChainFile : public LoggedTest
+{
+protected:
+    // A TIFF of the pages in a folder of its own ("in/doc.tif").
+    QString writeDocument(const QList<PixImage>& pages)
+    {
+        QDir().mkpath(tmp.file(QStringLiteral("in")));
+        const QString path = tmp.file(QStringLiteral("in/doc.tif"));
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            ImageFiles::SaveOptions options;
+            options.append = i > 0;
+            EXPECT_TRUE(ImageFiles::writePage(path, pages[i], {}, options));
+        }
+        return path;
+    }
+    QString lockFile() const { return tmp.file(QStringLiteral("in/lock/enhanced.lck")); }
+    static QList<QImage> pagesOf(const QString& path)
+    {
+        QList<QImage> pages;
+        for (int n = 1; n <= ImageFiles::pageCount(path); ++n) {
+            PixImage page;
+            EXPECT_TRUE(ImageFiles::readPage(path, n, &page, nullptr));
+            pages.append(TestPages::pixels(page));
+        }
+        return pages;
+    }
+    static PixImage darkPage()
+    {
+        QImage canvas = TestPages::canvas(300, 400);
+        canvas.fill(Qt::black);
+        return TestPages::page(canvas, 1);
+    }
+    static PixImage textPage(int seedWidth) { return TestPages::textPage(seedWidth, 400); }
+
+    TempFolder tmp;
+};
+} // namespace
+
+TEST_F(CleanUpChainFile, WithoutAnyStepTheFileIsUntouchedAndNoLockIsWritten)
+{
+    const QString path = writeDocument({textPage(300), textPage(320)});
+    const QByteArray before = TempFolder::read(path);
+    CleanUpSettings settings;
+    settings.IEResize = true; // resizing alone is for scans only
+    CleanUpState state;
+    int left = -1;
+    ASSERT_TRUE(Cleanup_Image(path, false, settings, state, "Main_Form", 0, &left));
+    EXPECT_EQ(TempFolder::read(path), before);
+    EXPECT_FALSE(QFile::exists(lockFile()));
+    EXPECT_EQ(left, 2);
+}
+
+TEST_F(CleanUpChainFile, LockFileKeepsTheFileAsItIsUnlessIgnored)
+{
+    const struct
+    {
+        bool lockThere, ignore;
+        bool cleaned, lockAfter;
+    } cases[] = {{false, false, true, true},
+                 {true, false, false, true},
+                 {true, true, true, true},
+                 {false, true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lock " << c.lockThere << " ignore " << c.ignore);
+        QDir(tmp.file(QStringLiteral("in"))).removeRecursively();
+        const PixImage page = textPage(300);
+        const QString path = writeDocument({page});
+        if (c.lockThere) tmp.write(QStringLiteral("in/lock/enhanced.lck"), QByteArray());
+        CleanUpSettings settings;
+        settings.IENegate = true;
+        CleanUpState state;
+        ASSERT_TRUE(Cleanup_Image(path, c.ignore, settings, state, "Main_Form"));
+        PixImage negated = page;
+        ImageOps::negate(negated);
+        EXPECT_EQ(pagesOf(path), QList<QImage>{TestPages::pixels(c.cleaned ? negated : page)});
+        EXPECT_EQ(QFile::exists(lockFile()), c.lockAfter);
+    }
+}
+
+TEST_F(CleanUpChainFile, DuplicateDarkPagesAreLeftOutOfAnImport)
+{
+    const PixImage a = textPage(300), b = textPage(340);
+    const QString path = writeDocument({a, darkPage(), darkPage(), b, darkPage()});
+    CleanUpSettings settings;
+    settings.UseBatchScanning = settings.UseBlackSeparator = settings.RemoveExtraSeparators = true;
+    CleanUpState state;
+    int left = 0;
+    ASSERT_TRUE(Cleanup_Image(path, true, settings, state, "Main_Form", 0, &left));
+    EXPECT_EQ(pagesOf(path), (QList<QImage>{TestPages::pixels(a), TestPages::pixels(darkPage()),
+                                            TestPages::pixels(b), TestPages::pixels(darkPage())}));
+    EXPECT_EQ(left, 4);
+}
+
+TEST_F(CleanUpChainFile, SplitGivesTopThenBottomOfEveryPage)
+{
+    QList<PixImage> pages;
+    QList<QImage> expected;
+    for (int i = 0; i < 3; ++i) {
+        QImage canvas = TestPages::canvas(300 + 10 * i, 400);
+        TestPages::paintText(canvas, QRect(10, 10, 280, 380));
+        pages.append(TestPages::page(canvas, 1));
+        expected.append(TestPages::pixels(TestPages::page(canvas.copy(0, 0, canvas.width(), 200), 1)));
+        expected.append(TestPages::pixels(TestPages::page(canvas.copy(0, 200, canvas.width(), 200), 1)));
+    }
+    const QString path = writeDocument(pages);
+    CleanUpSettings settings;
+    settings.SplitPercentage = 50;
+    settings.SplitHorizontal = true;
+    CleanUpState state;
+    int left = 0;
+    ASSERT_TRUE(Cleanup_Image(path, false, settings, state, "Main_Form", 0, &left));
+    EXPECT_EQ(pagesOf(path), expected);
+    EXPECT_EQ(left, 6);
+    EXPECT_TRUE(QFile::exists(lockFile())) << "the split pass marks the file";
+}
+
+TEST_F(CleanUpChainFile, UnreadableFileIsLoggedAndLeftAsItIs)
+{
+    QDir().mkpath(tmp.file(QStringLiteral("in")));
+    const QString path = tmp.write(QStringLiteral("in/doc.tif"), "not a picture");
+    CleanUpSettings settings;
+    settings.IEDeskew = true;
+    CleanUpState state;
+    EXPECT_FALSE(Cleanup_Image(path, false, settings, state, "Main_Form"));
+    EXPECT_EQ(TempFolder::read(path), QByteArray("not a picture"));
+    EXPECT_FALSE(QFile::exists(lockFile()));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".~clean")));
+}
