@@ -601,3 +601,15 @@ TEST_F(JobButtonsPanel, TallWindowShowsTheLogoInsteadOfTheGroupCaptions)
     EXPECT_FALSE(form->JobGroup_TextBox[0]->isVisibleTo(form.get()));
     EXPECT_LT(form->Logo_Frame->geometry().bottom(), form->Job_Button[0]->geometry().top());
 }
+
+TEST_F(JobButtonsPanel, NewDocumentKeyBringsThePanelBack)
+{
+    loadPanel(QByteArray());
+    ASSERT_TRUE(waitForPanel());
+    form->Close_Button->click(); // no passwords: the panel is put away
+    ASSERT_FALSE(form->JobButtons_Frame->isVisibleTo(form.get()));
+    ASSERT_TRUE(form->menus->mnuScan[1]->isEnabled());
+    form->menus->mnuScan[1]->trigger(); // F2
+    EXPECT_TRUE(form->JobButtons_Frame->isVisibleTo(form.get()));
+    EXPECT_EQ(form->menus->mnuScan[1]->shortcut(), QKeySequence(Qt::Key_F2));
+}
