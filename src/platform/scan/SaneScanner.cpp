@@ -136,17 +136,68 @@ public:
 
     ScanStatus readPage(PixImage* page, const std::atomic_bool& cancelled) override
     {
-        SANE_Parameters p{};
-        SANE_Status s = sane_get_parameters(m_handle, &p);
-        if (s != SANE_STATUS_GOOD) return toStatus(s);
-        const bool grey = p.format == SANE_FRAME_GRAY;
-        if ((!grey && p.format != SANE_FRAME_RGB) || !p.last_frame ||
-            (p.depth != 1 && p.depth != 8 && p.depth != 16) ||
-            (grey ? 1 : 3) * p.depth * p.pixels_per_line > 8 * p.bytes_per_line || p.pixels_per_line <= 0 ||
-            p.bytes_per_line <= 0)
-            return ScanStatus::Unsupported;
-        QByteArray data;
-        if (p.lines > 0) data.reserve(qsizetype(p.lines) * p.bytes_per_line);
+        // One frame (grey or RGB), or three (red, green and blue) from a three-pass scanner.
+        QByteArray planes[3];
+        SANE_Parameters planeParams{};
+        int planeLines = 0;
+        for (;;) {
+            SANE_Parameters p{};
+            SANE_Status s = sane_get_parameters(m_handle, &p);
+            if (s != SANE_STATUS_GOOD) return toStatus(s);
+            const bool plane =
+                p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
+            const int channels = p.format == SANE_FRAME_RGB ? 3 : 1;
+            if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB && !plane) ||
+                (p.depth != 1 && p.depth != 8 && p.depth != 16) || (plane && p.depth == 1) ||
+                channels * p.depth * p.pixels_per_line > 8 * p.bytes_per_line || p.pixels_per_line <= 0 ||
+                p.bytes_per_line <= 0)
+                return ScanStatus::Unsupported;
+            QByteArray data;
+            const ScanStatus r = readFrame(p, &data, cancelled);
+            if (r != ScanStatus::Good) return r;
+            const int lines = p.lines > 0 ? p.lines : int(data.size() / p.bytes_per_line);
+            // A page that ends before its last line is a failed transfer, not a short page.
+            if (lines <= 0 || data.size() < qsizetype(lines) * p.bytes_per_line) return ScanStatus::IoError;
+            if (!plane) {
+                if (!p.last_frame) return ScanStatus::Unsupported;
+                *page = assemble(p, lines, data);
+                return page->isNull() ? ScanStatus::NoMem : ScanStatus::Good;
+            }
+            if (planeLines && (lines != planeLines || p.pixels_per_line != planeParams.pixels_per_line ||
+                               p.depth != planeParams.depth))
+                return ScanStatus::Unsupported;
+            planeParams = p;
+            planeLines = lines;
+            planes[p.format - SANE_FRAME_RED] = data;
+            if (p.last_frame) break;
+            s = sane_start(m_handle);
+            if (s != SANE_STATUS_GOOD) return toStatus(s);
+        }
+        for (const QByteArray& plane : planes)
+            if (plane.isEmpty()) return ScanStatus::Unsupported;
+        // Interleave the three planes into one RGB frame.
+        SANE_Parameters rgb = planeParams;
+        rgb.format = SANE_FRAME_RGB;
+        const int step = rgb.depth / 8;
+        rgb.bytes_per_line = rgb.pixels_per_line * 3 * step;
+        QByteArray data(qsizetype(planeLines) * rgb.bytes_per_line, Qt::Uninitialized);
+        for (int y = 0; y < planeLines; ++y)
+            for (int c = 0; c < 3; ++c) {
+                const char* in = planes[c].constData() + qsizetype(y) * planeParams.bytes_per_line;
+                char* out = data.data() + qsizetype(y) * rgb.bytes_per_line + c * step;
+                for (int x = 0; x < rgb.pixels_per_line; ++x)
+                    std::memcpy(out + x * 3 * step, in + x * step, step);
+            }
+        *page = assemble(rgb, planeLines, data);
+        return page->isNull() ? ScanStatus::NoMem : ScanStatus::Good;
+    }
+
+    void endBatch() override { sane_cancel(m_handle); }
+
+private:
+    ScanStatus readFrame(const SANE_Parameters& p, QByteArray* data, const std::atomic_bool& cancelled)
+    {
+        if (p.lines > 0) data->reserve(qsizetype(p.lines) * p.bytes_per_line);
         std::vector<SANE_Byte> buf(64 * 1024);
         for (;;) {
             if (cancelled.load()) {
@@ -154,21 +205,13 @@ public:
                 return ScanStatus::Cancelled;
             }
             SANE_Int len = 0;
-            s = sane_read(m_handle, buf.data(), static_cast<SANE_Int>(buf.size()), &len);
-            if (s == SANE_STATUS_EOF) break;
+            const SANE_Status s = sane_read(m_handle, buf.data(), static_cast<SANE_Int>(buf.size()), &len);
+            if (s == SANE_STATUS_EOF) return ScanStatus::Good;
             if (s != SANE_STATUS_GOOD) return toStatus(s);
-            data.append(reinterpret_cast<const char*>(buf.data()), len);
+            data->append(reinterpret_cast<const char*>(buf.data()), len);
         }
-        int lines = p.lines > 0 ? p.lines : int(data.size() / p.bytes_per_line);
-        // A page that ends before its last line is a failed transfer, not a short page.
-        if (lines <= 0 || data.size() < qsizetype(lines) * p.bytes_per_line) return ScanStatus::IoError;
-        *page = assemble(p, lines, data);
-        return page->isNull() ? ScanStatus::NoMem : ScanStatus::Good;
     }
 
-    void endBatch() override { sane_cancel(m_handle); }
-
-private:
     int find(const QString& name, const SANE_Option_Descriptor** d)
     {
         if (m_index.isEmpty()) options();

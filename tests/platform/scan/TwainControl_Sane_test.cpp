@@ -254,9 +254,32 @@ INSTANTIATE_TEST_SUITE_P(Frames, ScanLayerSaneFrames,
                              // 16 bits a sample become 8.
                              ScanLayerFrameCase{"depth", 16.0, TWPT_GRAY, 16, 8, 100},
                              ScanLayerFrameCase{"depth", 16.0, TWPT_RGB, 48, 24, 100},
+                             // Red, green and blue in three frames.
+                             ScanLayerFrameCase{"three-pass", true, TWPT_RGB, 24, 24, 100},
+                             ScanLayerFrameCase{"three-pass", true, TWPT_RGB, 48, 24, 100},
                              // A hand scanner does not know the page length before the page ends (the test
                              // scanner then scans 170 mm).
                              ScanLayerFrameCase{"hand-scanner", true, TWPT_GRAY, 8, 8, 1700}));
+
+TEST_F(ScanLayerSane, ThreePassColourMatchesOnePass)
+{
+    ASSERT_TRUE(control->SetCapability(ICAP_PIXELTYPE, TWPT_RGB));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("test-picture"), QStringLiteral("Color pattern")));
+    ASSERT_TRUE(control->Acquire());
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("three-pass"), true));
+    ASSERT_TRUE(control->Acquire());
+    ASSERT_EQ(pages.size(), 2);
+    const QImage one = pages[0].toQImage();
+    EXPECT_EQ(pages[1].toQImage(), one);
+    // The pattern has colours, not only greys.
+    bool colour = false;
+    for (int y = 0; y < one.height() && !colour; ++y)
+        for (int x = 0; x < one.width() && !colour; ++x) {
+            const QRgb px = one.pixel(x, y);
+            colour = qRed(px) != qGreen(px) || qGreen(px) != qBlue(px);
+        }
+    EXPECT_TRUE(colour);
+}
 
 TEST_F(ScanLayerSane, TheWindowKeepsRunningWhilePagesArrive)
 {
