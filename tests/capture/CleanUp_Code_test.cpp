@@ -605,3 +605,25 @@ TEST(CleanUpChainBlankSheet, BlankSheetWithDarkEdgeAndSpecksTestsBlankAfterTheCh
         EXPECT_EQ(page.height(), 1600);
     }
 }
+
+TEST(CleanUpChainDeskewFax, SidewaysPageIsStraightenedByTheFaxType)
+{
+    const double skew = 1.5;
+    PixImage page = cleanUpChainTurned(cleanUpChainCanvas(), skew);
+    ASSERT_TRUE(ImageOps::rotate(page, 90)); // text lines run up the page
+    const PixImage sideways = page;
+    CleanUpSettings settings;
+    settings.IEDeskew = true;
+    settings.IEDeskewType = QStringLiteral("Fax");
+    CleanUpState state;
+    ASSERT_TRUE(CleanPage(page, 1, settings, state, ChainKind::Scan, "Main_Form", "ApplyImageEnhancement"));
+    ASSERT_TRUE(ImageOps::rotate(page, -90));
+    EXPECT_NEAR(cleanUpChainProfileSkew(page), 0.0, 0.1);
+
+    // The normal type cannot see the sideways lines and leaves the page alone.
+    PixImage normal = sideways;
+    settings.IEDeskewType = QStringLiteral("Normal");
+    ASSERT_TRUE(CleanPage(normal, 1, settings, state, ChainKind::Scan, "Main_Form", "ApplyImageEnhancement"));
+    ASSERT_TRUE(ImageOps::rotate(normal, -90));
+    EXPECT_NEAR(cleanUpChainProfileSkew(normal), skew, 0.1);
+}
