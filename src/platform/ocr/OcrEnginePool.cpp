@@ -51,7 +51,15 @@ OcrEnginePool::Lease OcrEnginePool::acquire(const QString& language, QString* er
     // Made outside the lock: starting an engine takes a while, and other threads may
     // take idle engines of other languages meanwhile.
     auto engine = std::make_unique<OcrEngine>();
-    if (!engine->init(language)) {
+    bool started = false;
+    {
+        // Engines start one at a time: Tesseract's start-up sets process-wide parameters
+        // and tables, which workers starting together would write at once.
+        static QMutex startLock;
+        QMutexLocker starting(&startLock);
+        started = engine->init(language);
+    }
+    if (!started) {
         if (error) *error = engine->lastError();
         return Lease(nullptr, Return{this});
     }
