@@ -8,6 +8,7 @@
 #include "settings/RootSettings.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace Twain;
 
@@ -153,24 +154,29 @@ bool SupportsCapability(TwainControl& twain, int capability)
     return twain.CapSupported(capability) || twain.CapSupported(capability);
 }
 
+namespace {
+// The capability as the scanner reports it, or nothing (logged under the caller's name).
+std::optional<TwainCapability> readCapability(TwainControl& twain, int capability, const QString& procedure)
+{
+    TwainCapability c = twain.Capability(capability);
+    if (!c.supported || twain.ErrorNumber() != 0) {
+        logFailure(procedure, twain);
+        return std::nullopt;
+    }
+    return c;
+}
+} // namespace
+
 double ReadCapabilityValue(TwainControl& twain, int capability, double fallback)
 {
-    const TwainCapability c = twain.Capability(capability);
-    if (!c.supported || twain.ErrorNumber() != 0) {
-        logFailure(QStringLiteral("ReadCapabilityValue"), twain);
-        return fallback;
-    }
-    return c.current;
+    const auto c = readCapability(twain, capability, QStringLiteral("ReadCapabilityValue"));
+    return c ? c->current : fallback;
 }
 
 double GetCapabilityDefault(TwainControl& twain, int capability, double fallback)
 {
-    const TwainCapability c = twain.Capability(capability);
-    if (!c.supported || twain.ErrorNumber() != 0) {
-        logFailure(QStringLiteral("GetCapabilityDefault"), twain);
-        return fallback;
-    }
-    return c.defaultValue;
+    const auto c = readCapability(twain, capability, QStringLiteral("GetCapabilityDefault"));
+    return c ? c->defaultValue : fallback;
 }
 
 bool HasAdvancedCapability(TwainControl& twain, int capability, long& halfSpan, const QString& description,
