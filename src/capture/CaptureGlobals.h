@@ -1,6 +1,8 @@
 #pragma once
 // Shared state of capture that other subsystems read.
 
+#include "capture/CleanUp_Code.h"
+
 #include <cstdint>
 
 // How a document was captured; the numbers are those the capture source has
@@ -16,6 +18,16 @@ struct CaptureGlobals
 {
     // How the document in work was captured.
     CaptureSourceType CaptureSource = CaptureSourceType::None;
+
+    // ---- The scan session in progress ------------------------------------------------
+    bool ScanInColour = false;          // the job scans in colour
+    bool ManualDuplexBackPass = false;  // the second (rear) pass of a manual-duplex session
+    bool PostScanFinishOnly = false;    // the session's finishing call: store only
+    bool ImportThroughPostScan = false; // store the session page file without a new page
+    bool CaptureInProgress = false;     // a capture runs the blank-page deletion
+    // Clean-up chain state carried from page to page of a capture (orientation decision,
+    // duplex rear pages, duplicate separators removed).
+    CleanUp_Code::CleanUpState Cleanup;
 };
 
 CaptureGlobals& Capture();

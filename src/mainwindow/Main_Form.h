@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class Main_FormMenus;
 class PageView;
@@ -27,6 +29,7 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTimer;
+class TwainControl;
 
 class Main_Form : public QMainWindow, public MouseWheelTarget
 {
@@ -266,6 +269,55 @@ public:
     // The job choosers of assign mode; element 0 always exists, the others while needed.
     QList<QComboBox*> AvailableJobs_ComboBox;
 
+    // ---- Scanner (Main_Form_Scanner.cpp) ---------------------------------------------
+    // The scanning component of the window, made on first use over the scanner backend
+    // the factory gives (SANE unless a test or a demo installed another).
+    TwainControl& twnTwain();
+    // Backend of the scanning components made from now on; an empty factory means SANE.
+    static void setScanBackendFactory(std::function<std::shared_ptr<class ScanBackend>()> factory);
+
+    // ---- Scan session (Main_Form_ScanSession.cpp) ------------------------------------
+    // A job scan session into the working document; firstPage 0 appends or starts a new
+    // document. True when the session ran to its end (also after an acquisition failure
+    // that ended it); false when it was refused or cancelled before acquisition.
+    bool StartScanning(int32_t firstPage, int32_t pagesToScan);
+    // A session through the scanner's own settings dialog, without the job's settings.
+    bool LaunchVendorTWAINUI();
+    // "Append Pages (After last page)", "Insert Pages (Before current page)", "Replace Pages".
+    void mnuAppendSelection_Click();
+    void mnuInsertSelected_Click();
+    void mnuReplaceSelected_Click();
+    // The job's output prompt before a capture; false when the operator cancelled.
+    bool PromptForJobOutputSettings();
+
+    // ---- Per-page scan handler (Main_Form_PostScan.cpp) ------------------------------
+    // The scanner's per-page event, and the session's finishing call (with
+    // ImportThroughPostScan set): takes in the delivered page and, after the last page of
+    // the batch, stores the batch into the working document.
+    void twnTwain_PostScan();
+    // A page without a resolution gets the job's last known resolution in both directions.
+    void ResetZeroResolution(ImageControl& control);
+
+    // ---- Page editing: shared state ------------------------------------------------------
+    bool mbPageEditRunning = false;        // a page-editing command is running
+    bool mbLastEditWasNegative = false;    // the last single-page edit was Negative
+    bool mbLastEditWasScaleToGrey = false; // the last single-page action was Scale To Grey
+    bool mbAwaitingArea = false;           // the next dragged rectangle completes an area edit
+
+    // ---- Page editing: range commands, range rotation, reverse (Main_Form_PageEditRange.cpp)
+
+    // ---- Page editing: single page, page rotation, undo (Main_Form_PageEditPage.cpp) ----
+    // Undo the last single-page edit.
+    void mnuUndo_Click();
+    // Restores the undo copy as the working document (the pages before the last
+    // page-changing command, or before a scan).
+    void mnuUndoAll_Click();
+
+    // ---- Page editing: deletion, blank pages, moving (Main_Form_PageDelete.cpp) ------
+    // Deletes the blank pages of the working document by the job's thresholds, reloads it
+    // and sets BlankPagesDeleted.
+    void mnuDeleteBlankPages_Click();
+
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
     void SetMousePointerToHourglass();
@@ -445,6 +497,13 @@ private:
     int32_t m_lastPressedJobButton = -1;
     bool m_assignJobButtons = false;
     JobRunRecord m_lastJobRun;
+    // ---- Private: scanner ----
+    TwainControl* m_twain = nullptr;
+    // ---- Private: scan session ----
+    // ---- Private: per-page scan handler ----
+    // ---- Private: page editing, range commands ----
+    // ---- Private: page editing, single page and undo ----
+    // ---- Private: page editing, deletion and moving ----
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);
