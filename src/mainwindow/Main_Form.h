@@ -305,10 +305,14 @@ public:
     bool mbAwaitingArea = false;           // the next dragged rectangle completes an area edit
 
     // ---- Page editing: range commands, range rotation, reverse (Main_Form_PageEditRange.cpp)
+    // Refreshes the Save commands after a change.
+    void EnableSaveControls();
 
     // ---- Page editing: single page, page rotation, undo (Main_Form_PageEditPage.cpp) ----
     // Undo the last single-page edit.
     void mnuUndo_Click();
+    // Toggles the page view's scale-to-grey display (the page's pixels are not changed).
+    void mnuScaleToGrey_Click();
     // Restores the undo copy as the working document (the pages before the last
     // page-changing command, or before a scan).
     void mnuUndoAll_Click();
