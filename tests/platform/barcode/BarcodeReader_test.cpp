@@ -1,0 +1,509 @@
+// The barcode control over real pages: codes written by zxing-cpp's writer and patch codes
+// drawn bar by bar, on pages turned a quarter at a time, skewed, speckled and blurred,
+// read through the decode helper as outside pages are.
+
+#include "platform/barcode/BarcodeReader.h"
+#include "platform/imaging/ImageFiles.h"
+#include "support/TestPages.h"
+
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kBarcodePageDpi = 200;
+
+// One code drawn upright: black modules `module` pixels wide; a linear code's bars are
+// `barHeight` pixels long.
+QImage barcodeSymbol(ZXing::BarcodeFormat format, const std::string& text, int module, int barHeight = 120)
+{
+    const ZXing::BitMatrix m = ZXing::MultiFormatWriter(format).setMargin(0).encode(text, 0, 0);
+    const bool linear =
+        m.height() <= 1 || ZXing::BarcodeFormats(ZXing::BarcodeFormat::LinearCodes).testFlag(format);
+    const int rowHeight = linear ? std::max(1, barHeight / std::max(1, m.height())) : module;
+    QImage img(m.width() * module, m.height() * rowHeight, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (int y = 0; y < m.height(); ++y)
+        for (int x = 0; x < m.width(); ++x)
+            if (m.get(x, y)) p.fillRect(x * module, y * rowHeight, module, rowHeight, Qt::black);
+    return img;
+}
+
+// A patch code drawn upright, read from the top: four horizontal bars, wide 0.20 in and
+// narrow 0.08 in, narrow spaces, 2.5 in long. wide: the pattern top to bottom.
+QImage barcodePatch(const char* wide, double dpi = kBarcodePageDpi)
+{
+    const int n = int(std::lround(0.08 * dpi)), w = int(std::lround(0.20 * dpi)), len = int(2.5 * dpi);
+    QImage img(len, 2 * w + 2 * n + 3 * n, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    int y = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int t = wide[i] == '1' ? w : n;
+        p.fillRect(0, y, len, t, Qt::black);
+        y += t + n;
+    }
+    return img;
+}
+
+struct BarcodePlaced
+{
+    QImage symbol;
+    QPoint at; // top-left on the upright page
+};
+
+// An upright page with the symbols, then turned counter-clockwise by quarter turns plus
+// skew degrees (the way a sheet fed sideways or crooked comes out of a scanner).
+struct BarcodeSheet
+{
+    QImage image;     // RGB
+    QTransform place; // upright page -> turned page
+};
+
+BarcodeSheet barcodeSheet(QSize size, const std::vector<BarcodePlaced>& symbols, int quarterTurns = 0,
+                          double skew = 0)
+{
+    QImage upright = TestPages::canvas(size.width(), size.height());
+    {
+        QPainter p(&upright);
+        for (const BarcodePlaced& s : symbols)
+            p.drawImage(s.at, s.symbol);
+    }
+    const double ccw = quarterTurns * 90 + skew;
+    const QSize out = quarterTurns % 2 ? size.transposed() : size;
+    // The page's y axis points down: turning counter-clockwise is a negative rotation.
+    QTransform t;
+    t.translate(out.width() / 2.0, out.height() / 2.0);
+    t.rotate(-ccw);
+    t.translate(-size.width() / 2.0, -size.height() / 2.0);
+    BarcodeSheet sheet{TestPages::canvas(out.width(), out.height()), t};
+    QPainter p(&sheet.image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, skew != 0);
+    p.setTransform(t);
+    p.drawImage(0, 0, upright);
+    return sheet;
+}
+
+// Specks of 1 to 3 pixels over the page, the same every time.
+void barcodeSpecks(QImage& image, int count)
+{
+    QRandomGenerator rng(4711);
+    QPainter p(&image);
+    for (int i = 0; i < count; ++i) {
+        const int s = 1 + int(rng.bounded(3));
+        p.fillRect(int(rng.bounded(image.width() - 3)), int(rng.bounded(image.height() - 3)), s, s,
+                   Qt::black);
+    }
+}
+
+// A light 3 x 3 blur of a grey page.
+QImage barcodeBlur(const QImage& rgb)
+{
+    const QImage g = rgb.convertToFormat(QImage::Format_Grayscale8);
+    QImage out = g;
+    for (int y = 1; y < g.height() - 1; ++y) {
+        uchar* o = out.scanLine(y);
+        for (int x = 1; x < g.width() - 1; ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += g.constScanLine(y + dy)[x + dx];
+            o[x] = uchar(sum / 9);
+        }
+    }
+    return out;
+}
+
+// The page as a scanner gives it: 1 bit through a G4 TIFF file read back.
+PixImage barcodeScannedPage(const QImage& image, const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/page.tif");
+    QString error;
+    EXPECT_TRUE(ImageFiles::writePage(path, TestPages::page(image, 1, kBarcodePageDpi), {}, {}, &error))
+        << qPrintable(error);
+    PixImage read;
+    EXPECT_TRUE(ImageFiles::readPage(path, 1, &read, nullptr, &error)) << qPrintable(error);
+    return read;
+}
+
+PixImage barcodeGreyPage(const QImage& image)
+{
+    PixImage page = PixImage::fromQImage(image.convertToFormat(QImage::Format_Grayscale8));
+    page.setResolution(kBarcodePageDpi, kBarcodePageDpi);
+    return page;
+}
+
+// Where a symbol placed upright ends up on the turned page.
+QRect barcodeWhere(const BarcodeSheet& sheet, const BarcodePlaced& s)
+{
+    return sheet.place.mapRect(QRect(s.at, s.symbol.size()));
+}
+
+std::string barcodeDescribe(const Barcode::Results& results)
+{
+    std::string s;
+    for (const Barcode::Result& r : results)
+        s += QStringLiteral("  [%1] %2 '%3' angle %4 at (%5,%6 %7x%8)\n")
+                 .arg(r.reader, r.typeName, r.text)
+                 .arg(r.angle)
+                 .arg(r.box.x())
+                 .arg(r.box.y())
+                 .arg(r.box.width())
+                 .arg(r.box.height())
+                 .toStdString();
+    return s;
+}
+
+const Barcode::Result* barcodeFind(const Barcode::Results& results, const QString& text)
+{
+    for (const Barcode::Result& r : results)
+        if (r.text == text) return &r;
+    return nullptr;
+}
+
+struct BarcodeExpected
+{
+    ZXing::BarcodeFormat format;
+    std::string written;
+    const char* text; // as read
+    const char* typeName;
+};
+
+// The six symbologies of the reading table, each at its place on an upright Letter page.
+const BarcodeExpected kBarcodeSymbols[] = {
+    {ZXing::BarcodeFormat::Code39, "VELM-0042", "VELM-0042", "CODE 39"},
+    {ZXing::BarcodeFormat::Code128, "Batch 17/b", "Batch 17/b", "CODE 128"},
+    {ZXing::BarcodeFormat::QRCode, "https://example.org/q?id=7", "https://example.org/q?id=7", "QR CODE"},
+    {ZXing::BarcodeFormat::EAN13, "4006381333931", "4006381333931", "EAN 13"},
+    {ZXing::BarcodeFormat::ITF, "12345678", "12345678", "INTLEAVED 2 OF 5"},
+    {ZXing::BarcodeFormat::Codabar, "A40156B", "40156", "CODABAR 2"},
+};
+
+std::vector<BarcodePlaced> barcodeTableSymbols()
+{
+    const QPoint places[] = {{150, 150}, {900, 150}, {200, 800}, {900, 850}, {150, 1500}, {900, 1500}};
+    std::vector<BarcodePlaced> placed;
+    for (size_t i = 0; i < std::size(kBarcodeSymbols); ++i) {
+        const BarcodeExpected& e = kBarcodeSymbols[i];
+        placed.push_back(
+            {barcodeSymbol(e.format, e.written, e.format == ZXing::BarcodeFormat::QRCode ? 8 : 3),
+             places[i]});
+    }
+    return placed;
+}
+
+class BarcodeReaderTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { qunsetenv("DECODE_TEST_BARCODE_FAULT"); }
+
+    // The control as the program uses it: pages read in the helper beside the test program.
+    static BarcodeReader reader(int32_t mask = 0)
+    {
+        BarcodeReader r;
+        r.setSymbologyMask(mask);
+        return r;
+    }
+    static QString testJobs()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/decode_test_jobs");
+    }
+
+    QTemporaryDir m_dir;
+};
+} // namespace
+
+TEST_F(BarcodeReaderTest, ReadsEachSymbologyAtEveryQuarterTurnCleanAndScannedRough)
+{
+    const std::vector<BarcodePlaced> symbols = barcodeTableSymbols();
+    // Clean: a 1-bit G4 page. Rough: skewed 2 degrees, speckled, blurred, grey.
+    for (int turns = 0; turns < 4; ++turns) {
+        for (bool rough : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("turned %1 degrees, %2")
+                             .arg(turns * 90)
+                             .arg(rough ? "rough" : "clean")
+                             .toStdString());
+            BarcodeSheet sheet = barcodeSheet({1700, 2200}, symbols, turns, rough ? 2.0 : 0.0);
+            PixImage page;
+            if (rough) {
+                barcodeSpecks(sheet.image, 3000);
+                page = barcodeGreyPage(barcodeBlur(sheet.image));
+            } else {
+                page = barcodeScannedPage(sheet.image, m_dir.path());
+            }
+            BarcodeReader r = reader();
+            r.setImage(page);
+            EXPECT_TRUE(r.read());
+            EXPECT_TRUE(r.lastError().isEmpty()) << qPrintable(r.lastError());
+            EXPECT_TRUE(r.lostReaders().isEmpty());
+            EXPECT_EQ(r.count(), int(std::size(kBarcodeSymbols))) << barcodeDescribe(r.results());
+            for (size_t i = 0; i < std::size(kBarcodeSymbols); ++i) {
+                const BarcodeExpected& e = kBarcodeSymbols[i];
+                const Barcode::Result* found = barcodeFind(r.results(), QString::fromUtf8(e.text));
+                ASSERT_NE(found, nullptr) << e.text << "\n" << barcodeDescribe(r.results());
+                EXPECT_EQ(found->typeName, QString::fromLatin1(e.typeName)) << e.text;
+                EXPECT_EQ(found->orientation(), turns * 90) << e.text << " angle " << found->angle;
+                const QRect where = barcodeWhere(sheet, symbols[i]).adjusted(-10, -10, 10, 10);
+                EXPECT_TRUE(where.contains(found->box.center()))
+                    << e.text << " found at " << found->box.center().x() << "," << found->box.center().y();
+            }
+        }
+    }
+}
+
+TEST_F(BarcodeReaderTest, PatchCodesAreToldApartByTheirBarsAtEveryQuarterTurn)
+{
+    // Wide bars from the leading edge in: patch 1 and 6, 3 and T are each other read
+    // backwards, so the edge the patch lies at decides.
+    const struct
+    {
+        const char* wide;
+        const char* text;
+    } patches[] = {{"1100", "PATCH 1"}, {"1001", "PATCH 2"}, {"1010", "PATCH 3"},
+                   {"0110", "PATCH 4"}, {"0011", "PATCH 6"}, {"0101", "PATCH T"}};
+    QImage textBlock = TestPages::canvas(1400, 600);
+    TestPages::paintText(textBlock, textBlock.rect());
+    const BarcodePlaced text{textBlock, {150, 700}};
+    for (const auto& patch : patches) {
+        // The standard sheet: the patch near the leading (top) edge, some text below it.
+        const BarcodePlaced placed{barcodePatch(patch.wide), {600, 120}};
+        for (int turns = 0; turns < 4; ++turns) {
+            for (bool rough : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("%1 turned %2 degrees, %3")
+                                 .arg(QLatin1String(patch.text))
+                                 .arg(turns * 90)
+                                 .arg(rough ? "rough" : "clean")
+                                 .toStdString());
+                BarcodeSheet sheet = barcodeSheet({1700, 2200}, {placed, text}, turns, rough ? 1.5 : 0.0);
+                if (rough) barcodeSpecks(sheet.image, 3000);
+                BarcodeReader r = reader(Barcode::PatchCode);
+                r.setImage(rough ? barcodeGreyPage(sheet.image)
+                                 : barcodeScannedPage(sheet.image, m_dir.path()));
+                EXPECT_TRUE(r.read()) << qPrintable(r.lastError());
+                ASSERT_EQ(r.count(), 1) << barcodeDescribe(r.results());
+                const Barcode::Result& found = r.results().front();
+                EXPECT_EQ(found.text, QLatin1String(patch.text));
+                EXPECT_EQ(found.typeName, QStringLiteral("PATCH CODE"));
+                EXPECT_EQ(found.orientation(), turns * 90);
+                EXPECT_TRUE(barcodeWhere(sheet, placed).adjusted(-10, -10, 10, 10).contains(found.box));
+            }
+        }
+    }
+}
+
+TEST_F(BarcodeReaderTest, PagesWithoutCodesGiveNothing)
+{
+    QImage blank = TestPages::canvas(1700, 2200);
+    QImage text = TestPages::canvas(1700, 2200);
+    TestPages::paintText(text, QRect(100, 100, 1500, 2000));
+    {
+        // Rules and a heavy frame as forms have them, and a bold heading.
+        QPainter p(&text);
+        p.fillRect(100, 1000, 1500, 4, Qt::black);
+        p.fillRect(100, 1020, 1500, 10, Qt::black);
+        p.fillRect(100, 1040, 1500, 4, Qt::black);
+        p.fillRect(100, 1054, 1500, 10, Qt::black);
+        p.setPen(QPen(Qt::black, 12));
+        p.drawRect(60, 60, 1580, 2080);
+        QFont f = p.font();
+        f.setPixelSize(90);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(100, 1200, 1500, 200), Qt::AlignCenter, QStringLiteral("IIII llll 1111"));
+    }
+    QImage specks = TestPages::canvas(1700, 2200);
+    barcodeSpecks(specks, 40000);
+    const struct
+    {
+        const char* name;
+        QImage image;
+    } pages[] = {{"blank", blank}, {"text", text}, {"specks", specks}};
+    for (const auto& c : pages) {
+        for (int bits : {1, 8}) {
+            SCOPED_TRACE(std::string(c.name) + (bits == 1 ? " 1 bit" : " grey"));
+            BarcodeReader r = reader();
+            r.setImage(bits == 1 ? barcodeScannedPage(c.image, m_dir.path())
+                                 : barcodeGreyPage(barcodeBlur(c.image)));
+            EXPECT_FALSE(r.read());
+            EXPECT_EQ(r.count(), 0) << barcodeDescribe(r.results());
+            EXPECT_TRUE(r.lastError().isEmpty()) << qPrintable(r.lastError());
+        }
+    }
+}
+
+TEST_F(BarcodeReaderTest, TheSymbologyMaskKeepsOnlyItsTypes)
+{
+    // Code 128 with FNC1 first (U+00F1 to zxing's writer) is the GS1 form, "EAN 128".
+    const std::vector<BarcodePlaced> symbols = {
+        {barcodeSymbol(ZXing::BarcodeFormat::Code39, "MASK39", 3), {150, 150}},
+        {barcodeSymbol(ZXing::BarcodeFormat::Code128, "MASK128", 3), {900, 150}},
+        {barcodeSymbol(ZXing::BarcodeFormat::Code128,
+                       "\xC3\xB1"
+                       "0101234567890128",
+                       3),
+         {150, 500}},
+        {barcodeSymbol(ZXing::BarcodeFormat::EAN13, "4006381333931", 3), {900, 500}},
+        {barcodeSymbol(ZXing::BarcodeFormat::QRCode, "MASKQR", 8), {150, 900}},
+        {barcodePatch("0101"), {600, 1900}},
+    };
+    const BarcodeSheet sheet = barcodeSheet({1700, 2200}, symbols);
+    const PixImage page = barcodeScannedPage(sheet.image, m_dir.path());
+    using B = Barcode::Symbology;
+    const struct
+    {
+        int32_t mask;
+        QStringList types;
+    } cases[] = {
+        {0, {"CODE 39", "CODE 128", "EAN 128", "EAN 13", "QR CODE", "PATCH CODE"}},
+        {B::Code39, {"CODE 39"}},
+        {B::Code128, {"CODE 128"}},
+        {B::Ucc128, {"EAN 128"}},
+        {B::Code39 | B::Ean13, {"CODE 39", "EAN 13"}},
+        {B::PatchCode, {"PATCH CODE"}},
+        {B::Ean8 | B::UpcE, {}},
+        // Symbologies no reader here knows read nothing, rather than everything.
+        {B::Industry2of5 | B::Postnet, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mask " + std::to_string(c.mask));
+        BarcodeReader r = reader(c.mask);
+        r.setImage(page);
+        EXPECT_EQ(r.read(), !c.types.isEmpty());
+        QStringList types;
+        for (const Barcode::Result& res : r.results())
+            types << res.typeName;
+        types.sort();
+        QStringList expected = c.types;
+        expected.sort();
+        EXPECT_EQ(types, expected) << barcodeDescribe(r.results());
+    }
+    // The GS1 form's text has no FNC1 in it.
+    BarcodeReader r = reader(B::Ucc128);
+    r.setImage(page);
+    r.read();
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(r.results().front().text, QStringLiteral("0101234567890128"));
+}
+
+TEST_F(BarcodeReaderTest, AnAreaReadFindsOnlyTheCodesInsideIt)
+{
+    // A code in each quarter of the page, and a patch code at the top.
+    const std::vector<BarcodePlaced> symbols = {
+        {barcodeSymbol(ZXing::BarcodeFormat::Code39, "TOPLEFT", 3), {100, 500}},
+        {barcodeSymbol(ZXing::BarcodeFormat::Code39, "TOPRIGHT", 3), {1000, 500}},
+        {barcodeSymbol(ZXing::BarcodeFormat::Code128, "BOTTOMLEFT", 3), {100, 1700}},
+        {barcodeSymbol(ZXing::BarcodeFormat::QRCode, "BOTTOMRIGHT", 8), {1200, 1600}},
+        {barcodePatch("1001"), {600, 60}},
+    };
+    const BarcodeSheet sheet = barcodeSheet({1700, 2200}, symbols);
+    const PixImage page = barcodeScannedPage(sheet.image, m_dir.path());
+    const struct
+    {
+        QRect area;
+        QStringList texts;
+    } cases[] = {
+        {QRect(0, 0, 0, 0), {"PATCH 2", "TOPLEFT", "TOPRIGHT", "BOTTOMRIGHT", "BOTTOMLEFT"}},
+        {QRect(0, 400, 850, 700), {"TOPLEFT"}},
+        {QRect(850, 400, 850, 700), {"TOPRIGHT"}},
+        {QRect(0, 1100, 850, 1100), {"BOTTOMLEFT"}},
+        {QRect(850, 1100, 850, 1100), {"BOTTOMRIGHT"}},
+        {QRect(0, 0, 1700, 400), {"PATCH 2"}},
+        // The top third, as separation searches it; and an area reaching past the page.
+        {QRect(0, 0, 1700, 733), {"PATCH 2", "TOPLEFT", "TOPRIGHT"}},
+        {QRect(850, 1100, 5000, 5000), {"BOTTOMRIGHT"}},
+        // Half a code is no code.
+        {QRect(0, 400, 300, 700), {}},
+        {QRect(3000, 3000, 100, 100), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("area %1,%2 %3x%4")
+                         .arg(c.area.x())
+                         .arg(c.area.y())
+                         .arg(c.area.width())
+                         .arg(c.area.height())
+                         .toStdString());
+        BarcodeReader r = reader();
+        r.setImage(page);
+        EXPECT_EQ(r.read(c.area.x(), c.area.y(), c.area.width(), c.area.height()), !c.texts.isEmpty());
+        QStringList texts;
+        for (const Barcode::Result& res : r.results())
+            texts << res.text;
+        EXPECT_EQ(texts, c.texts) << barcodeDescribe(r.results());
+        // Positions are page positions.
+        for (const Barcode::Result& res : r.results()) {
+            const auto s = std::find_if(symbols.begin(), symbols.end(), [&](const BarcodePlaced& p) {
+                return barcodeWhere(sheet, p).adjusted(-10, -10, 10, 10).contains(res.box.center());
+            });
+            EXPECT_NE(s, symbols.end()) << qPrintable(res.text) << " reported away from any code";
+        }
+    }
+}
+
+TEST_F(BarcodeReaderTest, AReaderThatAbortsOrHangsCostsOnlyItsReadingOfThatPage)
+{
+    const std::vector<BarcodePlaced> symbols = {
+        {barcodeSymbol(ZXing::BarcodeFormat::Code128, "KEEP-128", 3), {150, 150}},
+        {barcodeSymbol(ZXing::BarcodeFormat::QRCode, "LOST-QR", 8), {900, 600}},
+        {barcodePatch("0101"), {600, 1900}},
+    };
+    const PixImage page = barcodeScannedPage(barcodeSheet({1700, 2200}, symbols).image, m_dir.path());
+    const PixImage qrOnly = barcodeGreyPage(barcodeSheet({1700, 2200}, {symbols[1]}).image);
+    const struct
+    {
+        const char* fault;
+        int timeoutMs;
+        const char* why;
+    } cases[] = {
+        {"abort:zxing", 30000, "the zxing reader failed on this page: the decoder stopped (aborted)"},
+        {"hang:zxing", 1500, "the zxing reader took longer than the time limit of 1.5 s on this page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        qputenv("DECODE_TEST_BARCODE_FAULT", c.fault);
+        BarcodeReader r = reader();
+        BarcodeReader::Options o;
+        o.program = testJobs();
+        o.timeoutMs = c.timeoutMs;
+        r.setOptions(o);
+        r.setImage(page);
+        // zbar reads the linear code again, the patch code was read before zxing's turn
+        // (a patch T at the bottom edge reads as patch 3 from there); the QR code is lost
+        // with zxing.
+        EXPECT_TRUE(r.read()) << qPrintable(r.lastError());
+        EXPECT_TRUE(r.lastError().isEmpty()) << qPrintable(r.lastError());
+        ASSERT_EQ(r.lostReaders().size(), 1);
+        EXPECT_TRUE(r.lostReaders().front().startsWith(QLatin1String(c.why)))
+            << qPrintable(r.lostReaders().front());
+        QStringList texts;
+        for (const Barcode::Result& res : r.results())
+            texts << res.reader + QLatin1Char(' ') + res.typeName + QLatin1Char(' ') + res.text;
+        EXPECT_EQ(texts, QStringList({"zbar CODE 128 KEEP-128", "patch PATCH CODE PATCH 3"}));
+        const Barcode::Result* kept = barcodeFind(r.results(), QStringLiteral("KEEP-128"));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->orientation(), 0);
+        EXPECT_TRUE(QRect(150, 150, 500, 130).contains(kept->box.center()));
+
+        // A page whose only code zxing would have read: nothing found, and the reason.
+        r.setImage(qrOnly);
+        EXPECT_FALSE(r.read());
+        EXPECT_TRUE(r.lastError().contains(QLatin1String("zxing"))) << qPrintable(r.lastError());
+
+        // The next page of the caller reads in full once the reader behaves.
+        qunsetenv("DECODE_TEST_BARCODE_FAULT");
+        r.setImage(page);
+        EXPECT_TRUE(r.read());
+        EXPECT_TRUE(r.lostReaders().isEmpty());
+        EXPECT_EQ(r.count(), 3) << barcodeDescribe(r.results());
+    }
+}
