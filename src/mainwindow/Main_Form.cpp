@@ -178,6 +178,7 @@ void Main_Form::buildControls()
     connectCommands();
     connectThumbnailStrip();
     connectJobButtons();
+    connectPageEditPage();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const

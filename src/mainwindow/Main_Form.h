@@ -309,10 +309,31 @@ public:
     void EnableSaveControls();
 
     // ---- Page editing: single page, page rotation, undo (Main_Form_PageEditPage.cpp) ----
-    // Undo the last single-page edit.
-    void mnuUndo_Click();
+    // The page popup's edits of the page in view: each changes the page view's image (and
+    // the selected thumbnail), marks the page changed and can be undone once.
+    void mnuDeskew_Click();
+    void mnuDespeckle_Click();
+    void mnuDespeckleRough_Click();
+    // "Remove Border": asks how, then removes the page's border (Undo and Undo All).
+    void mnuCropBorder_Click();
+    // "Negative": toggles its check mark and negates the page.
+    void mnuInvert_Click();
+    void mnuMirror_Click();
+    // "Edit" > "Crop Border", "Erase Border", "Erase Area": armed for the next band dragged
+    // on the page view (refused while the annotation tools or the index panel are open).
+    void mnuCrop_Click();
+    void mnuEraseBorder_Click();
+    void mnuEraseArea_Click();
     // Toggles the page view's scale-to-grey display (the page's pixels are not changed).
     void mnuScaleToGrey_Click();
+    // The "Rotate" items: 0 "-90", 1 "+90", 2 "180", 3 "Other"; the working file is written
+    // back and copied to the undo file first.
+    void mnuRotate_Click(int index);
+    // Turns the page in view by angle degrees (positive anticlockwise); 0 asks the angle
+    // with the "Rotate" dialog.
+    void RotatePage(double angle);
+    // Undo the last single-page edit.
+    void mnuUndo_Click();
     // Restores the undo copy as the working document (the pages before the last
     // page-changing command, or before a scan).
     void mnuUndoAll_Click();
@@ -507,6 +528,25 @@ private:
     // ---- Private: per-page scan handler ----
     // ---- Private: page editing, range commands ----
     // ---- Private: page editing, single page and undo ----
+    void connectPageEditPage();
+    // Runs op on a copy of the page in view and, when it worked, makes the copy the page
+    // (one step of undo) and shows it in the view and the selected thumbnail; a failure
+    // is logged under proc and leaves the page as it was. A progress caption shows the
+    // progress window around the change. Then the steps every single-page edit ends with.
+    void editPageInView(const QString& proc, const QString& progressCaption,
+                        const std::function<bool(PixImage&)>& op);
+    // After a single-page edit: the last-edit flags cleared, Undo on, Undo All on or off
+    // by undoAllToo, the page and document marked changed, the Save commands refreshed.
+    void finishPageEdit(bool undoAllToo);
+    // Shows the page view's image in the page view and in the selected thumbnail.
+    void showEditedPage();
+    // The area edits a band on the page completes.
+    enum class AreaEditKind { Crop, EraseBorder, EraseArea };
+    // Arms an area edit for the next band unless the annotation tools or the index panel
+    // refuse it.
+    void armAreaEdit(AreaEditKind which);
+    // Carries out the armed area edit on a finished band and writes the page back.
+    void completeAreaEdit(AreaEditKind which, const QRect& band);
     // ---- Private: page editing, deletion and moving ----
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).

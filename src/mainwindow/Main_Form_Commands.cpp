@@ -130,6 +130,10 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
                 MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"),
                        MsgBoxStyle::Exclamation);
             // Opening and closing the annotation palette comes with annotation editing.
+        } else if (key == QLatin1String("Undo")) {
+            mnuUndo_Click();
+        } else if (key == QLatin1String("UndoAll")) {
+            mnuUndoAll_Click();
         }
         // Commands of later parts of the program, by button:
         // - "ScanNew", "ScanAppend", "ScanInsert", "ScanReplace": the scan session (New
@@ -138,9 +142,9 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         //   TrashCanDeleting set around it.
         // - "Print": the print dialog. "Email": profiling and mailing the document.
         // - "Rotate-90", "Rotate+90", "Rotate180", "RemoveBorder", "Deskew",
-        //   "DespeckleFine", "DespeckleRough", "Invert", "Mirror", "UndoAll": page editing
-        //   of all pages, each after forgetting the QA marks of a document open for QA.
-        //   "Undo": page editing.
+        //   "DespeckleFine", "DespeckleRough", "Invert", "Mirror": page editing of all
+        //   pages, each after forgetting the QA marks of a document open for QA ("UndoAll"
+        //   and "Undo" ran above).
         // - "QA": marking the document as QA'd.
         // - "Profile": the profiling run. "OCR": the page OCR windows.
         // The view buttons ("Zoomin", "Zoomout", "NextPage", "PrevPage") acted above.

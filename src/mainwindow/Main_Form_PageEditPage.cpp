@@ -1,8 +1,483 @@
-// Page editing on the page in view: single-page commands, page rotation and undo.
+// Page editing on the page in view: the page popup's clean-up, negative, mirror and
+// border commands, the area edits a band on the page completes, Scale To Grey, turning
+// the page, and Undo and Undo All.
+//
+// A single-page edit changes only the page view's image (picImageControl) and marks the
+// page changed; SaveAnyChanges writes it into the working file later. Each edit is one
+// change of the image control, so the control's one level of undo takes back exactly
+// that edit. The area edits and the rotation copy the working file to the undo file
+// first, which Undo All restores.
 
 #include "mainwindow/Main_Form.h"
 
-// Placeholders until page editing lands.
-void Main_Form::mnuScaleToGrey_Click() {}
-void Main_Form::mnuUndo_Click() {}
-void Main_Form::mnuUndoAll_Click() {}
+#include "capture/CleanUp_Code.h"
+#include "forms/Rotate_Dialog.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "mainwindow/Globals_Code_Status.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormPageEditPageRules.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/Main_FormThumbnailRules.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/PageView.h"
+#include "platform/imaging/PageView_Render.h"
+#include "platform/system/FileSystem.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QInputDialog>
+
+#include <cmath>
+
+using MainFormSupport::step;
+namespace Rules = Main_FormPageEditPageRules;
+
+namespace {
+const QString kModule = QStringLiteral("Main_Form");
+// Side of the square a thumbnail is reduced into (as the strip builds them).
+constexpr int kThumbnailSide = 320;
+// The zoom submenu's "Fit To Width".
+constexpr int kZoomFitToWidth = 7;
+
+// The progress window with a maximum of 1 around one page's change; none without a caption.
+class PageProgress
+{
+public:
+    explicit PageProgress(const QString& caption) : m_shown(!caption.isEmpty())
+    {
+        if (!m_shown) return;
+        StatusDisplay_Form::mnMax = 1;
+        StatusDisplay_Form::mcCaption = caption;
+        StatusDisplay_Form::instance();
+    }
+    ~PageProgress()
+    {
+        if (m_shown) TrapQuietly([] { Globals_Code::UnloadStatusDisplay(); });
+    }
+    void done()
+    {
+        if (m_shown) Globals_Code::SetStatusProgressValue(1);
+    }
+    PageProgress(const PageProgress&) = delete;
+    PageProgress& operator=(const PageProgress&) = delete;
+
+private:
+    bool m_shown;
+};
+
+// A question with one line of text; an empty text when the operator cancelled.
+QString askText(QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText)
+{
+    QInputDialog box(parent);
+    box.setObjectName(QStringLiteral("InputBox"));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    if (ShowModal(box) != QDialog::Accepted) return QString();
+    return box.textValue();
+}
+
+// "Remove Border": asks until the answer is taken or cancelled; false when cancelled.
+bool askBorderPixels(QWidget* parent, int width, int height, int32_t* pixels)
+{
+    const QString defaultText = QString::number(RequireUserSettings().BorderPixelCrop());
+    for (;;) {
+        const QString answer =
+            askText(parent,
+                    QStringLiteral("Use -1 for half page cropping, 0 for auto cropping, otherwise > 0 for "
+                                   "manual cropping"),
+                    QStringLiteral("Remove Border - How many pixels?"), defaultText);
+        const Rules::BorderAnswer verdict = Rules::CheckBorderAnswer(answer, width, height);
+        switch (verdict.kind) {
+        case Rules::BorderAnswer::Kind::Cancel:
+            return false;
+        case Rules::BorderAnswer::Kind::Accept:
+            *pixels = verdict.value;
+            return true;
+        case Rules::BorderAnswer::Kind::AskAgain:
+            if (!verdict.message.isEmpty()) MsgBox(verdict.message, MsgBoxStyle::Exclamation, verdict.title);
+            break;
+        }
+    }
+}
+} // namespace
+
+void Main_Form::connectPageEditPage()
+{
+    const auto on = [this](QAction* item, void (Main_Form::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on(menus->mnuDeskew, &Main_Form::mnuDeskew_Click);
+    on(menus->mnuDespeckle, &Main_Form::mnuDespeckle_Click);
+    on(menus->mnuDespeckleRough, &Main_Form::mnuDespeckleRough_Click);
+    on(menus->mnuCropBorder, &Main_Form::mnuCropBorder_Click);
+    on(menus->mnuMirror, &Main_Form::mnuMirror_Click);
+    on(menus->mnuCrop, &Main_Form::mnuCrop_Click);
+    on(menus->mnuEraseBorder, &Main_Form::mnuEraseBorder_Click);
+    on(menus->mnuEraseArea, &Main_Form::mnuEraseArea_Click);
+    on(menus->mnuUndo, &Main_Form::mnuUndo_Click);
+    on(menus->mnuUndoAll, &Main_Form::mnuUndoAll_Click);
+    // A checkable item has toggled its own check mark when it triggers; its handler
+    // toggles it, so the item's toggle is taken back first.
+    for (auto [item, handler] : {std::pair{menus->mnuInvert, &Main_Form::mnuInvert_Click},
+                                 std::pair{menus->mnuScaleToGrey, &Main_Form::mnuScaleToGrey_Click}}) {
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            item->setChecked(!item->isChecked());
+            (this->*handler)();
+        });
+    }
+    for (int i = 0; i < 4; ++i)
+        connect(menus->mnuRotate[i], &QAction::triggered, this, [this, i] { mnuRotate_Click(i); });
+    // "Using Line" turns the page by a line drawn on it, which needs line drawing on the
+    // page view: not offered until the page view draws annotations.
+    menus->mnuRotate[4]->setVisible(false);
+}
+
+// ---- the common steps ----
+
+void Main_Form::editPageInView(const QString& proc, const QString& progressCaption,
+                               const std::function<bool(PixImage&)>& op)
+{
+    // The page's annotations are kept aside here for Undo once the page view has
+    // annotation layers.
+    step(proc, [&] {
+        if (!picImageControl.hasImage()) return;
+        PixImage page = picImageControl.copyImage();
+        bool changed = false;
+        {
+            PageProgress progress(progressCaption);
+            changed = op(page);
+            progress.done();
+        }
+        if (!changed) {
+            Debug_Code::LogError(
+                kModule, proc,
+                QStringLiteral("Page %1 (%2 x %3) could not be changed; it is left as it was")
+                    .arg(doc.mnViewedPage)
+                    .arg(picImageControl.width())
+                    .arg(picImageControl.height()));
+            return;
+        }
+        picImageControl.setUndoEnabled(true);
+        picImageControl.assignImage(page);
+        showEditedPage();
+    });
+}
+
+void Main_Form::finishPageEdit(bool undoAllToo)
+{
+    mbLastEditWasNegative = false;
+    mbLastEditWasScaleToGrey = false;
+    step(QStringLiteral("finishPageEdit"), [&] {
+        setUndoAllEnabled(undoAllToo);
+        setUndoEnabled(true);
+    });
+    doc.mbChanged = true;
+    doc.mbDocumentModified = true;
+    step(QStringLiteral("EnableSaveControls"), [&] { EnableSaveControls(); });
+}
+
+void Main_Form::showEditedPage()
+{
+    picImage->setImage(picImageControl.image());
+    const int box = doc.mnLastSelectedThumb;
+    if (box < 0 || box >= Main_FormThumbnailRules::kBoxes || !picImageControl.hasImage()) return;
+    // The thumbnail is made from the edited page as the strip makes it from a page of the
+    // file: reduced into its square in the page's shape on paper.
+    const PixImage& image = picImageControl.image();
+    int width = image.width();
+    const double x = image.xResolution(), y = image.yResolution();
+    if (x > 0 && y > 0 && x != y) width = std::max(1, static_cast<int>(std::lround(width * y / x)));
+    m_thumbShapes[static_cast<size_t>(box)] = QSize(width, image.height());
+    const QSize size = Main_FormThumbnailRules::ThumbnailSize(width, image.height(), 0, 0,
+                                                              QSize(kThumbnailSide, kThumbnailSide));
+    PixImage thumbnail = PixImage::fromQImage(PageViewRender::reduced(image, size, true));
+    thumbnail.setResolution(72, 72);
+    picThumb[static_cast<size_t>(box)]->setImage(std::move(thumbnail));
+    ResizeThumbnailControls();
+}
+
+// ---- the page popup's edits ----
+
+void Main_Form::mnuDeskew_Click()
+{
+    const MainFormSupport::HourglassScope hourglass(*this);
+    editPageInView(QStringLiteral("mnuDeskew_Click"), QStringLiteral("Deskewing Page ... Please Wait"),
+                   [](PixImage& page) {
+                       JobSettings_Class* job = CurrentJobIfLoaded();
+                       const int32_t type = job ? job->IEDeskewTypeIndex() : 0;
+                       const bool fax = job && job->IEDeskewType() == QLatin1String("Fax");
+                       // Only bitonal pages that are neither almost all white nor almost
+                       // all black are turned.
+                       return CleanUp_Code::DeskewPage(page, type, fax);
+                   });
+    finishPageEdit(false);
+}
+
+void Main_Form::mnuDespeckle_Click()
+{
+    const MainFormSupport::HourglassScope hourglass(*this);
+    editPageInView(QStringLiteral("mnuDespeckle_Click"),
+                   QStringLiteral("Despeckling Page - Fine ... Please Wait"),
+                   [](PixImage& page) { return ImageOps::despeckle(page, 1); });
+    finishPageEdit(false);
+}
+
+void Main_Form::mnuDespeckleRough_Click()
+{
+    const MainFormSupport::HourglassScope hourglass(*this);
+    editPageInView(QStringLiteral("mnuDespeckleRough_Click"),
+                   QStringLiteral("Despeckling Page - Rough ... Please Wait"),
+                   [](PixImage& page) { return ImageOps::despeckle(page, 3); });
+    finishPageEdit(false);
+}
+
+void Main_Form::mnuInvert_Click()
+{
+    mbPageEditRunning = true;
+    {
+        const MainFormSupport::HourglassScope hourglass(*this);
+        menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked());
+        editPageInView(QStringLiteral("mnuInvert_Click"), QString(),
+                       [](PixImage& page) { return ImageOps::negate(page); });
+        finishPageEdit(false);
+        mbLastEditWasNegative = true;
+    }
+    mbPageEditRunning = false;
+}
+
+void Main_Form::mnuMirror_Click()
+{
+    const MainFormSupport::HourglassScope hourglass(*this);
+    editPageInView(QStringLiteral("mnuMirror_Click"), QString(),
+                   [](PixImage& page) { return ImageOps::mirror(page); });
+    finishPageEdit(false);
+}
+
+void Main_Form::mnuCropBorder_Click()
+{
+    const QString proc = QStringLiteral("mnuCropBorder_Click");
+    if (!picImageControl.hasImage()) return;
+    int32_t pixels = 0;
+    bool asked = false;
+    step(proc,
+         [&] { asked = askBorderPixels(this, picImageControl.width(), picImageControl.height(), &pixels); });
+    if (!asked) return;
+    const MainFormSupport::HourglassScope hourglass(*this);
+    step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); });
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
+    editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"),
+                   [&](PixImage& page) { return Rules::RemoveBorder(page, pixels, blankPercent); });
+    finishPageEdit(true);
+}
+
+// ---- the area edits ----
+
+void Main_Form::mnuCrop_Click()
+{
+    armAreaEdit(AreaEditKind::Crop);
+}
+
+void Main_Form::mnuEraseBorder_Click()
+{
+    armAreaEdit(AreaEditKind::EraseBorder);
+}
+
+void Main_Form::mnuEraseArea_Click()
+{
+    armAreaEdit(AreaEditKind::EraseArea);
+}
+
+void Main_Form::armAreaEdit(AreaEditKind which)
+{
+    const bool crop = which == AreaEditKind::Crop;
+    if (menus->button(QStringLiteral("Tools"))->isChecked()) {
+        MsgBox(crop ? QStringLiteral("Unable to crop this image, as annotations are active.\r\n"
+                                     "Please crop images first before applying annotations to them!")
+                    : QStringLiteral("Unable to erase border on this image, as annotations are active.\r\n"
+                                     "Please erase border first before applying annotations to them!"),
+               MsgBoxStyle::Critical);
+        return;
+    }
+    if (fraZDX->isVisibleTo(this)) {
+        MsgBox(crop ? QStringLiteral("Unable to crop this image, as indexing is active.\r\n"
+                                     "Please crop images first before starting indexing!")
+                    : QStringLiteral("Unable to erase border on this image, as indexing is active.\r\n"
+                                     "Please erase border first before starting indexing!"),
+               MsgBoxStyle::Critical);
+        return;
+    }
+    if (!isDocumentLoaded()) return;
+    SaveAnyChanges();
+    TrapQuietly([] { Globals_Code::CreateUndoFile(); });
+    mbAwaitingArea = true;
+    mbCropPending = which == AreaEditKind::Crop;
+    mbEraseBorderPending = which == AreaEditKind::EraseBorder;
+    mbEraseAreaPending = which == AreaEditKind::EraseArea;
+    setUndoEnabled(false);
+    setUndoAllEnabled(true);
+    doc.mbChanged = true;
+    doc.mbDocumentModified = true;
+}
+
+void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
+{
+    const QString proc = QStringLiteral("picImage_MouseUp");
+    mbAwaitingArea = false;
+    const Rules::AreaEdit edit = which == AreaEditKind::Crop          ? Rules::AreaEdit::Crop
+                                 : which == AreaEditKind::EraseBorder ? Rules::AreaEdit::EraseBorder
+                                                                      : Rules::AreaEdit::EraseArea;
+    step(proc, [&] {
+        PixImage page = picImageControl.copyImage();
+        if (!Rules::ApplyAreaEdit(page, edit, band)) {
+            Debug_Code::LogError(kModule, proc,
+                                 QStringLiteral("The area (%1, %2, %3 x %4) is not on the page; the page is "
+                                                "left as it was")
+                                     .arg(band.x())
+                                     .arg(band.y())
+                                     .arg(band.width())
+                                     .arg(band.height()));
+            return;
+        }
+        picImageControl.assignImage(page);
+        showEditedPage();
+        // A page that cannot be written back stays changed in the view (SaveChanges
+        // logged why), and the next save of the page tries again.
+        SaveChanges();
+    });
+}
+
+// ---- Scale To Grey ----
+
+void Main_Form::mnuScaleToGrey_Click()
+{
+    const QString proc = QStringLiteral("mnuScaleToGrey_Click");
+    const MainFormSupport::HourglassScope hourglass(*this);
+    step(proc, [&] { menus->mnuScaleToGrey->setChecked(!menus->mnuScaleToGrey->isChecked()); });
+    step(proc, [&] { picImage->setScaleToGrey(menus->mnuScaleToGrey->isChecked()); });
+    mbLastEditWasScaleToGrey = true;
+    mbLastEditWasNegative = false;
+    step(proc, [&] { setUndoEnabled(true); });
+}
+
+// ---- turning the page ----
+
+void Main_Form::mnuRotate_Click(int index)
+{
+    // 4 ("Using Line") is not offered.
+    if (index < 0 || index > 3) return;
+    SaveAnyChanges();
+    TrapQuietly([] { Globals_Code::CreateUndoFile(); });
+    RotatePage(Rules::RotateItemAngle(index));
+}
+
+void Main_Form::RotatePage(double angle)
+{
+    const QString proc = QStringLiteral("RotatePage");
+    const MainFormSupport::HourglassScope hourglass(*this);
+    if (angle == 0) {
+        bool cancelled = true;
+        step(proc, [&] {
+            Rotate_Dialog dialog(this);
+            dialog.Show();
+            cancelled = dialog.UserCancelled();
+            if (!cancelled) angle = dialog.Rotation();
+        });
+        if (cancelled) return;
+    }
+    editPageInView(proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); });
+    step(proc, [&] {
+        if (picImageControl.width() > picImageControl.height()) mnuZoomPercentage_Click(kZoomFitToWidth);
+    });
+    step(proc, [&] { EnableSaveControls(); });
+    mbLastEditWasNegative = false;
+    mbLastEditWasScaleToGrey = false;
+    step(proc, [&] {
+        setUndoAllEnabled(true);
+        setUndoEnabled(true);
+    });
+    doc.mbChanged = true;
+    doc.mbDocumentModified = true;
+}
+
+// ---- undo ----
+
+void Main_Form::mnuUndo_Click()
+{
+    const QString proc = QStringLiteral("mnuUndo_Click");
+    const MainFormSupport::HourglassScope hourglass(*this);
+    step(proc, [&] { setUndoEnabled(false); });
+    if (mbLastEditWasScaleToGrey) {
+        step(proc, [&] {
+            mnuScaleToGrey_Click();
+            setUndoEnabled(false);
+        });
+    } else {
+        step(proc, [&] {
+            if (picImageControl.undo()) showEditedPage();
+        });
+        // Only the negation is taken back; the check mark of "Negative" follows the page.
+        if (mbLastEditWasNegative) {
+            mbLastEditWasNegative = false;
+            step(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
+        }
+        // The annotations kept aside before the edit come back here once the page view
+        // has annotation layers.
+    }
+    step(proc, [&] { setUndoEnabled(false); });
+    doc.mbChanged = true;
+    doc.mbDocumentModified = true;
+    step(proc, [&] { EnableSaveControls(); });
+}
+
+void Main_Form::mnuUndoAll_Click()
+{
+    mbPageEditRunning = true;
+    doc.ManualSeparatorPages = false;
+    setEnabled(false);
+    SetMousePointerToHourglass();
+    QAction* tools = menus->button(QStringLiteral("Tools"));
+    const bool toolsEnabled = tools->isEnabled();
+    // The annotation palette and the layers window are closed here once they exist.
+    tools->setChecked(false);
+    const bool zoomMode = mbZoomMode;
+    mbZoomMode = false;
+    tools->setEnabled(false);
+
+    bool reloaded = false;
+    TrapQuietly([&] {
+        UserSettings_Class& user = RequireUserSettings();
+        const QString undo = user.UndoFilePath();
+        if (!FileSystem::FileExists(undo)) {
+            setUndoAllEnabled(false);
+            return;
+        }
+        // A copy that fails leaves the working file as it was (and is logged).
+        if (!Common_Functions::CopyFileOver(undo, user.TempFilePath(0))) return;
+        reloaded = true;
+        gxLoadImageFile(user.TempFilePath(0), doc.mcBatchName, 1, false, false);
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        if (job && job->EnableMarkupToolsDuringProfiling()) {
+            tools->setChecked(true);
+            doc.IsBusy = false;
+            tbrToolbar_ButtonClick(QStringLiteral("Tools"));
+        }
+    });
+    // Nothing reloaded: the document is as it was, and so is its "Tools" button.
+    if (!reloaded) tools->setEnabled(toolsEnabled);
+    mbZoomMode = zoomMode;
+    // The list of files written for the document is emptied here once output keeps one.
+    setEnabled(true);
+    SetMousePointerToCross(ScreenPointer::Default);
+    mbPageEditRunning = false;
+}

@@ -161,12 +161,15 @@ void Main_Form::finishBand(const QRect& band)
     case Rules::BandAction::Crop:
         // Crop and erase change the page: page editing arms these and carries them out.
         mbCropPending = false;
+        completeAreaEdit(AreaEditKind::Crop, band);
         break;
     case Rules::BandAction::EraseBorder:
         mbEraseBorderPending = false;
+        completeAreaEdit(AreaEditKind::EraseBorder, band);
         break;
     case Rules::BandAction::EraseArea:
         mbEraseAreaPending = false;
+        completeAreaEdit(AreaEditKind::EraseArea, band);
         break;
     case Rules::BandAction::CopyArea:
         copyBandToClipboard(band);

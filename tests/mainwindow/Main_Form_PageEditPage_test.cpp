@@ -1,0 +1,672 @@
+// Page editing on the page in view: the page popup's edits with their one level of undo,
+// Negative and Scale To Grey, turning the page, the area edits a band completes, Remove
+// Border, and Undo All from the undo file.
+
+#include "capture/CleanUp_Code.h"
+#include "forms/Rotate_Dialog.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormPageEditPageRules.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/PageView.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "support/MainFormTestBase.h"
+#include "support/TestPages.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QPainter>
+
+#include <deque>
+#include <functional>
+
+namespace PER = Main_FormPageEditPageRules;
+
+namespace {
+
+// Pages compared pixel by pixel, with their size and depth.
+bool pageEditSame(const PixImage& a, const PixImage& b)
+{
+    return a.width() == b.width() && a.height() == b.height() && a.bitsPerPixel() == b.bitsPerPixel() &&
+           TestPages::pixels(a) == TestPages::pixels(b);
+}
+
+// A bitonal page of text over its whole height with some specks (single pixels and 2 x 2
+// spots) in its margins, at dpi.
+PixImage pageEditTextPage(int width, int height, double dpi = TestPages::kDpi)
+{
+    QImage canvas = TestPages::canvas(width, height);
+    TestPages::paintText(canvas, QRect(40, 40, width - 80, height - 80));
+    QPainter painter(&canvas);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int i = 0; i < 6; ++i) {
+        painter.drawRect(QRect(10 + 50 * i, 15, 1, 1));
+        painter.drawRect(QRect(12 + 50 * i, height - 20, 2, 2));
+    }
+    painter.end();
+    return TestPages::page(canvas, 1, dpi);
+}
+
+// A bitonal page with text only in the top or the bottom half (or both), white elsewhere.
+PixImage pageEditHalfPage(bool topText, bool bottomText, int width = 600, int height = 800)
+{
+    QImage canvas = TestPages::canvas(width, height);
+    if (topText) TestPages::paintText(canvas, QRect(40, 40, width - 80, height / 2 - 80));
+    if (bottomText) TestPages::paintText(canvas, QRect(40, height / 2 + 40, width - 80, height / 2 - 80));
+    return TestPages::page(canvas, 1);
+}
+
+// The pixels of a page's area, as RGB32.
+QImage pageEditArea(const PixImage& page, const QRect& area)
+{
+    return TestPages::pixels(page).copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+bool pageEditAllWhite(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(PageEditRules, TheRemoveBorderAnswer)
+{
+    using K = PER::BorderAnswer::Kind;
+    const QString whole = QStringLiteral("Please enter a whole numeric value only");
+    const QString large = QStringLiteral("Error: Value is too large, try a smaller numnber!");
+    const struct
+    {
+        const char* answer;
+        K kind;
+        int value;
+        QString message;
+    } cases[] = {
+        {"", K::Cancel, 0, {}},
+        {"   ", K::Cancel, 0, {}},
+        {" 10 ", K::Accept, 10, {}},
+        {"0", K::Accept, 0, {}},
+        {"-3", K::Accept, -3, {}},
+        {"-2", K::Accept, -2, {}},
+        {"600", K::Accept, 600, {}}, // the smaller side itself
+        {"601", K::AskAgain, 0, large},
+        {"99999999999", K::AskAgain, 0, large},
+        {"-4", K::AskAgain, 0, {}}, // silently
+        {"-99999999999", K::AskAgain, 0, {}},
+        {"abc", K::AskAgain, 0, whole},
+        {"2.5", K::AskAgain, 0, whole},
+    };
+    for (const auto& c : cases) {
+        const PER::BorderAnswer a = PER::CheckBorderAnswer(QString::fromLatin1(c.answer), 600, 800);
+        EXPECT_EQ(a.kind, c.kind) << c.answer;
+        if (a.kind == K::Accept) {
+            EXPECT_EQ(a.value, c.value) << c.answer;
+        }
+        EXPECT_EQ(a.message, c.message) << c.answer;
+        EXPECT_EQ(a.title, c.message == whole ? QStringLiteral("Invalid value") : QString()) << c.answer;
+    }
+}
+
+// -2 takes away only a blank half, whichever it is; -1 the bottom half when it is black.
+TEST(PageEditRules, RemoveBorderByHalves)
+{
+    QImage blackBottom = TestPages::canvas(600, 800);
+    QPainter(&blackBottom).fillRect(QRect(0, 400, 600, 400), Qt::black);
+    const struct
+    {
+        const char* name;
+        PixImage page;
+        int n;
+        QRect kept; // of the page before
+    } cases[] = {
+        {"-2 text above, blank below: the top half stays", pageEditHalfPage(true, false), -2,
+         QRect(0, 0, 600, 400)},
+        {"-2 blank above, text below: the bottom half stays", pageEditHalfPage(false, true), -2,
+         QRect(0, 400, 600, 400)},
+        {"-2 text in both halves: the page stays whole", pageEditHalfPage(true, true), -2,
+         QRect(0, 0, 600, 800)},
+        // 200 dpi: 1/12 inch is 16.67 pixels, so the top part is R(400 - 16.67) = 383 high.
+        {"-1 black below: the top part stays, short of the middle", TestPages::page(blackBottom, 1), -1,
+         QRect(0, 0, 600, 383)},
+        {"-1 text below: the page stays whole", pageEditHalfPage(false, true), -1, QRect(0, 0, 600, 800)},
+    };
+    for (const auto& c : cases) {
+        PixImage page = c.page;
+        ASSERT_TRUE(PER::RemoveBorder(page, c.n, 9990)) << c.name;
+        EXPECT_EQ(QSize(page.width(), page.height()), c.kept.size()) << c.name;
+        EXPECT_EQ(TestPages::pixels(page).convertToFormat(QImage::Format_RGB32), pageEditArea(c.page, c.kept))
+            << c.name;
+    }
+}
+
+TEST(PageEditRules, RemoveBorderByPixelsAndAutomatically)
+{
+    const PixImage text = pageEditTextPage(1000, 1400);
+    PixImage page = text;
+    ASSERT_TRUE(PER::RemoveBorder(page, 10, 9990));
+    EXPECT_EQ(QSize(page.width(), page.height()), QSize(979, 1379));
+    EXPECT_EQ(TestPages::pixels(page).convertToFormat(QImage::Format_RGB32),
+              pageEditArea(text, QRect(10, 10, 979, 1379)));
+
+    // A dark scanner edge along the left goes with 0; -3 cuts a tenth of an inch first.
+    QImage canvas = TestPages::canvas(600, 800);
+    TestPages::paintText(canvas, QRect(100, 100, 400, 600));
+    QPainter(&canvas).fillRect(QRect(0, 0, 30, 800), Qt::black);
+    const PixImage edged = TestPages::page(canvas, 1);
+    PixImage automatic = edged;
+    ASSERT_TRUE(PER::RemoveBorder(automatic, 0, 9990));
+    EXPECT_LE(automatic.width(), 600 - 30);
+    int darkInFirstColumn = 0;
+    for (int y = 0; y < automatic.height(); ++y)
+        darkInFirstColumn += TestPages::isBlack(automatic, 0, y) ? 1 : 0;
+    EXPECT_LT(darkInFirstColumn, automatic.height() / 2) << "the dark edge is gone";
+    PixImage aggressive = edged;
+    ASSERT_TRUE(PER::RemoveBorder(aggressive, -3, 9990));
+    EXPECT_LE(aggressive.width(), automatic.width());
+
+    // A margin larger than the page is refused and the page left as it was.
+    PixImage small = pageEditHalfPage(true, false, 40, 40);
+    const PixImage before = small;
+    EXPECT_FALSE(PER::RemoveBorder(small, 20, 9990));
+    EXPECT_TRUE(pageEditSame(small, before));
+}
+
+class PageEditPageTest : public MainFormTestBase
+{
+protected:
+    PageEditPageTest() : MainFormTestBase(MsgBoxResult::OK) {}
+
+    // Answers of the modal windows, in order; then they are cancelled.
+    std::deque<std::function<int(QWidget&)>> modalAnswers;
+    int answerModal(QWidget& window) override
+    {
+        if (modalAnswers.empty()) return int(QDialog::Rejected);
+        auto answer = std::move(modalAnswers.front());
+        modalAnswers.pop_front();
+        return answer(window);
+    }
+    // The next question with one line of text gets this answer (empty: Cancel).
+    void answerText(const QString& text)
+    {
+        modalAnswers.push_back([text](QWidget& window) {
+            auto* box = qobject_cast<QInputDialog*>(&window);
+            EXPECT_NE(box, nullptr) << window.objectName().toStdString();
+            if (!box || text.isEmpty()) return int(QDialog::Rejected);
+            box->setTextValue(text);
+            return int(QDialog::Accepted);
+        });
+    }
+    // The next "Rotate" dialog gets this angle typed, or is cancelled.
+    void answerRotate(const QString& angle, bool cancel = false)
+    {
+        modalAnswers.push_back([angle, cancel](QWidget& window) {
+            auto* dialog = qobject_cast<Rotate_Dialog*>(&window);
+            EXPECT_NE(dialog, nullptr) << window.objectName().toStdString();
+            if (!dialog) return int(QDialog::Rejected);
+            dialog->Rotation_TextBox->setText(angle);
+            (cancel ? dialog->Cancel_Button : dialog->Rotate_Button)->click();
+            return dialog->result();
+        });
+    }
+
+    // Writes the pages as one TIFF file and loads it as the working document.
+    void loadPages(const QList<PixImage>& pages)
+    {
+        const QString path = tmp.file(QStringLiteral("pages.tif"));
+        ImageFiles::SaveOptions options;
+        for (const PixImage& p : pages) {
+            ASSERT_TRUE(ImageFiles::writePage(path, p, {}, options));
+            options.append = true;
+        }
+        form->gxLoadImageFile(path);
+        ASSERT_TRUE(form->isDocumentLoaded());
+        ASSERT_EQ(form->doc.mnLastSelectedThumb, 0);
+    }
+    PixImage viewPage() const { return form->picImageControl.image(); }
+    PixImage thumbnail() const { return form->picThumb[0]->image(); }
+    PixImage filePage(const QString& file, int page) const
+    {
+        PixImage image;
+        EXPECT_TRUE(ImageFiles::readPage(file, page, &image, nullptr));
+        return image;
+    }
+    QString undoFile() const { return RequireUserSettings().UndoFilePath(); }
+    QByteArray fileBytes(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Both the menu item and the toolbar button.
+    bool undoEnabled() const
+    {
+        const bool item = Main_FormMenus::itemEnabled(form->menus->mnuUndo);
+        EXPECT_EQ(Main_FormMenus::itemEnabled(form->menus->button(QStringLiteral("Undo"))), item);
+        return item;
+    }
+    bool undoAllEnabled() const
+    {
+        const bool item = Main_FormMenus::itemEnabled(form->menus->mnuUndoAll);
+        EXPECT_EQ(Main_FormMenus::itemEnabled(form->menus->button(QStringLiteral("UndoAll"))), item);
+        return item;
+    }
+    void setUndoStates(bool undo, bool undoAll)
+    {
+        form->menus->mnuUndo->setEnabled(undo);
+        form->menus->button(QStringLiteral("Undo"))->setEnabled(undo);
+        form->menus->mnuUndoAll->setEnabled(undoAll);
+        form->menus->button(QStringLiteral("UndoAll"))->setEnabled(undoAll);
+    }
+    // A band dragged on the page view from one page pixel to another.
+    void dragBand(QPoint from, QPoint to)
+    {
+        form->picImage_MouseDown(Qt::LeftButton, {}, QPointF(from));
+        form->picImage_MouseMove(Qt::LeftButton, {}, QPointF(to));
+        form->picImage_MouseUp(Qt::LeftButton, {}, QPointF(to));
+    }
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const MsgBoxRequest& r : boxes.requests())
+            list << r.prompt;
+        return list;
+    }
+};
+
+// Each popup edit changes the page in view and its thumbnail, turns Undo on and Undo All
+// off, marks the page changed; Undo then gives back exactly the page before.
+TEST_F(PageEditPageTest, EachEditChangesThePageAndUndoGivesItBack)
+{
+    PixImage skewed = pageEditTextPage(800, 1000);
+    ASSERT_TRUE(ImageOps::rotate(skewed, 3));
+    const struct
+    {
+        const char* name;
+        QAction* Main_FormMenus::*item;
+        PixImage page;
+        std::function<bool(PixImage&)> op;
+    } cases[] = {
+        {"Mirror", &Main_FormMenus::mnuMirror, pageEditTextPage(600, 800), ImageOps::mirror},
+        {"Negative", &Main_FormMenus::mnuInvert, pageEditTextPage(600, 800), ImageOps::negate},
+        {"Despeckle Fine", &Main_FormMenus::mnuDespeckle, pageEditTextPage(600, 800),
+         [](PixImage& p) { return ImageOps::despeckle(p, 1); }},
+        {"Despeckle Rough", &Main_FormMenus::mnuDespeckleRough, pageEditTextPage(600, 800),
+         [](PixImage& p) { return ImageOps::despeckle(p, 3); }},
+        {"Deskew", &Main_FormMenus::mnuDeskew, skewed,
+         [](PixImage& p) { return CleanUp_Code::DeskewPage(p, 0, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPages({c.page, pageEditTextPage(500, 700)});
+        const PixImage before = viewPage();
+        const PixImage thumbBefore = thumbnail();
+        const QByteArray workingBefore = fileBytes(form->doc.mcFileName);
+        PixImage expected = before;
+        ASSERT_TRUE(c.op(expected));
+        ASSERT_FALSE(pageEditSame(expected, before)) << "the fixture shows no change";
+        setUndoStates(false, true);
+        form->doc.mbChanged = false;
+        form->doc.mbDocumentModified = false;
+
+        (form->menus->*c.item)->trigger();
+        EXPECT_TRUE(pageEditSame(viewPage(), expected));
+        EXPECT_TRUE(pageEditSame(form->picImage->image(), expected)) << "the view shows the page";
+        EXPECT_FALSE(pageEditSame(thumbnail(), thumbBefore)) << "the selected thumbnail follows";
+        EXPECT_TRUE(undoEnabled());
+        EXPECT_FALSE(undoAllEnabled());
+        EXPECT_TRUE(form->doc.mbChanged);
+        EXPECT_TRUE(form->doc.mbDocumentModified);
+        EXPECT_EQ(fileBytes(form->doc.mcFileName), workingBefore) << "only the view changes";
+        EXPECT_EQ(StatusDisplay_Form::loaded(), nullptr);
+
+        form->menus->mnuUndo->trigger();
+        EXPECT_TRUE(pageEditSame(viewPage(), before));
+        EXPECT_TRUE(pageEditSame(thumbnail(), thumbBefore));
+        EXPECT_FALSE(undoEnabled()) << "one level of undo";
+        EXPECT_FALSE(form->menus->mnuInvert->isChecked());
+        EXPECT_TRUE(boxes.requests().isEmpty());
+    }
+}
+
+TEST_F(PageEditPageTest, DeskewOnAColourPageChangesNothingButStillMarksIt)
+{
+    PixImage colour = TestPages::page(TestPages::canvas(300, 400), 24);
+    loadPages({colour});
+    const PixImage before = viewPage();
+    form->mnuDeskew_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+    EXPECT_TRUE(undoEnabled());
+    EXPECT_TRUE(form->doc.mbChanged);
+}
+
+TEST_F(PageEditPageTest, UndoAfterNegativeTakesBackOnlyTheNegation)
+{
+    loadPages({pageEditTextPage(600, 800), pageEditTextPage(500, 700)});
+    const PixImage original = viewPage();
+    Globals_Code::CreateUndoFile();
+    form->mnuMirror_Click();
+    const PixImage mirrored = viewPage();
+    form->mnuInvert_Click();
+    EXPECT_TRUE(form->menus->mnuInvert->isChecked());
+    EXPECT_TRUE(form->mbLastEditWasNegative);
+    EXPECT_FALSE(form->mbPageEditRunning);
+
+    form->mnuUndo_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), mirrored)) << "the mirror made before stays";
+    EXPECT_FALSE(pageEditSame(viewPage(), original));
+    EXPECT_FALSE(form->menus->mnuInvert->isChecked()) << "the check mark follows the page";
+    EXPECT_FALSE(form->mbLastEditWasNegative);
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_EQ(form->doc.mnViewedPage, 1);
+
+    // A second Negative checks the item again and negates again; two in a row uncheck it.
+    form->mnuInvert_Click();
+    form->mnuInvert_Click();
+    EXPECT_FALSE(form->menus->mnuInvert->isChecked());
+    EXPECT_TRUE(pageEditSame(viewPage(), mirrored));
+}
+
+TEST_F(PageEditPageTest, ScaleToGreyChangesTheDisplayOnlyAndUndoTogglesItBack)
+{
+    loadPages({pageEditTextPage(600, 800)});
+    const PixImage before = viewPage();
+    const QByteArray working = fileBytes(form->doc.mcFileName);
+    ASSERT_TRUE(form->menus->mnuScaleToGrey->isChecked());
+    ASSERT_TRUE(form->picImage->scaleToGrey());
+    setUndoStates(false, true);
+
+    form->menus->mnuScaleToGrey->trigger();
+    EXPECT_FALSE(form->menus->mnuScaleToGrey->isChecked());
+    EXPECT_FALSE(form->picImage->scaleToGrey());
+    EXPECT_TRUE(form->mbLastEditWasScaleToGrey);
+    EXPECT_TRUE(undoEnabled());
+    EXPECT_TRUE(undoAllEnabled()) << "Undo All stays as it was";
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+
+    form->mnuUndo_Click();
+    EXPECT_TRUE(form->menus->mnuScaleToGrey->isChecked());
+    EXPECT_TRUE(form->picImage->scaleToGrey());
+    EXPECT_FALSE(undoEnabled()) << "no second Undo";
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+    EXPECT_EQ(fileBytes(form->doc.mcFileName), working);
+
+    // Twice in a row returns the view to its former display.
+    form->mnuScaleToGrey_Click();
+    form->mnuScaleToGrey_Click();
+    EXPECT_TRUE(form->picImage->scaleToGrey());
+}
+
+TEST_F(PageEditPageTest, UndoAllReloadsTheUndoFileAndKeepsIt)
+{
+    const PixImage first = pageEditTextPage(600, 800);
+    const PixImage second = pageEditTextPage(500, 700);
+    loadPages({first, second});
+    // Turning the page writes the undo file from the working file first.
+    form->mnuRotate_Click(0);
+    ASSERT_TRUE(QFileInfo::exists(undoFile()));
+    const QByteArray undoBytes = fileBytes(undoFile());
+    form->SaveAnyChanges();
+    ASSERT_FALSE(pageEditSame(filePage(form->doc.mcFileName, 1), first));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form->mnuUndoAll_Click();
+        EXPECT_TRUE(pageEditSame(filePage(form->doc.mcFileName, 1), first));
+        EXPECT_TRUE(pageEditSame(filePage(form->doc.mcFileName, 2), second));
+        EXPECT_TRUE(pageEditSame(viewPage(), first));
+        EXPECT_EQ(fileBytes(undoFile()), undoBytes) << "the undo file stays for the next Undo All";
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_FALSE(form->mbPageEditRunning);
+        EXPECT_TRUE(form->mbZoomMode);
+        // Change the page again and write it into the working file.
+        form->mnuMirror_Click();
+        form->SaveAnyChanges();
+        ASSERT_FALSE(pageEditSame(filePage(form->doc.mcFileName, 1), first));
+    }
+}
+
+TEST_F(PageEditPageTest, UndoAllWithoutAnUndoFileDisablesItselfAndChangesNothing)
+{
+    loadPages({pageEditTextPage(600, 800)});
+    QFile::remove(undoFile());
+    form->mnuMirror_Click();
+    form->SaveAnyChanges();
+    const QByteArray working = fileBytes(form->doc.mcFileName);
+    const PixImage view = viewPage();
+    QAction* tools = form->menus->button(QStringLiteral("Tools"));
+    const bool toolsEnabled = tools->isEnabled();
+    setUndoStates(false, true);
+
+    form->menus->button(QStringLiteral("UndoAll"))->trigger();
+    EXPECT_FALSE(undoAllEnabled());
+    EXPECT_EQ(fileBytes(form->doc.mcFileName), working);
+    EXPECT_TRUE(pageEditSame(viewPage(), view));
+    EXPECT_EQ(tools->isEnabled(), toolsEnabled) << "nothing was reloaded: the Tools button is as it was";
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_FALSE(form->mbPageEditRunning);
+}
+
+// "-90" turns the page by +90 as the image control counts turns, "+90" by -90.
+TEST_F(PageEditPageTest, RotationItemsTurnThePageAndALandscapeResultFitsTheWidth)
+{
+    const struct
+    {
+        int item;
+        double angle;
+        bool landscape;
+    } cases[] = {{0, 90, true}, {1, -90, true}, {2, 180, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        loadPages({pageEditTextPage(600, 800), pageEditTextPage(500, 700)});
+        form->mnuZoomPercentage_Click(3); // 100 %
+        const QByteArray working = fileBytes(form->doc.mcFileName);
+        PixImage expected = viewPage();
+        ASSERT_TRUE(ImageOps::rotate(expected, c.angle));
+        setUndoStates(false, false);
+
+        form->menus->mnuRotate[c.item]->trigger();
+        EXPECT_TRUE(pageEditSame(viewPage(), expected));
+        EXPECT_EQ(form->picImage->fitMode() == PageView::FitMode::Width, c.landscape);
+        EXPECT_EQ(thumbnail().width() > thumbnail().height(), c.landscape);
+        EXPECT_TRUE(undoEnabled());
+        EXPECT_TRUE(undoAllEnabled());
+        EXPECT_TRUE(form->doc.mbChanged);
+        EXPECT_EQ(fileBytes(undoFile()), working) << "the undo file holds the document before the turn";
+
+        form->mnuUndo_Click();
+        EXPECT_TRUE(pageEditSame(viewPage(), filePage(form->doc.mcFileName, 1)));
+    }
+}
+
+TEST_F(PageEditPageTest, OtherAsksTheAngleAndTurnsByItsReverse)
+{
+    loadPages({pageEditTextPage(600, 800)});
+    const PixImage before = viewPage();
+    PixImage expected = before;
+    ASSERT_TRUE(ImageOps::rotate(expected, -2.5));
+    PixImage wrongWay = before;
+    ASSERT_TRUE(ImageOps::rotate(wrongWay, 2.5));
+    ASSERT_FALSE(pageEditSame(expected, wrongWay));
+
+    answerRotate(QStringLiteral("2.5"));
+    form->menus->mnuRotate[3]->trigger();
+    EXPECT_TRUE(modalAnswers.empty());
+    EXPECT_TRUE(pageEditSame(viewPage(), expected));
+    EXPECT_TRUE(undoEnabled());
+
+    // Cancelled: the page stays as it is.
+    form->mnuUndo_Click();
+    setUndoStates(false, false);
+    answerRotate(QStringLiteral("1"), true);
+    form->mnuRotate_Click(3);
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_FALSE(form->menus->mnuRotate[4]->isVisible()) << "\"Using Line\" is not offered";
+}
+
+TEST_F(PageEditPageTest, AreaEditsAreRefusedWhileAnnotatingOrIndexing)
+{
+    const QString cropAnnotating =
+        QStringLiteral("Unable to crop this image, as annotations are active.\r\n"
+                       "Please crop images first before applying annotations to them!");
+    const QString eraseAnnotating =
+        QStringLiteral("Unable to erase border on this image, as annotations are active.\r\n"
+                       "Please erase border first before applying annotations to them!");
+    const QString cropIndexing = QStringLiteral("Unable to crop this image, as indexing is active.\r\n"
+                                                "Please crop images first before starting indexing!");
+    const QString eraseIndexing =
+        QStringLiteral("Unable to erase border on this image, as indexing is active.\r\n"
+                       "Please erase border first before starting indexing!");
+    loadPages({pageEditTextPage(600, 800)});
+    const struct
+    {
+        QAction* Main_FormMenus::*item;
+        bool annotating;
+        QString message;
+    } cases[] = {
+        {&Main_FormMenus::mnuCrop, true, cropAnnotating},
+        {&Main_FormMenus::mnuEraseBorder, true, eraseAnnotating},
+        {&Main_FormMenus::mnuEraseArea, true, eraseAnnotating},
+        {&Main_FormMenus::mnuCrop, false, cropIndexing},
+        {&Main_FormMenus::mnuEraseBorder, false, eraseIndexing},
+        {&Main_FormMenus::mnuEraseArea, false, eraseIndexing},
+    };
+    QFile::remove(undoFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        form->menus->button(QStringLiteral("Tools"))->setChecked(c.annotating);
+        form->fraZDX->setVisible(!c.annotating);
+        const qsizetype asked = boxes.requests().size();
+        (form->menus->*c.item)->trigger();
+        ASSERT_EQ(boxes.requests().size(), asked + 1);
+        EXPECT_EQ(boxes.requests().last().prompt, c.message);
+        EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Critical);
+        EXPECT_FALSE(form->mbAwaitingArea || form->mbCropPending || form->mbEraseBorderPending ||
+                     form->mbEraseAreaPending);
+        EXPECT_FALSE(QFileInfo::exists(undoFile()));
+    }
+}
+
+// Armed, the next band crops to it, whitens all outside it, or whitens it; the page keeps
+// its resolution and is written back into the working file.
+TEST_F(PageEditPageTest, AnArmedAreaEditIsCompletedByTheNextBand)
+{
+    const QRect band(100, 150, 200, 300);
+    const struct
+    {
+        const char* name;
+        QAction* Main_FormMenus::*item;
+        bool Main_Form::*pending;
+    } cases[] = {
+        {"Crop Border", &Main_FormMenus::mnuCrop, &Main_Form::mbCropPending},
+        {"Erase Border", &Main_FormMenus::mnuEraseBorder, &Main_Form::mbEraseBorderPending},
+        {"Erase Area", &Main_FormMenus::mnuEraseArea, &Main_Form::mbEraseAreaPending},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPages({pageEditTextPage(600, 800, 300), pageEditTextPage(500, 700)});
+        const PixImage before = viewPage();
+        const QByteArray working = fileBytes(form->doc.mcFileName);
+        setUndoStates(true, false);
+
+        (form->menus->*c.item)->trigger();
+        EXPECT_TRUE(form->mbAwaitingArea);
+        EXPECT_TRUE((*form).*c.pending);
+        EXPECT_FALSE(undoEnabled());
+        EXPECT_TRUE(undoAllEnabled());
+        EXPECT_TRUE(form->doc.mbChanged);
+        EXPECT_EQ(fileBytes(undoFile()), working);
+        EXPECT_TRUE(pageEditSame(viewPage(), before)) << "nothing changes before the band";
+
+        dragBand(band.topLeft(), band.bottomRight() + QPoint(1, 1));
+        EXPECT_FALSE(form->mbAwaitingArea);
+        EXPECT_FALSE((*form).*c.pending);
+        const PixImage after = viewPage();
+        EXPECT_DOUBLE_EQ(after.xResolution(), 300);
+        EXPECT_DOUBLE_EQ(after.yResolution(), 300);
+        if (c.pending == &Main_Form::mbCropPending) {
+            EXPECT_EQ(QSize(after.width(), after.height()), band.size());
+            EXPECT_EQ(pageEditArea(after, QRect(QPoint(0, 0), band.size())), pageEditArea(before, band));
+        } else {
+            ASSERT_EQ(QSize(after.width(), after.height()), QSize(600, 800));
+            QImage inside = pageEditArea(after, band);
+            QImage outside = TestPages::pixels(after).convertToFormat(QImage::Format_RGB32);
+            QPainter(&outside).fillRect(band, Qt::white);
+            QImage outsideBefore = TestPages::pixels(before).convertToFormat(QImage::Format_RGB32);
+            QPainter(&outsideBefore).fillRect(band, Qt::white);
+            if (c.pending == &Main_Form::mbEraseBorderPending) {
+                EXPECT_EQ(inside, pageEditArea(before, band));
+                EXPECT_TRUE(pageEditAllWhite(outside));
+            } else {
+                EXPECT_TRUE(pageEditAllWhite(inside));
+                EXPECT_EQ(outside, outsideBefore);
+            }
+        }
+        EXPECT_TRUE(pageEditSame(filePage(form->doc.mcFileName, 1), after)) << "written back";
+        EXPECT_EQ(ImageFiles::pageCount(form->doc.mcFileName), 2);
+        EXPECT_TRUE(pageEditSame(form->picImage->image(), after));
+    }
+}
+
+TEST_F(PageEditPageTest, RemoveBorderAsksAndCropsThePageAndItsThumbnail)
+{
+    loadPages({pageEditTextPage(1000, 1400), pageEditTextPage(500, 700)});
+    const PixImage before = viewPage();
+    setUndoStates(false, false);
+
+    // Wrong answers are asked again; an empty answer changes nothing.
+    answerText(QStringLiteral("abc"));
+    answerText(QStringLiteral("1001"));
+    answerText(QStringLiteral("-7"));
+    answerText(QString());
+    form->menus->mnuCropBorder->trigger();
+    EXPECT_TRUE(modalAnswers.empty());
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("Please enter a whole numeric value only"),
+                                      QStringLiteral("Error: Value is too large, try a smaller numnber!")}));
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_FALSE(form->doc.mbChanged);
+
+    answerText(QStringLiteral("10"));
+    form->mnuCropBorder_Click();
+    EXPECT_EQ(QSize(viewPage().width(), viewPage().height()), QSize(979, 1379));
+    EXPECT_EQ(RequireUserSettings().BorderPixelCrop(), 10);
+    EXPECT_TRUE(undoEnabled());
+    EXPECT_TRUE(undoAllEnabled()) << "Remove Border enables both";
+    EXPECT_NEAR(double(thumbnail().width()) / thumbnail().height(), 979.0 / 1379.0, 0.01);
+    EXPECT_EQ(StatusDisplay_Form::loaded(), nullptr);
+    form->mnuUndo_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+}
+
+// -2 takes away the blank half only: a page with its text in the bottom half keeps it.
+TEST_F(PageEditPageTest, RemoveBorderHalfPageWhiteKeepsTheTextHalf)
+{
+    const struct
+    {
+        const char* name;
+        bool topText, bottomText;
+        QRect kept;
+    } cases[] = {
+        {"text above", true, false, QRect(0, 0, 600, 400)},
+        {"text below", false, true, QRect(0, 400, 600, 400)},
+        {"text in both halves", true, true, QRect(0, 0, 600, 800)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPages({pageEditHalfPage(c.topText, c.bottomText)});
+        const PixImage before = viewPage();
+        answerText(QStringLiteral("-2"));
+        form->mnuCropBorder_Click();
+        const PixImage after = viewPage();
+        EXPECT_EQ(QSize(after.width(), after.height()), c.kept.size());
+        EXPECT_EQ(TestPages::pixels(after).convertToFormat(QImage::Format_RGB32),
+                  pageEditArea(before, c.kept));
+    }
+}
