@@ -314,6 +314,10 @@ TEST_F(ScanLayerSane, TheWindowKeepsRunningWhilePagesArrive)
 TEST_F(ScanLayerSane, CancelBetweenPagesStopsTheBatchAndTheNextBatchRuns)
 {
     ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    // Pages of at least 20 ms each, so that the scanner cannot run through the rest of the
+    // feeder before the cancel reaches it.
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 20000));
     bool cancelled = false;
     QObject::connect(control.get(), &TwainControl::PostScan, [&] {
         if (pages.size() == 5 && !cancelled) {
@@ -340,24 +344,111 @@ TEST_F(ScanLayerSane, CancelBetweenPagesStopsTheBatchAndTheNextBatchRuns)
     EXPECT_EQ(pages.size(), 10);
 }
 
-TEST_F(ScanLayerSane, CancelDuringAPageStopsItsTransfer)
+TEST_F(ScanLayerSane, TheScanFrameIsBroughtOntoTheBed)
 {
-    ASSERT_TRUE(control->SetCapability(ICAP_XRESOLUTION, 600));
-    ASSERT_TRUE(control->SetImageLayout({0, 0, 20, 20})); // brought onto the 200 mm bed
+    ASSERT_TRUE(control->SetImageLayout({0, 0, 20, 20})); // the bed is 200 mm
     TwainLayout layout;
     ASSERT_TRUE(control->ImageLayout(&layout));
     EXPECT_DOUBLE_EQ(layout.right, 20);
+    EXPECT_DOUBLE_EQ(layout.bottom, 20);
+}
+
+struct ScanLayerCancelCase
+{
+    const char* name;
+    int pixelType;
+    const char* option; // the kind of page, or nullptr for a plain grey page
+    int pageBits;
+    int width;
+    int height;
+};
+
+class ScanLayerSaneCancel : public ScanLayerSane, public ::testing::WithParamInterface<ScanLayerCancelCase>
+{
+};
+
+// The scanner's reader thread must not be stopped in the middle of a page: a cancelled
+// page is read to its end (all frames of a three-pass page, the unknown length of a hand
+// scanner's page) and thrown away, and the scanner is ready for the next batch.
+TEST_P(ScanLayerSaneCancel, CancelDuringAPageEndsTheBatchAndTheNextBatchScans)
+{
+    const ScanLayerCancelCase& c = GetParam();
+    ASSERT_TRUE(control->SetCapability(ICAP_PIXELTYPE, c.pixelType));
+    if (c.option) {
+        ASSERT_TRUE(control->SetDeviceOption(QString::fromLatin1(c.option), true));
+    }
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("test-picture"), QStringLiteral("Grid")));
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    ASSERT_TRUE(control->SetCapability(CAP_XFERCOUNT, 3));
+    // Slow pages, so that the cancel given with the first page meets the second one
+    // (already started when the first is handed over) in the middle of its transfer.
     ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit"), true));
-    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit-size"), 4096));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit-size"), 1024));
     ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
-    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 10000));
-    QTimer::singleShot(100, control.get(), [&] { control->Cancel(); });
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 50000));
+    const QMetaObject::Connection cancel =
+        QObject::connect(control.get(), &TwainControl::PostScan, [&] { control->Cancel(); });
+    QList<int> failures;
+    QObject::connect(control.get(), &TwainControl::AcquireFailed,
+                     [&](int number, int code, const QString&) { failures << number << code; });
     EXPECT_FALSE(control->Acquire());
-    EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_EQ(pages.size(), 1);
+    EXPECT_EQ(failures, (QList<int>{ErrorTwain, TWCC_SUCCESS}));
     EXPECT_EQ(control->ErrorNumber(), ErrorTwain);
+    EXPECT_FALSE(control->IsAcquiring());
+
+    QObject::disconnect(cancel);
+    pages.clear();
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), false));
+    ASSERT_TRUE(control->SetCapability(CAP_XFERCOUNT, 1));
+    ASSERT_TRUE(control->Acquire()) << control->ErrorText().toStdString();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].bitsPerPixel(), c.pageBits);
+    EXPECT_EQ(pages[0].width(), c.width);
+    EXPECT_EQ(pages[0].height(), c.height);
+    const QImage image = pages[0].toQImage().convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_GT(qGray(image.pixel(5, 5)), 192);
+    EXPECT_LT(qGray(image.pixel(150, 5)), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ScanLayerSaneCancel,
+    ::testing::Values(ScanLayerCancelCase{"Grey", TWPT_GRAY, nullptr, 8, 200, 100},
+                      ScanLayerCancelCase{"ThreePass", TWPT_RGB, "three-pass", 24, 200, 100},
+                      // a hand scanner's page is 110 x 170 mm
+                      ScanLayerCancelCase{"HandScanner", TWPT_GRAY, "hand-scanner", 8, 1100, 1700}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanLayerSane, ClosingTheControlDuringAPageLeavesTheScannerReady)
+{
+    // Ten slow pages: the batch is still running when the first page is in.
+    ASSERT_TRUE(control->SetCapability(CAP_FEEDERENABLED, 1));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-limit-size"), 1024));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay"), true));
+    ASSERT_TRUE(control->SetDeviceOption(QStringLiteral("read-delay-duration"), 50000));
+    ASSERT_TRUE(control->StartAcquire());
+    while (pages.isEmpty() && control->IsAcquiring())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(pages.isEmpty());
+    ASSERT_TRUE(control->IsAcquiring());
+    // A page is being read: the control goes, the scanner stays usable.
+    control.reset();
+
+    TwainControl next;
+    ASSERT_TRUE(next.LoadSources());
+    ASSERT_TRUE(next.SelectSourceByName(QStringLiteral("test:0")));
+    ASSERT_TRUE(next.OpenSession()) << next.ErrorText().toStdString();
+    ASSERT_TRUE(next.SetCapability(ICAP_XRESOLUTION, 254));
+    ASSERT_TRUE(next.SetCapability(ICAP_UNITS, TWUN_CENTIMETERS));
+    ASSERT_TRUE(next.SetImageLayout({0, 0, 2, 1}));
+    int delivered = 0;
+    QObject::connect(&next, &TwainControl::PostScan, [&](const PixImage& page) {
+        ++delivered;
+        EXPECT_EQ(page.width(), 200);
+    });
+    EXPECT_TRUE(next.Acquire()) << next.ErrorText().toStdString();
+    EXPECT_EQ(delivered, 1);
 }
 
 struct ScanLayerFailureCase

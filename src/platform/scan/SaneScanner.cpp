@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -9,13 +10,92 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
+#include <unistd.h>
+
 namespace {
 QMutex g_saneMutex;
 int g_saneUsers = 0;
+
+// Many SANE backends (the test backend among them, through sanei_thread) read a page in a
+// thread of their own that writes into a pipe, and stop that thread with an asynchronous
+// pthread_cancel when the page ends: in sane_cancel, and in the sane_read that returns the
+// page's last bytes. A thread cancelled while it is inside malloc or free (it allocates its
+// picture buffer at the start and frees it at the end) leaves the C library's lock taken
+// for good; the next allocation in that arena, or the program's exit, then waits for ever.
+// So a page is never cut off (a cancelled page is read to its end and thrown away), and
+// before any call that may stop the backend's thread the device waits until that thread
+// is blocked (on the full pipe, in a sleep) or gone. The backend's threads are the ones
+// that appeared during sane_start with the name of the calling thread, which they inherit.
+class ReaderThreads
+{
+public:
+    // Before sane_start: the threads there are now are not the backend's.
+    void noteBeforeStart()
+    {
+        m_known = tasks();
+        m_self = gettid();
+        m_name = threadFile(m_self, "comm");
+    }
+
+    // Waits (bounded) until no thread started by the backend is running.
+    void settle() const
+    {
+        if (m_self == 0) return;
+        QElapsedTimer clock;
+        clock.start();
+        while (running()) {
+            if (clock.elapsed() > 5000) {
+                qWarning(
+                    "SANE: the scanner's reader thread is still running after 5 s; ending the page anyway");
+                return;
+            }
+            QThread::usleep(200);
+        }
+    }
+
+private:
+    static std::vector<pid_t> tasks()
+    {
+        std::vector<pid_t> list;
+        if (DIR* dir = opendir("/proc/self/task")) {
+            while (const dirent* e = readdir(dir))
+                if (const int tid = std::atoi(e->d_name); tid > 0) list.push_back(tid);
+            closedir(dir);
+        }
+        return list;
+    }
+    static QByteArray threadFile(pid_t tid, const char* name)
+    {
+        QFile f(QStringLiteral("/proc/self/task/%1/%2").arg(tid).arg(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool running() const
+    {
+        for (const pid_t tid : tasks()) {
+            if (tid == m_self || std::find(m_known.begin(), m_known.end(), tid) != m_known.end()) continue;
+            if (threadFile(tid, "comm") != m_name) continue;
+            // "tid (name) S ...": the state follows the name's closing bracket.
+            const QByteArray stat = threadFile(tid, "stat");
+            const qsizetype bracket = stat.lastIndexOf(')');
+            const char state = bracket >= 0 && bracket + 2 < stat.size() ? stat.at(bracket + 2) : 'X';
+            if (state == 'R' || state == 'D') return true;
+        }
+        return false;
+    }
+
+    std::vector<pid_t> m_known;
+    pid_t m_self = 0;
+    QByteArray m_name;
+};
 
 ScanStatus toStatus(SANE_Status s)
 {
@@ -28,6 +108,7 @@ public:
     SaneDevice(SANE_Handle handle, QString name) : m_handle(handle), m_name(std::move(name)) {}
     ~SaneDevice() override
     {
+        m_readers.settle();
         sane_cancel(m_handle);
         sane_close(m_handle);
     }
@@ -132,14 +213,20 @@ public:
         return ScanStatus::Good;
     }
 
-    ScanStatus startPage() override { return toStatus(sane_start(m_handle)); }
+    ScanStatus startPage() override
+    {
+        m_readers.noteBeforeStart();
+        return toStatus(sane_start(m_handle));
+    }
 
     ScanStatus readPage(PixImage* page, const std::atomic_bool& cancelled) override
     {
         // One frame (grey or RGB), or three (red, green and blue) from a three-pass scanner.
+        // Once cancelled, the page's frames are still read to their end, their data dropped.
         QByteArray planes[3];
         SANE_Parameters planeParams{};
         int planeLines = 0;
+        bool dropping = false;
         for (;;) {
             SANE_Parameters p{};
             SANE_Status s = sane_get_parameters(m_handle, &p);
@@ -153,8 +240,15 @@ public:
                 p.bytes_per_line <= 0)
                 return ScanStatus::Unsupported;
             QByteArray data;
-            const ScanStatus r = readFrame(p, &data, cancelled);
+            const ScanStatus r = readFrame(p, &data, cancelled, &dropping);
             if (r != ScanStatus::Good) return r;
+            if (dropping) {
+                if (p.last_frame) return ScanStatus::Cancelled;
+                m_readers.noteBeforeStart();
+                s = sane_start(m_handle);
+                if (s != SANE_STATUS_GOOD) return toStatus(s);
+                continue;
+            }
             const int lines = p.lines > 0 ? p.lines : int(data.size() / p.bytes_per_line);
             // A page that ends before its last line is a failed transfer, not a short page.
             if (lines <= 0 || data.size() < qsizetype(lines) * p.bytes_per_line) return ScanStatus::IoError;
@@ -170,6 +264,7 @@ public:
             planeLines = lines;
             planes[p.format - SANE_FRAME_RED] = data;
             if (p.last_frame) break;
+            m_readers.noteBeforeStart();
             s = sane_start(m_handle);
             if (s != SANE_STATUS_GOOD) return toStatus(s);
         }
@@ -192,23 +287,38 @@ public:
         return page->isNull() ? ScanStatus::NoMem : ScanStatus::Good;
     }
 
-    void endBatch() override { sane_cancel(m_handle); }
+    void endBatch() override
+    {
+        m_readers.settle();
+        sane_cancel(m_handle);
+    }
 
 private:
-    ScanStatus readFrame(const SANE_Parameters& p, QByteArray* data, const std::atomic_bool& cancelled)
+    // Reads one frame to its end. When *cancelled turns true, the frame is still read to
+    // its end but its data is dropped (*dropping); a frame that goes on far beyond its size
+    // is left as it is (Cancelled), for endBatch to stop.
+    ScanStatus readFrame(const SANE_Parameters& p, QByteArray* data, const std::atomic_bool& cancelled,
+                         bool* dropping)
     {
-        if (p.lines > 0) data->reserve(qsizetype(p.lines) * p.bytes_per_line);
+        const qint64 size = p.lines > 0 ? qint64(p.lines) * p.bytes_per_line : -1;
+        const qint64 dropLimit = size > 0 ? size + (qint64(1) << 20) : (qint64(1) << 30);
+        if (size > 0 && !*dropping) data->reserve(size);
         std::vector<SANE_Byte> buf(64 * 1024);
-        for (;;) {
-            if (cancelled.load()) {
-                sane_cancel(m_handle);
-                return ScanStatus::Cancelled;
+        for (qint64 read = 0;;) {
+            if (!*dropping && cancelled.load()) {
+                *dropping = true;
+                data->clear();
+                data->squeeze();
             }
+            if (*dropping && read > dropLimit) return ScanStatus::Cancelled;
+            // The read that reaches the frame's end stops the backend's thread.
+            if (size < 0 || size - read <= qint64(buf.size())) m_readers.settle();
             SANE_Int len = 0;
             const SANE_Status s = sane_read(m_handle, buf.data(), static_cast<SANE_Int>(buf.size()), &len);
             if (s == SANE_STATUS_EOF) return ScanStatus::Good;
             if (s != SANE_STATUS_GOOD) return toStatus(s);
-            data->append(reinterpret_cast<const char*>(buf.data()), len);
+            read += len;
+            if (!*dropping) data->append(reinterpret_cast<const char*>(buf.data()), len);
         }
     }
 
@@ -268,6 +378,7 @@ private:
     SANE_Handle m_handle;
     QString m_name;
     QHash<QString, int> m_index;
+    ReaderThreads m_readers;
 };
 } // namespace
 
