@@ -1,7 +1,11 @@
 #pragma once
 // Turning the current job's scanner settings into capability values before each
-// acquisition, the paper-size table, and the scanner models that need something done
-// differently.
+// acquisition, asking the operator to load paper, and the driver settings file some
+// scanner models read. The paper sizes and the frame arithmetic are in
+// ScanImport_Code_PaperSizes.h, the scanner models in ScanImport_Code_Models.h.
+
+#include "capture/ScanImport_Code_Models.h"
+#include "capture/ScanImport_Code_PaperSizes.h"
 
 #include <QString>
 
@@ -15,25 +19,29 @@ namespace ScanImport_Code {
 // "Scanner: " followed by the current scanner name: what the model tests read.
 QString SourceText();
 
-// Scanner models that need a step done differently. The tests are by name or by
-// source text, as the table in ScanImport_Code_Configure.cpp gives them.
-enum class ScannerModelRule {
-    DriverSettingsFile,        // a section of the driver settings file is written before acquiring
-    FinishingCallAfterAcquire, // the page handler is called once more after acquisition
-    IgnoreConditionCode0,      // an acquisition failure with condition code 0 is ignored
-    IgnoreConditionCode5,      // ... with condition code 5 is ignored (logged)
-    RestartAfterEachBatch,     // resolution estimated from the page size; acquisition restarted
-    CloseAfterEachBatch,       // the session is closed after each batch
-};
-bool ModelRuleApplies(ScannerModelRule rule, const QString& scannerName, const QString& sourceText);
-
 // Sends the job's scanner settings to the open session and asks the operator to load
 // paper; false only when the operator cancelled a load prompt (the session is then
 // closed). pagesToScan 0: the book-scanning restart.
 bool ConfigureScanner(TwainControl& twain, int32_t pagesToScan, CurrentDocumentState& doc);
 
+// The halftone of a black-and-white job on the scanners that offer halftones by name;
+// false only after a run-time failure (logged).
+bool SetHalftones(TwainControl& twain);
+
+// A job's brightness, threshold or contrast (0 ... 255, 128 the middle) on the scanner's
+// scale, whose half span detection found; the models' factors applied.
+double ScaleToScannerRange(double value, long halfSpan);
+double ScaleToScannerRange(double value, long halfSpan, const QString& scannerName);
+
+// The current job scans in black and white.
+bool IsBlackAndWhiteJob();
+
 // Writes the section of the scanner driver's settings file for the source (only for the
 // models with DriverSettingsFile), in the program's own settings folder.
 void WriteScannerDriverSettings(const QString& sourceText);
+// The driver settings file: "SetScan.ini" in the folder of the program's settings file.
+QString DriverSettingsFile();
+// The section of the file that belongs to the source.
+QString DriverSettingsSection(const QString& sourceText);
 
 } // namespace ScanImport_Code

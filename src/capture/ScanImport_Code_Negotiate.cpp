@@ -1,5 +1,7 @@
 #include "capture/ScanImport_Code_Negotiate.h"
 
+#include "capture/ScanImport_Code_Models.h"
+
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -15,7 +17,6 @@ using namespace Twain;
 namespace ScanImport_Code {
 namespace {
 const QString kModule = QStringLiteral("ScanImport_Code");
-constexpr int ICAP_SUPPORTEDSIZES = 0x1122;
 constexpr int LogInfo = 8;
 const QString kNone = QStringLiteral("NONE");
 
@@ -91,7 +92,7 @@ void SetScannerName(TwainControl& twain)
     if (!loaded || twain.SourceCount() == 0 || twain.CurrentSourceIndex() < 0) return;
     Scanner().CurrentScannerName = twain.CurrentSourceName();
     JobSettings_Class* job = CurrentJobIfLoaded();
-    if (Scanner().CurrentScannerName.startsWith(QStringLiteral("WIA"), Qt::CaseInsensitive)) {
+    if (ModelRuleApplies(ScannerModelRule::NeedsTwainDriver, Scanner().CurrentScannerName, sourceText())) {
         const QString crlf = QStringLiteral("\r\n");
         MsgBox(QStringLiteral("The job requires a TWAIN driver, not a WIA driver.") + crlf +
                    QStringLiteral("Using a WIA driver will cause serious problems!") + crlf + crlf +
@@ -233,8 +234,9 @@ bool DetectScannerCapabilities(TwainControl& twain)
     info(QStringLiteral("Negotiating Colour availability with scanner"));
     SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false);
     SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false);
-    const bool colour = ReadCapabilityValue(twain, ICAP_PIXELTYPE, 0) != 0 ||
-                        sourceText().toUpper().contains(QStringLiteral("SCANNER: IBCR II"));
+    const bool colour =
+        ReadCapabilityValue(twain, ICAP_PIXELTYPE, 0) != 0 ||
+        ModelRuleApplies(ScannerModelRule::ColourAlwaysAvailable, GetCurrentScannerName(), sourceText());
     SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_BW, QStringLiteral("Black & White"), false);
 
     info(QStringLiteral("Negotiating Duplex availability with scanner"));
@@ -267,7 +269,7 @@ bool DetectScannerCapabilities(TwainControl& twain)
     bool adf = true;
     if (SetScannerCapability(twain, CAP_FEEDERENABLED, true, 1, QStringLiteral("ADF"), false))
         adf = ReadCapabilityValue(twain, CAP_FEEDERENABLED, 0) == 1;
-    if (!adf && sourceText().toUpper().contains(QStringLiteral("KODAK SCANNER: I600"))) {
+    if (!adf && ModelRuleApplies(ScannerModelRule::ForceFeeder, GetCurrentScannerName(), sourceText())) {
         info(QStringLiteral("Forcing ADF Setting for Kodak i600 series scanner)"));
         adf = true;
     }

@@ -62,6 +62,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
 
     QMessageBox box(iconFor(style), request.title, prompt, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    if (style & MsgBoxStyle::SystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const ButtonSet set = buttonsFor(style);
     const int defaultIndex = (style >> 8) & 3;
     for (int i = 0; i < set.buttons.size(); ++i) {

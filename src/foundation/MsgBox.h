@@ -23,6 +23,8 @@ enum : int {
     DefaultButton1 = 0,
     DefaultButton2 = 256,
     DefaultButton3 = 512,
+    // Kept above every other window, not only the program's own.
+    SystemModal = 4096,
 };
 } // namespace MsgBoxStyle
 

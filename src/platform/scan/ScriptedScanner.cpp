@@ -103,6 +103,7 @@ public:
         case ScanOption::Constraint::None:
             break;
         }
+        if (m_shared->script.settles.contains(name)) v = m_shared->script.settles.value(name);
         m_shared->script.values.insert(name, v);
         if (applied) *applied = v;
         return ScanStatus::Good;
@@ -237,4 +238,10 @@ QStringList ScriptedScanner::setLog() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->setLog;
+}
+
+void ScriptedScanner::setValue(const QString& name, const QVariant& value)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->script.values.insert(name, value);
 }

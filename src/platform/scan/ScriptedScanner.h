@@ -24,6 +24,9 @@ public:
         QStringList pages;
         // Setting one of these options fails with the status given.
         QMap<QString, ScanStatus> setFailures;
+        // Setting one of these options is accepted, but the option settles on the value
+        // given here (a driver that takes the nearest value it can do).
+        QMap<QString, QVariant> settles;
         // Start or read of page n (1-based, counted over the whole script) fails.
         int failStartAt = 0;
         ScanStatus startFailure = ScanStatus::Jammed;
@@ -44,6 +47,9 @@ public:
 
     // "name=value" for every option set (accepted or not), in order; thread-safe.
     QStringList setLog() const;
+    // Changes an option's value from outside, as the scanner's own sensors do (paper put
+    // into the feeder); not logged. Thread-safe.
+    void setValue(const QString& name, const QVariant& value);
 
 private:
     friend class ScriptedDevice;

@@ -11,6 +11,11 @@
 
 using namespace Twain;
 
+QString Twain::DeviceOptionName(int cap)
+{
+    return QStringLiteral("twain-%1").arg(cap, 4, 16, QLatin1Char('0'));
+}
+
 namespace {
 int conditionOf(ScanStatus s)
 {
@@ -455,9 +460,29 @@ private:
             c.current = 1;
             break;
         default:
+            if (const ScanOption* o = opt(DeviceOptionName(cap))) {
+                c.supported = true;
+                c.readOnly = !o->settable;
+                if (o->type == ScanOption::Type::String) {
+                    c.container = TWON_ARRAY;
+                    c.items = numbers(value(o->name, defaults).toString());
+                    c.current = c.items.value(0);
+                } else {
+                    fromOption(*o, &c);
+                    c.current = value(o->name, defaults).toDouble();
+                }
+            }
             break;
         }
         return c;
+    }
+
+    static QList<double> numbers(const QString& text)
+    {
+        QList<double> list;
+        for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            list.append(part.trimmed().toDouble());
+        return list;
     }
 
     OpResult status(ScanStatus s) const
@@ -541,8 +566,30 @@ private:
             m_xferCount = int(d);
             return {};
         default:
-            return {TWCC_CAPUNSUPPORTED, QStringLiteral("Capability not supported")};
+            return applyDirect(cap, c, v);
         }
+    }
+
+    // A capability the device carries as an option of its own.
+    OpResult applyDirect(int cap, const TwainCapability& c, const QVariant& v)
+    {
+        const ScanOption* o = opt(DeviceOptionName(cap));
+        if (!o) return {TWCC_CAPUNSUPPORTED, QStringLiteral("Capability not supported")};
+        const bool isText = v.typeId() == QMetaType::QString;
+        if (o->type == ScanOption::Type::String) {
+            const QString text = isText ? v.toString() : QString::number(v.toDouble(), 'g', 15);
+            for (const QString& part : text.split(QLatin1Char(','))) {
+                bool ok = false;
+                part.trimmed().toDouble(&ok);
+                if (!ok) return badValue();
+            }
+            return status(set(o->name, text));
+        }
+        const double d = v.toDouble();
+        if (isText) return badValue();
+        if (c.container == TWON_RANGE && (d < c.min || d > c.max)) return badValue();
+        if (c.container == TWON_ENUMERATION && !c.items.contains(d)) return badValue();
+        return status(set(o->name, d));
     }
 
     TwainControl::BackendFactory m_factory;
@@ -727,13 +774,17 @@ bool TwainControl::SetCapabilityText(int cap, const QString& text)
 
 bool TwainControl::SetCapabilityArray(int cap, const QList<double>& values)
 {
-    // No capability of the SANE mapping is an array; a one-item array is its one value.
+    // A one-item array is its one value. Only a capability the device carries itself
+    // takes a longer one (as comma-separated numbers); the SANE mapping refuses it.
     if (values.size() == 1) return SetCapability(cap, values.first());
+    QStringList parts;
+    for (double v : values)
+        parts.append(QString::number(v, 'g', 15));
     if (!ready(true)) return false;
-    const bool supported = Capability(cap).supported;
-    setError(ErrorTwain, supported ? TWCC_BADVALUE : TWCC_CAPUNSUPPORTED,
-             supported ? QStringLiteral("Value not supported") : QStringLiteral("Capability not supported"));
-    return false;
+    OpResult r;
+    onThread([&] { m_worker->setCapability(cap, parts.join(QLatin1Char(',')), &r); });
+    if (r.code != TWCC_SUCCESS) setError(ErrorTwain, r.code, r.text);
+    return r.code == TWCC_SUCCESS;
 }
 
 QList<ScanOption> TwainControl::DeviceOptions()

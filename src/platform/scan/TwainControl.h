@@ -20,7 +20,11 @@
 //   ICAP_PHYSICALWIDTH/HEIGHT, ICAP_UNITS, the image layout   "tl-x" "tl-y" "br-x" "br-y"
 //   CAP_XFERCOUNT, CAP_DEVICEONLINE    the control's own
 // A capability the scanner has no option for is not supported, as with a TWAIN source
-// without it: reading or setting it fails with TWCC_CAPUNSUPPORTED.
+// without it: reading or setting it fails with TWCC_CAPUNSUPPORTED. A device may still
+// carry any other capability itself, as an option named Twain::DeviceOptionName(cap)
+// (a number option for a value, range or enumeration; a text option of comma-separated
+// numbers for an array): the scripted scanner does so to stand for TWAIN sources with
+// capabilities SANE has no option for (paper sizes, orientation, feeder sensors).
 //
 // Failures leave ErrorNumber(), ConditionCode() and ErrorText(); a success clears them.
 // Error numbers: 1000 a TWAIN operation failed (also an acquisition cancelled by
@@ -49,20 +53,28 @@ inline constexpr int ICAP_UNITS = 0x0102;
 inline constexpr int CAP_FEEDERENABLED = 0x1002;
 inline constexpr int CAP_FEEDERLOADED = 0x1003;
 inline constexpr int CAP_DEVICEONLINE = 0x100F;
+inline constexpr int CAP_AUTOSCAN = 0x1010;
 inline constexpr int CAP_DUPLEX = 0x1012;
 inline constexpr int CAP_DUPLEXENABLED = 0x1013;
+inline constexpr int CAP_ALARMS = 0x1018;
+inline constexpr int CAP_FEEDERALIGNMENT = 0x102D;
 inline constexpr int ICAP_AUTOBRIGHT = 0x1100;
 inline constexpr int ICAP_BRIGHTNESS = 0x1101;
 inline constexpr int ICAP_CONTRAST = 0x1103;
+inline constexpr int ICAP_FILTER = 0x1106;
 inline constexpr int ICAP_HALFTONES = 0x1109;
+inline constexpr int ICAP_ORIENTATION = 0x1110;
 inline constexpr int ICAP_PHYSICALWIDTH = 0x1111;
 inline constexpr int ICAP_PHYSICALHEIGHT = 0x1112;
 inline constexpr int ICAP_XRESOLUTION = 0x1118;
 inline constexpr int ICAP_YRESOLUTION = 0x1119;
+inline constexpr int ICAP_PIXELFLAVOR = 0x111F;
+inline constexpr int ICAP_SUPPORTEDSIZES = 0x1122;
 inline constexpr int ICAP_THRESHOLD = 0x1123;
 inline constexpr int ICAP_BITDEPTH = 0x112B;
 inline constexpr int ICAP_UNDEFINEDIMAGESIZE = 0x112D;
 inline constexpr int ICAP_AUTOMATICBORDERDETECTION = 0x1150;
+inline constexpr int ICAP_AUTOMATICDESKEW = 0x1151;
 
 inline constexpr int TWPT_BW = 0, TWPT_GRAY = 1, TWPT_RGB = 2;
 inline constexpr int TWUN_INCHES = 0, TWUN_CENTIMETERS = 1;
@@ -76,6 +88,10 @@ inline constexpr int TWCC_SUCCESS = 0, TWCC_BUMMER = 1, TWCC_LOWMEMORY = 2, TWCC
                      TWCC_PAPERJAM = 20, TWCC_CHECKDEVICEONLINE = 23, TWCC_INTERLOCK = 24, TWCC_NOMEDIA = 29;
 
 inline constexpr int ErrorTwain = 1000, ErrorAcquire = 1001, ErrorSelectCancelled = 1004;
+
+// The name of the device option that carries a capability the control has no mapping for
+// ("twain-" and the number in four hex digits, "twain-1122").
+QString DeviceOptionName(int cap);
 } // namespace Twain
 
 struct TwainCapability

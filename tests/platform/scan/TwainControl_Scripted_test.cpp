@@ -233,4 +233,55 @@ TEST_F(ScanLayerScripted, NoSessionAndACancelledSelection)
     EXPECT_EQ(control->ErrorNumber(), ErrorSelectCancelled);
     EXPECT_EQ(control->CurrentSourceName(), QStringLiteral("scripted:1"));
 }
+
+TEST_F(ScanLayerScripted, CapabilitiesTheDeviceCarriesItselfBehaveAsTwainOnes)
+{
+    ScriptedScanner::Script script = ScriptedScanner::documentScanner();
+    const auto carry = [&](int cap, ScanOption::Type type, const QList<double>& words, bool settable,
+                           const QVariant& value) {
+        ScanOption o;
+        o.name = DeviceOptionName(cap);
+        o.type = type;
+        o.constraint = words.isEmpty() ? ScanOption::Constraint::None : ScanOption::Constraint::WordList;
+        o.words = words;
+        o.settable = settable;
+        script.options.append(o);
+        script.values.insert(o.name, value);
+    };
+    carry(ICAP_SUPPORTEDSIZES, ScanOption::Type::Int, {0, 1, 3}, true, 0.0);
+    carry(CAP_FEEDERLOADED, ScanOption::Type::Int, {}, false, 1.0);
+    carry(CAP_ALARMS, ScanOption::Type::String, {}, true, QStringLiteral("1,2"));
+    script.settles.insert(DeviceOptionName(ICAP_SUPPORTEDSIZES), 3.0);
+    start(script);
+
+    const TwainCapability sizes = control->Capability(ICAP_SUPPORTEDSIZES);
+    EXPECT_EQ(sizes.container, TWON_ENUMERATION);
+    EXPECT_EQ(sizes.items, (QList<double>{0, 1, 3}));
+    EXPECT_FALSE(control->SetCapability(ICAP_SUPPORTEDSIZES, 11)); // not offered
+    EXPECT_EQ(control->ConditionCode(), TWCC_BADVALUE);
+    EXPECT_TRUE(control->SetCapability(ICAP_SUPPORTEDSIZES, 1)); // taken, but the scanner settles on 3
+    EXPECT_EQ(control->Capability(ICAP_SUPPORTEDSIZES).current, 3);
+
+    EXPECT_EQ(control->Capability(CAP_FEEDERLOADED).current, 1);
+    EXPECT_FALSE(control->SetCapability(CAP_FEEDERLOADED, 0));
+    EXPECT_EQ(control->ConditionCode(), TWCC_CAPBADOPERATION);
+    scanner->setValue(DeviceOptionName(CAP_FEEDERLOADED), 0.0); // the feeder runs empty
+    EXPECT_EQ(control->Capability(CAP_FEEDERLOADED).current, 0);
+
+    const TwainCapability alarms = control->Capability(CAP_ALARMS);
+    EXPECT_EQ(alarms.container, TWON_ARRAY);
+    EXPECT_EQ(alarms.items, (QList<double>{1, 2}));
+    EXPECT_TRUE(control->SetCapabilityArray(CAP_ALARMS, {0, 0, 0}));
+    EXPECT_EQ(control->Capability(CAP_ALARMS).items, (QList<double>{0, 0, 0}));
+    // A capability of the SANE mapping takes no longer array; one SANE lacks is unsupported.
+    EXPECT_FALSE(control->SetCapabilityArray(ICAP_XRESOLUTION, {200, 300}));
+    EXPECT_EQ(control->ConditionCode(), TWCC_BADVALUE);
+    EXPECT_FALSE(control->CapSupported(ICAP_ORIENTATION));
+    EXPECT_FALSE(control->SetCapability(ICAP_ORIENTATION, 0));
+    EXPECT_EQ(control->ConditionCode(), TWCC_CAPUNSUPPORTED);
+
+    EXPECT_EQ(scanner->setLog(), (QStringList{DeviceOptionName(ICAP_SUPPORTEDSIZES) + QStringLiteral("=1"),
+                                              DeviceOptionName(CAP_ALARMS) + QStringLiteral("=0,0,0")}));
+    EXPECT_EQ(DeviceOptionName(ICAP_SUPPORTEDSIZES), QStringLiteral("twain-1122"));
+}
 } // namespace
