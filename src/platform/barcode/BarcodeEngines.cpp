@@ -81,7 +81,7 @@ Results mergeResults(const Results& first, const Results& second)
     Results out = first;
     for (const Result& r : second) {
         const bool known = std::any_of(first.begin(), first.end(), [&](const Result& f) {
-            return f.symbology == r.symbology && (f.text == r.text || samePlace(f.box, r.box));
+            return samePlace(f.box, r.box) && (f.symbology == r.symbology || f.text == r.text);
         });
         if (!known) out.push_back(r);
     }

@@ -32,9 +32,10 @@ Results readWith(const QString& reader, const GreyImage& image, int32_t mask);
 // its place on the page and the page's resolution in dots per inch.
 GreyImage greyArea(const PixImage& page, const QRect& area);
 
-// Adds the second reader's results that the first did not find (the same type over the
-// same place, or the same type and text), then orders everything top to bottom, then
-// left to right.
+// Adds the second reader's results that the first did not find: a result over the place
+// of one of the first's with the same type or text is the same barcode (two barcodes of
+// the same text elsewhere on the page are two).
 Results mergeResults(const Results& first, const Results& second);
+// Orders results top to bottom, then left to right.
 void sortResults(Results* results);
 } // namespace Barcode

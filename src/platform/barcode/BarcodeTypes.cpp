@@ -122,11 +122,16 @@ bool decodeGreyImage(const QByteArray& bytes, GreyImage* image, QString* error)
 QString formatResultLine(const Result& r)
 {
     const auto enc = [](const QString& s) { return QString::fromLatin1(s.toUtf8().toPercentEncoding()); };
+    // Two decimals; 359.996 is written as 0.00, not as 360.00.
+    double angle = std::isfinite(r.angle) ? std::round(r.angle * 100) / 100 : 0;
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0) angle += 360.0;
+    if (angle >= 359.995) angle = 0;
     return QStringList{kCodeLine,
                        enc(r.reader),
                        QString::number(r.symbology),
                        enc(r.typeName),
-                       QString::number(r.angle, 'f', 2),
+                       QString::number(angle, 'f', 2),
                        QString::number(r.box.left()),
                        QString::number(r.box.top()),
                        QString::number(r.box.width()),

@@ -27,6 +27,25 @@ const Enabled kEnabled[] = {
     {ZBAR_UPCE, UpcE},
 };
 
+// Bounding boxes of the groups of points along the axis across the bars (y for a code read
+// sideways-upright, x for one read top to bottom or bottom to top), split where
+// neighbouring points lie more than join pixels apart. zbar's points of one barcode lie
+// at both ends of each line it read the code on.
+std::vector<QRect> clusters(std::vector<QPoint> points, bool acrossIsY, int join)
+{
+    const auto across = [acrossIsY](const QPoint& p) { return acrossIsY ? p.y() : p.x(); };
+    std::sort(points.begin(), points.end(),
+              [&](const QPoint& a, const QPoint& b) { return across(a) < across(b); });
+    std::vector<QRect> boxes;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i == 0 || across(points[i]) - across(points[i - 1]) > join)
+            boxes.emplace_back(points[i], QSize(1, 1));
+        else
+            boxes.back() |= QRect(points[i], QSize(1, 1));
+    }
+    return boxes;
+}
+
 bool isCodabarEnd(QChar c)
 {
     const QChar u = c.toUpper();
@@ -111,21 +130,20 @@ Results readWithZbar(const GreyImage& image, int32_t mask)
         default:
             r.angle = 0;
         }
-        const unsigned n = zbar_symbol_get_loc_size(s);
-        int x0 = image.width, y0 = image.height, x1 = 0, y1 = 0;
-        for (unsigned i = 0; i < n; ++i) {
-            x0 = std::min(x0, zbar_symbol_get_loc_x(s, i));
-            y0 = std::min(y0, zbar_symbol_get_loc_y(s, i));
-            x1 = std::max(x1, zbar_symbol_get_loc_x(s, i));
-            y1 = std::max(y1, zbar_symbol_get_loc_y(s, i));
+        // zbar reports one symbol for every text it reads: two barcodes of the same text on
+        // a page come as one symbol with the points of both. Points further apart than
+        // half an inch across the bars belong to different barcodes.
+        std::vector<QPoint> points;
+        const unsigned n = std::min(zbar_symbol_get_loc_size(s), 4000u);
+        for (unsigned i = 0; i < n; ++i)
+            points.emplace_back(std::clamp(zbar_symbol_get_loc_x(s, i), 0, image.width - 1),
+                                std::clamp(zbar_symbol_get_loc_y(s, i), 0, image.height - 1));
+        if (points.empty()) points.emplace_back(0, 0);
+        const bool upright = r.angle == 0 || r.angle == 180;
+        for (const QRect& box : clusters(points, upright, image.dpi > 0 ? image.dpi / 2 : 100)) {
+            r.box = box.translated(image.left, image.top);
+            out.push_back(r);
         }
-        if (n == 0) x0 = y0 = x1 = y1 = 0;
-        x0 = std::clamp(x0, 0, image.width - 1);
-        x1 = std::clamp(x1, x0, image.width - 1);
-        y0 = std::clamp(y0, 0, image.height - 1);
-        y1 = std::clamp(y1, y0, image.height - 1);
-        r.box = QRect(image.left + x0, image.top + y0, x1 - x0 + 1, y1 - y0 + 1);
-        out.push_back(r);
     }
     return out;
 }

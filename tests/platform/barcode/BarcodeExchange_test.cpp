@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,13 @@ TEST(BarcodeExchangeTest, AResultLineCarriesAnyTextAndMalformedLinesAreRefused)
     EXPECT_EQ(back.orientation(), 270);
     EXPECT_EQ(back.box, r.box);
     EXPECT_EQ(back.reader, r.reader);
+
+    // An angle just under a full turn is written so that it reads back.
+    for (double angle : {359.996, 359.994, 0.004}) {
+        r.angle = angle;
+        ASSERT_TRUE(Barcode::parseResultLine(Barcode::formatResultLine(r), &back)) << angle;
+        EXPECT_NEAR(std::fmod(back.angle - angle + 720.0 + 180.0, 360.0) - 180.0, 0.0, 0.01) << angle;
+    }
 
     const QStringList bad = {
         QString(),

@@ -507,3 +507,34 @@ TEST_F(BarcodeReaderTest, AReaderThatAbortsOrHangsCostsOnlyItsReadingOfThatPage)
         EXPECT_EQ(r.count(), 3) << barcodeDescribe(r.results());
     }
 }
+
+TEST_F(BarcodeReaderTest, ASeparatorSheetThatAbortsZxingIsStillReadByZbarAtEveryQuarterTurn)
+{
+    // The same Code 39 twice on a sheet, as separator sheets print it at head and foot:
+    // zxing-cpp 1.4 stops on an assertion when it merges the two. The real helper loses
+    // zxing's reading of the page, zbar reads both codes, and the program goes on.
+    const QImage code = barcodeSymbol(ZXing::BarcodeFormat::Code39, "PATCHT", 3);
+    const std::vector<BarcodePlaced> symbols = {{code, {200, 300}}, {code, {200, 1800}}};
+    for (int turns = 0; turns < 4; ++turns) {
+        SCOPED_TRACE(QStringLiteral("turned %1 degrees").arg(turns * 90).toStdString());
+        const BarcodeSheet sheet = barcodeSheet({1700, 2200}, symbols, turns);
+        BarcodeReader r = reader();
+        r.setImage(barcodeScannedPage(sheet.image, m_dir.path()));
+        EXPECT_TRUE(r.read()) << qPrintable(r.lastError());
+        ASSERT_EQ(r.lostReaders().size(), 1);
+        EXPECT_TRUE(r.lostReaders().front().contains(QLatin1String("the zxing reader failed on this page")))
+            << qPrintable(r.lostReaders().front());
+        ASSERT_EQ(r.count(), 2) << barcodeDescribe(r.results());
+        for (const BarcodePlaced& placed : symbols) {
+            const QRect where = barcodeWhere(sheet, placed);
+            const auto found =
+                std::find_if(r.results().begin(), r.results().end(),
+                             [&](const Barcode::Result& res) { return where.contains(res.box.center()); });
+            ASSERT_NE(found, r.results().end()) << barcodeDescribe(r.results());
+            EXPECT_EQ(found->text, QStringLiteral("PATCHT"));
+            EXPECT_EQ(found->typeName, QStringLiteral("CODE 39"));
+            EXPECT_EQ(found->reader, QStringLiteral("zbar"));
+            EXPECT_EQ(found->orientation(), turns * 90);
+        }
+    }
+}
