@@ -83,6 +83,7 @@ void Main_Form::buildControls()
     menus = new Main_FormMenus(this);
     connectSeparatorCommands();
     connectFileCommands();
+    connectPageEditRangeCommands();
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });
     connect(menus->mnuProperties1, &QAction::triggered, this, [this] { ShowPageProperties(); });
     auto* central = new QWidget(this);

@@ -307,6 +307,39 @@ public:
     // ---- Page editing: range commands, range rotation, reverse (Main_Form_PageEditRange.cpp)
     // Refreshes the Save commands after a change.
     void EnableSaveControls();
+    // The range commands of the thumbnail popup and the toolbar. Each asks the page range
+    // ("Current", "1st Doc", "All Docs"), makes the undo file and rebuilds the working
+    // file: pages in range are changed, the others carried over as they are. The working
+    // file is replaced only by a complete result; Cancel in the progress window or a page
+    // that cannot be read or written leaves the document as it was.
+    void mnuDeskewAll_Click();
+    void mnuDespeckleAll_Click();
+    void mnuDespeckleRoughAll_Click();
+    void mnuEraseBorderAll_Click();
+    void mnuCropBorderAll_Click();
+    void mnuInvertAll_Click();
+    void mnuMirrorAll_Click();
+    void mnuResizeAll_Click();
+    // The Image menu's "&Cleanup All Pages" items: the thumbnail popup's of the same caption.
+    void mnuDeskewAll1_Click();
+    void mnuDespeckleFineAll1_Click();
+    void mnuDespeckleRoughAll1_Click();
+    void mnuEraseBorderAll1_Click();
+    void mnuCropBorderAll1_Click();
+    // Resizes the image in control by a resize answer: a paper size (A0-A7, Legal, Letter;
+    // landscape pages swap its sides) at the page's resolution, or a percentage. Empty,
+    // "0" and anything else leave it as it is.
+    void ResizeImage(const QString& value, ImageControl& control);
+    // "Rotate All Pages": 0 "-90", 1 "+90", 2 "180", 3 "BCR" (the barcode document by the
+    // barcode's angle), 4 "Other"; any other index does nothing.
+    void RotateDocument_MenuItem_Click(int index);
+    // Turns the pages of a range by angle (anticlockwise degrees; 0 asks the angle), or in
+    // barcode mode pages 1..BarcodeDocumentPageCount by BarcodeRotation without a question.
+    void RotateDocument(double angle, bool barcodeMode);
+    // Reverses the order of the first document's pages or of all pages.
+    void mnuReversePages_Click();
+    // The pages of the current barcode document were already turned by the barcode angle.
+    bool mbBarcodeRotationDone = false;
 
     // ---- Page editing: single page, page rotation, undo (Main_Form_PageEditPage.cpp) ----
     // The page popup's edits of the page in view: each changes the page view's image (and
@@ -527,6 +560,22 @@ private:
     // ---- Private: scan session ----
     // ---- Private: per-page scan handler ----
     // ---- Private: page editing, range commands ----
+    // What a range command asks and does (Main_Form_PageEditRange.cpp).
+    struct RangeCommandSpec;
+    enum class RangeCommandResult { Done, NotRun, Cancelled, Failed };
+    void connectPageEditRangeCommands();
+    // The common steps of a range command; the working file is replaced only on Done.
+    RangeCommandResult runRangeCommand(const RangeCommandSpec& command);
+    // The value questions; false when the operator cancelled.
+    bool askEraseBorderPixels(int32_t* pixels);
+    bool askRemoveBorderMode(int32_t* mode);
+    // The toolbar's range and rotation buttons ("Deskew", ..., "Rotate180"): true when key
+    // is one of them (its command has run).
+    bool runPageEditRangeButton(const QString& key);
+    // In QA mode a range command from the toolbar forgets the pages' QA marks first.
+    void resetQAMarksForRangeCommand();
+    // Cancel pressed in the progress window of the running range command.
+    bool m_rangeEditCancelled = false;
     // ---- Private: page editing, single page and undo ----
     void connectPageEditPage();
     // Runs op on a copy of the page in view and, when it worked, makes the copy the page

@@ -125,6 +125,8 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
             CloseDocument();
         } else if (key == QLatin1String("Open")) {
             mnuOpenImage_Click();
+        } else if (runPageEditRangeButton(key)) {
+            // A range command of page editing ran.
         } else if (key == QLatin1String("Tools")) {
             if (menus->button(key)->isChecked() && fraZDX->isVisibleTo(this))
                 MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"),

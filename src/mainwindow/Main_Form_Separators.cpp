@@ -27,6 +27,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <optional>
+
 using MainFormSupport::step;
 
 namespace {
@@ -102,10 +104,13 @@ void Main_Form::lxFindSeparators()
     if (pageCount < 1) return;
     QList<int32_t> found;
     step(proc, [&] {
-        const SeparatorProgress progress(this, pageCount);
+        // A page-editing command shows its own progress.
+        std::optional<SeparatorProgress> progress;
+        if (!mbPageEditRunning) progress.emplace(this, pageCount);
         found = Separators_Code::FindSeparatorPages(doc.mcFileName, job->SeperatorPageWhitePercent(),
-                                                    [](int32_t page, int32_t) {
-                                                        Globals_Code::SetStatusProgressValue(page);
+                                                    [&](int32_t page, int32_t) {
+                                                        if (progress)
+                                                            Globals_Code::SetStatusProgressValue(page);
                                                         QCoreApplication::processEvents();
                                                     });
     });

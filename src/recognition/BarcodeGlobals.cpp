@@ -1,0 +1,7 @@
+#include "recognition/BarcodeGlobals.h"
+
+BarcodeGlobals& Barcodes()
+{
+    static BarcodeGlobals globals;
+    return globals;
+}
