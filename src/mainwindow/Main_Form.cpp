@@ -180,6 +180,7 @@ void Main_Form::buildControls()
     connectThumbnailStrip();
     connectJobButtons();
     connectPageEditPage();
+    connectScanSession();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const

@@ -234,7 +234,7 @@ public:
     void JobButton_Timer_Timer();
     // The Scan submenu: 0 "&New Document ", 1 New Document (F2), 2 Append, 3 Insert,
     // 4 Replace. Item 1 shows the job-button panel (or presses the button the "BUTTON"
-    // start named); the scan session behind the other items comes with scanning.
+    // start named); the others start the scan session (Main_Form_ScanSession.cpp).
     void mnuScan_Click(int index);
     // With adminOnly: true when the admin label and password are both set; otherwise
     // when the user label and password are both set.
@@ -546,8 +546,10 @@ private:
     // geometry (called while the controls are built), and connects them.
     void buildJobButtonControls();
     void connectJobButtons();
-    // The call points of a job's actions; each comes with its part of the program.
-    void startScanSession(int32_t pages);
+    // The job's scan session of up to pages pages, after reading the scanner's
+    // capabilities again when detectScannerFirst; the other call points of a job's
+    // actions come with their parts of the program.
+    void startScanSession(int32_t pages, bool detectScannerFirst);
     void runFileImport();
     void runFolderImport();
     void runCommit();
@@ -558,6 +560,19 @@ private:
     // ---- Private: scanner ----
     TwainControl* m_twain = nullptr;
     // ---- Private: scan session ----
+    // Connects the Scan menu's items and the thumbnail menu's append, insert and replace.
+    void connectScanSession();
+    // The Scan menu's "&New Document ".
+    void scanNewDocument();
+    // The job window for an operator's scan action (empty: append or a new document).
+    void showJobWindowForAction(const QString& action);
+    // Puts the backs of a manual-duplex session between the fronts (fronts pages from
+    // firstFront, then the backs last sheet first). With unequal counts the document goes
+    // back to its pages before the session; false then.
+    bool interleaveManualDuplex(int32_t firstFront, int32_t fronts, int32_t backs);
+    // Takes the count pages from first that the session added out of the working file
+    // and restores the document as it was before the session.
+    void restorePreScanPages(int32_t first, int32_t count);
     // ---- Private: per-page scan handler ----
     // ---- Private: page editing, range commands ----
     // What a range command asks and does (Main_Form_PageEditRange.cpp).

@@ -3,6 +3,7 @@
 
 #include "mainwindow/Main_Form.h"
 
+#include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/Form_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -418,9 +419,22 @@ void Main_Form::mnuScan_Click(int index)
 {
     const QString proc = QStringLiteral("mnuScan_Click");
     const QString title = QApplication::applicationName();
-    if (index != 1) {
-        // New Document, Append, Insert and Replace start the scan session, which comes
-        // with scanning.
+    switch (index) {
+    case 0:
+        scanNewDocument();
+        return;
+    case 2:
+        mnuAppendSelection_Click();
+        return;
+    case 3:
+        mnuInsertSelected_Click();
+        return;
+    case 4:
+        mnuReplaceSelected_Click();
+        return;
+    case 1:
+        break;
+    default:
         return;
     }
     VelmoraSettings_Class& root = RequireSettings();
@@ -596,10 +610,7 @@ bool Main_Form::StartJob(const QString& jobName)
                MsgBoxStyle::Critical);
         return false;
     case Rules::JobAction::Scan:
-        // With detectScannerFirst the scanner's capabilities are read before the session
-        // (scanner selection); a failure there ends the run with its message, and the
-        // panel returns as below.
-        startScanSession(choice.pages);
+        startScanSession(choice.pages, choice.detectScannerFirst);
         break;
     case Rules::JobAction::FileImport:
         runFileImport();
@@ -616,12 +627,15 @@ bool Main_Form::StartJob(const QString& jobName)
     return true;
 }
 
-void Main_Form::startScanSession(int32_t pages)
+void Main_Form::startScanSession(int32_t pages, bool detectScannerFirst)
 {
-    // The scan session of the job (a new document of up to pages pages, with the
-    // scanner's capabilities read again first when the scanner was changed and the job
-    // does not use the feeder) comes with scanning.
-    Q_UNUSED(pages);
+    if (detectScannerFirst && !ScanImport_Code::DetectScannerCapabilities(twnTwain())) {
+        MsgBox(QStringLiteral("Error detecting scanner, scanner did not initialise properly!"),
+               MsgBoxStyle::Critical);
+        ScreenPointer::set(ScreenPointer::Default);
+        return;
+    }
+    StartScanning(0, pages);
 }
 
 void Main_Form::runFileImport()

@@ -207,8 +207,11 @@ TEST(JobButtonsRules, SpareHeightGoesToTheLogoOrElseTheGroupCaptions)
 namespace {
 // Jobs: "Scan" (no scanner), "Letters" (the feeder, 10 pages), "Import" (file import
 // only), "Flatbed" (one page). Buttons 1, 3 and 15 hold jobs; button 4 names a deleted job.
+// Letters asks for its output settings first, which these tests cancel, so its session
+// stops before it reaches a scanner.
 const QByteArray kJobSections = "[Settings_Scan]\r\nScanner=NONE\r\nEnableScannerProcessing=True\r\n"
                                 "[Settings_Letters]\r\nScanner=test:0\r\nUseADF=True\r\nPagesToScan=10\r\n"
+                                "PromptForJobOutputSettings=True\r\n"
                                 "[Settings_Import]\r\nEnableScannerProcessing=False\r\n"
                                 "EnableImportFileProcessing=True\r\n"
                                 "[Settings_Flatbed]\r\nScanner=test:0\r\n";

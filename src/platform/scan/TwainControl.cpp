@@ -455,10 +455,15 @@ private:
             c.current = defaults ? -1 : m_xferCount;
             break;
         case CAP_DEVICEONLINE:
-            c.supported = true;
-            c.readOnly = true;
-            c.current = 1;
-            break;
+            // A device that carries the capability itself says whether it is online; any
+            // other is online while its session is open.
+            if (!opt(DeviceOptionName(cap))) {
+                c.supported = true;
+                c.readOnly = true;
+                c.current = 1;
+                break;
+            }
+            [[fallthrough]];
         default:
             if (const ScanOption* o = opt(DeviceOptionName(cap))) {
                 c.supported = true;

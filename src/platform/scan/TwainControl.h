@@ -18,7 +18,9 @@
 //   ICAP_BRIGHTNESS, ICAP_CONTRAST, ICAP_THRESHOLD  "brightness", "contrast", "threshold"
 //   ICAP_HALFTONES                     "halftone-pattern" (items with texts)
 //   ICAP_PHYSICALWIDTH/HEIGHT, ICAP_UNITS, the image layout   "tl-x" "tl-y" "br-x" "br-y"
-//   CAP_XFERCOUNT, CAP_DEVICEONLINE    the control's own
+//   CAP_XFERCOUNT                      the control's own
+//   CAP_DEVICEONLINE                   online while the session is open, unless the
+//                                      device carries the capability itself (below)
 // A capability the scanner has no option for is not supported, as with a TWAIN source
 // without it: reading or setting it fails with TWCC_CAPUNSUPPORTED. A device may still
 // carry any other capability itself, as an option named Twain::DeviceOptionName(cap)

@@ -1,0 +1,547 @@
+// The scan session: a job's scan into the working document (scanner choice, the job's
+// scanner settings, one or two passes, the manual-duplex interleave, page order,
+// blank-page deletion and the summary), the session through the scanner's own dialog,
+// the Scan menu's Append, Insert and Replace, and the job's output prompt.
+
+#include "mainwindow/Main_Form.h"
+
+#include "capture/CaptureGlobals.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "capture/ScanImport_Code_Configure.h"
+#include "capture/ScanImport_Code_Negotiate.h"
+#include "forms/JobOutputSettings_Prompt.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormScanSessionRules.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "pageedit/Separators_Code.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/scan/TwainControl.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/SettingsObject.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+
+namespace {
+namespace Rules = Main_FormScanSessionRules;
+const QString kModule = QStringLiteral("ScanImport_Code");
+const QString kAppend = QStringLiteral("APPEND");
+const QString kInsert = QStringLiteral("INSERT");
+const QString kReplace = QStringLiteral("REPLACE");
+
+void removeFile(const QString& file)
+{
+    if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file))
+        Debug_Code::LogMessage(QStringLiteral("Unable to delete ") + file, Debug_Code::Warning);
+}
+
+// The job's scanner is made the current source: the control's own current source is
+// read first, and the job's is chosen when it is another. The job keeps its scanner
+// whatever the control had. False when no source is selected afterwards.
+bool selectJobScanner(TwainControl& twain, JobSettings_Class& job)
+{
+    const QString wanted = job.Scanner();
+    ScanImport_Code::SetScannerName(twain);
+    if (ScanImport_Code::GetCurrentScannerName().compare(wanted, Qt::CaseInsensitive) != 0)
+        ScanImport_Code::SelectTwainSource(twain, wanted);
+    if (job.Scanner() != wanted) {
+        job.setScanner(wanted);
+        job.Save();
+    }
+    return ScanImport_Code::IsScannerSelected();
+}
+} // namespace
+
+bool Main_Form::PromptForJobOutputSettings()
+{
+    const QString proc = QStringLiteral("PromptForJobOutputSettings");
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    if (!job || !job->PromptForJobOutputSettings() || isDocumentLoaded()) return true;
+    SetMousePointerToCross(ScreenPointer::Cross);
+    JobOutputSettings_Prompt prompt(this);
+    bool accepted = true;
+    Trap(kModule, proc, [&] {
+        accepted = prompt.Prompt(job->DefOutputDirectory(), job->ImageBaseFilename(),
+                                 QString::number(job->ImageBaseNumber()));
+    });
+    if (!accepted) {
+        SetMousePointerToHourglass();
+        return false;
+    }
+    Trap(kModule, proc, [&] {
+        // The values hold for this run; they are not written to the stored job.
+        const AutoModeScope saving(*job, false, false);
+        job->setDefOutputDirectory(prompt.DefaultOutputFolder());
+        job->setImageBaseFilename(prompt.ImageBaseFilename());
+        job->setImageBaseNumber(prompt.ImageNextNumber().toInt());
+    });
+    SetMousePointerToHourglass();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
+{
+    const QString proc = QStringLiteral("StartScanning");
+    auto step = [&](auto&& f) { return Trap(kModule, proc, f); };
+    VelmoraSettings_Class& root = RequireSettings();
+    UserSettings_Class& user = root.UserSettings();
+    JobSettings_Class* job = root.CurrentJob();
+    CaptureGlobals& capture = Capture();
+
+    Debug_Code::LogMessage(QStringLiteral("Commenced Scan Button Processing"), Debug_Code::Info);
+    capture.CaptureSource = CaptureSourceType::Scan;
+    if (!job) {
+        Debug_Code::LogError(kModule, proc, QStringLiteral("There is no current job"));
+        return false;
+    }
+    if (!job->EnableScannerProcessing()) {
+        MsgBox(QStringLiteral("Scanner is offline or unplugged! Please fix the problem and restart Velmora"),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    const bool enhanceScans = (job->ImageEnhancementEnabled() & 4) != 0;
+    const bool manualDuplexJob = job->ScannerHasManualDuplex() && job->UseManualDuplex();
+    const bool twoPasses =
+        Rules::IsManualDuplex(job->ScannerHasManualDuplex(), job->UseManualDuplex(), job->UseNMFD());
+    if (enhanceScans && job->IEDeleteBlankPages() && manualDuplexJob)
+        MsgBox(QStringLiteral(
+                   "Blank pages can not be deleted whilst scanning in manual duplex mode.  This setting "
+                   "will be ignored."),
+               MsgBoxStyle::Exclamation, QStringLiteral("Ignoring Delete Blank Pages option"));
+
+    const MainFormSupport::HourglassScope hourglass(*this);
+    if (!PromptForJobOutputSettings()) return false;
+
+    step([&] {
+        capture.Cleanup.reset(); // orientation, duplex flip, separator state and count
+        doc.BlankPagesDeleted = -1;
+    });
+
+    TwainControl& twain = twnTwain();
+    if (!selectJobScanner(twain, *job)) {
+        MsgBox(QStringLiteral("Invalid scanner selected!. Please select a valid scanner!"),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    const QString sourceText = ScanImport_Code::SourceText();
+    const QString workingFile = user.TempFilePath(0);
+    const QString sessionFile = user.TempFilePath(7);
+
+    step([&] {
+        doc.DocumentSaved = false;
+        doc.AllPagesOutput = false;
+        doc.InsertTargetFile.clear();
+        doc.DocumentOpenedFromFile = false;
+        removeFile(sessionFile);
+        Globals_Code::CreateUndoFile();
+    });
+    step([&] {
+        if (!isDocumentLoaded() && doc.ActionName != kAppend) {
+            removeFile(workingFile);
+            removeFile(user.UndoFilePath());
+        }
+    });
+    step([&] {
+        capture.ManualDuplexBackPass = false;
+        doc.ManualSeparatorPages = false;
+        capture.ImportThroughPostScan = false;
+        if (Startup().IsNoDocsMode) mbZoomMode = true;
+    });
+    step([&] {
+        if (doc.SourceIsFolderImport || doc.SourceIsFileImport) {
+            doc.DocumentChanged = true;
+        } else {
+            Startup().InputFilePath.clear();
+            // Loads during the session keep the separator list that blank-page deletion uses.
+            if (enhanceScans && job->IEDeleteBlankPages() && !manualDuplexJob)
+                doc.ManualSeparatorPages = true;
+        }
+    });
+
+    // A refusal from here on leaves the window out of scanning mode.
+    auto refuse = [&] {
+        doc.mbScanningMode = false;
+        doc.ManualSeparatorPages = false;
+        return false;
+    };
+    // The end of a session whose acquisition failed: the pages collected so far are
+    // stored, or, for a manual-duplex job, the document goes back to its pre-scan pages.
+    int32_t pass = 0;
+    int32_t start = 0, fronts = 0;
+    auto endAfterFailure = [&] {
+        if (manualDuplexJob) {
+            MsgBox(QStringLiteral("Incomplete Manual Duplex Scan - restoring pages to prescan state!"),
+                   MsgBoxStyle::Critical);
+            doc.ManualSeparatorPages = false;
+            // The pages of the failed pass are not stored: the document is the one before
+            // the session, as the message says.
+            removeFile(sessionFile);
+            restorePreScanPages(Rules::FirstFrontPage(doc.ActionName, start), pass > 1 ? fronts : 0);
+            setUndoAllEnabled(false);
+        } else {
+            capture.ImportThroughPostScan = true;
+            step([&] { twnTwain_PostScan(); });
+        }
+        doc.ManualSeparatorPages = false;
+        doc.mbScanningMode = false;
+        doc.IsBusy = false;
+        return true;
+    };
+    auto finishingCall = [&] {
+        capture.PostScanFinishOnly = true;
+        capture.ImportThroughPostScan = true;
+        step([&] { twnTwain_PostScan(); });
+        capture.PostScanFinishOnly = false;
+    };
+
+    bool restored = false;
+    for (;;) {
+        ++pass;
+        doc.mnImageCount = 0;
+        if (pagesToScan > 0) doc.mnNumPages = pagesToScan;
+        if (firstPage > 0) doc.mnStart = firstPage;
+
+        if (doc.ActionName == kReplace) {
+            const Separators_Code::DeletePrompt prompt = Separators_Code::ConfirmDeleteSeparator(
+                firstPage, firstPage + pagesToScan - 1, QStringLiteral("replace"),
+                Startup().TrashCanDeleting);
+            if (prompt.ask &&
+                MsgBox(prompt.text, MsgBoxStyle::OKCancel + MsgBoxStyle::Question) != MsgBoxResult::OK)
+                return refuse();
+        }
+        step([&] {
+            if (!doc.mbQA && !doc.mbProfile) return;
+            doc.mnOldPageCount = std::max(0, ImageControl::pageCount(workingFile));
+            doc.mnInsertStart = firstPage < 1 ? doc.mnOldPageCount + 1 : firstPage;
+        });
+        step([&] {
+            if (isDocumentLoaded()) return;
+            removeFile(doc.mcBatchName.isEmpty()
+                           ? workingFile
+                           : user.CachePath() + u'/' + doc.mcBatchName + QStringLiteral(".tif"));
+        });
+        step([&] {
+            doc.mbScanningMode = true;
+            const int32_t shown =
+                isDocumentLoaded() ? std::max(0, ImageControl::pageCount(doc.mcFileName)) : 0;
+            doc.FirstNewPageIndex = Rules::FirstNewPageIndex(doc.ActionName, doc.mnStart, shown);
+        });
+
+        // A new session with the product's identity; the scanner's own options are set
+        // once it is open.
+        step([&] {
+            twain.CloseSession();
+            twain.setApplicationIdentity(QStringLiteral("Velmora"), QStringLiteral("Scanning Applications"),
+                                         QStringLiteral("4.0"));
+            if (!twain.OpenSession()) Debug_Code::LogError(kModule, proc, twain.ErrorText());
+        });
+        step([&] {
+            if (job->UseTwainSettings()) return;
+            ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_AUTOMATICBORDERDETECTION, true, 0,
+                                                  QStringLiteral("Automatic Border Detection"), false);
+            Debug_Code::LogMessage(QStringLiteral("Setting ICAP_AUTOMATICBORDERDETECTION = 0"),
+                                   Debug_Code::Info);
+            ScanImport_Code::SetScannerCapability(twain, Twain::ICAP_UNDEFINEDIMAGESIZE, true, 1,
+                                                  QStringLiteral("Auto Paper Size"), false);
+            Debug_Code::LogMessage(QStringLiteral("Setting ICAP_UNDEFINEDIMAGESIZE = 1"), Debug_Code::Info);
+        });
+        step([&] {
+            if (job->UseTwainSettings() &&
+                ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::DriverSettingsFile,
+                                                  ScanImport_Code::GetCurrentScannerName(), sourceText))
+                ScanImport_Code::WriteScannerDriverSettings(sourceText);
+        });
+
+        const TwainCapability online = twain.Capability(Twain::CAP_DEVICEONLINE);
+        if (online.supported && online.current == 0) {
+            MsgBox(Rules::OfflineText(), MsgBoxStyle::Critical);
+            return refuse();
+        }
+        capture.ScanInColour = job->UseColour() > 1;
+        step([&] {
+            if (!job->UseTWAINMemoryTransferMode()) {
+                twain.setTransferMode(TwainControl::TransferMode::Native);
+                return;
+            }
+            twain.setTransferMode(TwainControl::TransferMode::Memory);
+            if (twain.transferMode() == TwainControl::TransferMode::Memory)
+                ScanImport_Code::SetScannerCapability(
+                    twain, Twain::ICAP_COMPRESSION, true, job->UseLosslessCompression() ? 0 : 6,
+                    QStringLiteral("Image Compression for Transfer"), false);
+        });
+        const int32_t pages = std::max(1, pagesToScan);
+        step([&] {
+            ScanImport_Code::SetScannerCapability(twain, Twain::CAP_XFERCOUNT, true, pages,
+                                                  QStringLiteral("Pages to Scan"), false);
+            capture.Cleanup.DuplexFlipState = true;
+        });
+        if (!job->UseNMFD() && !ScanImport_Code::ConfigureScanner(twain, pages, doc)) return refuse();
+
+        // The acquisition phase.
+        doc.mnImageCount = 0;
+        if (pass == 1) start = Rules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
+        Debug_Code::LogMessage(QStringLiteral("Setting TWAIN driver to use Multipage TIFS"),
+                               Debug_Code::Info);
+        twain.setMultiPage(true);
+        Debug_Code::LogMessage(QStringLiteral("Starting TWAIN session"), Debug_Code::Info);
+        capture.Cleanup.CaptureOrientation = -1;
+        capture.PostScanFinishOnly = false;
+        if (!twain.Acquire()) {
+            setUndoEnabled(false);
+            setUndoAllEnabled(true);
+            const int32_t code = twain.ConditionCode();
+            switch (Rules::ClassifyAcquireFailure(code, twain.ErrorNumber(), sourceText)) {
+            case Rules::AcquireFailure::Ignore:
+                break;
+            case Rules::AcquireFailure::IgnoreLogged:
+                Debug_Code::LogMessage(Rules::OvercomeLogText(code), Debug_Code::Warning);
+                break;
+            case Rules::AcquireFailure::EndWithMessage:
+                MsgBox(Rules::UnableToAcquireText(code), MsgBoxStyle::Critical);
+                return endAfterFailure();
+            case Rules::AcquireFailure::EndQuietly:
+                return endAfterFailure();
+            }
+        }
+        if (ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::FinishingCallAfterAcquire,
+                                              ScanImport_Code::GetCurrentScannerName(), sourceText))
+            finishingCall();
+        if (QFileInfo::exists(sessionFile)) finishingCall();
+
+        if (twoPasses && pass == 1) {
+            // The second pass scans the backs of the turned stack after the fronts.
+            capture.ManualDuplexBackPass = true;
+            fronts = doc.mnImageCount;
+            firstPage = start + fronts;
+            doc.mnImageCount = 0;
+            continue;
+        }
+        if (twoPasses)
+            restored = !interleaveManualDuplex(Rules::FirstFrontPage(doc.ActionName, start), fronts,
+                                               doc.mnImageCount);
+        break;
+    }
+
+    step([&] {
+        if (!restored) menus->button(QStringLiteral("UndoAll"))->setEnabled(true);
+    });
+    step([&] {
+        if (!enhanceScans) return;
+        if (job->PageOrder() != 0 && QFileInfo::exists(doc.mcFileName)) {
+            if (Image_Code::ReOrderPages(picTMP, doc.mcFileName, doc.mcFileName, job->PageOrder()))
+                gxLoadImageFile(doc.mcFileName, QString(), 1);
+        }
+        if (job->IEDeleteBlankPages() && !manualDuplexJob) {
+            capture.CaptureInProgress = true;
+            Trap(kModule, proc, [&] { mnuDeleteBlankPages_Click(); });
+            capture.CaptureInProgress = false;
+        }
+    });
+    step([&] {
+        menus->mnuUndo->setEnabled(false);
+        menus->mnuUndoAll->setEnabled(true);
+        doc.IsBusy = false;
+        activateWindow();
+        doc.mbScanningMode = false;
+        Debug_Code::LogMessage(QStringLiteral("Before Scan Page Count"), Debug_Code::Info);
+    });
+    step([&] {
+        if (!job->DisplayScanCount()) return;
+        Debug_Code::LogMessage(QStringLiteral("Displaying Scan Page Count"), Debug_Code::Info);
+        MsgBox(Rules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,
+                                      capture.Cleanup.RemovedSeparatorCount),
+               MsgBoxStyle::Information);
+    });
+    doc.ManualSeparatorPages = false;
+    return true;
+}
+
+bool Main_Form::interleaveManualDuplex(int32_t firstFront, int32_t fronts, int32_t backs)
+{
+    const QString file = RequireUserSettings().TempFilePath(0);
+    if (fronts != backs) {
+        MsgBox(QStringLiteral("Scan Front Count != Scan Back Count, the pages will be deleted"),
+               MsgBoxStyle::Critical);
+        doc.ManualSeparatorPages = false;
+        restorePreScanPages(firstFront, fronts + backs);
+        setUndoAllEnabled(false);
+        return false;
+    }
+    if (fronts < 1) return true;
+    StatusDisplay_Form::mnMax = fronts + backs;
+    StatusDisplay_Form::mcCaption = QStringLiteral("Sorting Pages ... Please Wait");
+    StatusDisplay_Form& progress = StatusDisplay_Form::instance();
+    progress.prgProgress->setValue(1);
+    QCoreApplication::processEvents();
+    // F1 .. Fn Bn .. B1 becomes F1 B1 .. Fn Bn in one pass over the file; the pages are
+    // copied as they are.
+    const QList<int> order =
+        Rules::InterleavedPageOrder(std::max(0, ImageControl::pageCount(file)), firstFront, fronts);
+    QString error;
+    if (order.isEmpty()) {
+        error = QStringLiteral("the working file does not hold both passes at page %1").arg(firstFront);
+    } else if (TiffFile::writePages(file, order, file, &error)) {
+        error.clear();
+    }
+    if (!error.isEmpty()) Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
+    progress.prgProgress->setValue(progress.prgProgress->maximum());
+    StatusDisplay_Form::unload();
+    doc.ManualSeparatorPages = false;
+    gxLoadImageFile(file, QString(), 1);
+    return true;
+}
+
+void Main_Form::restorePreScanPages(int32_t first, int32_t count)
+{
+    UserSettings_Class& user = RequireUserSettings();
+    const QString file = user.TempFilePath(0);
+    Trap(kModule, QStringLiteral("StartScanning"), [&] {
+        const int32_t pages = std::max(0, ImageControl::pageCount(file));
+        if (count < 1 || pages < 1) return;
+        QList<int> keep;
+        for (int page = 1; page <= pages; ++page)
+            if (page < first || page >= first + count) keep.append(page);
+        QString error;
+        if (keep.isEmpty())
+            removeFile(file);
+        else if (!TiffFile::writePages(file, keep, file, &error))
+            Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
+    });
+    if (QFileInfo::exists(user.UndoFilePath())) {
+        mnuUndoAll_Click();
+    } else if (!QFileInfo::exists(file)) {
+        // A new document: there was nothing before the session.
+        gxClearForm(true, false);
+    } else {
+        gxLoadImageFile(file, QString(), 1);
+    }
+}
+
+bool Main_Form::LaunchVendorTWAINUI()
+{
+    const QString proc = QStringLiteral("LaunchVendorTWAINUI");
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    if (!job) return false;
+    TwainControl& twain = twnTwain();
+    selectJobScanner(twain, *job);
+    setStatusPanelText(StatusPanel::Source, ScanImport_Code::SourceText());
+    twain.CloseSession();
+    if (twain.SourceCount() == 0) {
+        Debug_Code::LogMessage(QStringLiteral("No TWAIN compatible devices found"),
+                               Debug_Code::SevereWarning);
+        MsgBox(QStringLiteral(
+                   "You do not appear to have any TWAIN compatible scanners installed on your system!"),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    if (!ScanImport_Code::IsScannerSelected()) {
+        MsgBox(QStringLiteral("Please select a scanner first!"), MsgBoxStyle::Critical);
+        return false;
+    }
+    bool opened = twain.OpenSession();
+    twain.CloseSession();
+    opened = opened && twain.OpenSession();
+    if (!opened) {
+        Debug_Code::LogError(kModule, proc, twain.ErrorText());
+        MsgBox(QStringLiteral(
+                   "Unable to communicate with the selected scanner.  Please check your scanner, or select "
+                   "another one."),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    // From here on failures are the scanner's to report: the pages that came are kept.
+    twain.setMultiPage(true);
+    twain.setShowUI(true);
+    if (!twain.Acquire())
+        Debug_Code::LogMessage(QStringLiteral("Acquisition ended: ") + twain.ErrorText(), Debug_Code::Info);
+    if (!doc.mcFileName.isEmpty() && QFileInfo::exists(doc.mcFileName))
+        gxLoadImageFile(doc.mcFileName, QString(), 1);
+    doc.SourceIsScan = true;
+    return true;
+}
+
+void Main_Form::mnuAppendSelection_Click()
+{
+    if (RequireUserSettings().UseBatchScanningInterface()) {
+        showJobWindowForAction(QString());
+        return;
+    }
+    if (IsProcessingLocked) return;
+    IsProcessingLocked = 1;
+    doc.ActionName = kAppend;
+    Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuAppendSelection_Click"),
+         [&] { LaunchVendorTWAINUI(); });
+    IsProcessingLocked = 0;
+}
+
+void Main_Form::mnuInsertSelected_Click()
+{
+    if (RequireUserSettings().UseBatchScanningInterface()) {
+        showJobWindowForAction(kInsert);
+        return;
+    }
+    // Choosing the insert position needs the page-range dialog, which comes with page
+    // editing.
+    Debug_Code::LogMessage(QStringLiteral("Insert Pages needs the page-range dialog"), Debug_Code::Warning);
+}
+
+void Main_Form::mnuReplaceSelected_Click()
+{
+    if (RequireUserSettings().UseBatchScanningInterface()) {
+        showJobWindowForAction(kReplace);
+        return;
+    }
+    Debug_Code::LogMessage(QStringLiteral("Replace Pages needs the page-range dialog"), Debug_Code::Warning);
+}
+
+void Main_Form::scanNewDocument()
+{
+    if (IsProcessingLocked) return;
+    IsProcessingLocked = 1;
+    const MainFormSupport::HourglassScope hourglass(*this);
+    Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuScan_Click"), [&] {
+        UserSettings_Class& user = RequireUserSettings();
+        if (!user.UseBatchScanningInterface()) {
+            if (CloseDocument()) LaunchVendorTWAINUI();
+        } else if (user.UseJobButtonInterface() && !isDocumentLoaded()) {
+            ShowJobButtonPage();
+        } else {
+            doc.ActionName.clear();
+            showJobWindowForAction(QString());
+        }
+    });
+    IsProcessingLocked = 0;
+}
+
+void Main_Form::showJobWindowForAction(const QString& action)
+{
+    // The job window, whose Scan button starts the session for the action, comes with job
+    // configuration.
+    Debug_Code::LogMessage(QStringLiteral("The job window is needed to scan") +
+                               (action.isEmpty() ? QString() : QStringLiteral(" (") + action + u')'),
+                           Debug_Code::Warning);
+}
+
+void Main_Form::connectScanSession()
+{
+    connect(menus->mnuScan[0], &QAction::triggered, this, [this] { mnuScan_Click(0); });
+    for (int i = 2; i <= 4; ++i)
+        connect(menus->mnuScan[i], &QAction::triggered, this, [this, i] { mnuScan_Click(i); });
+    connect(menus->mnuAppendSelection, &QAction::triggered, this, [this] { mnuAppendSelection_Click(); });
+    connect(menus->mnuInsertSelected, &QAction::triggered, this, [this] { mnuInsertSelected_Click(); });
+    connect(menus->mnuReplaceSelected, &QAction::triggered, this, [this] { mnuReplaceSelected_Click(); });
+}
