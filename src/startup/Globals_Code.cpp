@@ -5,6 +5,8 @@
 
 #include "audit/Audit_Code_Database.h"
 #include "forms/Debug_Form.h"
+#include "forms/ScannerOptions_Form.h"
+#include "forms/SelectSource_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -214,6 +216,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     };
 
     Debug_Form::InstallAsLogWindow();
+    // The scanner's source-selection and settings dialogs.
+    SelectSource_Form::Install();
+    ScannerOptions_Form::Install();
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // The root settings parse the command line ("-DEBUG" opens the log window here).

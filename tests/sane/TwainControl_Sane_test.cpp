@@ -1,6 +1,8 @@
 // The scanning component over SANE, with the SANE test scanner in a configuration folder
 // of the test's own.
 
+#include "forms/ScannerOptions_Form.h"
+#include "foundation/MsgBox.h"
 #include "platform/scan/SaneScanner.h"
 #include "platform/scan/TwainControl.h"
 #include "support/TempFolder.h"
@@ -8,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -513,6 +520,42 @@ TEST_F(ScanLayerSane, PixelsLostAtLineEndsDoNotShiftTheLines)
     const QImage a = whole.toQImage().copy(0, 0, 192, 100).convertToFormat(QImage::Format_Grayscale8);
     const QImage b = pages[0].toQImage().convertToFormat(QImage::Format_Grayscale8);
     EXPECT_EQ(a, b);
+}
+
+// The settings dialog over the test scanner's own option descriptions.
+TEST_F(ScanLayerSane, TheSettingsDialogShowsTheScannersOptionsAndReadsBackItsChanges)
+{
+    ScannerOptions_Form form(*control);
+    const auto previous = MsgBoxTesting::setModalHook([&](QWidget&) {
+        QGroupBox* scanMode = form.GroupBox(QStringLiteral("Scan Mode"));
+        EXPECT_TRUE(scanMode && !scanMode->isHidden());
+        auto* mode = qobject_cast<QComboBox*>(form.Editor(QStringLiteral("mode")));
+        EXPECT_TRUE(mode && scanMode && scanMode->isAncestorOf(mode));
+        auto* resolution = qobject_cast<QDoubleSpinBox*>(form.Editor(QStringLiteral("resolution")));
+        EXPECT_TRUE(resolution && resolution->minimum() == 1 && resolution->maximum() == 1200 &&
+                    resolution->singleStep() == 1 && resolution->value() == 254 &&
+                    resolution->suffix() == QStringLiteral(" dpi"));
+        EXPECT_TRUE(qobject_cast<QCheckBox*>(form.Editor(QStringLiteral("hand-scanner"))));
+        // Grey: no three-pass option; the test options are all switched off.
+        EXPECT_TRUE(form.Editor(QStringLiteral("three-pass"))->isHidden());
+        QGroupBox* boolTests = form.GroupBox(QStringLiteral("Bool test options"));
+        EXPECT_TRUE(boolTests && boolTests->isHidden());
+        // A gamma table is shown by its size, not edited.
+        auto* gamma = qobject_cast<QLineEdit*>(form.Editor(QStringLiteral("gamma-table")));
+        EXPECT_TRUE(gamma && !gamma->isHidden() && !gamma->isEnabled() &&
+                    gamma->text() == QStringLiteral("4096 values"));
+        if (mode) mode->setCurrentText(QStringLiteral("Color"));
+        form.OK_Button->click();
+        return form.result();
+    });
+    EXPECT_TRUE(form.ShowDialog());
+    MsgBoxTesting::setModalHook(previous);
+    // Read back: colour mode has switched the three-pass option on.
+    EXPECT_FALSE(form.Editor(QStringLiteral("three-pass"))->isHidden());
+    EXPECT_EQ(control->Capability(ICAP_PIXELTYPE).current, TWPT_RGB);
+    ASSERT_TRUE(control->Acquire());
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].bitsPerPixel(), 24);
 }
 
 TEST_F(ScanLayerSane, BuiltInConfigurationIsUsedOnlyWhenNoneIsSet)

@@ -4,6 +4,8 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/scan/ScriptedScanner.h"
+#include "platform/scan/TwainControl.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/InstanceChannel.h"
 #include "settings/JobSettings_Class.h"
@@ -111,6 +113,23 @@ TEST_F(StartUpTest, FirstStartSeedsSettingsMakesFoldersAndDatabaseAndShowsTheMai
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Velmora - Viewer"));
     EXPECT_TRUE(Startup().IsNoDocsMode);
     EXPECT_EQ(modals, QStringList{QStringLiteral("StartupHints_Form")}) << "a new user is greeted";
+}
+
+TEST_F(StartUpTest, StartUpInstallsTheScannerDialogs)
+{
+    ASSERT_TRUE(start());
+    modals.clear();
+    auto scanner = std::make_shared<ScriptedScanner>(ScriptedScanner::documentScanner());
+    TwainControl twain([scanner] { return scanner; });
+    // Both dialogs are answered with Cancel.
+    EXPECT_FALSE(twain.SelectSource());
+    EXPECT_EQ(twain.ErrorNumber(), Twain::ErrorSelectCancelled);
+    ASSERT_TRUE(twain.OpenSession());
+    twain.setShowUI(true);
+    EXPECT_FALSE(twain.Acquire());
+    EXPECT_EQ(twain.ErrorNumber(), Twain::ErrorTwain);
+    EXPECT_EQ(modals,
+              (QStringList{QStringLiteral("SelectSource_Form"), QStringLiteral("ScannerOptions_Form")}));
 }
 
 TEST_F(StartUpTest, HintsStayAwayOnceTurnedOff)

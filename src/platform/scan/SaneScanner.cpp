@@ -148,6 +148,8 @@ public:
                 break;
             }
             o.unit = static_cast<ScanOption::Unit>(static_cast<int>(d->unit));
+            if (d->type == SANE_TYPE_BOOL || d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED)
+                o.count = std::max(1, int(d->size / sizeof(SANE_Word)));
             o.active = SANE_OPTION_IS_ACTIVE(d->cap);
             o.settable = SANE_OPTION_IS_SETTABLE(d->cap);
             const auto num = [&](SANE_Word w) {

@@ -48,6 +48,10 @@ struct ScanOption
     QStringList strings;                // StringList
     bool active = true;
     bool settable = true;
+    int count = 1; // values of a numeric or bool option (more than one: an array, e.g. a gamma table)
+    // The current value (as getOption gives it) where TwainControl::DeviceOptions could
+    // read one: not for groups, buttons and inactive options.
+    QVariant value;
 };
 
 class ScanDevice

@@ -48,6 +48,18 @@ int conditionOf(ScanStatus s)
     return TWCC_BUMMER;
 }
 
+TwainControl::SourceChooser& defaultChooser()
+{
+    static TwainControl::SourceChooser chooser;
+    return chooser;
+}
+
+TwainControl::SettingsDialog& defaultSettingsDialog()
+{
+    static TwainControl::SettingsDialog dialog;
+    return dialog;
+}
+
 bool isTestSource(const QString& name)
 {
     return name.startsWith(QLatin1String("test:"));
@@ -144,7 +156,12 @@ public:
     {
         if (!device(r)) return {};
         refresh();
-        return m_options;
+        QList<ScanOption> list = m_options;
+        for (ScanOption& o : list)
+            if (o.active && o.type != ScanOption::Type::Group && o.type != ScanOption::Type::Button &&
+                m_device->getOption(o.name, &o.value) != ScanStatus::Good)
+                o.value = QVariant();
+        return list;
     }
 
     void setDeviceOption(const QString& name, const QVariant& v, OpResult* r)
@@ -706,10 +723,21 @@ bool TwainControl::SelectSourceByName(const QString& name)
     return false;
 }
 
+void TwainControl::setDefaultSourceChooser(SourceChooser chooser)
+{
+    defaultChooser() = std::move(chooser);
+}
+
+void TwainControl::setDefaultSettingsDialog(SettingsDialog dialog)
+{
+    defaultSettingsDialog() = std::move(dialog);
+}
+
 bool TwainControl::SelectSource()
 {
     if (!LoadSources()) return false;
-    const int chosen = m_chooser ? m_chooser(m_sources, m_currentSource) : -1;
+    const SourceChooser& chooser = m_chooser ? m_chooser : defaultChooser();
+    const int chosen = chooser ? chooser(m_sources, m_currentSource) : -1;
     if (chosen < 0) {
         setError(ErrorSelectCancelled, TWCC_SUCCESS, QStringLiteral("Source selection cancelled"));
         return false;
@@ -832,12 +860,23 @@ bool TwainControl::ImageLayout(TwainLayout* layout)
 bool TwainControl::StartAcquire()
 {
     if (!ready(true)) return false;
+    // The settings dialog comes first; its cancel ends the batch as Cancel() does, after
+    // StartAcquire has returned, as every end of a batch comes.
+    const SettingsDialog dialog = m_settingsDialog ? m_settingsDialog : defaultSettingsDialog();
+    const bool scan = !m_showUI || !dialog || dialog(*this);
+    if (!ready(true)) return false;
     m_acquiring = true;
     m_cancelling = false;
     m_pending = 0;
     m_cancel = std::make_shared<std::atomic_bool>(false);
     auto cancel = m_cancel;
     const int batch = ++m_batch;
+    if (!scan) {
+        m_cancelling = true;
+        QMetaObject::invokeMethod(
+            this, [this, batch] { onEnded(0, TWCC_SUCCESS, QString(), batch); }, Qt::QueuedConnection);
+        return true;
+    }
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, cancel, batch] { worker->acquire(cancel, batch); },
         Qt::QueuedConnection);

@@ -147,6 +147,9 @@ public:
     // returns the chosen index, or -1 for cancel). Cancel (or no chooser) fails with 1004.
     using SourceChooser = std::function<int(const QStringList& sources, int current)>;
     void setSourceChooser(SourceChooser chooser) { m_chooser = std::move(chooser); }
+    // The chooser of every control that has none of its own (the window layer installs
+    // its dialog at start-up).
+    static void setDefaultSourceChooser(SourceChooser chooser);
     bool SelectSource();
 
     // Session with the current source.
@@ -161,10 +164,17 @@ public:
     TransferMode transferMode() const { return m_transferMode; }
     void setMultiPage(bool on) { m_multiPage = on; }
     bool MultiPage() const { return m_multiPage; }
-    // Whether the source's own dialog is shown during acquisition. A settings dialog
-    // built from the scanner's options is not there yet: acquisition runs without it.
+    // Whether the scanner's settings dialog is shown when an acquisition starts. The
+    // dialog, built from the scanner's options (DeviceOptions), is the window layer's: it
+    // installs it here (the platform layer owns no windows). It gets the control with the
+    // session open and returns True to scan with the settings it applied, False for
+    // cancel: the batch then ends as cancelled by the operator, AcquireFailed(1000, 0).
+    // With ShowUI on and no dialog installed, acquisition runs without one.
     void setShowUI(bool on) { m_showUI = on; }
     bool ShowUI() const { return m_showUI; }
+    using SettingsDialog = std::function<bool(TwainControl& control)>;
+    void setSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
+    static void setDefaultSettingsDialog(SettingsDialog dialog);
 
     // Capabilities. Capability() reads everything about one in a single call.
     TwainCapability Capability(int cap);
@@ -173,8 +183,9 @@ public:
     bool SetCapabilityText(int cap, const QString& text);
     bool SetCapabilityArray(int cap, const QList<double>& values);
 
-    // The open scanner's own options, as its driver describes them, and setting one by
-    // name: what a settings dialog built from the scanner's options works with.
+    // The open scanner's own options, as its driver describes them (with their current
+    // values), and setting one by name: what a settings dialog built from the scanner's
+    // options works with.
     QList<ScanOption> DeviceOptions();
     bool SetDeviceOption(const QString& name, const QVariant& value);
 
@@ -216,6 +227,7 @@ private:
     QStringList m_sources;
     int m_currentSource = -1;
     SourceChooser m_chooser;
+    SettingsDialog m_settingsDialog;
     bool m_open = false;
     TransferMode m_transferMode = TransferMode::Native;
     bool m_multiPage = false;

@@ -1,0 +1,73 @@
+#include "forms/SelectSource_Form.h"
+
+#include "forms/FormControls_Code.h"
+#include "foundation/MsgBox.h"
+#include "platform/scan/TwainControl.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kPositionKey = QStringLiteral("SelectSource_Form");
+}
+
+void SelectSource_Form::Install()
+{
+    TwainControl::setDefaultSourceChooser([](const QStringList& sources, int current) {
+        SelectSource_Form form;
+        return form.ShowDialog(sources, current);
+    });
+}
+
+SelectSource_Form::SelectSource_Form(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SelectSource_Form"));
+    setWindowTitle(QStringLiteral("Select Source - Velmora"));
+
+    auto* label = new QLabel(QStringLiteral("Sources:"), this);
+    Sources_List = new QListWidget(this);
+    Sources_List->setObjectName(QStringLiteral("Sources_List"));
+    Sources_List->setSelectionMode(QAbstractItemView::SingleSelection);
+    label->setBuddy(Sources_List);
+
+    OK_Button = new QPushButton(QStringLiteral("&Select"), this);
+    OK_Button->setObjectName(QStringLiteral("OK_Button"));
+    OK_Button->setDefault(true);
+    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OK_Button);
+    buttons->addWidget(Cancel_Button);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(Sources_List);
+    layout->addLayout(buttons);
+
+    connect(OK_Button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Sources_List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(Sources_List, &QListWidget::currentRowChanged, this,
+            [this](int row) { OK_Button->setEnabled(row >= 0); });
+
+    resize(320, 260);
+    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true);
+}
+
+SelectSource_Form::~SelectSource_Form()
+{
+    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+}
+
+int SelectSource_Form::ShowDialog(const QStringList& sources, int current)
+{
+    Sources_List->clear();
+    Sources_List->addItems(sources);
+    Sources_List->setCurrentRow(current >= 0 && current < sources.size() ? current : -1);
+    OK_Button->setEnabled(Sources_List->currentRow() >= 0);
+    if (ShowModal(*this) != QDialog::Accepted) return -1;
+    return Sources_List->currentRow();
+}
