@@ -112,7 +112,8 @@ bool configureFeeder(TwainControl& twain, JobSettings_Class& job, CurrentDocumen
     return true;
 }
 
-// Steps 10 to 16: where the paper lies on the glass.
+// Where the paper lies on the glass: feeder alignment, the model's shift, the glass, and
+// the paper size as a size code or as a frame.
 void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& name)
 {
     bool widthOffsetNeeded = true;
@@ -211,7 +212,8 @@ void configureResolution(TwainControl& twain, int32_t density)
     Debug_Code::LogMessage(first + u' ' + second, LogSevere);
 }
 
-// Steps 2 to 24 of the job's own settings; false when a load prompt was cancelled.
+// The job's own settings, from the alarms to scan ahead; false when a load prompt was
+// cancelled.
 bool configureFromJob(TwainControl& twain, int32_t pagesToScan, CurrentDocumentState& doc,
                       JobSettings_Class& job)
 {

@@ -150,6 +150,33 @@ protected:
     std::unique_ptr<TwainControl> control;
 };
 
+// ---- The whole order
+
+TEST_F(ScanConfigureTest, AColourDuplexFeederJobIsSentInOrder)
+{
+    ScriptedScanner::Script script = ScanConfigureScanner();
+    ScanConfigureAddCap(script, ICAP_SUPPORTEDSIZES, {0, 1, 3, 4}, 0);
+    ScanConfigureAddCap(script, ICAP_ORIENTATION, {0, 3}, 0);
+    ScanConfigureAddCap(script, CAP_FEEDERLOADED, {}, 1, false);
+    ScanImport_Code::Scanner().BrightnessHalfSpan = 100;
+    ScanImport_Code::Scanner().ContrastHalfSpan = 100;
+    ASSERT_TRUE(configure(script,
+                          "UseColour=2\r\nUseADF=True\r\nScannerHasADF=True\r\nUseDuplex=True\r\n"
+                          "PaperSize=A4\r\nDensity=300\r\nBrightness=200\r\nScannerHasBrightness=True\r\n"
+                          "Contrast=100\r\nScannerHasContrast=True\r\nThreshold=0"));
+    EXPECT_EQ(
+        scanner->setLog(),
+        (QStringList{
+            "mode=Color", "source=ADF Front", "source=ADF Duplex", ScanConfigureSent(ICAP_ORIENTATION, "0"),
+            ScanConfigureSent(ICAP_SUPPORTEDSIZES, "1"), "resolution=300", "resolution=300",
+            "brightness=56.69291339", // (200 - 128) x 100 / 127
+            "contrast=-22.04724409",  // (100 - 128) x 100 / 127
+        }));
+    EXPECT_FALSE(control->ShowUI());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    EXPECT_TRUE(loggedLine(8, QStringLiteral("Setting Units to Inches (0) on the scanner")));
+}
+
 // ---- Paper size, orientation and the layout frame
 
 struct ScanConfigurePaperCase
@@ -533,7 +560,7 @@ TEST_F(ScanConfigureTest, BrightnessIsSentOnTheScannersScaleUnlessTheJobLeavesIt
 
 // ---- Alarms, dropout, negative, deskew and scan ahead
 
-TEST_F(ScanConfigureTest, TheLaterStepsGoInOrderOnAScannerThatHasThem)
+TEST_F(ScanConfigureTest, AlarmsDropoutNegativeDeskewAndScanAheadGoInOrder)
 {
     ScriptedScanner::Script script = ScanConfigureScanner();
     ScanOption alarms;
