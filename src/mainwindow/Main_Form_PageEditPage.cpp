@@ -423,13 +423,15 @@ void Main_Form::mnuUndo_Click()
             setUndoEnabled(false);
         });
     } else {
+        bool undone = false;
         step(proc, [&] {
-            if (picImageControl.undo()) showEditedPage();
+            undone = picImageControl.undo();
+            if (undone) showEditedPage();
         });
         // Only the negation is taken back; the check mark of "Negative" follows the page.
         if (mbLastEditWasNegative) {
             mbLastEditWasNegative = false;
-            step(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
+            if (undone) step(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
         }
         // The annotations kept aside before the edit come back here once the page view
         // has annotation layers.
