@@ -352,6 +352,8 @@ public:
     // "Negative": toggles its check mark and negates the page.
     void mnuInvert_Click();
     void mnuMirror_Click();
+    // "Resize": asks the percentage or paper size and resizes the page (ResizeImage).
+    void mnuResize_Click();
     // "Edit" > "Crop Border", "Erase Border", "Erase Area": armed for the next band dragged
     // on the page view (refused while the annotation tools or the index panel are open).
     void mnuCrop_Click();

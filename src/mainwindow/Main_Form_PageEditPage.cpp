@@ -11,6 +11,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "capture/CleanUp_Code.h"
+#include "forms/InputBox_Dialog.h"
 #include "forms/Rotate_Dialog.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormThumbnailRules.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "pageedit/PageRange_Code.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
@@ -33,7 +35,6 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QInputDialog>
 
 #include <cmath>
 
@@ -73,29 +74,16 @@ private:
     bool m_shown;
 };
 
-// A question with one line of text; an empty text when the operator cancelled.
-QString askText(QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText)
-{
-    QInputDialog box(parent);
-    box.setObjectName(QStringLiteral("InputBox"));
-    box.setInputMode(QInputDialog::TextInput);
-    box.setWindowTitle(title);
-    box.setLabelText(prompt);
-    box.setTextValue(defaultText);
-    if (ShowModal(box) != QDialog::Accepted) return QString();
-    return box.textValue();
-}
-
 // "Remove Border": asks until the answer is taken or cancelled; false when cancelled.
 bool askBorderPixels(QWidget* parent, int width, int height, int32_t* pixels)
 {
     const QString defaultText = QString::number(RequireUserSettings().BorderPixelCrop());
     for (;;) {
         const QString answer =
-            askText(parent,
-                    QStringLiteral("Use -1 for half page cropping, 0 for auto cropping, otherwise > 0 for "
-                                   "manual cropping"),
-                    QStringLiteral("Remove Border - How many pixels?"), defaultText);
+            InputBox(parent,
+                     QStringLiteral("Use -1 for half page cropping, 0 for auto cropping, otherwise > 0 for "
+                                    "manual cropping"),
+                     PageRange_Code::kRemoveTitle, defaultText);
         const Rules::BorderAnswer verdict = Rules::CheckBorderAnswer(answer, width, height);
         switch (verdict.kind) {
         case Rules::BorderAnswer::Kind::Cancel:
@@ -121,6 +109,7 @@ void Main_Form::connectPageEditPage()
     on(menus->mnuDespeckleRough, &Main_Form::mnuDespeckleRough_Click);
     on(menus->mnuCropBorder, &Main_Form::mnuCropBorder_Click);
     on(menus->mnuMirror, &Main_Form::mnuMirror_Click);
+    on(menus->mnuResize, &Main_Form::mnuResize_Click);
     on(menus->mnuCrop, &Main_Form::mnuCrop_Click);
     on(menus->mnuEraseBorder, &Main_Form::mnuEraseBorder_Click);
     on(menus->mnuEraseArea, &Main_Form::mnuEraseArea_Click);
@@ -260,6 +249,30 @@ void Main_Form::mnuMirror_Click()
     const MainFormSupport::HourglassScope hourglass(*this);
     editPageInView(QStringLiteral("mnuMirror_Click"), QString(),
                    [](PixImage& page) { return ImageOps::mirror(page); });
+    finishPageEdit(false);
+}
+
+void Main_Form::mnuResize_Click()
+{
+    const QString proc = QStringLiteral("mnuResize_Click");
+    if (!picImageControl.hasImage()) return;
+    QString answer;
+    step(proc, [&] {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        answer = InputBox(this, PageRange_Code::kResizePrompt, PageRange_Code::kResizeTitle,
+                          job ? job->ResizeFactor() : QString());
+    });
+    if (answer.isEmpty()) return;
+    const MainFormSupport::HourglassScope hourglass(*this);
+    // Resized on a copy, so that the page view's undo takes back the resize itself, also
+    // when the answer gives no size and the page stays as it is.
+    editPageInView(proc, QString(), [&](PixImage& page) {
+        ImageControl work;
+        work.assignImage(page);
+        ResizeImage(answer, work);
+        page = work.copyImage();
+        return true;
+    });
     finishPageEdit(false);
 }
 

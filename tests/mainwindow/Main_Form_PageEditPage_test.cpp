@@ -3,6 +3,7 @@
 // Border, and Undo All from the undo file.
 
 #include "capture/CleanUp_Code.h"
+#include "forms/InputBox_Dialog.h"
 #include "forms/Rotate_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormPageEditPageRules.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QPainter>
 
 #include <deque>
@@ -195,14 +195,18 @@ protected:
     // The next question with one line of text gets this answer (empty: Cancel).
     void answerText(const QString& text)
     {
-        modalAnswers.push_back([text](QWidget& window) {
-            auto* box = qobject_cast<QInputDialog*>(&window);
+        modalAnswers.push_back([this, text](QWidget& window) {
+            auto* box = qobject_cast<InputBox_Dialog*>(&window);
             EXPECT_NE(box, nullptr) << window.objectName().toStdString();
-            if (!box || text.isEmpty()) return int(QDialog::Rejected);
-            box->setTextValue(text);
+            if (!box) return int(QDialog::Rejected);
+            questions << box->windowTitle() + u'|' + box->lblPrompt->text() + u'|' + box->txtInput->text();
+            if (text.isEmpty()) return int(QDialog::Rejected);
+            box->txtInput->setText(text);
             return int(QDialog::Accepted);
         });
     }
+    // What the questions asked: "title|prompt|default answer".
+    QStringList questions;
     // The next "Rotate" dialog gets this angle typed, or is cancelled.
     void answerRotate(const QString& angle, bool cancel = false)
     {
@@ -627,6 +631,10 @@ TEST_F(PageEditPageTest, RemoveBorderAsksAndCropsThePageAndItsThumbnail)
     answerText(QString());
     form->menus->mnuCropBorder->trigger();
     EXPECT_TRUE(modalAnswers.empty());
+    ASSERT_EQ(questions.size(), 4);
+    EXPECT_EQ(questions[0],
+              QStringLiteral("Remove Border - How many pixels?|Use -1 for half page cropping, 0 "
+                             "for auto cropping, otherwise > 0 for manual cropping|10"));
     EXPECT_EQ(prompts(), (QStringList{QStringLiteral("Please enter a whole numeric value only"),
                                       QStringLiteral("Error: Value is too large, try a smaller numnber!")}));
     EXPECT_TRUE(pageEditSame(viewPage(), before));
@@ -669,4 +677,41 @@ TEST_F(PageEditPageTest, RemoveBorderHalfPageWhiteKeepsTheTextHalf)
         EXPECT_EQ(TestPages::pixels(after).convertToFormat(QImage::Format_RGB32),
                   pageEditArea(before, c.kept));
     }
+}
+
+TEST_F(PageEditPageTest, ResizeAsksAndResizesThePageInView)
+{
+    loadPages({pageEditTextPage(600, 800), pageEditTextPage(500, 700)});
+    const PixImage before = viewPage();
+    const PixImage thumbBefore = thumbnail();
+    setUndoStates(false, true);
+
+    // An empty answer changes nothing.
+    answerText(QString());
+    form->menus->mnuResize->trigger();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Resize Factor?|Enter the resize %")));
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_FALSE(form->doc.mbChanged);
+
+    answerText(QStringLiteral("150"));
+    form->mnuResize_Click();
+    EXPECT_EQ(QSize(viewPage().width(), viewPage().height()), QSize(900, 1200));
+    EXPECT_DOUBLE_EQ(viewPage().xResolution(), before.xResolution());
+    EXPECT_FALSE(pageEditSame(thumbnail(), thumbBefore));
+    EXPECT_TRUE(undoEnabled());
+    EXPECT_FALSE(undoAllEnabled());
+    EXPECT_TRUE(form->doc.mbChanged);
+    form->mnuUndo_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+
+    // An answer that gives no size leaves the page; Undo then takes back nothing earlier.
+    form->mnuMirror_Click();
+    const PixImage mirrored = viewPage();
+    answerText(QStringLiteral("x"));
+    form->mnuResize_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), mirrored));
+    form->mnuUndo_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), mirrored));
 }
