@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTransform>
@@ -476,6 +477,34 @@ TEST_F(RangeEditFormTest, ResizeByPaperSizeOrPercentage)
     }
 }
 
+// ---- Deskew ------------------------------------------------------------------------------------
+
+TEST_F(RangeEditFormTest, DeskewStraightensOnlyBilevelPagesWithText)
+{
+    // Text turned 2 degrees by QPainter, as a 1-bit, an 8-bit and a 24-bit page, and a blank sheet.
+    QImage text = TestPages::canvas(800, 1000);
+    TestPages::paintText(text, QRect(80, 80, 640, 840));
+    QImage turned = TestPages::canvas(800, 1000);
+    {
+        QPainter painter(&turned);
+        painter.translate(400, 500);
+        painter.rotate(-2);
+        painter.translate(-400, -500);
+        painter.drawImage(0, 0, text);
+    }
+    loadImages({TestPages::page(turned, 1), TestPages::page(turned, 8), TestPages::page(turned, 24),
+                PixImage::blank(800, 1000, 1, Qt::white)});
+    ASSERT_FALSE(HasFatalFailure());
+    rangeAnswers = {3};
+    form->mnuDeskewAll_Click();
+    EXPECT_EQ(changedPages(), QList<int32_t>{1});
+    EXPECT_EQ(rawPages(), (QList<int32_t>{2, 3, 4}));
+    PixImage straightened;
+    ASSERT_TRUE(ImageFiles::readPage(workingFile(), 1, &straightened, nullptr));
+    EXPECT_EQ(straightened.bitsPerPixel(), 1);
+    EXPECT_EQ(QSize(straightened.width(), straightened.height()), QSize(800, 1000));
+}
+
 // ---- The undo file and the menus --------------------------------------------------------------
 
 // Negate All copies the working file before the pending edit of the page in view is written
@@ -499,6 +528,17 @@ TEST_F(RangeEditFormTest, NegateAllMakesTheUndoFileBeforeThePendingEditIsWritten
         EXPECT_TRUE(form->menus->mnuUndoAll->isEnabled());
         EXPECT_TRUE(toolbar("UndoAll")->isEnabled());
     }
+}
+
+// Undo All (the page commands' own) brings back the document as it was before the range command.
+TEST_F(RangeEditFormTest, UndoAllBringsBackTheDocumentBeforeTheCommand)
+{
+    loadPages(3);
+    rangeAnswers = {3};
+    form->mnuMirrorAll_Click();
+    ASSERT_EQ(changedPages(), (QList<int32_t>{1, 2, 3}));
+    form->mnuUndoAll_Click();
+    EXPECT_TRUE(changedPages().isEmpty());
 }
 
 TEST_F(RangeEditFormTest, ARangeCommandEndsWithScaleToGreyOn)
