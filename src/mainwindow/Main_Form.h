@@ -297,6 +297,18 @@ public:
     void twnTwain_PostScan();
     // A page without a resolution gets the job's last known resolution in both directions.
     void ResetZeroResolution(ImageControl& control);
+    // The job's page split on the page in picTMP (nothing when the job does not split):
+    // part 2 leaves the part stored first in picTMP and puts the other aside in the
+    // cache; part 1 brings the part put aside back into picTMP. With reverseOrder the
+    // lower (or right) part is stored first.
+    void SplitImage(int32_t pagePart, bool reverseOrder);
+    // The capture-time clean-up chain on one scanned page (pageNumber: its number in the
+    // scan). With imagePath the cleaned page is appended to that TIFF (or becomes it);
+    // without, the page comes from and goes back to cache file 2 (picTMP's part when the
+    // job splits). Stored: the page was written; Dropped: a duplicate separator page left
+    // out; Failed: it could not be written (logged).
+    enum class EnhancementResult { Stored, Dropped, Failed };
+    EnhancementResult ApplyImageEnhancement(const QString& imagePath, int32_t pageNumber);
 
     // ---- Page editing: shared state ------------------------------------------------------
     bool mbPageEditRunning = false;        // a page-editing command is running
@@ -576,6 +588,35 @@ private:
     // and restores the document as it was before the session.
     void restorePreScanPages(int32_t first, int32_t count);
     // ---- Private: per-page scan handler ----
+    // One call of the handler: page is the delivered page (none for a finishing call),
+    // pending the transfers the control reported with it, batchEnded when the control
+    // has ended the batch.
+    void postScanCall(const PixImage* page, int32_t pending, bool batchEnded);
+    // What the scanning component reports, handled one at a time in arrival order: a page
+    // that arrives while the handler lets the window run (or while it starts the next
+    // batch) waits for its turn. batchEnded: the control ended the batch.
+    struct PostScanEvent
+    {
+        PixImage page;
+        int32_t pending = 0;
+        bool batchEnded = false;
+    };
+    void postScanArrived(PostScanEvent event);
+    QList<PostScanEvent> m_postScanQueue;
+    bool m_postScanRunning = false;
+    void postScanIntake(const PixImage& page);
+    void showHighSpeedQAPage(const QString& sessionFile);
+    // The storing stage; false when there is no working file afterwards.
+    bool postScanStore();
+    // Stores page j of the session file; false when it did not reach the working file.
+    bool postScanStorePage(const QString& sessionFile, int32_t j);
+    void postScanRemoveRest();
+    void postScanRestart();
+    void postScanEndSteps();
+    // Removes a page number from the QA marks; the QA commands go off once none is left.
+    void postScanUnmarkQA(int32_t page);
+    bool m_postScanPagesTaken = false; // pages taken in since the last storing
+    int32_t m_postScanSplitExtra = 0;  // further parts of split pages stored in this pass
     // ---- Private: page editing, range commands ----
     // What a range command asks and does (Main_Form_PageEditRange.cpp).
     struct RangeCommandSpec;

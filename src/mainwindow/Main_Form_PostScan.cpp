@@ -1,6 +1,223 @@
-// The scanner's per-page handler: intake of each delivered page, storing of the batch.
+// The scanner's per-page handler: the entry of every call, the intake of each delivered
+// page into the session page file, the high-speed QA display, and the test for the end
+// of the batch. The storing stage is in Main_Form_PostScanStore.cpp.
 
 #include "mainwindow/Main_Form.h"
 
-// Placeholder until the per-page handler lands.
-void Main_Form::twnTwain_PostScan() {}
+#include "capture/CaptureGlobals.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "capture/PDF_Code_Resolution.h"
+#include "capture/ScanImport_Code_Configure.h"
+#include "capture/ScanImport_Code_Negotiate.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "mainwindow/Main_FormPostScanRules.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "platform/imaging/PageView.h"
+#include "platform/imaging/PageView_Render.h"
+#include "platform/scan/TwainControl.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScopedValueRollback>
+
+using MainFormSupport::step;
+namespace Rules = Main_FormPostScanRules;
+
+namespace {
+const QString kProcedure = QStringLiteral("twnTwain_PostScan");
+constexpr int kQAThumbnailSide = 320;
+constexpr int kSessionPageFile = 7;
+} // namespace
+
+void Main_Form::twnTwain_PostScan()
+{
+    postScanCall(nullptr, m_twain ? m_twain->PendingXfers() : 0, false);
+}
+
+void Main_Form::postScanCall(const PixImage* page, int32_t pending, bool batchEnded)
+{
+    CaptureGlobals& capture = Capture();
+    bool storeNow = false;
+    if (capture.PostScanFinishOnly) {
+        capture.PostScanFinishOnly = false;
+    } else {
+        SaveAnyChanges();
+        if (!capture.ImportThroughPostScan && page) postScanIntake(*page);
+    }
+    // The batch ends with its last page, or when the control ended it; a finishing call
+    // stores whatever the session page file holds.
+    storeNow = capture.ImportThroughPostScan || pending == 0 || batchEnded;
+    bool workingFileExists = true;
+    if (storeNow) workingFileExists = postScanStore();
+    if (workingFileExists) postScanEndSteps();
+}
+
+void Main_Form::postScanArrived(PostScanEvent event)
+{
+    m_postScanQueue.append(std::move(event));
+    if (m_postScanRunning) return;
+    const QScopedValueRollback running(m_postScanRunning, true);
+    while (!m_postScanQueue.isEmpty()) {
+        const PostScanEvent next = m_postScanQueue.takeFirst();
+        if (!next.batchEnded)
+            postScanCall(&next.page, next.pending, false);
+        else if (m_postScanPagesTaken)
+            // Pages whose last one came without the control knowing it was the last: the
+            // end of the batch stores them, as a last-page call would have.
+            postScanCall(nullptr, 0, true);
+    }
+}
+
+void Main_Form::ResetZeroResolution(ImageControl& control)
+{
+    control.setResolutionUnit(2); // inches
+    if (control.xResolution() == 0 || control.yResolution() == 0) {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        const double density = job ? job->LastDensity() : 0;
+        control.setXResolution(density);
+        control.setYResolution(density);
+    }
+}
+
+void Main_Form::postScanIntake(const PixImage& page)
+{
+    if (page.isNull()) return;
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return;
+    UserSettings_Class& user = RequireUserSettings();
+    const QString sessionFile = user.TempFilePath(kSessionPageFile);
+
+    // The page into the off-screen control, with nothing left of the page before.
+    picTMP.unload();
+    picTMP.assignImage(page);
+
+    // Save compression.
+    const auto twain =
+        Rules::TwainIntakeCompression(job->UseTwainSettings(), Capture().ScanInColour, picTMP.bitsPerPixel(),
+                                      Rules::StoreModeOf(doc.ActionName), job->UseLosslessCompression());
+    if (twain) {
+        picTMP.setSave8Bit(twain->save8Bit);
+        picTMP.setTiffCompression(twain->code);
+    } else {
+        Image_Code::SetTiffSaveCompression(picTMP, job->UseUncompressedColourTIFS(),
+                                           job->UseLosslessCompression());
+    }
+
+    // The scanner model that delivers pages without a resolution: guessed from the size.
+    const QString scanner = ScanImport_Code::GetCurrentScannerName();
+    if (ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::RestartAfterEachBatch, scanner,
+                                          ScanImport_Code::SourceText()) &&
+        !job->UseTwainSettings() && picTMP.xResolution() == 0) {
+        int32_t estimate = PDF_Code::EstimateImageResolution(picTMP.height(), picTMP.width());
+        if (estimate == 0) estimate = PDF_Code::EstimateImageResolution1(picTMP.height(), picTMP.width());
+        Debug_Code::LogMessage(QStringLiteral("Estimated Scanned Resolution Setting = ") +
+                                   QString::number(estimate) + QStringLiteral(" dpi."),
+                               Debug_Code::Info);
+        if (estimate != 0) {
+            job->setLastDensity(estimate);
+        } else {
+            Debug_Code::LogMessage(
+                QStringLiteral(
+                    "Unable to determine the resolution of the scanned image! Please setup the Velmora "
+                    "Scanner Resolution setting to match that of the scanner creating the images)"),
+                Debug_Code::Error);
+        }
+    }
+    ResetZeroResolution(picTMP);
+
+    // The page joins the session page file, dated now.
+    Image_Code::AddCustomTIFF_Tag(picTMP, false, Image_Code::kDateTimeTag, ImageControl::kTagTypeAscii,
+                                  Image_Code::DateTagText(QDateTime::currentDateTime()));
+    Image_Code::AddSoftwareTiffTag(picTMP, false);
+    picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    picTMP.setSaveFileName(sessionFile);
+    picTMP.setAppendOnSave(true);
+    const bool kept = picTMP.save();
+    picTMP.setAppendOnSave(false);
+    if (!kept) {
+        // Nothing else holds the page: the operator hears of it at once.
+        const QString text = QStringLiteral("The scanned page could not be added to the scan file ") +
+                             sessionFile + QStringLiteral(": ") + picTMP.lastError();
+        Debug_Code::LogError(QStringLiteral("Main_Form"), kProcedure, text);
+        MsgBox(text + QStringLiteral("\r\n\r\nPlease scan the page again."), MsgBoxStyle::Critical);
+        return;
+    }
+    m_postScanPagesTaken = true;
+
+    if (job->DisplayImagesForHighSpeedQA()) step(kProcedure, [&] { showHighSpeedQAPage(sessionFile); });
+}
+
+void Main_Form::showHighSpeedQAPage(const QString& sessionFile)
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return;
+    const int32_t n = ImageControl::pageCount(sessionFile);
+    if (n < 1) return;
+    const CleanUp_Code::CleanUpSettings settings = CleanUp_Code::CleanUpSettings::FromJob(*job);
+    CleanUp_Code::CleanUpState& state = Capture().Cleanup;
+    const Rules::DisplayTurns turns = Rules::HighSpeedQATurns(settings, n, state.DuplexFlipState);
+
+    // The page as shown: turned and negated for the eye only.
+    ImageControl shown;
+    if (shown.load(sessionFile, n)) {
+        for (double degrees : turns.degrees)
+            shown.rotate(degrees);
+        if (turns.negate) shown.negate();
+    }
+
+    // Page view. It no longer shows a page of the working document: the next display
+    // loads its page afresh.
+    picImageControl.unload();
+    picImage->hide();
+    picImage->setImage(shown.image());
+    picImage->show();
+    picImage->setFitMode(PageView::FitMode::Window);
+
+    // Thumbnail box.
+    const Rules::ThumbnailSlot slot = Rules::HighSpeedQASlot(n, job->UseDuplex());
+    if (slot.clearAll) {
+        for (int i = 0; i < int(picThumb.size()); ++i) {
+            picThumb[i]->clear();
+            setThumbMark(i, ThumbMark::ButtonFace);
+            lblPageNum[i]->hide();
+            m_thumbShapes[i] = QSize();
+            m_thumbPages[i] = 0;
+        }
+        PageNumberBorder_Shape->hide();
+    }
+    const int s = slot.box;
+    if (shown.hasImage()) {
+        const QSize size =
+            shown.image().width() >= shown.image().height()
+                ? QSize(kQAThumbnailSide,
+                        std::max(1, kQAThumbnailSide * shown.height() / std::max(1, shown.width())))
+                : QSize(std::max(1, kQAThumbnailSide * shown.width() / std::max(1, shown.height())),
+                        kQAThumbnailSide);
+        PixImage thumbnail = PixImage::fromQImage(PageViewRender::reduced(shown.image(), size, true));
+        thumbnail.setResolution(72, 72);
+        picThumb[s]->setImage(std::move(thumbnail));
+        m_thumbShapes[s] = QSize(shown.width(), shown.height());
+    } else {
+        picThumb[s]->clear();
+        m_thumbShapes[s] = QSize();
+    }
+    m_thumbPages[s] = 0; // a page of the scan, not yet of the working document
+    lblPageNum[s]->setText(QString::number(n));
+    lblPageNum[s]->show();
+    picThumbBorder[s]->show();
+    picThumb[s]->show();
+    fraCoverup->hide();
+    ResizeThumbnailControls();
+
+    if (settings.DuplexFlipRearPage) state.DuplexFlipState = !state.DuplexFlipState;
+    QCoreApplication::processEvents();
+}

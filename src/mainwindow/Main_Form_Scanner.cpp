@@ -22,6 +22,13 @@ TwainControl& Main_Form::twnTwain()
     if (!m_twain) {
         m_twain = backendFactory() ? new TwainControl(backendFactory(), this) : new TwainControl(this);
         m_twain->setObjectName(QStringLiteral("twnTwain"));
+        // Each delivered page goes to the per-page handler with the transfers still
+        // pending as the control reported them with it; the end of a batch lets the
+        // handler store pages whose last one was not known as the last.
+        connect(m_twain, &TwainControl::PostScan, this, [this](const PixImage& page) {
+            postScanArrived({page, m_twain->PendingXfers(), false});
+        });
+        connect(m_twain, &TwainControl::EndOfBatch, this, [this] { postScanArrived({PixImage(), 0, true}); });
     }
     return *m_twain;
 }
