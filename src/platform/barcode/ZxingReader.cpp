@@ -107,6 +107,8 @@ Results readWithZxing(const GreyImage& image, int32_t mask)
         // page's y axis points down, the angle counts counter-clockwise.
         const double dx = p.topRight().x - p.topLeft().x, dy = p.topRight().y - p.topLeft().y;
         double a = (dx == 0 && dy == 0) ? 0.0 : std::atan2(-dy, dx) * 180.0 / M_PI;
+        // Hundredths of a degree, as the helper passes them on.
+        a = std::round(a * 100) / 100;
         if (a < 0) a += 360.0;
         if (a >= 360.0) a = 0;
         res.angle = a;

@@ -258,6 +258,14 @@ TEST_F(BarcodeReaderTest, ReadsEachSymbologyAtEveryQuarterTurnCleanAndScannedRou
                 EXPECT_TRUE(where.contains(found->box.center()))
                     << e.text << " found at " << found->box.center().x() << "," << found->box.center().y();
             }
+            // A page the program made itself may be read in this process: the same results.
+            BarcodeReader here = reader();
+            BarcodeReader::Options inProcess;
+            inProcess.inProcess = true;
+            here.setOptions(inProcess);
+            here.setImage(page);
+            EXPECT_TRUE(here.read());
+            EXPECT_EQ(barcodeDescribe(here.results()), barcodeDescribe(r.results()));
         }
     }
 }
@@ -536,5 +544,33 @@ TEST_F(BarcodeReaderTest, ASeparatorSheetThatAbortsZxingIsStillReadByZbarAtEvery
             EXPECT_EQ(found->reader, QStringLiteral("zbar"));
             EXPECT_EQ(found->orientation(), turns * 90);
         }
+    }
+}
+
+TEST_F(BarcodeReaderTest, WithoutAPageOrItsHelperTheControlSaysWhyAndFindsNothing)
+{
+    const PixImage page = barcodeGreyPage(
+        barcodeSheet({1700, 2200}, {{barcodeSymbol(ZXing::BarcodeFormat::Code39, "NOHELPER", 3), {150, 150}}})
+            .image);
+    BarcodeReader::Options missing;
+    missing.program = m_dir.filePath(QStringLiteral("no-such-helper"));
+    const struct
+    {
+        const char* name;
+        PixImage page;
+        BarcodeReader::Options options;
+        const char* error;
+    } cases[] = {
+        {"no page", PixImage(), {}, "there is no page"},
+        {"helper missing", page, missing, "the barcode reader could not read the page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BarcodeReader r = reader();
+        r.setOptions(c.options);
+        r.setImage(c.page);
+        EXPECT_FALSE(r.read());
+        EXPECT_EQ(r.count(), 0);
+        EXPECT_TRUE(r.lastError().startsWith(QLatin1String(c.error))) << qPrintable(r.lastError());
     }
 }
