@@ -82,6 +82,7 @@ void Main_Form::buildControls()
 {
     menus = new Main_FormMenus(this);
     connectSeparatorCommands();
+    connectPageDeleteCommands();
     connectFileCommands();
     connectPageEditRangeCommands();
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });

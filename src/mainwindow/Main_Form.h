@@ -389,6 +389,26 @@ public:
     // Deletes the blank pages of the working document by the job's thresholds, reloads it
     // and sets BlankPagesDeleted.
     void mnuDeleteBlankPages_Click();
+    // "&Delete Pages" of the Image menu (and the Delete key): the range question proposing
+    // the page in view.
+    void mnuDeletePages_Click();
+    // "Delete Pages" of the thumbnail popup: proposing the page of the popup's box.
+    void mnuDeleteSelection_Click();
+    // Makes the undo file, asks the range to delete with the Select Pages dialog (proposing
+    // startPage..endPage of pageCount) and deletes it unless the operator cancelled.
+    void DeletePages(int32_t startPage, int32_t endPage, int32_t pageCount);
+    // Deletes pages first..last of the working document after the separator warning,
+    // renumbers the page lists and reloads the document. The working file is replaced
+    // only by the complete shorter file; a document left without pages is cleared.
+    void Delete_Pressed(int32_t first, int32_t last);
+    // The selected pages and the separator pages after one page was deleted.
+    void RemovePageFromPageList(int32_t page);
+    void AdjustPageListAfterDelete(int32_t page);
+    // "Move Pages" of the thumbnail popup: the Move Pages dialog.
+    void mnuMoveSelected_Click();
+    // Moves count pages from start to target (checked by the dialog), copying every page
+    // as it is, and reloads the document; false (file unchanged) when it could not.
+    bool MovePages(int32_t start, int32_t count, int32_t target);
 
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
@@ -655,6 +675,13 @@ private:
     // Carries out the armed area edit on a finished band and writes the page back.
     void completeAreaEdit(AreaEditKind which, const QRect& band);
     // ---- Private: page editing, deletion and moving ----
+    void connectPageDeleteCommands();
+    // The range question of Delete Blank Pages: false when cancelled, else the limit and
+    // the single page of the range.
+    bool askBlankPageRange(int32_t pageCount, int32_t* limit, int32_t* single);
+    // The pages of the working file from last to first that the blank test finds blank
+    // within the range, stepping the progress window.
+    QList<int> findBlankPages(const QString& file, int32_t pageCount, int32_t limit, int32_t single);
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);

@@ -10,6 +10,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Shell.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 using MainFormSupport::step;
@@ -136,12 +138,22 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
             mnuUndo_Click();
         } else if (key == QLatin1String("UndoAll")) {
             mnuUndoAll_Click();
+        } else if (key == QLatin1String("TrashCan")) {
+            // The first document's pages go without the separator warning.
+            const QScopedValueRollback trashing(Startup().TrashCanDeleting, true);
+            const QString range = Trash_Which_Documents();
+            if (range.startsWith(u'0')) {
+                MsgBox(QStringLiteral("Please select which document you want to send to the trash can!"),
+                       MsgBoxStyle::Exclamation);
+            } else {
+                mnTrashCanStartPage = range.section(u'-', 0, 0).toInt();
+                mnTrashCanPageCount = range.section(u'-', 1, 1).toInt();
+                DeletePages(mnTrashCanStartPage, mnTrashCanPageCount, ImageFiles::pageCount(doc.mcFileName));
+            }
         }
         // Commands of later parts of the program, by button:
         // - "ScanNew", "ScanAppend", "ScanInsert", "ScanReplace": the scan session (New
         //   Document, and the thumbnail menu's append, insert and replace).
-        // - "TrashCan": deleting the first document's pages (page editing), with
-        //   TrashCanDeleting set around it.
         // - "Print": the print dialog. "Email": profiling and mailing the document.
         // - "Rotate-90", "Rotate+90", "Rotate180", "RemoveBorder", "Deskew",
         //   "DespeckleFine", "DespeckleRough", "Invert", "Mirror": page editing of all

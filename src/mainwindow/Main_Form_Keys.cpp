@@ -124,12 +124,16 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
                 if (takeOneShotKey(mbF10KeyDown)) Image_Code::CycleQuadrantView(*picImage, m_quadrant);
             }
             break;
+        case Qt::Key_Delete:
+            if (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                run([&] { mnuDeleteBlankPages_Click(); });
+            else if (view && !panel)
+                run([&] { mnuDeletePages_Click(); });
+            break;
         default:
             // Keys whose commands come with later parts of the program:
             // - Insert (page view shown, index panel hidden; one-shot): the scan
             //   session's "New Document ".
-            // - Delete: with Shift, Ctrl or Alt "Delete Blank Pages", alone (page view
-            //   shown, index panel hidden) "&Delete Pages" (page editing).
             // - Ctrl+P (page view shown, page "Print" enabled): printing the page.
             // - Ctrl+Z (page view shown, index panel hidden): "Undo All" or "Undo".
             // - F3 (page view and index panel shown): the current index field's browse
