@@ -657,10 +657,10 @@ private:
     // ---- Private: page editing, single page and undo ----
     void connectPageEditPage();
     // Runs op on a copy of the page in view and, when it worked, makes the copy the page
-    // (one step of undo) and shows it in the view and the selected thumbnail; a failure
-    // is logged under proc and leaves the page as it was. A progress caption shows the
-    // progress window around the change. Then the steps every single-page edit ends with.
-    void editPageInView(const QString& proc, const QString& progressCaption,
+    // (one step of undo) and shows it in the view and the selected thumbnail; false when
+    // it failed (logged under proc; the page, Undo and the flags are left as they were). A
+    // progress caption shows the progress window around the change.
+    bool editPageInView(const QString& proc, const QString& progressCaption,
                         const std::function<bool(PixImage&)>& op);
     // After a single-page edit: the last-edit flags cleared, Undo on, Undo All on or off
     // by undoAllToo, the page and document marked changed, the Save commands refreshed.

@@ -133,9 +133,10 @@ void Main_Form::connectPageEditPage()
 
 // ---- the common steps ----
 
-void Main_Form::editPageInView(const QString& proc, const QString& progressCaption,
+bool Main_Form::editPageInView(const QString& proc, const QString& progressCaption,
                                const std::function<bool(PixImage&)>& op)
 {
+    bool applied = false;
     // The page's annotations are kept aside here for Undo once the page view has
     // annotation layers.
     step(proc, [&] {
@@ -158,8 +159,10 @@ void Main_Form::editPageInView(const QString& proc, const QString& progressCapti
         }
         picImageControl.setUndoEnabled(true);
         picImageControl.assignImage(page);
+        applied = true;
         showEditedPage();
     });
+    return applied;
 }
 
 void Main_Form::finishPageEdit(bool undoAllToo)
@@ -200,33 +203,36 @@ void Main_Form::showEditedPage()
 void Main_Form::mnuDeskew_Click()
 {
     const MainFormSupport::HourglassScope hourglass(*this);
-    editPageInView(QStringLiteral("mnuDeskew_Click"), QStringLiteral("Deskewing Page ... Please Wait"),
-                   [](PixImage& page) {
-                       JobSettings_Class* job = CurrentJobIfLoaded();
-                       const int32_t type = job ? job->IEDeskewTypeIndex() : 0;
-                       const bool fax = job && job->IEDeskewType() == QLatin1String("Fax");
-                       // Only bitonal pages that are neither almost all white nor almost
-                       // all black are turned.
-                       return CleanUp_Code::DeskewPage(page, type, fax);
-                   });
+    if (!editPageInView(QStringLiteral("mnuDeskew_Click"), QStringLiteral("Deskewing Page ... Please Wait"),
+                        [](PixImage& page) {
+                            JobSettings_Class* job = CurrentJobIfLoaded();
+                            const int32_t type = job ? job->IEDeskewTypeIndex() : 0;
+                            const bool fax = job && job->IEDeskewType() == QLatin1String("Fax");
+                            // Only bitonal pages that are neither almost all white nor almost
+                            // all black are turned.
+                            return CleanUp_Code::DeskewPage(page, type, fax);
+                        }))
+        return;
     finishPageEdit(false);
 }
 
 void Main_Form::mnuDespeckle_Click()
 {
     const MainFormSupport::HourglassScope hourglass(*this);
-    editPageInView(QStringLiteral("mnuDespeckle_Click"),
-                   QStringLiteral("Despeckling Page - Fine ... Please Wait"),
-                   [](PixImage& page) { return ImageOps::despeckle(page, 1); });
+    if (!editPageInView(QStringLiteral("mnuDespeckle_Click"),
+                        QStringLiteral("Despeckling Page - Fine ... Please Wait"),
+                        [](PixImage& page) { return ImageOps::despeckle(page, 1); }))
+        return;
     finishPageEdit(false);
 }
 
 void Main_Form::mnuDespeckleRough_Click()
 {
     const MainFormSupport::HourglassScope hourglass(*this);
-    editPageInView(QStringLiteral("mnuDespeckleRough_Click"),
-                   QStringLiteral("Despeckling Page - Rough ... Please Wait"),
-                   [](PixImage& page) { return ImageOps::despeckle(page, 3); });
+    if (!editPageInView(QStringLiteral("mnuDespeckleRough_Click"),
+                        QStringLiteral("Despeckling Page - Rough ... Please Wait"),
+                        [](PixImage& page) { return ImageOps::despeckle(page, 3); }))
+        return;
     finishPageEdit(false);
 }
 
@@ -236,10 +242,13 @@ void Main_Form::mnuInvert_Click()
     {
         const MainFormSupport::HourglassScope hourglass(*this);
         menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked());
-        editPageInView(QStringLiteral("mnuInvert_Click"), QString(),
-                       [](PixImage& page) { return ImageOps::negate(page); });
-        finishPageEdit(false);
-        mbLastEditWasNegative = true;
+        if (editPageInView(QStringLiteral("mnuInvert_Click"), QString(),
+                           [](PixImage& page) { return ImageOps::negate(page); })) {
+            finishPageEdit(false);
+            mbLastEditWasNegative = true;
+        } else {
+            menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked());
+        }
     }
     mbPageEditRunning = false;
 }
@@ -247,8 +256,9 @@ void Main_Form::mnuInvert_Click()
 void Main_Form::mnuMirror_Click()
 {
     const MainFormSupport::HourglassScope hourglass(*this);
-    editPageInView(QStringLiteral("mnuMirror_Click"), QString(),
-                   [](PixImage& page) { return ImageOps::mirror(page); });
+    if (!editPageInView(QStringLiteral("mnuMirror_Click"), QString(),
+                        [](PixImage& page) { return ImageOps::mirror(page); }))
+        return;
     finishPageEdit(false);
 }
 
@@ -266,13 +276,14 @@ void Main_Form::mnuResize_Click()
     const MainFormSupport::HourglassScope hourglass(*this);
     // Resized on a copy, so that the page view's undo takes back the resize itself, also
     // when the answer gives no size and the page stays as it is.
-    editPageInView(proc, QString(), [&](PixImage& page) {
-        ImageControl work;
-        work.assignImage(page);
-        ResizeImage(answer, work);
-        page = work.copyImage();
-        return true;
-    });
+    if (!editPageInView(proc, QString(), [&](PixImage& page) {
+            ImageControl work;
+            work.assignImage(page);
+            ResizeImage(answer, work);
+            page = work.copyImage();
+            return true;
+        }))
+        return;
     finishPageEdit(false);
 }
 
@@ -289,8 +300,9 @@ void Main_Form::mnuCropBorder_Click()
     step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); });
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
-    editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"),
-                   [&](PixImage& page) { return Rules::RemoveBorder(page, pixels, blankPercent); });
+    if (!editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"),
+                        [&](PixImage& page) { return Rules::RemoveBorder(page, pixels, blankPercent); }))
+        return;
     finishPageEdit(true);
 }
 
@@ -408,7 +420,8 @@ void Main_Form::RotatePage(double angle)
         });
         if (cancelled) return;
     }
-    editPageInView(proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); });
+    if (!editPageInView(proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); }))
+        return;
     step(proc, [&] {
         if (picImageControl.width() > picImageControl.height()) mnuZoomPercentage_Click(kZoomFitToWidth);
     });

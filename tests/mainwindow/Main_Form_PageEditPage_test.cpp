@@ -641,6 +641,16 @@ TEST_F(PageEditPageTest, RemoveBorderAsksAndCropsThePageAndItsThumbnail)
     EXPECT_FALSE(undoEnabled());
     EXPECT_FALSE(form->doc.mbChanged);
 
+    // A margin the page cannot give (half its width) is logged and changes nothing.
+    clearLog();
+    answerText(QStringLiteral("500"));
+    form->mnuCropBorder_Click();
+    EXPECT_TRUE(pageEditSame(viewPage(), before));
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_FALSE(form->doc.mbChanged);
+    EXPECT_TRUE(texts().join(u'\n').contains(QStringLiteral("could not be changed")))
+        << texts().join(u'\n').toStdString();
+
     answerText(QStringLiteral("10"));
     form->mnuCropBorder_Click();
     EXPECT_EQ(QSize(viewPage().width(), viewPage().height()), QSize(979, 1379));
