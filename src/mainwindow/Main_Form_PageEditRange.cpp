@@ -296,8 +296,9 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommandSpec&
     SetMousePointerToHourglass();
     step(proc, [&] { picImage->hide(); });
     step(proc, [&] { DisplayDocument(doc.mcFileName, 1, false); });
-    if (command.qaMarks && doc.mbQA) step(proc, [&] { RemoveGreenBorderFromThumbnails(); });
     step(proc, [&] { JumpToPage(viewed, true); });
+    // After the jump, which lays out the strip's borders again.
+    if (command.qaMarks && doc.mbQA) step(proc, [&] { RemoveGreenBorderFromThumbnails(); });
     // The view ends with Scale To Grey on; the redisplay may have switched it on already.
     if (!menus->mnuScaleToGrey->isChecked()) step(proc, [&] { mnuScaleToGrey_Click(); });
     step(proc, [&] { picImage->show(); });

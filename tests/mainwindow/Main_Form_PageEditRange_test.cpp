@@ -633,6 +633,23 @@ TEST_F(RangeEditFormTest, ToolbarRangeButtonsInQAModeForgetTheQAMarks)
     EXPECT_FALSE(toolbar("QA")->isEnabled());
 }
 
+// In QA mode the clean-up members clear the thumbnails' QA borders after the redisplay;
+// Negate All leaves them.
+TEST_F(RangeEditFormTest, CleanUpMembersClearTheQABordersInQAMode)
+{
+    loadPages(3);
+    form->doc.mbQA = true;
+    form->doc.moPageQAd = pageListOf({1});
+    rangeAnswers = {3};
+    form->mnuInvertAll_Click();
+    ASSERT_TRUE(form->doc.moPageQAd.has_value());
+    EXPECT_EQ(form->thumbMark(0), Main_Form::ThumbMark::Green);
+    rangeAnswers = {3};
+    form->mnuDespeckleAll_Click();
+    for (int box = 0; box < 3; ++box)
+        EXPECT_EQ(form->thumbMark(box), Main_Form::ThumbMark::ButtonFace) << box;
+}
+
 // ---- Range rotation -------------------------------------------------------------------------
 
 TEST_F(RangeEditFormTest, RotateTurnsThePagesOfTheRange)
