@@ -284,14 +284,14 @@ bool Main_Form::postScanStorePage(const QString& sessionFile, int32_t j)
         return false;
     }
     if (mode == Rules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages) {
-        // The old page that stood where the new one went.
-        const int32_t old = position + stored;
+        // The old page that stood where the new one went; its QA mark goes with it.
         QString error;
-        if (!ImageControl::deletePage(working, old, &error))
-            logFailure(kProcedure,
-                       QStringLiteral("The replaced page %1 stays in the document: %2").arg(old).arg(error));
+        if (!ImageControl::deletePage(working, position + stored, &error))
+            logFailure(
+                kProcedure,
+                QStringLiteral("The replaced page %1 stays in the document: %2").arg(position).arg(error));
         else if (doc.mbQA)
-            postScanUnmarkQA(old);
+            postScanUnmarkQA(position);
     }
     m_postScanSplitExtra += stored - 1;
     return true;

@@ -9,6 +9,7 @@
 #include "forms/Progress_Dialog.h"
 #include "foundation/Debug_Code.h"
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
@@ -20,6 +21,7 @@
 #include "support/MainFormTestBase.h"
 #include "support/TestPages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -238,6 +240,44 @@ TEST_F(PostScanStoring, ReplacingFourPagesWithTwoAsksAboutTheRest)
         ASSERT_EQ(result.size(), expected.size());
         for (int i = 0; i < result.size(); ++i)
             EXPECT_TRUE(result[i] == expected[i]) << "page " << i + 1;
+    }
+}
+
+TEST_F(PostScanStoring, ReplacedPagesLoseTheirQAMarks)
+{
+    struct Case
+    {
+        QStringList marks;
+        QStringList left;
+        bool qaCommandsOn;
+    };
+    const Case cases[] = {
+        {{"1", "3", "4", "5", "6", "8"}, {"1", "8"}, true},
+        {{"3", "4", "5", "6"}, {}, false}, // nothing left to mark: the QA commands go off
+    };
+    const QString scanFile = bilevelTiff(QStringLiteral("scan.tif"), seeds(2, 50));
+    scanner({scanFile, QString(), scanFile});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marks.join(u',').toStdString());
+        loadBilevel(QStringLiteral("doc.tif"), seeds(10, 10));
+        form->doc.mbQA = true;
+        form->doc.moPageQAd.emplace();
+        for (const QString& page : c.marks)
+            form->doc.moPageQAd->Add(page.toInt(), page);
+        QAction* qaButton = form->menus->button(QStringLiteral("QA"));
+        ASSERT_NE(qaButton, nullptr);
+        qaButton->setEnabled(true);
+        setAction(QStringLiteral("REPLACE"), 3, 4);
+        boxes.queueAnswer(MsgBoxResult::Yes);
+        ASSERT_TRUE(scan());
+
+        ASSERT_TRUE(form->doc.moPageQAd.has_value());
+        QStringList left;
+        for (const QString& page : c.marks)
+            if (form->doc.moPageQAd->HasKey(page)) left << page;
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(qaButton->isEnabled(), c.qaCommandsOn);
+        EXPECT_EQ(ImageFiles::pageCount(workingFile()), 8);
     }
 }
 
