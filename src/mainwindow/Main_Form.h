@@ -598,8 +598,13 @@ private:
     void connectScanSession();
     // The Scan menu's "&New Document ".
     void scanNewDocument();
-    // The job window for an operator's scan action (empty: append or a new document).
-    void showJobWindowForAction(const QString& action);
+    // The job window for an operator's scan action ("", "INSERT" or "REPLACE") from a
+    // page, or for a new document; ActionName holds the action while it is open.
+    void showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan, bool newDocument);
+    // The page of the thumbnail whose popup menu was opened, else of the first thumbnail.
+    int32_t popupOrFirstThumbnailPage() const;
+    // Insert and Replace through the scanner's own dialog: the page range is asked first.
+    void chooseRangeAndScan(const QString& action);
     // Puts the backs of a manual-duplex session between the fronts (fronts pages from
     // firstFront, then the backs last sheet first). With unequal counts the document goes
     // back to its pages before the session; false then.

@@ -10,6 +10,8 @@
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/JobOutputSettings_Prompt.h"
+#include "forms/Job_Form.h"
+#include "forms/SelectPages_Form.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -437,7 +439,11 @@ bool Main_Form::LaunchVendorTWAINUI()
     JobSettings_Class* job = RequireSettings().CurrentJob();
     if (!job) return false;
     TwainControl& twain = twnTwain();
-    selectJobScanner(twain, *job);
+    // The scanner's own dialog scans with the source the control has chosen, which the
+    // job takes as its scanner.
+    ScanImport_Code::SetScannerName(twain);
+    if (ScanImport_Code::GetCurrentScannerName().compare(job->Scanner(), Qt::CaseInsensitive) != 0)
+        ScanImport_Code::SelectTwainSource(twain, job->Scanner());
     setStatusPanelText(StatusPanel::Source, ScanImport_Code::SourceText());
     twain.CloseSession();
     if (twain.SourceCount() == 0) {
@@ -477,7 +483,7 @@ bool Main_Form::LaunchVendorTWAINUI()
 void Main_Form::mnuAppendSelection_Click()
 {
     if (RequireUserSettings().UseBatchScanningInterface()) {
-        showJobWindowForAction(QString());
+        showJobWindow(QString(), popupOrFirstThumbnailPage(), 1, false);
         return;
     }
     if (IsProcessingLocked) return;
@@ -491,21 +497,44 @@ void Main_Form::mnuAppendSelection_Click()
 void Main_Form::mnuInsertSelected_Click()
 {
     if (RequireUserSettings().UseBatchScanningInterface()) {
-        showJobWindowForAction(kInsert);
+        showJobWindow(kInsert, popupOrFirstThumbnailPage(), 1, false);
         return;
     }
-    // Choosing the insert position needs the page-range dialog, which comes with page
-    // editing.
-    Debug_Code::LogMessage(QStringLiteral("Insert Pages needs the page-range dialog"), Debug_Code::Warning);
+    chooseRangeAndScan(kInsert);
 }
 
 void Main_Form::mnuReplaceSelected_Click()
 {
     if (RequireUserSettings().UseBatchScanningInterface()) {
-        showJobWindowForAction(kReplace);
+        showJobWindow(kReplace, popupOrFirstThumbnailPage(), 1, false);
         return;
     }
-    Debug_Code::LogMessage(QStringLiteral("Replace Pages needs the page-range dialog"), Debug_Code::Warning);
+    chooseRangeAndScan(kReplace);
+}
+
+void Main_Form::chooseRangeAndScan(const QString& action)
+{
+    const QString proc = action == kInsert ? QStringLiteral("mnuInsertSelected_Click")
+                                           : QStringLiteral("mnuReplaceSelected_Click");
+    Trap(QStringLiteral("Main_Form"), proc, [&] {
+        const int32_t pageCount = std::max(0, ImageControl::pageCount(doc.mcFileName));
+        int32_t page = doc.mnLastSelectedThumb >= 0 ? thumbnailPage(doc.mnLastSelectedThumb) : 0;
+        if (page < 1) page = std::max(1, doc.mnViewedPage);
+        SelectPages_Form dialog(this);
+        if (action == kInsert)
+            dialog.SetupForm(QStringLiteral("Insert"), page, 1, pageCount, false);
+        else
+            dialog.SetupForm(QStringLiteral("Replace"), page, page, pageCount,
+                             !RequireUserSettings().ScannerHasADF());
+        ShowModal(dialog);
+        if (dialog.UserCancelled()) return;
+        doc.ActionName = action;
+        doc.mnStart = dialog.FirstPageSelected();
+        doc.mnNumPages = action == kInsert ? dialog.LastPageSelected()
+                                           : dialog.LastPageSelected() - dialog.FirstPageSelected() + 1;
+        doc.mnImageCount = 0;
+        LaunchVendorTWAINUI();
+    });
 }
 
 void Main_Form::scanNewDocument()
@@ -519,21 +548,40 @@ void Main_Form::scanNewDocument()
             if (CloseDocument()) LaunchVendorTWAINUI();
         } else if (user.UseJobButtonInterface() && !isDocumentLoaded()) {
             ShowJobButtonPage();
+        } else if (isDocumentLoaded()) {
+            showJobWindow(QString(), doc.mnViewedPage, 1, false);
         } else {
-            doc.ActionName.clear();
-            showJobWindowForAction(QString());
+            JobSettings_Class* job = RequireSettings().CurrentJob();
+            showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
         }
     });
     IsProcessingLocked = 0;
 }
 
-void Main_Form::showJobWindowForAction(const QString& action)
+int32_t Main_Form::popupOrFirstThumbnailPage() const
 {
-    // The job window, whose Scan button starts the session for the action, comes with job
-    // configuration.
-    Debug_Code::LogMessage(QStringLiteral("The job window is needed to scan") +
-                               (action.isEmpty() ? QString() : QStringLiteral(" (") + action + u')'),
-                           Debug_Code::Warning);
+    const int32_t page = mnPopupThumb >= 1 ? thumbnailPage(mnPopupThumb - 1) : thumbnailPage(0);
+    return std::max(page, 1);
+}
+
+void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
+                              bool newDocument)
+{
+    UserSettings_Class& user = RequireUserSettings();
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    Job_Form window(this);
+    window.setJobName(job ? job->name() : QString());
+    window.setScanCall([this](int32_t first, int32_t pages) { return StartScanning(first, pages); });
+    doc.ActionName = action;
+    if (newDocument) {
+        const bool passwords =
+            TestIfUsingPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
+                                 user.ScanPassword(), (user.ModuleState() & 1) != 0);
+        window.ShowRestricted(passwords ? 2 : 0, pagesToScan);
+    } else {
+        window.ShowActionsForm(action, startingPage, pagesToScan);
+    }
+    doc.ActionName.clear();
 }
 
 void Main_Form::connectScanSession()

@@ -6,6 +6,8 @@
 #include "capture/CaptureGlobals.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/JobOutputSettings_Prompt.h"
+#include "forms/Job_Form.h"
+#include "forms/SelectPages_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormScanSessionRules.h"
 #include "mainwindow/StatusDisplay_Form.h"
@@ -178,12 +180,14 @@ protected:
         m_scanner.reset();
         form = std::make_unique<Main_Form>();
     }
-    // The texts of the messages shown since the first count requests.
-    QStringList textsSince(qsizetype first) const
+    // The texts of the messages shown since the first count requests (only the critical
+    // ones: not the load prompts of the scanner's configuration).
+    QStringList textsSince(qsizetype first, bool criticalOnly = false) const
     {
         QStringList texts;
         for (qsizetype i = first; i < boxes.requests().size(); ++i)
-            texts << boxes.requests()[i].prompt;
+            if (!criticalOnly || (boxes.requests()[i].style & 0x70) == MsgBoxStyle::Critical)
+                texts << boxes.requests()[i].prompt;
         return texts;
     }
     // Decoded pages of a file.
@@ -241,6 +245,23 @@ private:
     std::shared_ptr<ScriptedScanner> m_scanner;
 };
 
+// The same with a manual-duplex job: fronts 11, 12, 13 on the first pass (the feeder
+// then runs empty), the turned stack gives the backs 23, 22, 21.
+class ScanSessionDuplex : public ScanSession
+{
+protected:
+    void SetUp() override
+    {
+        ScanSession::SetUp();
+        if (HasFatalFailure()) return;
+        useScanJob("ScannerHasManualDuplex=True\r\nUseManualDuplex=True\r\nPagesToScan=10\r\n");
+    }
+    void feed(const QList<int>& fronts, const QList<int>& backs)
+    {
+        script.pages = {pagesFile(QStringLiteral("fronts.tif"), fronts), QString(),
+                        pagesFile(QStringLiteral("backs.tif"), backs), QString()};
+    }
+};
 } // namespace
 
 TEST_F(ScanSession, RefusalsChangeNothing)
@@ -347,7 +368,8 @@ TEST_F(ScanSession, FailedAcquisitionShowsItsCodeUnlessCancelled)
 
 TEST_F(ScanSession, ReplacingASeparatorAsksFirst)
 {
-    loadBilevel(QStringLiteral("doc.tif"), seeds(5), true);
+    form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), {1, 2, 3, 4, 5}), QString(), 1, false, true);
+    ASSERT_TRUE(form->isDocumentLoaded());
     Collection separators;
     separators.Add(3, QStringLiteral("3"));
     Pages_Code::SetSeparatorPages(std::move(separators));
@@ -369,8 +391,9 @@ TEST_F(ScanSession, ReplacingASeparatorAsksFirst)
     // A range without the separator is scanned without the question.
     const qsizetype asked = boxes.requests().size();
     EXPECT_TRUE(form->StartScanning(4, 2));
-    EXPECT_EQ(boxes.requests().size(), asked) << boxTexts().toStdString();
+    EXPECT_EQ(textsSince(asked, true), QStringList()) << boxTexts().toStdString();
     EXPECT_EQ(delivered.count(), 2);
+    EXPECT_EQ(workingSeeds(known), (QList<int>{1, 2, 3, 51, 52}));
 }
 
 TEST_F(ScanSession, OutputPromptGivesTheRunItsFolderNameAndNumber)
@@ -435,4 +458,207 @@ TEST_F(ScanSession, JobRunReadsAChangedScannerFirstThenScansOnePage)
     EXPECT_FALSE(Startup().ScannerChanged) << "the capabilities were read";
     EXPECT_EQ(delivered.count(), 1) << "without the feeder a session of one page";
     EXPECT_FALSE(asked(QStringLiteral("Error detecting scanner"))) << boxTexts().toStdString();
+}
+
+TEST_F(ScanSessionDuplex, BacksGoBetweenTheFronts)
+{
+    const struct
+    {
+        const char* name;
+        QString action;
+        int documentPages; // 0: no document
+        int firstPage;
+        QList<int> expected;
+    } cases[] = {
+        {"new document", QString(), 0, 0, {11, 21, 12, 22, 13, 23}},
+        {"append", QStringLiteral("APPEND"), 2, 0, {1, 2, 11, 21, 12, 22, 13, 23}},
+        {"insert before page 2", QStringLiteral("INSERT"), 3, 2, {1, 11, 21, 12, 22, 13, 23, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        feed({11, 12, 13}, {23, 22, 21});
+        restartWithScript();
+        if (c.documentPages > 0) {
+            QList<int> pages;
+            for (int i = 1; i <= c.documentPages; ++i)
+                pages << i;
+            const QString path = pagesFile(QStringLiteral("doc.tif"), pages);
+            form->gxLoadImageFile(path, QString(), 1, false, true);
+            ASSERT_TRUE(form->isDocumentLoaded()) << c.name;
+        }
+        form->doc.ActionName = c.action;
+        const qsizetype first = boxes.requests().size();
+        EXPECT_TRUE(form->StartScanning(c.firstPage, 10)) << c.name;
+        EXPECT_TRUE(textsSince(first, true).isEmpty())
+            << c.name << ": " << textsSince(first).join(u'|').toStdString();
+        EXPECT_EQ(workingSeeds(known), c.expected) << c.name;
+        EXPECT_TRUE(form->isDocumentLoaded()) << c.name;
+        EXPECT_FALSE(Capture().ManualDuplexBackPass && form->doc.mbScanningMode) << c.name;
+        EXPECT_FALSE(StatusDisplay_Form::loaded()) << c.name;
+    }
+}
+
+TEST_F(ScanSessionDuplex, UnequalPassesOrAFailedPassRestoreThePagesBeforeTheSession)
+{
+    const struct
+    {
+        const char* name;
+        int documentPages;
+        QList<int> backs;
+        int failReadAt;
+        QStringList messages;
+    } cases[] = {
+        {"append, two backs for three fronts",
+         2,
+         {22, 21},
+         0,
+         {QStringLiteral("Scan Front Count != Scan Back Count, the pages will be deleted")}},
+        {"new document, two backs for three fronts",
+         0,
+         {22, 21},
+         0,
+         {QStringLiteral("Scan Front Count != Scan Back Count, the pages will be deleted")}},
+        {"append, a jam on the second back",
+         2,
+         {23, 22, 21},
+         6,
+         {QStringLiteral("Unable to acquire.  Error code is:20"),
+          QStringLiteral("Incomplete Manual Duplex Scan - restoring pages to prescan state!")}},
+        {"new document, a jam on the second front",
+         0,
+         {23, 22, 21},
+         2,
+         {QStringLiteral("Unable to acquire.  Error code is:20"),
+          QStringLiteral("Incomplete Manual Duplex Scan - restoring pages to prescan state!")}},
+    };
+    for (const auto& c : cases) {
+        feed({11, 12, 13}, c.backs);
+        script.failReadAt = c.failReadAt;
+        script.readFailure = ScanStatus::Jammed;
+        restartWithScript();
+        QList<int> before;
+        if (c.documentPages > 0) {
+            for (int i = 1; i <= c.documentPages; ++i)
+                before << i;
+            form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), before), QString(), 1, false, true);
+            form->doc.ActionName = QStringLiteral("APPEND");
+        } else {
+            form->doc.ActionName.clear();
+        }
+        const qsizetype first = boxes.requests().size();
+        EXPECT_TRUE(form->StartScanning(0, 10)) << c.name;
+        EXPECT_EQ(textsSince(first, true), c.messages) << c.name;
+        if (before.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(workingFile())) << c.name;
+            EXPECT_FALSE(form->isDocumentLoaded()) << c.name;
+        } else {
+            EXPECT_EQ(workingSeeds(known), before) << c.name;
+        }
+        EXPECT_FALSE(form->menus->button(QStringLiteral("UndoAll"))->isEnabled()) << c.name;
+        EXPECT_FALSE(form->doc.mbScanningMode) << c.name;
+    }
+}
+
+TEST_F(ScanSession, ScanMenuOpensTheJobWindowWithItsActionAndPage)
+{
+    form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), {1, 2, 3, 4, 5}), QString(), 1, false, true);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    form->mnPopupThumb = 2; // the popup menu of the second thumbnail
+    struct Seen
+    {
+        QString windowAction, documentAction, start, pages;
+    };
+    QList<Seen> seen;
+    bool scan = false;
+    MsgBoxTesting::setModalHook([&](QWidget& window) {
+        auto* job = qobject_cast<Job_Form*>(&window);
+        if (!job) return int(QDialog::Rejected);
+        seen.append({job->ActionName(), form->doc.ActionName, job->StartingPage_TextBox->text(),
+                     job->PagesToScan_TextBox->text()});
+        if (scan) job->Scan_Button->click();
+        return job->result() == QDialog::Accepted ? job->result() : int(QDialog::Rejected);
+    });
+    const struct
+    {
+        int item;
+        Seen expected;
+    } cases[] = {
+        {2, {QString(), QString(), QStringLiteral("2"), QStringLiteral("1")}},
+        {3, {QStringLiteral("INSERT"), QStringLiteral("INSERT"), QStringLiteral("2"), QStringLiteral("1")}},
+        {4, {QStringLiteral("REPLACE"), QStringLiteral("REPLACE"), QStringLiteral("2"), QStringLiteral("1")}},
+        // New Document with a document shown: the page in view.
+        {0, {QString(), QString(), QStringLiteral("1"), QStringLiteral("1")}},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        form->mnuScan_Click(c.item);
+        ASSERT_EQ(seen.size(), 1) << c.item;
+        EXPECT_EQ(seen[0].windowAction, c.expected.windowAction) << c.item;
+        EXPECT_EQ(seen[0].documentAction, c.expected.documentAction) << c.item;
+        EXPECT_EQ(seen[0].start, c.expected.start) << c.item;
+        EXPECT_EQ(seen[0].pages, c.expected.pages) << c.item;
+        EXPECT_TRUE(form->doc.ActionName.isEmpty()) << c.item;
+    }
+    EXPECT_EQ(workingSeeds(known), (QList<int>{1, 2, 3, 4, 5})) << "cancelled: nothing scanned";
+
+    // Scan in the window inserts the page before the popup's page.
+    script.pages = {pagesFile(QStringLiteral("feed.tif"), {91, 92})};
+    scan = true;
+    form->menus->mnuInsertSelected->trigger();
+    EXPECT_EQ(workingSeeds(known), (QList<int>{1, 91, 2, 3, 4, 5}));
+    EXPECT_TRUE(form->doc.ActionName.isEmpty());
+}
+
+TEST_F(ScanSession, WithoutTheBatchInterfaceInsertAndReplaceAskForThePagesFirst)
+{
+    useSettings("Use Batch Scanning Interface=False", QByteArray());
+    // Two sheets for each session.
+    script.pages = {pagesFile(QStringLiteral("feed.tif"), {91, 92}), QString(),
+                    pagesFile(QStringLiteral("feed2.tif"), {93, 94}), QString()};
+    form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), {1, 2, 3, 4, 5}), QString(), 1, false, true);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    form->picThumb_Click(2); // page 3 is the last selected thumbnail
+    struct Answer
+    {
+        bool ok = true;
+        int32_t first = 0, last = 0;
+    } answer;
+    QStringList asked;
+    MsgBoxTesting::setModalHook([&](QWidget& window) {
+        auto* pages = qobject_cast<SelectPages_Form*>(&window);
+        if (!pages) return int(QDialog::Rejected);
+        asked << QStringLiteral("%1 %2-%3")
+                     .arg(pages->windowTitle())
+                     .arg(pages->FirstPage_UpDown->Value())
+                     .arg(pages->LastPage_UpDown->Value());
+        if (!answer.ok) {
+            pages->Cancel_Button->click();
+            return int(QDialog::Rejected);
+        }
+        pages->FirstPage_UpDown->setValue(answer.first);
+        pages->LastPage_UpDown->setValue(answer.last);
+        pages->OK_Button->click();
+        return int(QDialog::Accepted);
+    });
+    // Cancelled: nothing is scanned.
+    answer.ok = false;
+    QSignalSpy delivered(&form->twnTwain(), &TwainControl::PostScan);
+    form->mnuInsertSelected_Click();
+    EXPECT_EQ(delivered.count(), 0);
+    // Insert before page 2; the feeder's two sheets.
+    answer = {true, 2, 1};
+    form->mnuInsertSelected_Click();
+    EXPECT_EQ(form->doc.ActionName, QStringLiteral("INSERT"));
+    // The personal job runs the clean-up chain, so the scanned pages (0) are not the
+    // feeder's pages bit for bit.
+    EXPECT_EQ(workingSeeds(known), (QList<int>{1, 0, 0, 2, 3, 4, 5}));
+    // Replace pages 4 and 5 (old pages 2 and 3).
+    answer = {true, 4, 5};
+    form->mnuReplaceSelected_Click();
+    EXPECT_EQ(form->doc.ActionName, QStringLiteral("REPLACE"));
+    EXPECT_EQ(form->doc.mnNumPages, 2);
+    EXPECT_EQ(workingSeeds(known), (QList<int>{1, 0, 0, 0, 0, 4, 5}));
+    EXPECT_EQ(delivered.count(), 4);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral(" 3-1"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].endsWith(QStringLiteral(" 3-1"))) << asked[1].toStdString();
 }

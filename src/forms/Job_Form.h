@@ -1,0 +1,63 @@
+#pragma once
+// The job window for an operator's scan action: the current job's name, the page the
+// scan starts at and the number of pages to scan, and a Scan button that starts the
+// session through the scan call its caller hands in. Editing jobs is not part of this
+// window.
+//
+// One window serves one action: the caller makes it, hands in the scan call and shows it
+// with ShowActionsForm or ShowRestricted.
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Job_Form : public QDialog
+{
+    Q_OBJECT
+public:
+    // Starts the scan session from a first page (0: append or a new document) for a number
+    // of pages; true when the session ran.
+    using ScanCall = std::function<bool(int32_t firstPage, int32_t pagesToScan)>;
+
+    explicit Job_Form(QWidget* parent = nullptr);
+
+    void setScanCall(ScanCall call) { m_scan = std::move(call); }
+    void setJobName(const QString& name);
+
+    // Shows the window modally for an action ("", "INSERT" or "REPLACE") with the boxes
+    // filled; true when a scan ran from it.
+    bool ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan);
+    // Shows the window modally for a new document (starting page 0). Restriction 2 is the
+    // operator's form; this window offers nothing beyond it, so every restriction shows
+    // the same boxes. True when a scan ran from it.
+    bool ShowRestricted(int32_t restrictionType, int32_t pagesToScan);
+
+    QString ActionName() const { return m_action; }
+    // The boxes as numbers: 0 when a box does not hold a whole number.
+    int32_t StartingPage() const;
+    int32_t PagesToScan() const;
+
+    // Scan: runs the scan call with the boxes; the window closes when the session ran.
+    void Scan_Button_Click();
+
+    QLabel* lblJobName = nullptr;
+    QLabel* lblStartingPage = nullptr;
+    QLineEdit* StartingPage_TextBox = nullptr;
+    QLabel* lblPagesToScan = nullptr;
+    QLineEdit* PagesToScan_TextBox = nullptr;
+    QPushButton* Scan_Button = nullptr;
+    QPushButton* cmdExit = nullptr;
+
+private:
+    bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
+
+    ScanCall m_scan;
+    QString m_action;
+    bool m_scanned = false;
+};
