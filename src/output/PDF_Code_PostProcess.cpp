@@ -1,0 +1,181 @@
+#include "output/PDF_Code_PostProcess.h"
+
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "platform/pdf/PdfEditor.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kModule = QStringLiteral("PDF_Code");
+
+bool logFailure(const QString& procedure, const QString& reason)
+{
+    Debug_Code::LogError(kModule, procedure, reason);
+    return false;
+}
+
+// The cache folder of the installed user settings; empty (with the reason logged) when
+// there are none.
+QString cacheFolder(const QString& procedure)
+{
+    if (UserSettings_Class* user = UserSettingsIfLoaded()) return user->CachePath();
+    logFailure(procedure, QStringLiteral("The user settings are not loaded, so there is no cache folder"));
+    return QString();
+}
+
+// Opens the file, lets change() alter it, and writes it back when every step worked.
+template <typename Change> bool editInPlace(const QString& procedure, const QString& pdfPath, Change&& change)
+{
+    PdfEditor pdf;
+    if (!pdf.open(pdfPath)) return logFailure(procedure, pdf.lastError());
+    if (!change(pdf)) return false;
+    if (!pdf.write(pdfPath)) return logFailure(procedure, pdf.lastError());
+    return true;
+}
+} // namespace
+
+namespace PDF_Code {
+
+bool AddPDFKeywords(const QString& pdfPath, const QString& keywords)
+{
+    const QString procedure = QStringLiteral("AddPDFKeywords");
+    return editInPlace(procedure, pdfPath, [&](PdfEditor& pdf) {
+        return pdf.setKeywords(keywords) || logFailure(procedure, pdf.lastError());
+    });
+}
+
+bool AddPDFWaterMark(PdfEditor& pdf, const QString& text, int32_t y, int32_t size, int32_t rotation)
+{
+    PdfEditor::Watermark mark;
+    mark.text = text;
+    mark.yPercent = y;
+    mark.fontSize = size;
+    mark.rotationDegrees = rotation;
+    return pdf.addWatermark(mark) || logFailure(QStringLiteral("AddPDFWaterMark"), pdf.lastError());
+}
+
+bool AddPDFWaterMarks(const QString& pdfPath, const QString& text)
+{
+    struct Placement
+    {
+        int32_t y, size, rotation;
+    };
+    static constexpr Placement kPlacements[] = {{18, 24, 0}, {34, 36, 45}, {66, 24, 0}};
+    return editInPlace(QStringLiteral("AddPDFWaterMarks"), pdfPath, [&](PdfEditor& pdf) {
+        for (const Placement& p : kPlacements)
+            if (!AddPDFWaterMark(pdf, text, p.y, p.size, p.rotation)) return false;
+        return true;
+    });
+}
+
+bool AddPDFBookmark(const QString& pdfPath, const QString& title, int32_t page)
+{
+    const QString procedure = QStringLiteral("AddPDFBookmark");
+    return editInPlace(procedure, pdfPath, [&](PdfEditor& pdf) {
+        return pdf.addOutlineItem(title, page - 1) || logFailure(procedure, pdf.lastError());
+    });
+}
+
+bool AddPDFEncryption(const QString& pdfPath)
+{
+    const QString procedure = QStringLiteral("AddPDFEncryption");
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return logFailure(procedure, QStringLiteral("No job is loaded, so there are no PDF passwords"));
+    const QString user = job->PDFUserPassword();
+    const QString owner = job->PDFOwnerPassword();
+    if (owner.isEmpty())
+        Debug_Code::LogMessage(
+            QStringLiteral("PDF_Code.AddPDFEncryption: the job has no PDF owner password, so "
+                           "the permissions are locked with a random one"),
+            Debug_Code::Info);
+    // Nothing is allowed without the owner password.
+    const PdfEditor::Permissions none;
+    return editInPlace(procedure, pdfPath, [&](PdfEditor& pdf) {
+        return pdf.setEncryption(user, owner, none) || logFailure(procedure, pdf.lastError());
+    });
+}
+
+bool AppendToPDF(const QString& sourcePdf, const QString& destinationPdf, bool prepend)
+{
+    const QString procedure = QStringLiteral("AppendToPDF");
+    const QString cache = cacheFolder(procedure);
+    const QString mergeFile =
+        cache.isEmpty() ? QString() : FileSystem::BuildPath(cache, QStringLiteral("Velmoratmp_a2p.pdf"));
+    bool done = false;
+    if (!mergeFile.isEmpty()) {
+        PdfEditor destination;
+        PdfEditor source;
+        PdfEditor& first = prepend ? source : destination;
+        PdfEditor& second = prepend ? destination : source;
+        if (!destination.open(destinationPdf)) {
+            logFailure(procedure, destination.lastError());
+        } else if (!source.open(sourcePdf)) {
+            logFailure(procedure, source.lastError());
+        } else if (!first.appendPages(second)) {
+            logFailure(procedure, first.lastError());
+        } else if (QFile::exists(mergeFile) && !QFile::remove(mergeFile)) {
+            logFailure(procedure, QStringLiteral("Cannot delete %1").arg(mergeFile));
+        } else if (!first.write(mergeFile)) {
+            logFailure(procedure, first.lastError());
+        } else if (QFileInfo(mergeFile).size() <= QFileInfo(destinationPdf).size()) {
+            logFailure(
+                procedure,
+                QStringLiteral("The merged file %1 is not larger than %2").arg(mergeFile, destinationPdf));
+        } else {
+            QString error;
+            done =
+                PdfEditor::replaceWithCopy(mergeFile, destinationPdf, &error) || logFailure(procedure, error);
+        }
+    }
+    if (!mergeFile.isEmpty()) QFile::remove(mergeFile);
+    if (!done)
+        Debug_Code::LoggedErrorMsgBox(
+            (prepend ? QStringLiteral("Prepend") : QStringLiteral("Append")) +
+                QStringLiteral(" to PDF failed, the destination file has not been altered"),
+            MsgBoxStyle::Critical);
+    return done;
+}
+
+void DiscardFirstPdfPage(const QString& pdfPath)
+{
+    const QString procedure = QStringLiteral("DiscardFirstPdfPage");
+    StartupGlobals& globals = Startup();
+    const QString cache = cacheFolder(procedure);
+    if (cache.isEmpty()) return;
+    const QString workFile =
+        FileSystem::BuildPath(cache, QStringLiteral("dfp_%1.tif").arg(globals.TempPageFileCounter));
+    // A failed step is shown, and the steps after it are not taken: the PDF is only ever
+    // replaced by a complete work file.
+    const auto failed = [&](const QString& step, const QString& reason) {
+        logFailure(procedure, reason);
+        QString prompt = QStringLiteral("Discard First Page - Error ") + step + QLatin1Char(' ') + workFile;
+        if (step == QLatin1String("Copying")) prompt += QStringLiteral(" to ") + pdfPath;
+        MsgBox(prompt, MsgBoxStyle::OKOnly | MsgBoxStyle::Information);
+    };
+
+    PdfEditor pdf;
+    if (!pdf.open(pdfPath)) {
+        failed(QStringLiteral("Compacting"), pdf.lastError());
+    } else if (pdf.pageCount() < 2) {
+        pdf.close();
+    } else if (!pdf.removeFirstPages(1)) {
+        failed(QStringLiteral("Compacting"), pdf.lastError());
+    } else if (!pdf.write(workFile)) {
+        failed(QStringLiteral("Deleting"), pdf.lastError());
+    } else {
+        pdf.close();
+        QString error;
+        if (!PdfEditor::replaceWithCopy(workFile, pdfPath, &error)) failed(QStringLiteral("Copying"), error);
+    }
+    QFile::remove(workFile);
+    ++globals.TempPageFileCounter;
+}
+
+} // namespace PDF_Code

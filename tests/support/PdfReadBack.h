@@ -1,0 +1,51 @@
+#pragma once
+// Reading a PDF back with readers other than the one that wrote it: poppler for pages,
+// text, information, outline titles and permissions; QtPdf for where bookmarks point.
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+namespace PdfReadBack {
+struct Document
+{
+    bool loaded = false; // poppler read the file
+    bool locked = false; // it needs a password that was not given
+    bool encrypted = false;
+    QList<QSizeF> pageSizes; // points
+    QList<QString> pageTexts;
+    QString keywords;
+    QString title;
+    QList<QString> outlineTitles; // top level, in order
+};
+// Reads the file, with a password tried as both owner and user password.
+Document read(const QString& path, const QString& password = QString());
+
+// The permissions poppler grants when the file is opened with the password. (AES-256
+// files always allow extraction for accessibility; poppler never grants high-quality
+// printing to the owner.)
+struct Permissions
+{
+    bool print = false, printHighQuality = false, change = false, copy = false, annotate = false,
+         fillForms = false, accessibility = false, assemble = false;
+};
+Permissions permissions(const QString& path, const QString& password);
+
+// One word found on a page: its text and the centre of its box, in percent of the page's
+// width and height from the top left.
+struct Word
+{
+    QString text;
+    double xPercent = 0;
+    double yPercent = 0;
+};
+QList<Word> words(const QString& path, int page);
+
+// The top-level bookmarks as QtPdf reads them: title and target page (from 0).
+struct Bookmark
+{
+    QString title;
+    int page = -1;
+};
+QList<Bookmark> bookmarks(const QString& path);
+} // namespace PdfReadBack
