@@ -119,7 +119,7 @@ void Main_Form::connectPageEditPage()
     // toggles it, so the item's toggle is taken back first.
     for (auto [item, handler] : {std::pair{menus->mnuInvert, &Main_Form::mnuInvert_Click},
                                  std::pair{menus->mnuScaleToGrey, &Main_Form::mnuScaleToGrey_Click}}) {
-        connect(item, &QAction::triggered, this, [this, item, handler] {
+        connect(item, &QAction::triggered, this, [this, item = item, handler = handler] {
             item->setChecked(!item->isChecked());
             (this->*handler)();
         });
