@@ -1,0 +1,99 @@
+#include "capture/FolderToTable_Class.h"
+
+#include "capture/Image_Code_Files.h"
+#include "foundation/Common_Functions_Text.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+QString sizeText(qint64 bytes)
+{
+    // The size formatter takes 32 bits; larger sizes are shown at its largest.
+    const qint64 max = std::numeric_limits<int32_t>::max();
+    return Common_Functions::FormatFileSize(int32_t(std::clamp<qint64>(bytes, 0, max)), 0,
+                                            QStringLiteral("#,##0 "), QStringLiteral("#,##0.0 "));
+}
+} // namespace
+
+FolderToTable_Class::FolderToTable_Class() : m_folderDiver(std::make_shared<FolderDiver_Class>()) {}
+
+Db::Recordset FolderToTable_Class::CreateTable(JobSettings_Class& job, bool resetSummary)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime noDate(QDate(1900, 1, 1), QTime(0, 0));
+    QDateTime newest = noDate;
+    QDateTime oldest = now.addYears(10);
+    qint64 totalSize = 0;
+    qint64 ignored = 0;
+    if (resetSummary) m_summaryTable = Db::Recordset();
+
+    Db::Recordset table(
+        {QStringLiteral("File Name"), QStringLiteral("Folder Path"), QStringLiteral("Date Created"),
+         QStringLiteral("Minutes Queued"), QStringLiteral("Size")},
+        {QMetaType::fromType<QString>(), QMetaType::fromType<QString>(), QMetaType::fromType<QDateTime>(),
+         QMetaType::fromType<qint64>(), QMetaType::fromType<QString>()});
+    if (!job.isLoaded()) job.Load();
+
+    const QString inputFolder = job.DefInputDirectory();
+    if (!inputFolder.isEmpty() && FileSystem::FolderExists(inputFolder)) {
+        FolderDiver_Class& diver = *m_folderDiver;
+        diver.setRootFolder(inputFolder);
+        diver.setMaxDepth(job.MaximumFolderImportDepth());
+        diver.Refresh();
+        const QString toDelete = job.FilesToDelete();
+        const QString toImport = job.FilesToImport();
+        const int32_t unsupportedAs = job.TreatUnsupportedFilesAs();
+        for (;;) {
+            diver.SkipMissingFiles(); // a file taken by another program since its folder was read
+            if (!diver.EndOfFiles()) {
+                const QString path = diver.CurrentFile();
+                int32_t type = Image_Code::UnknownFile;
+                if (!Common_Functions::FileNameMatchesWildcard(path, toDelete, true) &&
+                    Common_Functions::FileNameMatchesWildcard(path, toImport, true)) {
+                    type = Image_Code::GetImageFileType(path);
+                    if (type == Image_Code::UnknownFile) type = unsupportedAs;
+                }
+                if (type != Image_Code::UnknownFile) {
+                    const QDateTime created = diver.CurrentFileCreated();
+                    const qint64 size = QFileInfo(path).size();
+                    table.appendRow({FileSystem::GetFileName(path), FileSystem::GetParentFolderName(path),
+                                     created, qint64(created.secsTo(now) / 60), sizeText(size)});
+                    newest = std::max(newest, created);
+                    oldest = std::min(oldest, created);
+                    totalSize += size;
+                } else {
+                    ++ignored;
+                }
+            }
+            diver.PopNextFile();
+            if (diver.EndOfFiles()) break;
+        }
+    }
+
+    if (newest > noDate)
+        AddSummaryRow(job.name(), table.rowCount(), oldest, newest, totalSize, ignored);
+    else
+        AddSummaryRow(job.name(), table.rowCount(), QDateTime(), QDateTime(), totalSize, ignored);
+    return table;
+}
+
+void FolderToTable_Class::AddSummaryRow(const QString& jobName, int filesQueued, const QDateTime& oldest,
+                                        const QDateTime& newest, qint64 totalSize, qint64 ignored)
+{
+    if (m_summaryTable.isNull())
+        m_summaryTable =
+            Db::Recordset({QStringLiteral("Job Name"), QStringLiteral("Files Queued"),
+                           QStringLiteral("Oldest File Date"), QStringLiteral("Newest File Date"),
+                           QStringLiteral("Total Size"), QStringLiteral("Files Ignored")},
+                          {QMetaType::fromType<QString>(), QMetaType::fromType<qint64>(),
+                           QMetaType::fromType<QDateTime>(), QMetaType::fromType<QDateTime>(),
+                           QMetaType::fromType<QString>(), QMetaType::fromType<qint64>()});
+    m_summaryTable.appendRow({jobName, qint64(filesQueued), oldest.isValid() ? QVariant(oldest) : QVariant(),
+                              newest.isValid() ? QVariant(newest) : QVariant(), sizeText(totalSize),
+                              ignored});
+}
