@@ -138,6 +138,14 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
             mnuUndo_Click();
         } else if (key == QLatin1String("UndoAll")) {
             mnuUndoAll_Click();
+        } else if (key == QLatin1String("ScanNew")) {
+            mnuScan_Click(0);
+        } else if (key == QLatin1String("ScanAppend")) {
+            mnuAppendSelection_Click();
+        } else if (key == QLatin1String("ScanInsert")) {
+            mnuInsertSelected_Click();
+        } else if (key == QLatin1String("ScanReplace")) {
+            mnuReplaceSelected_Click();
         } else if (key == QLatin1String("TrashCan")) {
             // The first document's pages go without the separator warning.
             const QScopedValueRollback trashing(Startup().TrashCanDeleting, true);
@@ -152,8 +160,6 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
             }
         }
         // Commands of later parts of the program, by button:
-        // - "ScanNew", "ScanAppend", "ScanInsert", "ScanReplace": the scan session (New
-        //   Document, and the thumbnail menu's append, insert and replace).
         // - "Print": the print dialog. "Email": profiling and mailing the document.
         // - "Rotate-90", "Rotate+90", "Rotate180", "RemoveBorder", "Deskew",
         //   "DespeckleFine", "DespeckleRough", "Invert", "Mirror": page editing of all

@@ -130,10 +130,15 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
             else if (view && !panel)
                 run([&] { mnuDeletePages_Click(); });
             break;
+        case Qt::Key_Insert:
+            // One-shot (flag 0 of mbOneShotKeys); a held key does not repeat it.
+            if (view && !panel && !autoRepeat) {
+                taken = true;
+                if (takeOneShotKey(mbOneShotKeys[0])) mnuScan_Click(0);
+            }
+            break;
         default:
             // Keys whose commands come with later parts of the program:
-            // - Insert (page view shown, index panel hidden; one-shot): the scan
-            //   session's "New Document ".
             // - Ctrl+P (page view shown, page "Print" enabled): printing the page.
             // - Ctrl+Z (page view shown, index panel hidden): "Undo All" or "Undo".
             // - F3 (page view and index panel shown): the current index field's browse

@@ -662,3 +662,58 @@ TEST_F(ScanSession, WithoutTheBatchInterfaceInsertAndReplaceAskForThePagesFirst)
     EXPECT_TRUE(asked[0].endsWith(QStringLiteral(" 3-1"))) << asked[0].toStdString();
     EXPECT_TRUE(asked[1].endsWith(QStringLiteral(" 3-1"))) << asked[1].toStdString();
 }
+
+TEST_F(ScanSession, SummaryCountsTheBlankPagesTheSessionDeleted)
+{
+    useScanJob("ImageEnhancementEnabled=4\r\nIEDeleteBlankPages=True\r\nDisplayScanCount=True");
+    // Ten sheets, the third and the eighth blank.
+    const QString feed = pagesFile(QStringLiteral("feed.tif"), {1, 2, 4, 5, 6, 7, 9, 10});
+    const QString blank = tmp.file(QStringLiteral("blank.tif"));
+    PixImage white = PixImage::blank(1700, 2200, 1, Qt::white);
+    white.setResolution(200, 200);
+    ASSERT_TRUE(ImageFiles::writePage(blank, white, ImageFiles::PageTags(), ImageFiles::SaveOptions()));
+    script.pages = {feed + QStringLiteral("#1"),
+                    feed + QStringLiteral("#2"),
+                    blank,
+                    feed + QStringLiteral("#3"),
+                    feed + QStringLiteral("#4"),
+                    feed + QStringLiteral("#5"),
+                    feed + QStringLiteral("#6"),
+                    blank,
+                    feed + QStringLiteral("#7"),
+                    feed + QStringLiteral("#8")};
+    EXPECT_TRUE(form->StartScanning(0, 10));
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("10 Pages Scanned. \r\n2 Blank Pages Deleted. \r\n\r\n8 Pages Retained. "));
+    EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Information);
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 8);
+    EXPECT_FALSE(Capture().CaptureInProgress);
+}
+
+TEST_F(ScanSession, ToolbarButtonsAndTheInsertKeyStartTheirCommands)
+{
+    form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), {1, 2, 3}), QString(), 1, false, true);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    QStringList actions;
+    MsgBoxTesting::setModalHook([&](QWidget& window) {
+        if (auto* job = qobject_cast<Job_Form*>(&window)) actions << job->ActionName();
+        return int(QDialog::Rejected);
+    });
+    for (const char* key : {"ScanNew", "ScanAppend", "ScanInsert", "ScanReplace"})
+        form->tbrToolbar_ButtonClick(QString::fromLatin1(key));
+    EXPECT_EQ(actions,
+              (QStringList{QString(), QString(), QStringLiteral("INSERT"), QStringLiteral("REPLACE")}));
+    EXPECT_FALSE(form->doc.IsBusy);
+
+    // Insert: New Document once per press; a held key or a second press before the key
+    // goes up does not open it again.
+    actions.clear();
+    EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier));
+    form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier, true);
+    EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier));
+    EXPECT_EQ(actions.size(), 1);
+    form->ClearOneShotKeyFlags();
+    form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier);
+    EXPECT_EQ(actions.size(), 2);
+}
