@@ -17,8 +17,9 @@ set(LAYER_ORDER
   foundation
   # 3. settings: the settings objects and every stored kind
   settings
-  # 4. subsystem logic, in the order of the road
-  capture pageedit recognition output audit connectors upload routing jobconfig
+  # 4. subsystem logic, in the order of the road (the ZDX model first: every subsystem
+  # fills index texts through its token language)
+  zdx/model capture pageedit recognition output audit connectors upload routing jobconfig
   # 5. windows
   forms zdx/entry zdx/designer mainwindow startup
   # 6. the program

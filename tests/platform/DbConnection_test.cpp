@@ -250,6 +250,8 @@ TEST_P(DbConnectionTest, FailingStatementsReportWhy)
         EXPECT_FALSE(db.lastError().isEmpty());
         EXPECT_TRUE(db.query(q(sql), {q("x")}).isNull());
         EXPECT_FALSE(db.lastError().isEmpty());
+        // The driver's own error number comes with it, for callers that act on one.
+        EXPECT_FALSE(db.lastNativeError().isEmpty());
     }
     // A duplicate row number breaks the primary key.
     ASSERT_TRUE(db.execute(q("INSERT INTO Documents (ID, Name) VALUES (?, ?)"), {5, q("first")}))
@@ -262,6 +264,7 @@ TEST_P(DbConnectionTest, FailingStatementsReportWhy)
     ASSERT_FALSE(rs.isNull()) << db.lastError().toStdString();
     EXPECT_EQ(names(rs), QStringList{q("first")});
     EXPECT_TRUE(db.lastError().isEmpty());
+    EXPECT_TRUE(db.lastNativeError().isEmpty());
 }
 
 TEST_P(DbConnectionTest, BadDataSourceFailsWithAReason)

@@ -102,6 +102,7 @@ bool Connection::open(const ConnectionSpec& source)
 {
     close();
     m_lastError.clear();
+    m_lastNativeError.clear();
     d->name = newConnectionName();
     d->odbc = source.odbc;
     // Every handle on the connection must be gone before close() removes it.
@@ -120,7 +121,7 @@ bool Connection::open(const ConnectionSpec& source)
         if (!source.user.isEmpty() && !userInName) db.setUserName(source.user);
         if (!source.password.isEmpty() && !passwordInName) db.setPassword(source.password);
         if (!db.open()) {
-            m_lastError = errorText(db.lastError());
+            setError(db.lastError());
             return false;
         }
         m_dialect = source.odbc ? probeDialect(db) : Dialect::SQLite;
@@ -128,6 +129,12 @@ bool Connection::open(const ConnectionSpec& source)
     }();
     if (!opened) close();
     return opened;
+}
+
+void Connection::setError(const QSqlError& error)
+{
+    m_lastError = errorText(error);
+    m_lastNativeError = error.nativeErrorCode();
 }
 
 void Connection::close()
@@ -150,19 +157,20 @@ bool Connection::isOpen() const
 bool Connection::execute(const QString& sql, const QVariantList& values)
 {
     m_lastError.clear();
+    m_lastNativeError.clear();
     if (!isOpen()) {
         m_lastError = QStringLiteral("The database is not open");
         return false;
     }
     QSqlQuery q(QSqlDatabase::database(d->name, false));
     if (!q.prepare(sql)) {
-        m_lastError = errorText(q.lastError());
+        setError(q.lastError());
         return false;
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_lastError = errorText(q.lastError());
+        setError(q.lastError());
         return false;
     }
     return true;
@@ -171,6 +179,7 @@ bool Connection::execute(const QString& sql, const QVariantList& values)
 Recordset Connection::query(const QString& sql, const QVariantList& values)
 {
     m_lastError.clear();
+    m_lastNativeError.clear();
     if (!isOpen()) {
         m_lastError = QStringLiteral("The database is not open");
         return Recordset();
@@ -178,13 +187,13 @@ Recordset Connection::query(const QString& sql, const QVariantList& values)
     QSqlQuery q(QSqlDatabase::database(d->name, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
-        m_lastError = errorText(q.lastError());
+        setError(q.lastError());
         return Recordset();
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
-        m_lastError = errorText(q.lastError());
+        setError(q.lastError());
         return Recordset();
     }
     const QSqlRecord record = q.record();
@@ -203,7 +212,7 @@ Recordset Connection::query(const QString& sql, const QVariantList& values)
         result.appendRow(row);
     }
     if (q.lastError().isValid()) {
-        m_lastError = errorText(q.lastError());
+        setError(q.lastError());
         return Recordset();
     }
     return result;

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class QSqlError;
+
 namespace Db {
 // The SQL flavour of the server at the other end, for the few statements that differ.
 enum class Dialect { SQLite, PostgreSQL, SqlServer, Other };
@@ -50,6 +52,8 @@ public:
 
     // The last failure, as the driver reported it ("" when none).
     QString lastError() const { return m_lastError; }
+    // The driver's own error number of the last failure, as text ("" when none or unknown).
+    QString lastNativeError() const { return m_lastNativeError; }
 
     // Expression for the server's current local time, written into statement text.
     QString nowExpression() const;
@@ -63,10 +67,13 @@ public:
     QString identifier(const QString& name) const;
 
 private:
+    void setError(const QSqlError& error);
+
     struct Data;
     std::unique_ptr<Data> d;
     Dialect m_dialect = Dialect::Other;
     QString m_lastError;
+    QString m_lastNativeError;
 };
 
 // A LIKE pattern that matches text literally: "%", "_" and the escape character "!" are

@@ -1,0 +1,64 @@
+#include "zdx/model/ZDX_Code_IndexFiles.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
+
+namespace ZDX_Code {
+namespace {
+const QString kModule = QStringLiteral("ZDX_Code");
+
+QString indexFileOf(const QString& imagePath)
+{
+    return Common_Functions::ChangeFileExtension(imagePath, QStringLiteral("txt"));
+}
+
+// A helper's false result, raised so that the trap logs the step.
+void require(bool done, const QString& procedure, const QString& what)
+{
+    if (!done) Err::raise(Err::PathFileAccessError, procedure, what);
+}
+} // namespace
+
+void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
+{
+    const QString procedure = QStringLiteral("CopyZDXIndexFile");
+    Trap(kModule, procedure, [&] {
+        const QString index = indexFileOf(imagePath);
+        if (!FileSystem::FileExists(index)) return;
+        require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
+                QStringLiteral("Cannot copy ") + index);
+    });
+}
+
+void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
+{
+    const QString procedure = QStringLiteral("UpdateAndCopyZDXIndexFile");
+    const QString index = indexFileOf(imagePath);
+    if (!FileSystem::FileExists(index)) return;
+
+    Trap(kModule, procedure, [&] {
+        QString content = Common_Functions::ReadFromFile(index, true);
+        const QString baseName = FileSystem::GetBaseName(imagePath);
+        const QString mentions[] = {FileSystem::GetFileName(imagePath), baseName + QStringLiteral(".tif"),
+                                    baseName + QStringLiteral(".pdf")};
+        for (const QString& mention : mentions) {
+            const qsizetype at = content.indexOf(mention, 0, Qt::CaseInsensitive);
+            if (at < 0) continue;
+            content.replace(at, mention.size(), FileSystem::GetFileName(newImagePath).toLower());
+            const QString rewritten = index + u'~';
+            require(Common_Functions::OverwriteFile(rewritten, content, true), procedure,
+                    QStringLiteral("Cannot write ") + rewritten);
+            require(Common_Functions::MoveFileOver(rewritten, index), procedure,
+                    QStringLiteral("Cannot replace ") + index);
+            break;
+        }
+    });
+    Trap(kModule, procedure, [&] {
+        require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
+                QStringLiteral("Cannot copy ") + index);
+    });
+}
+} // namespace ZDX_Code
