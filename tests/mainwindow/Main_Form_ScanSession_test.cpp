@@ -717,3 +717,46 @@ TEST_F(ScanSession, ToolbarButtonsAndTheInsertKeyStartTheirCommands)
     form->Form_KeyDown(Qt::Key_Insert, Qt::NoModifier);
     EXPECT_EQ(actions.size(), 2);
 }
+
+TEST_F(ScanSession, ScannersOwnDialogSessionRefusesWithoutAScannerOrSession)
+{
+    useSettings("Use Batch Scanning Interface=False", QByteArray());
+    const struct
+    {
+        QStringList sources;
+        ScanStatus openFailure;
+        const char* message;
+    } cases[] = {
+        {{},
+         ScanStatus::Good,
+         "You do not appear to have any TWAIN compatible scanners installed on your system!"},
+        {{QStringLiteral("scripted:0")},
+         ScanStatus::DeviceBusy,
+         "Unable to communicate with the selected scanner.  Please check your scanner, or select another "
+         "one."},
+    };
+    for (const auto& c : cases) {
+        script.sourceNames = c.sources;
+        script.openFailure = c.openFailure;
+        script.pages = {pagesFile(QStringLiteral("feed.tif"), {95})};
+        restartWithScript();
+        const qsizetype first = boxes.requests().size();
+        QSignalSpy delivered(&form->twnTwain(), &TwainControl::PostScan);
+        form->mnuScan_Click(2);
+        EXPECT_EQ(textsSince(first), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(delivered.count(), 0);
+        EXPECT_FALSE(form->isDocumentLoaded());
+        EXPECT_EQ(form->IsProcessingLocked, 0) << "the lock is given back";
+    }
+    // A working scanner: the appended page becomes the document, the job takes the
+    // control's source as its scanner.
+    script.sourceNames = {QStringLiteral("scripted:0")};
+    script.openFailure = ScanStatus::Good;
+    restartWithScript();
+    form->mnuScan_Click(2);
+    EXPECT_EQ(form->doc.ActionName, QStringLiteral("APPEND"));
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 1);
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_TRUE(form->doc.SourceIsScan);
+    EXPECT_EQ(form->statusPanelText(Main_Form::StatusPanel::Source), QStringLiteral("Scanner: scripted:0"));
+}
