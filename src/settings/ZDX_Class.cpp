@@ -61,6 +61,37 @@ QString ZDX_Class::SectionName() const
     return QStringLiteral("ZDX_") + name();
 }
 
+void ZDX_Class::setSettingsStore(SettingsStore_Class* store)
+{
+    SettingsObject::setSettingsStore(store);
+    m_templatePages.setSettingsStore(store);
+}
+
+bool ZDX_Class::Load()
+{
+    if (!SettingsObject::Load()) return false;
+    return m_templatePages.Load();
+}
+
+bool ZDX_Class::Save()
+{
+    if (!isLoaded()) return true;
+    return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
+        if (!SettingsObject::Save()) return false;
+        if (!m_templatePages.Save(true)) return false;
+        SettingsStore()->INIFile().SaveSection(SectionName());
+        return true;
+    });
+}
+
+bool ZDX_Class::HasRegoException()
+{
+    const auto first = m_templatePages.item_index(0);
+    if (!first || first->TemplateAlignmentType() != ZDX_TemplatePage_Class::AlignRegistrationPoints)
+        return false;
+    return m_hasRegoException;
+}
+
 bool ZDX_Class::isTableKey(const QString& key)
 {
     static const QSet<QString> keys = [] {
@@ -176,7 +207,7 @@ void ZDX_Class::upgradeOnRead(KeyAccess& access)
     }
 }
 
-QStringList ZDX_Class::partSections()
+QStringList ZDX_Class::partSections(bool withPages)
 {
     SettingsStore_Class& store = *SettingsStore();
     const QString own = SectionName();
@@ -189,7 +220,7 @@ QStringList ZDX_Class::partSections()
         out.push_back(own + QStringLiteral("_Zones") + QString::number(block));
     out.push_back(own + QStringLiteral("_Defaults"));
     out.push_back(own + QStringLiteral("_Groups"));
-    for (int32_t page = 0; page < pages; ++page)
+    for (int32_t page = 0; withPages && page < pages; ++page)
         out.push_back(own + QStringLiteral("_Page") + QString::number(page));
     return out;
 }
@@ -198,7 +229,9 @@ void ZDX_Class::Delete()
 {
     if (SettingsStore()) {
         const FileBatchScope batch(SettingsStore()->INIFile());
-        const QStringList parts = partSections();
+        // Every page section the stored count reaches, also of pages that failed to load.
+        const QStringList parts = partSections(true);
+        m_templatePages.RemoveAll(true);
         for (const QString& section : parts)
             SettingsStore()->DeleteSection(section);
         SettingsStore()->DeleteSection(SectionName());
@@ -233,7 +266,7 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
             };
             for (const INIEntry& e : entries(source))
                 if (!isTableKey(e.key)) out.SaveSetting(dest, e.key, e.value);
-            for (const QString& section : partSections()) {
+            for (const QString& section : partSections(false)) {
                 const std::list<INIEntry> keys = entries(section);
                 if (keys.empty()) continue;
                 const QString copy = dest + section.mid(source.size());
@@ -242,7 +275,12 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
                 out.SaveSection(copy);
             }
         }
-        return SettingsObject::CopyTo(target);
+        bool copied = SettingsObject::CopyTo(target);
+        // The pages of a ZDX never loaded are read first, so none is left behind.
+        if (!isLoaded() && m_templatePages.Count() == 0) m_templatePages.Load();
+        copied = m_templatePages.CopyItemsTo(target, m_templatePages.TemplatePages(), true) && copied;
+        target.setIsLoaded(true);
+        return copied;
     });
     return batch.commit() && ok;
 }

@@ -8,10 +8,12 @@
 // The parts of a ZDX (fields with their defaults, template pages with their registration
 // points and omit zones, OMR groups) keep their own sections: SectionName() & "_Zones"
 // (and "_Zones1", ... for every further block of 200 fields), "_Defaults", "_Groups" and
-// "_Page" & page index. They are not modelled here yet: Delete removes those sections and
-// CopyTo copies them as they are stored, so a ZDX never loses or leaves behind its parts.
+// "_Page" & page index. The template pages are loaded, saved, copied and deleted with the
+// ZDX (TemplatePages); the parts not modelled here yet are deleted and copied as they are
+// stored, so a ZDX never loses or leaves behind its parts.
 
 #include "settings/SettingsObject.h"
+#include "settings/ZDX_TemplatePages.h"
 
 #include <QString>
 
@@ -118,10 +120,27 @@ public:
 
 public:
     static const SettingsKind& Kind();
-    explicit ZDX_Class(const QString& name = QString()) : SettingsObject(Kind(), name) {}
+    explicit ZDX_Class(const QString& name = QString()) : SettingsObject(Kind(), name), m_templatePages(this)
+    {
+    }
 
     // "ZDX_" and the name; the parts' sections are named after it.
     QString SectionName() const override;
+    // Passes the store on to the parts.
+    void setSettingsStore(SettingsStore_Class* store) override;
+
+    ZDX_TempPage_Collection& TemplatePages() { return m_templatePages; }
+
+    // The ZDX's own values, then its template pages (with their points and omit zones).
+    bool Load() override;
+    // Nothing for a ZDX never loaded; else its own values and its template pages.
+    bool Save() override;
+
+    // Set by the registration-point search: fewer points were found on the first page than
+    // its MinimumPoints. Reads false unless the first template page aligns by registration
+    // points.
+    bool HasRegoException();
+    void setHasRegoException(bool on) { m_hasRegoException = on; }
 
     // Point size of the index panel's edit line: 14 with UseZDXEditLineLargeFont, else 10.
     int32_t fontSize() { return UseZDXEditLineLargeFont() ? 14 : 10; }
@@ -137,7 +156,7 @@ protected:
 
 private:
     // The sections of the parts as the ZDX's own section counts them.
-    QStringList partSections();
+    QStringList partSections(bool withPages);
     // Keys of the own section that no line of the key table stores (part counts, and the
     // part keys of ZDXs stored before the parts had sections of their own).
     static bool isTableKey(const QString& key);
@@ -145,4 +164,6 @@ private:
 
     // "EDRMSIntegrationType" was in the section when it was last read from the store.
     bool m_edrmsTypeStored = false;
+    bool m_hasRegoException = false;
+    ZDX_TempPage_Collection m_templatePages;
 };

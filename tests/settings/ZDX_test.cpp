@@ -132,7 +132,8 @@ TEST_P(ZDXUpgrades, OlderKeysAreConvertedAndRemoved)
     auto zdx = loaded("a", store);
     EXPECT_EQ(zdx->value(c.key, c.index).toString(), q(c.expected)) << c.property;
     ASSERT_TRUE(zdx->Save());
-    EXPECT_EQ(sectionBody("ZDX_a"), QByteArray(c.afterSave));
+    // Every save writes the template page count last.
+    EXPECT_EQ(sectionBody("ZDX_a"), QByteArray(c.afterSave) + "TemplatePageCount=0\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,9 +180,9 @@ TEST_F(ZDXs, IntegrationTypeIsWrittenOnceItWasStoredOrHasAValue)
     auto empty = loaded("empty", store);
     ASSERT_TRUE(absent->Save());
     ASSERT_TRUE(empty->Save());
-    EXPECT_EQ(sectionBody("ZDX_absent"), QByteArray("NoOutputFile=True\r\n"))
+    EXPECT_EQ(sectionBody("ZDX_absent"), QByteArray("NoOutputFile=True\r\nTemplatePageCount=0\r\n"))
         << "an old ZDX keeps the key absent, so its type can still be worked out from its fields";
-    EXPECT_EQ(sectionBody("ZDX_empty"), QByteArray("EDRMSIntegrationType=\"\"\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_empty"), QByteArray("EDRMSIntegrationType=\"\"\r\nTemplatePageCount=0\r\n"));
     absent->setEDRMSIntegrationType(q("DocuShare"));
     ASSERT_TRUE(absent->Save());
     absent->setEDRMSIntegrationType(QString());
@@ -254,14 +255,21 @@ TEST_F(ZDXs, CopyItemsToCopiesTheStoredPartsUnderTheTargetName)
     EXPECT_TRUE(
         sectionBody("ZDX_Big", "Other.cfg").contains("ZDX_IndexCount=450\r\nTemplatePageCount=2\r\n"));
     EXPECT_TRUE(sectionBody("ZDX_Big", "Other.cfg").contains("NoOutputFile=True\r\n"));
-    for (const char* part : {"ZDX_Big_Zones", "ZDX_Big_Zones1", "ZDX_Big_Zones2", "ZDX_Big_Defaults",
-                             "ZDX_Big_Groups", "ZDX_Big_Page0", "ZDX_Big_Page1"})
+    for (const char* part :
+         {"ZDX_Big_Zones", "ZDX_Big_Zones1", "ZDX_Big_Zones2", "ZDX_Big_Defaults", "ZDX_Big_Groups"})
         EXPECT_EQ(section(part, "Other.cfg"), section(part)) << part;
+    // Pages are copied page by page: the name and the counts of points and omit zones are
+    // always written.
+    EXPECT_EQ(sectionBody("ZDX_Big_Page0", "Other.cfg"),
+              QByteArray("PageName=\"Page 0\"\r\nPointCount=0\r\nZoneCount=0\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_Big_Page1", "Other.cfg"),
+              QByteArray("PageName=\"Page 1\"\r\nPointCount=0\r\nZoneCount=0\r\n"));
 
     // Copied under another name, the parts' sections follow the new name.
     ASSERT_TRUE(zdxs.AddNew(q("Copy"), q("Big")));
     EXPECT_EQ(sectionBody("ZDX_Copy_Zones1"), QByteArray("IndexName200=\"two\"\r\n"));
-    EXPECT_EQ(sectionBody("ZDX_Copy_Page1"), QByteArray("ZoneCount=0\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_Copy_Page1"),
+              QByteArray("PageName=\"Page 1\"\r\nPointCount=0\r\nZoneCount=0\r\n"));
     EXPECT_TRUE(fileBytes().contains("ZDXNames=\"Big;Small;Copy\""));
 }
 

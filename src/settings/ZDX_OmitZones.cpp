@@ -1,0 +1,47 @@
+#include "settings/ZDX_OmitZones.h"
+
+#include "settings/ZDX_TemplatePages.h"
+
+namespace {
+const ZDX_IndexedKind kOmitZonesKind{QStringLiteral("OmitZone_Collection"), QStringLiteral("ZoneCount"),
+                                     QStringLiteral("Saving ZDX Omit Zone settings"),
+                                     QStringLiteral("Saving ZDX Omit Zones")};
+} // namespace
+
+const SettingsKind& OmitZone_Class::Kind()
+{
+    // No defaults section; the section is the page's.
+    static const SettingsKind kind(QStringLiteral("OmitZone_Class"), QString(), QStringLiteral("_"),
+                                   QString(), keySpecs());
+    return kind;
+}
+
+void OmitZone_Class::SetRect(const ZoneRect& rect)
+{
+    setLeft(rect.Left);
+    setTop(rect.Top);
+    setRight(rect.Right);
+    setbottom(rect.Bottom);
+}
+
+ZoneRect OmitZone_Class::GetRect()
+{
+    ZoneRect rect;
+    rect.Left = Left();
+    rect.Top = Top();
+    rect.Right = Right();
+    rect.Bottom = bottom();
+    return rect;
+}
+
+OmitZone_Collection::OmitZone_Collection(ZDX_TemplatePage_Class* parent)
+    : ZDX_IndexedCollection(kOmitZonesKind), m_parent(parent)
+{
+}
+
+QString OmitZone_Collection::SectionName() const
+{
+    // A collection made apart from a page has no section: its items stay in memory.
+    if (!m_parent) return QString();
+    return m_parent->SectionName();
+}
