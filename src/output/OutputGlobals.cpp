@@ -1,0 +1,7 @@
+#include "output/OutputGlobals.h"
+
+OutputGlobals& Output()
+{
+    static OutputGlobals globals;
+    return globals;
+}
