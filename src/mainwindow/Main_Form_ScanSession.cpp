@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -48,6 +49,35 @@ void removeFile(const QString& file)
 {
     if (!file.isEmpty() && QFileInfo::exists(file) && !QFile::remove(file))
         Debug_Code::LogMessage(QStringLiteral("Unable to delete ") + file, Debug_Code::Warning);
+}
+
+// Pages an earlier batch could not store stay in the session page file. A new session
+// starts that file afresh, so they are moved aside first, under a name of their own in
+// the cache folder; false (the session must not start) when they could not be moved.
+bool keepUnstoredPages(const QString& sessionFile)
+{
+    const QFileInfo info(sessionFile);
+    if (!info.exists() || info.size() == 0) return true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept =
+        info.absolutePath() + QStringLiteral("/Unstored scan pages ") + stamp + QStringLiteral(".tif");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = info.absolutePath() + QStringLiteral("/Unstored scan pages ") + stamp + u'-' +
+               QString::number(n) + QStringLiteral(".tif");
+    if (!QFile::rename(sessionFile, kept)) {
+        const QString text = QStringLiteral("Scanned pages that could not be stored earlier are in ") +
+                             sessionFile +
+                             QStringLiteral(", which could not be moved aside.  Please move that file to "
+                                            "another folder before scanning again.");
+        Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), text);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return false;
+    }
+    const QString text = QStringLiteral("Scanned pages that could not be stored earlier were moved to ") +
+                         kept + QStringLiteral(" and can be added from there.");
+    Debug_Code::LogMessage(text, Debug_Code::Warning);
+    MsgBox(text, MsgBoxStyle::Information);
+    return true;
 }
 
 // The job's scanner is made the current source: the control's own current source is
@@ -143,6 +173,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     const QString workingFile = user.TempFilePath(0);
     const QString sessionFile = user.TempFilePath(7);
 
+    if (!keepUnstoredPages(sessionFile)) return false;
     step([&] {
         doc.DocumentSaved = false;
         doc.AllPagesOutput = false;

@@ -17,6 +17,7 @@
 #include "support/MainFormTestBase.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -759,4 +760,22 @@ TEST_F(ScanSession, ScannersOwnDialogSessionRefusesWithoutAScannerOrSession)
     EXPECT_TRUE(form->isDocumentLoaded());
     EXPECT_TRUE(form->doc.SourceIsScan);
     EXPECT_EQ(form->statusPanelText(Main_Form::StatusPanel::Source), QStringLiteral("Scanner: scripted:0"));
+}
+
+TEST_F(ScanSession, PagesAnEarlierBatchCouldNotStoreAreMovedAsideNotDeleted)
+{
+    // An earlier batch left two pages it could not store in the session page file.
+    const QString sessionFile = RequireUserSettings().TempFilePath(7);
+    const QString leftOver = pagesFile(QStringLiteral("leftover.tif"), {61, 62});
+    ASSERT_TRUE(QFile::copy(leftOver, sessionFile));
+    const QList<QImage> before = imagesOf(sessionFile);
+    script.pages = {pagesFile(QStringLiteral("feed.tif"), {31, 32})};
+
+    EXPECT_TRUE(form->StartScanning(0, 2)) << boxTexts().toStdString();
+
+    const QStringList kept = QDir(cacheFolder()).entryList({QStringLiteral("Unstored scan pages *.tif")});
+    ASSERT_EQ(kept.size(), 1) << boxTexts().toStdString();
+    EXPECT_EQ(imagesOf(cacheFolder() + u'/' + kept[0]), before);
+    EXPECT_TRUE(asked(QStringLiteral("Scanned pages that could not be stored earlier were moved to ")));
+    EXPECT_EQ(workingSeeds(known), (QList<int>{31, 32}));
 }
