@@ -50,6 +50,8 @@ struct KeyOptions
     // > 1: the first indexes each keep a defaults entry of their own (the key and the
     // index); every later index shares the entry of the last of them.
     int16_t defaultsEntries = 0;
+    // The defaults read does not add a missing defaults key to the defaults section.
+    bool defaultsNotCreated = false;
 
     constexpr KeyOptions indexed(int16_t n) const
     {
@@ -85,6 +87,12 @@ struct KeyOptions
     {
         KeyOptions o = *this;
         o.indexGroup = group;
+        return o;
+    }
+    constexpr KeyOptions defaultsReadOnly() const
+    {
+        KeyOptions o = *this;
+        o.defaultsNotCreated = true;
         return o;
     }
     constexpr KeyOptions ownDefaultsFor(int16_t indexes) const

@@ -212,12 +212,22 @@ QVariant SettingsObject::builtInDefault(int key, int) const
     return m_kind.keys()[static_cast<size_t>(key)].builtInDefault;
 }
 
+QString SettingsObject::defaultsKeyFor(int key, int index) const
+{
+    return defaultsKeyName(m_kind.keys()[static_cast<size_t>(key)], index);
+}
+
+const QVariant& SettingsObject::heldValue(int key, int index) const
+{
+    return m_fields[static_cast<size_t>(m_kind.fieldOf(key, index))];
+}
+
 QVariant SettingsObject::defaultsValue(int key, int index)
 {
     const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
     if (!usesDefaultsSection(entry)) return builtInDefault(key, index);
-    return readTyped(*m_store, entry.type, m_kind.defaultsSection(), defaultsKeyName(entry, index),
-                     builtInDefault(key, defaultsIndex(entry, index)), true);
+    return readTyped(*m_store, entry.type, m_kind.defaultsSection(), defaultsKeyFor(key, index),
+                     builtInDefault(key, defaultsIndex(entry, index)), !entry.options.defaultsNotCreated);
 }
 
 void SettingsObject::checkIndex(const KeySpec& entry, int index) const
@@ -288,7 +298,11 @@ void SettingsObject::setValue(int key, const QVariant& v, int index)
             Err::raise(Err::RefusedOperation, QString::fromUtf8(entry.property), why);
     }
     const QVariant zero = zeroOf(entry.type);
-    KeyAccess write{KeyAccess::BeforeWrite, key, index, sectionFor(entry), keyName(entry, index), v};
+    // Where the value would be stored matters only when it is stored (an item that is not
+    // attached to its owner yet may have no section).
+    const bool toStore = m_autoSave && m_store;
+    KeyAccess write{KeyAccess::BeforeWrite, key, index, toStore ? sectionFor(entry) : QString(),
+                    keyName(entry, index),  v};
     adjustAccess(write);
     QVariant typed = write.value;
     if (!typed.convert(zero.metaType())) typed = zero;
@@ -301,7 +315,7 @@ void SettingsObject::setValue(int key, const QVariant& v, int index)
         saveTyped(*m_store, entry.type, write.section, write.storedKey, typed);
 }
 
-bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target)
+bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target, bool postponeSave)
 {
     if (!source) source = this;
     if (!target) target = this;
@@ -329,7 +343,7 @@ bool SettingsObject::SaveLoadAll(bool save, SettingsObject* source, SettingsObje
         for (const SettingsKind::Slot& slot : m_kind.slots())
             target->setValue(slot.key, source->value(slot.key, slot.index), slot.index);
         // A section that could not be written fails the save: nothing is reported saved that is not.
-        if (save) target->writeSections();
+        if (save && !postponeSave) target->writeSections();
     } catch (const std::exception& e) {
         Err::trap(e);
         Debug_Code::LogError(m_kind.className(), QStringLiteral("SaveLoadAll"));

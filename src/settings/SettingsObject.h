@@ -70,9 +70,11 @@ public:
     virtual void setSettingsStore(SettingsStore_Class* store);
 
     bool AutoLoad() const { return m_autoLoad; }
-    void setAutoLoad(bool on);
+    // Switching one on switches the other off. A kind whose keys move between sections
+    // (a field read from an older layout) settles where they are read when AutoLoad goes on.
+    virtual void setAutoLoad(bool on);
     bool AutoSave() const { return m_autoSave; }
-    void setAutoSave(bool on);
+    virtual void setAutoSave(bool on);
     bool isLoaded() const { return m_isLoaded; }
     void setIsLoaded(bool on) { m_isLoaded = on; }
     bool ChangesSaved() const { return m_changesSaved; }
@@ -108,6 +110,13 @@ protected:
     // The built-in default of a key at an index; a kind whose defaults depend on the
     // machine or the index overrides it (the table's value otherwise).
     virtual QVariant builtInDefault(int key, int index) const;
+    // The key a property's defaults value is read under; a kind whose keys carry the
+    // item's own number names its defaults keys its own way.
+    virtual QString defaultsKeyFor(int key, int index) const;
+    // The value a property holds in memory, without any read from the store.
+    const QVariant& heldValue(int key, int index = 0) const;
+    // For kinds with load and save steps of their own.
+    void setChangesSaved(bool on) { m_changesSaved = on; }
 
     // One read or write of a key on its way through value() and setValue(). A kind whose
     // keys differ from the common rule in other ways (the Notes of its key table: a
@@ -127,7 +136,9 @@ protected:
     };
     virtual void adjustAccess(KeyAccess&) {}
 
-    bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target);
+    // With postponeSave the target's section stays in the store's cache for the caller
+    // to write once for many items (the fields of a ZDX share their sections).
+    bool SaveLoadAll(bool save, SettingsObject* source, SettingsObject* target, bool postponeSave = false);
 
 private:
     // Writes the object's section(s) whole; raises when the file cannot be written.

@@ -207,8 +207,8 @@ public:
     // Setting AutoLoad first chooses where annotation and job-button keys are read from:
     // their own sections when the store's file has them there, else [Settings]. Setting
     // AutoSave makes every key go to its own section.
-    void setAutoLoad(bool on);
-    void setAutoSave(bool on);
+    void setAutoLoad(bool on) override;
+    void setAutoSave(bool on) override;
     bool UseAnnotationsSection() const { return m_useAnnotationsSection; }
     bool UseJobButtonsSection() const { return m_useJobButtonsSection; }
 

@@ -6,6 +6,8 @@
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
 
 #include <QSet>
 
@@ -56,6 +58,20 @@ const SettingsKind& ZDX_Class::Kind()
     return kind;
 }
 
+ZDX_Class::ZDX_Class(const QString& name)
+    : SettingsObject(Kind(), name), m_templatePages(this),
+      m_fields(std::make_unique<ZDX_Fields_Collection>(this)),
+      m_fieldDefaults(std::make_unique<ZDX_Field_Class>())
+{
+    m_fieldDefaults->setParent(m_fields.get());
+    m_fieldDefaults->setIsDefault(true);
+}
+
+ZDX_Class::~ZDX_Class()
+{
+    m_fieldDefaults->setParent(nullptr);
+}
+
 QString ZDX_Class::SectionName() const
 {
     return QStringLiteral("ZDX_") + name();
@@ -64,23 +80,36 @@ QString ZDX_Class::SectionName() const
 void ZDX_Class::setSettingsStore(SettingsStore_Class* store)
 {
     SettingsObject::setSettingsStore(store);
+    m_fields->setSettingsStore(store);
     m_templatePages.setSettingsStore(store);
+    m_fieldDefaults->setSettingsStore(store);
 }
 
 bool ZDX_Class::Load()
 {
     if (!SettingsObject::Load()) return false;
-    return m_templatePages.Load();
+    // Each part whatever became of the one before.
+    bool ok = m_fields->Load();
+    ok = m_templatePages.Load() && ok;
+    ok = m_fieldDefaults->Load() && ok;
+    Debug_Code::LogMessage(QStringLiteral("Loaded ZDX Fields for ") + name(), Debug_Code::Info);
+    return ok;
 }
 
 bool ZDX_Class::Save()
 {
     if (!isLoaded()) return true;
     return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
+        // One file write for the whole ZDX.
+        FileBatchScope batch(SettingsStore()->INIFile());
         if (!SettingsObject::Save()) return false;
-        if (!m_templatePages.Save(true)) return false;
+        bool ok = m_fields->Save(true, true);
+        ok = m_templatePages.Save(true) && ok;
+        ok = m_fieldDefaults->Save(false) && ok;
+        if (!ok) return false;
+        // The field count went into the own section after it was written.
         SettingsStore()->INIFile().SaveSection(SectionName());
-        return true;
+        return batch.commit();
     });
 }
 
@@ -227,6 +256,7 @@ QStringList ZDX_Class::partSections(bool withPages)
 
 void ZDX_Class::Delete()
 {
+    m_fields->RemoveAll(false);
     if (SettingsStore()) {
         const FileBatchScope batch(SettingsStore()->INIFile());
         // Every page section the stored count reaches, also of pages that failed to load.
@@ -279,6 +309,9 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
         // The pages of a ZDX never loaded are read first, so none is left behind.
         if (!isLoaded() && m_templatePages.Count() == 0) m_templatePages.Load();
         copied = m_templatePages.CopyItemsTo(target, m_templatePages.TemplatePages(), true) && copied;
+        // The target's fields as copied.
+        copied = target.Fields().Load() && copied;
+        copied = target.FieldDefaults().Load() && copied;
         target.setIsLoaded(true);
         return copied;
     });

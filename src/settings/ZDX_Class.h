@@ -5,12 +5,12 @@
 // defaults in "ZDX DEFAULTS"; loaded, saved and copied by the settings-object routine
 // over the key table below.
 //
-// The parts of a ZDX (fields with their defaults, template pages with their registration
-// points and omit zones, OMR groups) keep their own sections: SectionName() & "_Zones"
-// (and "_Zones1", ... for every further block of 200 fields), "_Defaults", "_Groups" and
-// "_Page" & page index. The template pages are loaded, saved, copied and deleted with the
-// ZDX (TemplatePages); the parts not modelled here yet are deleted and copied as they are
-// stored, so a ZDX never loses or leaves behind its parts.
+// The parts of a ZDX keep their own sections: the fields SectionName() & "_Zones" (and
+// "_Zones1", ... for every further block of 200 fields), the field defaults "_Defaults",
+// the OMR groups "_Groups" and the template pages "_Page" & page index. The fields, their
+// defaults and the template pages are loaded, saved, copied and deleted with the ZDX; the
+// OMR groups, not modelled here yet, are deleted and copied as they are stored, so a ZDX
+// never loses or leaves behind its parts.
 
 #include "settings/SettingsObject.h"
 #include "settings/ZDX_TemplatePages.h"
@@ -18,6 +18,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class ZDX_Field_Class;
+class ZDX_Fields_Collection;
 
 // One line per stored key, in the order load, save and copy run them. The per-file keys
 // take the index file (0 or 1) and run file by file (every per-file key of file 0, then of
@@ -120,20 +124,27 @@ public:
 
 public:
     static const SettingsKind& Kind();
-    explicit ZDX_Class(const QString& name = QString()) : SettingsObject(Kind(), name), m_templatePages(this)
-    {
-    }
+    explicit ZDX_Class(const QString& name = QString());
+    ~ZDX_Class() override;
 
     // "ZDX_" and the name; the parts' sections are named after it.
     QString SectionName() const override;
     // Passes the store on to the parts.
     void setSettingsStore(SettingsStore_Class* store) override;
 
+    // The fields, and the field that a new or cleared field copies (whose parent is the
+    // fields collection).
+    ZDX_Fields_Collection& Fields() { return *m_fields; }
+    ZDX_Field_Class& FieldDefaults() { return *m_fieldDefaults; }
     ZDX_TempPage_Collection& TemplatePages() { return m_templatePages; }
 
-    // The ZDX's own values, then its template pages (with their points and omit zones).
+    // The ZDX's own values, then its fields, template pages (with their points and omit
+    // zones) and field defaults, each whatever became of the one before; false when any
+    // failed (the parts that loaded stay).
     bool Load() override;
-    // Nothing for a ZDX never loaded; else its own values and its template pages.
+    // Nothing for a ZDX never loaded; else, in one file write, its own values, the fields
+    // (each section once, then the count), the template pages, the field defaults and its
+    // own section again.
     bool Save() override;
 
     // Set by the registration-point search: fewer points were found on the first page than
@@ -166,4 +177,6 @@ private:
     bool m_edrmsTypeStored = false;
     bool m_hasRegoException = false;
     ZDX_TempPage_Collection m_templatePages;
+    std::unique_ptr<ZDX_Fields_Collection> m_fields;
+    std::unique_ptr<ZDX_Field_Class> m_fieldDefaults;
 };

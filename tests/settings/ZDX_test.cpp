@@ -132,8 +132,8 @@ TEST_P(ZDXUpgrades, OlderKeysAreConvertedAndRemoved)
     auto zdx = loaded("a", store);
     EXPECT_EQ(zdx->value(c.key, c.index).toString(), q(c.expected)) << c.property;
     ASSERT_TRUE(zdx->Save());
-    // Every save writes the template page count last.
-    EXPECT_EQ(sectionBody("ZDX_a"), QByteArray(c.afterSave) + "TemplatePageCount=0\r\n");
+    // Every save writes the field count and the template page count after the own keys.
+    EXPECT_EQ(sectionBody("ZDX_a"), QByteArray(c.afterSave) + "ZDX_IndexCount=0\r\nTemplatePageCount=0\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,9 +180,11 @@ TEST_F(ZDXs, IntegrationTypeIsWrittenOnceItWasStoredOrHasAValue)
     auto empty = loaded("empty", store);
     ASSERT_TRUE(absent->Save());
     ASSERT_TRUE(empty->Save());
-    EXPECT_EQ(sectionBody("ZDX_absent"), QByteArray("NoOutputFile=True\r\nTemplatePageCount=0\r\n"))
+    EXPECT_EQ(sectionBody("ZDX_absent"),
+              QByteArray("NoOutputFile=True\r\nZDX_IndexCount=0\r\nTemplatePageCount=0\r\n"))
         << "an old ZDX keeps the key absent, so its type can still be worked out from its fields";
-    EXPECT_EQ(sectionBody("ZDX_empty"), QByteArray("EDRMSIntegrationType=\"\"\r\nTemplatePageCount=0\r\n"));
+    EXPECT_EQ(sectionBody("ZDX_empty"),
+              QByteArray("EDRMSIntegrationType=\"\"\r\nZDX_IndexCount=0\r\nTemplatePageCount=0\r\n"));
     absent->setEDRMSIntegrationType(q("DocuShare"));
     ASSERT_TRUE(absent->Save());
     absent->setEDRMSIntegrationType(QString());
