@@ -15,6 +15,7 @@
 #include "platform/text/FormatText.h"
 #include "recognition/BarcodeGlobals.h"
 #include "settings/JobSettings_Class.h"
+#include "zdx/model/ZDX_Code_Tokens.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,9 +117,9 @@ bool settle(const QString& folder, QString& subFolder)
 
 QString expandBase(NamingContext& context, const QDateTime& documentTime, const QString& workFilePath)
 {
-    const QString base = context.job.ImageBaseFilename();
-    if (!context.expandSystemTokens) return base;
-    return context.expandSystemTokens(base, documentTime, workFilePath);
+    // No import file name, page count or page number: those tokens stay as written.
+    return ZDX_Code::ReplaceSystemVariables(context.job.ImageBaseFilename(), documentTime, QString(), -1,
+                                            workFilePath, -1, QString());
 }
 
 // The input file's name with ".tif"; false (refused) when it holds nothing usable.

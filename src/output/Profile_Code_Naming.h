@@ -19,7 +19,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class JobSettings_Class;
 struct CurrentDocumentState;
@@ -33,19 +32,12 @@ inline const QString kEnterNameFile = QStringLiteral("Enter_the_filename.tif");
 // Sub-versions are numbered 1 to this.
 constexpr int32_t kSubVersionLimit = 999;
 
-// Expands the system tokens of a name (the ZDX token expansion) for the document time,
-// with the work file for the MD5 token.
-using SystemTokenExpander =
-    std::function<QString(const QString& text, const QDateTime& documentTime, const QString& md5File)>;
-
 struct NamingContext
 {
     JobSettings_Class& job;
     NamingPrompts& prompts;
     QString userBarcodeText;                  // the user setting BarcodeText
     CurrentDocumentState* document = nullptr; // its IsBusy is cleared when naming gives up
-    // Token expansion of the job's base name; without one the base name is used as written.
-    SystemTokenExpander expandSystemTokens;
 };
 
 // Documents are named by barcode: the job separates documents by barcode (FixedPageCount
@@ -62,11 +54,12 @@ bool ProcessNonAutoProfiling(NamingContext& context, QString& barcodeText, const
                              QString& chosenFolder, QString& chosenFileName, const QString& workFilePath,
                              QString& subFolder, const QString& cacheOutputFolder);
 
-// The job's numbered base file name: the base name (tokens expanded when expandTokens is
-// set) and ImageBaseNumber zero-filled to ImageBaseNumberFillZeros digits, + ".tif"; with
-// ImageBaseNumber 0 or less the base alone ("__" made "_"), or kNoNameFile (kEnterNameFile
-// with operatorNames) for an empty base. With setBarcodeValue FoundBarcodeValue becomes
-// the numbered name's base. "" when the base name holds nothing a file name may hold.
+// The job's numbered base file name: the base name (its system tokens expanded for the
+// document time, with the work file for "<<MD5>>", when expandTokens is set) and ImageBaseNumber zero-filled
+// to ImageBaseNumberFillZeros digits, + ".tif"; with ImageBaseNumber 0 or less the base alone ("__" made
+// "_"), or kNoNameFile (kEnterNameFile with operatorNames) for an empty base. With setBarcodeValue
+// FoundBarcodeValue becomes the numbered name's base. "" when the base name holds nothing a file name may
+// hold.
 QString BuildImageBaseFileName(NamingContext& context, const QDateTime& documentTime, bool setBarcodeValue,
                                const QString& workFilePath, bool operatorNames, bool expandTokens);
 

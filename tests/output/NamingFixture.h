@@ -181,7 +181,7 @@ protected:
     JobSettings_Class job;
     NamingPrompts_Dialogs prompts;
     CurrentDocumentState document;
-    Profile_Code::NamingContext context{job, prompts, QString(), &document, {}};
+    Profile_Code::NamingContext context{job, prompts, QString(), &document};
     MsgBoxRecorder boxes;
 
     QString barcodeText;

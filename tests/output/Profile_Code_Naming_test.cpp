@@ -42,23 +42,28 @@ TEST_F(NamingTest, NumberedBaseNamesFromTheJobsBaseNameAndCounter)
 
 TEST_F(NamingTest, BaseNameTokensAreExpandedOnlyWhenAskedAndTheBarcodeValueFollowsTheNumberedName)
 {
-    context.expandSystemTokens = [](const QString& text, const QDateTime& time, const QString&) {
-        return QString(text).replace(QStringLiteral("<<DATE>>"), time.toString(QStringLiteral("yyyyMMdd")));
-    };
-    job.setImageBaseFilename(QStringLiteral("Scan_<<DATE>>_"));
+    workFile = root.write(QStringLiteral("Cache/~Velmoraprofile.tif"), QByteArray("page bytes"));
+    job.setImageBaseFilename(QStringLiteral("Scan_<<S3>>_<<MD5>>_"));
     job.setImageBaseNumber(7);
     job.setImageBaseNumberFillZeros(2);
     barcodes(QStringLiteral("RAW"), QStringLiteral("RAW"));
+    const QString expanded =
+        QStringLiteral("Scan_20240131_") + Crypt_Code::GetFileMD5String(workFile) + QStringLiteral("_07");
 
-    EXPECT_EQ(BuildImageBaseFileName(context, documentTime, false, workFile, false, true),
-              QStringLiteral("Scan_20240131_07.tif"));
+    EXPECT_EQ(BuildImageBaseFileName(context, documentTime, false, workFile, false, true), expanded + ".tif");
     EXPECT_EQ(Barcodes().FoundBarcodeValue, QStringLiteral("RAW"));
-    EXPECT_EQ(BuildImageBaseFileName(context, documentTime, true, workFile, false, true),
-              QStringLiteral("Scan_20240131_07.tif"));
-    EXPECT_EQ(Barcodes().FoundBarcodeValue, QStringLiteral("Scan_20240131_07"));
+    EXPECT_EQ(BuildImageBaseFileName(context, documentTime, true, workFile, false, true), expanded + ".tif");
+    EXPECT_EQ(Barcodes().FoundBarcodeValue, expanded);
     // Without expansion the base name is proposed as written (less what a name may not hold).
     EXPECT_EQ(BuildImageBaseFileName(context, documentTime, false, workFile, false, false),
-              QStringLiteral("Scan_DATE_07.tif"));
+              QStringLiteral("Scan_S3_MD5_07.tif"));
+
+    // The automatic run's own rule expands the same tokens; tokens naming what naming does
+    // not have (the page number) stay, less what a name may not hold.
+    job.setImageBaseFilename(QStringLiteral("Doc_<<S3>>_<<PAGENBR>>"));
+    job.setImageBaseNumber(0);
+    ASSERT_TRUE(autoName());
+    EXPECT_EQ(name(), QStringLiteral("Doc_20240131_PAGENBR(1).tif"));
 }
 
 TEST_F(NamingTest, PageNumberSuffixFollowsTheFormat)
