@@ -8,15 +8,19 @@
 
 // qpdf's smart-pointer transition: use its std::shared_ptr interface only.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -141,6 +145,41 @@ bool install(const QString& fresh, const QString& target, QString* error)
     return true;
 }
 
+// The writer's output into a file, every failure raised: a short write or a disk that
+// fills up while the buffered rest goes out stops the write instead of leaving a cut file
+// that looks complete.
+class CheckedFileOutput : public Pipeline
+{
+public:
+    explicit CheckedFileOutput(const QString& path) : Pipeline("output file", nullptr), m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(m_file.errorString().toStdString());
+    }
+    void write(unsigned char const* data, size_t len) override
+    {
+        if (m_file.write(reinterpret_cast<const char*>(data), qint64(len)) != qint64(len))
+            throw std::runtime_error(m_file.errorString().toStdString());
+    }
+    // The writer may finish its output more than once; the file stays open for close().
+    void finish() override
+    {
+        if (!m_file.flush()) throw std::runtime_error(m_file.errorString().toStdString());
+    }
+    // Brings everything to the disk and closes the file.
+    void close()
+    {
+        if (!m_file.flush() || ::fsync(m_file.handle()) != 0)
+            throw std::runtime_error(m_file.errorString().toStdString());
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            throw std::runtime_error(m_file.errorString().toStdString());
+    }
+
+private:
+    QFile m_file;
+};
+
 QString randomPassword()
 {
     QByteArray bytes(24, Qt::Uninitialized);
@@ -191,7 +230,8 @@ bool PdfEditor::open(const QString& path, const QString& password)
     pdf->setAttemptRecovery(false);
     try {
         const std::string pw = password.toStdString();
-        pdf->processFile(encodeName(path).c_str(), pw.empty() ? nullptr : pw.c_str());
+        const std::string name = encodeName(path);
+        pdf->processFile(name.c_str(), pw.empty() ? nullptr : pw.c_str());
         // Reads the page tree now, so that a damaged one is found before any change.
         if (QPDFPageDocumentHelper(*pdf).getAllPages().empty())
             return fail(QStringLiteral("%1 has no pages").arg(path));
@@ -387,7 +427,9 @@ bool PdfEditor::write(const QString& path)
     const QString fresh = path + QStringLiteral(".~tmp");
     QFile::remove(fresh);
     try {
-        QPDFWriter writer(*d->pdf, encodeName(fresh).c_str());
+        CheckedFileOutput output(fresh);
+        QPDFWriter writer(*d->pdf);
+        writer.setOutputPipeline(&output);
         if (d->encrypt) {
             const Permissions& p = d->permissions;
             writer.setR6EncryptionParameters(
@@ -396,6 +438,7 @@ bool PdfEditor::write(const QString& path)
                 p.printHighQuality ? qpdf_r3p_full : (p.print ? qpdf_r3p_low : qpdf_r3p_none), true);
         }
         writer.write();
+        output.close();
     } catch (const std::exception& e) {
         QFile::remove(fresh);
         return fail(QStringLiteral("Cannot write %1: %2").arg(path, describe(e)));

@@ -196,7 +196,9 @@ bool writeTiff(const QString& tiff, const QString& pdfPath, const Options& optio
             info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(options.title.toStdString()));
             pdf.getTrailer().replaceKey("/Info", info);
         }
-        QPDFWriter writer(pdf, QFile::encodeName(temp.path()).constData());
+        // The writer keeps the name's pointer (for its messages) while it writes.
+        const QByteArray tempName = QFile::encodeName(temp.path());
+        QPDFWriter writer(pdf, tempName.constData());
         writer.setDeterministicID(true);
         writer.write();
     } catch (const std::exception& e) {
