@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     index.setFilePath(path);
     for (int c = -1; c <= table.columnCount + 1; ++c) {
         const QString byNumber = index.Item(QString::number(c));
-        const QString byName = index.Item(IndexFile_Delimited::Table::columnName(c));
+        const QString byName = index.Item(IndexFile_Delimited::Table::columnName(c - 1)); // "field" c
         if (index.ZoneCount() < 0 && c >= 1 && byNumber != byName) __builtin_trap(); // "n" and "fieldn" agree
     }
     return 0;
