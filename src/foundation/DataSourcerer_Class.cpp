@@ -17,12 +17,17 @@ QString cellText(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
+QString quoteOf(const QString& quoteCharacter)
+{
+    return quoteCharacter.isEmpty() ? QStringLiteral("\"") : quoteCharacter;
+}
+
 // One value of delimited output: quoted when asked, or when it could not be read back
 // otherwise; the quote character inside doubled.
 QString csvValue(const QString& value, const QString& delimiter, const QString& quoteCharacter,
                  bool quoteAsked)
 {
-    const QString quote = quoteCharacter.isEmpty() ? QStringLiteral("\"") : quoteCharacter;
+    const QString quote = quoteOf(quoteCharacter);
     const bool needed = (!delimiter.isEmpty() && value.contains(delimiter)) || value.contains(quote) ||
                         value.contains(u'\r') || value.contains(u'\n');
     if (!(quoteAsked && !quoteCharacter.isEmpty()) && !needed) return value;
@@ -175,7 +180,10 @@ QString DataSourcerer_Class::toCSV_Table(const QString& delimiter, bool includeH
         for (int f = 0; f < m_set->fieldCount(); ++f)
             values.append(csvValue(cellText(m_set->value(r, f)), delimiter, quoteCharacter,
                                    quoteAll || isTextType(m_set->fields()[f].type)));
-        lines.append(values.join(delimiter));
+        QString line = values.join(delimiter);
+        // A record of one empty value would be an empty line, which readers skip.
+        if (line.isEmpty()) line = quoteOf(quoteCharacter).repeated(2);
+        lines.append(line);
     }
     m_set->m_position = m_set->recordCount();
     return lines.join(QStringLiteral("\r\n"));

@@ -181,6 +181,23 @@ TEST_F(DataSourcererTest, CsvOutputLoadsBackUnchanged)
             EXPECT_EQ(back.DataSet()->value(r, f).toString(), rows[r][f]) << r << "," << f;
 }
 
+// A record of one empty value is not written as an empty line, which a reader skips.
+TEST_F(DataSourcererTest, AnEmptyOneValueRecordIsNotLostOnReadingBack)
+{
+    DsTable table;
+    table.AddField("Only", DsTable::adVarChar, 0);
+    table.OpenDataSet();
+    for (const char* v : {"a", "", "b"})
+        table.AddRow({v});
+    const QString csv = table.toCSV_Table(",", false, "", "", false, "");
+    EXPECT_EQ(csv, "a\r\n\"\"\r\nb");
+    DsTable back;
+    ASSERT_TRUE(dsLoadIndexFile(back, tmp.write("one.csv", csv.toUtf8())));
+    ASSERT_EQ(back.DataSet()->recordCount(), 3);
+    EXPECT_EQ(back.DataSet()->value(1, 0).toString(), "");
+    EXPECT_EQ(back.DataSet()->value(2, 0).toString(), "b");
+}
+
 TEST_F(DataSourcererTest, HtmlTableIsEscapedAndSpansTheNoRecordsRow)
 {
     Xml::Document html;

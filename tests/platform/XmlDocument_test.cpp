@@ -134,6 +134,21 @@ TEST(XmlDocumentTest, SavesInTheDeclaredLatin1WithCharacterReferences)
     EXPECT_FALSE(doc.lastError().isEmpty());
 }
 
+// Saving writes ISO-8859-1 or UTF-8; a document read in another encoding is written as
+// UTF-8 and its declaration says so, so it reads back the same.
+TEST(XmlDocumentTest, AnotherDeclaredEncodingIsSavedAsUtf8)
+{
+    Xml::Document doc;
+    ASSERT_TRUE(doc.loadXml("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><r>\xa4</r>"))
+        << doc.lastError().toStdString();
+    EXPECT_EQ(doc.documentElement()->text(), QString::fromUtf8("\xe2\x82\xac"));
+    const QByteArray saved = doc.toBytes();
+    EXPECT_EQ(saved, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\xe2\x82\xac</r>");
+    Xml::Document back;
+    ASSERT_TRUE(back.loadXml(saved));
+    EXPECT_EQ(back.documentElement()->text(), QString::fromUtf8("\xe2\x82\xac"));
+}
+
 TEST(XmlDocumentTest, LoadKeepsWhitespaceOnlyWhenAsked)
 {
     const QByteArray bytes = "<r>\n\t<a> x </a>\n\t<b/>\n</r>";

@@ -320,7 +320,17 @@ QByteArray Document::toBytes(bool lineBreakAfterTopNodes)
     Writer w;
     w.latin1 = isLatin1Name(declaredEncoding());
     for (size_t i = 0; i < m_top.size(); ++i) {
-        w.node(*m_top[i]);
+        const Node& top = *m_top[i];
+        if (!w.latin1 && top.kind() == NodeKind::ProcessingInstruction &&
+            top.name() == QLatin1String("xml")) {
+            // Written as UTF-8 whatever other encoding the declaration named: it says so.
+            static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"'][^\"']*[\"']"));
+            QString data = top.value();
+            data.replace(re, QStringLiteral("encoding=\"UTF-8\""));
+            w.out += QStringLiteral("<?xml ") + data + QStringLiteral("?>");
+        } else {
+            w.node(top);
+        }
         if (lineBreakAfterTopNodes && i + 1 < m_top.size()) w.out += u"\r\n";
     }
     if (!w.error.isEmpty()) {
