@@ -1,0 +1,65 @@
+#pragma once
+// Sends one message by SMTP (libcurl underneath).
+//
+// TLS: with StartTlsRequired the connection is refused unless the server offers STARTTLS;
+// with StartTlsWhenOffered STARTTLS is used whenever the server offers it and the message
+// goes in plain text only when it does not. Certificates are always checked (the system's
+// trusted authorities, or caFile instead when it is set). The password is handed to curl
+// only; it is never logged or put into an error text.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace Mail {
+
+class MailMessage;
+
+enum class TlsPolicy {
+    StartTlsRequired,
+    StartTlsWhenOffered,
+};
+
+struct SmtpSettings
+{
+    QString host;
+    int port = 25;
+    QString user; // empty: no authentication
+    QString password;
+    TlsPolicy tls = TlsPolicy::StartTlsRequired;
+    QString caFile; // PEM file of trusted authorities; empty: the system's
+    int connectTimeoutSeconds = 30;
+    // The transfer is given up when less than one byte a second moves for this long.
+    int stallTimeoutSeconds = 60;
+};
+
+class SmtpSender
+{
+public:
+    // Called while the message goes out with the bytes sent so far and the total; returning
+    // false cancels the send.
+    using Progress = std::function<bool(int64_t sent, int64_t total)>;
+
+    explicit SmtpSender(SmtpSettings settings);
+
+    void setProgressHandler(Progress progress) { m_progress = std::move(progress); }
+
+    // Builds the message and sends it to its envelope recipients.
+    bool send(const MailMessage& message);
+    // Sends prepared bytes (CR LF line ends) from the sender to the recipients.
+    bool sendBytes(const QString& sender, const QStringList& recipients, const QByteArray& bytes);
+
+    // Why the last send failed (curl's description with the server's reply where there is
+    // one); empty after a send that worked.
+    QString lastError() const { return m_lastError; }
+
+private:
+    SmtpSettings m_settings;
+    Progress m_progress;
+    QString m_lastError;
+};
+
+} // namespace Mail
