@@ -503,10 +503,8 @@ ZDX_Fields_Collection::MoveBlock ZDX_Fields_Collection::moveBlock(int32_t curren
     return block;
 }
 
-void ZDX_Fields_Collection::MoveField(int32_t current, int32_t offset)
+QList<int32_t> ZDX_Fields_Collection::moveOrder(const MoveBlock& block) const
 {
-    const MoveBlock block = moveBlock(current, offset);
-    if (block.size == 0) return;
     QList<int32_t> order;
     for (int32_t i = 0; i < Count(); ++i)
         order.push_back(i);
@@ -523,20 +521,33 @@ void ZDX_Fields_Collection::MoveField(int32_t current, int32_t offset)
             --at;
         }
     }
-    ReorderFields(order);
+    return order;
+}
+
+void ZDX_Fields_Collection::MoveField(int32_t current, int32_t offset)
+{
+    const MoveBlock block = moveBlock(current, offset);
+    if (block.size == 0) return;
+    ReorderFields(moveOrder(block));
 }
 
 bool ZDX_Fields_Collection::MoveWillBreakReferences(int32_t current, int32_t offset) const
 {
+    // Judged on the order the move makes, so a pair and every field it passes are
+    // looked at: a reference to an earlier field must not come to point at a later one.
     const MoveBlock block = moveBlock(current, offset);
     if (block.size == 0) return false;
-    const int32_t lo = std::min(block.start, block.start + block.distance);
-    const int32_t hi = std::max(block.start, block.start + block.distance);
-    if (const FieldPtr atHi = item_index(hi))
-        if (atHi->PreviousValueField() > lo || atHi->IgnoreBasedOnField() > lo) return true;
-    if (const FieldPtr atLo = item_index(lo)) {
-        const QList<int32_t> referrers = atLo->ReferencedBy();
-        return std::any_of(referrers.begin(), referrers.end(), [&](int32_t i) { return i <= hi; });
+    const QList<int32_t> order = moveOrder(block);
+    QList<int32_t> newPlace(order.size());
+    for (int32_t i = 0; i < order.size(); ++i)
+        newPlace[order[i]] = i;
+    for (const FieldPtr& field : m_fields) {
+        const int32_t from = field->Index();
+        for (const int32_t number : {field->IgnoreBasedOnField(), field->PreviousValueField()}) {
+            const int32_t to = number - 1;
+            if (to < 0 || to >= from || from >= newPlace.size()) continue;
+            if (newPlace[to] > newPlace[from]) return true;
+        }
     }
     return false;
 }

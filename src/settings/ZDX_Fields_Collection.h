@@ -98,6 +98,8 @@ public:
     // Moves the field at current (with its partner) offset places down (positive) or up,
     // never ending between the two fields of another pair.
     void MoveField(int32_t current, int32_t offset);
+    // The move would put a field before an earlier field it names (by IgnoreBasedOnField
+    // or PreviousValueField); the designer then refuses it.
     bool MoveWillBreakReferences(int32_t current, int32_t offset) const;
     // Element i of newOrder is the old Index of the field that goes to place i. False when
     // a reference would have to point forward (that reference keeps its number).
@@ -133,6 +135,8 @@ private:
     };
     // The block a move takes and how far it goes; size 0 when nothing moves.
     MoveBlock moveBlock(int32_t current, int32_t offset) const;
+    // Element i is the old Index of the field the move puts at i.
+    QList<int32_t> moveOrder(const MoveBlock& block) const;
 
     ZDX_Class* m_parent = nullptr;
     SettingsStore_Class* m_store = nullptr;

@@ -520,18 +520,24 @@ TEST_F(ZdxFieldsTest, TheOnlyFieldsTokensFollowAnInsertionBeforeIt)
     EXPECT_EQ(zdx->ZDXOutputIndexDataRecordFormat(0), q("<<F2>>"));
 }
 
-// Fields given as "name" or "name+" (has a partner) and "name-" (the partner).
+// Fields given as "name", "name+" (has a partner) or "name-" (the partner), each with
+// optional references ":iN" (IgnoreBasedOnField N) and ":pN" (PreviousValueField N).
 static void zdxFieldsMake(ZDX_Class& zdx, const char* spec)
 {
     const QStringList parts = q(spec).split(u' ');
     for (int i = 0; i < parts.size(); ++i) {
         ASSERT_TRUE(zdx.Fields().AddNew(i, -1));
         FieldPtr f = zdx.Fields().item_index(i);
-        QString name = parts[i];
+        QStringList bits = parts[i].split(u':');
+        QString name = bits.takeFirst();
         if (name.endsWith(u'+')) f->setPartnerOffset(1);
         if (name.endsWith(u'-')) f->setPartnerOffset(-1);
         if (name.endsWith(u'+') || name.endsWith(u'-')) name.chop(1);
         f->setName(name);
+        for (const QString& ref : bits) {
+            if (ref.startsWith(u'i')) f->setIgnoreBasedOnField(ref.mid(1).toInt());
+            if (ref.startsWith(u'p')) f->setPreviousValueField(ref.mid(1).toInt());
+        }
     }
 }
 
@@ -632,6 +638,44 @@ TEST_F(ZdxFieldsTest, MoveThatWouldPointAReferenceForwardIsReported)
     EXPECT_EQ(namesOf(f), q("B,A,C"));
     EXPECT_EQ(refsOf(f), q("1/0 0/0 0/1")) << "B's forward reference keeps its number; C follows B";
 }
+
+struct ZdxFieldsBreakCase
+{
+    const char* fields;
+    int current;
+    int offset;
+    bool breaks;
+};
+void PrintTo(const ZdxFieldsBreakCase& c, std::ostream* out)
+{
+    *out << c.fields << " move " << c.current << " by " << c.offset;
+}
+
+class ZdxFieldsBreaks : public ZdxFieldsTest, public ::testing::WithParamInterface<ZdxFieldsBreakCase>
+{
+};
+
+TEST_P(ZdxFieldsBreaks, MoveIsJudgedOnTheOrderItWouldMake)
+{
+    const ZdxFieldsBreakCase& c = GetParam();
+    open();
+    ZDX_Class zdx(q("B"));
+    zdx.setSettingsStore(&store);
+    zdxFieldsMake(zdx, c.fields);
+    EXPECT_EQ(zdx.Fields().MoveWillBreakReferences(c.current, c.offset), c.breaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(References, ZdxFieldsBreaks,
+                         ::testing::Values(ZdxFieldsBreakCase{"A B:i1 C", 0, 1, true},
+                                           ZdxFieldsBreakCase{"A B:i1 C", 2, -1, false},
+                                           ZdxFieldsBreakCase{"A B C:p1", 2, -1, false},
+                                           ZdxFieldsBreakCase{"A B C:i1", 2, -2, true},
+                                           ZdxFieldsBreakCase{"A B C:p-3", 2, -2, false},
+                                           // A pair and the fields it passes.
+                                           ZdxFieldsBreakCase{"F+ P- A:p1 B", 0, 1, true},
+                                           ZdxFieldsBreakCase{"F+ P- A B:p1", 0, 1, false},
+                                           ZdxFieldsBreakCase{"A F+ P- B:i3", 3, -1, true},
+                                           ZdxFieldsBreakCase{"A B C", 0, 2, false}));
 
 struct ZdxFieldsCountCase
 {
