@@ -83,6 +83,7 @@ void Main_Form::buildControls()
     menus = new Main_FormMenus(this);
     connectSeparatorCommands();
     connectPageDeleteCommands();
+    connectProfileCommands();
     connectFileCommands();
     connectPageEditRangeCommands();
     connect(menus->mnuProperties, &QAction::triggered, this, [this] { ShowPageProperties(); });

@@ -30,6 +30,7 @@ class QScrollBar;
 class QStatusBar;
 class QTimer;
 class TwainControl;
+struct ProfileRunState;
 
 class Main_Form : public QMainWindow, public MouseWheelTarget
 {
@@ -410,6 +411,32 @@ public:
     // as it is, and reloads the document; false (file unchanged) when it could not.
     bool MovePages(int32_t start, int32_t count, int32_t target);
 
+    // ---- Profiling (Main_Form_Profile.cpp) -------------------------------------------
+    // The Profile menu item, its thumbnail-menu twin, the "Profile" button and F4: one
+    // profiling run under the processing lock. True when no further queued document waits.
+    bool StartProfiling(bool forced);
+    // The run: the checks, then document after document (one, or every document of the
+    // working file in an automatic run) copied, named, written and delivered, each
+    // document's pages leaving the working document only after it was delivered.
+    void ProfileDocument(bool forced);
+    // Forced QA before profiling; false refuses the run.
+    bool CheckForceQA();
+    // The question about selected pages after the first separator; false cancels.
+    bool CheckPagesAfterSeparator(int32_t& firstSeparator, bool& includeAfter);
+    // The checks before each document; true lets the next document be profiled.
+    bool CheckNoSelectedImages(bool autoRun, int32_t documentsDone);
+    // Copies the document's pages into the run's work file.
+    bool PreparePages(bool selectedMode, bool allPages, ProfileRunState& run);
+    // Names, writes and delivers the prepared document, then removes its pages.
+    bool ProcessNoDocsDocument(ProfileRunState& run);
+    // Removes the delivered document's pages (and the separator that ended it) from the
+    // working document and shows the next document; closes the document when none is left.
+    // False when the pages could not be removed (the run stops; the output stays delivered).
+    bool CleanUpSeparatorPages(ProfileRunState& run);
+    // The loose ends after a document: image base number, documents counted, the run's
+    // continuation.
+    void TidyUpNoDocs(ProfileRunState& run, const QString& outputName);
+
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
     void SetMousePointerToHourglass();
@@ -687,6 +714,10 @@ private:
     // The pages of the working file from last to first that the blank test finds blank
     // within the range, stepping the progress window.
     QList<int> findBlankPages(const QString& file, int32_t pageCount, int32_t limit, int32_t single);
+    // ---- Private: profiling ----
+    void connectProfileCommands();
+    // The run's closing steps: menus back, pointer, busy flag.
+    void endProfiling(bool succeeded);
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);

@@ -146,6 +146,8 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
             mnuInsertSelected_Click();
         } else if (key == QLatin1String("ScanReplace")) {
             mnuReplaceSelected_Click();
+        } else if (key == QLatin1String("Profile")) {
+            StartProfiling(false);
         } else if (key == QLatin1String("TrashCan")) {
             // The first document's pages go without the separator warning.
             const QScopedValueRollback trashing(Startup().TrashCanDeleting, true);
@@ -166,7 +168,7 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         //   pages, each after forgetting the QA marks of a document open for QA ("UndoAll"
         //   and "Undo" ran above).
         // - "QA": marking the document as QA'd.
-        // - "Profile": the profiling run. "OCR": the page OCR windows.
+        // - "OCR": the page OCR windows.
         // The view buttons ("Zoomin", "Zoomout", "NextPage", "PrevPage") acted above.
     });
     // While the index panel is open its own commands end the busy state.

@@ -1,0 +1,710 @@
+// Profiling in stand-alone mode: the run started by the Profile menu item, its thumbnail
+// twin, the "Profile" button and F4. Each document is copied into the work file, named,
+// written into the cache output folder and handed to its destination; only then do its
+// pages leave the working document.
+
+#include "mainwindow/Main_Form.h"
+
+#include "audit/Audit_Code_Writers.h"
+#include "capture/Pages_Code.h"
+#include "forms/NamingPrompts_Dialogs.h"
+#include "foundation/AppError.h"
+#include "foundation/CancelFlags.h"
+#include "foundation/Collection.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Network_Code.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "mainwindow/Globals_Code_Status.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "output/OutputGlobals.h"
+#include "output/OutputPaths.h"
+#include "output/ProfileGlobals.h"
+#include "output/Profile_Code_Destinations.h"
+#include "output/Profile_Code_Naming.h"
+#include "output/Profile_Code_Pages.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PageView.h"
+#include "platform/system/FileSystem.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <functional>
+
+using MainFormSupport::step;
+
+namespace {
+const QString kModule = QStringLiteral("Main_Form");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void log(const QString& text)
+{
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+}
+
+QList<int32_t> pagesIn(const Collection& list)
+{
+    QList<int32_t> pages;
+    for (int32_t i = 1; i <= list.Count(); ++i)
+        pages << list.Item(i).toInt();
+    return pages;
+}
+
+Collection pageList(const QList<int32_t>& pages)
+{
+    Collection list;
+    for (const int32_t p : pages)
+        list.Add(p, QString::number(p));
+    return list;
+}
+
+// The current job; the run checked at its start that there is one.
+JobSettings_Class& RequireJob()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) Err::raise(91, QStringLiteral("Profile_Code"), QStringLiteral("No current job"));
+    return *job;
+}
+
+QString upperType(JobSettings_Class& job)
+{
+    return job.IntegrationType().trimmed().toUpper();
+}
+
+// The job's image base number, one on, stored at once.
+void incrementImageBaseNumber(JobSettings_Class& job)
+{
+    if (job.ImageBaseNumber() <= 0) return;
+    job.setAutoSave(true);
+    job.setImageBaseNumber(job.ImageBaseNumber() + 1);
+    job.setAutoSave(false);
+}
+
+// What the destinations ask of the window.
+class WindowDestinationHost : public Profile_Code::DestinationHost
+{
+public:
+    WindowDestinationHost(JobSettings_Class& job, NamingPrompts& prompts, std::function<void()> cancelled)
+        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled))
+    {
+    }
+    bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
+    {
+        UserSettings_Class& user = RequireUserSettings();
+        Audit_Code::AuditEventData e;
+        e.jobName = user.LastSettingName();
+        e.moduleType = QStringLiteral("QVX");
+        e.otherDestination = row.integrationType;
+        e.inputFileName = Profiling().CurrentWorkFile;
+        e.inputFolder = OutputPaths::Join(m_job.DefInputDirectory(), Startup().InputSubFolder);
+        e.outputFileName = row.outputFileName;
+        e.outputFolder = row.outputFolder;
+        e.numberOfPages = row.pageCount;
+        e.outputFileSize = int32_t(row.outputFileSize);
+        e.fileDate = row.fileDate;
+        e.elapsedTime = row.duration;
+        e.processedBy = Network_Code::GetLoggedOnUserName();
+        e.keyStrokes = Startup().IndexActionCounter;
+        e.workstation = RequireSettings().ComputerName();
+        e.operatorName = e.processedBy;
+        return Audit_Code::AuditEvent(e);
+    }
+    bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) override
+    {
+        return m_prompts.SaveFile(request, chosenPath);
+    }
+    void InsertTargetCancelled() override
+    {
+        if (m_cancelled) m_cancelled();
+    }
+
+private:
+    JobSettings_Class& m_job;
+    NamingPrompts& m_prompts;
+    std::function<void()> m_cancelled;
+};
+} // namespace
+
+void Main_Form::connectProfileCommands()
+{
+    connect(menus->mnuProfile, &QAction::triggered, this, [this] { StartProfiling(false); });
+    connect(menus->mnuProfileThumb, &QAction::triggered, this, [this] { StartProfiling(false); });
+}
+
+bool Main_Form::StartProfiling(bool forced)
+{
+    if (IsProcessingLocked) return false;
+    {
+        const QScopedValueRollback<int16_t> lock(IsProcessingLocked, int16_t(1));
+        if (!Trap(QStringLiteral("Profile_Code"), QStringLiteral("ProfileDocument"),
+                  [&] { ProfileDocument(forced); })) {
+            // A run that raised gives the window back as the closing steps would.
+            doc.IsBusy = false;
+            SetMousePointerToCross(ScreenPointer::Cross);
+            menus->mnuProfile->setEnabled(true);
+        }
+    }
+    return !Profiling().MoreDocumentsPending;
+}
+
+void Main_Form::ProfileDocument(bool forced)
+{
+    const QString proc = QStringLiteral("ProfileDocument");
+    if (!isDocumentLoaded()) return;
+    JobSettings_Class* current = CurrentJobIfLoaded();
+    if (!current) return;
+    JobSettings_Class& job = *current;
+    UserSettings_Class& user = RequireUserSettings();
+    ProfilingGlobals& state = Profiling();
+    ProfileRunState run;
+    run.CacheOutputFolder = user.CacheOutputFolder();
+    state.SavedRecordNumberText.clear();
+    state.SavedRecordNumber.clear();
+    state.SavedRecordUri.clear();
+
+    if (!user.UseBatchScanningInterface()) {
+        SaveImage(true);
+        return;
+    }
+    run.StartTime = QDateTime::currentDateTime();
+    if (Startup().IndexingBusy) return;
+    // A document waiting in the index panel is profiled by its Submit.
+    if (fraZDX->isVisibleTo(this) && !forced) return;
+    if (doc.DocumentOpenedFromFile && Startup().IsNoDocsMode) {
+        const QAction* select = menus->button(QStringLiteral("Select"));
+        const bool selectEnabled = select && select->isEnabled();
+        MsgBox(QStringLiteral(
+                   "The current document was opened for viewing only. If you really want to process") +
+                   kCrLf +
+                   (selectEnabled
+                        ? QStringLiteral("this document use F2, select your jobtype, reload it, and then F4 "
+                                         "to profile it.")
+                        : QStringLiteral("this document , save it first, use F2, select your jobtype, "
+                                         "reload it, and then F4 to profile it.")),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
+
+    SetMousePointerToHourglass();
+    doc.IsBusy = true;
+    step(proc, [&] {
+        menus->mnuProfile->setEnabled(false);
+        menus->RegoInfo_MenuItem->setEnabled(false);
+    });
+    state.EmailFileList.clear();
+    run.SubFolder.clear();
+    SaveAnyChanges();
+    if (upperType(job) == QLatin1String("EMAIL")) Startup().EmailAfterProfile = true;
+
+    bool ok = CheckForceQA();
+    // The index panel's set-up of a ZDX job comes with index entry; its name is kept.
+    if (ok) run.ZDXName = job.ZDXName();
+    if (ok) {
+        log(QStringLiteral("testing to see if output directory actually exists"));
+        if (!FileSystem::FolderExists(job.DefOutputDirectory())) {
+            MsgBox(QStringLiteral("Unable to properly access your output directory ") +
+                       job.DefOutputDirectory() +
+                       QStringLiteral(", please confirm your output directory setting, profiling aborted"),
+                   MsgBoxStyle::Critical);
+            ok = false;
+        }
+    }
+    run.JobWorkFolder = FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName());
+
+    if (ok) {
+        SetMousePointerToCross(ScreenPointer::Cross);
+        const QString type = upperType(job);
+        do {
+            state.MoreDocumentsPending = false;
+            run.AutoRun = job.UseAutoNaming() && job.UseAutoProfiling() && !job.UseMD5_AsFilename() &&
+                          Startup().IsNoDocsMode && !(type == QLatin1String("ZDX") && job.UseBatchScanning());
+            run.ContinueRun = false;
+            SetMousePointerToHourglass();
+            SaveAnyChanges();
+            ok = CheckNoSelectedImages(run.AutoRun, run.DocumentsDone);
+            if (!ok) break;
+            run.IncludeAfterSeparator = false;
+            ok = CheckPagesAfterSeparator(run.FirstSeparator, run.IncludeAfterSeparator);
+            if (!ok) break;
+            run.WorkFilePath = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
+            Common_Functions::DeleteFileIfExists(run.WorkFilePath);
+            // Offering ad hoc OCR of the document comes with the OCR windows.
+            state.OCRTextAtProfile = Startup().OCRTextAvailable;
+            run.DocumentTime = QDateTime::currentDateTime();
+            log(QStringLiteral("Checking to see if we are profiling the whole file"));
+            run.SelectedMode = false;
+            if (state.BatchHeaderFound && job.DiscardBatchHeaderPage()) {
+                Delete_Pressed(1, 1);
+                log(QStringLiteral("Discarded Batch (1) Header Page"));
+                state.BatchHeaderFound = false;
+            }
+            const int32_t pages = ImageFiles::pageCount(doc.mcFileName);
+            const int32_t selected = Pages_Code::SelectedPages().Count();
+            if (job.UseBatchScanning() && selected != pages)
+                ok = PreparePages(true, false, run);
+            else if (job.UseBatchScanning() && Pages_Code::SeparatorPages().Count() == 0)
+                ok = PreparePages(false, false, run);
+            else
+                ok = PreparePages(false, true, run);
+            if (!ok) break;
+            log(QStringLiteral("Calculating the output file size"));
+            if (Startup().IsNoDocsMode) {
+                ok = ProcessNoDocsDocument(run);
+            } else {
+                // The document-management profiling path comes with the library modes.
+                MsgBox(QStringLiteral("Profiling into a document library is not available in this version."),
+                       MsgBoxStyle::Critical);
+                ok = false;
+            }
+        } while (ok && run.ContinueRun && !state.MoreDocumentsPending);
+        if (ok && run.ContinueRun && state.MoreDocumentsPending) {
+            Profile_Timer->setInterval(50);
+            Profile_Timer->start();
+        }
+    }
+    endProfiling(ok);
+}
+
+void Main_Form::endProfiling(bool succeeded)
+{
+    const QString proc = QStringLiteral("ProfileDocument");
+    if (succeeded) {
+        log(QStringLiteral("Finished the profiling code"));
+    } else {
+        log(QStringLiteral("Exiting profiling code"));
+        doc.ManualSeparatorPages = false;
+        Profiling().StopPolling = true;
+    }
+    step(proc, [&] {
+        if (!isDocumentLoaded()) Globals_Code::ClearCacheOutputFolder();
+    });
+    step(proc, [&] {
+        menus->mnuProfile->setEnabled(true);
+        setUndoEnabled(false);
+        setUndoAllEnabled(isDocumentLoaded());
+    });
+    SetMousePointerToCross(ScreenPointer::Cross);
+    doc.IsBusy = false;
+}
+
+bool Main_Form::CheckForceQA()
+{
+    JobSettings_Class& job = RequireJob();
+    if (!job.ForceQA() || !Startup().IsNoDocsMode) return true;
+    const int32_t marked = doc.moPageQAd ? doc.moPageQAd->Count() : 0;
+    const bool automatic = job.UseAutoProfiling();
+    if (job.UseBatchScanning()) {
+        if (automatic && marked == 1 && !picThumb[2]->isVisibleTo(this)) doc.AllPagesQAd = true;
+        if (!automatic && marked == 1 && Pages_Code::SelectedPages().Count() == 1)
+            doc.DocumentPagesQAd = true;
+    }
+    if ((!automatic && !doc.DocumentPagesQAd) || (automatic && !doc.AllPagesQAd)) {
+        MsgBox(QStringLiteral("Profiling is disabled, until the ") +
+                   (automatic ? QStringLiteral("whole batch") : QStringLiteral("first document")) +
+                   QStringLiteral(" is QA'ed"),
+               MsgBoxStyle::Information);
+        return false;
+    }
+    return true;
+}
+
+bool Main_Form::CheckPagesAfterSeparator(int32_t& firstSeparator, bool& includeAfter)
+{
+    if (RequireUserSettings().IgnoreFieldSeparators() || Pages_Code::SeparatorPages().Count() == 0)
+        return true;
+    firstSeparator = Pages_Code::FirstSeparatorPage();
+    const QList<int32_t> selected = pagesIn(Pages_Code::SelectedPages());
+    const bool after =
+        std::any_of(selected.begin(), selected.end(), [&](int32_t p) { return p > firstSeparator; });
+    if (!after) return true;
+    const int answer =
+        MsgBox(QStringLiteral(
+                   "You have selected pages after the separator page.  Do you wish to profile these pages?"),
+               MsgBoxStyle::YesNoCancel + MsgBoxStyle::Question);
+    if (answer == MsgBoxResult::Cancel) return false;
+    if (answer == MsgBoxResult::Yes) includeAfter = true;
+    return true;
+}
+
+bool Main_Form::CheckNoSelectedImages(bool autoRun, int32_t documentsDone)
+{
+    log(QStringLiteral("checking state of separator pages and selected pages"));
+    JobSettings_Class& job = RequireJob();
+    ProfilingGlobals& state = Profiling();
+    const int32_t selected = Pages_Code::SelectedPages().Count();
+    const int32_t firstSeparator = Pages_Code::FirstSeparatorPage();
+    const bool polledJob = state.QueueRunning && (job.UseAutoProfiling() || job.AutoStartJob());
+    if (selected > 0) {
+        if (upperType(job) != QLatin1String("NONE") && selected != 1 && firstSeparator != 2 &&
+            ImageFiles::pageCount(doc.mcFileName) >= 2 && !job.MultiPage()) {
+            MsgBox(QStringLiteral("Only 1 page must be selected for when saving a ") +
+                       job.ProfileFileType().toUpper() +
+                       QStringLiteral(" file and using the other output destination"),
+                   MsgBoxStyle::OKOnly);
+            if (polledJob) state.StopPolling = true;
+            return false;
+        }
+        return isDocumentLoaded();
+    }
+    bool failed = false;
+    if (!autoRun) {
+        MsgBox(firstSeparator == 1
+                   ? QStringLiteral("There are no pages before the first separator page, please "
+                                    "delete it and try to profile again")
+                   : QStringLiteral("There are no pages selected for Profiling"),
+               MsgBoxStyle::Exclamation);
+        Output().ProfileAborted = true;
+        if (polledJob) {
+            state.StopPolling = true;
+            return false;
+        }
+    } else if (documentsDone == 0) {
+        if (job.UseBatchScanning()) {
+            MsgBox(QStringLiteral("There are no pages selected for Profiling! Please select manually"),
+                   MsgBoxStyle::Exclamation);
+            if (state.QueueRunning && job.UseAutoProfiling()) {
+                state.StopPolling = true;
+                return false;
+            }
+        }
+    } else {
+        // The automatic run has output its last document.
+        const QString type = upperType(job);
+        if (!job.SuppressProfileMessages() && type != QLatin1String("ZDX") &&
+            type != QLatin1String("TRIM43") && type != QLatin1String("TRIM50"))
+            MsgBox(QString::number(documentsDone) + QStringLiteral(" Document profiled ") +
+                       state.SavedRecordNumberText,
+                   MsgBoxStyle::Information);
+        // Mailing the run's outputs comes with the mail destination.
+        if (Startup().EmailAfterProfile) failed = true;
+        if (!failed) doc.AllPagesQAd = false;
+    }
+    // Handing over to the input queue for its next file comes with input-queue polling.
+    Q_UNUSED(failed);
+    return false;
+}
+
+bool Main_Form::PreparePages(bool selectedMode, bool allPages, ProfileRunState& run)
+{
+    const QString proc = QStringLiteral("PreparePages");
+    JobSettings_Class& job = RequireJob();
+    UserSettings_Class& user = RequireUserSettings();
+    if (selectedMode) {
+        run.SelectedMode = true;
+    } else {
+        run.FirstSeparator = 0;
+        Pages_Code::SetSeparatorPages(Collection());
+    }
+    if (allPages) log(QStringLiteral("Profiling all pages"));
+    const int32_t pageCount = ImageFiles::pageCount(doc.mcFileName);
+    const int32_t selectedCount = Pages_Code::SelectedPages().Count();
+    run.PageArray = Profile_Code::BuildSelectedPageArray(Pages_Code::SelectedPages(), pageCount,
+                                                         run.IncludeAfterSeparator, run.FirstSeparator);
+    log(QStringLiteral("Building a temporary output file"));
+    Common_Functions::DeleteFileIfExists(run.WorkFilePath);
+
+    // Which pages are written: discarded leading pages are left out.
+    QList<int32_t> pages;
+    const int32_t discard = job.DiscardNumberOfPages();
+    for (int32_t i = 1; i <= pageCount; ++i) {
+        if (!allPages && run.PageArray.value(i - 1) == 0) continue;
+        if (job.DiscardFirstPage() && discard >= i && Output().IndexOutcome != IndexOutcomeCode::Route) {
+            if (discard >= pageCount || (!allPages && discard >= selectedCount)) {
+                MsgBox(QStringLiteral("Unable to discard the first page of documents that only have ") +
+                           QString::number(discard) + QStringLiteral(" page(s)!") + kCrLf +
+                           QStringLiteral(
+                               "Please alter the job type settings or process documents with at least") +
+                           kCrLf + QString::number(discard + 1) + QStringLiteral(" pages per document."),
+                       MsgBoxStyle::Critical);
+                return false;
+            }
+            continue;
+        }
+        pages << i;
+    }
+    run.PageCount = allPages ? pageCount : int32_t(pages.size());
+
+    Cancel().CancelProfiling = false;
+    Globals_Code::ShowPageStatus(int32_t(pages.size()), StatusDisplay_Form::kPreparingPagesText);
+    QString error;
+    const bool written =
+        Profile_Code::WriteWorkFile(doc.mcFileName, pages, run.WorkFilePath, QDateTime::currentDateTime(),
+                                    &error, [&](int32_t, int32_t page) {
+                                        // The crash-recovery counter, stored before each page.
+                                        step(proc, [&] {
+                                            user.setAutoSave(true);
+                                            user.setLastPageProcessed(page);
+                                            user.setAutoSave(false);
+                                        });
+                                        {
+                                            const QScopedValueRollback busy(Startup().IndexingBusy, true);
+                                            QCoreApplication::processEvents();
+                                        }
+                                        Globals_Code::UpdateStatusPage(page);
+                                        return !Cancel().CancelProfiling;
+                                    });
+    Globals_Code::UnloadStatusDisplay();
+    if (!written) {
+        if (!error.isEmpty()) {
+            Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, error);
+            MsgBox(QStringLiteral("Fatal error during document preparation, error = ") + error,
+                   MsgBoxStyle::Critical);
+        }
+        return false;
+    }
+    log(QStringLiteral("Completed build of temporary output file"));
+    if (selectedMode) {
+        if (job.UseBatchScanning() && !job.UseFixedPageCount())
+            doc.AllPagesOutput = selectedCount + Pages_Code::SeparatorPages().Count() == pageCount;
+        log(QStringLiteral("Outputting the selected pages"));
+    } else {
+        doc.AllPagesOutput = true;
+        log(allPages ? QStringLiteral("Outputting all pages as one document")
+                     : QStringLiteral("Outputting based on no separators"));
+    }
+    return true;
+}
+
+bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
+{
+    const QString proc = QStringLiteral("ProcessNoDocsDocument");
+    JobSettings_Class& job = RequireJob();
+    UserSettings_Class& user = RequireUserSettings();
+    OutputGlobals& out = Output();
+    ProfilingGlobals& state = Profiling();
+    NamingPrompts_Dialogs prompts(this);
+    Profile_Code::NamingContext naming{job, prompts, user.BarcodeText(), &doc};
+
+    QString barcodeText, chosenFolder, chosenFileName;
+    const bool named =
+        run.AutoRun
+            ? Profile_Code::ProcessAutoProfiling(naming, barcodeText, run.DocumentTime, run.WorkFilePath,
+                                                 run.SubFolder, run.CacheOutputFolder)
+            : Profile_Code::ProcessNonAutoProfiling(naming, barcodeText, run.DocumentTime, chosenFolder,
+                                                    chosenFileName, run.WorkFilePath, run.SubFolder,
+                                                    run.CacheOutputFolder);
+    if (!named) return false;
+    QDir().mkpath(run.CacheOutputFolder);
+    if (out.IndexOutcome == IndexOutcomeCode::Email) {
+        // The index panel's Email comes with index entry and the mail destination.
+        MsgBox(QStringLiteral("Sending the document by e-mail is not available in this version."),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+
+    log(QStringLiteral("Checking if we are outputting as TIF or something else"));
+    const QString fileType = job.ProfileFileType().trimmed();
+    const Profile_Code::OutputKind kind = Profile_Code::OutputKindOf(fileType, job.CreateText());
+    if (kind == Profile_Code::OutputKind::Unavailable) {
+        MsgBox(QStringLiteral("Error creating output ") + fileType.toUpper() +
+                   QStringLiteral(": this output type is not available in this version"),
+               MsgBoxStyle::OKOnly);
+        out.ProfileAborted = true;
+        return false;
+    }
+    const int32_t outcome = out.IndexOutcome;
+    const bool convert = kind == Profile_Code::OutputKind::Pdf && job.MultiPage() &&
+                         outcome != IndexOutcomeCode::Delete && outcome != IndexOutcomeCode::Route &&
+                         outcome != IndexOutcomeCode::Email;
+    if (convert) log(QStringLiteral("Converting output TIF to ") + fileType.toUpper());
+    QString written;
+    int64_t size = 0;
+    QString error;
+    if (!Profile_Code::BuildOutputFile(run.WorkFilePath, run.CacheOutputFolder, out.OutputFileName, convert,
+                                       &written, &size, &error)) {
+        Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, error);
+        if (convert) {
+            MsgBox(QStringLiteral("Error creating output ") + fileType.toUpper() + QStringLiteral(": ") +
+                       Profile_Code::WithExtension(
+                           FileSystem::BuildPath(run.CacheOutputFolder, out.OutputFileName),
+                           QStringLiteral("pdf")),
+                   MsgBoxStyle::OKOnly);
+            out.ProfileAborted = true;
+        } else {
+            MsgBox(QStringLiteral("Unable to copy ") + run.WorkFilePath + kCrLf + QStringLiteral(" to ") +
+                       FileSystem::BuildPath(run.CacheOutputFolder, out.OutputFileName) + kCrLf + kCrLf +
+                       QStringLiteral(". Reason = ") + error,
+                   MsgBoxStyle::Critical);
+            Startup().IndexingBusy = false;
+        }
+        return false;
+    }
+    if (convert) {
+        out.ProfileAborted = false;
+        log(QStringLiteral("Finished TIF to ") + fileType.toUpper() + QStringLiteral(" conversion"));
+    }
+    out.OutputFileSize = int32_t(size);
+    const QString outputName = convert ? written : Profile_Code::WithExtension(out.OutputFileName, fileType);
+
+    log(QStringLiteral("Calculating date & time for use in the Audit Database"));
+    const int32_t duration = int32_t(run.StartTime.secsTo(QDateTime::currentDateTime()));
+
+    // The confirmation is shown once the destination has stored the document.
+    const QString type = upperType(job);
+    const bool quiet = job.SuppressProfileMessages() || type == QLatin1String("ZDX") ||
+                       type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50");
+    bool confirm = false;
+    if (job.UseAutoNaming())
+        confirm = !quiet && (type == QLatin1String("NONE") || type == QLatin1String("EMAIL")) &&
+                  !job.UseAutoProfiling();
+    else
+        confirm = !quiet;
+
+    Profile_Code::DestinationInput in;
+    in.promptFolder = chosenFolder.isEmpty() ? out.OutputDirectory : chosenFolder;
+    in.promptFileName = chosenFileName;
+    in.workingFolder = run.CacheOutputFolder;
+    in.fileName = outputName;
+    in.subFolder = run.SubFolder;
+    in.documentTime = run.DocumentTime;
+    in.zdxName = run.ZDXName;
+    in.pageCount = run.PageCount;
+    in.duration = duration;
+    in.outputFileSize = size;
+    WindowDestinationHost host(job, prompts, [this] {
+        doc.mbKeepSeparator = false;
+        lxFindSeparators();
+        setUndoEnabled(false);
+        setUndoAllEnabled(true);
+        menus->mnuProfile->setEnabled(true);
+        doc.IsBusy = false;
+    });
+    QString target;
+    if (!Profile_Code::SaveToEDRMS(job, naming, host, doc, in, &target)) {
+        state.StopPolling = true;
+        doc.ManualSeparatorPages = false;
+        return true;
+    }
+    if (confirm)
+        MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(target),
+               MsgBoxStyle::Information);
+
+    state.DocumentOCRDone = false;
+    doc.DocumentsProcessed += 1;
+    log(QStringLiteral("Clearing up any old annotations from viewer"));
+    if (!CleanUpSeparatorPages(run)) return false;
+    TidyUpNoDocs(run, outputName);
+    return true;
+}
+
+bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
+{
+    const QString proc = QStringLiteral("CleanUpSeparatorPages");
+    JobSettings_Class& job = RequireJob();
+    const QString working = doc.mcFileName;
+    const int32_t pageCount = ImageFiles::pageCount(working);
+    // Whether this was the last document is decided by the pages that would be left, not
+    // by the sizes of the two lists: a selection that also holds a separator page must not
+    // take unprofiled pages with it.
+    const Profile_Code::CleanUpPlan plan =
+        Profile_Code::PlanCleanUp(run.PageArray, pagesIn(Pages_Code::SeparatorPages()), pageCount);
+    if (plan.pagesLeft <= 0) run.SelectedMode = false;
+    log(QStringLiteral(
+        "Document processed, removing from viewer, positioning to next document if available"));
+    if (!run.SelectedMode) {
+        if (upperType(job) == QLatin1String("ZDX")) {
+            fraZDX->hide();
+            Profiling().DocumentIndexed = false;
+        }
+        doc.SeparatorsCleanedUp = true;
+        doc.AllPagesOutput = true;
+        CloseDocument();
+        run.DocumentClosed = true;
+        return true;
+    }
+
+    QString error;
+    if (!Profile_Code::RemovePages(working, plan.removedPages, &error)) {
+        Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, error);
+        MsgBox(QStringLiteral("The profiled pages could not be removed from the working document: ") + error,
+               MsgBoxStyle::Critical);
+        Profiling().StopPolling = true;
+        return false;
+    }
+    if (!plan.takenSeparators.isEmpty()) doc.ManualSeparatorPages = true;
+    Pages_Code::SetSeparatorPages(pageList(plan.separatorsAfter));
+    Pages_Code::SetSelectedPages(pageList(plan.selectedAfter));
+
+    if (!FileSystem::FileExists(working)) {
+        // Nothing is left: the document is closed and the run goes on with what comes next.
+        doc.ManualSeparatorPages = false;
+        doc.AllPagesOutput = true;
+        CloseDocument();
+        run.DocumentClosed = true;
+        return true;
+    }
+    step(proc, [&] {
+        const QString input = Startup().InputFilePath;
+        if (!input.isEmpty() && FileSystem::FileExists(input))
+            Common_Functions::CopyExistingFile(working, input, false);
+    });
+    // The renumbered separators stand for the reload.
+    doc.mbKeepSeparator = true;
+    gxLoadImageFile(working, QString(), 1, false, false);
+    if (!FileSystem::FileExists(working)) {
+        doc.ManualSeparatorPages = false;
+        CloseDocument();
+        run.DocumentClosed = true;
+        return true;
+    }
+    {
+        const QScopedValueRollback busy(Startup().IndexingBusy, true);
+        QCoreApplication::processEvents();
+    }
+    if (job.ForceQA())
+        step(proc, [&] {
+            fraZDX->hide();
+            picImage->setFocus();
+        });
+    run.DocumentClosed = false;
+    return true;
+}
+
+void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName)
+{
+    const QString proc = QStringLiteral("TidyUpNoDocs");
+    log(QStringLiteral("Document processed, tidying up the loose ends"));
+    JobSettings_Class& job = RequireJob();
+    ProfilingGlobals& state = Profiling();
+    const QString type = upperType(job);
+    if (run.AutoRun) {
+        incrementImageBaseNumber(job);
+        run.DocumentsDone += 1;
+        const QString left = FileSystem::BuildPath(run.CacheOutputFolder, outputName);
+        const QString delivered = FileSystem::BuildPath(job.DefOutputDirectory(), outputName);
+        if (FileSystem::FileExists(left) && Common_Functions::CopyFileOver(left, delivered))
+            Common_Functions::DeleteFileIfExists(left);
+        state.EmailFileList += u';' + delivered;
+        run.ContinueRun = job.UseBatchScanning();
+    } else if (job.UseAutoNaming() && (!job.UseAutoProfiling() || job.UseFixedPageCount() ||
+                                       (type == QLatin1String("ZDX") && !job.UseFixedPageCount()))) {
+        run.DocumentsDone = 1;
+        incrementImageBaseNumber(job);
+    }
+    if (!run.DocumentClosed) return;
+    step(proc, [&] {
+        if (Startup().InputFilePath.isEmpty()) return;
+        if (job.UpdateAuditDatabase())
+            Audit_Code::RemoveFileFromCurrentWorkAudit(
+                job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                Network_Code::GetLoggedOnUserName(), QStringLiteral("*"));
+        if (!state.CurrentWorkFile.isEmpty())
+            Common_Functions::DeleteFileIfExists(
+                FileSystem::BuildPath(run.JobWorkFolder, state.CurrentWorkFile));
+    });
+}

@@ -1,0 +1,7 @@
+#include "output/ProfileGlobals.h"
+
+ProfilingGlobals& Profiling()
+{
+    static ProfilingGlobals globals;
+    return globals;
+}

@@ -1,0 +1,280 @@
+#include "output/Profile_Code_Destinations.h"
+
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/CurrentDocumentState.h"
+#include "foundation/DateTime_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
+#include "output/OutputPaths.h"
+#include "output/PDF_Code_PostProcess.h"
+#include "output/ProfileGlobals.h"
+#include "output/Profile_Code_Naming.h"
+#include "output/Profile_Code_Pages.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/pdf/PdfImageWriter.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Profile_Code {
+
+namespace {
+const QString kModule = QStringLiteral("Profile_Code");
+
+bool isPdfJob(JobSettings_Class& job)
+{
+    return job.ProfileFileType().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
+}
+
+void logDestination(const QString& type)
+{
+    Debug_Code::LogMessage(QStringLiteral("Using Other Destination = ") + type, Debug_Code::Info);
+}
+
+// Page n of a TIFF as a file of the job's type: TIFF pages are copied as stored, a PDF
+// page is written image-only from that copy, other types are saved through the image
+// control.
+bool savePageAs(const QString& tiff, int32_t page, const QString& target, QString* error)
+{
+    const QString suffix = QFileInfo(target).suffix().toLower();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return TiffFile::writePages(tiff, {page}, target, error);
+    if (suffix == QLatin1String("pdf")) {
+        const QString single = target + QStringLiteral(".~page.tif");
+        const bool ok = TiffFile::writePages(tiff, {page}, single, error) &&
+                        PdfImageWriter::writeTiff(single, target, PdfImageWriter::Options(), error);
+        Common_Functions::DeleteFileIfExists(single);
+        return ok;
+    }
+    ImageControl control;
+    if (Image_Code::SavePage(control, tiff, page, target)) return true;
+    if (error) *error = QStringLiteral("Cannot save page %1 as %2").arg(page).arg(target);
+    return false;
+}
+
+// The destinations that come with later parts of the program.
+bool notAvailable(const QString& type)
+{
+    const QString text =
+        QStringLiteral("The output destination ") + type +
+        QStringLiteral(" is not available in this version; the document has not been stored.");
+    Debug_Code::LogError(kModule, QStringLiteral("SaveToEDRMS"), text);
+    MsgBox(text, MsgBoxStyle::Critical);
+    return false;
+}
+} // namespace
+
+QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QString& subFolder,
+                   const QString& fileName)
+{
+    const QString folder = job.UseAutoNaming() ? job.DefOutputDirectory() : promptFolder;
+    return OutputPaths::Join(folder, subFolder, fileName);
+}
+
+bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
+                   const QString& fileName, QString& targetPath, const QString& subFolder)
+{
+    const QString proc = QStringLiteral("OtherDestNONE");
+    Q_UNUSED(subFolder);
+    bool ok = true;
+    const QString source = FileSystem::BuildPath(workingFolder, fileName);
+    QString finalPath;
+    if (!Trap(kModule, proc,
+              [&] {
+                  QDir().mkpath(QFileInfo(targetPath).absolutePath());
+                  finalPath =
+                      GetOutputFileName(naming, targetPath, job.AutoCreateSubVersions(), kSubVersionLimit);
+              }) ||
+        finalPath.isEmpty())
+        return false;
+    targetPath = finalPath;
+    ProfilingGlobals& state = Profiling();
+    state.OutputFileList.clear();
+
+    if (job.MultiPage()) {
+        if (!Common_Functions::MoveFileOver(source, targetPath)) {
+            Debug_Code::LogError(
+                kModule, proc, QStringLiteral("Cannot move ") + source + QStringLiteral(" to ") + targetPath);
+            return false;
+        }
+        Trap(kModule, proc, [&] {
+            if (job.MaintainCreatedDate()) {
+                ImageControl control;
+                DateTime_Code::SetFileCreationDateTime(targetPath,
+                                                       Image_Code::GetImageDate(control, targetPath));
+            }
+        });
+        state.OutputFileList = targetPath;
+        if (job.OutputCopyOfDocument())
+            ok = Trap(kModule, proc,
+                      [&] {
+                          Common_Functions::SendCopyOfDocumentTo(
+                              targetPath, OutputPaths::Join(job.OutputOriginalFolder(), subFolder));
+                      }) &&
+                 ok;
+        return ok;
+    }
+
+    // One file per page, from the TIFF the document was written as.
+    const QString tiff = WithExtension(source, QStringLiteral("tif"));
+    QString error;
+    const int32_t pages = TiffFile::pageCount(tiff, &error);
+    if (pages < 1) {
+        Debug_Code::LogError(kModule, proc, error);
+        return false;
+    }
+    const QString extension = job.ProfileFileType().trimmed().toLower();
+    for (int32_t n = 1; n <= pages && ok; ++n) {
+        const QString pagePath =
+            WithExtension(AddPageNumberSuffix(targetPath, n, job.PageNumberFormat()), extension);
+        if (!savePageAs(tiff, n, pagePath, &error)) {
+            Debug_Code::LogError(kModule, proc, error);
+            ok = false;
+            break;
+        }
+        state.OutputFileList += pagePath + u';';
+        if (job.OutputCopyOfDocument())
+            Trap(kModule, proc, [&] {
+                Common_Functions::SendCopyOfDocumentTo(
+                    pagePath, OutputPaths::Join(job.OutputOriginalFolder(), subFolder));
+            });
+    }
+    if (ok) Common_Functions::DeleteFileIfExists(tiff);
+    return ok;
+}
+
+bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
+                     const QString& workingFolder, const QString& fileName, bool append, QString* written)
+{
+    const QString proc = QStringLiteral("OtherDestInsert");
+    const QString source = FileSystem::BuildPath(workingFolder, fileName);
+    ProfilingGlobals& state = Profiling();
+    const bool pdf = isPdfJob(job);
+    if (doc.InsertTargetFile.isEmpty()) {
+        SaveFileRequest request;
+        request.initialFolder =
+            state.InsertTargetFolder.isEmpty() ? job.DefOutputDirectory() : state.InsertTargetFolder;
+        request.proposedPath = FileSystem::BuildPath(request.initialFolder, fileName);
+        request.title = QStringLiteral("Choose an existing file to ") +
+                        (append ? QStringLiteral("append") : QStringLiteral("prepend")) +
+                        QStringLiteral(" to, or create a new file");
+        request.filters = {pdf ? qMakePair(QStringLiteral("PDF Documents"), QStringLiteral("*.PDF"))
+                               : qMakePair(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"))};
+        QString chosen;
+        if (!host.ChooseInsertTarget(request, &chosen) || chosen.isEmpty()) {
+            host.InsertTargetCancelled();
+            return false;
+        }
+        state.InsertTargetFolder = QFileInfo(chosen).absolutePath();
+        doc.InsertTargetFile = chosen;
+    }
+    const QString target = doc.InsertTargetFile;
+    if (written) *written = target;
+
+    bool ok = true;
+    if (!FileSystem::FileExists(target)) {
+        ok = Common_Functions::CopyFileOver(source, target);
+        if (ok && job.MaintainCreatedDate())
+            Trap(kModule, proc, [&] {
+                ImageControl control;
+                DateTime_Code::SetFileCreationDateTime(target, Image_Code::GetImageDate(control, target));
+            });
+    } else {
+        ok = Common_Functions::CopyFileOver(target, target + QStringLiteral("_bak"));
+        if (ok) {
+            if (pdf) {
+                ok = PDF_Code::AppendToPDF(source, target, !append);
+            } else {
+                ImageControl control;
+                ok = Image_Code::AppendToTIF(source, target, !append, control);
+            }
+        }
+    }
+    if (!ok) {
+        Debug_Code::LogError(kModule, proc,
+                             QStringLiteral("Cannot add ") + source + QStringLiteral(" to ") + target);
+        return false;
+    }
+    Common_Functions::DeleteFileIfExists(source);
+    return true;
+}
+
+bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                 CurrentDocumentState& doc, const DestinationInput& in, QString* targetPath)
+{
+    const QString proc = QStringLiteral("SaveToEDRMS");
+    ProfilingGlobals& state = Profiling();
+    state.OutputFileList.clear();
+    const QString type = job.IntegrationType().trimmed().toUpper();
+    const bool combine = job.CombineDocuments();
+    const bool emailAfter = false; // e-mail after profiling comes with the mail destination
+    QString fileDate;
+    Trap(kModule, proc, [&] {
+        ImageControl control;
+        fileDate =
+            Image_Code::GetImageDateText(control, FileSystem::BuildPath(in.workingFolder, in.fileName));
+    });
+    auto auditRow = [&](const QString& name, const QString& folder) {
+        if (!job.UpdateAuditDatabase()) return;
+        DocumentAuditRow row;
+        row.integrationType = type;
+        row.outputFileName = name;
+        row.outputFolder = folder;
+        row.pageCount = in.pageCount;
+        row.outputFileSize = in.outputFileSize;
+        row.fileDate = fileDate;
+        row.duration = in.duration;
+        if (!host.WriteAuditRow(row))
+            Debug_Code::LogError(kModule, proc,
+                                 QStringLiteral("The audit row of ") + name +
+                                     QStringLiteral(" was not written"));
+    };
+
+    bool result = true;
+    const bool insertType = type == QLatin1String("APPEND") || type == QLatin1String("PREPEND");
+    if (insertType ? !(emailAfter && !combine) : combine) {
+        logDestination(type == QLatin1String("PREPEND") ? type : QStringLiteral("APPEND"));
+        QString written;
+        result = OtherDestInsert(job, host, doc, in.workingFolder, in.fileName,
+                                 type != QLatin1String("PREPEND"), &written);
+        if (!combine) doc.InsertTargetFile.clear();
+        if (result) {
+            const QFileInfo target(written);
+            auditRow(target.fileName(), target.absolutePath());
+            doc.DocumentSaved = true;
+            if (targetPath) *targetPath = written;
+        }
+    }
+
+    QString target = TargetPath(job, in.promptFolder, in.subFolder, in.fileName);
+    if (type == QLatin1String("NONE") && !combine) {
+        logDestination(type);
+        if (!OtherDestNONE(job, naming, in.workingFolder, in.fileName, target, in.subFolder)) {
+            result = false;
+        } else {
+            const QFileInfo written(target);
+            auditRow(written.fileName(), written.absolutePath());
+            doc.DocumentSaved = true;
+            if (targetPath) *targetPath = target;
+        }
+    } else if (!insertType && !(type == QLatin1String("NONE"))) {
+        result = notAvailable(type);
+    }
+
+    if (result && doc.DocumentSaved && job.DisplaySaveDuplicatePrompt() &&
+        MsgBox(QStringLiteral("Do you want to keep the current document and use it again?"),
+               MsgBoxStyle::YesNo) == MsgBoxResult::Yes) {
+        doc.DocumentSaved = false;
+        return false;
+    }
+    return result;
+}
+
+} // namespace Profile_Code

@@ -1,0 +1,93 @@
+#pragma once
+// The destinations of a profiled document: the dispatcher SaveToEDRMS, which hands the
+// document written in the cache output folder to the destination the job's
+// IntegrationType names, and the local destinations: the plain output folder
+// (OtherDestNONE) and appending or prepending to an existing file (OtherDestInsert).
+//
+// The windows answer what a destination asks of them (the file choice, the audit row,
+// the keep-document question) through DestinationHost, which output owns.
+//
+// E-mail, FTP, the ZDX destination and the document-management destinations are not part
+// of this program yet: the dispatcher refuses them with "not available", so the document
+// keeps its pages.
+
+#include "output/NamingPrompts.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+class JobSettings_Class;
+struct CurrentDocumentState;
+
+namespace Profile_Code {
+struct NamingContext;
+
+// The values of one Completed_Work row that the destination decides; the window adds
+// the job, the input file, the operator and the workstation.
+struct DocumentAuditRow
+{
+    QString integrationType;
+    QString outputFileName;
+    QString outputFolder;
+    int32_t pageCount = 0;
+    int64_t outputFileSize = 0;
+    QString fileDate; // capture date of the document's first page
+    int32_t duration = 0;
+};
+
+class DestinationHost
+{
+public:
+    virtual ~DestinationHost() = default;
+    // Writes one Completed_Work row; false when it could not be written.
+    virtual bool WriteAuditRow(const DocumentAuditRow& row) = 0;
+    // The save dialog that chooses the file to append or prepend to.
+    virtual bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) = 0;
+    // The choice was cancelled: the window searches its separators again and offers its
+    // commands (Undo All, Profile) again.
+    virtual void InsertTargetCancelled() {}
+};
+
+// What the driver hands the dispatcher.
+struct DestinationInput
+{
+    QString promptFolder;   // folder chosen in the output prompt (non-automatic naming)
+    QString promptFileName; // file name chosen there
+    QString workingFolder;  // the cache output folder holding the written document
+    QString fileName;       // the written document's file name
+    QString subFolder;      // below the output folder ("/a/b" or "")
+    QDateTime documentTime;
+    QString ocrTextPath;
+    QString zdxName;
+    int32_t pageCount = 0;
+    int32_t duration = 0; // whole seconds since the run began
+    int64_t outputFileSize = 0;
+};
+
+// Delivers the document. True when it was delivered; *targetPath then names the file the
+// plain output folder wrote (or the file appended to), for the confirmation.
+bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                 CurrentDocumentState& doc, const DestinationInput& in, QString* targetPath);
+
+// The folder a document goes to: the job's output folder with automatic naming, else the
+// folder chosen in the output prompt; with the sub-folder and the file name.
+QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QString& subFolder,
+                   const QString& fileName);
+
+// Moves (MultiPage) or splits page by page (one file per page, named with the page
+// suffix) the document into targetPath, which comes back as finally written (a free
+// sub-version, or the operator's choice). False when the operator cancelled or a write
+// failed; the written document then stays in workingFolder.
+bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
+                   const QString& fileName, QString& targetPath, const QString& subFolder);
+
+// Appends (or prepends) the document to the file chosen for it (InsertTargetFile, else a
+// save dialog); a file that does not exist yet becomes a copy of the document. An existing
+// file is first copied beside itself with "_bak" after its extension. *written names the
+// target. False when cancelled or failed; the document then stays in workingFolder.
+bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
+                     const QString& workingFolder, const QString& fileName, bool append, QString* written);
+
+} // namespace Profile_Code

@@ -1,0 +1,279 @@
+// Profiling from the main window on real documents: the first document of a split working
+// document goes to the output folder and leaves the working document, an automatic run
+// outputs every document, a failed write keeps every page, and a run that removes the
+// last page closes the document but keeps the window. Audit rows go to the real SQLite
+// audit file.
+
+#include "audit/Audit_Code_Database.h"
+#include "capture/Pages_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/system/FileSystem.h"
+#include "support/MainFormTestBase.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/PageLists.h"
+#include "support/TiffTestFiles.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+QList<QByteArray> profilePrints(const QList<QByteArray>& all, int first, int last)
+{
+    return all.mid(first - 1, last - first + 1);
+}
+} // namespace
+
+class ProfileWindowTest : public MainFormTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        Profiling() = ProfilingGlobals{};
+        Output() = OutputGlobals{};
+        out = tmp.file(QStringLiteral("out"));
+        QDir().mkpath(out);
+    }
+    void TearDown() override
+    {
+        Audit_Code::DropWriterConnection();
+        MainFormTestBase::TearDown();
+    }
+    // A batch-scanning job that splits every two pages, writing into folder (the test's
+    // output folder when empty).
+    void useProfileJob(const QByteArray& keys, const QString& folder = QString())
+    {
+        useJob("DefOutputDirectory=\"" + (folder.isEmpty() ? out : folder).toUtf8() +
+               "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\n" + keys);
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    }
+    // Loads pages as the working document, split by the job.
+    void loadPages(int pages)
+    {
+        loadBilevel(QStringLiteral("batch.tif"), seeds(pages));
+        original = TiffTestFiles::fingerprints(workingFile());
+        ASSERT_EQ(original.size(), pages);
+    }
+    QStringList outputFiles() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QString outputFile(const QString& name) const { return FileSystem::BuildPath(out, name); }
+    int completedRows()
+    {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Completed_Work"));
+        return r.isNull() ? -1 : r.row(0)[0].toInt();
+    }
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const MsgBoxRequest& r : boxes.requests())
+            list << r.prompt;
+        return list;
+    }
+    // F4: the Profile menu item.
+    void pressProfile()
+    {
+        ASSERT_TRUE(form->menus->mnuProfile->isEnabled());
+        form->menus->mnuProfile->trigger();
+    }
+
+    QString out;
+    QList<QByteArray> original;
+};
+
+TEST_F(ProfileWindowTest, FirstDocumentGoesToTheOutputFolderAndTheNextIsShown)
+{
+    useProfileJob("");
+    loadPages(5);
+    ASSERT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 2}));
+    pressProfile();
+
+    ASSERT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")});
+    EXPECT_EQ(TiffTestFiles::fingerprints(outputFile(QStringLiteral("Image_1.tif"))),
+              profilePrints(original, 1, 2));
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), profilePrints(original, 3, 5));
+    EXPECT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 2}))
+        << "the next document is selected";
+    EXPECT_EQ(form->doc.mnViewedPage, 1);
+    EXPECT_EQ(completedRows(), 1);
+    EXPECT_EQ(root->CurrentJob()->ImageBaseNumber(), 2) << "the next document gets the next number";
+    EXPECT_FALSE(form->doc.IsBusy);
+    EXPECT_EQ(form->IsProcessingLocked, 0);
+    EXPECT_TRUE(form->menus->mnuProfile->isEnabled());
+
+    // The toolbar button profiles the next one.
+    form->tbrToolbar_ButtonClick(QStringLiteral("Profile"));
+    EXPECT_EQ(outputFiles(), (QStringList{QStringLiteral("Image_1.tif"), QStringLiteral("Image_2.tif")}));
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), profilePrints(original, 5, 5));
+    EXPECT_EQ(completedRows(), 2);
+}
+
+TEST_F(ProfileWindowTest, AutomaticRunOutputsEveryDocumentAndEmptiesTheWorkingDocument)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray keys;
+        QStringList files;
+        QList<QPair<int, int>> pages; // first and last original page of each file
+    };
+    const Case cases[] = {
+        {"one multi-page file per document",
+         "MultiPage=True",
+         {QStringLiteral("Image_1.tif"), QStringLiteral("Image_2.tif"), QStringLiteral("Image_3.tif")},
+         {{1, 2}, {3, 4}, {5, 5}}},
+        {"one file per page",
+         "MultiPage=False\r\nPageNumberFormat=\"_0\"",
+         {QStringLiteral("Image_1_1.tif"), QStringLiteral("Image_1_2.tif"), QStringLiteral("Image_2_1.tif"),
+          QStringLiteral("Image_2_2.tif"), QStringLiteral("Image_3_1.tif")},
+         {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+    };
+    for (const Case& c : cases) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        useProfileJob("UseAutoProfiling=True\r\n" + c.keys);
+        loadPages(5);
+        const int rowsBefore = completedRows();
+        pressProfile();
+        EXPECT_EQ(outputFiles(), c.files) << c.name;
+        for (int i = 0; i < c.files.size() && i < c.pages.size(); ++i)
+            EXPECT_EQ(TiffTestFiles::fingerprints(outputFile(c.files[i])),
+                      profilePrints(original, c.pages[i].first, c.pages[i].second))
+                << c.name << " " << c.files[i].toStdString();
+        EXPECT_FALSE(form->isDocumentLoaded()) << c.name;
+        EXPECT_FALSE(QFile::exists(workingFile())) << c.name;
+        EXPECT_EQ(Main_Form::instance(), form.get()) << c.name << ": the window stays loaded";
+        EXPECT_EQ(completedRows() - rowsBefore, 3) << c.name;
+        EXPECT_FALSE(form->doc.IsBusy) << c.name;
+    }
+}
+
+TEST_F(ProfileWindowTest, FailedWriteKeepsEveryPageAndConfirmsNothing)
+{
+    // No file can be created in /proc, not even by root; the confirmation is on.
+    useProfileJob("SuppressProfileMessages=False", QStringLiteral("/proc"));
+    loadPages(4);
+    pressProfile();
+
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/Image_1.tif")));
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
+    EXPECT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 2}));
+    EXPECT_EQ(completedRows(), 0);
+    for (const QString& prompt : prompts())
+        EXPECT_FALSE(prompt.startsWith(QLatin1String("Document stored in"))) << prompt.toStdString();
+    EXPECT_TRUE(Profiling().StopPolling);
+    EXPECT_FALSE(form->doc.IsBusy);
+    EXPECT_EQ(root->CurrentJob()->ImageBaseNumber(), 1);
+}
+
+TEST_F(ProfileWindowTest, ConfirmationNamesTheStoredFileAfterItWasStored)
+{
+    useProfileJob("SuppressProfileMessages=False");
+    loadPages(3);
+    // The name is taken already: the document is stored as a sub-version.
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(outputFile(QStringLiteral("Image_1.tif")), {1}));
+    pressProfile();
+    const QString stored = outputFile(QStringLiteral("Image_1(1).tif"));
+    ASSERT_TRUE(QFile::exists(stored));
+    EXPECT_TRUE(prompts().contains(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(stored)))
+        << prompts().join(u'|').toStdString();
+}
+
+TEST_F(ProfileWindowTest, RemovingTheLastPageClosesTheDocumentAndKeepsTheWindow)
+{
+    useProfileJob("UseFixedPageCount=False");
+    loadPages(3);
+    // Pages 1 and 2 selected; page 3 separates them from a separator the list still
+    // names past the end of the document.
+    Pages_Code::SetSelectedPages(pageListOf({1, 2}));
+    Pages_Code::SetSeparatorPages(pageListOf({3, 9}));
+    form->doc.ManualSeparatorPages = true;
+    pressProfile();
+
+    ASSERT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")});
+    EXPECT_EQ(TiffTestFiles::fingerprints(outputFile(QStringLiteral("Image_1.tif"))),
+              profilePrints(original, 1, 2));
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(Main_Form::instance(), form.get());
+    EXPECT_FALSE(Globals_Code::ProcessEnded());
+    EXPECT_FALSE(form->doc.IsBusy);
+}
+
+TEST_F(ProfileWindowTest, SelectionHoldingTheSeparatorKeepsThePagesAfterIt)
+{
+    useProfileJob("UseFixedPageCount=False");
+    loadPages(4);
+    // The operator added the separator page to the selection: pages 1 and 2 are the
+    // document, page 3 its separator, page 4 was never output and must stay.
+    Pages_Code::SetSelectedPages(pageListOf({1, 2, 3}));
+    Pages_Code::SetSeparatorPages(pageListOf({3}));
+    form->doc.ManualSeparatorPages = true;
+    pressProfile();
+
+    ASSERT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")});
+    EXPECT_EQ(TiffTestFiles::fingerprints(outputFile(QStringLiteral("Image_1.tif"))),
+              profilePrints(original, 1, 2));
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), profilePrints(original, 4, 4));
+}
+
+TEST_F(ProfileWindowTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray keys;
+        QString folder;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing output folder", "", QStringLiteral("/nonexistent/out"),
+         QStringLiteral(
+             "Unable to properly access your output directory /nonexistent/out, please confirm your "
+             "output directory setting, profiling aborted")},
+        {"forced QA", "ForceQA=True", QString(),
+         QStringLiteral("Profiling is disabled, until the first document is QA'ed")},
+        {"discarding every page", "DiscardFirstPage=True\r\nDiscardNumberOfPages=2", QString(),
+         QStringLiteral(
+             "Unable to discard the first page of documents that only have 2 page(s)!\r\nPlease alter the "
+             "job type settings or process documents with at least\r\n3 pages per document.")},
+        {"a PDF with a text layer", "ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True", QString(),
+         QStringLiteral("Error creating output PDF: this output type is not available in this version")},
+    };
+    for (const Case& c : cases) {
+        useProfileJob(c.keys, c.folder);
+        loadPages(4);
+        const int before = int(boxes.requests().size());
+        pressProfile();
+        EXPECT_TRUE(outputFiles().isEmpty()) << c.name;
+        EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original) << c.name;
+        ASSERT_GT(boxes.requests().size(), before) << c.name;
+        EXPECT_EQ(boxes.requests().last().prompt, c.message) << c.name;
+        EXPECT_FALSE(form->doc.IsBusy) << c.name;
+        EXPECT_TRUE(form->menus->mnuProfile->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(ProfileWindowTest, ProcessingLockRefusesASecondRun)
+{
+    useProfileJob("");
+    loadPages(4);
+    form->IsProcessingLocked = 1;
+    EXPECT_FALSE(form->StartProfiling(false));
+    EXPECT_TRUE(outputFiles().isEmpty());
+    form->IsProcessingLocked = 0;
+    EXPECT_TRUE(form->StartProfiling(false));
+    EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")});
+}
