@@ -59,12 +59,13 @@ const SettingsKind& ZDX_Class::Kind()
 }
 
 ZDX_Class::ZDX_Class(const QString& name)
-    : SettingsObject(Kind(), name), m_templatePages(this),
+    : SettingsObject(Kind(), name), m_omrGroups(this), m_templatePages(this),
       m_fields(std::make_unique<ZDX_Fields_Collection>(this)),
       m_fieldDefaults(std::make_unique<ZDX_Field_Class>())
 {
     m_fieldDefaults->setParent(m_fields.get());
     m_fieldDefaults->setIsDefault(true);
+    m_omrGroups.setFieldSource(this);
 }
 
 ZDX_Class::~ZDX_Class()
@@ -81,6 +82,7 @@ void ZDX_Class::setSettingsStore(SettingsStore_Class* store)
 {
     SettingsObject::setSettingsStore(store);
     m_fields->setSettingsStore(store);
+    m_omrGroups.setSettingsStore(store);
     m_templatePages.setSettingsStore(store);
     m_fieldDefaults->setSettingsStore(store);
 }
@@ -90,6 +92,7 @@ bool ZDX_Class::Load()
     if (!SettingsObject::Load()) return false;
     // Each part whatever became of the one before.
     bool ok = m_fields->Load();
+    ok = TrapOr(kModule, QStringLiteral("Load"), false, [&] { return m_omrGroups.Load(); }) && ok;
     ok = m_templatePages.Load() && ok;
     ok = m_fieldDefaults->Load() && ok;
     Debug_Code::LogMessage(QStringLiteral("Loaded ZDX Fields for ") + name(), Debug_Code::Info);
@@ -104,6 +107,7 @@ bool ZDX_Class::Save()
         FileBatchScope batch(SettingsStore()->INIFile());
         if (!SettingsObject::Save()) return false;
         bool ok = m_fields->Save(true, true);
+        ok = m_omrGroups.Save(true, true) && ok;
         ok = m_templatePages.Save(true) && ok;
         ok = m_fieldDefaults->Save(false) && ok;
         if (!ok) return false;
@@ -236,7 +240,7 @@ void ZDX_Class::upgradeOnRead(KeyAccess& access)
     }
 }
 
-QStringList ZDX_Class::partSections(bool withPages)
+QStringList ZDX_Class::partSections(bool withModelled)
 {
     SettingsStore_Class& store = *SettingsStore();
     const QString own = SectionName();
@@ -248,8 +252,8 @@ QStringList ZDX_Class::partSections(bool withPages)
     for (int32_t block = 1; block * kFieldsPerSection < fields; ++block)
         out.push_back(own + QStringLiteral("_Zones") + QString::number(block));
     out.push_back(own + QStringLiteral("_Defaults"));
-    out.push_back(own + QStringLiteral("_Groups"));
-    for (int32_t page = 0; withPages && page < pages; ++page)
+    if (withModelled) out.push_back(own + QStringLiteral("_Groups"));
+    for (int32_t page = 0; withModelled && page < pages; ++page)
         out.push_back(own + QStringLiteral("_Page") + QString::number(page));
     return out;
 }
@@ -262,6 +266,7 @@ void ZDX_Class::Delete()
         // Every page section the stored count reaches, also of pages that failed to load.
         const QStringList parts = partSections(true);
         m_templatePages.RemoveAll(true);
+        m_omrGroups.RemoveAll(true);
         for (const QString& section : parts)
             SettingsStore()->DeleteSection(section);
         SettingsStore()->DeleteSection(SectionName());
@@ -308,12 +313,44 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
         bool copied = SettingsObject::CopyTo(target);
         // The pages of a ZDX never loaded are read first, so none is left behind.
         if (!isLoaded() && m_templatePages.Count() == 0) m_templatePages.Load();
-        copied = m_templatePages.CopyItemsTo(target, m_templatePages.TemplatePages(), true) && copied;
-        // The target's fields as copied.
+        if (!isLoaded() && m_omrGroups.Count() == 0) m_omrGroups.Load();
+        // The target's fields as copied, before the groups that name them.
         copied = target.Fields().Load() && copied;
+        copied = m_omrGroups.CopyItemsTo(target, m_omrGroups.OMRGroups(), true, true) && copied;
+        copied = m_templatePages.CopyItemsTo(target, m_templatePages.TemplatePages(), true) && copied;
         copied = target.FieldDefaults().Load() && copied;
         target.setIsLoaded(true);
         return copied;
     });
     return batch.commit() && ok;
+}
+
+bool ZDX_Class::FieldExists(int32_t fieldNumber)
+{
+    return m_fields->item_index(fieldNumber - 1) != nullptr;
+}
+
+QString ZDX_Class::FieldName(int32_t fieldNumber)
+{
+    const auto field = m_fields->item_index(fieldNumber - 1);
+    if (!field) Err::raise(Err::SubscriptOutOfRange, kModule, QStringLiteral("No field %1").arg(fieldNumber));
+    return field->Name();
+}
+
+bool ZDX_Class::FieldIsOMRZone(int32_t fieldNumber)
+{
+    const auto field = m_fields->item_index(fieldNumber - 1);
+    return field && field->UseZoneAsOMRZone();
+}
+
+QString ZDX_Class::FieldOutputValue(int32_t fieldNumber)
+{
+    const auto field = m_fields->item_index(fieldNumber - 1);
+    return field ? field->OutputValue() : QString();
+}
+
+QString ZDX_Class::FieldHitValue(int32_t fieldNumber)
+{
+    const auto field = m_fields->item_index(fieldNumber - 1);
+    return field ? field->HitValue() : QString();
 }

@@ -8,11 +8,11 @@
 // The parts of a ZDX keep their own sections: the fields SectionName() & "_Zones" (and
 // "_Zones1", ... for every further block of 200 fields), the field defaults "_Defaults",
 // the OMR groups "_Groups" and the template pages "_Page" & page index. The fields, their
-// defaults and the template pages are loaded, saved, copied and deleted with the ZDX; the
-// OMR groups, not modelled here yet, are deleted and copied as they are stored, so a ZDX
-// never loses or leaves behind its parts.
+// defaults, the OMR groups and the template pages are loaded, saved, copied and deleted
+// with the ZDX, so a ZDX never loses or leaves behind its parts.
 
 #include "settings/SettingsObject.h"
+#include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
 
 #include <QString>
@@ -111,7 +111,8 @@ class ZDX_Fields_Collection;
     X(Encrypted, WorkSite8XPassword, "WorkSite8XPassword", "", KeyOptions())                                 \
     X(String, WorkSite8XDatabase, "WorkSite8XDatabase", "", KeyOptions())
 
-class ZDX_Class : public SettingsObject
+// The ZDX is the field source of its own OMR groups.
+class ZDX_Class : public SettingsObject, private ZDX_OMRFieldSource
 {
 public:
     // The per-file keys: file 0 and file 1. PerFileBare: file 0's key has no digit and
@@ -136,14 +137,16 @@ public:
     // fields collection).
     ZDX_Fields_Collection& Fields() { return *m_fields; }
     ZDX_Field_Class& FieldDefaults() { return *m_fieldDefaults; }
+    ZDX_OMRGroup_Collection& OMRGroups() { return m_omrGroups; }
     ZDX_TempPage_Collection& TemplatePages() { return m_templatePages; }
 
-    // The ZDX's own values, then its fields, template pages (with their points and omit
-    // zones) and field defaults, each whatever became of the one before; false when any
+    // The ZDX's own values, then its fields, OMR groups, template pages (with their points
+    // and omit zones) and field defaults, each whatever became of the one before; false when any
     // failed (the parts that loaded stay).
     bool Load() override;
     // Nothing for a ZDX never loaded; else, in one file write, its own values, the fields
-    // (each section once, then the count), the template pages, the field defaults and its
+    // (each section once, then the count), the OMR groups, the template pages, the field
+    // defaults and its
     // own section again.
     bool Save() override;
 
@@ -166,16 +169,25 @@ protected:
     void adjustAccess(KeyAccess& access) override;
 
 private:
-    // The sections of the parts as the ZDX's own section counts them.
-    QStringList partSections(bool withPages);
+    // The sections of the parts as the ZDX's own section counts them; with modelled, also
+    // those of the parts copied as objects (OMR groups, template pages).
+    QStringList partSections(bool withModelled);
     // Keys of the own section that no line of the key table stores (part counts, and the
     // part keys of ZDXs stored before the parts had sections of their own).
     static bool isTableKey(const QString& key);
     void upgradeOnRead(KeyAccess& access);
 
+    // The fields as the OMR groups read them, by field number (Index + 1).
+    bool FieldExists(int32_t fieldNumber) override;
+    QString FieldName(int32_t fieldNumber) override;
+    bool FieldIsOMRZone(int32_t fieldNumber) override;
+    QString FieldOutputValue(int32_t fieldNumber) override;
+    QString FieldHitValue(int32_t fieldNumber) override;
+
     // "EDRMSIntegrationType" was in the section when it was last read from the store.
     bool m_edrmsTypeStored = false;
     bool m_hasRegoException = false;
+    ZDX_OMRGroup_Collection m_omrGroups;
     ZDX_TempPage_Collection m_templatePages;
     std::unique_ptr<ZDX_Fields_Collection> m_fields;
     std::unique_ptr<ZDX_Field_Class> m_fieldDefaults;

@@ -339,6 +339,7 @@ void ZDX_Fields_Collection::RemapFieldReferences(int32_t a, bool deleting, int32
         if (mapped != ignore) field->setIgnoreBasedOnField(mapped);
     }
     RenumberFieldTokens(map);
+    if (m_parent) m_parent->OMRGroups().RemapFields(map);
 }
 
 void ZDX_Fields_Collection::RenumberFieldTokens(const NumberMap& map)
@@ -591,6 +592,7 @@ bool ZDX_Fields_Collection::ReorderFields(const QList<int32_t>& newOrder)
         for (int32_t old = 0; old < newPlace.size(); ++old)
             map.push_back(newOrder.contains(old) ? newPlace[old] + 1 : 0);
         RenumberFieldTokens(map);
+        if (m_parent) m_parent->OMRGroups().RemapFields(map);
     });
     return ok;
 }

@@ -377,7 +377,7 @@ protected:
         item.setAutoSave(m_autoSave);
     }
 
-private:
+protected:
     // The stored count. A count that is not a whole number is logged and replaced by the
     // items the store holds, so a damaged count never drops stored items at the next save.
     int32_t storedCount() const
@@ -396,6 +396,7 @@ private:
         return count;
     }
 
+private:
     void insert(const ItemPtr& item)
     {
         const QString key = QString::number(item->Index());
