@@ -2,6 +2,8 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/SimpleXMLNode_Class.h"
+#include "foundation/XSTtoXML_Class.h"
 #include "platform/system/FileSystem.h"
 #include "platform/xml/XmlPath.h"
 
@@ -37,9 +39,17 @@ bool IndexFile_Class::Load()
     release();
 
     if (m_fileType == ScanTemplateFile) {
-        logLoad(QStringLiteral("%1: scan templates cannot be read (no scan-template conversion)")
-                    .arg(m_filePath));
-        return false;
+        // The converter reads the template within its own size limit and logs the lines
+        // it cannot understand.
+        XSTtoXML_Class converter;
+        converter.setXST_FilePath(m_filePath);
+        const std::shared_ptr<SimpleXMLNode_Class>& root = converter.XMLDocument();
+        if (!root || !root->ParentDocument() || !root->ParentDocument()->documentElement()) {
+            logLoad(QStringLiteral("%1: the scan template could not be converted").arg(m_filePath));
+            return false;
+        }
+        m_xml = root->ParentDocument();
+        return true;
     }
     if (m_fileType != DelimitedFile && m_fileType != XmlFile) return true;
 
@@ -77,7 +87,7 @@ bool IndexFile_Class::Load()
     // expanded and nothing outside the file is read.
     Xml::LoadOptions options;
     options.preserveWhitespace = true;
-    auto xml = std::make_unique<Xml::Document>(options);
+    auto xml = std::make_shared<Xml::Document>(options);
     if (!xml->loadXml(bytes)) {
         logLoad(QStringLiteral("%1: %2").arg(m_filePath, xml->lastError()));
         return false;

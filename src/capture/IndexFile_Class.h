@@ -7,9 +7,8 @@
 //
 // The file comes from outside: it is read only up to a size limit, an XML file is read
 // without any document type declaration or entity of its own (nothing is fetched), and a
-// delimited row that is broken is logged and kept. Scan templates need the scan-template
-// conversion, which this program does not have yet: loading one logs that and reads
-// nothing.
+// delimited row that is broken is logged and kept. A scan template is converted into an
+// XML document (XSTtoXML_Class) whose values are then addressed like those of an XML file.
 
 #include "capture/IndexFile_Delimited.h"
 #include "platform/xml/XmlDocument.h"
@@ -41,8 +40,8 @@ public:
     void setFilePath(const QString& path);
 
     // Reads FilePath by FileType. A missing file leaves the object as it was: true. A
-    // file that cannot be read (too large, not well-formed, a form without a reader) is
-    // logged ("IndexFile_Class.Load") and gives false with nothing loaded.
+    // file that cannot be read (too large, not well-formed, a scan template that gives no
+    // document) is logged ("IndexFile_Class.Load") and gives false with nothing loaded.
     bool Load();
 
     // One value, empty when nothing is loaded or nothing matches:
@@ -50,7 +49,7 @@ public:
     //   below the column count c, a position counted from 0 within the last n columns
     //   (column c - n + index); a column below the first is the first. Any other index
     //   is a column name ("field" and its number). The value is from the first row.
-    // - XML: the index is an XPath expression; the text of the first child of the first
+    // - XML and scan template: the index is an XPath expression; the text of the first child of the first
     //   node it selects. An expression that cannot be read is logged.
     QString Item(const QString& index) const;
 
@@ -61,5 +60,5 @@ private:
     int32_t m_zoneCount = -1;
     QString m_filePath;
     std::optional<IndexFile_Delimited::Table> m_delimited;
-    std::unique_ptr<Xml::Document> m_xml;
+    std::shared_ptr<Xml::Document> m_xml;
 };

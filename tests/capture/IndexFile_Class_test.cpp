@@ -3,6 +3,7 @@
 // other files, and files too large to read.
 
 #include "capture/IndexFile_Class.h"
+#include "foundation/XSTtoXML_Class.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
 
@@ -197,7 +198,7 @@ TEST_F(IndexFileTest, OversizedFilesAreRefusedUnread)
     }
 }
 
-TEST_F(IndexFileTest, MissingFilesOtherTypesAndScanTemplates)
+TEST_F(IndexFileTest, MissingFilesAndOtherTypes)
 {
     // A missing file leaves what was loaded before.
     const auto index = load(IndexFile_Class::DelimitedFile, "a,b\r\n");
@@ -211,9 +212,42 @@ TEST_F(IndexFileTest, MissingFilesOtherTypesAndScanTemplates)
     index->setFilePath(tmp.write(QStringLiteral("other.txt"), "c,d\r\n"));
     EXPECT_EQ(index->Item(QStringLiteral("2")), QString());
     EXPECT_TRUE(errors().isEmpty());
+}
 
-    const auto scanTemplate = load(IndexFile_Class::ScanTemplateFile, "[doc]\r\nfield=1\r\n");
-    EXPECT_FALSE(scanTemplate->Load());
-    EXPECT_EQ(scanTemplate->Item(QStringLiteral("//field")), QString());
-    EXPECT_FALSE(errors().isEmpty());
+TEST_F(IndexFileTest, ScanTemplateValuesByXPathOverItsConversion)
+{
+    const auto index = load(IndexFile_Class::ScanTemplateFile,
+                            "[doc Invoice]\r\n"
+                            "{\r\n"
+                            "  string Number = \"42\";\r\n"
+                            "  string Customer Name = \"Acme, Inc\";\r\n"
+                            "}\r\n"
+                            "end\r\n",
+                            -1, QStringLiteral("page.xst"));
+    struct Case
+    {
+        const char* xpath;
+        QString expected;
+    } const cases[] = {
+        {"/xerox_template/Invoice/Number", QStringLiteral("42")},
+        {"//Invoice/Customer_Name", QStringLiteral("Acme, Inc")},
+        {"//Invoice/@type", QStringLiteral("doc")},
+        {"/xerox_template/Source_File", tmp.file(QStringLiteral("page.xst"))},
+        {"//Invoice/Missing", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(index->Item(QString::fromLatin1(c.xpath)), c.expected) << c.xpath;
+    EXPECT_TRUE(errors().isEmpty()) << qPrintable(errors().join(u'\n'));
+    EXPECT_EQ(index->Item(QStringLiteral("1")), QString()) << "a column number is no XPath expression";
+    EXPECT_EQ(errors().size(), 1);
+
+    // A template too large to convert gives no document: logged, nothing loaded.
+    const auto large = load(IndexFile_Class::ScanTemplateFile,
+                            QByteArray("; padding\r\n").repeated(XSTtoXML_Class::kMaxTemplateBytes / 11 + 1),
+                            -1, QStringLiteral("large.xst"));
+    EXPECT_FALSE(large->Load());
+    EXPECT_EQ(large->Item(QStringLiteral("/xerox_template/Source_File")), QString());
+    EXPECT_TRUE(
+        errors().last().endsWith(QStringLiteral("large.xst: the scan template could not be converted")))
+        << qPrintable(errors().last());
 }
