@@ -384,7 +384,22 @@ bool Document::load(const QString& path)
         m_lastError = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes);
         return false;
     }
-    return loadXml(f.read(kMaxFileBytes + 1));
+    // Read in pieces: a buffer of the largest size allowed is never set aside up front.
+    QByteArray bytes;
+    char piece[65536];
+    qint64 got = 0;
+    while ((got = f.read(piece, sizeof piece)) > 0) {
+        bytes.append(piece, got);
+        if (bytes.size() > kMaxFileBytes) {
+            m_lastError = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileBytes);
+            return false;
+        }
+    }
+    if (got < 0) {
+        m_lastError = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return loadXml(bytes);
 }
 
 bool Document::loadXml(const QByteArray& bytes)
