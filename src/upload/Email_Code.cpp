@@ -1,0 +1,224 @@
+#include "upload/Email_Code.h"
+
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "platform/mail/LocalMailer.h"
+#include "platform/mail/MailMessage.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace Email_Code {
+
+namespace {
+
+const QString kModule = QStringLiteral("Email_Code");
+constexpr int kAttempts = 10;
+
+struct EmailState
+{
+    EmailTransport transport{25, Mail::TlsPolicy::StartTlsRequired, QString(), 30,
+                             60, Mail::defaultLocalMailer()};
+    QString lastError;
+};
+
+EmailState& state()
+{
+    static EmailState s;
+    return s;
+}
+
+void keepError(const QString& procedure, const QString& description)
+{
+    state().lastError = description;
+    Debug_Code::LogError(kModule, procedure, description);
+}
+
+// VB's Split: an empty text has no items; otherwise every item between separators.
+QStringList splitItems(const QString& list)
+{
+    return list.isEmpty() ? QStringList() : list.split(QLatin1Char(';'));
+}
+
+// "name", "name:port" or "[v6]:port".
+void splitHost(const QString& setting, int defaultPort, QString* host, int* port)
+{
+    static const QRegularExpression withPort(QStringLiteral("^(\\[[^\\]]*\\]|[^:]*):(\\d{1,5})$"));
+    const QString s = setting.trimmed();
+    const QRegularExpressionMatch m = withPort.match(s);
+    if (m.hasMatch()) {
+        *host = m.captured(1);
+        *port = m.captured(2).toInt();
+    } else {
+        *host = s;
+        *port = defaultPort;
+    }
+    if (host->startsWith(QLatin1Char('[')) && host->endsWith(QLatin1Char(']')))
+        *host = host->mid(1, host->size() - 2);
+}
+
+// Adds the non-empty items; stops at an item that is no e-mail address (logged, kept as
+// the last error, *invalid set). Returns how many were added.
+int addRecipientItems(const QString& list, Mail::MailMessage& message, int16_t kind, bool* invalid)
+{
+    int added = 0;
+    *invalid = false;
+    for (const QString& item : splitItems(list)) {
+        if (item.isEmpty()) continue;
+        if (!Mail::isPlainAddress(item)) {
+            keepError(QStringLiteral("AddRecipients"),
+                      QStringLiteral("Invalid e-mail address: ") +
+                          (Mail::isSafeHeaderText(item)
+                               ? item
+                               : QStringLiteral("(an address with control characters)")));
+            *invalid = true;
+            return added;
+        }
+        const Mail::Address a{QString(), item};
+        if (kind == 0)
+            message.addTo(a);
+        else if (kind == 1)
+            message.addCc(a);
+        else
+            message.addBcc(a);
+        ++added;
+    }
+    return added;
+}
+
+void checkFailed(const QString& text, int icon, bool showMessages)
+{
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+    if (showMessages) MsgBox(text, icon);
+}
+
+} // namespace
+
+EmailTransport& emailTransport()
+{
+    return state().transport;
+}
+
+QString LastErrorDescription()
+{
+    return state().lastError;
+}
+
+bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject, const QString& body,
+                  bool showMessages)
+{
+    if (!smtpConfigured) {
+        checkFailed(QStringLiteral("Please use Admin->Options to configure your Email SMTP settings"),
+                    MsgBoxStyle::Critical, showMessages);
+        return false;
+    }
+    const struct
+    {
+        const QString& value;
+        const char* message;
+    } required[] = {{to, "Please enter a TO address"},
+                    {subject, "Please enter a subject"},
+                    {body, "Please enter a message"}};
+    for (const auto& r : required)
+        if (r.value.isEmpty()) {
+            checkFailed(QString::fromLatin1(r.message), MsgBoxStyle::Exclamation, showMessages);
+            return false;
+        }
+    return true;
+}
+
+bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind)
+{
+    bool invalid = false;
+    return addRecipientItems(list, message, kind, &invalid) > 0 && !invalid;
+}
+
+bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing)
+{
+    for (const QString& item : splitItems(list)) {
+        if (!item.isEmpty() && QFileInfo(item).isFile()) {
+            message.addAttachment({item, QString(), QString()});
+        } else if (reportMissing) {
+            Debug_Code::LogMessage(QStringLiteral("Skipping missing file ") + item, Debug_Code::Error);
+            MsgBox(QStringLiteral("Skipping missing file ") + item, MsgBoxStyle::Critical);
+        }
+    }
+    return true;
+}
+
+bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, const QString& smtpPassword,
+               const QString& sendersName, const QString& replyAddress, const QString& to, const QString& cc,
+               const QString& subject, const QString& body, const QString& attachments, bool showMessages)
+{
+    bool result = true;
+    if (useSMTP) result = CheckOptions(smtpConfigured, to, subject, body, showMessages);
+    ScreenPointer::Scope hourglass;
+    if (!result) return false;
+
+    Mail::MailMessage message;
+    bool invalid = false;
+    // A CC item that is no e-mail address stops the send as a To item does.
+    if (addRecipientItems(to, message, 0, &invalid) == 0 || invalid ||
+        (addRecipientItems(cc, message, 1, &invalid), invalid)) {
+        if (showMessages)
+            MsgBox(QStringLiteral("Invalid recipient names, unable to send email"), MsgBoxStyle::Critical);
+        return false;
+    }
+    message.setSubject(subject);
+    message.setTextBody(body);
+    if (useSMTP) {
+        message.setFrom({sendersName, replyAddress});
+        message.setReplyTo({QString(), replyAddress});
+    }
+    AddAttachments(message, attachments, true);
+
+    QByteArray bytes;
+    QString error;
+    if (!message.build(&bytes, &error)) {
+        keepError(QStringLiteral("SendEmail"), error);
+        return false;
+    }
+
+    const EmailTransport& transport = state().transport;
+    Mail::SmtpSettings smtp;
+    if (useSMTP) {
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        splitHost(user ? user->SMTPHost() : QString(), transport.defaultPort, &smtp.host, &smtp.port);
+        smtp.user = smtpLogin;
+        smtp.password = smtpPassword;
+        smtp.tls = transport.tls;
+        smtp.caFile = transport.caFile;
+        smtp.connectTimeoutSeconds = transport.connectTimeoutSeconds;
+        smtp.stallTimeoutSeconds = transport.stallTimeoutSeconds;
+    }
+    Mail::SmtpSender sender(smtp);
+
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        bool sent = false;
+        if (useSMTP) {
+            sent = sender.sendBytes(message.envelopeSender(), message.envelopeRecipients(), bytes);
+            if (!sent) error = sender.lastError();
+        } else {
+            sent = Mail::sendWithLocalMailer(transport.localMailer, QString(), message.envelopeRecipients(),
+                                             bytes, &error);
+        }
+        if (sent) {
+            if (showMessages) MsgBox(QStringLiteral("Email sent to recipients"), MsgBoxStyle::Information);
+            return true;
+        }
+        keepError(QStringLiteral("SendEmail"), error);
+        QCoreApplication::processEvents();
+    }
+    Debug_Code::LoggedErrorMsgBox(
+        QStringLiteral("Failed after 10 retries. An Email problem occurred, please correct "
+                       "this problem before you attempt to resend the email: ") +
+            error,
+        MsgBoxStyle::Critical);
+    return false;
+}
+
+} // namespace Email_Code

@@ -1,0 +1,54 @@
+#pragma once
+// Sending one e-mail with file attachments: the only sending routine of the program, used
+// by the job's output e-mail, routing's e-mail output and notices, and the e-mail dialog.
+//
+// With SMTP the message goes to the user settings' SMTP host ("name" or "name:port") with
+// the login and password given; STARTTLS with certificate checks as emailTransport() says.
+// Without SMTP it is handed to the local mail service (its sendmail program).
+
+#include "platform/mail/SmtpSender.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace Mail {
+class MailMessage;
+}
+
+namespace Email_Code {
+
+// How messages leave this workstation beyond the user settings: the SMTP port when the
+// host names none, the TLS policy (plain text only with StartTlsWhenOffered), trusted
+// authorities, time limits and the local mail program.
+struct EmailTransport
+{
+    int defaultPort = 25;
+    Mail::TlsPolicy tls = Mail::TlsPolicy::StartTlsRequired;
+    QString caFile;
+    int connectTimeoutSeconds = 30;
+    int stallTimeoutSeconds = 60;
+    QString localMailer;
+};
+EmailTransport& emailTransport();
+
+// The description of the most recent sending error (empty before the first).
+QString LastErrorDescription();
+
+bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, const QString& smtpPassword,
+               const QString& sendersName, const QString& replyAddress, const QString& to, const QString& cc,
+               const QString& subject, const QString& body, const QString& attachments, bool showMessages);
+
+bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject, const QString& body,
+                  bool showMessages);
+
+// Adds each non-empty ";"-item as a recipient (kind 0 To, 1 CC, 2 BCC) with an empty display
+// name. True when at least one was added; false also when an item is no e-mail address
+// (that error is logged and kept as the last error).
+bool AddRecipients(const QString& list, Mail::MailMessage& message, int16_t kind);
+
+// Attaches each ";"-item naming an existing file; a missing one is skipped and, when
+// reporting, shown as "Skipping missing file " + path.
+bool AddAttachments(Mail::MailMessage& message, const QString& list, bool reportMissing);
+
+} // namespace Email_Code
