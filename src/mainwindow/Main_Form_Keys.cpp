@@ -2,6 +2,7 @@
 // view, and Alt+F4. Menu items keep their own shortcut keys (F1, F2, F4, F6 to F9, Ctrl+O,
 // Shift+Del).
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 
 #include "capture/Image_Code_Quadrant.h"
 #include "mainwindow/Main_FormSupport.h"
@@ -137,13 +138,29 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
                 if (takeOneShotKey(mbOneShotKeys[0])) mnuScan_Click(0);
             }
             break;
+        case Qt::Key_Z:
+            // "Undo All" when its button is enabled, else "Undo" when that one is.
+            if ((shift & Qt::ControlModifier) && view && !panel) {
+                if (menus->button(QStringLiteral("UndoAll"))->isEnabled())
+                    run([&] { mnuUndoAll_Click(); });
+                else if (menus->button(QStringLiteral("Undo"))->isEnabled())
+                    run([&] { mnuUndo_Click(); });
+            }
+            break;
+        case Qt::Key_F11:
+        case Qt::Key_F12:
+            // One-shot (flags 1 and 2 of mbOneShotKeys): the page's "-90" and "+90".
+            if (view && !autoRepeat) {
+                taken = true;
+                const bool left = keyCode == Qt::Key_F11;
+                if (takeOneShotKey(mbOneShotKeys[left ? 1 : 2])) mnuRotate_Click(left ? 0 : 1);
+            }
+            break;
         default:
             // Keys whose commands come with later parts of the program:
             // - Ctrl+P (page view shown, page "Print" enabled): printing the page.
-            // - Ctrl+Z (page view shown, index panel hidden): "Undo All" or "Undo".
             // - F3 (page view and index panel shown): the current index field's browse
             //   button.
-            // - F11, F12 (page view shown; one-shot): rotating the page -90 and +90.
             break;
         }
     });

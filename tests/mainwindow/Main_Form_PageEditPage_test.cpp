@@ -725,3 +725,39 @@ TEST_F(PageEditPageTest, ResizeAsksAndResizesThePageInView)
     form->mnuUndo_Click();
     EXPECT_TRUE(pageEditSame(viewPage(), mirrored));
 }
+
+// F11 and F12 turn the page in view once per press (a held key does not repeat), and
+// Ctrl+Z runs Undo All while its button is enabled, else Undo.
+TEST_F(PageEditPageTest, KeysTurnThePageOncePerPressAndCtrlZUndoes)
+{
+    loadPages({pageEditTextPage(600, 800)});
+    const PixImage original = viewPage();
+    PixImage turned = original;
+    ASSERT_TRUE(ImageOps::rotate(turned, 90));
+    const struct
+    {
+        Qt::Key key;
+        const PixImage& after;
+    } presses[] = {{Qt::Key_F11, turned}, {Qt::Key_F12, original}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(int(press.key));
+        EXPECT_TRUE(form->Form_KeyDown(press.key, {}));
+        EXPECT_TRUE(pageEditSame(viewPage(), press.after));
+        // The next key-down before a key-up only clears the flag.
+        EXPECT_TRUE(form->Form_KeyDown(press.key, {}));
+        EXPECT_TRUE(pageEditSame(viewPage(), press.after));
+        form->ClearOneShotKeyFlags();
+    }
+    // Undo All enabled: the undo file, made before the F12 turn, comes back.
+    setUndoStates(true, true);
+    EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_TRUE(pageEditSame(viewPage(), turned));
+
+    // Only Undo enabled: the last turn is taken back.
+    EXPECT_TRUE(form->Form_KeyDown(Qt::Key_F12, {}));
+    EXPECT_TRUE(pageEditSame(viewPage(), original));
+    setUndoStates(true, false);
+    EXPECT_TRUE(form->Form_KeyDown(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_TRUE(pageEditSame(viewPage(), turned));
+    EXPECT_FALSE(undoEnabled());
+}
