@@ -5,13 +5,17 @@
 // audit file.
 
 #include "audit/Audit_Code_Database.h"
+#include "capture/CaptureGlobals.h"
 #include "capture/Pages_Code.h"
+#include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PixImage.h"
+#include "platform/scan/ScriptedScanner.h"
 #include "platform/system/FileSystem.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
@@ -21,6 +25,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +234,52 @@ TEST_F(ProfileWindowTest, SelectionHoldingTheSeparatorKeepsThePagesAfterIt)
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), profilePrints(original, 4, 4));
 }
 
+TEST_F(ProfileWindowTest, SelectedPagesAfterTheSeparatorGoOnlyWhenTheOperatorSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        QList<int> output;  // original pages in the output file (none: no file)
+        QList<int> working; // original pages left in the working document
+    };
+    const Case cases[] = {
+        {"Yes", MsgBoxResult::Yes, {1, 2, 5}, {4, 6}},
+        {"No", MsgBoxResult::No, {1, 2}, {4, 5, 6}},
+        {"Cancel", MsgBoxResult::Cancel, {}, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        useProfileJob("UseFixedPageCount=False");
+        loadPages(6);
+        Pages_Code::SetSelectedPages(pageListOf({1, 2, 5}));
+        Pages_Code::SetSeparatorPages(pageListOf({3}));
+        form->doc.ManualSeparatorPages = true;
+        const qsizetype before = boxes.requests().size();
+        boxes.queueAnswer(c.answer);
+        pressProfile();
+        ASSERT_GT(boxes.requests().size(), before) << c.name;
+        EXPECT_EQ(
+            boxes.requests()[before].prompt,
+            QStringLiteral("You have selected pages after the separator page.  Do you wish to profile these "
+                           "pages?"));
+        QList<QByteArray> expected;
+        for (const int p : c.output)
+            expected << original[p - 1];
+        if (c.output.isEmpty()) {
+            EXPECT_TRUE(outputFiles().isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(TiffTestFiles::fingerprints(outputFile(QStringLiteral("Image_1.tif"))), expected)
+                << c.name;
+        }
+        QList<QByteArray> left;
+        for (const int p : c.working)
+            left << original[p - 1];
+        EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), left) << c.name;
+    }
+}
+
 TEST_F(ProfileWindowTest, RefusalsChangeNothing)
 {
     struct Case
@@ -276,4 +327,74 @@ TEST_F(ProfileWindowTest, ProcessingLockRefusesASecondRun)
     form->IsProcessingLocked = 0;
     EXPECT_TRUE(form->StartProfiling(false));
     EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")});
+}
+
+// ---- From the scanner to the output folder
+
+namespace {
+// The decoded pages of a file, for pages that went through the scanner (which stores
+// them anew).
+QList<QImage> profileImages(const QString& path)
+{
+    QList<QImage> images;
+    for (int page = 1; page <= ImageFiles::pageCount(path); ++page) {
+        PixImage image;
+        EXPECT_TRUE(ImageFiles::readPage(path, page, &image, nullptr)) << page;
+        images << image.toQImage().convertToFormat(QImage::Format_Mono);
+    }
+    return images;
+}
+} // namespace
+
+class ProfileScanTest : public ProfileWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfileWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        script = ScriptedScanner::documentScanner();
+        script.values.insert(QStringLiteral("source"), QStringLiteral("ADF Front"));
+        Main_Form::setScanBackendFactory([this] {
+            if (!m_scanner) m_scanner = std::make_shared<ScriptedScanner>(script);
+            return std::static_pointer_cast<ScanBackend>(m_scanner);
+        });
+        Capture() = CaptureGlobals{};
+        ScanImport_Code::ResetCurrentScannerName();
+    }
+    void TearDown() override
+    {
+        ProfileWindowTest::TearDown();
+        Main_Form::setScanBackendFactory({});
+        m_scanner.reset();
+        Capture() = CaptureGlobals{};
+    }
+    ScriptedScanner::Script script;
+
+private:
+    std::shared_ptr<ScriptedScanner> m_scanner;
+};
+
+TEST_F(ProfileScanTest, ScannedBatchIsProfiledDocumentByDocument)
+{
+    const QString feed = bilevelTiff(QStringLiteral("feed.tif"), seeds(5, 40));
+    const QList<QImage> fed = profileImages(feed);
+    script.pages = {feed};
+    useProfileJob("UseAutoProfiling=True\r\nScanner=scripted:0\r\nUseADF=True\r\nImageEnhancementEnabled=0");
+
+    ASSERT_TRUE(form->StartScanning(0, 5)) << prompts().join(u'|').toStdString();
+    ASSERT_TRUE(form->isDocumentLoaded());
+    ASSERT_EQ(profileImages(workingFile()), fed);
+    pressProfile();
+
+    const QStringList expected{QStringLiteral("Image_1.tif"), QStringLiteral("Image_2.tif"),
+                               QStringLiteral("Image_3.tif")};
+    ASSERT_EQ(outputFiles(), expected) << prompts().join(u'|').toStdString();
+    QList<QImage> delivered;
+    for (const QString& name : expected)
+        delivered += profileImages(outputFile(name));
+    EXPECT_EQ(delivered, fed) << "every scanned page once, in scanning order";
+    EXPECT_EQ(ImageFiles::pageCount(outputFile(expected[2])), 1);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(completedRows(), 3);
 }
