@@ -125,6 +125,13 @@ bool ZDX_Class::HasRegoException()
     return m_hasRegoException;
 }
 
+bool ZDX_Class::UsesFieldAsRoutingText()
+{
+    for (const auto& field : *m_fields)
+        if (field->UseFieldAsRoutingText()) return true;
+    return false;
+}
+
 bool ZDX_Class::isTableKey(const QString& key)
 {
     static const QSet<QString> keys = [] {

@@ -156,6 +156,9 @@ public:
     bool HasRegoException();
     void setHasRegoException(bool on) { m_hasRegoException = on; }
 
+    // Any field is used as routing text.
+    bool UsesFieldAsRoutingText();
+
     // Point size of the index panel's edit line: 14 with UseZDXEditLineLargeFont, else 10.
     int32_t fontSize() { return UseZDXEditLineLargeFont() ? 14 : 10; }
 

@@ -93,6 +93,14 @@ bool ZDX_OMRGroup_Class::Load()
     return true;
 }
 
+bool ZDX_OMRGroup_Class::Save(bool postponeFlush)
+{
+    if (!isLoaded()) return true;
+    if (!SaveLoadAll(true, nullptr, nullptr, postponeFlush)) return false;
+    setChangesSaved(true);
+    return true;
+}
+
 QList<int32_t> ZDX_OMRGroup_Class::Members()
 {
     const QString text = StoredMembers();
@@ -260,12 +268,20 @@ bool ZDX_OMRGroup_Collection::Load()
     return ok;
 }
 
-bool ZDX_OMRGroup_Collection::Save(bool saveGroups, bool)
+bool ZDX_OMRGroup_Collection::Save(bool saveGroups, bool postponeFlush)
 {
-    const bool ok = ZDX_IndexedCollection::Save(saveGroups);
-    if (saveGroups)
-        Trap(QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("Save"), [&] { SaveConfigSection(); });
-    return ok;
+    return TrapOr(QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("Save"), false, [&] {
+        Debug_Code::LogMessage(QStringLiteral("Saving ZDX OMR Group settings"), Debug_Code::Info);
+        bool ok = true;
+        if (saveGroups) {
+            Debug_Code::LogMessage(QStringLiteral("Saving ZDX OMR Groups"), Debug_Code::Info);
+            for (const ItemPtr& group : items())
+                ok = group->Save(postponeFlush) && ok;
+            SaveConfigSection();
+        }
+        SettingsStore()->SaveLongSetting(SectionName(), QStringLiteral("ZDX_OMRCount"), Count());
+        return ok;
+    });
 }
 
 void ZDX_OMRGroup_Collection::SaveConfigSection()

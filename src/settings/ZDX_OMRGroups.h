@@ -54,6 +54,10 @@ public:
     ZDX_OMRGroup_Collection* Parent() const;
     // The stored values, then the members whose field is gone are dropped.
     bool Load() override;
+    // Nothing for a group never loaded; with postponeFlush the groups section is left in the
+    // store's cache for the collection to write once for all groups.
+    bool Save(bool postponeFlush);
+    bool Save() override { return Save(false); }
 
     // The member field numbers; a stored list with any part that is not a number gives none.
     QList<int32_t> Members();

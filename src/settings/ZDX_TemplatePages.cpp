@@ -2,6 +2,8 @@
 
 #include "foundation/Trap.h"
 #include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
 
 namespace {
 const QString kModule = QStringLiteral("ZDX_TemplatePage_Class");
@@ -46,6 +48,28 @@ bool ZDX_TemplatePage_Class::UseRegistrationPoints() const
     for (const auto& point : m_points)
         if (point->PointEnabled()) return true;
     return false;
+}
+
+QList<int32_t> ZDX_TemplatePage_Class::fieldsOnPage(bool omrOnly) const
+{
+    QList<int32_t> out;
+    const auto* pages = dynamic_cast<ZDX_TempPage_Collection*>(Owner());
+    ZDX_Class* zdx = pages ? pages->Parent() : nullptr;
+    if (!zdx) return out;
+    for (const auto& field : zdx->Fields())
+        if (field->ZonePageNumber() == Index() + 1 && (!omrOnly || field->UseZoneAsOMRZone()))
+            out.push_back(field->Index());
+    return out;
+}
+
+QList<int32_t> ZDX_TemplatePage_Class::Zones() const
+{
+    return fieldsOnPage(false);
+}
+
+QList<int32_t> ZDX_TemplatePage_Class::omr_zones() const
+{
+    return fieldsOnPage(true);
 }
 
 bool ZDX_TemplatePage_Class::Load()

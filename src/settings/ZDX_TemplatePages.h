@@ -50,6 +50,10 @@ public:
 
     // True when any of the page's points is enabled.
     bool UseRegistrationPoints() const;
+    // The Index of every field of the ZDX whose zone lies on this page (ZonePageNumber is
+    // the page's Index + 1), in field order; omr_zones only those read as OMR zones.
+    QList<int32_t> Zones() const;
+    QList<int32_t> omr_zones() const;
 
     // Run time only: the content margins found on the current document page, in template
     // pixels (never stored or copied).
@@ -71,6 +75,7 @@ protected:
     QVariant builtInDefault(int key, int index) const override;
 
 private:
+    QList<int32_t> fieldsOnPage(bool omrOnly) const;
     ZDX_Point_Collection m_points;
     OmitZone_Collection m_omitZones;
 };

@@ -58,6 +58,15 @@ protected:
     {
         return *zdx.OMRGroups().item_index(index);
     }
+    // A groups section with its count line taken out (where the count stands in the
+    // section depends on when it was first written), after checking the count.
+    QByteArray groupsBody(const char* section, int count)
+    {
+        QByteArray body = sectionBody(section);
+        const QByteArray countLine = "ZDX_OMRCount=" + QByteArray::number(count) + "\r\n";
+        EXPECT_TRUE(body.contains(countLine)) << body.toStdString();
+        return body.replace(countLine, "");
+    }
 
     std::unique_ptr<SettingsStore_Class> other;
 };
@@ -90,12 +99,11 @@ TEST_F(ZdxOMRGroups, GroupsAreWrittenAndReadBack)
     EXPECT_EQ(group(*zdx, 1).ValidHitsArray(), (QList<int32_t>{1, 3, 4, 5}));
     ASSERT_TRUE(zdx->Save());
 
-    EXPECT_EQ(sectionBody("ZDX_q_Groups"),
+    EXPECT_EQ(groupsBody("ZDX_q_Groups", 2),
               QByteArray("OMRName0=\"Colour\"\r\nValidHits0=\"1\"\r\nOMRGroupMembers0=\"3,4,"
                          "5\"\r\nGroupZoneLeft0=10\r\nGroupZoneTop0=20\r\n"
                          "GroupZoneRight0=300\r\nGroupZoneBottom0=80\r\nGroupZonePageNumber0=2\r\n"
-                         "OMRName1=\"Question 1\"\r\nValidHits1=\"1,3-5\"\r\nOMRGroupMembers1=\"7\"\r\n"
-                         "ZDX_OMRCount=2\r\n"))
+                         "OMRName1=\"Question 1\"\r\nValidHits1=\"1,3-5\"\r\nOMRGroupMembers1=\"7\"\r\n"))
         << "the name is always written; a list is written unless it is the ZDX's proposal";
 
     auto back = reread("q");
@@ -142,10 +150,8 @@ TEST_F(ZdxOMRGroups, ValidHitsOfEarlierVersionsAndInvalidLists)
         "[ZDX_w_Groups]\r\nZDX_OMRCount=1\r\nOMRGroupMembers0=\"1\"\r\nOMRMinHits0=1\r\nOMRMaxHits0=3\r\n");
     auto zdx = loaded("w", store);
     ASSERT_TRUE(zdx->Save());
-    EXPECT_EQ(
-        sectionBody("ZDX_w_Groups"),
-        QByteArray(
-            "OMRName0=\"Group 0\"\r\nValidHits0=\"1-3\"\r\nOMRGroupMembers0=\"1\"\r\nZDX_OMRCount=1\r\n"));
+    EXPECT_EQ(groupsBody("ZDX_w_Groups", 1),
+              QByteArray("OMRName0=\"Group 0\"\r\nValidHits0=\"1-3\"\r\nOMRGroupMembers0=\"1\"\r\n"));
 
     // Set while saving: an invalid list is stored as "1", that is, not at all.
     {
@@ -267,9 +273,9 @@ TEST_F(ZdxOMRGroups, RemovingGroupsAndCopyingThemToAnotherZDX)
     ASSERT_TRUE(zdx->CopyTo(copy));
     ASSERT_EQ(copy.OMRGroups().Count(), 2);
     EXPECT_EQ(
-        sectionBody("ZDX_t_Groups"),
+        groupsBody("ZDX_t_Groups", 2),
         QByteArray("OMRName0=\"A\"\r\nOMRGroupMembers0=\"1\"\r\nOMRName1=\"B\"\r\nOMRGroupMembers1=\"2\"\r\n"
-                   "GroupZoneTop1=40\r\nZDX_OMRCount=2\r\n"));
+                   "GroupZoneTop1=40\r\n"));
 
     // Taking the groups out of memory leaves what is stored; a purge removes the section.
     zdx->OMRGroups().RemoveAll(false);

@@ -391,3 +391,22 @@ TEST_F(ZdxTemplatePages, ADamagedCountIsLoggedAndLosesNoStoredItem)
     EXPECT_EQ(back->TemplatePages().Count(), 2);
     EXPECT_EQ(page(*back, 0).points().item_index(3)->posY(), 9);
 }
+
+TEST_F(ZdxTemplatePages, FieldsOfAPageAndRoutingText)
+{
+    writeFile(
+        "[ZDX_z]\r\nZDX_IndexCount=4\r\nTemplatePageCount=2\r\n\r\n"
+        "[ZDX_z_Zones]\r\nIndexName0=\"a\"\r\nIndexName1=\"b\"\r\nIndexZonePageNumber1=2\r\n"
+        "IndexName2=\"c\"\r\nIndexZonePageNumber2=0\r\nIndexName3=\"d\"\r\nIndexUseZoneAsOMRZone3=True\r\n");
+    open();
+    auto zdx = loaded("z", store);
+    EXPECT_EQ(page(*zdx, 0).Zones(), (QList<int32_t>{0, 3}));
+    EXPECT_EQ(page(*zdx, 0).omr_zones(), QList<int32_t>{3});
+    EXPECT_EQ(page(*zdx, 1).Zones(), QList<int32_t>{1}) << "a field on page 0 belongs to no page";
+    EXPECT_TRUE(page(*zdx, 1).omr_zones().isEmpty());
+    EXPECT_FALSE(zdx->UsesFieldAsRoutingText());
+
+    rewriteFile("[ZDX_y]\r\nZDX_IndexCount=2\r\n\r\n[ZDX_y_Zones]\r\nIndexName0=\"a\"\r\nIndexName1=\"b\"\r\n"
+                "IndexUseFieldAsRoutingText1=True\r\n");
+    EXPECT_TRUE(loaded("y", store)->UsesFieldAsRoutingText());
+}
