@@ -296,7 +296,7 @@ TEST(MailSend, ProgressOfLargeAttachmentAndCancel)
     TempFolder dir;
     QByteArray big;
     for (int i = 0; i < 3 * 1024 * 1024; ++i)
-        big.append(char((i * 7919) >> 3));
+        big.append(char((uint32_t(i) * 7919u) >> 3));
     MailMessage m = mailTestMessage();
     m.addAttachment({dir.write(QStringLiteral("big.tif"), big), QString(), QString()});
 
