@@ -1,5 +1,6 @@
 #include "forms/ChooseFromList_Form.h"
 
+#include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_Lists.h"
 #include "foundation/MsgBox.h"
@@ -33,15 +34,10 @@ ChooseFromList_Form::ChooseFromList_Form(QWidget* parent) : QDialog(parent)
     frameLayout->addWidget(SingleSelect_ListBox);
     frameLayout->addWidget(MultiSelect_ListBox);
 
-    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    const DialogButtons dialogButtons = MakeDialogButtons(this);
+    OK_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
+    QHBoxLayout* buttons = dialogButtons.row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Items_Frame);
     layout->addLayout(buttons);

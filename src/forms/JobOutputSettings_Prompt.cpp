@@ -1,5 +1,6 @@
 #include "forms/JobOutputSettings_Prompt.h"
 
+#include "forms/DialogButtons.h"
 #include "foundation/MsgBox.h"
 
 #include <QFileDialog>
@@ -34,11 +35,9 @@ JobOutputSettings_Prompt::JobOutputSettings_Prompt(QWidget* parent) : QDialog(pa
     lblNextNumber->setBuddy(ImageNextNumber_TextBox);
     Browse_Button = new QPushButton(QStringLiteral("..."), this);
     Browse_Button->setObjectName(QStringLiteral("Browse_Button"));
-    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    const DialogButtons dialogButtons = MakeDialogButtons(this);
+    OK_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
     connect(OK_Button, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     connect(Browse_Button, &QPushButton::clicked, this, [this] {
@@ -55,10 +54,7 @@ JobOutputSettings_Prompt::JobOutputSettings_Prompt(QWidget* parent) : QDialog(pa
     grid->addWidget(ImageBaseFilename_TextBox, 1, 1, 1, 2);
     grid->addWidget(lblNextNumber, 2, 0);
     grid->addWidget(ImageNextNumber_TextBox, 2, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    QHBoxLayout* buttons = dialogButtons.row;
     grid->addLayout(buttons, 3, 0, 1, 3);
     resize(480, sizeHint().height());
 }

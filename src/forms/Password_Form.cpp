@@ -1,5 +1,6 @@
 #include "forms/Password_Form.h"
 
+#include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -30,11 +31,9 @@ Password_Form::Password_Form(QWidget* parent) : QDialog(parent)
     Password_TextBox->setObjectName(QStringLiteral("Password_TextBox"));
     Password_TextBox->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(Password_TextBox);
-    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    const DialogButtons dialogButtons = MakeDialogButtons(this);
+    OK_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
     connect(OK_Button, &QPushButton::clicked, this, &QDialog::accept);
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -43,10 +42,7 @@ Password_Form::Password_Form(QWidget* parent) : QDialog(parent)
     grid->addWidget(User_ComboBox, 0, 1);
     grid->addWidget(lblPassword, 1, 0);
     grid->addWidget(Password_TextBox, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    QHBoxLayout* buttons = dialogButtons.row;
     grid->addLayout(buttons, 2, 0, 1, 2);
 
     Trap(kModule, QStringLiteral("Form_Load"), [this] {

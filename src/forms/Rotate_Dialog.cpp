@@ -1,5 +1,6 @@
 #include "forms/Rotate_Dialog.h"
 
+#include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "foundation/Common_Functions_Text.h"
@@ -57,19 +58,15 @@ Rotate_Dialog::Rotate_Dialog(QWidget* parent) : QDialog(parent)
     Rotation_TextBox = new QLineEdit(this);
     Rotation_TextBox->setObjectName(QStringLiteral("Rotation_TextBox"));
     Rotation_Label->setBuddy(Rotation_TextBox);
-    Rotate_Button = new QPushButton(QStringLiteral("&Rotate"), this);
-    Rotate_Button->setObjectName(QStringLiteral("Rotate_Button"));
-    Rotate_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    const DialogButtons dialogButtons =
+        MakeDialogButtons(this, QStringLiteral("&Rotate"), QStringLiteral("Rotate_Button"));
+    Rotate_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
 
     auto* row = new QHBoxLayout;
     row->addWidget(Rotation_Label);
     row->addWidget(Rotation_TextBox, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Rotate_Button);
-    buttons->addWidget(Cancel_Button);
+    QHBoxLayout* buttons = dialogButtons.row;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "forms/ScannerOptions_Form.h"
 
+#include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "foundation/MsgBox.h"
 #include "platform/scan/TwainControl.h"
@@ -94,15 +95,10 @@ ScannerOptions_Form::ScannerOptions_Form(TwainControl& control, QWidget* parent)
     m_groupsLayout = new QVBoxLayout(inner);
     scroll->setWidget(inner);
 
-    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    const DialogButtons dialogButtons = MakeDialogButtons(this);
+    OK_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
+    QHBoxLayout* buttons = dialogButtons.row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll);
     layout->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "forms/SelectPages_Form.h"
 
+#include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
 
@@ -97,15 +98,10 @@ SelectPages_Form::SelectPages_Form(QWidget* parent) : QDialog(parent)
     grid->addWidget(LastPage_UpDown, 1, 2);
     grid->addWidget(Status_Label, 2, 0, 1, 3);
 
-    OK_Button = new QPushButton(QStringLiteral("&OK"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    const DialogButtons dialogButtons = MakeDialogButtons(this);
+    OK_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
+    QHBoxLayout* buttons = dialogButtons.row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Select_Frame);
     layout->addLayout(buttons);

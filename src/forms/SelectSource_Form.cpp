@@ -1,5 +1,6 @@
 #include "forms/SelectSource_Form.h"
 
+#include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "foundation/MsgBox.h"
 #include "platform/scan/TwainControl.h"
@@ -33,15 +34,11 @@ SelectSource_Form::SelectSource_Form(QWidget* parent) : QDialog(parent)
     Sources_List->setSelectionMode(QAbstractItemView::SingleSelection);
     label->setBuddy(Sources_List);
 
-    OK_Button = new QPushButton(QStringLiteral("&Select"), this);
-    OK_Button->setObjectName(QStringLiteral("OK_Button"));
-    OK_Button->setDefault(true);
-    Cancel_Button = new QPushButton(QStringLiteral("&Cancel"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    const DialogButtons dialogButtons =
+        MakeDialogButtons(this, QStringLiteral("&Select"), QStringLiteral("OK_Button"));
+    OK_Button = dialogButtons.accept;
+    Cancel_Button = dialogButtons.cancel;
+    QHBoxLayout* buttons = dialogButtons.row;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(Sources_List);
