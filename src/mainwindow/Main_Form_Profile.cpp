@@ -12,6 +12,7 @@
 #include "foundation/CancelFlags.h"
 #include "foundation/Collection.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Crypt_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Network_Code.h"
@@ -543,6 +544,22 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             Startup().IndexingBusy = false;
         }
         return false;
+    }
+    if (convert && job.UseMD5_AsFilename()) {
+        // The PDF is named after its own digest.
+        log(QStringLiteral("Calculating file MD5 hash value"));
+        const QString converted = FileSystem::BuildPath(run.CacheOutputFolder, written);
+        const QString digest = Crypt_Code::GetFileMD5String(converted);
+        log(QStringLiteral("Applying MD5 hash value to the filename"));
+        const QString md5Name = digest + u'.' + fileType.toLower();
+        if (digest.isEmpty() || !Common_Functions::MoveFileOver(
+                                    converted, FileSystem::BuildPath(run.CacheOutputFolder, md5Name))) {
+            Debug_Code::LogMessage(QStringLiteral("Md5 calculation failed"), Debug_Code::SevereWarning);
+            MsgBox(QStringLiteral("Error calculating Md5 hash value!"), MsgBoxStyle::Critical);
+            out.ProfileAborted = false;
+            return false;
+        }
+        written = md5Name;
     }
     if (convert) {
         out.ProfileAborted = false;

@@ -8,6 +8,7 @@
 #include "capture/CaptureGlobals.h"
 #include "capture/Pages_Code.h"
 #include "capture/ScanImport_Code_Negotiate.h"
+#include "foundation/Crypt_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -20,6 +21,7 @@
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
+#include "support/PdfReadBack.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -194,6 +196,20 @@ TEST_F(ProfileWindowTest, ConfirmationNamesTheStoredFileAfterItWasStored)
     ASSERT_TRUE(QFile::exists(stored));
     EXPECT_TRUE(prompts().contains(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(stored)))
         << prompts().join(u'|').toStdString();
+}
+
+TEST_F(ProfileWindowTest, PdfOutputNamedByItsDigest)
+{
+    useProfileJob("ProfileFileType=\"PDF\"\r\nUseMD5_AsFilename=True");
+    loadPages(3);
+    pressProfile();
+    const QStringList files = outputFiles();
+    ASSERT_EQ(files.size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(files[0], Crypt_Code::GetFileMD5String(outputFile(files[0])) + QStringLiteral(".pdf"));
+    EXPECT_EQ(PdfReadBack::read(outputFile(files[0])).pageSizes.size(), 2);
+    EXPECT_TRUE(QDir(RequireUserSettings().CacheOutputFolder()).entryList(QDir::Files).isEmpty())
+        << "neither the TIFF nor the PDF stays behind in the cache";
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), profilePrints(original, 3, 3));
 }
 
 TEST_F(ProfileWindowTest, RemovingTheLastPageClosesTheDocumentAndKeepsTheWindow)
