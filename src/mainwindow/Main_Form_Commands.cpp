@@ -137,6 +137,8 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         } else if (key == QLatin1String("Undo")) {
             mnuUndo_Click();
         } else if (key == QLatin1String("UndoAll")) {
+            // Every page may change: a document open for QA forgets its QA marks first.
+            resetQAMarksForRangeCommand();
             mnuUndoAll_Click();
         } else if (key == QLatin1String("ScanNew")) {
             mnuScan_Click(0);
@@ -165,8 +167,8 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         // - "Print": the print dialog. "Email": profiling and mailing the document.
         // - "Rotate-90", "Rotate+90", "Rotate180", "RemoveBorder", "Deskew",
         //   "DespeckleFine", "DespeckleRough", "Invert", "Mirror": page editing of all
-        //   pages, each after forgetting the QA marks of a document open for QA ("UndoAll"
-        //   and "Undo" ran above).
+        //   pages, each after forgetting the QA marks of a document open for QA (these
+        //   and "UndoAll" ran above).
         // - "QA": marking the document as QA'd.
         // - "OCR": the page OCR windows.
         // The view buttons ("Zoomin", "Zoomout", "NextPage", "PrevPage") acted above.

@@ -631,6 +631,14 @@ TEST_F(RangeEditFormTest, ToolbarRangeButtonsInQAModeForgetTheQAMarks)
     toolbar("Mirror")->trigger();
     EXPECT_FALSE(form->doc.moPageQAd.has_value());
     EXPECT_FALSE(toolbar("QA")->isEnabled());
+
+    // "UndoAll" changes every page too.
+    form->doc.moPageQAd = pageListOf({2});
+    toolbar("QA")->setEnabled(true);
+    toolbar("UndoAll")->setEnabled(true);
+    toolbar("UndoAll")->trigger();
+    EXPECT_FALSE(form->doc.moPageQAd.has_value());
+    EXPECT_FALSE(toolbar("QA")->isEnabled());
 }
 
 // In QA mode the clean-up members clear the thumbnails' QA borders after the redisplay;
