@@ -1,8 +1,9 @@
 #include "foundation/MsgBox.h"
 
+#include "platform/system/EventWait.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVariant>
@@ -85,9 +86,7 @@ int ShowModal(QWidget& window)
     window.setWindowModality(Qt::ApplicationModal);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
-    QEventLoop loop;
-    while (window.isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    EventWait::until([&window] { return !window.isVisible(); });
     return window.property("modalResult").toInt();
 }
 

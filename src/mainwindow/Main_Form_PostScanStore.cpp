@@ -24,6 +24,7 @@
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/scan/TwainControl.h"
+#include "platform/system/EventWait.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -32,7 +33,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -80,9 +80,12 @@ bool appendRawPage(const QString& onePage, const QString& file, QString* error)
 // Waits ms milliseconds while the window goes on.
 void pauseWithEvents(int32_t ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    bool elapsed = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&elapsed] { elapsed = true; });
+    timer.start(ms);
+    EventWait::until([&] { return elapsed; });
 }
 
 // The page in the control with the date it was scanned (kept when it has one) and the

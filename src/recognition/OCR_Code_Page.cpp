@@ -11,6 +11,7 @@
 #include "platform/imaging/ImageOps.h"
 #include "platform/ocr/OcrPageRunner.h"
 #include "platform/ocr/PLOCR_DLL.h"
+#include "platform/system/EventWait.h"
 #include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_PageHandlers.h"
@@ -546,10 +547,11 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
             pages->append(std::move(words));
             if (g.CancelOCR) runner.cancel();
         });
-    QObject::connect(&runner, &OcrPageRunner::finished, &loop, [&loop](bool) { loop.quit(); });
+    bool finished = false;
+    QObject::connect(&runner, &OcrPageRunner::finished, &loop, [&finished](bool) { finished = true; });
     if (pageCount == 0) return true;
     if (!runner.start(pageCount, loader)) return false;
-    loop.exec();
+    EventWait::until([&] { return finished; });
     runner.wait();
     for (qsizetype i = 0; i < pages->size(); ++i) {
         const PageWords& page = pages->at(i);

@@ -625,3 +625,15 @@ TEST_F(PostScanFailure, OnlyThePagesThatFailedStayInTheScanFile)
 }
 
 } // namespace
+
+// Once the application has been asked to end (the main window unloading), a nested
+// exec() returns at once: waiting for a batch must not depend on it.
+TEST_F(PostScanStoring, ABatchIsWaitedForAfterTheApplicationWasAskedToEnd)
+{
+    QCoreApplication::exit(0);
+    const QString scanFile = bilevelTiff(QStringLiteral("scan.tif"), seeds(2, 50));
+    scanner({scanFile});
+    setAction(QString());
+    ASSERT_TRUE(scan());
+    EXPECT_EQ(pixels(workingFile()), pixels(scanFile));
+}

@@ -1,8 +1,8 @@
 #include "platform/scan/TwainControl.h"
 
 #include "platform/scan/SaneScanner.h"
+#include "platform/system/EventWait.h"
 
-#include <QEventLoop>
 #include <QHash>
 #include <QPointer>
 #include <QThread>
@@ -886,14 +886,12 @@ bool TwainControl::StartAcquire()
 bool TwainControl::Acquire()
 {
     if (!StartAcquire()) return false;
-    QEventLoop loop;
-    bool ok = false;
-    const QMetaObject::Connection a = connect(this, &TwainControl::EndOfBatch, &loop, [&] {
-        ok = true;
-        loop.quit();
-    });
-    const QMetaObject::Connection b = connect(this, &TwainControl::AcquireFailed, &loop, &QEventLoop::quit);
-    if (m_acquiring) loop.exec();
+    bool ok = false, ended = !m_acquiring;
+    const QMetaObject::Connection a =
+        connect(this, &TwainControl::EndOfBatch, this, [&] { ok = ended = true; });
+    const QMetaObject::Connection b =
+        connect(this, &TwainControl::AcquireFailed, this, [&] { ended = true; });
+    EventWait::until([&] { return ended; });
     disconnect(a);
     disconnect(b);
     return ok;
