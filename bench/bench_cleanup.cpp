@@ -11,6 +11,7 @@
 // VELMORA_BENCH_CLEANUP_PAGES sets the number of pages (default 100).
 
 #include "BenchMain.h"
+#include "BenchScannedPages.h"
 #include "capture/CleanUp_Code.h"
 #include "platform/imaging/PixImage.h"
 
@@ -45,33 +46,12 @@ QImage drawPage(int p)
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    quint32 state = 977u * (p + 1);
-    const auto next = [&state](int n) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state >> 16) % static_cast<quint32>(n));
-    };
+    BenchScannedPages::Random next{quint32(p)};
     if ((p + 1) % 10 != 0) {
         const double degrees = (0.3 + 2.7 * ((p * 7) % 11) / 10.0) * (p % 2 ? -1 : 1);
-        painter.save();
-        painter.translate(kWidth / 2.0, kHeight / 2.0);
-        painter.rotate(-degrees);
-        painter.translate(-kWidth / 2.0, -kHeight / 2.0);
-        for (int base = 350; base < 3150; base += 50) {
-            for (int x = 300; x < 2150;) {
-                const int w = 14 + next(8);
-                const int top = base - (next(4) == 0 ? 34 : 22);
-                painter.fillRect(x, top, 3, base - top, Qt::black);
-                painter.fillRect(x + w - 3, base - 22, 3, 22, Qt::black);
-                painter.fillRect(x, base - 22, w, 3, Qt::black);
-                x += w + (next(5) == 0 ? 20 : 5);
-            }
-        }
-        painter.restore();
+        BenchScannedPages::drawTurnedTextLines(painter, kWidth, kHeight, degrees, next);
     }
-    for (int i = 0; i < 400; ++i) {
-        const int size = 1 + next(2);
-        painter.fillRect(120 + next(kWidth - 240), 120 + next(kHeight - 240), size, size, Qt::black);
-    }
+    BenchScannedPages::drawSpecks(painter, kWidth, kHeight, 400, next);
     painter.fillRect(0, 0, 40 + next(30), kHeight, Qt::black);
     painter.end();
     QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);

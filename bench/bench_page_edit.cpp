@@ -9,6 +9,7 @@
 
 #include "BenchMain.h"
 #include "BenchPages.h"
+#include "BenchScannedPages.h"
 #include "BenchSettings.h"
 
 #include "capture/Image_Code_SystemTiff.h"
@@ -47,31 +48,10 @@ std::vector<uint8_t> skewedPage(int seed)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    quint32 state = 977u * quint32(seed + 1);
-    const auto next = [&state](int n) {
-        state = state * 1103515245u + 12345u;
-        return int((state >> 16) % quint32(n));
-    };
+    BenchScannedPages::Random next{quint32(seed)};
     const double degrees = (0.4 + 0.3 * seed) * (seed % 2 ? -1 : 1);
-    painter.save();
-    painter.translate(width / 2.0, height / 2.0);
-    painter.rotate(-degrees);
-    painter.translate(-width / 2.0, -height / 2.0);
-    for (int base = 350; base < 3150; base += 50) {
-        for (int x = 300; x < 2150;) {
-            const int w = 14 + next(8);
-            const int top = base - (next(4) == 0 ? 34 : 22);
-            painter.fillRect(x, top, 3, base - top, Qt::black);
-            painter.fillRect(x + w - 3, base - 22, 3, 22, Qt::black);
-            painter.fillRect(x, base - 22, w, 3, Qt::black);
-            x += w + (next(5) == 0 ? 20 : 5);
-        }
-    }
-    painter.restore();
-    for (int i = 0; i < 300; ++i) {
-        const int size = 1 + next(2);
-        painter.fillRect(120 + next(width - 240), 120 + next(height - 240), size, size, Qt::black);
-    }
+    BenchScannedPages::drawTurnedTextLines(painter, width, height, degrees, next);
+    BenchScannedPages::drawSpecks(painter, width, height, 300, next);
     painter.end();
     const QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     const bool oneIsBlack = qGray(mono.color(1)) < qGray(mono.color(0));

@@ -1,5 +1,6 @@
 #include "settings/ZDX_OmitZones.h"
 
+#include "settings/ZDX_RectKeys.h"
 #include "settings/ZDX_TemplatePages.h"
 
 namespace {
@@ -18,20 +19,12 @@ const SettingsKind& OmitZone_Class::Kind()
 
 void OmitZone_Class::SetRect(const ZoneRect& rect)
 {
-    setLeft(rect.Left);
-    setTop(rect.Top);
-    setRight(rect.Right);
-    setbottom(rect.Bottom);
+    ZDX_SetRectKeys(*this, rect);
 }
 
 ZoneRect OmitZone_Class::GetRect()
 {
-    ZoneRect rect;
-    rect.Left = Left();
-    rect.Top = Top();
-    rect.Right = Right();
-    rect.Bottom = bottom();
-    return rect;
+    return ZDX_RectFromKeys(*this);
 }
 
 OmitZone_Collection::OmitZone_Collection(ZDX_TemplatePage_Class* parent)

@@ -1,5 +1,6 @@
 #include "settings/ZDX_RegistrationPoints.h"
 
+#include "settings/ZDX_RectKeys.h"
 #include "settings/ZDX_TemplatePages.h"
 
 #include <cmath>
@@ -56,20 +57,12 @@ int32_t ZDX_Point_Class::CalculateSearchBottom(int32_t imageHeight)
 
 void ZDX_Point_Class::SetRect(const ZoneRect& rect)
 {
-    setLeft(rect.Left);
-    setTop(rect.Top);
-    setRight(rect.Right);
-    setbottom(rect.Bottom);
+    ZDX_SetRectKeys(*this, rect);
 }
 
 ZoneRect ZDX_Point_Class::GetRect()
 {
-    ZoneRect rect;
-    rect.Left = Left();
-    rect.Top = Top();
-    rect.Right = Right();
-    rect.Bottom = bottom();
-    return rect;
+    return ZDX_RectFromKeys(*this);
 }
 
 ZDX_Point_Collection::ZDX_Point_Collection(ZDX_TemplatePage_Class* parent)
