@@ -1,0 +1,172 @@
+// Paper to file without an operator at the pages: a job button scans SANE's test scanner's
+// feeder into a job that profiles the whole batch automatically, and every document of the
+// batch lands in the output folder with its audit row in the real SQLite audit file.
+
+#include "audit/Audit_Code_Database.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/system/FileSystem.h"
+#include "support/MainFormTestBase.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+class SaneProfileRun : public MainFormTestBase
+{
+protected:
+    void SetUp() override
+    {
+        m_savedConfig = qgetenv("SANE_CONFIG_DIR");
+        m_hadConfig = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
+        qputenv("SANE_CONFIG_DIR", saneProfileConfigFolder().toLocal8Bit());
+        Main_Form::setScanBackendFactory({});
+        MainFormTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        Profiling() = ProfilingGlobals{};
+        Output() = OutputGlobals{};
+    }
+    void TearDown() override
+    {
+        Audit_Code::DropWriterConnection();
+        MainFormTestBase::TearDown();
+        if (m_hadConfig)
+            qputenv("SANE_CONFIG_DIR", m_savedConfig);
+        else
+            qunsetenv("SANE_CONFIG_DIR");
+    }
+    // SANE reads its configuration path once per process: the same folder as the other
+    // tests of this program, with the test backend only.
+    static QString saneProfileConfigFolder()
+    {
+        static const QString dir = [] {
+            const QString path = TestEnv::root() + QStringLiteral("/sane-config");
+            QDir().mkpath(path);
+            QFile dll(path + QStringLiteral("/dll.conf"));
+            EXPECT_TRUE(dll.open(QIODevice::WriteOnly));
+            dll.write("test\n");
+            return path;
+        }();
+        return dir;
+    }
+    // The job "Scan" on the first job button: the test scanner's feeder in black and
+    // white, more pages asked for than the feeder holds, three pages a document, every
+    // document profiled in one run, into a fresh output folder.
+    void useProfilingButtonJob(const QByteArray& jobKeys)
+    {
+        form.reset();
+        out = tmp.file(QStringLiteral("out"));
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const QByteArray in = tmp.file(QStringLiteral("in")).toUtf8();
+        QDir().mkpath(QString::fromUtf8(in));
+        useSettings("UseJobButtonInterface=True\r\nJobButtonNames=\"Scan\"",
+                    "Scanner=test:0\r\nUseADF=True\r\nPagesToScan=25\r\nUseColour=0\r\n"
+                    "Density=100\r\nImageEnhancementEnabled=0\r\nDisplayScanCount=True\r\n"
+                    "UseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=3\r\n"
+                    "UseAutoProfiling=True\r\nDefInputDirectory=\"" +
+                        in + "\"\r\nDefOutputDirectory=\"" + out.toUtf8() + "\"\r\n" + jobKeys);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+        form = std::make_unique<Main_Form>();
+    }
+    static QList<QImage> pageImagesOf(const QString& path)
+    {
+        QList<QImage> images;
+        const int pages = ImageFiles::pageCount(path);
+        for (int page = 1; page <= pages; ++page) {
+            PixImage image;
+            EXPECT_TRUE(ImageFiles::readPage(path, page, &image, nullptr)) << page;
+            images.append(image.toQImage().convertToFormat(QImage::Format_Mono));
+        }
+        return images;
+    }
+    QStringList outputFiles() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    int completedRows()
+    {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Completed_Work"));
+        return r.isNull() ? -1 : r.row(0)[0].toInt();
+    }
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const MsgBoxRequest& r : boxes.requests())
+            list << r.prompt;
+        return list;
+    }
+
+    QString out;
+
+private:
+    QByteArray m_savedConfig;
+    bool m_hadConfig = false;
+};
+} // namespace
+
+TEST_F(SaneProfileRun, ScannedFeederIsProfiledIntoNamedFilesHeadless)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray keys;
+        QStringList files;
+        QList<int> pagesPerFile;
+        int documents;
+    };
+    const Case cases[] = {
+        {"one multi-page file per document",
+         "MultiPage=True",
+         {QStringLiteral("Image_1.tif"), QStringLiteral("Image_2.tif"), QStringLiteral("Image_3.tif"),
+          QStringLiteral("Image_4.tif")},
+         {3, 3, 3, 1},
+         4},
+        {"one file per page",
+         "MultiPage=False\r\nPageNumberFormat=\"_0\"",
+         {QStringLiteral("Image_1_1.tif"), QStringLiteral("Image_1_2.tif"), QStringLiteral("Image_1_3.tif"),
+          QStringLiteral("Image_2_1.tif"), QStringLiteral("Image_2_2.tif"), QStringLiteral("Image_2_3.tif"),
+          QStringLiteral("Image_3_1.tif"), QStringLiteral("Image_3_2.tif"), QStringLiteral("Image_3_3.tif"),
+          QStringLiteral("Image_4_1.tif")},
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         4},
+    };
+    for (const Case& c : cases) {
+        useProfilingButtonJob(c.keys);
+        ASSERT_FALSE(HasFatalFailure()) << c.name;
+        const int rowsBefore = completedRows();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 3000))
+            << c.name;
+        form->Job_Button[0]->click();
+        ASSERT_TRUE(form->isDocumentLoaded()) << c.name << ": " << prompts().join(u'|').toStdString();
+        const QList<QImage> scanned = pageImagesOf(workingFile());
+        ASSERT_EQ(scanned.size(), 10) << c.name << ": the feeder's ten sheets";
+
+        // F4 profiles every document of the batch.
+        ASSERT_TRUE(form->menus->mnuProfile->isEnabled()) << c.name;
+        form->menus->mnuProfile->trigger();
+
+        ASSERT_EQ(outputFiles(), c.files) << c.name << ": " << prompts().join(u'|').toStdString();
+        QList<QImage> delivered;
+        QList<int> pagesPerFile;
+        for (const QString& name : c.files) {
+            const QList<QImage> pages = pageImagesOf(FileSystem::BuildPath(out, name));
+            pagesPerFile << int(pages.size());
+            delivered += pages;
+        }
+        EXPECT_EQ(pagesPerFile, c.pagesPerFile) << c.name;
+        EXPECT_EQ(delivered, scanned) << c.name << ": every scanned page once, in scanning order";
+        EXPECT_FALSE(form->isDocumentLoaded()) << c.name;
+        EXPECT_FALSE(QFile::exists(workingFile())) << c.name << ": the working document is empty";
+        EXPECT_EQ(Main_Form::instance(), form.get()) << c.name << ": the window stays loaded";
+        EXPECT_FALSE(form->doc.IsBusy) << c.name;
+        EXPECT_EQ(completedRows() - rowsBefore, c.documents) << c.name << ": one audit row a document";
+    }
+}
