@@ -9,6 +9,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileSystem.h"
 #include "support/MainFormTestBase.h"
+#include "support/SaneTestConfig.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -23,9 +24,7 @@ class SaneProfileRun : public MainFormTestBase
 protected:
     void SetUp() override
     {
-        m_savedConfig = qgetenv("SANE_CONFIG_DIR");
-        m_hadConfig = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", saneProfileConfigFolder().toLocal8Bit());
+        m_sane.use();
         Main_Form::setScanBackendFactory({});
         MainFormTestBase::SetUp();
         if (HasFatalFailure()) return;
@@ -36,24 +35,7 @@ protected:
     {
         Audit_Code::DropWriterConnection();
         MainFormTestBase::TearDown();
-        if (m_hadConfig)
-            qputenv("SANE_CONFIG_DIR", m_savedConfig);
-        else
-            qunsetenv("SANE_CONFIG_DIR");
-    }
-    // SANE reads its configuration path once per process: the same folder as the other
-    // tests of this program, with the test backend only.
-    static QString saneProfileConfigFolder()
-    {
-        static const QString dir = [] {
-            const QString path = TestEnv::root() + QStringLiteral("/sane-config");
-            QDir().mkpath(path);
-            QFile dll(path + QStringLiteral("/dll.conf"));
-            EXPECT_TRUE(dll.open(QIODevice::WriteOnly));
-            dll.write("test\n");
-            return path;
-        }();
-        return dir;
+        m_sane.restore();
     }
     // The job "Scan" on the first job button: the test scanner's feeder in black and
     // white, more pages asked for than the feeder holds, three pages a document, every
@@ -107,8 +89,7 @@ protected:
     QString out;
 
 private:
-    QByteArray m_savedConfig;
-    bool m_hadConfig = false;
+    SaneTestConfig m_sane;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/MainFormTestBase.h"
+#include "support/SaneTestConfig.h"
 #include "support/TestEnv.h"
 
 #include <QGroupBox>
@@ -17,33 +18,14 @@ class ScanSessionSane : public MainFormTestBase
 protected:
     void SetUp() override
     {
-        m_savedConfig = qgetenv("SANE_CONFIG_DIR");
-        m_hadConfig = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", saneConfigFolder().toLocal8Bit());
+        m_sane.use();
         Main_Form::setScanBackendFactory({});
         MainFormTestBase::SetUp();
     }
     void TearDown() override
     {
         MainFormTestBase::TearDown();
-        if (m_hadConfig)
-            qputenv("SANE_CONFIG_DIR", m_savedConfig);
-        else
-            qunsetenv("SANE_CONFIG_DIR");
-    }
-    // SANE reads its configuration path once per process: the folder the scan-layer tests
-    // of this program use, with the test backend only.
-    static QString saneConfigFolder()
-    {
-        static const QString dir = [] {
-            const QString path = TestEnv::root() + QStringLiteral("/sane-config");
-            QDir().mkpath(path);
-            QFile dll(path + QStringLiteral("/dll.conf"));
-            EXPECT_TRUE(dll.open(QIODevice::WriteOnly));
-            dll.write("test\n");
-            return path;
-        }();
-        return dir;
+        m_sane.restore();
     }
     // The settings with a job "Scan" on the first job button: the test scanner's feeder
     // in black and white, more pages asked for than the feeder holds.
@@ -94,8 +76,7 @@ protected:
     }
 
 private:
-    QByteArray m_savedConfig;
-    bool m_hadConfig = false;
+    SaneTestConfig m_sane;
 };
 } // namespace
 

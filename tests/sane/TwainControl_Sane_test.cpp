@@ -5,6 +5,7 @@
 #include "foundation/MsgBox.h"
 #include "platform/scan/SaneScanner.h"
 #include "platform/scan/TwainControl.h"
+#include "support/SaneTestConfig.h"
 #include "support/TempFolder.h"
 #include "support/TestEnv.h"
 
@@ -29,9 +30,7 @@ class ScanLayerSane : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedConfig = qgetenv("SANE_CONFIG_DIR");
-        m_hadConfig = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
-        qputenv("SANE_CONFIG_DIR", configFolder().toLocal8Bit());
+        m_sane.use();
         control = std::make_unique<TwainControl>();
         ASSERT_TRUE(control->LoadSources()) << control->ErrorText().toStdString();
         ASSERT_TRUE(control->SelectSourceByName(QStringLiteral("test:0")));
@@ -49,29 +48,10 @@ protected:
     void TearDown() override
     {
         control.reset();
-        if (m_hadConfig)
-            qputenv("SANE_CONFIG_DIR", m_savedConfig);
-        else
-            qunsetenv("SANE_CONFIG_DIR");
+        m_sane.restore();
     }
 
-    // SANE reads its configuration path once per process, so every test of this program
-    // uses the same folder.
-    static QString configFolder()
-    {
-        static const QString dir = [] {
-            const QString path = TestEnv::root() + QStringLiteral("/sane-config");
-            QDir().mkpath(path);
-            QFile dll(path + QStringLiteral("/dll.conf"));
-            EXPECT_TRUE(dll.open(QIODevice::WriteOnly));
-            dll.write("test\n");
-            return path;
-        }();
-        return dir;
-    }
-
-    QByteArray m_savedConfig;
-    bool m_hadConfig = false;
+    SaneTestConfig m_sane;
     std::unique_ptr<TwainControl> control;
     QList<PixImage> pages;
     QList<int> pending;
