@@ -671,11 +671,11 @@ private:
     int32_t m_postScanSplitExtra = 0;  // further parts of split pages stored in this pass
     // ---- Private: page editing, range commands ----
     // What a range command asks and does (Main_Form_PageEditRange.cpp).
-    struct RangeCommandSpec;
+    struct RangeCommand;
     enum class RangeCommandResult { Done, NotRun, Cancelled, Failed };
     void connectPageEditRangeCommands();
     // The common steps of a range command; the working file is replaced only on Done.
-    RangeCommandResult runRangeCommand(const RangeCommandSpec& command);
+    RangeCommandResult runRangeCommand(const RangeCommand& command);
     // The value questions; false when the operator cancelled.
     bool askEraseBorderPixels(int32_t* pixels);
     bool askRemoveBorderMode(int32_t* mode);

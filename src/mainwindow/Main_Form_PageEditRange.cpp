@@ -40,7 +40,7 @@ using MainFormSupport::step;
 using PageRange_Code::PageEdit;
 using PageRange_Code::PageRange;
 
-struct Main_Form::RangeCommandSpec
+struct Main_Form::RangeCommand
 {
     QString procedure; // for the log
     QString prompt;    // of the range question
@@ -193,7 +193,7 @@ void Main_Form::connectPageEditRangeCommands()
                 [this, i] { RotateDocument_MenuItem_Click(i); });
 }
 
-Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommandSpec& command)
+Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& command)
 {
     const QString& proc = command.procedure;
     if (mbPageEditRunning && !command.nested) {
@@ -427,7 +427,7 @@ void Main_Form::mnuDeskewAll_Click()
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t typeIndex = job ? job->IEDeskewTypeIndex() : 0;
     const bool fax = job && job->IEDeskewType() == QLatin1String("Fax");
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuDeskewAll_Click");
     command.prompt = QStringLiteral("Deskew pages .... Choose page range?:");
     command.caption = QStringLiteral("Deskewing Document(s) ... Please Wait");
@@ -446,7 +446,7 @@ void Main_Form::mnuDeskewAll_Click()
 
 void Main_Form::mnuDespeckleAll_Click()
 {
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuDespeckleAll_Click");
     command.prompt = QStringLiteral("Despeckle pages (1x1) .... Choose page range?:");
     command.caption = QStringLiteral("Despeckling Document(s) - Fine ... Please Wait");
@@ -457,7 +457,7 @@ void Main_Form::mnuDespeckleAll_Click()
 
 void Main_Form::mnuDespeckleRoughAll_Click()
 {
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuDespeckleRoughAll_Click");
     command.prompt = QStringLiteral("Despeckle pages (3x3).... Choose page range?:");
     command.caption = QStringLiteral("Despeckling Document(s) - Rough ... Please Wait");
@@ -469,7 +469,7 @@ void Main_Form::mnuDespeckleRoughAll_Click()
 void Main_Form::mnuEraseBorderAll_Click()
 {
     int32_t pixels = 0;
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuEraseBorderAll_Click");
     command.prompt = QStringLiteral("Erase border .... Choose page range?:");
     command.caption = QStringLiteral("Erase Border(s) ... Please Wait");
@@ -488,7 +488,7 @@ void Main_Form::mnuCropBorderAll_Click()
     int32_t mode = 0;
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuCropBorderAll_Click");
     command.prompt = QStringLiteral("Crop border .... Choose page range?:");
     command.caption = QStringLiteral("Remove Border(s) ... Please Wait");
@@ -503,7 +503,7 @@ void Main_Form::mnuCropBorderAll_Click()
 
 void Main_Form::mnuInvertAll_Click()
 {
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuInvertAll_Click");
     command.prompt = QStringLiteral("Negate pages .... Choose page range?:");
     command.caption = QStringLiteral("Inverting Document(s) ... Please Wait");
@@ -514,7 +514,7 @@ void Main_Form::mnuInvertAll_Click()
 
 void Main_Form::mnuMirrorAll_Click()
 {
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuMirrorAll_Click");
     command.prompt = QStringLiteral("Mirror pages .... Choose page range?:");
     command.operation = [](ImageControl& page, int32_t) { return changed(page.mirror()); };
@@ -524,7 +524,7 @@ void Main_Form::mnuMirrorAll_Click()
 void Main_Form::mnuResizeAll_Click()
 {
     QString answer;
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = QStringLiteral("mnuResizeAll_Click");
     command.prompt = QStringLiteral("Resize pages .... Choose page range?:");
     command.caption = QStringLiteral("Resizing Document(s) ... Please Wait");
@@ -622,7 +622,7 @@ void Main_Form::RotateDocument(double angle, bool barcodeMode)
     const QString proc = QStringLiteral("RotateDocument");
     angle = RotateDialogRules::FixedPoint4(angle);
     mbBarcodeRotationDone = false;
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = proc;
     command.progressForSinglePage = false;
     if (barcodeMode) {
@@ -675,7 +675,7 @@ void Main_Form::mnuReversePages_Click()
         if (answer != 1 && answer != 2) return;
         if (answer == 1) limit = std::min(selected, pages);
     }
-    RangeCommandSpec command;
+    RangeCommand command;
     command.procedure = proc;
     command.fixedRange = PageRange{limit, 0};
     command.rebuild = [this](const QString& destination, const PageRange& range, QString* error) {

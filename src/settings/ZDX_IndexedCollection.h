@@ -360,8 +360,8 @@ protected:
     {
         int32_t highest = -1;
         for (const INIEntry& entry : m_store->INIFile().Section(SectionName()))
-            for (const KeySpec& spec : ItemType::keySpecs()) {
-                const QString stem = QString::fromUtf8(spec.key);
+            for (const KeySpec& key : ItemType::keySpecs()) {
+                const QString stem = QString::fromUtf8(key.key);
                 if (!entry.key.startsWith(stem, Qt::CaseInsensitive)) continue;
                 int32_t index = 0;
                 if (ZDX_IndexSuffix(entry.key.mid(stem.size()), &index)) highest = std::max(highest, index);

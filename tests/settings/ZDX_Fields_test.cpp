@@ -5,6 +5,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/SettingsFileTest.h"
 #include "support/Text.h"
+#include "support/ZdxFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,9 @@
 namespace {
 using FieldPtr = ZDX_Fields_Collection::FieldPtr;
 
-class ZdxFieldsTest : public SettingsFileTest
+class ZdxFieldsTest : public ZdxFileTest
 {
 protected:
-    // A ZDX of the store, loaded with its fields.
-    std::unique_ptr<ZDX_Class> loadZdx(const char* name, SettingsStore_Class& on)
-    {
-        auto zdx = std::make_unique<ZDX_Class>(q(name));
-        zdx->setSettingsStore(&on);
-        EXPECT_TRUE(zdx->Load());
-        return zdx;
-    }
-    // The same ZDX read back from the file by a store of its own.
-    std::unique_ptr<ZDX_Class> reread(const char* name)
-    {
-        ProfileFile::DropCache();
-        other = std::make_unique<SettingsStore_Class>();
-        other->setFileName(path());
-        return loadZdx(name, *other);
-    }
     static QString namesOf(const ZDX_Fields_Collection& fields) { return fields.names().join(u','); }
     // Each field's IgnoreBasedOnField "/" PreviousValueField, in list order.
     static QString refsOf(const ZDX_Fields_Collection& fields)
@@ -52,8 +37,6 @@ protected:
             out << QString::number(f->Index());
         return out.join(u' ');
     }
-
-    std::unique_ptr<SettingsStore_Class> other;
 };
 
 // Counts the times the settings file is put in place by a write (each write renames a
@@ -522,9 +505,9 @@ TEST_F(ZdxFieldsTest, TheOnlyFieldsTokensFollowAnInsertionBeforeIt)
 
 // Fields given as "name", "name+" (has a partner) or "name-" (the partner), each with
 // optional references ":iN" (IgnoreBasedOnField N) and ":pN" (PreviousValueField N).
-static void zdxFieldsMake(ZDX_Class& zdx, const char* spec)
+static void zdxFieldsMake(ZDX_Class& zdx, const char* layout)
 {
-    const QStringList parts = q(spec).split(u' ');
+    const QStringList parts = q(layout).split(u' ');
     for (int i = 0; i < parts.size(); ++i) {
         ASSERT_TRUE(zdx.Fields().AddNew(i, -1));
         FieldPtr f = zdx.Fields().item_index(i);

@@ -4,6 +4,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/SettingsFileTest.h"
 #include "support/Text.h"
+#include "support/ZdxFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +36,23 @@ public:
     QString FieldHitValue(int32_t n) override { return fields.value(n).hit; }
 };
 
-class ZdxOMRGroups : public SettingsFileTest
+class ZdxOMRGroups : public ZdxFileTest
 {
 protected:
-    std::unique_ptr<ZDX_Class> loaded(const char* name, SettingsStore_Class& on,
-                                      ZDX_OMRFieldSource* fields = nullptr)
+    // A load with the groups' members looked up in fields (none: no field source).
+    std::unique_ptr<ZDX_Class> loadZdx(const char* name, SettingsStore_Class& on,
+                                       ZDX_OMRFieldSource* fields = nullptr)
     {
-        auto zdx = std::make_unique<ZDX_Class>(q(name));
-        zdx->setSettingsStore(&on);
-        zdx->OMRGroups().setFieldSource(fields);
-        EXPECT_TRUE(zdx->Load());
-        return zdx;
+        m_fields = fields;
+        return ZdxFileTest::loadZdx(name, on);
     }
     std::unique_ptr<ZDX_Class> reread(const char* name, ZDX_OMRFieldSource* fields = nullptr)
     {
-        ProfileFile::DropCache();
-        other = std::make_unique<SettingsStore_Class>();
-        other->setFileName(path());
-        return loaded(name, *other, fields);
+        m_fields = fields;
+        return ZdxFileTest::reread(name);
     }
+    void beforeLoad(ZDX_Class& zdx) override { zdx.OMRGroups().setFieldSource(m_fields); }
+    ZDX_OMRFieldSource* m_fields = nullptr;
     static ZDX_OMRGroup_Class& group(ZDX_Class& zdx, int32_t index)
     {
         return *zdx.OMRGroups().item_index(index);
@@ -67,8 +66,6 @@ protected:
         EXPECT_TRUE(body.contains(countLine)) << body.toStdString();
         return body.replace(countLine, "");
     }
-
-    std::unique_ptr<SettingsStore_Class> other;
 };
 } // namespace
 
@@ -76,7 +73,7 @@ TEST_F(ZdxOMRGroups, GroupsAreWrittenAndReadBack)
 {
     writeFile("[ZDX_q]\r\nOMRGroupDefaultName=\"Question \"\r\nOMRGroupValidHits=\"0-1\"\r\n");
     open();
-    auto zdx = loaded("q", store);
+    auto zdx = loadZdx("q", store);
     ASSERT_TRUE(zdx->OMRGroups().AddNew(0, -1));
     ASSERT_TRUE(zdx->OMRGroups().AddNew(1, -1));
     // A new group is named and given its valid hits by the ZDX.
@@ -136,7 +133,7 @@ TEST_F(ZdxOMRGroups, ValidHitsOfEarlierVersionsAndInvalidLists)
             QByteArray("[ZDX_v]\r\nOMRGroupValidHits=\"0-2\"\r\n\r\n[ZDX_v_Groups]\r\nZDX_OMRCount=1\r\n"
                        "OMRGroupMembers0=\"1\"\r\n") +
             c.stored);
-        auto zdx = loaded("v", store);
+        auto zdx = loadZdx("v", store);
         ASSERT_EQ(zdx->OMRGroups().Count(), 1) << c.stored;
         EXPECT_EQ(group(*zdx, 0).ValidHits(), q(c.validHits)) << c.stored;
         EXPECT_EQ(group(*zdx, 0).ValidHitsArray(), c.expanded) << c.stored;
@@ -148,7 +145,7 @@ TEST_F(ZdxOMRGroups, ValidHitsOfEarlierVersionsAndInvalidLists)
     // After a save the converted list is stored and the old keys are gone from the file.
     rewriteFile(
         "[ZDX_w_Groups]\r\nZDX_OMRCount=1\r\nOMRGroupMembers0=\"1\"\r\nOMRMinHits0=1\r\nOMRMaxHits0=3\r\n");
-    auto zdx = loaded("w", store);
+    auto zdx = loadZdx("w", store);
     ASSERT_TRUE(zdx->Save());
     EXPECT_EQ(groupsBody("ZDX_w_Groups", 1),
               QByteArray("OMRName0=\"Group 0\"\r\nValidHits0=\"1-3\"\r\nOMRGroupMembers0=\"1\"\r\n"));
@@ -186,7 +183,7 @@ TEST_F(ZdxOMRGroups, GroupsWithoutMembersAreDeletedAtLoad)
     };
     for (const Case& c : cases) {
         rewriteFile(QByteArray("[ZDX_g_Groups]\r\n") + c.groups);
-        auto zdx = loaded("g", store);
+        auto zdx = loadZdx("g", store);
         QList<QList<int32_t>> members;
         for (const auto& g : zdx->OMRGroups())
             members.push_back(g->Members());
@@ -210,7 +207,7 @@ TEST_F(ZdxOMRGroups, MembersAgainstTheZDXsFields)
     fields.fields = {{2, {q("Red"), q("A"), q("A")}},
                      {3, {q("Blue"), q("C"), q("X"), false}},
                      {6, {q("Green"), QString(), q("B")}}};
-    auto zdx = loaded("f", store, &fields);
+    auto zdx = loadZdx("f", store, &fields);
     // Field 4 does not exist: dropped in memory, with a log line each.
     EXPECT_EQ(group(*zdx, 0).Members(), QList<int32_t>{2});
     EXPECT_EQ(group(*zdx, 1).Members(), (QList<int32_t>{6, 3}));
@@ -245,7 +242,7 @@ TEST_F(ZdxOMRGroups, FieldReferencesAndRenumbering)
     writeFile("[ZDX_r_Groups]\r\nZDX_OMRCount=2\r\nOMRName0=\"A\"\r\nOMRGroupMembers0=\"2,4\"\r\n"
               "OMRName1=\"B\"\r\nOMRGroupMembers1=\"4,6\"\r\n");
     open();
-    auto zdx = loaded("r", store);
+    auto zdx = loadZdx("r", store);
     ZDX_OMRGroup_Collection& groups = zdx->OMRGroups();
     const std::tuple<int32_t, bool, bool, const char*> cases[] = {
         {4, true, false, "A"}, {2, true, true, "A"}, {6, true, false, "B"}, {9, false, false, ""}};
@@ -267,7 +264,7 @@ TEST_F(ZdxOMRGroups, RemovingGroupsAndCopyingThemToAnotherZDX)
     writeFile("[ZDX_s]\r\nUploadName=\"x\"\r\n\r\n[ZDX_s_Groups]\r\nZDX_OMRCount=2\r\nOMRName0=\"A\"\r\n"
               "OMRGroupMembers0=\"1\"\r\nOMRName1=\"B\"\r\nOMRGroupMembers1=\"2\"\r\nGroupZoneTop1=40\r\n");
     open();
-    auto zdx = loaded("s", store);
+    auto zdx = loadZdx("s", store);
     ZDX_Class copy(q("t"));
     copy.setSettingsStore(&store);
     ASSERT_TRUE(zdx->CopyTo(copy));

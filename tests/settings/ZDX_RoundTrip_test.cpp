@@ -10,6 +10,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/SettingsFileTest.h"
 #include "support/Text.h"
+#include "support/ZdxFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -86,25 +87,8 @@ void zdxRoundTripExpectSame(SettingsObject& read, SettingsObject& written, const
     EXPECT_EQ(differences, 0) << item.toStdString();
 }
 
-class ZdxRoundTrip : public SettingsFileTest
+class ZdxRoundTrip : public ZdxFileTest
 {
-protected:
-    std::unique_ptr<ZDX_Class> loaded(const char* name, SettingsStore_Class& on)
-    {
-        auto zdx = std::make_unique<ZDX_Class>(q(name));
-        zdx->setSettingsStore(&on);
-        EXPECT_TRUE(zdx->Load());
-        return zdx;
-    }
-    std::unique_ptr<ZDX_Class> reread(const char* name)
-    {
-        ProfileFile::DropCache();
-        other = std::make_unique<SettingsStore_Class>();
-        other->setFileName(path());
-        return loaded(name, *other);
-    }
-
-    std::unique_ptr<SettingsStore_Class> other;
 };
 } // namespace
 
@@ -112,7 +96,7 @@ TEST_F(ZdxRoundTrip, EveryStoredValueOfAWholeZdxComesBackAndTheFileHoldsOnlyItsS
 {
     writeFile("[ZDX_Other]\r\nTemplatePath=\"keep\"\r\n");
     open();
-    auto zdx = loaded("Claims", store);
+    auto zdx = loadZdx("Claims", store);
     zdxRoundTripFill(*zdx, 1);
     zdxRoundTripFill(zdx->FieldDefaults(), 2);
 
@@ -210,7 +194,7 @@ TEST_F(ZdxRoundTrip, EveryStoredValueOfAWholeZdxComesBackAndTheFileHoldsOnlyItsS
 TEST_F(ZdxRoundTrip, DISABLED_ColumnCutKeysOfAFieldAreNotAnotherFieldsMaskKeys)
 {
     open();
-    auto zdx = loaded("Cut", store);
+    auto zdx = loadZdx("Cut", store);
     for (int32_t i = 0; i < 14; ++i)
         ASSERT_TRUE(zdx->Fields().AddNew(i, -1));
     zdx->Fields().item_index(3)->setMaskStartColumn1(3);

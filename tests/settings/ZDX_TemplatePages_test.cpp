@@ -3,44 +3,28 @@
 #include "settings/ZDX_Class.h"
 #include "support/SettingsFileTest.h"
 #include "support/Text.h"
+#include "support/ZdxFileTest.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-class ZdxTemplatePages : public SettingsFileTest
+class ZdxTemplatePages : public ZdxFileTest
 {
 protected:
-    std::unique_ptr<ZDX_Class> loaded(const char* name, SettingsStore_Class& on)
-    {
-        auto zdx = std::make_unique<ZDX_Class>(q(name));
-        zdx->setSettingsStore(&on);
-        EXPECT_TRUE(zdx->Load());
-        return zdx;
-    }
-    // A fresh store over the file as it stands, as the next start of the program reads it.
-    std::unique_ptr<ZDX_Class> reread(const char* name)
-    {
-        ProfileFile::DropCache();
-        other = std::make_unique<SettingsStore_Class>();
-        other->setFileName(path());
-        return loaded(name, *other);
-    }
     // Editing a detached page (as the designer does) and keeping the values in memory.
     static ZDX_TemplatePage_Class& page(ZDX_Class& zdx, int32_t index)
     {
         return *zdx.TemplatePages().item_index(index);
     }
-
-    std::unique_ptr<SettingsStore_Class> other;
 };
 } // namespace
 
 TEST_F(ZdxTemplatePages, PagesWithPointsAndOmitZonesAreWrittenAndReadBack)
 {
     open();
-    auto zdx = loaded("Invoice", store);
+    auto zdx = loadZdx("Invoice", store);
     ASSERT_TRUE(zdx->TemplatePages().AddNew(-1, -1));
     ASSERT_TRUE(zdx->TemplatePages().AddNew(-1, -1));
     ZDX_TemplatePage_Class& first = page(*zdx, 0);
@@ -106,7 +90,7 @@ TEST_F(ZdxTemplatePages, MissingKeysReadAsTheDefaults)
               "[ZDX POINT DEFAULTS]\r\nMatchPercentageRequired0=80\r\n\r\n"
               "[ZDX_b]\r\nUploadName=\"x\"\r\n");
     open();
-    auto a = loaded("a", store);
+    auto a = loadZdx("a", store);
     ASSERT_EQ(a->TemplatePages().Count(), 2);
     EXPECT_EQ(page(*a, 0).PageName(), q("Front"));
     // A page without a section of its own: every value from the defaults.
@@ -127,7 +111,7 @@ TEST_F(ZdxTemplatePages, MissingKeysReadAsTheDefaults)
     EXPECT_TRUE(zone.Enabled());
     EXPECT_EQ(zone.Width(), 0);
 
-    EXPECT_EQ(loaded("b", store)->TemplatePages().Count(), 0) << "no page count: no pages";
+    EXPECT_EQ(loadZdx("b", store)->TemplatePages().Count(), 0) << "no page count: no pages";
     store.INIFile().SaveSection(q("TEMPLATE PAGE DEFAULTS"));
     EXPECT_FALSE(sectionBody("TEMPLATE PAGE DEFAULTS").contains("PageName"))
         << "the name has no defaults entry";
@@ -139,7 +123,7 @@ TEST_F(ZdxTemplatePages, AddNewFromTheDefaultsWritesOnlyTheCount)
               "[ZDX_f_Page0]\r\nPageName=\"One\"\r\n\r\n[ZDX_f_Page1]\r\nPageName=\"Two\"\r\n\r\n"
               "[ZDX_f_Page2]\r\nPageName=\"Three\"\r\nMinimumPoints=4\r\n");
     open();
-    auto zdx = loaded("f", store);
+    auto zdx = loadZdx("f", store);
     // The defaults sections the load created are in the file now; only the count follows.
     store.INIFile().SaveSection(q("TEMPLATE PAGE DEFAULTS"));
     QByteArray before = fileBytes();
@@ -170,7 +154,7 @@ TEST_F(ZdxTemplatePages, DeleteMovesLaterPagesDownAndTheNextSaveStoresThem)
               "[ZDX_d_Page0]\r\nPageName=\"A\"\r\n\r\n[ZDX_d_Page1]\r\nPageName=\"B\"\r\nHR=300\r\n\r\n"
               "[ZDX_d_Page2]\r\nPageName=\"C\"\r\nPointCount=1\r\nLeft0=7\r\n");
     open();
-    auto zdx = loaded("d", store);
+    auto zdx = loadZdx("d", store);
     const QByteArray before = fileBytes();
     zdx->TemplatePages().Delete(0);
     EXPECT_EQ(fileBytes(), before) << "nothing is written";
@@ -197,7 +181,7 @@ TEST_F(ZdxTemplatePages, ReorderRemoveAndLookUps)
 {
     writeFile("[ZDX_r]\r\nTemplatePageCount=3\r\n");
     open();
-    auto zdx = loaded("r", store);
+    auto zdx = loadZdx("r", store);
     ZDX_TempPage_Collection& pages = zdx->TemplatePages();
     EXPECT_EQ(pages.TemplatePages(), (QStringList{q("0"), q("1"), q("2")}));
     EXPECT_FALSE(pages.Reorder({q("2"), q("7"), q("0")})) << "a key not held";
@@ -224,7 +208,7 @@ TEST_F(ZdxTemplatePages, PointsAndOmitZonesOfAPage)
         "[ZDX_p_Page0]\r\nPointCount=3\r\nPosX0=50\r\nPosX1=900\r\nPosX2=900\r\nPosY0=400\r\nPosY2=5\r\n"
         "ZoneCount=3\r\nOZLeft0=1\r\nOZEnabled1=False\r\nOZLeft1=2\r\nOZLeft2=3\r\n");
     open();
-    auto zdx = loaded("p", store);
+    auto zdx = loadZdx("p", store);
     ZDX_TemplatePage_Class& pg = page(*zdx, 0);
     ZDX_Point_Collection& points = pg.points();
     EXPECT_EQ(points.Indexes(), (QList<int32_t>{0, 1, 2}));
@@ -326,7 +310,7 @@ TEST_F(ZdxTemplatePages, CopyAndDeleteOfAZDXTakeItsPages)
               "40\r\n\r\n"
               "[ZDX_src_Page1]\r\nPageName=\"Back\"\r\n");
     open();
-    auto source = loaded("src", store);
+    auto source = loadZdx("src", store);
 
     TempFolder otherFolder;
     const QString otherPath = otherFolder.file(q("Other.cfg"));
@@ -343,7 +327,7 @@ TEST_F(ZdxTemplatePages, CopyAndDeleteOfAZDXTakeItsPages)
     ProfileFile::DropCache();
     SettingsStore_Class readBack;
     readBack.setFileName(otherPath);
-    auto back = loaded("dst", readBack);
+    auto back = loadZdx("dst", readBack);
     ASSERT_EQ(back->TemplatePages().Count(), 2);
     ZDX_TemplatePage_Class& front = *back->TemplatePages().item_index(0);
     EXPECT_EQ(front.PageName(), q("Front"));
@@ -360,7 +344,7 @@ TEST_F(ZdxTemplatePages, RegistrationExceptionCountsOnlyWhenTheFirstPageAlignsBy
 {
     writeFile("[ZDX_m]\r\nTemplatePageCount=1\r\n\r\n[ZDX_m_Page0]\r\nTemplateAlignmentType=1\r\n");
     open();
-    auto zdx = loaded("m", store);
+    auto zdx = loadZdx("m", store);
     zdx->setHasRegoException(true);
     EXPECT_FALSE(zdx->HasRegoException()) << "the first page aligns by its margins";
     page(*zdx, 0).setTemplateAlignmentType(ZDX_TemplatePage_Class::AlignRegistrationPoints);
@@ -375,7 +359,7 @@ TEST_F(ZdxTemplatePages, ADamagedCountIsLoggedAndLosesNoStoredItem)
               "[ZDX_x_Page0]\r\nPageName=\"A\"\r\nPointCount=1x\r\nPosX0=5\r\nPosY3=9\r\nZoneCount=\r\n\r\n"
               "[ZDX_x_Page1]\r\nPageName=\"B\"\r\n");
     open();
-    auto zdx = loaded("x", store);
+    auto zdx = loadZdx("x", store);
     EXPECT_TRUE(
         loggedLine(Debug_Code::Warning,
                    q("ZDX_TemplatePage_Collection: [ZDX_x] TemplatePageCount=two is not a number; 2 stored "
@@ -399,7 +383,7 @@ TEST_F(ZdxTemplatePages, FieldsOfAPageAndRoutingText)
         "[ZDX_z_Zones]\r\nIndexName0=\"a\"\r\nIndexName1=\"b\"\r\nIndexZonePageNumber1=2\r\n"
         "IndexName2=\"c\"\r\nIndexZonePageNumber2=0\r\nIndexName3=\"d\"\r\nIndexUseZoneAsOMRZone3=True\r\n");
     open();
-    auto zdx = loaded("z", store);
+    auto zdx = loadZdx("z", store);
     EXPECT_EQ(page(*zdx, 0).Zones(), (QList<int32_t>{0, 3}));
     EXPECT_EQ(page(*zdx, 0).omr_zones(), QList<int32_t>{3});
     EXPECT_EQ(page(*zdx, 1).Zones(), QList<int32_t>{1}) << "a field on page 0 belongs to no page";
@@ -408,5 +392,5 @@ TEST_F(ZdxTemplatePages, FieldsOfAPageAndRoutingText)
 
     rewriteFile("[ZDX_y]\r\nZDX_IndexCount=2\r\n\r\n[ZDX_y_Zones]\r\nIndexName0=\"a\"\r\nIndexName1=\"b\"\r\n"
                 "IndexUseFieldAsRoutingText1=True\r\n");
-    EXPECT_TRUE(loaded("y", store)->UsesFieldAsRoutingText());
+    EXPECT_TRUE(loadZdx("y", store)->UsesFieldAsRoutingText());
 }
