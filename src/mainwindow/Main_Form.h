@@ -437,6 +437,10 @@ public:
     // continuation.
     void TidyUpNoDocs(ProfileRunState& run, const QString& outputName);
 
+    // ---- File import (Main_Form_Import.cpp) ------------------------------------------
+
+    // ---- Input-queue polling (Main_Form_Polling.cpp) ---------------------------------
+
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
     void SetMousePointerToHourglass();
@@ -718,6 +722,9 @@ private:
     void connectProfileCommands();
     // The run's closing steps: menus back, pointer, busy flag.
     void endProfiling(bool succeeded);
+    // ---- Private: file import ----
+    // ---- Private: input-queue polling ----
+    // ---- Private: barcode separation ----
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);
