@@ -179,8 +179,50 @@ void ZDX_Field_Class::upgradeOnRead(KeyAccess& access)
             access.value = heldValue(Key_Length);
         return;
     default:
+        upgradeRenamedKey(access);
         return;
     }
+}
+
+// Keys stored under other names before: the old name followed by the index was also the
+// name of another key of the field whose index is the digit followed by this one (field 3's
+// "IndexMaskStartColumn13" was field 13's mask start; field 3's "IndexUseBarcode23" was field
+// 23's "IndexUseBarcode").
+namespace {
+struct RenamedFieldKey
+{
+    int key;
+    const char* older;
+    const char* digit;
+};
+constexpr RenamedFieldKey kRenamedFieldKeys[] = {
+    {ZDX_Field_Class::Key_MaskStartColumn1, "IndexMaskStartColumn1", "1"},
+    {ZDX_Field_Class::Key_MaskEndColumn1, "IndexMaskEndColumn1", "1"},
+    {ZDX_Field_Class::Key_UseBarcode2, "IndexUseBarcode2", "2"},
+    {ZDX_Field_Class::Key_UseDoc2Barcode2, "IndexUseDoc2Barcode2", "2"},
+    {ZDX_Field_Class::Key_UseBatchHeaderBarcode2, "IndexUseBatchHeaderBarcode2", "2"},
+};
+} // namespace
+
+// An old key is taken as this field's only when the other field it also names is not in the
+// section; otherwise it is that field's own key, which was written after this one.
+void ZDX_Field_Class::upgradeRenamedKey(KeyAccess& access)
+{
+    const auto renamed = std::find_if(std::begin(kRenamedFieldKeys), std::end(kRenamedFieldKeys),
+                                      [&](const RenamedFieldKey& r) { return r.key == access.key; });
+    if (renamed == std::end(kRenamedFieldKeys)) return;
+    SettingsStore_Class& store = *SettingsStore();
+    const QString section = SectionName();
+    if (store.SettingExists(section, ownKey(access.key))) return;
+    const QString older = QString::fromUtf8(renamed->older) + QString::number(m_index);
+    if (!store.SettingExists(section, older)) return;
+    const QString other = QString::fromUtf8(renamed->digit) + QString::number(m_index);
+    if (store.SettingExists(section, QString::fromUtf8(keySpecs()[Key_Name].key) + other)) return;
+    access.value =
+        access.value.typeId() == QMetaType::Bool
+            ? QVariant(store.BooleanSetting(section, older, access.value.toBool(), false))
+            : QVariant::fromValue<int32_t>(store.LongSetting(section, older, access.value.toInt(), false));
+    store.INIFile().RemoveSetting(section, older);
 }
 
 bool ZDX_Field_Class::Save(bool postponeSave)

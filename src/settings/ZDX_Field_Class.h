@@ -107,9 +107,9 @@ class ZDX_Fields_Collection;
     X(String, SuffixCharacters, "IndexZDXZoneSuffixCharacters", "", FieldKey.defaultsReadOnly())             \
     X(Long, Length, "IndexLength", 0, FieldKey)                                                              \
     X(Long, MaskEndColumn, "IndexMaskEndColumn", 255, FieldKey)                                              \
-    X(Long, MaskEndColumn1, "IndexMaskEndColumn1", 255, FieldKey)                                            \
+    X(Long, MaskEndColumn1, "IndexUseColumnsEnd", 255, FieldKey.defaultsUnder("IndexMaskEndColumn10"))       \
     X(Long, MaskStartColumn, "IndexMaskStartColumn", 1, FieldKey)                                            \
-    X(Long, MaskStartColumn1, "IndexMaskStartColumn1", 1, FieldKey)                                          \
+    X(Long, MaskStartColumn1, "IndexUseColumnsStart", 1, FieldKey.defaultsUnder("IndexMaskStartColumn10"))   \
     X(Long, MaxLength, "IndexMaxLength", 50, FieldKey)                                                       \
     X(Long, MinLength, "IndexMinLength", 1, FieldKey)                                                        \
     X(String, MissValue, "IndexMissValue", "0", FieldKey)                                                    \
@@ -135,11 +135,13 @@ class ZDX_Fields_Collection;
     X(String, TRIMLookupSetName, "IndexTRIMLookupSetName", "", FieldKey)                                     \
     X(Boolean, UpdateList, "IndexUpdateList", false, FieldKey)                                               \
     X(Boolean, UseBarcode, "IndexUseBarcode", false, FieldKey)                                               \
-    X(Boolean, UseBarcode2, "IndexUseBarcode2", false, FieldKey)                                             \
+    X(Boolean, UseBarcode2, "IndexUseBarcodeNo2", false, FieldKey.defaultsUnder("IndexUseBarcode20"))        \
     X(Boolean, UseDoc2Barcode, "IndexUseDoc2Barcode", false, FieldKey)                                       \
-    X(Boolean, UseDoc2Barcode2, "IndexUseDoc2Barcode2", false, FieldKey)                                     \
+    X(Boolean, UseDoc2Barcode2, "IndexUseDoc2BarcodeNo2", false,                                             \
+      FieldKey.defaultsUnder("IndexUseDoc2Barcode20"))                                                       \
     X(Boolean, UseBatchHeaderBarcode, "IndexUseBatchHeaderBarcode", false, FieldKey)                         \
-    X(Boolean, UseBatchHeaderBarcode2, "IndexUseBatchHeaderBarcode2", false, FieldKey)                       \
+    X(Boolean, UseBatchHeaderBarcode2, "IndexUseBatchHeaderBarcodeNo2", false,                               \
+      FieldKey.defaultsUnder("IndexUseBatchHeaderBarcode20"))                                                \
     X(Boolean, UseBarcodeMask, "IndexUseBarcodeMask", false, FieldKey)                                       \
     X(Boolean, UseFieldAsFilename, "IndexUseFieldAsFilename", false, FieldKey)                               \
     X(Boolean, UseFieldAsSubdirectoryName, "IndexUseFieldAsSubDirectoryName", false, FieldKey)               \
@@ -355,6 +357,7 @@ private:
     QList<int32_t> numbers(int key);
     void setNumbers(int key, const QList<int32_t>& v);
     void upgradeOnRead(KeyAccess& access);
+    void upgradeRenamedKey(KeyAccess& access);
     // "<<F", "<<S", "<<G" or "<<H" and ">>" in either text, case ignored.
     static bool hasValueTokens(const QString& prefix, const QString& suffix);
 

@@ -132,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "IndexZoneBarcodeType0=\"UNKNOWN\"", "CODE39", "IndexZoneBarcodeType7=\"CODE39\""},
         ZdxFieldsKeyCase{"MaskEndColumn", ZDX_Field_Class::Key_MaskEndColumn, "255",
                          "IndexMaskEndColumn0=255", "12", "IndexMaskEndColumn7=12"},
+        // Stored under names of their own, their defaults where they always were.
+        ZdxFieldsKeyCase{"MaskStartColumn1", ZDX_Field_Class::Key_MaskStartColumn1, "1",
+                         "IndexMaskStartColumn10=1", "4", "IndexUseColumnsStart7=4"},
+        ZdxFieldsKeyCase{"UseDoc2Barcode2", ZDX_Field_Class::Key_UseDoc2Barcode2, "false",
+                         "IndexUseDoc2Barcode20=False", "true", "IndexUseDoc2BarcodeNo27=True"},
         ZdxFieldsKeyCase{"ICRMaximumCharacterHeight", ZDX_Field_Class::Key_ICRMaximumCharacterHeight, "200",
                          "ICRMaximumCharacterHeight0=200", "90", "ICRMaximumCharacterHeight7=90"},
         ZdxFieldsKeyCase{"ICROCRLanguage", ZDX_Field_Class::Key_ICROCRLanguage, "English",

@@ -56,17 +56,6 @@ void zdxRoundTripFill(SettingsObject& object, int salt)
                         slot.index);
 }
 
-// A field's "IndexMaskStartColumn1" & Index and "IndexMaskEndColumn1" & Index are the keys
-// "IndexMaskStartColumn" and "IndexMaskEndColumn" of the field whose Index is "1" & Index
-// (field 3's column-cut start is field 13's mask start), so those two values cannot come back
-// for every field of a large ZDX. They are left out here and shown by
-// DISABLED_ColumnCutKeysOfAFieldAreNotAnotherFieldsMaskKeys until the stored names change.
-bool zdxRoundTripSharedKey(const KeySpec& entry)
-{
-    const QByteArray property(entry.property);
-    return property == "MaskStartColumn1" || property == "MaskEndColumn1";
-}
-
 // Every stored value of the two objects, compared through the kind's key table; a mismatch
 // names the item and the key.
 void zdxRoundTripExpectSame(SettingsObject& read, SettingsObject& written, const QString& item)
@@ -74,8 +63,6 @@ void zdxRoundTripExpectSame(SettingsObject& read, SettingsObject& written, const
     const auto keys = written.kind().keys();
     int differences = 0;
     for (const SettingsKind::Slot& slot : written.kind().slots()) {
-        if (&written.kind() == &ZDX_Field_Class::Kind() && zdxRoundTripSharedKey(keys[size_t(slot.key)]))
-            continue;
         const QVariant expected = written.value(slot.key, slot.index);
         const QVariant actual = read.value(slot.key, slot.index);
         if (actual == expected) continue;
@@ -191,16 +178,71 @@ TEST_F(ZdxRoundTrip, EveryStoredValueOfAWholeZdxComesBackAndTheFileHoldsOnlyItsS
     EXPECT_EQ(fileBytes(), before);
 }
 
-TEST_F(ZdxRoundTrip, DISABLED_ColumnCutKeysOfAFieldAreNotAnotherFieldsMaskKeys)
+// Field 3's "Use Columns" keys once were "IndexMaskStartColumn13", the mask key of field 13,
+// and its second-barcode keys ("IndexUseBarcode23") field 23's first-barcode keys.
+TEST_F(ZdxRoundTrip, KeysOfAFieldAreNotAnotherFieldsKeys)
 {
     open();
     auto zdx = loadZdx("Cut", store);
     for (int32_t i = 0; i < 14; ++i)
         ASSERT_TRUE(zdx->Fields().AddNew(i, -1));
     zdx->Fields().item_index(3)->setMaskStartColumn1(3);
+    zdx->Fields().item_index(3)->setMaskEndColumn1(5);
     zdx->Fields().item_index(13)->setMaskStartColumn(7);
+    zdx->Fields().item_index(13)->setMaskEndColumn(9);
+    for (int32_t i = 14; i < 24; ++i)
+        ASSERT_TRUE(zdx->Fields().AddNew(i, -1));
+    zdx->Fields().item_index(3)->setUseBarcode2(true);
+    zdx->Fields().item_index(3)->setUseDoc2Barcode2(true);
+    zdx->Fields().item_index(3)->setUseBatchHeaderBarcode2(true);
     ASSERT_TRUE(zdx->Save());
     auto back = reread("Cut");
     EXPECT_EQ(back->Fields().item_index(3)->MaskStartColumn1(), 3);
+    EXPECT_EQ(back->Fields().item_index(3)->MaskEndColumn1(), 5);
     EXPECT_EQ(back->Fields().item_index(13)->MaskStartColumn(), 7);
+    EXPECT_EQ(back->Fields().item_index(13)->MaskEndColumn(), 9);
+    EXPECT_EQ(back->Fields().item_index(13)->MaskStartColumn1(), 1);
+    // Field 3's second-barcode choices are not field 23's first-barcode choices.
+    ZDX_Field_Class& f3 = *back->Fields().item_index(3);
+    ZDX_Field_Class& f23 = *back->Fields().item_index(23);
+    EXPECT_TRUE(f3.UseBarcode2() && f3.UseDoc2Barcode2() && f3.UseBatchHeaderBarcode2());
+    EXPECT_FALSE(f23.UseBarcode() || f23.UseDoc2Barcode() || f23.UseBatchHeaderBarcode());
+}
+
+// Files written before the keys were renamed: the old key is field 3's own only when there
+// is no field 13 whose mask key it also is (that field's value, written last, wins).
+TEST_F(ZdxRoundTrip, OlderKeysAreReadWhereTheyBelongToTheField)
+{
+    struct Case
+    {
+        int32_t fields;
+        int32_t start3, end3; // field 3's Use Columns after loading
+        int32_t maskStart13;  // field 13's mask start after loading (0: no field 13)
+    };
+    const Case cases[] = {{5, 3, 5, 0}, {14, 1, 255, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        QByteArray zones = "[ZDX_Old_Zones]\r\n";
+        for (int32_t i = 0; i < c.fields; ++i)
+            zones += "IndexName" + QByteArray::number(i) + "=\"F" + QByteArray::number(i) + "\"\r\n";
+        zones += "IndexMaskStartColumn13=3\r\nIndexMaskEndColumn13=5\r\nIndexUseBarcode23=True\r\n";
+        writeFile("[ZDX_Old]\r\nZDX_IndexCount=" + QByteArray::number(c.fields) + "\r\n\r\n" + zones);
+        open();
+        auto zdx = loadZdx("Old", store);
+        ASSERT_EQ(zdx->Fields().Count(), c.fields);
+        EXPECT_EQ(zdx->Fields().item_index(3)->MaskStartColumn1(), c.start3);
+        EXPECT_EQ(zdx->Fields().item_index(3)->MaskEndColumn1(), c.end3);
+        EXPECT_TRUE(zdx->Fields().item_index(3)->UseBarcode2()) << "no field 23 in either case";
+        if (c.maskStart13) {
+            EXPECT_EQ(zdx->Fields().item_index(13)->MaskStartColumn(), c.maskStart13);
+            continue;
+        }
+        // Taken over: saved under the field's own keys, the old ones gone.
+        ASSERT_TRUE(zdx->Save());
+        const QByteArray body = sectionBody("ZDX_Old_Zones");
+        EXPECT_TRUE(body.contains("IndexUseColumnsStart3=3")) << body.toStdString();
+        EXPECT_FALSE(body.contains("IndexMaskStartColumn13")) << body.toStdString();
+        EXPECT_TRUE(body.contains("IndexUseBarcodeNo23=True")) << body.toStdString();
+        EXPECT_FALSE(body.contains("IndexUseBarcode23")) << body.toStdString();
+    }
 }
