@@ -566,7 +566,11 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         log(QStringLiteral("Finished TIF to ") + fileType.toUpper() + QStringLiteral(" conversion"));
     }
     out.OutputFileSize = int32_t(size);
-    const QString outputName = convert ? written : Profile_Code::WithExtension(out.OutputFileName, fileType);
+    // A TIFF document keeps the name it was written under ("TIFF" as the type still gives a
+    // ".tif" file); an unconverted PDF job names its pages for the destination's page output.
+    const QString outputName = convert || kind == Profile_Code::OutputKind::Tiff
+                                   ? written
+                                   : Profile_Code::WithExtension(out.OutputFileName, fileType);
 
     log(QStringLiteral("Calculating date & time for use in the Audit Database"));
     const int32_t duration = int32_t(run.StartTime.secsTo(QDateTime::currentDateTime()));

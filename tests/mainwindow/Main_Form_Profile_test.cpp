@@ -126,6 +126,23 @@ TEST_F(ProfileWindowTest, FirstDocumentGoesToTheOutputFolderAndTheNextIsShown)
     EXPECT_EQ(completedRows(), 2);
 }
 
+// The type may be spelt in any case or in full: the document is the ".tif" file written.
+TEST_F(ProfileWindowTest, TiffTypeInAnySpellingOutputsTheTifFile)
+{
+    int rows = 0;
+    for (const char* type : {"TIFF", "tif"}) {
+        SCOPED_TRACE(type);
+        useProfileJob(QByteArray("ProfileFileType=\"") + type + "\"");
+        loadPages(2);
+        pressProfile();
+        ASSERT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")});
+        EXPECT_EQ(TiffTestFiles::fingerprints(outputFile(QStringLiteral("Image_1.tif"))), original);
+        EXPECT_FALSE(form->isDocumentLoaded());
+        EXPECT_EQ(completedRows(), ++rows);
+        ASSERT_TRUE(QFile::remove(outputFile(QStringLiteral("Image_1.tif"))));
+    }
+}
+
 TEST_F(ProfileWindowTest, AutomaticRunOutputsEveryDocumentAndEmptiesTheWorkingDocument)
 {
     struct Case
