@@ -25,6 +25,7 @@
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/OutputGlobals.h"
 #include "output/OutputPaths.h"
+#include "output/PDF_Code_TiffToText.h"
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_Naming.h"
@@ -143,6 +144,11 @@ private:
 
 void Main_Form::connectProfileCommands()
 {
+    // The PDF conversion shows its pages in the page-progress window, whose Cancel stops it.
+    PDF_Code::SetConversionProgress(
+        {[](int32_t pages, const QString& caption) { Globals_Code::ShowPageStatus(pages, caption); },
+         [](int32_t page) { Globals_Code::UpdateStatusPage(page); },
+         [] { Globals_Code::UnloadStatusDisplay(); }});
     connect(menus->mnuProfile, &QAction::triggered, this, [this] { StartProfiling(false); });
     connect(menus->mnuProfileThumb, &QAction::triggered, this, [this] { StartProfiling(false); });
 }
@@ -519,14 +525,24 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         return false;
     }
     const int32_t outcome = out.IndexOutcome;
-    const bool convert = kind == Profile_Code::OutputKind::Pdf && job.MultiPage() &&
-                         outcome != IndexOutcomeCode::Delete && outcome != IndexOutcomeCode::Route &&
-                         outcome != IndexOutcomeCode::Email;
+    const bool pdf = kind == Profile_Code::OutputKind::Pdf || kind == Profile_Code::OutputKind::SearchablePdf;
+    const bool convert = pdf && job.MultiPage() && outcome != IndexOutcomeCode::Delete &&
+                         outcome != IndexOutcomeCode::Route && outcome != IndexOutcomeCode::Email;
     if (convert) log(QStringLiteral("Converting output TIF to ") + fileType.toUpper());
     QString written;
     int64_t size = 0;
     QString error;
-    if (!Profile_Code::BuildOutputFile(run.WorkFilePath, run.CacheOutputFolder, out.OutputFileName, convert,
+    Profile_Code::PdfConverter converter;
+    if (convert)
+        converter = [&job](const QString& tiff, const QString& pdfPath, QString* why) {
+            const bool converted =
+                PDF_Code::TiffToText(tiff, pdfPath, Profile_Code::OutputFormatFlags(job), job.OCREngine(),
+                                     job.UsePDFA(), job.CorrectPDFOCRText(), false, false);
+            if (!converted && why)
+                *why = QStringLiteral("The PDF conversion of ") + tiff + QStringLiteral(" failed");
+            return converted;
+        };
+    if (!Profile_Code::BuildOutputFile(run.WorkFilePath, run.CacheOutputFolder, out.OutputFileName, converter,
                                        &written, &size, &error)) {
         Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, error);
         if (convert) {

@@ -11,12 +11,12 @@
 #include "foundation/Trap.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_PostProcess.h"
+#include "output/PDF_Code_TiffToText.h"
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
-#include "platform/pdf/PdfImageWriter.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 
@@ -39,17 +39,22 @@ void logDestination(const QString& type)
 }
 
 // Page n of a TIFF as a file of the job's type: TIFF pages are copied as stored, a PDF
-// page is written image-only from that copy, other types are saved through the image
-// control.
-bool savePageAs(const QString& tiff, int32_t page, const QString& target, QString* error)
+// page is converted from that copy with the job's PDF settings (searchable, PDF/A, OCR
+// engine), other types are saved through the image control.
+bool savePageAs(JobSettings_Class& job, const QString& tiff, int32_t page, const QString& target,
+                QString* error)
 {
     const QString suffix = QFileInfo(target).suffix().toLower();
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
         return TiffFile::writePages(tiff, {page}, target, error);
     if (suffix == QLatin1String("pdf")) {
         const QString single = target + QStringLiteral(".~page.tif");
-        const bool ok = TiffFile::writePages(tiff, {page}, single, error) &&
-                        PdfImageWriter::writeTiff(single, target, PdfImageWriter::Options(), error);
+        bool ok = TiffFile::writePages(tiff, {page}, single, error);
+        if (ok && !PDF_Code::TiffToText(single, target, OutputFormatFlags(job), job.OCREngine(),
+                                        job.UsePDFA(), job.CorrectPDFOCRText(), false, false)) {
+            if (error) *error = QStringLiteral("Cannot write page %1 as %2").arg(page).arg(target);
+            ok = false;
+        }
         Common_Functions::DeleteFileIfExists(single);
         return ok;
     }
@@ -134,7 +139,7 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
     for (int32_t n = 1; n <= pages && ok; ++n) {
         const QString pagePath =
             WithExtension(AddPageNumberSuffix(targetPath, n, job.PageNumberFormat()), extension);
-        if (!savePageAs(tiff, n, pagePath, &error)) {
+        if (!savePageAs(job, tiff, n, pagePath, &error)) {
             Debug_Code::LogError(kModule, proc, error);
             ok = false;
             break;

@@ -81,9 +81,9 @@ bool WriteWorkFile(const QString& workingFile, const QList<int32_t>& pages, cons
 OutputKind OutputKindOf(const QString& profileFileType, bool createText)
 {
     const QString type = profileFileType.trimmed().toUpper();
+    if (type == QLatin1String("PDF")) return createText ? OutputKind::SearchablePdf : OutputKind::Pdf;
     if (createText) return OutputKind::Unavailable;
     if (type == QLatin1String("TIF") || type == QLatin1String("TIFF")) return OutputKind::Tiff;
-    if (type == QLatin1String("PDF")) return OutputKind::Pdf;
     return OutputKind::Unavailable;
 }
 
@@ -98,16 +98,27 @@ QString WithExtension(const QString& name, const QString& extension)
 bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
                      bool toPdf, QString* outputName, int64_t* size, QString* error)
 {
+    PdfConverter convert;
+    if (toPdf)
+        convert = [](const QString& tiff, const QString& pdf, QString* why) {
+            return PdfImageWriter::writeTiff(tiff, pdf, PdfImageWriter::Options(), why);
+        };
+    return BuildOutputFile(workFile, cacheOutputFolder, fileName, convert, outputName, size, error);
+}
+
+bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
+                     const PdfConverter& convert, QString* outputName, int64_t* size, QString* error)
+{
     const QString tiff = FileSystem::BuildPath(cacheOutputFolder, QFileInfo(fileName).fileName());
     if (!Common_Functions::CopyFileOver(workFile, tiff))
         return fail(error, QStringLiteral("Unable to copy ") + workFile + QStringLiteral(" to ") + tiff);
     QString written = tiff;
-    if (toPdf) {
+    if (convert) {
         written = WithExtension(tiff, QStringLiteral("pdf"));
         QString why;
-        if (!PdfImageWriter::writeTiff(tiff, written, PdfImageWriter::Options(), &why)) {
+        if (!convert(tiff, written, &why) || !FileSystem::FileExists(written)) {
             Common_Functions::DeleteFileIfExists(tiff);
-            return fail(error, why);
+            return fail(error, why.isEmpty() ? QStringLiteral("Cannot write ") + written : why);
         }
         Common_Functions::DeleteFileIfExists(tiff);
     }

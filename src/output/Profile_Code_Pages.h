@@ -38,10 +38,10 @@ bool WriteWorkFile(const QString& workingFile, const QList<int32_t>& pages, cons
                    const QDateTime& now, QString* error, const BeforePage& beforePage = BeforePage());
 
 // What an output file type means for the file written.
-enum class OutputKind { Tiff, Pdf, Unavailable };
-// "TIF"/"TIFF" (any case) give a TIFF; "PDF" an image-only PDF when no text layer is
-// asked (createText off); every other type (text formats, a searchable PDF) needs the
-// OCR output, which this program does not have yet.
+enum class OutputKind { Tiff, Pdf, SearchablePdf, Unavailable };
+// "TIF"/"TIFF" (any case) give a TIFF; "PDF" an image-only PDF, or a searchable one when a
+// text layer is asked (createText on); the text formats (RTF, TXT, XLS) are not written by
+// this program.
 OutputKind OutputKindOf(const QString& profileFileType, bool createText);
 
 // name with its extension replaced by extension (without the point; lower-cased as the
@@ -54,6 +54,11 @@ QString WithExtension(const QString& name, const QString& extension);
 // nothing is then left under the final names.
 bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
                      bool toPdf, QString* outputName, int64_t* size, QString* error);
+// The same with the conversion into a PDF given (none: the TIFF stays): it writes the
+// PDF from the TIFF, false with *error when it could not.
+using PdfConverter = std::function<bool(const QString& tiff, const QString& pdf, QString* error)>;
+bool BuildOutputFile(const QString& workFile, const QString& cacheOutputFolder, const QString& fileName,
+                     const PdfConverter& convert, QString* outputName, int64_t* size, QString* error);
 
 // The pages that leave the working document after its document was delivered.
 struct CleanUpPlan

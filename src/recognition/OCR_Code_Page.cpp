@@ -474,6 +474,12 @@ int16_t PageOrientationByOCR(const QString& pageFile)
 bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QList<PageWords>* pages,
                            bool unattended, int maxWorkers)
 {
+    return OCR_PagesToWordTables(file, first, last, pages, unattended, maxWorkers, PageWordsOptions());
+}
+
+bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QList<PageWords>* pages,
+                           bool unattended, int maxWorkers, const PageWordsOptions& options)
+{
     pages->clear();
     RecognitionGlobals& g = Recognition();
     g.SkipPageOCR = false;
@@ -503,7 +509,8 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
     std::vector<PageWords> facts(static_cast<size_t>(pageCount));
     const OcrPageRunner::PageLoader loader = [&](int index, PixImage* page, QString* loadError) {
         if (!ImageFiles::readPage(file, first + index, page, nullptr, loadError)) return false;
-        ImageOps::deskew(*page, ImageOps::NormalPage);
+        if (options.inspect) options.inspect(index, *page);
+        if (options.straighten) ImageOps::deskew(*page, ImageOps::NormalPage);
         PageWords& f = facts[static_cast<size_t>(index)];
         f.xResolution = static_cast<int16_t>(std::lround(page->xResolution()));
         f.yResolution = static_cast<int16_t>(std::lround(page->yResolution()));
@@ -545,13 +552,21 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
             words.charCount = state.OCRCharCount;
             words.rejectCount = state.OCRRejectCount;
             pages->append(std::move(words));
+            if (options.pageDone) options.pageDone(int32_t(pages->size()));
             if (g.CancelOCR) runner.cancel();
         });
     bool finished = false;
     QObject::connect(&runner, &OcrPageRunner::finished, &loop, [&finished](bool) { finished = true; });
     if (pageCount == 0) return true;
     if (!runner.start(pageCount, loader)) return false;
-    EventWait::until([&] { return finished; });
+    bool cancelSent = false;
+    EventWait::until([&] {
+        if (!cancelSent && options.cancelled && options.cancelled()) {
+            cancelSent = true;
+            runner.cancel();
+        }
+        return finished;
+    });
     runner.wait();
     for (qsizetype i = 0; i < pages->size(); ++i) {
         const PageWords& page = pages->at(i);

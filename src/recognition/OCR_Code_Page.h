@@ -6,6 +6,7 @@
 // Failures are shown to the operator, or logged and counted when the run is unattended
 // (OCR_Code_Failures.h).
 
+#include "platform/imaging/PixImage.h"
 #include "recognition/OCRGlobals.h"
 
 #include <QList>
@@ -89,4 +90,23 @@ struct PageWords
 // used (logged and shown, or counted when unattended).
 bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QList<PageWords>* pages,
                            bool unattended = false, int maxWorkers = 0);
+
+// What a caller of the parallel reading may ask besides.
+struct PageWordsOptions
+{
+    // Straighten each page before reading it, as the other page OCR does; off, the boxes
+    // are on the page as stored (the engine still reads a skewed page straightened, and
+    // gives its boxes back on the page as it came), which a text layer drawn over the
+    // stored image needs.
+    bool straighten = true;
+    // Called on the calling thread after each page is in, with the pages in so far.
+    std::function<void(int32_t pagesDone)> pageDone;
+    // Polled while the pages are read: true stops the pages not yet read.
+    std::function<bool()> cancelled;
+    // Called on a worker thread with each page as read from the file (index from 0 in the
+    // range), before it is straightened or read; it must only look at the page.
+    std::function<void(int32_t index, const PixImage& page)> inspect;
+};
+bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QList<PageWords>* pages,
+                           bool unattended, int maxWorkers, const PageWordsOptions& options);
 } // namespace OCR_Code

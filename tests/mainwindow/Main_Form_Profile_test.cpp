@@ -16,6 +16,7 @@
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"
+#include "platform/ocr/OcrEngineTestPages.h"
 #include "platform/scan/ScriptedScanner.h"
 #include "platform/system/FileSystem.h"
 #include "support/MainFormTestBase.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,59 @@ TEST_F(ProfileWindowTest, PdfOutputNamedByItsDigest)
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), profilePrints(original, 3, 3));
 }
 
+// A job writing text-searchable PDF: the document's pages are read by the OCR engine while
+// the window goes on handling its events, and the PDF in the output folder holds the
+// words of both pages.
+TEST_F(ProfileWindowTest, SearchablePdfJobWritesTheRecognisedTextIntoThePdf)
+{
+    useProfileJob("ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\nOCRDictionary=English\r\n"
+                  "AutoZone=True");
+    TempFolder programFolder;
+    programFolder.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
+    root->setApplicationPath(programFolder.path());
+    const QString batch = tmp.file(QStringLiteral("letters.tif"));
+    QList<QList<OcrEngineTestPages::DrawnWord>> drawn;
+    for (int i = 0; i < 3; ++i) {
+        const auto page = OcrEngineTestPages::render(
+            OcrEngineTestPages::textLines(5, 5, unsigned(30 + i)),
+            OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12), 1, i == 1 ? 2.0 : 0.0);
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        options.append = i > 0;
+        ASSERT_TRUE(ImageFiles::writePage(batch, page.image, {}, options));
+        drawn << page.words;
+    }
+    form->gxLoadImageFile(batch, QString(), 1, false, false);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(workingFile());
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(1);
+    pressProfile();
+    timer.stop();
+    EXPECT_GT(ticks, 0) << "the window handled its events while the pages were read";
+
+    ASSERT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.pdf")})
+        << prompts().join(u'|').toStdString();
+    const QString pdf = outputFile(QStringLiteral("Image_1.pdf"));
+    const PdfReadBack::Document read = PdfReadBack::read(pdf);
+    ASSERT_EQ(read.pageTexts.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QStringList found;
+        for (const auto& word : PdfReadBack::wordBoxes(pdf, p))
+            found << word.text;
+        int whole = 0;
+        for (const auto& word : drawn[p])
+            whole += found.contains(word.text) ? 1 : 0;
+        EXPECT_GE(whole * 10, drawn[p].size() * 9)
+            << "page " << p + 1 << ": " << found.join(u' ').toStdString();
+    }
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), pages.mid(2))
+        << "the third page waits for the next run";
+}
+
 TEST_F(ProfileWindowTest, RemovingTheLastPageClosesTheDocumentAndKeepsTheWindow)
 {
     useProfileJob("UseFixedPageCount=False");
@@ -333,8 +388,8 @@ TEST_F(ProfileWindowTest, RefusalsChangeNothing)
          QStringLiteral(
              "Unable to discard the first page of documents that only have 2 page(s)!\r\nPlease alter the "
              "job type settings or process documents with at least\r\n3 pages per document.")},
-        {"a PDF with a text layer", "ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True", QString(),
-         QStringLiteral("Error creating output PDF: this output type is not available in this version")},
+        {"a text format", "ProfileFileType=\"RTF\"", QString(),
+         QStringLiteral("Error creating output RTF: this output type is not available in this version")},
     };
     for (const Case& c : cases) {
         useProfileJob(c.keys, c.folder);

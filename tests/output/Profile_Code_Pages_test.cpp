@@ -226,8 +226,8 @@ TEST(ProfilePages, OutputKindAndExtension)
 {
     EXPECT_EQ(OutputKindOf(QStringLiteral("tif"), false), OutputKind::Tiff);
     EXPECT_EQ(OutputKindOf(QStringLiteral("PDF"), false), OutputKind::Pdf);
-    EXPECT_EQ(OutputKindOf(QStringLiteral("PDF"), true), OutputKind::Unavailable)
-        << "a text layer needs OCR output";
+    EXPECT_EQ(OutputKindOf(QStringLiteral("PDF"), true), OutputKind::SearchablePdf);
+    EXPECT_EQ(OutputKindOf(QStringLiteral("TXT"), true), OutputKind::Unavailable);
     EXPECT_EQ(OutputKindOf(QStringLiteral("RTF"), false), OutputKind::Unavailable);
     EXPECT_EQ(WithExtension(QStringLiteral("/a.b/Doc_1.tif"), QStringLiteral("PDF")),
               QStringLiteral("/a.b/Doc_1.pdf"));

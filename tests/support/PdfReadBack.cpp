@@ -2,6 +2,8 @@
 
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
+#include <QPdfSearchModel>
+#include <QPdfSelection>
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
@@ -77,6 +79,49 @@ QList<Word> words(const QString& path, int page)
                        100.0 * (b.y() + b.height() / 2) / box.height()};
     }
     return result;
+}
+
+QList<WordBox> wordBoxes(const QString& path, int page)
+{
+    QList<WordBox> result;
+    std::unique_ptr<poppler::document> doc = load(path, QString());
+    if (!doc || doc->is_locked() || page >= doc->pages()) return result;
+    std::unique_ptr<poppler::page> p(doc->create_page(page));
+    for (const poppler::text_box& word : p->text_list()) {
+        const poppler::rectf b = word.bbox();
+        result << WordBox{text(word.text()), QRectF(b.x(), b.y(), b.width(), b.height())};
+    }
+    return result;
+}
+
+Identity identity(const QString& path)
+{
+    Identity result;
+    std::unique_ptr<poppler::document> doc = load(path, QString());
+    if (!doc) return result;
+    result.xmp = text(doc->metadata());
+    result.producer = text(doc->get_producer());
+    result.creator = text(doc->get_creator());
+    std::string permanent, update;
+    result.hasId = doc->get_pdf_id(&permanent, &update) && !permanent.empty();
+    return result;
+}
+
+QString qtPdfText(const QString& path, int page)
+{
+    QPdfDocument doc;
+    if (doc.load(path) != QPdfDocument::Error::None) return QString();
+    return doc.getAllText(page).text();
+}
+
+int qtPdfSearchHits(const QString& path, int page, const QString& text)
+{
+    QPdfDocument doc;
+    if (doc.load(path) != QPdfDocument::Error::None) return -1;
+    QPdfSearchModel search;
+    search.setDocument(&doc);
+    search.setSearchString(text);
+    return int(search.resultsOnPage(page).size());
 }
 
 QList<Bookmark> bookmarks(const QString& path)

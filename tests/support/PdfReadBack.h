@@ -3,6 +3,7 @@
 // text, information, outline titles and permissions; QtPdf for where bookmarks point.
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -40,6 +41,30 @@ struct Word
     double yPercent = 0;
 };
 QList<Word> words(const QString& path, int page);
+
+// Every word poppler finds on a page, with its box in points from the page's top left.
+struct WordBox
+{
+    QString text;
+    QRectF box;
+};
+QList<WordBox> wordBoxes(const QString& path, int page);
+
+// The document's XMP metadata, producer and whether it has a file identifier, as poppler
+// reads them.
+struct Identity
+{
+    QString xmp;
+    QString producer;
+    QString creator;
+    bool hasId = false;
+};
+Identity identity(const QString& path);
+
+// The text of a page as QtPdf reads it, and how many times QtPdf's search finds a text
+// on it.
+QString qtPdfText(const QString& path, int page);
+int qtPdfSearchHits(const QString& path, int page, const QString& text);
 
 // The top-level bookmarks as QtPdf reads them: title and target page (from 0).
 struct Bookmark

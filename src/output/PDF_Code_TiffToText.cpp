@@ -1,0 +1,315 @@
+#include "output/PDF_Code_TiffToText.h"
+
+#include "foundation/CancelFlags.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "output/PDF_Code_PostProcess.h"
+#include "output/ProfileGlobals.h"
+#include "output/Profile_Code_Pages.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/system/FileSystem.h"
+#include "recognition/OCR_Code_Page.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QScopedValueRollback>
+
+#include <vector>
+
+namespace PDF_Code {
+
+const QString kPdfConversionCaption = QStringLiteral("PDF Conversion In Progress ... Please Wait");
+
+namespace {
+const QString kModule = QStringLiteral("PDF_Code");
+
+ConversionProgress& progressHooks()
+{
+    static ConversionProgress hooks;
+    return hooks;
+}
+
+int& conversionWorkers()
+{
+    static int workers = 0;
+    return workers;
+}
+
+// A page with this share of pure white pixels or less is too dark to read.
+constexpr qint64 kDarkPageWhitePercent = 20;
+
+bool isDark(const PixImage& page)
+{
+    const qint64 pixels = qint64(page.width()) * page.height();
+    if (pixels <= 0) return false;
+    const qint64 white = ImageOps::countColour(page, Qt::white);
+    return white * 100 <= kDarkPageWhitePercent * pixels;
+}
+
+bool ocrAborted()
+{
+    return Cancel().OCRAborted || Recognition().OCRAborted;
+}
+
+// The job's settings a conversion reads; defaults without a job.
+struct ConversionSettings
+{
+    bool ocrFirstPageOnly = false;
+    bool discardQuestionablePages = false;
+    int32_t questionablePercentage = 20;
+    bool suppressMessages = false;
+    bool protect = false;
+};
+
+ConversionSettings settingsOfJob()
+{
+    ConversionSettings s;
+    if (JobSettings_Class* job = CurrentJobIfLoaded()) {
+        s.ocrFirstPageOnly = job->OCRFirstPageOnly();
+        s.discardQuestionablePages = job->DiscardQuestionablePages();
+        s.questionablePercentage = job->QuestionablePagePercentage();
+        s.suppressMessages = job->SuppressProfileMessages();
+        s.protect = job->UsePDFProtection();
+    }
+    return s;
+}
+
+// The crash-recovery page, stored at once.
+void storeLastPage(int32_t page)
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user) return;
+    Trap(kModule, QStringLiteral("TiffToTextUsingInternalOCR"), [&] {
+        user->setAutoSave(true);
+        user->setLastPageProcessed(page);
+        user->setAutoSave(false);
+    });
+}
+
+class ProgressWindow
+{
+public:
+    explicit ProgressWindow(int32_t pages)
+    {
+        if (progressHooks().show) progressHooks().show(pages, kPdfConversionCaption);
+    }
+    ~ProgressWindow()
+    {
+        if (progressHooks().close) progressHooks().close();
+    }
+    void page(int32_t n) const
+    {
+        if (progressHooks().page) progressHooks().page(n);
+    }
+};
+
+bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath, bool makeSearchable,
+                                bool usePdfA, const QString& keywords)
+{
+    const QString proc = QStringLiteral("TiffToTextUsingInternalOCR");
+    RecognitionGlobals& g = Recognition();
+    g.CancelOCR = g.SkipPageOCR = false;
+    Cancel().CancelOCR = false;
+    const ConversionSettings job = settingsOfJob();
+
+    QString error;
+    const int32_t pageCount = TiffFile::pageCount(tiffPath, &error);
+    if (pageCount < 0 || (pageCount == 0 && !error.isEmpty())) {
+        Debug_Code::LogError(kModule, proc, error);
+        return false;
+    }
+    ProgressWindow progress(pageCount);
+    PdfImageWriter::Options options;
+    options.pdfA = usePdfA;
+    options.keywords = keywords;
+    PdfImageWriter::Document document(options);
+    bool failed = false;
+    const auto addPage = [&](int32_t page, const QList<PdfImageWriter::TextWord>& words) {
+        storeLastPage(page);
+        if (!failed && !document.addPage(tiffPath, page, words, &error)) failed = true;
+        progress.page(page);
+    };
+
+    const bool readPages = makeSearchable && pageCount > 0 && !ocrAborted() &&
+                           !(job.questionablePercentage == 0 && job.discardQuestionablePages);
+    const int32_t lastRead = !readPages ? 0 : job.ocrFirstPageOnly ? 1 : pageCount;
+    int32_t added = 0;
+    if (lastRead > 0) {
+        std::vector<char> dark(size_t(lastRead), 0);
+        QList<OCR_Code::PageWords> pages;
+        OCR_Code::PageWordsOptions read;
+        read.straighten = false;
+        read.inspect = [&dark](int32_t index, const PixImage& page) { dark[size_t(index)] = isDark(page); };
+        read.cancelled = [&failed] { return failed || Cancel().CancelOCR || Recognition().CancelOCR; };
+        read.pageDone = [&](int32_t done) {
+            const int32_t page = done;
+            const OCR_Code::PageWords& words = pages[done - 1];
+            QList<PdfImageWriter::TextWord> text;
+            if (dark[size_t(done - 1)]) {
+                const QString message =
+                    QStringLiteral("Skipping OCR of page ") + QString::number(page) +
+                    QStringLiteral(" because it is too dark! The page will still be included "
+                                   "in the text searchable pdf as an image only page.");
+                Debug_Code::LogMessage(message, Debug_Code::Info);
+                if (!job.suppressMessages) MsgBox(message, MsgBoxStyle::Information);
+            } else if (words.ok && words.charCount > 0 &&
+                       !DiscardsPageText(job.discardQuestionablePages, job.questionablePercentage,
+                                         words.charCount, words.rejectCount, false)) {
+                text = PdfWordsOfTable(words.table);
+            }
+            addPage(page, text);
+            added = page;
+        };
+        OCR_Code::OCR_PagesToWordTables(tiffPath, 1, lastRead, &pages, false, conversionWorkers(), read);
+    }
+    if (ocrAborted()) {
+        // Cancelled (or the engine could not start): no file is left, polling stops.
+        Cancel().OCRAborted = false;
+        g.OCRAborted = false;
+        Cancel().CancelOCR = g.CancelOCR = g.SkipPageOCR = false;
+        Profiling().StopPolling = true;
+        Debug_Code::LogMessage(QStringLiteral("PDF conversion of ") + tiffPath + QStringLiteral(" stopped"),
+                               Debug_Code::Info);
+        return false;
+    }
+    for (int32_t page = added + 1; page <= pageCount && !failed; ++page)
+        addPage(page, {});
+    g.SkipPageOCR = g.CancelOCR = false;
+    Cancel().CancelOCR = false;
+    if (failed || !document.write(pdfPath, &error)) {
+        Debug_Code::LogError(kModule, proc, error);
+        return false;
+    }
+    return true;
+}
+
+// The keywords of the document: the index panel's, trimmed.
+QString documentKeywords()
+{
+    return Startup().PdfKeywords.trimmed();
+}
+} // namespace
+
+void SetConversionProgress(ConversionProgress progress)
+{
+    progressHooks() = std::move(progress);
+}
+
+void SetConversionWorkers(int workers)
+{
+    conversionWorkers() = std::max(0, workers);
+}
+
+QList<PdfImageWriter::TextWord> PdfWordsOfTable(const OCRWordTableRecord& table)
+{
+    QList<PdfImageWriter::TextWord> words;
+    const int32_t last = std::min(table.OCRWordCount - 1, table.upperBound());
+    // Entries after the last line or block end belong to no finished line.
+    int32_t end = 0;
+    for (int32_t i = 1; i <= last; ++i) {
+        const QString& kind = table.OCRWordKind.at(i);
+        if (kind == QLatin1String("L") || kind == QLatin1String("Z")) end = i;
+    }
+    for (int32_t i = 1; i <= end; ++i) {
+        const QString text = table.OCRWordText.at(i).trimmed();
+        if (text.isEmpty()) continue;
+        bool ok[4] = {};
+        const double left = table.OCRWordLeft.at(i).toDouble(&ok[0]);
+        const double top = table.OCRWordTop.at(i).toDouble(&ok[1]);
+        const double width = table.OCRWordWidth.at(i).toDouble(&ok[2]);
+        const double height = table.OCRWordHeight.at(i).toDouble(&ok[3]);
+        if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || width <= 0 || height <= 0) continue;
+        words.append({text, QRectF(left, top, width, height)});
+    }
+    return words;
+}
+
+bool DiscardsPageText(bool discardQuestionablePages, int32_t questionablePercentage, int32_t charCount,
+                      int32_t rejectCount, bool verify)
+{
+    if (!discardQuestionablePages || charCount <= 0) return false;
+    const double percentage = double(rejectCount) / double(charCount) * 100.0;
+    if (percentage >= questionablePercentage && rejectCount > 0 && !verify) return true;
+    return percentage > questionablePercentage;
+}
+
+bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags, int32_t ocrEngine,
+                bool usePdfA, bool correctOcrText, bool omniPageSilent, bool zoneOption)
+{
+    const QString proc = QStringLiteral("TiffToText");
+    // The OmniPage choices are read by the same engine; the page OCR of a conversion
+    // reads whole pages in parallel and offers no word for correction.
+    Q_UNUSED(ocrEngine);
+    Q_UNUSED(correctOcrText);
+    Q_UNUSED(omniPageSilent);
+    Q_UNUSED(zoneOption);
+    const QScopedValueRollback busy(Startup().IndexingBusy, true);
+    const bool makeSearchable = (flags & SearchablePdfFlag) != 0;
+    const QString pdf = Profile_Code::WithExtension(pdfPath, QStringLiteral("pdf"));
+    RecognitionGlobals& g = Recognition();
+    g.MakeSearchablePdf = makeSearchable;
+
+    bool reuse = false;
+    if (Startup().SearchablePdfReady && makeSearchable && FileSystem::FileExists(pdf)) {
+        Debug_Code::LogMessage(QStringLiteral("Reuse recently created PDF?"), Debug_Code::Info);
+        if (MsgBox(QStringLiteral("Reuse recently created PDF?"), MsgBoxStyle::YesNo) == MsgBoxResult::Yes) {
+            reuse = true;
+        } else {
+            Startup().SearchablePdfReady = false;
+            Common_Functions::DeleteFileIfExists(pdf);
+        }
+    } else {
+        Startup().SearchablePdfReady = false;
+    }
+    if (reuse) return true;
+
+    g.OCRAborted = false;
+    Cancel().OCRAborted = false;
+    const ConversionSettings job = settingsOfJob();
+    const QString keywords = documentKeywords();
+    bool result = TiffToTextUsingInternalOCR(tiffPath, pdf, makeSearchable, usePdfA, keywords);
+    if (!result) return false;
+
+    // Finishing: the keywords went in with the document information; then the bookmark and
+    // the protection. A PDF/A file is never encrypted.
+    const QString bookmark = Startup().PdfBookmark.trimmed();
+    if (result && !bookmark.isEmpty()) result = AddPDFBookmark(pdf, bookmark, 1);
+    if (result && job.protect) {
+        if (usePdfA)
+            Debug_Code::LogMessage(QStringLiteral("PDF protection is not applied to the PDF/A file ") + pdf +
+                                       QStringLiteral(": PDF/A files cannot be encrypted"),
+                                   Debug_Code::Warning);
+        else
+            result = AddPDFEncryption(pdf);
+    }
+    if (!result)
+        Debug_Code::LogError(kModule, proc, QStringLiteral("Finishing ") + pdf + QStringLiteral(" failed"));
+    Startup().SearchablePdfReady = result;
+    return result;
+}
+
+bool ConvertTiffToPdf(const QString& tiffPath, const QString& pdfPath, bool textSearchable, int32_t ocrEngine,
+                      bool usePdfA, bool correctOcrText, bool omniPageSilent, bool zoneOption)
+{
+    return TiffToText(tiffPath, pdfPath, textSearchable ? SearchablePdfFlag : ImageOnlyPdfFlag, ocrEngine,
+                      usePdfA, correctOcrText, omniPageSilent, zoneOption);
+}
+} // namespace PDF_Code
+
+namespace Profile_Code {
+int32_t OutputFormatFlags(JobSettings_Class& job)
+{
+    const QString type = job.ProfileFileType().trimmed().toUpper();
+    if (type == QLatin1String("PDF"))
+        return job.UseTextSearchablePDF() ? PDF_Code::SearchablePdfFlag : PDF_Code::ImageOnlyPdfFlag;
+    if (type == QLatin1String("RTF")) return PDF_Code::RtfOutputFlag;
+    if (type == QLatin1String("TXT")) return PDF_Code::TextOutputFlag;
+    if (type == QLatin1String("XLS")) return PDF_Code::XlsOutputFlag;
+    return 0;
+}
+} // namespace Profile_Code
