@@ -359,6 +359,18 @@ QString ZDX_Field_Class::OutputValue()
     const QString suffix = heldValue(Key_SuffixCharacters).toString();
     const QString joined = prefix + m_fieldValue + suffix;
     if (!hasValueTokens(prefix, suffix) || !tokenExpansion()) return joined;
+    // A member of an OMR group whose prefix or suffix names its own group (or a field that
+    // names itself through others) reaches its own output value again while filling it:
+    // there it is its text unfilled, so the filling ends.
+    thread_local QList<const ZDX_Field_Class*> filling;
+    if (filling.contains(this)) return joined;
+    struct Filling
+    {
+        QList<const ZDX_Field_Class*>& list;
+        ~Filling() { list.removeLast(); }
+    };
+    filling.push_back(this);
+    const Filling scope{filling};
     return tokenExpansion()(joined);
 }
 

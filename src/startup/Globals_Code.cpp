@@ -29,6 +29,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/EventHandler_Class.h"
 #include "startup/StartupWindows.h"
+#include "zdx/model/ZDX_ZdxFields.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -221,6 +222,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     ScannerOptions_Form::Install();
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
+    // A field's output value fills the field and group tokens of its prefix and suffix.
+    ZDX_Code::InstallFieldTokenExpansion();
     // The root settings parse the command line ("-DEBUG" opens the log window here).
     owned().settings = std::make_unique<VelmoraSettings_Class>(commandLine);
     InstallSettings(owned().settings.get());

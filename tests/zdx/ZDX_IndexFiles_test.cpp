@@ -47,11 +47,12 @@ TEST_F(ZdxIndexFileTest, UpdateRenamesTheFirstMentionOfTheImage)
         const char* content;
         const char* updated;
     } cases[] = {
-        // The file name in any letter case; only the first mention.
-        {"Scan 7.TIF", "\"SCAN 7.tif\",\"Scan 7.TIF\",A\r\n", "\"new name.tif\",\"Scan 7.TIF\",A\r\n\r\n"},
+        // The file name in any letter case; only the first mention. The new name keeps its
+        // case, so it names the file that exists.
+        {"Scan 7.TIF", "\"SCAN 7.tif\",\"Scan 7.TIF\",A\r\n", "\"New Name.tif\",\"Scan 7.TIF\",A\r\n\r\n"},
         // Then the base name with ".tif", then with ".pdf".
-        {"Scan 7.jpg", "x,scan 7.tif,scan 7.pdf\r\n", "x,new name.tif,scan 7.pdf\r\n\r\n"},
-        {"Scan 7.jpg", "x,Scan 7.PDF\r\n", "x,new name.tif\r\n\r\n"},
+        {"Scan 7.jpg", "x,scan 7.tif,scan 7.pdf\r\n", "x,New Name.tif,scan 7.pdf\r\n\r\n"},
+        {"Scan 7.jpg", "x,Scan 7.PDF\r\n", "x,New Name.tif\r\n\r\n"},
         // No mention: the index file stays as it was and is still copied.
         {"Scan 7.tif", "x,other.tif", "x,other.tif"},
     };
@@ -71,7 +72,7 @@ TEST_F(ZdxIndexFileTest, FailedStepsAreLoggedAndTheNextRuns)
     const QString index = tmp.write(q("in/A.txt"), "A.tif");
     clearLog();
     ZDX_Code::UpdateAndCopyZDXIndexFile(in("A.tif"), tmp.file(q("missing/B.tif")));
-    EXPECT_EQ(TempFolder::read(index), QByteArray("b.tif\r\n"));
+    EXPECT_EQ(TempFolder::read(index), QByteArray("B.tif\r\n"));
     EXPECT_FALSE(QFile::exists(tmp.file(q("missing/B.txt"))));
     EXPECT_TRUE(texts().join(u'\n').contains(q("ZDX_Code.UpdateAndCopyZDXIndexFile")))
         << texts().join(u'\n').toStdString();

@@ -3,8 +3,11 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
+#include "foundation/XSTtoXML_Class.h"
 #include "platform/system/FileSystem.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace ZDX_Code {
 namespace {
@@ -47,7 +50,7 @@ void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
         for (const QString& mention : mentions) {
             const qsizetype at = content.indexOf(mention, 0, Qt::CaseInsensitive);
             if (at < 0) continue;
-            content.replace(at, mention.size(), FileSystem::GetFileName(newImagePath).toLower());
+            content.replace(at, mention.size(), FileSystem::GetFileName(newImagePath));
             const QString rewritten = index + u'~';
             require(Common_Functions::OverwriteFile(rewritten, content, true), procedure,
                     QStringLiteral("Cannot write ") + rewritten);
@@ -60,5 +63,31 @@ void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
         require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
                 QStringLiteral("Cannot copy ") + index);
     });
+}
+
+namespace {
+Xml::NodePtr firstElementNamed(const Xml::NodePtr& node, const QString& name)
+{
+    if (node->isElement() && node->name() == name) return node;
+    for (const Xml::NodePtr& child : node->children())
+        if (Xml::NodePtr found = firstElementNamed(child, name)) return found;
+    return nullptr;
+}
+} // namespace
+
+QString SearchXMLFile(const QString& file, const QString& name)
+{
+    const QString procedure = QStringLiteral("SearchXMLFile");
+    Xml::LoadOptions options;
+    options.preserveWhitespace = true;
+    Xml::Document document(options);
+    if (!document.load(file)) {
+        Debug_Code::LogError(kModule, procedure, document.lastError());
+        return QString();
+    }
+    const QString tag = XSTtoXML_Class::ElementName(name);
+    for (const Xml::NodePtr& top : document.topNodes())
+        if (Xml::NodePtr found = firstElementNamed(top, tag)) return found->text();
+    return QString();
 }
 } // namespace ZDX_Code

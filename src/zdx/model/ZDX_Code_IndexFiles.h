@@ -9,6 +9,12 @@ namespace ZDX_Code {
 void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
 // The same, after the first mention of the image in the index file (its file name, else
 // its base name with ".tif", else with ".pdf", any letter case) is changed to the new
-// image's file name in lower case; the index file itself is rewritten with the change.
+// image's file name as it is written (file names are case-sensitive here); the index file
+// itself is rewritten with the change.
 void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImagePath);
+
+// The text of the first element (in document order) of the XML file whose tag is name, with
+// blanks and the characters a tag cannot hold as "_"; "" when the file cannot be read or
+// has no such element. The file comes from outside: nothing it refers to is fetched.
+QString SearchXMLFile(const QString& file, const QString& name);
 } // namespace ZDX_Code
