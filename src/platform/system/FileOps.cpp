@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,18 @@ int renameOrCopy(const QString& source, const QString& target)
 {
     if (::rename(native(source).constData(), native(target).constData()) == 0) return 0;
     return errno == EXDEV ? copyOver(source, target) : errno;
+}
+
+int renameNoReplace(const QString& source, const QString& target)
+{
+    const QByteArray from = native(source);
+    const QByteArray to = native(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: a hard link fails on an existing target.
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
 }
 
 QString createUnique(const QString& folder, const QString& prefix, const QString& suffix, int* error)

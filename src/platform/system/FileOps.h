@@ -15,6 +15,10 @@ int copyOver(const QString& source, const QString& target);
 // it copies instead (copyOver) and leaves source where it is, for the caller to delete.
 int renameOrCopy(const QString& source, const QString& target);
 
+// Renames source to target only when no target exists (0), else EEXIST: an existing file
+// is never replaced, not even by a rename that races with its creation.
+int renameNoReplace(const QString& source, const QString& target);
+
 // Creates a new, empty file named prefix + random letters and digits + suffix in
 // folder, failing rather than opening a file that already exists. The random part
 // comes from the system's secure generator. Empty on failure, with *error set.

@@ -1,0 +1,72 @@
+#include "foundation/OutsideFileNames.h"
+
+#include "platform/system/FileSystem.h"
+
+#include <QFileInfo>
+
+namespace OutsideFileNames {
+
+namespace {
+
+constexpr qsizetype kMaxNameBytes = 255;
+
+bool isForbidden(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"<>:\"|?*/\\").contains(c);
+}
+
+// stem + tail, the stem cut so that the whole fits the byte limit (never splitting a
+// character).
+QString fitted(QString stem, const QString& tail)
+{
+    while (!stem.isEmpty() && (stem + tail).toUtf8().size() > kMaxNameBytes) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    }
+    return stem + tail;
+}
+
+// A short extension of the name (with its point), else empty.
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+}
+
+bool takenPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString CleanBaseName(const QString& outsideName)
+{
+    const qsizetype cut = std::max(outsideName.lastIndexOf(u'/'), outsideName.lastIndexOf(u'\\'));
+    QString name = outsideName.mid(cut + 1);
+    for (QChar& c : name)
+        if (isForbidden(c)) c = u'_';
+    name = name.trimmed();
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    const QString extension = extensionOf(name);
+    name = fitted(name.left(name.size() - extension.size()), extension).trimmed();
+    if (name.isEmpty()) return QStringLiteral("file");
+    return name;
+}
+
+QString FreeLocalPath(const QString& folder, const QString& outsideName)
+{
+    const QString name = CleanBaseName(outsideName);
+    QString path = FileSystem::BuildPath(folder, name);
+    if (!takenPath(path)) return path;
+    const QString extension = extensionOf(name);
+    const QString stem = name.left(name.size() - extension.size());
+    for (int n = 2;; ++n) {
+        path = FileSystem::BuildPath(folder, fitted(stem, QStringLiteral(" (%1)").arg(n) + extension));
+        if (!takenPath(path)) return path;
+    }
+}
+
+} // namespace OutsideFileNames

@@ -1,0 +1,20 @@
+#pragma once
+// Local names for files whose names come from outside (a file on an FTP server, a mail
+// attachment): such a name is only ever used as a cleaned base name inside the folder
+// the program chose, and never names a file that is there already.
+
+#include <QString>
+
+namespace OutsideFileNames {
+
+// The last part of the name (after its last "/" or "\") with control characters and the
+// characters Windows forbids in names (< > : " | ? *) made "_", outer blanks and trailing
+// points trimmed, and cut to 255 bytes of UTF-8 keeping its extension. A name with nothing
+// left, or only points, becomes "file".
+QString CleanBaseName(const QString& outsideName);
+
+// A path inside folder for the cleaned name that no file or folder has yet: the name
+// itself, else the name with " (2)", " (3)", ... before its extension.
+QString FreeLocalPath(const QString& folder, const QString& outsideName);
+
+} // namespace OutsideFileNames

@@ -1,0 +1,128 @@
+#pragma once
+// One FTP session (libcurl underneath): log in, choose the remote folder, list it, put,
+// fetch and delete files, make a folder. Transfers are binary and passive; the server's
+// address in a passive reply is ignored (the data connection goes to the server
+// connected to).
+//
+// TLS: with TlsPolicy::Required the session is refused unless the server takes AUTH TLS
+// (control and data connections encrypted); with TlsPolicy::WhenOffered AUTH TLS is used
+// whenever the server takes it and the session stays plain only when it does not.
+// Certificates are always checked (the system's trusted authorities, or caFile instead when
+// it is set). The password is handed to curl only; it is never put into a URL, an error
+// text or the log.
+//
+// Remote names are the server's bytes (RemoteEntry::rawName), sent as they are: blanks,
+// brackets, "#", "%", a leading "-" and non-ASCII names all address their file. Names that
+// would end a command line (CR, LF, NUL) or hold a "/" are refused.
+//
+// A put goes to a temporary name first and is renamed to its name when the server has
+// all of it, so a broken put never leaves a partial file under the final name (on a server
+// that refuses renames the file is then stored under its name directly). A fetch is
+// written beside its local name, checked against the listed size, and renamed into place
+// without replacing any file, so a broken fetch leaves no local file at all.
+
+#include "platform/ftp/FtpListing.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace Ftp {
+
+enum class TlsPolicy {
+    Required,
+    WhenOffered,
+};
+
+struct FtpSettings
+{
+    QString host;
+    int port = 21;
+    QString user;
+    QString password;
+    TlsPolicy tls = TlsPolicy::Required;
+    QString caFile; // PEM file of trusted authorities; empty: the system's
+    int connectTimeoutSeconds = 30;
+    // A transfer (or a wait for the server's reply) is given up when less than one byte a
+    // second moves for this long; there is no limit on a transfer that keeps moving.
+    int stallTimeoutSeconds = 60;
+};
+
+// What went wrong in the last call.
+enum class Failure {
+    None,
+    Connection, // no session: server not reached, TLS refused or not trusted, login refused
+    Folder,     // the remote folder cannot be entered
+    Transfer,   // the server refused or broke off a transfer or command
+    Local,      // a local file could not be read or written
+    Cancelled,  // the progress handler asked to stop
+    Name,       // a name that cannot be sent to the server
+};
+
+class FtpClient
+{
+public:
+    // Called during a transfer with the bytes moved so far and the total (0 when not
+    // known); returning false cancels the call.
+    using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+    explicit FtpClient(FtpSettings settings);
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    void setProgressHandler(Progress progress) { m_progress = std::move(progress); }
+
+    // Logs in; the session is kept for the calls that follow.
+    bool connect();
+    // The remote folder of the calls that follow, checked by entering it. "/" and "\"
+    // separate its parts; a leading separator starts at the server's root, otherwise it is
+    // below the login folder; empty is the login folder.
+    bool setFolder(const QString& folder);
+    // The entries of the remote folder (MLSD where the server has it, else LIST).
+    bool list(QList<RemoteEntry>* entries);
+    // Stores the local file under remoteName in the remote folder, replacing a file of
+    // that name.
+    bool upload(const QString& localPath, const QByteArray& remoteName);
+    // Fetches a listed file to localPath, which must not exist; when the entry gives a
+    // size, a fetch of any other length fails.
+    bool download(const RemoteEntry& entry, const QString& localPath);
+    bool remove(const QByteArray& remoteName);
+    bool makeFolder(const QByteArray& remoteName);
+
+    // Why the last call failed (curl's description, the server's reply where there is
+    // one, and the server's address); empty after a call that worked.
+    QString lastError() const { return m_lastError; }
+    Failure lastFailure() const { return m_lastFailure; }
+    // The server's last reply line (at most 512 characters).
+    QString lastResponse() const { return m_lastResponse; }
+
+    // Whether a name is one this class gives a put in progress.
+    static bool isTemporaryName(const QByteArray& rawName);
+
+    struct Request; // one call to the library (FtpClient.cpp)
+
+private:
+    bool perform(Request& request);
+    bool fail(Failure failure, const QString& text);
+    QByteArray folderUrl() const;
+    QByteArray fileUrl(const QByteArray& rawName) const;
+    bool command(const QList<QByteArray>& commands, Failure failure);
+    bool remoteSize(const QByteArray& rawName, int64_t* size);
+    bool store(const QString& localPath, const QByteArray& remoteName);
+
+    FtpSettings m_settings;
+    QByteArray m_base;          // "ftp://host:port"
+    QList<QByteArray> m_folder; // encoded path parts
+    bool m_mlsdRefused = false; // the server does not know MLSD
+    void* m_curl = nullptr;
+    Progress m_progress;
+    QString m_lastError;
+    QString m_lastResponse;
+    Failure m_lastFailure = Failure::None;
+};
+
+} // namespace Ftp

@@ -1,0 +1,205 @@
+#include "support/FtpTestServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+const char* const kServerScript = R"PY(
+import argparse, os
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, DTPHandler
+from pyftpdlib.servers import FTPServer
+
+ap = argparse.ArgumentParser()
+ap.add_argument('--port', type=int, required=True)
+ap.add_argument('--user', required=True)
+ap.add_argument('--password', required=True)
+ap.add_argument('--dir', required=True)
+ap.add_argument('--perm', required=True)
+ap.add_argument('--cert')
+ap.add_argument('--key')
+ap.add_argument('--no-mlsd', action='store_true')
+ap.add_argument('--break-after', type=int, default=0)
+a = ap.parse_args()
+
+if a.cert:
+    from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
+    class Handler(TLS_FTPHandler):
+        pass
+    Handler.certfile = a.cert
+    Handler.keyfile = a.key
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
+
+    class PatientTlsDtp(TLS_DTPHandler):
+        # curl starts TLS on a passive data connection before it sends the transfer
+        # command; pyftpdlib 1.5.7 closes a data connection that is readable before a
+        # transfer command came (its issue 604). Wait for the command instead.
+        def readable(self):
+            if not self._initialized:
+                return True
+            return TLS_DTPHandler.readable(self)
+    Handler.dtp_handler = PatientTlsDtp
+    BaseDTP = PatientTlsDtp
+else:
+    class Handler(FTPHandler):
+        pass
+    BaseDTP = DTPHandler
+
+if a.no_mlsd:
+    Handler.proto_cmds = dict(Handler.proto_cmds)
+    del Handler.proto_cmds['MLSD']
+
+if a.break_after > 0:
+    LIMIT = a.break_after
+
+    class BreakingDTP(BaseDTP):
+        # A put is cut off once more than LIMIT bytes have come in.
+        def handle_read_event(self):
+            BaseDTP.handle_read_event(self)
+            if not self._closed and self.receive and self.tot_bytes_received > LIMIT:
+                self._resp = ('426 Connection closed; transfer aborted.', lambda *x: None)
+                self.close()
+    Handler.dtp_handler = BreakingDTP
+
+    _push = Handler.push_dtp_data
+    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+        # A fetch sends only the first LIMIT bytes and reports success.
+        if cmd == 'RETR' and isproducer and file is not None:
+            head = file.read(LIMIT + 1)
+            if len(head) > LIMIT:
+                file.close()
+                return _push(self, head[:LIMIT], isproducer=False, file=None, cmd=cmd)
+            file.seek(0)
+        return _push(self, data, isproducer, file, cmd)
+    Handler.push_dtp_data = push_dtp_data
+
+auth = DummyAuthorizer()
+auth.add_user(a.user, a.password, a.dir, perm=a.perm)
+Handler.authorizer = auth
+Handler.permit_foreign_addresses = False
+server = FTPServer(('127.0.0.1', a.port), Handler)
+server.serve_forever()
+)PY";
+
+bool runOpenSsl(const QStringList& args, QString* error)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForStarted() || !p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        *error = QStringLiteral("openssl failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FtpTestServer::FtpTestServer() : FtpTestServer(Options()) {}
+
+FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options)) {}
+
+FtpTestServer::~FtpTestServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+QString FtpTestServer::root() const
+{
+    return m_dir.filePath(QStringLiteral("root"));
+}
+
+QString FtpTestServer::caFile() const
+{
+    return m_dir.filePath(QStringLiteral("cert.pem"));
+}
+
+int FtpTestServer::deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+bool FtpTestServer::start()
+{
+    if (!m_dir.isValid() || !QDir().mkpath(root())) {
+        m_failure = QStringLiteral("no temp folder");
+        return false;
+    }
+    const QString script = m_dir.filePath(QStringLiteral("ftp_server.py"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kServerScript) < 0) {
+        m_failure = QStringLiteral("cannot write the server script");
+        return false;
+    }
+    file.close();
+    m_port = deadPort();
+    QStringList args{script,
+                     QStringLiteral("--port"),
+                     QString::number(m_port),
+                     QStringLiteral("--user"),
+                     user(),
+                     QStringLiteral("--password"),
+                     password(),
+                     QStringLiteral("--dir"),
+                     root(),
+                     QStringLiteral("--perm"),
+                     m_options.perm};
+    if (m_options.tls) {
+        const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+        if (!runOpenSsl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                         QStringLiteral("-out"), caFile(), QStringLiteral("-days"), QStringLiteral("2"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                         QStringLiteral("subjectAltName=IP:127.0.0.1")},
+                        &m_failure))
+            return false;
+        args << QStringLiteral("--cert") << caFile() << QStringLiteral("--key") << key;
+    }
+    if (m_options.withoutMlsd) args << QStringLiteral("--no-mlsd");
+    if (m_options.breakAfter > 0)
+        args << QStringLiteral("--break-after") << QString::number(m_options.breakAfter);
+
+    // The server's output goes to a file, so a full pipe can never stop it.
+    const QString log = m_dir.filePath(QStringLiteral("server.log"));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(log);
+    m_process.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!m_process.waitForStarted()) {
+        m_failure = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
+        return false;
+    }
+    // Wait until it listens (about a second), or give up when it exits or never does.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return true;
+        }
+        if (m_process.waitForFinished(200)) {
+            QFile output(log);
+            output.open(QIODevice::ReadOnly);
+            m_failure = QStringLiteral("pyftpdlib ended: ") + QString::fromUtf8(output.readAll());
+            return false;
+        }
+    }
+    m_failure = QStringLiteral("pyftpdlib did not listen on port %1").arg(m_port);
+    return false;
+}
