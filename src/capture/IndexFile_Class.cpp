@@ -8,6 +8,7 @@
 #include "platform/xml/XmlPath.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kModule = QStringLiteral("IndexFile_Class");
@@ -17,6 +18,44 @@ void logLoad(const QString& text)
     Debug_Code::LogError(kModule, QStringLiteral("Load"), text);
 }
 } // namespace
+
+int32_t IndexFile_Class::SourceToIndexFileType(int32_t inputSource, bool zdxOutputsXml)
+{
+    switch (inputSource) {
+    case 1:
+        return zdxOutputsXml ? XmlFile : DelimitedFile;
+    case 2:
+        return DelimitedFile;
+    case 3:
+        return XmlFile;
+    case 4:
+        return ScanTemplateFile;
+    default:
+        return 0;
+    }
+}
+
+QString IndexFile_Class::ExtensionFromIndexType(const QString& path, int32_t indexFileType)
+{
+    QString extension;
+    switch (indexFileType) {
+    case DelimitedFile:
+        extension = QStringLiteral("txt");
+        break;
+    case XmlFile:
+        extension = QStringLiteral("xml");
+        break;
+    case ScanTemplateFile:
+        extension = QStringLiteral("xst");
+        break;
+    default:
+        return QString();
+    }
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const int nameStart = int(path.size() - info.fileName().size());
+    return path.left(nameStart) + (info.suffix().isEmpty() ? info.fileName() : base) + u'.' + extension;
+}
 
 IndexFile_Class::IndexFile_Class() = default;
 IndexFile_Class::~IndexFile_Class() = default;

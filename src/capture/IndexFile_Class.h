@@ -24,6 +24,14 @@ class IndexFile_Class
 public:
     enum FileTypes : int32_t { DelimitedFile = 1, XmlFile = 2, ScanTemplateFile = 4 };
 
+    // The index file type of a job's InputSource: 1 (verify against the ZDX) gives XML when
+    // the ZDX writes XML, else delimited; 2 delimited, 3 XML, 4 scan template; any other
+    // source 0 (no index file).
+    static int32_t SourceToIndexFileType(int32_t inputSource, bool zdxOutputsXml);
+    // path with its extension replaced by that of the file type: "txt" (1), "xml" (2) or
+    // "xst" (4); "" for any other type.
+    static QString ExtensionFromIndexType(const QString& path, int32_t indexFileType);
+
     IndexFile_Class();
     ~IndexFile_Class();
     IndexFile_Class(const IndexFile_Class&) = delete;

@@ -3,6 +3,14 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
+#include "settings/RootSettings.h"
+#include "settings/SettingsObject.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QApplication>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,12 +43,18 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     PagesToScan_TextBox = new QLineEdit(this);
     PagesToScan_TextBox->setObjectName(QStringLiteral("PagesToScan_TextBox"));
     lblPagesToScan->setBuddy(PagesToScan_TextBox);
+    cmdImportFile = new QPushButton(QStringLiteral("Import"), this);
+    cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
+    cmdImportDir = new QPushButton(QStringLiteral(" &Import"), this);
+    cmdImportDir->setObjectName(QStringLiteral("cmdImportDir"));
     Scan_Button = new QPushButton(QStringLiteral("&Scan"), this);
     Scan_Button->setObjectName(QStringLiteral("Scan_Button"));
     Scan_Button->setDefault(true);
     cmdExit = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(Scan_Button, &QPushButton::clicked, this, &Job_Form::Scan_Button_Click);
+    connect(cmdImportFile, &QPushButton::clicked, this, &Job_Form::cmdImportFile_Click);
+    connect(cmdImportDir, &QPushButton::clicked, this, &Job_Form::cmdImportDir_Click);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
@@ -51,6 +65,8 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     grid->addWidget(PagesToScan_TextBox, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(cmdImportFile);
+    buttons->addWidget(cmdImportDir);
     buttons->addWidget(Scan_Button);
     buttons->addWidget(cmdExit);
     grid->addLayout(buttons, 3, 0, 1, 2);
@@ -88,8 +104,84 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
     m_scanned = false;
     StartingPage_TextBox->setText(QString::number(startingPage));
     PagesToScan_TextBox->setText(QString::number(pagesToScan));
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
+        takeStartModeJob();
+        showImportButtons();
+    });
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    if (root && root->ImportMode) {
+        // An IMPORT start imports at once: the input folder of a job that works one,
+        // else the file import of a job that imports files.
+        root->ImportMode = false;
+        if (cmdImportDir->isEnabled() ? runImport(m_importFolder, QStringLiteral("cmdImportDir_Click"))
+                                      : cmdImportFile->isEnabled() &&
+                                            runImport(m_importFile, QStringLiteral("cmdImportFile_Click")))
+            return m_scanned;
+    }
     ShowModal(*this);
     return m_scanned;
+}
+
+void Job_Form::takeStartModeJob()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    if (!root) return;
+    QString job;
+    if (root->ScanMode) {
+        root->ScanMode = false;
+        job = root->AutoStartScanModeJobType;
+    } else if (root->ImportMode) {
+        job = root->AutoStartImportModeJobType;
+    }
+    if (job.isEmpty()) return;
+    UserSettings_Class& user = root->UserSettings();
+    if (!user.Jobs().Contains(job)) {
+        Debug_Code::LogMessage(QStringLiteral("The job \"%1\" named at start does not exist").arg(job),
+                               Debug_Code::SevereWarning);
+        return;
+    }
+    {
+        const AutoModeScope saving(user, false, true);
+        user.setLastSettingName(job);
+    }
+    if (JobSettings_Class* current = root->CurrentJob()) job = current->name();
+    setJobName(job);
+    if (QWidget* main = parentWidget())
+        main->setWindowTitle(job + QStringLiteral(" - ") + QApplication::applicationName() +
+                             QStringLiteral(" - Viewer"));
+}
+
+void Job_Form::showImportButtons()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    JobSettings_Class* job = root ? root->CurrentJob() : nullptr;
+    const bool file = job && job->EnableImportFileProcessing() && m_importFile;
+    const bool folder = job && job->EnableInputQueuePolling() && m_importFolder;
+    cmdImportFile->setVisible(file);
+    cmdImportFile->setEnabled(file);
+    cmdImportDir->setVisible(folder);
+    cmdImportDir->setEnabled(folder);
+}
+
+bool Job_Form::runImport(const ImportCall& call, const QString& procedure)
+{
+    if (!call) return false;
+    bool done = false;
+    Trap(QStringLiteral("Job_Form"), procedure, [&] { done = call(); });
+    if (!done) return false;
+    m_scanned = true;
+    accept();
+    return true;
+}
+
+void Job_Form::cmdImportFile_Click()
+{
+    runImport(m_importFile, QStringLiteral("cmdImportFile_Click"));
+}
+
+void Job_Form::cmdImportDir_Click()
+{
+    runImport(m_importFolder, QStringLiteral("cmdImportDir_Click"));
 }
 
 void Job_Form::Scan_Button_Click()

@@ -1,11 +1,14 @@
 #pragma once
-// The job window for an operator's scan action: the current job's name, the page the
-// scan starts at and the number of pages to scan, and a Scan button that starts the
-// session through the scan call its caller hands in. Editing jobs is not part of this
-// window.
+// The job window for an operator's action: the current job's name, the page the scan
+// starts at and the number of pages to scan, a Scan button that starts the session
+// through the scan call its caller hands in, and the import buttons of a job that imports
+// a file ("Import") or works its input folder (" &Import"), each through its own call.
+// Editing jobs is not part of this window.
 //
-// One window serves one action: the caller makes it, hands in the scan call and shows it
-// with ShowActionsForm or ShowRestricted.
+// One window serves one action: the caller makes it, hands in the calls and shows it
+// with ShowActionsForm or ShowRestricted. A program started in SCAN or IMPORT mode makes
+// the job it named the current job when the window opens; in IMPORT mode the window runs
+// the job's import at once and is shown only when that did not happen.
 
 #include <QDialog>
 #include <QString>
@@ -28,6 +31,11 @@ public:
     explicit Job_Form(QWidget* parent = nullptr);
 
     void setScanCall(ScanCall call) { m_scan = std::move(call); }
+    // An import of the current job; true when it brought pages (a file) or started (the
+    // input folder).
+    using ImportCall = std::function<bool()>;
+    void setImportFileCall(ImportCall call) { m_importFile = std::move(call); }
+    void setImportFolderCall(ImportCall call) { m_importFolder = std::move(call); }
     void setJobName(const QString& name);
 
     // Shows the window modally for an action ("", "INSERT" or "REPLACE") with the boxes
@@ -45,19 +53,32 @@ public:
 
     // Scan: runs the scan call with the boxes; the window closes when the session ran.
     void Scan_Button_Click();
+    // "Import" and " &Import": run their call; the window closes when it succeeded.
+    void cmdImportFile_Click();
+    void cmdImportDir_Click();
 
     QLabel* lblJobName = nullptr;
     QLabel* lblStartingPage = nullptr;
     QLineEdit* StartingPage_TextBox = nullptr;
     QLabel* lblPagesToScan = nullptr;
     QLineEdit* PagesToScan_TextBox = nullptr;
+    QPushButton* cmdImportFile = nullptr;
+    QPushButton* cmdImportDir = nullptr;
     QPushButton* Scan_Button = nullptr;
     QPushButton* cmdExit = nullptr;
 
 private:
     bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
+    // The job a SCAN or IMPORT start named becomes the current job.
+    void takeStartModeJob();
+    // The import buttons by the current job's import settings.
+    void showImportButtons();
+    // Runs an import call; true (the window done) when it succeeded.
+    bool runImport(const ImportCall& call, const QString& procedure);
 
     ScanCall m_scan;
+    ImportCall m_importFile;
+    ImportCall m_importFolder;
     QString m_action;
     bool m_scanned = false;
 };

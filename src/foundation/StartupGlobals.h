@@ -43,6 +43,14 @@ struct StartupGlobals
     QString InputSubFolder;
     QString InputFileBaseName;
     QString InputFilePath;
+    // The current input file's name without its folder: from the input queue with the
+    // extension "tif", from the import window with its own.
+    QString InputFileName;
+    // A file opened or imported directly (Open, the import window with no document
+    // loaded); empty for a document from the input queue.
+    QString OpenedFilePath;
+    // A document fetched from a document-management system for import (empty: none).
+    QString ImportedDMSDocument;
     QString PdfKeywords;
     QString PdfBookmark;
     // Index, OCR and PDF state of the working document that every load resets.

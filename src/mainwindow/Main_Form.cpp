@@ -183,6 +183,7 @@ void Main_Form::buildControls()
     connectJobButtons();
     connectPageEditPage();
     connectScanSession();
+    connectImportCommands();
 }
 
 QString Main_Form::statusPanelText(StatusPanel panel) const
@@ -280,6 +281,21 @@ void Main_Form::Form_Load()
         if (!s.IsEditMode && !s.IsBatchMode && !s.EditDocumentPath.isEmpty()) {
             gxLoadImageFile(s.EditDocumentPath, QString(), 1, true, false);
             ScreenPointer::set(ScreenPointer::Default);
+        }
+    });
+    step(proc, [&] {
+        // Starts that begin work at once, each with the window shown first. SCAN and IMPORT
+        // run New Document; the job the start names decides in the job window whether it
+        // scans or imports. (ROUTE and UPLOAD open their admin windows, which come with
+        // routing and uploading.)
+        VelmoraSettings_Class& root = RequireSettings();
+        if (root.ScanMode) {
+            show();
+            mnuScan_Click(0);
+        }
+        if (root.ImportMode) {
+            show();
+            mnuScan_Click(0);
         }
     });
     step(proc, [&] { LayoutJobButtons(); });

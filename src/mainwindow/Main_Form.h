@@ -438,6 +438,11 @@ public:
     void TidyUpNoDocs(ProfileRunState& run, const QString& outputName);
 
     // ---- File import (Main_Form_Import.cpp) ------------------------------------------
+    // The job's import-file action: the job's output prompt, a new capture, then the
+    // import window over the working document. True when pages were imported.
+    bool FileImport();
+    // "&Import Image" of the File menu: the import window over the working document.
+    void mnuImport_Click();
 
     // ---- Input-queue polling (Main_Form_Polling.cpp) ---------------------------------
 
@@ -723,6 +728,18 @@ private:
     // The run's closing steps: menus back, pointer, busy flag.
     void endProfiling(bool succeeded);
     // ---- Private: file import ----
+    void connectImportCommands();
+    // Shows the import window (insert allowed while a document is loaded); true when
+    // pages were imported, cancelled when no file was chosen.
+    bool showImportWindow(bool* cancelled);
+    // Puts the pages of file (converted into cache file 1) into the working document
+    // before page insertBefore (0: after the last page) and loads it. chosen: the files the
+    // operator chose, combined into file when there are several. False, with the reason
+    // shown, when nothing was imported; the working document is then as it was.
+    bool importIntoDocument(const QString& file, const QStringList& chosen, int32_t insertBefore,
+                            bool combined);
+    // The job's blank-page pass after an import, when its clean-up covers file import.
+    void deleteBlankPagesAfterImport();
     // ---- Private: input-queue polling ----
     // ---- Private: barcode separation ----
     // ---- Private: the page view's mouse ----

@@ -640,7 +640,7 @@ void Main_Form::startScanSession(int32_t pages, bool detectScannerFirst)
 
 void Main_Form::runFileImport()
 {
-    // The job's file import comes with importing.
+    FileImport();
 }
 
 void Main_Form::runFolderImport()

@@ -603,6 +603,17 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
     Job_Form window(this);
     window.setJobName(job ? job->name() : QString());
     window.setScanCall([this](int32_t first, int32_t pages) { return StartScanning(first, pages); });
+    window.setImportFileCall([this] {
+        if (!ValidJobFolders()) return false;
+        doc.DocumentsProcessed = 0;
+        return FileImport();
+    });
+    window.setImportFolderCall([this] {
+        if (!ValidJobFolders()) return false;
+        doc.DocumentsProcessed = 0;
+        runFolderImport();
+        return isDocumentLoaded();
+    });
     doc.ActionName = action;
     if (newDocument) {
         const bool passwords =

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>

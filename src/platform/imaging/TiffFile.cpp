@@ -534,6 +534,29 @@ bool insertPage(const QString& source, const QString& destination, int position,
     return rewrite(destination, target, refs, {}, error);
 }
 
+bool insertPages(const QString& source, const QString& destination, int position, QString* error)
+{
+    if (position < 1) return fail(error, QStringLiteral("Page position %1 is before page 1").arg(position));
+    if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));
+    if (samePath(source, destination))
+        return fail(error, QStringLiteral("Cannot insert %1 into itself").arg(source));
+    Reader in;
+    if (!openReader(source, &in, error)) return false;
+    const QFileInfo target(destination);
+    if (!target.exists() || target.size() == 0)
+        return rewrite(destination, in, range(in, 1, in.pages), {}, error);
+    Reader out;
+    if (!openReader(destination, &out, error)) return false;
+    if (out.pages + in.pages > TiffLimits::kMaxPages)
+        return fail(error, QStringLiteral("%1 pages of %2 do not fit into %3, which has %4")
+                               .arg(in.pages)
+                               .arg(source, destination)
+                               .arg(out.pages));
+    const int before = std::min(position, out.pages + 1);
+    QList<PageRef> refs = range(out, 1, before - 1) + range(in, 1, in.pages) + range(out, before, out.pages);
+    return rewrite(destination, out, refs, {}, error);
+}
+
 bool combine(const QStringList& files, const QString& destination, QString* error)
 {
     if (destination.isEmpty()) return fail(error, QStringLiteral("No destination file given"));

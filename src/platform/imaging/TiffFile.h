@@ -126,6 +126,12 @@ bool deletePage(const QString& file, int page, QString* error = nullptr);
 // after the last page appends. A missing destination is created from that page.
 bool insertPage(const QString& source, const QString& destination, int position, QString* error = nullptr);
 
+// Puts every page of source into destination so that the first of them becomes page
+// position, in their order; a position after the last page appends. A missing or empty
+// destination becomes a copy of source's pages. The destination is replaced only by the
+// complete new file.
+bool insertPages(const QString& source, const QString& destination, int position, QString* error = nullptr);
+
 // Adds page 1 of source as the new last page of destination (created when missing).
 // The destination's existing pages and their bytes stay where they are.
 bool appendPage(const QString& source, const QString& destination, QString* error = nullptr);

@@ -1,0 +1,332 @@
+#include "forms/Import_Form.h"
+
+#include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/IndexFile_Class.h"
+#include "forms/DialogButtons.h"
+#include "forms/Dialog_Class.h"
+#include "forms/FormControls_Code.h"
+#include "forms/Form_Code_KeyFilters.h"
+#include "forms/Progress_Dialog.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kModule = QStringLiteral("Import_Form");
+const QString kProcedure = QStringLiteral("Import_Button_Click");
+const QString kPositionKey = QStringLiteral("Import");
+const QString kCombinedName = QStringLiteral("multi.tif");
+const QString kCrLf = QStringLiteral("\r\n");
+
+template <typename F> bool step(F&& f)
+{
+    return Trap(kModule, kProcedure, std::forward<F>(f));
+}
+
+void copyIfThere(const QString& source, const QString& target)
+{
+    if (!QFileInfo::exists(source)) return;
+    if (!Common_Functions::CopyFileOver(source, target))
+        Debug_Code::LogError(kModule, kProcedure, QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+}
+} // namespace
+
+Import_Form::Import_Form(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Import_Form"));
+    setWindowTitle(QStringLiteral("Import Image"));
+
+    fraImportMethod = new QGroupBox(QStringLiteral("Import Method"), this);
+    fraImportMethod->setObjectName(QStringLiteral("fraImportMethod"));
+    AppendPages_OptionButton = new QRadioButton(QStringLiteral("Append Pages"), fraImportMethod);
+    AppendPages_OptionButton->setObjectName(QStringLiteral("AppendPages_OptionButton"));
+    InsertPages_OptionButton = new QRadioButton(QStringLiteral("Insert Pages"), fraImportMethod);
+    InsertPages_OptionButton->setObjectName(QStringLiteral("InsertPages_OptionButton"));
+    lblInsertBeforePage = new QLabel(QStringLiteral("Insert Before Page"), fraImportMethod);
+    lblInsertBeforePage->setObjectName(QStringLiteral("lblInsertBeforePage"));
+    InsertBeforePage_TextBox = new QLineEdit(fraImportMethod);
+    InsertBeforePage_TextBox->setObjectName(QStringLiteral("InsertBeforePage_TextBox"));
+    InsertBeforePage_TextBox->setMaximumWidth(80);
+    InsertBeforePage_TextBox->installEventFilter(this);
+    lblInsertBeforePage->setBuddy(InsertBeforePage_TextBox);
+    auto* method = new QGridLayout(fraImportMethod);
+    method->addWidget(AppendPages_OptionButton, 0, 0, 1, 2);
+    method->addWidget(InsertPages_OptionButton, 1, 0, 1, 2);
+    method->addWidget(lblInsertBeforePage, 2, 0);
+    method->addWidget(InsertBeforePage_TextBox, 2, 1);
+
+    const DialogButtons buttons =
+        MakeDialogButtons(this, QStringLiteral("&Import"), QStringLiteral("Import_Button"));
+    Import_Button = buttons.accept;
+    Cancel_Button = buttons.cancel;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fraImportMethod);
+    layout->addLayout(buttons.row);
+
+    connect(Import_Button, &QPushButton::clicked, this, &Import_Form::Import_Button_Click);
+    connect(Cancel_Button, &QPushButton::clicked, this, &Import_Form::Cancel_Button_Click);
+    connect(AppendPages_OptionButton, &QRadioButton::clicked, this,
+            &Import_Form::AppendPages_OptionButton_Click);
+    connect(InsertPages_OptionButton, &QRadioButton::clicked, this,
+            &Import_Form::InsertPages_OptionButton_Click);
+
+    AppendPages_OptionButton->setChecked(true);
+    AppendPages_OptionButton_Click();
+    InsertPages_OptionButton->setEnabled(false);
+    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
+}
+
+Import_Form::~Import_Form()
+{
+    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+}
+
+QList<std::pair<QString, QString>> Import_Form::FileFilters()
+{
+    return {
+        {QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG")},
+        {QStringLiteral("TIFF Images"), QStringLiteral("*.TIF")},
+        {QStringLiteral("PDF Images"), QStringLiteral("*.PDF")},
+        {QStringLiteral("BMP Images"), QStringLiteral("*.BMP")},
+        {QStringLiteral("GIF Images"), QStringLiteral("*.GIF")},
+        {QStringLiteral("JPG Images"), QStringLiteral("*.JPG")},
+        {QStringLiteral("PNG Images"), QStringLiteral("*.PNG")},
+    };
+}
+
+void Import_Form::ShowDialog(int32_t insertBeforePage, bool insertAllowed)
+{
+    m_userCancelled = true;
+    m_imported = false;
+    m_stillProcessing = false;
+    if (!insertAllowed) {
+        // Nothing to insert into: the pages start a new document.
+        AppendPages_OptionButton->setChecked(true);
+        Import_Button_Click();
+        return;
+    }
+    InsertPages_OptionButton->setEnabled(true);
+    InsertBeforePage_TextBox->setText(QString::number(insertBeforePage));
+    AppendPages_OptionButton->setChecked(true);
+    AppendPages_OptionButton_Click();
+    ShowModal(*this);
+    while (m_stillProcessing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Import_Form::AppendPages_OptionButton_Click()
+{
+    InsertBeforePage_TextBox->setEnabled(false);
+    lblInsertBeforePage->setEnabled(false);
+}
+
+void Import_Form::InsertPages_OptionButton_Click()
+{
+    InsertBeforePage_TextBox->setEnabled(true);
+    lblInsertBeforePage->setEnabled(true);
+}
+
+void Import_Form::Cancel_Button_Click()
+{
+    hide();
+}
+
+bool Import_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == InsertBeforePage_TextBox && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        // Keys that type nothing move the caret; Enter and Escape belong to the buttons.
+        if (text.isEmpty()) return false;
+        const int32_t code = text.at(0).unicode();
+        if (code == '\r' || code == 27 || code == 127) return false;
+        return Form_Code::FilterKeyDigits(code, true) == 0;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int32_t Import_Form::checkedInsertPage()
+{
+    if (!InsertPages_OptionButton->isChecked()) return 0;
+    const QString text = InsertBeforePage_TextBox->text().trimmed();
+    QString message;
+    bool number = false;
+    const qlonglong page = text.toLongLong(&number);
+    if (text.isEmpty())
+        message = QStringLiteral("Please insert a page number.");
+    else if (!number || page > std::numeric_limits<int32_t>::max())
+        message = QStringLiteral(
+            "Invalid Insert Before Page Number, please re-enter.  Value must be greater than 0.");
+    else if (page <= 0)
+        message = QStringLiteral("Insert Before Page Number must be greater than 0");
+    if (message.isEmpty()) return int32_t(page);
+    MsgBox(message, MsgBoxStyle::Exclamation, QApplication::applicationName());
+    InsertBeforePage_TextBox->setFocus();
+    return -1;
+}
+
+void Import_Form::Import_Button_Click()
+{
+    m_stillProcessing = true;
+    const int32_t insertBefore = checkedInsertPage();
+    if (insertBefore < 0) {
+        m_stillProcessing = false;
+        return;
+    }
+    const ScreenPointer::Scope hourglass;
+    Profiling().StopPolling = true;
+
+    const QStringList files = chooseFiles();
+    if (files.isEmpty()) {
+        finish();
+        return;
+    }
+    m_userCancelled = false;
+
+    ImportRequest request;
+    request.chosen = files;
+    request.insertBefore = insertBefore;
+    if (files.size() == 1) {
+        if (!QFileInfo::exists(files.front())) {
+            Debug_Code::LogError(kModule, kProcedure, QStringLiteral("File not found: ") + files.front());
+            finish();
+            return;
+        }
+        step([&] { copyCompanionFiles(files.front()); });
+        request.file = files.front();
+    } else {
+        request.file = combineFiles(files);
+        request.combined = true;
+        if (request.file.isEmpty()) {
+            finish();
+            return;
+        }
+    }
+
+    const QString& first = files.front();
+    if (Image_Code::GetImageFileType(first) == Image_Code::UnknownFile) {
+        if (request.combined) Common_Functions::DeleteFileIfExists(request.file);
+        MsgBox(QStringLiteral("Unsupported file format ") + FileSystem::GetExtensionName(first) +
+                   QStringLiteral(".") + kCrLf +
+                   QStringLiteral(
+                       "Please select an image based file to import (e.g. bmp, gif, jpg, pdf, png, tif)"),
+               MsgBoxStyle::Exclamation);
+        finish();
+        return;
+    }
+
+    hide();
+    if (m_import) step([&] { m_imported = m_import(request); });
+    finish();
+}
+
+QStringList Import_Form::chooseFiles()
+{
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    if (job && job->ImportFromEDRMS()) {
+        // The document-management open windows come with their connectors; until then the
+        // job is told so rather than importing nothing in silence.
+        Startup().ImportedDMSDocument.clear();
+        const QString type = job->IntegrationType();
+        Debug_Code::LogMessage(QStringLiteral("No document-management import for integration type ") + type,
+                               Debug_Code::Warning);
+        MsgBox(QStringLiteral("Importing from a document management system (") + type +
+                   QStringLiteral(") is not available in this version.") + kCrLf + kCrLf +
+                   QStringLiteral("Please untick \"Import From EDRMS\" for the job \"") + job->name() +
+                   QStringLiteral("\" to import files."),
+               MsgBoxStyle::Exclamation, QStringLiteral("Import Image"));
+        return {};
+    }
+    Dialog_Class dialog;
+    step([&] {
+        dialog.setTitle(QStringLiteral("Import Image"));
+        dialog.setInitialPath(job ? job->DefInputDirectory() : QString());
+        for (const auto& [description, mask] : FileFilters())
+            dialog.AddFileType(description, mask, false);
+        dialog.setDefaultFilter(0);
+        dialog.setDefaultExtension(QStringLiteral(".tif"));
+    });
+    dialog.setFilePath(QString());
+    if (!dialog.OpenFiles(this, OpenFileFlags::AllowMultiSelect | OpenFileFlags::FileMustExist |
+                                    OpenFileFlags::PathMustExist | OpenFileFlags::Explorer |
+                                    OpenFileFlags::LongNames))
+        return {};
+    return Image_Code::GetMultiFilenames(dialog.FilePath());
+}
+
+void Import_Form::copyCompanionFiles(const QString& file)
+{
+    VelmoraSettings_Class& root = RequireSettings();
+    JobSettings_Class* job = root.CurrentJob();
+    if (!job) return;
+    const QString folder = root.JobWorkFlowFolder();
+    Common_Functions::MakeDirectoryTree(folder, true);
+    const QString base = FileSystem::BuildPath(folder, FileSystem::GetBaseName(file));
+    if (job->InputSource() != 0) {
+        ZDX_Class* zdx = job->ZDXName().isEmpty() ? nullptr : root.CurrentZDX();
+        const int32_t type =
+            IndexFile_Class::SourceToIndexFileType(job->InputSource(), zdx && zdx->OutputZDXAsXML());
+        const QString index = IndexFile_Class::ExtensionFromIndexType(file, type);
+        if (!index.isEmpty()) copyIfThere(index, IndexFile_Class::ExtensionFromIndexType(base, type));
+    }
+    if (job->ImportZoneExceptions())
+        copyIfThere(FileSystem::BuildPath(FileSystem::GetParentFolderName(file),
+                                          FileSystem::GetBaseName(file) + QStringLiteral(".ze")),
+                    base + QStringLiteral(".ze"));
+    if (job->OutputOriginalDocument()) copyIfThere(file, root.OriginalCopyPath(file));
+}
+
+QString Import_Form::combineFiles(const QStringList& files)
+{
+    if (MsgBox(QStringLiteral("Combine the ") + QString::number(files.size()) +
+                   QStringLiteral(" selected files?"),
+               MsgBoxStyle::OKCancel + MsgBoxStyle::Question,
+               QStringLiteral("Multiple files selected")) != MsgBoxResult::OK)
+        return QString();
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    const QString folder = QDir::tempPath();
+    const QString combined = FileSystem::BuildPath(folder, kCombinedName);
+    bool ok = false;
+    step([&] {
+        Common_Functions::DeleteFileIfExists(combined);
+        ImageControl control;
+        Progress_Dialog progress(this);
+        ok = Image_Code::CombineImageFiles(files, job ? job->PDFImportResolution() : 0, folder, control,
+                                           job && job->UseUncompressedColourTIFS(),
+                                           job && job->UseLosslessCompression(), kCombinedName, &progress);
+    });
+    if (ok) return combined;
+    Common_Functions::DeleteFileIfExists(combined);
+    MsgBox(
+        QStringLiteral("Failed to combine image files.  At least one of the files is not a supported image "
+                       "format or is corrupt"),
+        MsgBoxStyle::Critical);
+    return QString();
+}
+
+void Import_Form::finish()
+{
+    if (isVisible()) hide();
+    m_stillProcessing = false;
+}

@@ -1,0 +1,289 @@
+// File import: the job's import-file action, the File menu's "Import Image", and what an
+// import does to the working document (conversion into cache file 1, the clean-up chain,
+// the pages appended or inserted, the document loaded).
+
+#include "mainwindow/Main_Form.h"
+
+#include "audit/Audit_Code_Writers.h"
+#include "capture/CaptureGlobals.h"
+#include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "forms/Import_Form.h"
+#include "forms/Progress_Dialog.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Network_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Globals_Code_Status.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/system/FileSystem.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QToolBar>
+
+namespace {
+const QString kFormModule = QStringLiteral("Import_Form");
+const QString kImportProc = QStringLiteral("Import_Button_Click");
+constexpr int32_t kFileImportBit = 1;
+
+template <typename F> bool importStep(F&& f)
+{
+    return Trap(kFormModule, kImportProc, std::forward<F>(f));
+}
+
+bool cleansImports(JobSettings_Class* job)
+{
+    return job && (job->ImageEnhancementEnabled() & kFileImportBit) != 0;
+}
+} // namespace
+
+void Main_Form::connectImportCommands()
+{
+    connect(menus->mnuImport, &QAction::triggered, this, [this] { mnuImport_Click(); });
+}
+
+bool Main_Form::showImportWindow(bool* cancelled)
+{
+    Import_Form dialog(this);
+    dialog.setImportCall([this](const Import_Form::ImportRequest& request) {
+        return importIntoDocument(request.file, request.chosen, request.insertBefore, request.combined);
+    });
+    dialog.ShowDialog(std::max(1, doc.mnViewedPage), isDocumentLoaded());
+    if (cancelled) *cancelled = dialog.UserCancelled();
+    return dialog.Imported();
+}
+
+bool Main_Form::FileImport()
+{
+    const QString proc = QStringLiteral("FileImport");
+    const auto step = [&](auto&& f) { return Trap(QStringLiteral("ScanImport_Code"), proc, f); };
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) {
+        Debug_Code::LogError(QStringLiteral("ScanImport_Code"), proc,
+                             QStringLiteral("There is no current job"));
+        return false;
+    }
+    UserSettings_Class& user = RequireUserSettings();
+    const MainFormSupport::HourglassScope hourglass(*this);
+    Capture().CaptureSource = CaptureSourceType::FileImport;
+    if (!PromptForJobOutputSettings()) {
+        SetMousePointerToCross(ScreenPointer::Cross);
+        if (user.UseJobButtonInterface() && !isDocumentLoaded()) JobButton_Timer->start();
+        return false;
+    }
+    step([&] {
+        ProfilingGlobals& profiling = Profiling();
+        profiling.QueueRunning = false;
+        profiling.StopPolling = true;
+        profiling.QueueKeepPolling = false;
+        profiling.OutputFileList.clear();
+        doc.BlankPagesDeleted = -1;
+        Startup().InputFilePath.clear();
+        doc.InsertTargetFile.clear();
+        Capture().Cleanup.reset();
+    });
+
+    bool cancelled = true;
+    bool imported = false;
+    step([&] { imported = showImportWindow(&cancelled); });
+    if (cancelled) {
+        if (!isDocumentLoaded()) JobButton_Timer->start();
+        return false;
+    }
+    if (imported) {
+        step([&] { deleteBlankPagesAfterImport(); });
+        doc.SourceIsFileImport = true;
+        step([&] {
+            if (isDocumentLoaded() && JobButtons_Frame->isVisible()) {
+                menus->tbrToolbar->show();
+                JobButtons_Frame->hide();
+            }
+        });
+    }
+    doc.DocumentOpenedFromFile = false;
+    // A file chosen but not imported (refused or unreadable) is no success.
+    return imported;
+}
+
+void Main_Form::mnuImport_Click()
+{
+    if (!CurrentJobIfLoaded()) {
+        MsgBox(QStringLiteral("Please choose a job before importing images."), MsgBoxStyle::Exclamation);
+        return;
+    }
+    const QString proc = QStringLiteral("mnuImport_Click");
+    doc.ManualSeparatorPages = false;
+    bool imported = false;
+    TrapQuietly([&] { imported = showImportWindow(nullptr); });
+    // The job's page order was applied to the imported pages by the clean-up chain; the
+    // pages that were there before keep their order.
+    if (imported) TrapQuietly([&] { deleteBlankPagesAfterImport(); });
+}
+
+void Main_Form::deleteBlankPagesAfterImport()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!cleansImports(job) || !job->IEDeleteBlankPages() || !isDocumentLoaded()) return;
+    doc.ManualSeparatorPages = false;
+    CaptureGlobals& capture = Capture();
+    capture.CaptureInProgress = true;
+    Trap(QStringLiteral("ScanImport_Code"), QStringLiteral("FileImport"),
+         [&] { mnuDeleteBlankPages_Click(); });
+    capture.CaptureInProgress = false;
+}
+
+bool Main_Form::importIntoDocument(const QString& file, const QStringList& chosen, int32_t insertBefore,
+                                   bool combined)
+{
+    VelmoraSettings_Class& root = RequireSettings();
+    UserSettings_Class& user = root.UserSettings();
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    StartupGlobals& s = Startup();
+    if (!job || chosen.isEmpty()) return false;
+    const QString first = chosen.front();
+    const QString working = user.TempFilePath(0);
+    const QString imported = user.TempFilePath(1);
+    const bool newDocument = !isDocumentLoaded();
+
+    importStep([&] { s.InputSubFolder = FileSystem::GetFileName(FileSystem::GetParentFolderName(first)); });
+    importStep([&] {
+        if (doc.mbChanged && SaveChanges()) doc.mbChanged = false;
+    });
+    importStep([&] { Globals_Code::CreateUndoFile(); });
+    importStep([&] {
+        if (QAction* tools = menus->button(QStringLiteral("Tools")); tools && tools->isChecked()) {
+            tools->setChecked(false);
+            tbrToolbar_ButtonClick(QStringLiteral("Tools"));
+        }
+    });
+
+    // The file in the system's form in cache file 1; the working document is not touched
+    // until the pages are ready.
+    bool converted = false;
+    importStep([&] {
+        Common_Functions::DeleteFileIfExists(imported);
+        Progress_Dialog progress(this);
+        converted =
+            Image_Code::ConvertToTif(file, imported, job->PDFImportResolution(), picTMP, 0, QString(),
+                                     combined ? QString() : FileSystem::GetFileName(first), &progress);
+    });
+    if (!converted || TiffFile::pageCount(imported) < 1) {
+        Common_Functions::DeleteFileIfExists(imported);
+        if (combined) Common_Functions::DeleteFileIfExists(file);
+        const QString text = QStringLiteral("Failed to import ") + FileSystem::GetFileName(file) +
+                             QStringLiteral(".  The file is not a supported image format or is corrupt");
+        Debug_Code::LogError(kFormModule, kImportProc, text + QStringLiteral(": ") + file);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return false;
+    }
+    if (combined) Common_Functions::DeleteFileIfExists(file);
+
+    if (cleansImports(job)) {
+        int pagesLeft = 0;
+        bool cleaned = false;
+        importStep([&] {
+            cleaned = CleanUp_Code::Cleanup_Image(
+                imported, true, CleanUp_Code::CleanUpSettings::FromJob(*job), Capture().Cleanup,
+                QStringLiteral("Main_Form"), job->PageOrder(), &pagesLeft);
+        });
+        if (cleaned && pagesLeft < 1) {
+            Common_Functions::DeleteFileIfExists(imported);
+            MsgBox(QStringLiteral("After image enhancement was applied there were no pages remaining in the "
+                                  "imported file"),
+                   MsgBoxStyle::Exclamation);
+            return false;
+        }
+    }
+
+    // The pages go into the working document in one step: it is replaced only by the
+    // complete file with every page in place.
+    const int32_t pages = TiffFile::pageCount(imported);
+    const int32_t before = newDocument ? 0 : std::max(0, TiffFile::pageCount(working));
+    const int32_t position = insertBefore > 0 ? std::min(insertBefore, before + 1) : before + 1;
+    QString error;
+    bool stored = false;
+    {
+        const bool progress = before > 0;
+        if (progress) {
+            StatusDisplay_Form::mnMax = pages;
+            StatusDisplay_Form::mcCaption = QStringLiteral("Importing Document(s) ... Please Wait");
+            StatusDisplay_Form::instance().showOwnedBy(this);
+            QCoreApplication::processEvents();
+        }
+        if (newDocument) Common_Functions::DeleteFileIfExists(working);
+        stored = TiffFile::insertPages(imported, working, position, &error);
+        if (progress) {
+            Globals_Code::SetStatusProgressValue(pages);
+            StatusDisplay_Form::unload();
+        }
+    }
+    if (!stored) {
+        const QString text =
+            QStringLiteral(
+                "The imported pages could not be added to the document; it is unchanged.\r\n\r\n") +
+            error;
+        Debug_Code::LogError(kFormModule, kImportProc, text);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return false;
+    }
+    Common_Functions::DeleteFileIfExists(imported);
+
+    importStep([&] {
+        if (!newDocument) return;
+        s.OpenedFilePath = first;
+        s.InputFileName = FileSystem::GetFileName(first);
+        s.InputFileBaseName = FileSystem::GetBaseName(first);
+        if (!job->UpdateAuditDatabase()) return;
+        Audit_Code::AuditCurrentWorkAddEvent(
+            job->name(), QStringLiteral("QVX"), root.ComputerName(), Network_Code::GetLoggedOnUserName(),
+            first, QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+            Image_Code::GetImageDateText(picTMP, first));
+    });
+    if (!newDocument) s.OpenedFilePath.clear();
+
+    importStep([&] {
+        if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
+        gxClearForm(false, false);
+        doc.FirstNewPageIndex = position - 1;
+        gxLoadImageFile(working, s.IsBatchMode ? doc.mcBatchName : QString(), 1);
+    });
+    importStep([&] {
+        if (!job->DeleteFileAfterImporting()) return;
+        // Only now that every page is in the working document.
+        for (const QString& path : chosen)
+            if (QFileInfo::exists(path) && !QFile::remove(path))
+                Debug_Code::LogError(kFormModule, kImportProc, QStringLiteral("Unable to delete ") + path);
+    });
+    importStep([&] {
+        if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
+            const bool allowed = !job->DisableSave();
+            menus->mnuSaveImage->setEnabled(allowed);
+            if (QAction* save = menus->button(QStringLiteral("Save"))) save->setEnabled(allowed);
+        }
+        if (s.IsNoDocsMode && isDocumentLoaded()) lxSetMenus(QStringLiteral("NODOCS_OPEN"));
+    });
+    importStep([&] {
+        if (!job->EnableMarkupToolsDuringProfiling()) return;
+        if (QAction* tools = menus->button(QStringLiteral("Tools"))) tools->setChecked(true);
+        tbrToolbar_ButtonClick(QStringLiteral("Tools"));
+    });
+    importStep([&] {
+        setUndoEnabled(false);
+        setUndoAllEnabled(true);
+    });
+    return isDocumentLoaded();
+}

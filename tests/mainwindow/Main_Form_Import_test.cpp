@@ -1,0 +1,495 @@
+// File import into the working document: the File menu's "Import Image" and the job's
+// import-file action, over real TIFF, JPEG, PNG, BMP, GIF and PDF files written here; the
+// file dialog, the import window and the questions are answered by the fixture.
+#include "audit/Audit_Code_Database.h"
+#include "capture/CaptureGlobals.h"
+#include "capture/IndexFile_Class.h"
+#include "forms/Import_Form.h"
+#include "forms/Job_Form.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/ProfileGlobals.h"
+#include "platform/db/DbConnection.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "support/MainFormTestBase.h"
+#include "support/PdfTestFiles.h"
+#include "support/TestPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int kHeight = 300;
+// Converted PDF pages come out at this resolution, so a page of w * 0.72 points is w
+// pixels wide.
+constexpr int kPdfDpi = 100;
+const QByteArray kImportJob = "PDFImportResolution=100";
+
+class ImportWindowTest : public MainFormTestBase
+{
+protected:
+    ImportWindowTest() : MainFormTestBase(MsgBoxResult::OK) {}
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        Profiling() = ProfilingGlobals{};
+        useImportJob("");
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    }
+    void TearDown() override
+    {
+        Audit_Code::DropWriterConnection();
+        MainFormTestBase::TearDown();
+    }
+    void useImportJob(const QByteArray& keys) { useJob(kImportJob + "\r\n" + keys); }
+
+    int answerModal(QWidget& window) override
+    {
+        shown << QString::fromLatin1(window.metaObject()->className());
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            dialogFilters = dialog->nameFilters();
+            dialogFolder = dialog->directory().absolutePath();
+            if (chosen.isEmpty()) return int(QDialog::Rejected);
+            dialog->setDirectory(QFileInfo(chosen.front()).absolutePath());
+            QStringList quoted;
+            for (const QString& f : chosen)
+                quoted << u'"' + QFileInfo(f).fileName() + u'"';
+            dialog->selectFile(chosen.size() == 1 ? QFileInfo(chosen.front()).fileName() : quoted.join(u' '));
+            return int(QDialog::Accepted);
+        }
+        if (auto* window_ = qobject_cast<Import_Form*>(&window)) {
+            windowAction(*window_);
+            return 0;
+        }
+        if (auto* job = qobject_cast<Job_Form*>(&window)) {
+            if (jobWindowAction) jobWindowAction(*job);
+            return 0;
+        }
+        return 0;
+    }
+
+    // Page widths tell the pages apart: every imported page has a width of its own.
+    // Writes a file of one page per width (TIFF and PDF may hold several) in the format of
+    // the name's extension.
+    QString imageFile(const QString& name, const QList<int>& widths)
+    {
+        const QString path = tmp.file(name);
+        const QString ext = QFileInfo(name).suffix().toLower();
+        if (ext == QStringLiteral("pdf")) {
+            QList<PdfTestFiles::Page> pages;
+            for (int w : widths) {
+                PdfTestFiles::Page page;
+                page.widthPoints = w * 72.0 / kPdfDpi;
+                page.heightPoints = kHeight * 72.0 / kPdfDpi;
+                page.background = QColor(200, 220, 240);
+                pages << page;
+            }
+            tmp.write(name, PdfTestFiles::document(pages));
+            return path;
+        }
+        ImageControl control;
+        control.setSaveFileName(path);
+        for (int i = 0; i < widths.size(); ++i) {
+            QImage canvas = TestPages::canvas(widths[i], kHeight);
+            TestPages::paintText(canvas, QRect(20, 20, widths[i] - 40, kHeight - 40));
+            int bits = 24;
+            if (ext == QStringLiteral("tif")) {
+                control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+                control.setTiffCompression(ImageControl::kTiffBilevel);
+                bits = 1;
+            } else if (ext == QStringLiteral("jpg")) {
+                control.setSaveFileType(ImageControl::SaveFileType::Jpeg);
+            } else if (ext == QStringLiteral("png")) {
+                control.setSaveFileType(ImageControl::SaveFileType::Png);
+            } else if (ext == QStringLiteral("bmp")) {
+                control.setSaveFileType(ImageControl::SaveFileType::Bmp);
+            } else {
+                control.setSaveFileType(ImageControl::SaveFileType::Gif);
+                bits = 8;
+            }
+            control.assignImage(TestPages::page(canvas, bits));
+            control.setAppendOnSave(i > 0);
+            EXPECT_TRUE(control.save()) << name.toStdString() << ": " << control.lastError().toStdString();
+        }
+        return path;
+    }
+    static QList<int> widthsOf(const QString& file)
+    {
+        QList<int> widths;
+        const int pages = TiffFile::pageCount(file);
+        for (int p = 1; p <= pages; ++p) {
+            TiffFile::PageInfo info;
+            widths << (TiffFile::pageInfo(file, p, &info) ? int(info.width) : -1);
+        }
+        return widths;
+    }
+    // The import window's answer: insert before a page (its text), or append.
+    void insertBefore(const QString& page)
+    {
+        windowAction = [page](Import_Form& w) {
+            ASSERT_TRUE(w.InsertPages_OptionButton->isEnabled());
+            w.InsertPages_OptionButton->click();
+            w.InsertBeforePage_TextBox->setText(page);
+            w.Import_Button->click();
+        };
+    }
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const MsgBoxRequest& r : boxes.requests())
+            list << r.prompt;
+        return list;
+    }
+    int currentWorkRows()
+    {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Current_Work"));
+        return r.isNull() ? -1 : r.row(0)[0].toInt();
+    }
+    QString combinedFile() const { return QDir::temp().filePath(QStringLiteral("multi.tif")); }
+
+    QStringList chosen; // the file dialog's answer (none: cancelled)
+    std::function<void(Import_Form&)> windowAction = [](Import_Form& w) { w.Import_Button->click(); };
+    std::function<void(Job_Form&)> jobWindowAction;
+    QStringList shown; // modal windows by class, in order
+    QStringList dialogFilters;
+    QString dialogFolder;
+};
+
+// The formats, with the pages a file of each may hold.
+struct FormatCase
+{
+    const char* ext;
+    bool multiPage;
+};
+
+class ImportFormatTest : public ImportWindowTest, public ::testing::WithParamInterface<FormatCase>
+{
+protected:
+    QList<int> widthsFor(int first) const
+    {
+        return GetParam().multiPage ? QList<int>{first, first + 2} : QList<int>{first};
+    }
+    QString name(const char* base) const
+    {
+        return QString::fromLatin1(base) + u'.' + QLatin1StringView(GetParam().ext);
+    }
+};
+
+TEST_P(ImportFormatTest, OneFileStartsTheDocumentSeveralAreCombinedAndInsertGoesBeforeThePage)
+{
+    // One file with no document loaded: imported at once, without the window.
+    const QList<int> a = widthsFor(310);
+    chosen = {imageFile(name("first"), a)};
+    form->mnuImport_Click();
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Import_Form")));
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(widthsOf(workingFile()), a);
+    const StartupGlobals& s = Startup();
+    EXPECT_EQ(s.OpenedFilePath, chosen.front());
+    EXPECT_EQ(s.InputFileName, name("first"));
+    EXPECT_EQ(s.InputFileBaseName, QStringLiteral("first"));
+    EXPECT_EQ(s.InputSubFolder, QFileInfo(tmp.path()).fileName());
+    EXPECT_EQ(dialogFilters.size(), 7);
+
+    // Two files appended: one question, then one combined set of pages after the others.
+    const QList<int> b = widthsFor(330), c = widthsFor(350);
+    chosen = {imageFile(name("second"), b), imageFile(name("third"), c)};
+    ASSERT_TRUE(form->menus->mnuImport->isEnabled());
+    form->menus->mnuImport->trigger();
+    ASSERT_EQ(prompts(), QStringList{QStringLiteral("Combine the 2 selected files?")});
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Multiple files selected"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Import_Form")));
+    QList<int> pages = widthsOf(workingFile());
+    ASSERT_EQ(pages.size(), a.size() + b.size() + c.size());
+    EXPECT_EQ(pages.mid(0, a.size()), a);
+    QList<int> added = pages.mid(a.size()), expected = b + c;
+    std::sort(added.begin(), added.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(added, expected);
+    EXPECT_TRUE(s.OpenedFilePath.isEmpty()) << "pages added to a document come from no opened file";
+    EXPECT_FALSE(QFileInfo::exists(combinedFile()));
+
+    // Insert before page 2: the file's pages in their order in front of page 2.
+    const QList<int> d = widthsFor(370);
+    chosen = {imageFile(name("fourth"), d)};
+    insertBefore(QStringLiteral("2"));
+    form->mnuImport_Click();
+    EXPECT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(widthsOf(workingFile()), pages.mid(0, 1) + d + pages.mid(1));
+    EXPECT_TRUE(form->menus->mnuUndoAll->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImportFormatTest,
+                         ::testing::Values(FormatCase{"tif", true}, FormatCase{"jpg", false},
+                                           FormatCase{"png", false}, FormatCase{"bmp", false},
+                                           FormatCase{"gif", false}, FormatCase{"pdf", true}),
+                         [](const auto& info) { return std::string(info.param.ext); });
+
+// A damaged file of each format is refused with one clear message; the working document
+// and the file stay as they were, also when the job deletes imported files.
+class ImportDamagedTest : public ImportWindowTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ImportDamagedTest, LeavesTheDocumentAndTheFileAlone)
+{
+    useImportJob("DeleteFileAfterImporting=True");
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+    const QString name = QStringLiteral("damaged.") + QLatin1StringView(GetParam());
+    // The right signature, then nothing usable.
+    QByteArray bytes = QByteArray::fromHex(QByteArrayLiteral("49492a0008000000")) + QByteArray(64, 'x');
+    if (name.endsWith(QStringLiteral("pdf"))) bytes = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog";
+    if (name.endsWith(QStringLiteral("jpg"))) bytes = QByteArray::fromHex("ffd8ffe0") + QByteArray(64, 'x');
+    if (name.endsWith(QStringLiteral("png")))
+        bytes = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(32, 'x');
+    if (name.endsWith(QStringLiteral("gif"))) bytes = "GIF89a" + QByteArray(32, 'x');
+    if (name.endsWith(QStringLiteral("bmp"))) bytes = "BM" + QByteArray(32, 'x');
+    chosen = {tmp.write(name, bytes)};
+
+    form->mnuImport_Click();
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    const MsgBoxRequest& last = boxes.requests().back();
+    EXPECT_EQ(last.prompt, QStringLiteral("Failed to import ") + name +
+                               QStringLiteral(".  The file is not a supported image format or is corrupt"));
+    EXPECT_EQ(last.style, MsgBoxStyle::Critical);
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+    EXPECT_TRUE(QFileInfo::exists(chosen.front()));
+    EXPECT_TRUE(Startup().OpenedFilePath.isEmpty());
+
+    // With a good file beside it, the combination fails as a whole.
+    chosen << imageFile(QStringLiteral("good.tif"), {300});
+    const qsizetype asked = boxes.requests().size();
+    form->mnuImport_Click();
+    ASSERT_GT(boxes.requests().size(), asked + 1) << "the question, then the failure";
+    EXPECT_EQ(boxes.requests()[asked].prompt, QStringLiteral("Combine the 2 selected files?"));
+    EXPECT_EQ(
+        boxes.requests().back().prompt,
+        QStringLiteral("Failed to combine image files.  At least one of the files is not a supported image "
+                       "format or is corrupt"));
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+    EXPECT_TRUE(QFileInfo::exists(chosen[0]) && QFileInfo::exists(chosen[1]));
+    EXPECT_FALSE(QFileInfo::exists(combinedFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImportDamagedTest,
+                         ::testing::Values("tif", "jpg", "png", "bmp", "gif", "pdf"));
+
+// The page box: each refusal names what is wrong, nothing is asked or imported, and the
+// window stays for another try.
+TEST_F(ImportWindowTest, InsertBeforePageMustBeAPageNumber)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Please insert a page number."},
+        {"x", "Invalid Insert Before Page Number, please re-enter.  Value must be greater than 0."},
+        {"99999999999", "Invalid Insert Before Page Number, please re-enter.  Value must be greater than 0."},
+        {"0", "Insert Before Page Number must be greater than 0"},
+        {"-4", "Insert Before Page Number must be greater than 0"},
+    };
+    loadBilevel(QStringLiteral("doc.tif"), seeds(3));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+    chosen = {imageFile(QStringLiteral("new.tif"), {300})};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        shown.clear();
+        const qsizetype asked = boxes.requests().size();
+        bool stillProcessing = true;
+        windowAction = [&](Import_Form& w) {
+            w.InsertPages_OptionButton->click();
+            w.InsertBeforePage_TextBox->setText(QString::fromLatin1(c.text));
+            w.Import_Button->click();
+            stillProcessing = w.StillProcessing();
+        };
+        form->mnuImport_Click();
+        ASSERT_EQ(boxes.requests().size(), asked + 1);
+        EXPECT_EQ(boxes.requests().back().prompt, QString::fromLatin1(c.message));
+        EXPECT_EQ(boxes.requests().back().title, QApplication::applicationName());
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Import_Form")}) << "no file dialog";
+        EXPECT_FALSE(stillProcessing);
+    }
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+
+    // A page past the end appends.
+    insertBefore(QStringLiteral("9"));
+    form->mnuImport_Click();
+    EXPECT_EQ(widthsOf(workingFile()).back(), 300);
+}
+
+// Cancel at each question imports nothing and leaves no combined file behind; the job's
+// action then reports that nothing was imported and, with no document, calls the job
+// panel back.
+TEST_F(ImportWindowTest, CancelAtAnyPointImportsNothing)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+    const QString one = imageFile(QStringLiteral("one.tif"), {300}),
+                  two = imageFile(QStringLiteral("two.tif"), {320});
+
+    windowAction = [](Import_Form& w) { w.Cancel_Button->click(); };
+    chosen = {one};
+    form->mnuImport_Click();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Import_Form")});
+
+    windowAction = [](Import_Form& w) { w.Import_Button->click(); };
+    chosen.clear(); // the file dialog is cancelled
+    form->mnuImport_Click();
+
+    chosen = {one, two};
+    boxes.queueAnswer(MsgBoxResult::Cancel);
+    form->mnuImport_Click();
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Combine the 2 selected files?")});
+    EXPECT_FALSE(QFileInfo::exists(combinedFile()));
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+
+    form->gxClearForm(true, false);
+    chosen.clear();
+    EXPECT_FALSE(form->FileImport());
+    EXPECT_TRUE(form->JobButton_Timer->isActive());
+    EXPECT_FALSE(form->isDocumentLoaded());
+}
+
+TEST_F(ImportWindowTest, AFileOfAnUnknownTypeIsRefusedByItsExtension)
+{
+    chosen = {tmp.write(QStringLiteral("notes.txt"), "some text")};
+    form->mnuImport_Click();
+    EXPECT_EQ(prompts(),
+              QStringList{QStringLiteral("Unsupported file format txt.\r\nPlease select an image based "
+                                         "file to import (e.g. bmp, gif, jpg, pdf, png, tif)")});
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_TRUE(Startup().OpenedFilePath.isEmpty());
+    // The job's action reports the refused file as nothing imported.
+    EXPECT_FALSE(form->FileImport());
+    EXPECT_EQ(boxes.requests().size(), 2);
+}
+
+// The job's import-file action, as a job button starts it: a new capture from the job's
+// input folder that the document remembers as a file import, with the work-in-progress
+// row and the files that came with the image in the job's work folder, where the index
+// panel finds them under the image's name.
+TEST_F(ImportWindowTest, TheJobsActionImportsFromItsInputFolderWithTheFilesBesideTheImage)
+{
+    const QString input = tmp.file(QStringLiteral("in")), output = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(input);
+    QDir().mkpath(output);
+    useImportJob("EnableScannerProcessing=False\r\nInputSource=2\r\n"
+                 "ImportZoneExceptions=True\r\nOutputOriginalDocument=True\r\nDefInputDirectory=\"" +
+                 input.toUtf8() + "\"\r\nDefOutputDirectory=\"" + output.toUtf8() + "\"");
+    const QString image = imageFile(QStringLiteral("in/letter.tif"), {300, 320});
+    tmp.write(QStringLiteral("in/letter.txt"), "\"Smith\",\"4711\"\r\n");
+    tmp.write(QStringLiteral("in/letter.ze"), "2");
+    chosen = {image};
+    Startup().InputFilePath = QStringLiteral("left over");
+    Capture().Cleanup.CaptureOrientation = 180;
+
+    ASSERT_TRUE(form->StartJob(QStringLiteral("Scan")));
+    EXPECT_EQ(form->lastJobRun().action, Main_FormJobButtonRules::JobAction::FileImport);
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(dialogFolder, input);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320}));
+    EXPECT_TRUE(form->doc.SourceIsFileImport);
+    EXPECT_FALSE(form->doc.DocumentOpenedFromFile);
+    EXPECT_EQ(Capture().CaptureSource, CaptureSourceType::FileImport);
+    EXPECT_EQ(Capture().Cleanup.CaptureOrientation, -1) << "a new capture";
+    EXPECT_TRUE(Startup().InputFilePath.isEmpty());
+    EXPECT_TRUE(Profiling().StopPolling);
+    EXPECT_EQ(currentWorkRows(), 1);
+
+    const QString work = RequireSettings().JobWorkFlowFolder();
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/letter.ze")));
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/~original.tif")));
+    IndexFile_Class index;
+    index.setFileType(IndexFile_Class::SourceToIndexFileType(2, false));
+    index.setFilePath(
+        IndexFile_Class::ExtensionFromIndexType(work + u'/' + Startup().InputFileBaseName, index.FileType()));
+    EXPECT_EQ(index.Item(QStringLiteral("2")), QStringLiteral("4711"));
+}
+
+// The job's clean-up runs on the imported pages only: the job's page order turns the
+// imported file round once, and the pages already there keep their order.
+TEST_F(ImportWindowTest, TheJobsPageOrderAppliesToTheImportedPagesOnly)
+{
+    useImportJob("ImageEnhancementEnabled=1\r\nPageOrder=1");
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    const QList<int> before = widthsOf(workingFile());
+    chosen = {imageFile(QStringLiteral("three.tif"), {300, 310, 320})};
+    form->mnuImport_Click();
+    EXPECT_EQ(widthsOf(workingFile()), before + QList<int>({320, 310, 300}));
+}
+
+// Pages the clean-up removes entirely import nothing, and the chosen files are deleted
+// only once their pages are in the document.
+TEST_F(ImportWindowTest, ImportedFilesAreDeletedOnlyOnceTheirPagesAreIn)
+{
+    useImportJob("DeleteFileAfterImporting=True\r\nImageEnhancementEnabled=1\r\nUseBatchScanning=True\r\n"
+                 "SeperatorPageWhitePercent=5000\r\nRemoveExtraSeparators=True");
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+    ImageControl control;
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    for (const char* name : {"black1.tif", "black2.tif"}) {
+        control.assignImage(PixImage::blank(300, kHeight, 1, Qt::black));
+        control.setSaveFileName(tmp.file(QLatin1StringView(name)));
+        ASSERT_TRUE(control.save());
+        chosen << tmp.file(QLatin1StringView(name));
+    }
+    form->mnuImport_Click();
+    EXPECT_EQ(prompts().last(),
+              QStringLiteral(
+                  "After image enhancement was applied there were no pages remaining in the imported file"));
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+    EXPECT_TRUE(QFileInfo::exists(chosen[0]) && QFileInfo::exists(chosen[1]));
+
+    chosen = {imageFile(QStringLiteral("page.tif"), {300})};
+    form->mnuImport_Click();
+    EXPECT_EQ(TiffFile::pageCount(workingFile()), 3);
+    EXPECT_FALSE(QFileInfo::exists(chosen[0]));
+}
+
+// New Document offers the job's file import in the job window; a job that does not import
+// files does not show the button.
+TEST_F(ImportWindowTest, TheJobWindowOffersTheImportOfAJobThatImportsFiles)
+{
+    const QString folder = tmp.file(QStringLiteral("io"));
+    QDir().mkpath(folder);
+    useImportJob("DefInputDirectory=\"" + folder.toUtf8() + "\"\r\nDefOutputDirectory=\"" + folder.toUtf8() +
+                 "\"");
+    chosen = {imageFile(QStringLiteral("io/page.png"), {300})};
+    bool offered = false;
+    jobWindowAction = [&](Job_Form& w) {
+        offered = w.cmdImportFile->isVisible() || !w.cmdImportFile->isHidden();
+        w.cmdImportFile->click();
+    };
+    form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
+    EXPECT_TRUE(offered);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(widthsOf(workingFile()), QList<int>{300});
+
+    form->gxClearForm(true, false);
+    useImportJob("EnableImportFileProcessing=False");
+    jobWindowAction = [&](Job_Form& w) { offered = !w.cmdImportFile->isHidden(); };
+    form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
+    EXPECT_FALSE(offered);
+}
+} // namespace
