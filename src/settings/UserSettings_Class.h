@@ -31,7 +31,10 @@ class Barcode_Collection;
 // First in a load or save: the record's general keys, in the order they are loaded
 // (AppDataPath first: the defaults of AuditDirectory and DeleteDirectory derive from it).
 // ApplicationDataPath, AuditDirectory, DeleteDirectory and LastImportExportDirectory have
-// defaults worked out at run time (builtInDefault).
+// defaults worked out at run time (builtInDefault). MailAllowPlainText and MailCAFile
+// hold how SMTP and POP3 connections are secured: plain text only when allowed (TLS is
+// used whenever the server offers it), and a PEM file of trusted authorities in place of
+// the system's.
 #define USER_SETTINGS_GENERAL_KEYS(X)                                                                        \
     X(String, ApplicationDataPath, "AppDataPath", "", InSettings)                                            \
     X(String, AuditDirectory, "AuditDirectory", "", InSettings)                                              \
@@ -81,6 +84,8 @@ class Barcode_Collection;
     X(String, SettingsVersion, "SettingsVersion", "3.0.0", InSettings)                                       \
     X(Boolean, ShowAllUsersBatches, "Show All Users Batches", false, InSettings)                             \
     X(Boolean, ShowStartupHints, "ShowStartupHints", true, InSettings)                                       \
+    X(Boolean, MailAllowPlainText, "MailAllowPlainText", false, InSettings)                                  \
+    X(String, MailCAFile, "MailCAFile", "", InSettings)                                                      \
     X(String, SMTPHost, "SMTPHost", "", InSettings)                                                          \
     X(String, SMTPLogin, "SMTPLogin", "", InSettings)                                                        \
     X(Encrypted, SMTPPassword, "SMTPPassword", "", InSettings)                                               \

@@ -21,8 +21,7 @@ constexpr int kAttempts = 10;
 
 struct EmailState
 {
-    EmailTransport transport{25, Mail::TlsPolicy::StartTlsRequired, QString(), 30,
-                             60, Mail::defaultLocalMailer()};
+    EmailTransport transport{25, 30, 60, Mail::defaultLocalMailer()};
     QString lastError;
 };
 
@@ -42,23 +41,6 @@ void keepError(const QString& procedure, const QString& description)
 QStringList splitItems(const QString& list)
 {
     return list.isEmpty() ? QStringList() : list.split(QLatin1Char(';'));
-}
-
-// "name", "name:port" or "[v6]:port".
-void splitHost(const QString& setting, int defaultPort, QString* host, int* port)
-{
-    static const QRegularExpression withPort(QStringLiteral("^(\\[[^\\]]*\\]|[^:]*):(\\d{1,5})$"));
-    const QString s = setting.trimmed();
-    const QRegularExpressionMatch m = withPort.match(s);
-    if (m.hasMatch()) {
-        *host = m.captured(1);
-        *port = m.captured(2).toInt();
-    } else {
-        *host = s;
-        *port = defaultPort;
-    }
-    if (host->startsWith(QLatin1Char('[')) && host->endsWith(QLatin1Char(']')))
-        *host = host->mid(1, host->size() - 2);
 }
 
 // Adds the non-empty items; stops at an item that is no e-mail address (logged, kept as
@@ -97,6 +79,35 @@ void checkFailed(const QString& text, int icon, bool showMessages)
 }
 
 } // namespace
+
+void SplitHost(const QString& setting, int defaultPort, QString* host, int* port)
+{
+    static const QRegularExpression withPort(QStringLiteral("^(\\[[^\\]]*\\]|[^:]*):(\\d{1,5})$"));
+    const QString s = setting.trimmed();
+    const QRegularExpressionMatch m = withPort.match(s);
+    if (m.hasMatch()) {
+        *host = m.captured(1);
+        *port = m.captured(2).toInt();
+    } else {
+        *host = s;
+        *port = defaultPort;
+    }
+    if (host->startsWith(QLatin1Char('[')) && host->endsWith(QLatin1Char(']')))
+        *host = host->mid(1, host->size() - 2);
+}
+
+Mail::TlsPolicy MailTlsPolicy()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user && user->MailAllowPlainText() ? Mail::TlsPolicy::StartTlsWhenOffered
+                                              : Mail::TlsPolicy::StartTlsRequired;
+}
+
+QString MailCAFile()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user ? user->MailCAFile().trimmed() : QString();
+}
 
 EmailTransport& emailTransport()
 {
@@ -187,11 +198,11 @@ bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, cons
     Mail::SmtpSettings smtp;
     if (useSMTP) {
         UserSettings_Class* user = UserSettingsIfLoaded();
-        splitHost(user ? user->SMTPHost() : QString(), transport.defaultPort, &smtp.host, &smtp.port);
+        SplitHost(user ? user->SMTPHost() : QString(), transport.defaultPort, &smtp.host, &smtp.port);
         smtp.user = smtpLogin;
         smtp.password = smtpPassword;
-        smtp.tls = transport.tls;
-        smtp.caFile = transport.caFile;
+        smtp.tls = MailTlsPolicy();
+        smtp.caFile = MailCAFile();
         smtp.connectTimeoutSeconds = transport.connectTimeoutSeconds;
         smtp.stallTimeoutSeconds = transport.stallTimeoutSeconds;
     }

@@ -3,7 +3,7 @@
 // by the job's output e-mail, routing's e-mail output and notices, and the e-mail dialog.
 //
 // With SMTP the message goes to the user settings' SMTP host ("name" or "name:port") with
-// the login and password given; STARTTLS with certificate checks as emailTransport() says.
+// the login and password given; STARTTLS with certificate checks as MailTlsPolicy() says.
 // Without SMTP it is handed to the local mail service (its sendmail program).
 
 #include "platform/mail/SmtpSender.h"
@@ -19,18 +19,25 @@ class MailMessage;
 namespace Email_Code {
 
 // How messages leave this workstation beyond the user settings: the SMTP port when the
-// host names none, the TLS policy (plain text only with StartTlsWhenOffered), trusted
-// authorities, time limits and the local mail program.
+// host names none, time limits and the local mail program.
 struct EmailTransport
 {
     int defaultPort = 25;
-    Mail::TlsPolicy tls = Mail::TlsPolicy::StartTlsRequired;
-    QString caFile;
     int connectTimeoutSeconds = 30;
     int stallTimeoutSeconds = 60;
     QString localMailer;
 };
 EmailTransport& emailTransport();
+
+// How SMTP and POP3 connections are secured, from the user settings: TLS whenever the
+// server offers it, and required unless MailAllowPlainText is on; MailCAFile, when set,
+// names the trusted authorities in place of the system's.
+Mail::TlsPolicy MailTlsPolicy();
+QString MailCAFile();
+
+// A server setting "name", "name:port" or "[v6]:port" split into host and port
+// (defaultPort when it names none).
+void SplitHost(const QString& setting, int defaultPort, QString* host, int* port);
 
 // The description of the most recent sending error (empty before the first).
 QString LastErrorDescription();

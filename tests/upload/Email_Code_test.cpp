@@ -29,7 +29,7 @@ protected:
         LoggedTest::SetUp();
         savedTransport = Email_Code::emailTransport();
         // The test server offers no STARTTLS; these tests allow plain text unless they say not.
-        Email_Code::emailTransport().tls = Mail::TlsPolicy::StartTlsWhenOffered;
+        settings.root.UserSettings().setMailAllowPlainText(true);
         Email_Code::emailTransport().connectTimeoutSeconds = 10;
         ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
         settings.root.UserSettings().setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
@@ -220,7 +220,7 @@ TEST_F(EmailCodeTest, SubjectWithLineBreakIsRefused)
 // appears nowhere.
 TEST_F(EmailCodeTest, TenFailedAttemptsEndWithOneMessage)
 {
-    Email_Code::emailTransport().tls = Mail::TlsPolicy::StartTlsRequired;
+    settings.root.UserSettings().setMailAllowPlainText(false);
     ScreenPointer::set(ScreenPointer::Default);
     EXPECT_FALSE(send(QStringLiteral("a@example.com"), QString(), QStringLiteral("S"), QStringLiteral("B"),
                       QString(), false));
