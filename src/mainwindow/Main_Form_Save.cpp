@@ -17,6 +17,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "output/PDF_Code_TiffToText.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
@@ -41,6 +42,7 @@ namespace {
 const QString kModule = QStringLiteral("Main_Form");
 
 // The save dialog's file types without the batch-scanning interface.
+const QString kPdfTextSearchable = QStringLiteral("PDF [Text Searchable]");
 const QString kPdfImageOnly = QStringLiteral("PDF [Image Only]");
 const QString kTiffImage = QStringLiteral("TIFF Image");
 
@@ -285,7 +287,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.tif"), true);
     } else {
         dialog.setInitialPath(PreviousSaveFolder);
-        // The text-searchable PDF joins these once recognition can give the text layer.
+        dialog.AddFileType(kPdfTextSearchable, QStringLiteral("*.pdf"), true);
         dialog.AddFileType(kPdfImageOnly, QStringLiteral("*.pdf"), true);
         dialog.AddFileType(kTiffImage, QStringLiteral("*.tif"), true);
     }
@@ -330,8 +332,18 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         !batchInterface && dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     const QString staging = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
     QString error;
-    const bool written =
-        buildStagingFile(staging, true, &error) && writeSavedDocument(staging, path, asPdf, &error);
+    // A text-searchable PDF gets the words the OCR engine reads, with the user's PDF/A and
+    // correction settings.
+    const bool searchable = asPdf && !dialog.SelectedFilter().startsWith(kPdfImageOnly);
+    const auto writeSearchable = [&] {
+        if (PDF_Code::ConvertTiffToPdf(staging, path, true, 0, user.UsePDFA(), user.CorrectOCRDuringSave(),
+                                       false, false))
+            return true;
+        error = QStringLiteral("The text-searchable PDF could not be made");
+        return false;
+    };
+    const bool written = buildStagingFile(staging, true, &error) &&
+                         (searchable ? writeSearchable() : writeSavedDocument(staging, path, asPdf, &error));
     TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
     if (!written) {
         // Nothing half-written stays behind and nothing is marked saved, so closing

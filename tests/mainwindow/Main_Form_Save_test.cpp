@@ -1,5 +1,5 @@
 // Saving the working document: the page in view written back into the working file,
-// Save and Save As to TIFF and image-only PDF, and saves that fail without losing
+// Save and Save As to TIFF, text-searchable and image-only PDF, and saves that fail without losing
 // anything or pretending to have saved.
 #include "capture/Pages_Code.h"
 #include "foundation/StartupGlobals.h"
@@ -7,9 +7,11 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/ocr/OcrEngineTestPages.h"
 #include "platform/pdf/PdfPages.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/PdfReadBack.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -180,6 +182,52 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveTypeCase{"PdfNamedWithoutExtension", "PDF [Image Only]", "kept", "kept.pdf", true},
                       SaveTypeCase{"TiffNamedWithoutExtension", "TIFF Image", "kept", "kept.tif", false}),
     [](const ::testing::TestParamInfo<SaveTypeCase>& info) { return std::string(info.param.name); });
+
+// "PDF [Text Searchable]": every page's image with the words the OCR engine read on it,
+// as PDF/A when the user setting asks for it.
+TEST_F(SaveFormTest, TextSearchablePdfHoldsTheRecognisedWords)
+{
+    TempFolder program;
+    program.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
+    root->setApplicationPath(program.path());
+    const QString source = tmp.file(QStringLiteral("letter.tif"));
+    QList<QList<OcrEngineTestPages::DrawnWord>> drawn;
+    for (int i = 0; i < 2; ++i) {
+        const auto page =
+            OcrEngineTestPages::render(OcrEngineTestPages::textLines(4, 5, unsigned(40 + i)),
+                                       OcrEngineTestPages::font(QStringLiteral("DejaVu Sans"), 12), 1);
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        options.append = i > 0;
+        ASSERT_TRUE(ImageFiles::writePage(source, page.image, {}, options));
+        drawn << page.words;
+    }
+    form->gxLoadImageFile(source, QString(), 1, false, false);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    for (const bool pdfA : {false, true}) {
+        RequireUserSettings().setUsePDFA(pdfA);
+        const QString target = tmp.file(pdfA ? QStringLiteral("archive.pdf") : QStringLiteral("letter.pdf"));
+        answerSaveDialog(target, QStringLiteral("PDF [Text Searchable]"));
+        form->menus->mnuSaveImageAs->trigger();
+        EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(target));
+        PdfPages pdf;
+        ASSERT_TRUE(pdf.open(target));
+        ASSERT_EQ(pdf.pageCount(), 2);
+        for (int p = 0; p < 2; ++p) {
+            QStringList found;
+            for (const auto& word : PdfReadBack::wordBoxes(target, p))
+                found << word.text;
+            int whole = 0;
+            for (const auto& word : drawn[p])
+                whole += found.contains(word.text) ? 1 : 0;
+            EXPECT_GE(whole * 10, drawn[p].size() * 9)
+                << "page " << p + 1 << ": " << found.join(u' ').toStdString();
+        }
+        EXPECT_EQ(TempFolder::read(target).contains("/GTS_PDFA1"), pdfA);
+        EXPECT_EQ(form->doc.mcOriginalFileName, target);
+    }
+}
 
 // Saving where the file cannot be written: the operator is told, the working file and
 // an existing file of that name are as they were, nothing half-written is left, and

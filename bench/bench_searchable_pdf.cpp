@@ -1,0 +1,329 @@
+// A searchable PDF of 50 bilevel A4 pages of text at 300 dpi (several fonts and sizes, some
+// turned up to 3 degrees), one multi-page G4 TIFF: our conversion (page OCR on the engine
+// pool's workers, pages written in order) on all cores and on one, against the `ocrmypdf`
+// command (Debian's ocrmypdf, which runs the same Tesseract with the same language data)
+// on the same TIFF in the same run, with as many jobs. Both write a plain PDF (no PDF/A, no
+// optimisation pass of ocrmypdf's). Each reports seconds per page, the output's size and
+// word recall (the words QtPdf extracts from the PDF / the words drawn, counted per page by
+// text); the summary gives the ratios.
+
+#include "BenchSettings.h"
+#include "output/PDF_Code_TiffToText.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/ocr/OcrEnginePool.h"
+#include "platform/ocr/OcrPageRunner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kPages = 50;
+constexpr int kWidth = 2480;
+constexpr int kHeight = 3508;
+
+const QStringList& benchWords()
+{
+    static const QStringList words =
+        QString::fromLatin1(
+            "the quick brown fox jumps over lazy dog invoice number account payment received thank "
+            "you for your order please find enclosed copy of statement customer service department "
+            "delivery address total amount due within thirty days from date shown above contract "
+            "agreement between parties signed witness company limited street road city county "
+            "reference letter dated regarding application insurance policy claim form section "
+            "page report annual meeting board directors minutes members present apologies "
+            "business matters arising finance budget approved general manager sales figures "
+            "quarter market price product quality supply chain warehouse stock record entry "
+            "2023 March 14 Order No 58213 Tel 0161 Ltd Mr Mrs Smith Jones London Manchester")
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words;
+}
+
+// One bilevel page of text; its words in *words.
+PixImage makePage(int p, QStringList* words)
+{
+    static const bool fonts = [] {
+        for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") +
+                                              QLatin1String(file));
+        return true;
+    }();
+    Q_UNUSED(fonts);
+    static const char* families[] = {"DejaVu Serif", "DejaVu Sans", "DejaVu Sans Mono"};
+    QFont font(QString::fromLatin1(families[p % 3]));
+    font.setPixelSize(int(std::lround((10 + p % 4) * 300.0 / 72)));
+    const QFontMetrics fm(font);
+    QImage straight(kWidth, kHeight, QImage::Format_RGB32);
+    straight.fill(Qt::white);
+    unsigned state = unsigned(p) * 2654435761u + 7;
+    {
+        QPainter painter(&straight);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const int step = int(std::lround(fm.height() * 1.25));
+        for (int baseline = 250 + fm.ascent(); baseline < kHeight - 250; baseline += step) {
+            int x = 250;
+            for (;;) {
+                state = state * 1103515245u + 12345u;
+                const QString word = benchWords().at(int((state >> 16) % unsigned(benchWords().size())));
+                const int advance = fm.horizontalAdvance(word);
+                if (x + advance > kWidth - 250) break;
+                painter.drawText(QPoint(x, baseline), word);
+                words->append(word);
+                x += advance + fm.horizontalAdvance(QLatin1Char(' '));
+            }
+        }
+    }
+    const double degrees = (p % 7 - 3) * 1.0; // -3 .. 3
+    QImage drawn = straight;
+    if (degrees != 0) {
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(kWidth / 2.0, kHeight / 2.0);
+        painter.rotate(-degrees);
+        painter.translate(-kWidth / 2.0, -kHeight / 2.0);
+        painter.drawImage(0, 0, straight);
+    }
+    PixImage page = PixImage::fromQImage(drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+    page.setResolution(300, 300);
+    return page;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString tiff;
+    QList<QStringList> words; // drawn, per page
+    std::unique_ptr<VelmoraSettings_Class> root;
+    bool ok = false;
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    if (f.tiff.isEmpty()) {
+        f.tiff = f.dir.filePath(QStringLiteral("pages.tif"));
+        f.ok = true;
+        for (int p = 0; p < kPages && f.ok; ++p) {
+            QStringList words;
+            const PixImage page = makePage(p, &words);
+            ImageFiles::SaveOptions options;
+            options.compression = ImageFiles::TiffCompression::G4;
+            options.append = p > 0;
+            f.ok = ImageFiles::writePage(f.tiff, page, {}, options);
+            f.words.append(words);
+        }
+        // A job reading English, its dictionary in the program folder.
+        f.root =
+            BenchSettings::install(f.dir.filePath(QStringLiteral("settings")),
+                                   "OCRDictionary=English\r\nAutoZone=True\r\nProfileFileType=\"PDF\"\r\n"
+                                   "UseTextSearchablePDF=True\r\nSuppressProfileMessages=True");
+        BenchSettings::standAlone();
+        const QString program = f.dir.filePath(QStringLiteral("program"));
+        QDir().mkpath(program);
+        QFile dictionary(QDir(program).filePath(QStringLiteral("ENGLISH.WDC")));
+        f.ok = f.ok && dictionary.open(QIODevice::WriteOnly) && dictionary.write("dictionary") > 0;
+        dictionary.close();
+        f.root->setApplicationPath(program);
+    }
+    return f;
+}
+
+struct Figures
+{
+    double secondsPerPage = 0;
+    double recall = 0;
+    double megabytes = 0;
+    int workers = 0;
+};
+std::map<std::string, Figures> g_figures;
+
+// Words QtPdf extracts / words drawn, per page by text.
+double recallOf(const QString& pdf, const QList<QStringList>& drawn)
+{
+    QPdfDocument doc;
+    if (doc.load(pdf) != QPdfDocument::Error::None || doc.pageCount() != drawn.size()) return 0;
+    qint64 found = 0, all = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        QHash<QString, int> want;
+        for (const QString& w : drawn[p])
+            ++want[w];
+        const QStringList words =
+            doc.getAllText(p).text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& w : words) {
+            auto it = want.find(w);
+            if (it != want.end() && *it > 0) {
+                --*it;
+                ++found;
+            }
+        }
+        all += drawn[p].size();
+    }
+    return all ? double(found) / double(all) : 0;
+}
+
+void report(benchmark::State& state, const QString& pdf, int workers)
+{
+    Fixture& f = fixture();
+    state.counters["recall"] = recallOf(pdf, f.words);
+    state.counters["MB"] = double(QFileInfo(pdf).size()) / 1e6;
+    state.counters["workers"] = workers;
+}
+
+void runOurs(benchmark::State& state, int workers)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("the pages could not be made");
+        return;
+    }
+    // The engines of all workers start before the clock, as they do in a running program.
+    {
+        std::vector<OcrEnginePool::Lease> warm;
+        for (int i = 0; i < workers; ++i)
+            warm.push_back(OcrEnginePool::instance().acquire(QStringLiteral("eng")));
+    }
+    PDF_Code::SetConversionWorkers(workers);
+    const QString pdf = f.dir.filePath(QStringLiteral("ours.pdf"));
+    for (auto _ : state) {
+        QFile::remove(pdf);
+        Startup().SearchablePdfReady = false;
+        if (!PDF_Code::ConvertTiffToPdf(f.tiff, pdf, true, 0, false, false, false, false)) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+    PDF_Code::SetConversionWorkers(0);
+    report(state, pdf, workers);
+}
+
+void runOcrmypdf(benchmark::State& state, int jobs)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("the pages could not be made");
+        return;
+    }
+    const QString pdf = f.dir.filePath(QStringLiteral("ocrmypdf.pdf"));
+    for (auto _ : state) {
+        QFile::remove(pdf);
+        QProcess command;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        command.setProcessEnvironment(env);
+        command.start(QStringLiteral("ocrmypdf"),
+                      {QStringLiteral("--output-type"), QStringLiteral("pdf"), QStringLiteral("--optimize"),
+                       QStringLiteral("0"), QStringLiteral("-l"), QStringLiteral("eng"),
+                       QStringLiteral("--jobs"), QString::number(jobs), QStringLiteral("--quiet"), f.tiff,
+                       pdf});
+        if (!command.waitForStarted(10000)) {
+            state.SkipWithError("ocrmypdf does not start (install ocrmypdf)");
+            return;
+        }
+        command.waitForFinished(-1);
+        if (command.exitStatus() != QProcess::NormalExit || command.exitCode() != 0) {
+            state.SkipWithError(
+                QString::fromLocal8Bit(command.readAllStandardError()).left(300).toStdString().c_str());
+            return;
+        }
+    }
+    report(state, pdf, jobs);
+}
+
+void BM_SearchablePdf_AllCores(benchmark::State& state)
+{
+    runOurs(state, OcrPageRunner::defaultWorkers());
+}
+void BM_SearchablePdf_OneCore(benchmark::State& state)
+{
+    runOurs(state, 1);
+}
+void BM_Ocrmypdf_AllCores(benchmark::State& state)
+{
+    runOcrmypdf(state, OcrPageRunner::defaultWorkers());
+}
+void BM_Ocrmypdf_OneCore(benchmark::State& state)
+{
+    runOcrmypdf(state, 1);
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            Figures fig;
+            fig.secondsPerPage = run.GetAdjustedRealTime() / 1000.0 / kPages;
+            if (auto it = run.counters.find("recall"); it != run.counters.end())
+                fig.recall = it->second.value;
+            if (auto it = run.counters.find("MB"); it != run.counters.end()) fig.megabytes = it->second.value;
+            if (auto it = run.counters.find("workers"); it != run.counters.end())
+                fig.workers = int(it->second.value);
+            g_figures[run.run_name.function_name] = fig;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+// One run each: a run reads 50 pages and takes tens of seconds.
+BENCHMARK(BM_SearchablePdf_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Ocrmypdf_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SearchablePdf_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Ocrmypdf_OneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto figure = [](const char* name) {
+        auto it = g_figures.find(name);
+        return it == g_figures.end() ? Figures{} : it->second;
+    };
+    std::printf(
+        "\nSearchable PDF of %d bilevel 300 dpi pages (seconds per page, output size, word recall):\n",
+        kPages);
+    for (const char* name : {"BM_SearchablePdf_AllCores", "BM_Ocrmypdf_AllCores", "BM_SearchablePdf_OneCore",
+                             "BM_Ocrmypdf_OneCore"}) {
+        const Figures f = figure(name);
+        std::printf("  %-27s %2d worker(s)  %6.3f s/page  %6.2f MB  recall %.4f\n", name, f.workers,
+                    f.secondsPerPage, f.megabytes, f.recall);
+    }
+    const auto ratio = [&](const char* ours, const char* theirs) {
+        const double o = figure(ours).secondsPerPage;
+        return o > 0 ? figure(theirs).secondsPerPage / o : 0.0;
+    };
+    std::printf("  ocrmypdf s/page / ours s/page: all cores %.2fx, one core %.2fx\n",
+                ratio("BM_SearchablePdf_AllCores", "BM_Ocrmypdf_AllCores"),
+                ratio("BM_SearchablePdf_OneCore", "BM_Ocrmypdf_OneCore"));
+    OcrEnginePool::instance().clear();
+    InstallSettings(nullptr);
+    fixture().root.reset();
+    return 0;
+}
