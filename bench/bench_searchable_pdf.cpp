@@ -322,6 +322,17 @@ int main(int argc, char** argv)
     std::printf("  ocrmypdf s/page / ours s/page: all cores %.2fx, one core %.2fx\n",
                 ratio("BM_SearchablePdf_AllCores", "BM_Ocrmypdf_AllCores"),
                 ratio("BM_SearchablePdf_OneCore", "BM_Ocrmypdf_OneCore"));
+    // ocrmypdf's Tesseract reads some of the turned pages as empty, and quickly: words found
+    // per second weigh that in.
+    const auto wordRatio = [&](const char* ours, const char* theirs) {
+        const Figures o = figure(ours), t = figure(theirs);
+        return o.secondsPerPage > 0 && t.recall > 0
+                   ? (o.recall / o.secondsPerPage) / (t.recall / t.secondsPerPage)
+                   : 0.0;
+    };
+    std::printf("  words found per second, ours / ocrmypdf: all cores %.2fx, one core %.2fx\n",
+                wordRatio("BM_SearchablePdf_AllCores", "BM_Ocrmypdf_AllCores"),
+                wordRatio("BM_SearchablePdf_OneCore", "BM_Ocrmypdf_OneCore"));
     OcrEnginePool::instance().clear();
     InstallSettings(nullptr);
     fixture().root.reset();

@@ -148,22 +148,24 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
         read.cancelled = [&failed] { return failed || Cancel().CancelOCR || Recognition().CancelOCR; };
         read.pageDone = [&](int32_t done) {
             const int32_t page = done;
+            const bool tooDark = dark[size_t(done - 1)] != 0;
             const OCR_Code::PageWords& words = pages[done - 1];
             QList<PdfImageWriter::TextWord> text;
-            if (dark[size_t(done - 1)]) {
+            if (!tooDark && words.ok && words.charCount > 0 &&
+                !DiscardsPageText(job.discardQuestionablePages, job.questionablePercentage, words.charCount,
+                                  words.rejectCount, false))
+                text = PdfWordsOfTable(words.table);
+            // The page is in before a message lets window events (and the next pages) in.
+            addPage(page, text);
+            added = page;
+            if (tooDark) {
                 const QString message =
                     QStringLiteral("Skipping OCR of page ") + QString::number(page) +
                     QStringLiteral(" because it is too dark! The page will still be included "
                                    "in the text searchable pdf as an image only page.");
                 Debug_Code::LogMessage(message, Debug_Code::Info);
                 if (!job.suppressMessages) MsgBox(message, MsgBoxStyle::Information);
-            } else if (words.ok && words.charCount > 0 &&
-                       !DiscardsPageText(job.discardQuestionablePages, job.questionablePercentage,
-                                         words.charCount, words.rejectCount, false)) {
-                text = PdfWordsOfTable(words.table);
             }
-            addPage(page, text);
-            added = page;
         };
         OCR_Code::OCR_PagesToWordTables(tiffPath, 1, lastRead, &pages, false, conversionWorkers(), read);
     }
