@@ -155,9 +155,10 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
                 !DiscardsPageText(job.discardQuestionablePages, job.questionablePercentage, words.charCount,
                                   words.rejectCount, false))
                 text = PdfWordsOfTable(words.table);
-            // The page is in before a message lets window events (and the next pages) in.
+            // The progress window and the message let window events in, and with them the
+            // next pages: this page is counted and in the document before either.
+            added = std::max(added, page);
             addPage(page, text);
-            added = page;
             if (tooDark) {
                 const QString message =
                     QStringLiteral("Skipping OCR of page ") + QString::number(page) +

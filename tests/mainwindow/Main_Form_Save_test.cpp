@@ -204,6 +204,8 @@ TEST_F(SaveFormTest, TextSearchablePdfHoldsTheRecognisedWords)
     }
     form->gxLoadImageFile(source, QString(), 1, false, false);
     ASSERT_TRUE(form->isDocumentLoaded());
+    ASSERT_EQ(ImageFiles::pageCount(source), 2);
+    ASSERT_EQ(ImageFiles::pageCount(workingFile()), 2);
     for (const bool pdfA : {false, true}) {
         RequireUserSettings().setUsePDFA(pdfA);
         const QString target = tmp.file(pdfA ? QStringLiteral("archive.pdf") : QStringLiteral("letter.pdf"));
@@ -213,7 +215,7 @@ TEST_F(SaveFormTest, TextSearchablePdfHoldsTheRecognisedWords)
         ASSERT_TRUE(QFileInfo::exists(target));
         PdfPages pdf;
         ASSERT_TRUE(pdf.open(target));
-        ASSERT_EQ(pdf.pageCount(), 2);
+        ASSERT_EQ(pdf.pageCount(), 2) << "pdfA " << pdfA;
         for (int p = 0; p < 2; ++p) {
             QStringList found;
             for (const auto& word : PdfReadBack::wordBoxes(target, p))
