@@ -31,6 +31,9 @@ class QStatusBar;
 class QTimer;
 class TwainControl;
 struct ProfileRunState;
+namespace BCR_Code {
+struct SeparationSettings;
+}
 
 class Main_Form : public QMainWindow, public MouseWheelTarget
 {
@@ -742,6 +745,8 @@ private:
     void deleteBlankPagesAfterImport();
     // ---- Private: input-queue polling ----
     // ---- Private: barcode separation ----
+    // One search of the working file (batch header or documents), with its progress window.
+    bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);

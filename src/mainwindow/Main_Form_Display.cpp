@@ -9,8 +9,11 @@
 #include "mainwindow/Main_FormSplitRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormZoomRules.h"
+#include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
+#include "recognition/BCR_Code.h"
+#include "recognition/BarcodeGlobals.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -170,6 +173,9 @@ bool Main_Form::splitDocument(int32_t pages)
         // With a kept separator list this first search only uses up the keep flag.
         lxFindSeparators();
     }
+    Barcodes().FoundBarcodeMaskValue.clear();
+    Barcodes().FoundBarcodeMask2Value.clear();
+    Barcodes().LastBarcodeType.clear();
     SetMousePointerToHourglass();
     lxFindSeparators();
     const SplitSettings job = splitSettings();
@@ -185,19 +191,32 @@ bool Main_Form::splitByBarcodes(int32_t pages)
     if (pages >= 1) showSelectItems(true);
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) return false;
-    // The batch-header search and the document search read the pages' barcodes; they
-    // come with barcode recognition. Until then no header and no document are found, and
-    // the selected pages stay as the page lists were before the split.
-    const bool headerFound = false;
+    bool headerFound = false;
+    if (Split::IsBarcodeTypeSet(job->BatchHeaderBarcodeType())) {
+        Profiling().BatchHeaderFound = false;
+        headerFound = findBarcodeDocument(BCR_Code::BatchHeaderSearchSettings(*job));
+        Profiling().BatchHeaderFound = headerFound;
+    }
     const Split::BarcodeSplitPlan plan = Split::PlanBarcodeSplit(
         {job->BatchHeaderBarcodeType(), job->BarcodeType(), job->Barcode2Type()}, headerFound);
     if (plan.doc2WithoutDoc1Shown) MsgBox(Split::kDoc2WithoutDoc1Message, MsgBoxStyle::Critical);
-    const bool documentFound = false;
-    // A document found by its barcode: turn the pages by the barcode's angle once
-    // (mbBarcodeRotated), and write the barcode index file with
-    // Split::WriteBarcodeIndexFile when the job's CreateBarcodeCSVOutput is on.
-    if (!documentFound) mbBarcodeRotated = false;
-    return documentFound;
+    const bool documentFound =
+        plan.searchDocuments && findBarcodeDocument(BCR_Code::DocumentSearchSettings(*job));
+    if (!documentFound) {
+        mbBarcodeRotated = false;
+        return false;
+    }
+    if (Barcodes().BarcodeRotation != 0 && job->IERotateAutoBCR() && !mbBarcodeRotated) {
+        // The turn displays the document again; that display must not turn it once more.
+        mbBarcodeRotated = true;
+        RotateDocument_MenuItem_Click(3);
+    } else {
+        mbBarcodeRotated = false;
+    }
+    if (job->CreateBarcodeCSVOutput())
+        Split::WriteBarcodeIndexFile(cacheFolder(), Barcodes().FoundBarcodeValue,
+                                     job->BarcodeFieldDelimiter());
+    return true;
 }
 
 void Main_Form::markThumbnailBorders()

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+class JobSettings_Class;
 class ProgressReport;
 class ZDX_Field_Class;
 
@@ -159,6 +160,12 @@ struct SeparationSettings
     BarcodeKind doc2;
     BarcodeReader::Options readerOptions; // the control's options (helper, time limit)
 };
+
+// The document pass of a job: Doc (1) and, when Barcode2Type is not "NONE", Doc (2); angle
+// detection from IERotateAutoBCR; no deskew; lists emptied and filled; all pages.
+SeparationSettings DocumentSearchSettings(JobSettings_Class& job);
+// The batch-header pass: the batch-header barcode in batch-header mode, no deskew, no angle.
+SeparationSettings BatchHeaderSearchSettings(JobSettings_Class& job);
 
 // What reading one page for separation gives.
 struct PageRead

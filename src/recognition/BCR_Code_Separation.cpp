@@ -12,6 +12,7 @@
 #include "platform/system/DecodeWorker.h"
 #include "recognition/BarcodeBatchReader.h"
 #include "recognition/BarcodeGlobals.h"
+#include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 
@@ -88,6 +89,57 @@ const QString kNoBarcodeSupport = QStringLiteral(
     "version from the latest Installation Media and retest. ");
 const QString kFatal = QStringLiteral("Fatal error detected during barcode processing - ");
 } // namespace
+
+SeparationSettings DocumentSearchSettings(JobSettings_Class& job)
+{
+    SeparationSettings s;
+    s.doc1.type = job.BarcodeType();
+    s.doc1.location = job.BarcodeLocation();
+    s.doc1.startsWith = job.BarcodeStartsWith();
+    s.doc1.minimumLength = job.BarcodeMinimumLength();
+    s.doc1.maximumLength = job.BarcodeMaximumLength();
+    s.doc1.useMask1 = job.UseBarcodeMask();
+    s.doc1.mask1Start = job.BarcodeMaskStartingColumn();
+    s.doc1.mask1End = job.BarcodeMaskEndingColumn();
+    s.doc1.useMask2 = job.UseBarcodeMask2();
+    s.doc1.mask2Start = job.BarcodeMaskStartingColumn2();
+    s.doc1.mask2End = job.BarcodeMaskEndingColumn2();
+    s.doc1.fixedPageCount = job.BarcodeFixedPageCount();
+    s.rotate = job.IERotateAutoBCR();
+    s.doc2Enabled = job.Barcode2Type() != kNone;
+    s.doc2.type = job.Barcode2Type();
+    s.doc2.location = job.Barcode2Location();
+    s.doc2.startsWith = job.Barcode2StartsWith();
+    s.doc2.minimumLength = job.Barcode2MinimumLength();
+    s.doc2.maximumLength = job.Barcode2MaximumLength();
+    s.doc2.useMask1 = job.UseBarcode2Mask();
+    s.doc2.mask1Start = job.Barcode2MaskStartingColumn();
+    s.doc2.mask1End = job.Barcode2MaskEndingColumn();
+    s.doc2.useMask2 = job.UseBarcode2Mask2();
+    s.doc2.mask2Start = job.Barcode2MaskStartingColumn2();
+    s.doc2.mask2End = job.Barcode2MaskEndingColumn2();
+    s.doc2.fixedPageCount = job.Barcode2FixedPageCount();
+    return s;
+}
+
+SeparationSettings BatchHeaderSearchSettings(JobSettings_Class& job)
+{
+    SeparationSettings s;
+    s.doc1.type = job.BatchHeaderBarcodeType();
+    s.doc1.location = job.BatchHeaderBarcodeLocation();
+    s.doc1.startsWith = job.BatchHeaderBarcodeStartsWith();
+    s.doc1.minimumLength = job.BatchHeaderBarcodeMinimumLength();
+    s.doc1.maximumLength = job.BatchHeaderBarcodeMaximumLength();
+    s.doc1.useMask1 = job.BatchHeaderUseBarcodeMask();
+    s.doc1.mask1Start = job.BatchHeaderBarcodeMaskStartingColumn();
+    s.doc1.mask1End = job.BatchHeaderBarcodeMaskEndingColumn();
+    s.doc1.useMask2 = job.BatchHeaderUseBarcodeMask2();
+    s.doc1.mask2Start = job.BatchHeaderBarcodeMaskStartingColumn2();
+    s.doc1.mask2End = job.BatchHeaderBarcodeMaskEndingColumn2();
+    s.doc1.fixedPageCount = job.BatchHeaderBarcodeFixedPageCount();
+    s.batchHeaderMode = true;
+    return s;
+}
 
 PageReadSpec ReadSpecFor(const SeparationSettings& settings)
 {

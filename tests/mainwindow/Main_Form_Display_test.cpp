@@ -363,7 +363,7 @@ TEST_F(DisplayFormTest, BarcodeSplitOffersTheSelectionItemsAndChecksTheTypes)
         MsgBoxRecorder answers;
         form->gxLoadImageFile(document("tttt"));
         EXPECT_TRUE(selectItemsShown()) << c.doc1 << c.doc2;
-        EXPECT_EQ(selected(), QList<int32_t>{}) << "no barcode search ran, so nothing is selected";
+        EXPECT_EQ(selected(), QList<int32_t>{}) << "no page carries a barcode, so nothing is selected";
         EXPECT_EQ(marks(), QList<Mark>(4, kF));
         ASSERT_EQ(answers.requests().size(), c.message ? 1 : 0) << c.doc1 << c.doc2;
         if (c.message) {
