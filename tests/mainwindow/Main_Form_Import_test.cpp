@@ -492,4 +492,26 @@ TEST_F(ImportWindowTest, TheJobWindowOffersTheImportOfAJobThatImportsFiles)
     form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
     EXPECT_FALSE(offered);
 }
+
+// A job that cleans imports deletes the blank pages the import brought, without asking.
+TEST_F(ImportWindowTest, TheJobsBlankPagePassRunsAfterItsImport)
+{
+    useImportJob("ImageEnhancementEnabled=1\r\nIEDeleteBlankPages=True");
+    const QString file = imageFile(QStringLiteral("with-blank.tif"), {300});
+    ImageControl control;
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setSaveFileName(file);
+    control.setAppendOnSave(true);
+    control.assignImage(PixImage::blank(310, kHeight, 1, Qt::white));
+    ASSERT_TRUE(control.save());
+    control.assignImage(TestPages::textPage(320, kHeight));
+    ASSERT_TRUE(control.save());
+    chosen = {file};
+
+    ASSERT_TRUE(form->FileImport());
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320}));
+    EXPECT_EQ(form->doc.BlankPagesDeleted, 1);
+    EXPECT_FALSE(Capture().CaptureInProgress);
+}
 } // namespace
