@@ -7,6 +7,7 @@
 
 #include "audit/Audit_Code_Writers.h"
 #include "capture/Pages_Code.h"
+#include "forms/FTP_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
@@ -133,6 +134,11 @@ public:
     void InsertTargetCancelled() override
     {
         if (m_cancelled) m_cancelled();
+    }
+    bool TransferFiles(const Profile_Code::FtpPutRequest& put) override
+    {
+        return FTP_Form::TransferFiles(put.server, put.port, put.user, put.password, put.remoteFolder,
+                                       put.localFolder, put.file, put.security);
     }
 
 private:

@@ -19,6 +19,9 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +77,45 @@ bool notAvailable(const QString& type)
     MsgBox(text, MsgBoxStyle::Critical);
     return false;
 }
+
+// The current ZDX asks for no messages.
+bool zdxMessagesSuppressed()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    ZDX_Class* zdx = root ? root->CurrentZDX() : nullptr;
+    return zdx && zdx->SuppressZDXMessages();
+}
+
+// A destination other than the plain folder that takes one file per page gets the first
+// page only: page 1 of the written TIFF as a file of the job's type, named with the page
+// suffix; the TIFF is deleted. fileName and targetPath come back for that page file.
+bool firstPageOnly(JobSettings_Class& job, const QString& workingFolder, QString& fileName,
+                   QString& targetPath)
+{
+    const QString extension = job.ProfileFileType().trimmed().toLower();
+    const QString tiff = WithExtension(FileSystem::BuildPath(workingFolder, fileName), QStringLiteral("tif"));
+    const QString page = WithExtension(
+        AddPageNumberSuffix(FileSystem::BuildPath(workingFolder, fileName), 1, job.PageNumberFormat()),
+        extension);
+    QString error;
+    if (!savePageAs(job, tiff, 1, page, &error)) {
+        Debug_Code::LogError(kModule, QStringLiteral("SaveToEDRMS"), error);
+        return false;
+    }
+    Common_Functions::DeleteFileIfExists(tiff);
+    fileName = FileSystem::GetFileName(page);
+    targetPath = WithExtension(AddPageNumberSuffix(targetPath, 1, job.PageNumberFormat()), extension);
+    return true;
+}
 } // namespace
+
+bool DestinationHost::TransferFiles(const FtpPutRequest& request)
+{
+    Debug_Code::LogError(kModule, QStringLiteral("Other_Dest_FTP"),
+                         QStringLiteral("No FTP transfer is available here; ") + request.file +
+                             QStringLiteral(" was not sent"));
+    return false;
+}
 
 QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QString& subFolder,
                    const QString& fileName)
@@ -211,6 +252,57 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
     return true;
 }
 
+int32_t Other_Dest_FTP(JobSettings_Class& job, DestinationHost& host, const QString& workingFolder,
+                       const QString& fileName, const QString& ocrTextPath, const QString& targetPath)
+{
+    const QString proc = QStringLiteral("Other_Dest_FTP");
+    const QString source = FileSystem::BuildPath(workingFolder, fileName);
+    bool sent = false;
+    Trap(kModule, proc, [&] {
+        QDir().mkpath(QFileInfo(targetPath).absolutePath());
+        if (!Common_Functions::CopyFileOver(source, targetPath)) {
+            Debug_Code::LogError(
+                kModule, proc, QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + targetPath);
+            return;
+        }
+        FtpPutRequest put;
+        put.server = job.FTPServer();
+        put.port = job.FTPPort();
+        put.user = job.FTPUser();
+        put.password = job.FTPPassword();
+        put.remoteFolder = job.FTPFolder();
+        put.localFolder = job.DefInputDirectory();
+        put.file = targetPath;
+        put.security.tls = job.FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
+        put.security.caFile = job.FTPCAFile();
+        sent = host.TransferFiles(put);
+    });
+    if (!sent) {
+        const QString text = QStringLiteral("Document ") + targetPath +
+                             QStringLiteral(" was not transferred to the FTP server");
+        Debug_Code::LogError(kModule, proc, text);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return 0;
+    }
+    Trap(kModule, proc, [&] {
+        if (job.OutputCopyOfDocument())
+            Common_Functions::SendCopyOfDocumentTo(targetPath, job.OutputOriginalFolder());
+    });
+    Trap(kModule, proc, [&] {
+        if (job.DeleteAfterSave()) {
+            Common_Functions::DeleteFileIfExists(targetPath);
+            if (job.OCREachDocument() && !ocrTextPath.isEmpty())
+                Common_Functions::DeleteFileIfExists(ocrTextPath);
+        }
+    });
+    Trap(kModule, proc, [&] { Common_Functions::DeleteFileIfExists(source); });
+    if (!zdxMessagesSuppressed() && !job.SuppressProfileMessages())
+        MsgBox(QStringLiteral("Document ") + targetPath +
+                   QStringLiteral(" was transferred successfully to the FTP server"),
+               MsgBoxStyle::Information);
+    return 1;
+}
+
 bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
                  CurrentDocumentState& doc, const DestinationInput& in, QString* targetPath)
 {
@@ -268,6 +360,18 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
             auditRow(written.fileName(), written.absolutePath());
             doc.DocumentSaved = true;
             if (targetPath) *targetPath = target;
+        }
+    } else if (type == QLatin1String("FTP")) {
+        logDestination(type);
+        QString fileName = in.fileName;
+        if (!job.MultiPage() && !firstPageOnly(job, in.workingFolder, fileName, target)) {
+            result = false;
+        } else if (Other_Dest_FTP(job, host, in.workingFolder, fileName, in.ocrTextPath, target) == 1) {
+            auditRow(fileName, in.workingFolder);
+            doc.DocumentSaved = true;
+            if (targetPath) *targetPath = target;
+        } else {
+            result = false;
         }
     } else if (!insertType && !(type == QLatin1String("NONE"))) {
         result = notAvailable(type);

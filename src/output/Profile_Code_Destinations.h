@@ -4,14 +4,17 @@
 // IntegrationType names, and the local destinations: the plain output folder
 // (OtherDestNONE) and appending or prepending to an existing file (OtherDestInsert).
 //
-// The windows answer what a destination asks of them (the file choice, the audit row,
-// the keep-document question) through DestinationHost, which output owns.
+// The FTP destination (Other_Dest_FTP) puts the document on the job's FTP server.
 //
-// E-mail, FTP, the ZDX destination and the document-management destinations are not part
+// The windows answer what a destination asks of them (the file choice, the audit row,
+// the keep-document question, the FTP transfer) through DestinationHost, which output owns.
+//
+// E-mail, the ZDX destination and the document-management destinations are not part
 // of this program yet: the dispatcher refuses them with "not available", so the document
 // keeps its pages.
 
 #include "output/NamingPrompts.h"
+#include "platform/ftp/FtpClient.h"
 
 #include <QDateTime>
 #include <QString>
@@ -37,6 +40,19 @@ struct DocumentAuditRow
     int32_t duration = 0;
 };
 
+// A file to put on an FTP server, with the job's connection settings.
+struct FtpPutRequest
+{
+    QString server;
+    QString port;
+    QString user;
+    QString password;
+    QString remoteFolder;
+    QString localFolder;
+    QString file;
+    Ftp::Security security;
+};
+
 class DestinationHost
 {
 public:
@@ -48,6 +64,9 @@ public:
     // The choice was cancelled: the window searches its separators again and offers its
     // commands (Undo All, Profile) again.
     virtual void InsertTargetCancelled() {}
+    // Puts the file on the FTP server (the FTP window's transfer); true when it is stored
+    // there. Without a window nothing is sent.
+    virtual bool TransferFiles(const FtpPutRequest& request);
 };
 
 // What the driver hands the dispatcher.
@@ -89,5 +108,13 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
 // target. False when cancelled or failed; the document then stays in workingFolder.
 bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
                      const QString& workingFolder, const QString& fileName, bool append, QString* written);
+
+// Copies the document to targetPath and puts that file on the job's FTP server. Delivered
+// (1): the copy for OutputCopyOfDocument is made, the target (and with OCREachDocument the
+// OCR text file) deleted when DeleteAfterSave is on, the document deleted from the working
+// folder, and the success shown unless messages are suppressed. Not delivered (0): the
+// not-transferred message; the document and the target stay.
+int32_t Other_Dest_FTP(JobSettings_Class& job, DestinationHost& host, const QString& workingFolder,
+                       const QString& fileName, const QString& ocrTextPath, const QString& targetPath);
 
 } // namespace Profile_Code

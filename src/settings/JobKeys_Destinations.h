@@ -45,7 +45,9 @@
     X(Boolean, DiscardQuestionablePages, "DiscardQuestionablePages", false, KeyOptions())                    \
     X(Long, QuestionablePagePercentage, "QuestionablePagePercentage", 20, KeyOptions())
 
-// E-mail import (POP3) and FTP import.
+// E-mail import (POP3) and FTP import. FTP connections use TLS (AUTH TLS) with certificate
+// checks; AllowPlain lets a server that offers no TLS be used in plain text, CAFile names a
+// PEM file of authorities trusted instead of the system's.
 #define JOB_KEYS_MAIL_AND_FTP_IMPORT(X)                                                                      \
     X(String, POP3Server, "POP3Server", "", KeyOptions())                                                    \
     X(String, POP3User, "POP3User", "", KeyOptions())                                                        \
@@ -55,7 +57,9 @@
     X(String, FTPImportPort, "FTPImportPort", "21", KeyOptions())                                            \
     X(String, FTPImportUser, "FTPImportLogin0", "", KeyOptions())                                            \
     X(Encrypted, FTPImportPassword, "FTPImportPassword0", "", KeyOptions())                                  \
-    X(String, FTPImportFolder, "FTPImportFolder", "", KeyOptions())
+    X(String, FTPImportFolder, "FTPImportFolder", "", KeyOptions())                                          \
+    X(Boolean, FTPImportAllowPlain, "FTPImportAllowPlain", false, KeyOptions())                              \
+    X(String, FTPImportCAFile, "FTPImportCAFile", "", KeyOptions())
 
 // FTP output.
 #define JOB_KEYS_FTP_OUTPUT(X)                                                                               \
@@ -63,7 +67,9 @@
     X(String, FTPPort, "FTPPort", "21", KeyOptions())                                                        \
     X(String, FTPUser, "FTPUser", "", KeyOptions())                                                          \
     X(Encrypted, FTPPassword, "FTPPassword", "", KeyOptions())                                               \
-    X(String, FTPFolder, "FtpFolder", "", KeyOptions())
+    X(String, FTPFolder, "FtpFolder", "", KeyOptions())                                                      \
+    X(Boolean, FTPAllowPlain, "FTPAllowPlain", false, KeyOptions())                                          \
+    X(String, FTPCAFile, "FTPCAFile", "", KeyOptions())
 
 // Xerox DocuShare server and the three custom properties (indexed 0 to 2, copied index by index).
 #define JOB_KEYS_DOCUSHARE(X)                                                                                \

@@ -10,7 +10,7 @@
 TEST_F(Jobs, KeyTableHoldsEveryStoredJobSetting)
 {
     const auto keys = JobSettings_Class::keySpecs();
-    EXPECT_EQ(keys.size(), 310u);
+    EXPECT_EQ(keys.size(), 314u);
     QSet<QString> seen;
     int indexed = 0;
     for (const KeySpec& k : keys) {
@@ -22,8 +22,8 @@ TEST_F(Jobs, KeyTableHoldsEveryStoredJobSetting)
         }
     }
     EXPECT_EQ(indexed, 7);
-    EXPECT_EQ(JobSettings_Class::Kind().fieldCount(), 310 + 7 * 2);
-    EXPECT_EQ(JobSettings_Class::Kind().slots().size(), 324u);
+    EXPECT_EQ(JobSettings_Class::Kind().fieldCount(), 314 + 7 * 2);
+    EXPECT_EQ(JobSettings_Class::Kind().slots().size(), 328u);
 
     // Properties whose key is spelt otherwise.
     const std::pair<int, const char*> renamed[] = {

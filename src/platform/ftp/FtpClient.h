@@ -37,6 +37,13 @@ enum class TlsPolicy {
     WhenOffered,
 };
 
+// How a connection is secured, as a job's settings give it.
+struct Security
+{
+    TlsPolicy tls = TlsPolicy::Required;
+    QString caFile; // PEM file of trusted authorities; empty: the system's
+};
+
 struct FtpSettings
 {
     QString host;
