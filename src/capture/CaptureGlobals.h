@@ -18,6 +18,9 @@ struct CaptureGlobals
 {
     // How the document in work was captured.
     CaptureSourceType CaptureSource = CaptureSourceType::None;
+    // Files of the queue run that went to the job's Errors folder (named in its
+    // Errors.txt); a folder import starts it at 0.
+    int32_t ImportErrorCount = 0;
 
     // ---- The scan session in progress ------------------------------------------------
     bool ScanInColour = false;          // the job scans in colour

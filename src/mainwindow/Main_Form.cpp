@@ -1,6 +1,7 @@
 // The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/InputQueue_Pickup.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
 #include "foundation/AppError.h"
@@ -177,6 +178,7 @@ void Main_Form::buildControls()
     Load_Timer = makeTimer("Load_Timer", 25);
     Submit_Timer = makeTimer("Submit_Timer", 100);
     Profile_Timer = makeTimer("Profile_Timer", 10000);
+    connectPolling();
     connectZoomAndMouse();
     connectCommands();
     connectThumbnailStrip();

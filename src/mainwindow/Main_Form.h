@@ -18,6 +18,7 @@
 #include <memory>
 
 class Main_FormMenus;
+class InputQueue_Pickup;
 class PageView;
 class QFrame;
 class QGridLayout;
@@ -448,6 +449,29 @@ public:
     void mnuImport_Click();
 
     // ---- Input-queue polling (Main_Form_Polling.cpp) ---------------------------------
+    // The job action "import folder": its checks, then the queue run. True when a document
+    // is loaded afterwards.
+    bool FolderImport();
+    // "Open Queue": starts a queue run over the current job's input folder.
+    void mnuOpenQueue_Click();
+    // The polling loop: takes the next queued file as the working document (and arms
+    // profiling for a job that starts it by itself), or reports the empty queue, or waits
+    // in the waiting window and looks again until Stop. Returns at once with a document
+    // loaded; asked for inside a profiling run it runs once that run has ended.
+    void DoPolling();
+    // The next work file in the job folder (empty when there is none); sets the fields of
+    // the current input file.
+    QString GetWork();
+    // Loads a work file of the job folder as the working document.
+    bool ProcessFile(const QString& fileName);
+    // Mail and FTP files into the input folder; true when something may have been fetched.
+    bool DownloadFromOtherSources();
+    // Profile_Timer: profiles the loaded queued document.
+    void Profile_Timer_Timer();
+    // The next pickup starts a fresh walk of the input folder.
+    void StopFolderWalk();
+    // The queue's pickup, made at its first use and kept for the window's life.
+    InputQueue_Pickup& queuePickup();
 
     // ---- Menus and pointers ---------------------------------------------------------
     void lxSetMenus(const QString& token);
@@ -744,6 +768,16 @@ private:
     // The job's blank-page pass after an import, when its clean-up covers file import.
     void deleteBlankPagesAfterImport();
     // ---- Private: input-queue polling ----
+    void connectPolling();
+    // The DoPolling asked for inside a profiling run, run from a fresh event once the run
+    // has ended, so that the wait between polls never holds a run's call chain.
+    void resumePolling();
+    // The documents-processed message of a job that shows it when the queue ends.
+    void reportQueueDocumentCount();
+    std::unique_ptr<InputQueue_Pickup> m_queuePickup;
+    ImageControl m_queueImage; // the pickup's off-screen image
+    QTimer* m_pollingResume = nullptr;
+    bool m_pollingLoop = false;
     // ---- Private: barcode separation ----
     // One search of the working file (batch header or documents), with its progress window.
     bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);

@@ -130,7 +130,7 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
     default:
         break;
     }
-    // Stopping the input-folder walk comes with input-queue polling.
+    StopFolderWalk();
     return true;
 }
 

@@ -645,7 +645,7 @@ void Main_Form::runFileImport()
 
 void Main_Form::runFolderImport()
 {
-    // The job's folder import (the input-queue run) comes with importing.
+    FolderImport();
 }
 
 void Main_Form::runCommit()

@@ -22,6 +22,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormPollingRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/OutputGlobals.h"
@@ -301,7 +302,8 @@ void Main_Form::endProfiling(bool succeeded)
     } else {
         log(QStringLiteral("Exiting profiling code"));
         doc.ManualSeparatorPages = false;
-        Profiling().StopPolling = true;
+        // A run that ended by handing the input queue on for its next file did not fail.
+        if (!(m_pollingResume && m_pollingResume->isActive())) Profiling().StopPolling = true;
     }
     step(proc, [&] {
         if (!isDocumentLoaded()) Globals_Code::ClearCacheOutputFolder();
@@ -407,8 +409,17 @@ bool Main_Form::CheckNoSelectedImages(bool autoRun, int32_t documentsDone)
         if (Startup().EmailAfterProfile) failed = true;
         if (!failed) doc.AllPagesQAd = false;
     }
-    // Handing over to the input queue for its next file comes with input-queue polling.
-    Q_UNUSED(failed);
+    // Polling hand-over. Only once no document is loaded: the queued work file is the one
+    // copy of pages that are still in the window.
+    if (!failed && state.QueueRunning && state.QueueKeepPolling && !isDocumentLoaded()) {
+        if (firstSeparator != 1 && !state.CurrentWorkFile.isEmpty())
+            Common_Functions::DeleteFileIfExists(
+                FileSystem::BuildPath(FileSystem::BuildPath(RequireUserSettings().WorkFlowFolder(),
+                                                            RequireUserSettings().LastSettingName()),
+                                      state.CurrentWorkFile));
+        DoPolling();
+        return isDocumentLoaded();
+    }
     return false;
 }
 
@@ -741,6 +752,15 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName)
     }
     if (!run.DocumentClosed) return;
     step(proc, [&] {
+        // The index and zone-exception files that came with the input file.
+        const QString base = FileSystem::BuildPath(run.JobWorkFolder, Startup().InputFileBaseName);
+        if (Startup().InputFileBaseName.isEmpty()) return;
+        const QString index = Main_FormPollingRules::IndexExtensionForSource(job.InputSource(), false);
+        if (!index.isEmpty()) Common_Functions::DeleteFileIfExists(base + u'.' + index);
+        if (job.InputSource() == 1) Common_Functions::DeleteFileIfExists(base + QStringLiteral(".xml"));
+        if (job.ImportZoneExceptions()) Common_Functions::DeleteFileIfExists(base + QStringLiteral(".ze"));
+    });
+    step(proc, [&] {
         if (Startup().InputFilePath.isEmpty()) return;
         if (job.UpdateAuditDatabase())
             Audit_Code::RemoveFileFromCurrentWorkAudit(
@@ -749,5 +769,7 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName)
         if (!state.CurrentWorkFile.isEmpty())
             Common_Functions::DeleteFileIfExists(
                 FileSystem::BuildPath(run.JobWorkFolder, state.CurrentWorkFile));
+        // The next queued file (after this run, when one is waiting).
+        if (state.QueueRunning && state.QueueKeepPolling) DoPolling();
     });
 }

@@ -1,0 +1,553 @@
+#include "capture/InputQueue_Pickup.h"
+
+#include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/ScanImport_Code_FileLists.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/DateTime_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/FileTimes.h"
+#include "platform/system/TempBeside.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QThread>
+
+namespace {
+const QString kModule = QStringLiteral("Main_Form");
+const QString kProc = QStringLiteral("GetWork");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void logAt(const QString& text, int32_t level)
+{
+    Debug_Code::LogMessage(text, level);
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+// The files directly in folder (hidden ones too), by name.
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QString withExtension(const QString& path, const QString& extension)
+{
+    return Common_Functions::ChangeFileExtension(path, extension);
+}
+
+// Temporary files of an interrupted copy or conversion: hidden, ending ".tmp".
+bool isTemporary(const QString& name)
+{
+    return name.startsWith(u'.') && name.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive);
+}
+
+// The journal: the input file being taken, its size and modification time before the
+// move, and its name in the work folder.
+struct Journal
+{
+    QString source;
+    qint64 size = -1;
+    qint64 modifiedNs = -1;
+    QString workName;
+};
+
+bool readJournal(const QString& path, Journal* journal)
+{
+    if (!FileSystem::FileExists(path)) return false;
+    const QStringList lines = Common_Functions::ReadFileToArray(path, kCrLf);
+    if (lines.size() < 4) return false;
+    bool okSize = false, okTime = false;
+    journal->source = lines[0];
+    journal->size = lines[1].toLongLong(&okSize);
+    journal->modifiedNs = lines[2].toLongLong(&okTime);
+    journal->workName = lines[3];
+    return okSize && okTime && !journal->source.isEmpty() && !journal->workName.isEmpty();
+}
+} // namespace
+
+struct InputQueue_Pickup::Run
+{
+    InputQueueJob& job;
+    const InputQueueHooks& hooks;
+    QString J;
+    bool abort = false;
+    QString taken;     // the input file taken (or the work file, when resuming)
+    QString takenTiff; // the work TIFF of the taken file
+    bool takenFromInput = false;
+};
+
+InputQueue_Pickup::InputQueue_Pickup(ImageControl& control) : m_control(control) {}
+
+QString InputQueue_Pickup::ErrorsListPath(const QString& jobFolder)
+{
+    return FileSystem::BuildPath(jobFolder, QStringLiteral("Errors.txt"));
+}
+
+QString InputQueue_Pickup::ErrorsFolder(const QString& jobFolder)
+{
+    return FileSystem::BuildPath(jobFolder, QStringLiteral("Errors"));
+}
+
+// The clean-up chain's spelling of the lock folder beside a work file.
+QString InputQueue_Pickup::LockFolder(const QString& jobFolder)
+{
+    return FileSystem::BuildPath(jobFolder, QStringLiteral("lock"));
+}
+
+QString InputQueue_Pickup::JournalPath(const QString& jobFolder)
+{
+    return FileSystem::BuildPath(LockFolder(jobFolder), QStringLiteral("ImportDirname.txt"));
+}
+
+bool InputQueue_Pickup::IsHousekeepingFile(const QString& name)
+{
+    return name.compare(QStringLiteral("Errors.txt"), Qt::CaseInsensitive) == 0 ||
+           name.startsWith(QStringLiteral("~original."), Qt::CaseInsensitive) || isTemporary(name);
+}
+
+void InputQueue_Pickup::pause() const
+{
+    if (pauseMs > 0) QThread::msleep(static_cast<unsigned long>(pauseMs));
+}
+
+void InputQueue_Pickup::at(Step step, const QString& file) const
+{
+    if (reached) reached(step, file);
+}
+
+bool InputQueue_Pickup::holdsWork(const QString& jobFolder) const
+{
+    const QStringList names = filesIn(jobFolder);
+    return std::any_of(names.begin(), names.end(), [](const QString& n) { return !IsHousekeepingFile(n); });
+}
+
+QString InputQueue_Pickup::GetWork(InputQueueJob& job, const InputQueueHooks& hooks, InputQueueFile* file)
+{
+    *file = InputQueueFile{};
+    m_stopRequested = false;
+    Run run{job, hooks, job.jobFolder, false, QString(), QString(), false};
+    if (!Trap(kModule, kProc, [&] {
+            Common_Functions::MakeDirectoryTree(run.J, false);
+            Common_Functions::MakeDirectoryTree(LockFolder(run.J), false);
+            Common_Functions::MakeDirectoryTree(ErrorsFolder(run.J), false);
+        }))
+        return QString();
+    if (!Trap(kModule, kProc, [&] { recover(run); })) return QString();
+
+    QString result;
+    const bool resuming = holdsWork(run.J);
+    result = pickOnce(run, resuming);
+    // A resumed work folder that gave nothing (its files went to Errors) goes on with
+    // the input folder at once.
+    if (result.isEmpty() && resuming && !run.abort && !m_stopRequested) result = pickOnce(run, false);
+    if (result.isEmpty()) return QString();
+
+    file->InputFileName = FileSystem::GetFileName(run.takenTiff);
+    file->InputFileBaseName = FileSystem::GetBaseName(run.takenTiff);
+    file->InputFilePath = run.takenTiff;
+    if (run.takenFromInput) {
+        file->InputSubFolder = m_walker.PathDifference();
+        file->subFolderKnown = true;
+    } else if (Common_Functions::FolderIsChildOf(job.inputFolder, job.lastImportSubFolder, TextCompare) ==
+               1) {
+        file->InputSubFolder =
+            QDir::cleanPath(job.lastImportSubFolder).mid(QDir::cleanPath(job.inputFolder).size());
+        file->subFolderKnown = true;
+    }
+    return result;
+}
+
+void InputQueue_Pickup::recover(Run& run)
+{
+    // Half-written copies and conversions: the file they were made from is still whole
+    // where it was.
+    for (const QString& name : filesIn(run.J))
+        if (isTemporary(name)) Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(run.J, name));
+
+    // A converted TIFF beside the moved original it was made from: the conversion had
+    // finished, only the original's removal had not.
+    for (const QString& name : filesIn(run.J)) {
+        if (IsHousekeepingFile(name)) continue;
+        const int32_t type = Image_Code::GetImageFileType(name);
+        if (type == Image_Code::UnknownFile || type == Image_Code::TifFile) continue;
+        const QString work = FileSystem::BuildPath(run.J, name);
+        if (FileSystem::FileExists(withExtension(work, QStringLiteral("tif")))) {
+            logAt(QStringLiteral("Removing converted original left in the work folder: ") + work,
+                  Debug_Code::Warning);
+            Common_Functions::DeleteFileIfExists(work);
+        }
+    }
+
+    Journal journal;
+    if (!readJournal(JournalPath(run.J), &journal)) return;
+    const QString work = FileSystem::BuildPath(run.J, journal.workName);
+    const QString tiff = withExtension(work, QStringLiteral("tif"));
+    const bool inWorkFolder = FileSystem::FileExists(work) || FileSystem::FileExists(tiff);
+    if (!inWorkFolder) return; // the move never finished: the file is still in the input folder
+    if (FileSystem::FileExists(journal.source)) {
+        const auto st = FileTimes::status(journal.source);
+        if (st && st->size == journal.size && st->modifiedNs == journal.modifiedNs) {
+            // The copy reached the work folder, the original's removal did not.
+            logAt(QStringLiteral("Removing input file already taken into the work folder: ") + journal.source,
+                  Debug_Code::Warning);
+            if (!Common_Functions::DeleteUntilGone(journal.source, 20, pauseMs)) {
+                // It cannot go: the work copy goes instead, and the file is taken again later.
+                Common_Functions::DeleteFileIfExists(work);
+                if (!FileSystem::IsSameFile(work, tiff)) Common_Functions::DeleteFileIfExists(tiff);
+                return;
+            }
+        } else {
+            return; // another file of that name came meanwhile; it is not ours
+        }
+    }
+    // The index and zone-exception files that came with it.
+    copySidecars(run, journal.source, work);
+    deleteSidecars(run, journal.source);
+}
+
+QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
+{
+    InputQueueJob& job = run.job;
+    run.taken.clear();
+    run.takenTiff.clear();
+    run.takenFromInput = false;
+    const bool prepared = Trap(kModule, kProc, [&] {
+        if (resuming) {
+            m_walker.setRootFolder(run.J);
+            m_walker.setMaxDepth(0);
+            m_walker.Refresh();
+            return;
+        }
+        Common_Functions::DeleteFileIfExists(
+            FileSystem::BuildPath(LockFolder(run.J), QStringLiteral("enhanced.lck")));
+        Common_Functions::DeleteFileIfExists(JournalPath(run.J));
+        if (!sameFolder(m_walker.RootFolder(), job.inputFolder) || m_walker.MaxDepth() != job.maxDepth) {
+            m_walker.setRootFolder(job.inputFolder);
+            m_walker.setMaxDepth(job.maxDepth);
+            m_walker.Refresh();
+        }
+        if (m_walker.EndOfFolders()) m_walker.Refresh();
+        if (m_walker.EndOfFiles()) {
+            const bool fetched = run.hooks.downloadFromOtherSources && run.hooks.downloadFromOtherSources();
+            if (fetched || m_walker.FolderIndex() >= m_walker.FolderCollection().size()) m_walker.Refresh();
+        }
+        if (job.promptForNextSubFolder) {
+            if (!chooseFolder(run)) return;
+        } else if (!job.lastImportSubFolder.isEmpty() &&
+                   !sameFolder(m_walker.CurrentFolder(), job.lastImportSubFolder)) {
+            m_walker.SetLastFolder(job.lastImportSubFolder);
+        }
+        if (!m_walker.EndOfFolders()) rememberFolder(run, m_walker.CurrentFolder());
+    });
+    if (!prepared) run.abort = true;
+
+    for (;;) {
+        if (!run.taken.isEmpty() || m_walker.EndOfFolders() || run.abort) {
+            if (run.taken.isEmpty()) {
+                TrapQuietly([&] { m_walker.NextFile(); });
+                return QString();
+            }
+            break;
+        }
+        const bool walked = Trap(kModule, kProc, [&] {
+            m_walker.SkipMissingFiles();
+            while (!m_walker.EndOfFiles() && run.taken.isEmpty() && !run.abort) {
+                const QString path = m_walker.CurrentFile();
+                const bool took = resuming ? takeFromWorkFolder(run, path) : considerInputFile(run, path);
+                if (!took && !run.abort) m_walker.NextFile();
+            }
+            if (run.taken.isEmpty() && !run.abort) finishFolder(run, resuming);
+        });
+        if (!walked) run.abort = true;
+    }
+
+    if (run.takenFromInput) {
+        // Normally the move took it already.
+        if (FileSystem::FileExists(run.taken) && !Common_Functions::DeleteUntilGone(run.taken, 20, pauseMs)) {
+            // Left in both places it would be taken twice: the work folder gives it up.
+            if (run.hooks.showError)
+                run.hooks.showError(QStringLiteral("Failed to delete file ") + run.taken + kCrLf +
+                                        QStringLiteral("Please check the file and folder permissions."),
+                                    QStringLiteral("Delete File Failed"));
+            Common_Functions::DeleteFileIfExists(run.takenTiff);
+            TrapQuietly([&] { m_walker.NextFile(); });
+            return QString();
+        }
+        logAt(QStringLiteral("Get Work - Deleted ") + run.taken, Debug_Code::Info);
+        at(Step::SourceDeleted, run.taken);
+    }
+    TrapQuietly([&] { m_walker.NextFile(); });
+    return FileSystem::GetFileName(run.takenTiff);
+}
+
+bool InputQueue_Pickup::considerInputFile(Run& run, const QString& path)
+{
+    const InputQueueJob& job = run.job;
+    if (DateTime_Code::isFileInUse(path)) {
+        logAt(QStringLiteral("Ignoring in-use file: ") + path, Debug_Code::Warning);
+        return false;
+    }
+    if (ScanImport_Code::MatchesFileList(path, job.filesToDelete)) {
+        Common_Functions::DeleteFileIfExists(path);
+        return false;
+    }
+    if (!ScanImport_Code::MatchesFileList(path, job.filesToImport)) return false;
+    int32_t type = Image_Code::GetImageFileType(path);
+    if (type == Image_Code::UnknownFile) type = job.treatUnsupportedAs;
+    if (type < Image_Code::TifFile || type > Image_Code::PngFile) return false;
+    return takeIntoWorkFolder(run, path, type);
+}
+
+bool InputQueue_Pickup::takeFromWorkFolder(Run& run, const QString& path)
+{
+    const QString name = FileSystem::GetFileName(path);
+    if (IsHousekeepingFile(name)) return false;
+    const int32_t type = Image_Code::GetImageFileType(path);
+    if (type == Image_Code::UnknownFile) return false;
+    const QString tiff = withExtension(path, QStringLiteral("tif"));
+    logAt(QStringLiteral("Resuming with work file ") + path, Debug_Code::Warning);
+    // A file that was moved in but not yet converted is converted now.
+    if (!convertInWorkFolder(run, path, tiff, type, name)) return false;
+    run.taken = path;
+    run.takenTiff = tiff;
+    return true;
+}
+
+bool InputQueue_Pickup::moveIn(Run& run, const QString& source, const QString& work)
+{
+    const auto st = FileTimes::status(source);
+    if (!st) return false;
+    Common_Functions::OverwriteFile(JournalPath(run.J),
+                                    source + kCrLf + QString::number(st->size) + kCrLf +
+                                        QString::number(st->modifiedNs) + kCrLf +
+                                        FileSystem::GetFileName(work),
+                                    false);
+    at(Step::JournalWritten, source);
+    if (Common_Functions::MoveFile_Extended(source, work)) return true;
+    // A copy across file systems whose original could not be deleted: the work folder
+    // gives its copy up so that the file is not in both places.
+    if (FileSystem::FileExists(work) && FileSystem::FileExists(source))
+        Common_Functions::DeleteFileIfExists(work);
+    return FileSystem::FileExists(work) && !FileSystem::FileExists(source);
+}
+
+bool InputQueue_Pickup::takeIntoWorkFolder(Run& run, const QString& path, int32_t type)
+{
+    const InputQueueJob& job = run.job;
+    const QString work = FileSystem::BuildPath(run.J, FileSystem::GetFileName(path));
+    const QString tiff = withExtension(work, QStringLiteral("tif"));
+    bool moved = false;
+    QString imageDate;
+    for (int32_t attempt = 1; attempt <= attempts && !moved; ++attempt) {
+        if (!FileSystem::FileExists(path)) break;
+        if (DateTime_Code::isFileInUse(path)) {
+            logAt(QStringLiteral("Ignoring in-use file: ") + path, Debug_Code::Warning);
+        } else {
+            imageDate = Image_Code::GetImageDateText(m_control, path);
+            moved = moveIn(run, path, work);
+            if (!moved)
+                logAt(QStringLiteral("Failed to move file it may be in-use: ") + path, Debug_Code::Warning);
+        }
+        if (!moved) {
+            if (attempt == 1)
+                logAt(
+                    QStringLiteral("Couldn't open file ") + path +
+                        QStringLiteral(" as it's being used by another program or user - will keep retrying "
+                                       "over the next 5 seconds)"),
+                    Debug_Code::Warning);
+            pause();
+        }
+    }
+    if (!moved) return false;
+    at(Step::Moved, work);
+
+    if (job.outputOriginalDocument && run.hooks.originalCopyPath) {
+        const QString original = run.hooks.originalCopyPath(FileSystem::GetFileName(path));
+        if (Common_Functions::CopyFileOver(work, original))
+            DateTime_Code::SetFileCreationDateTime(
+                original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+    }
+    if (!convertInWorkFolder(run, work, tiff, type, path)) return false;
+    if (run.hooks.auditWorkInProgress) run.hooks.auditWorkInProgress(tiff, imageDate);
+    copySidecars(run, path, work);
+    at(Step::SidecarsCopied, tiff);
+    deleteSidecars(run, path);
+    run.taken = path;
+    run.takenTiff = tiff;
+    run.takenFromInput = true;
+    return true;
+}
+
+bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const QString& target,
+                                            int32_t type, const QString& displayName)
+{
+    const InputQueueJob& job = run.job;
+    for (int32_t attempt = 1; attempt <= attempts; ++attempt) {
+        if (!FileSystem::FileExists(work)) break;
+        TempBeside temp(target);
+        QString error;
+        if (!temp.created(&error)) {
+            Debug_Code::LogError(kModule, kProc, error);
+            break;
+        }
+        at(Step::Converting, temp.path());
+        // Without an errors folder: a damaged file is moved to Errors here, under a name
+        // that does not replace an earlier one.
+        if (Image_Code::ConvertToTif(work, temp.path(), job.pdfImportResolution, m_control, type, QString(),
+                                     displayName)) {
+            if (!temp.commit(&error)) {
+                Debug_Code::LogError(kModule, kProc, error);
+                break;
+            }
+            at(Step::Converted, target);
+            if (!FileSystem::IsSameFile(work, target)) {
+                Common_Functions::DeleteUntilGone(work, 20, pauseMs);
+                at(Step::OriginalRemoved, target);
+            }
+            return true;
+        }
+        if (attempt == 1)
+            logAt(QStringLiteral("Couldn't convert file ") + displayName +
+                      QStringLiteral(" - will keep retrying over the next 5 seconds)"),
+                  Debug_Code::Warning);
+        if (attempt < attempts) pause();
+    }
+    if (!FileSystem::FileExists(work)) return false;
+    const QString extension = FileSystem::GetExtensionName(work).toUpper();
+    const QString moved = moveToErrors(run, work);
+    recordError(run, displayName,
+                (moved.isEmpty()
+                     ? QStringLiteral("could not be converted into a TIFF and could not be moved to "
+                                      "the Errors folder")
+                     : QStringLiteral("could not be converted into a TIFF (a damaged file, or not a ") +
+                           extension + QStringLiteral(" file); moved to ") + moved));
+    if (moved.isEmpty()) run.abort = true; // left in the work folder: it would be tried again and again
+    return false;
+}
+
+void InputQueue_Pickup::copySidecars(Run& run, const QString& source, const QString& work)
+{
+    const InputQueueJob& job = run.job;
+    auto copy = [&](const QString& extension) {
+        const QString from = withExtension(source, extension);
+        const QString to = withExtension(work, extension);
+        if (FileSystem::FileExists(from) && !FileSystem::FileExists(to))
+            Common_Functions::CopyFileOver(from, to);
+    };
+    if (!job.indexExtension.isEmpty()) copy(job.indexExtension);
+    if (job.importZoneExceptions) copy(QStringLiteral("ze"));
+}
+
+void InputQueue_Pickup::deleteSidecars(Run& run, const QString& source)
+{
+    const InputQueueJob& job = run.job;
+    if (!job.indexExtension.isEmpty())
+        Common_Functions::DeleteFileIfExists(withExtension(source, job.indexExtension));
+    if (job.importZoneExceptions)
+        Common_Functions::DeleteFileIfExists(withExtension(source, QStringLiteral("ze")));
+}
+
+void InputQueue_Pickup::finishFolder(Run& run, bool resuming)
+{
+    InputQueueJob& job = run.job;
+    if (resuming) {
+        // What is left is nothing the queue can take: it goes to Errors, where the
+        // operator finds it.
+        QStringList left;
+        for (const QString& name : filesIn(run.J))
+            if (!IsHousekeepingFile(name)) left << name;
+        logAt(QStringLiteral("Moving ") + QString::number(left.size()) +
+                  QStringLiteral(" files from the Workflow folder to the Errors folder"),
+              Debug_Code::Warning);
+        bool failed = false;
+        for (const QString& name : left) {
+            const QString path = FileSystem::BuildPath(run.J, name);
+            const QString moved = moveToErrors(run, path);
+            if (moved.isEmpty()) {
+                failed = true;
+                continue;
+            }
+            recordError(run, path,
+                        QStringLiteral(
+                            "left in the work folder and not an image file the queue can take; moved to ") +
+                            moved);
+        }
+        if (failed && holdsWork(run.J)) {
+            if (run.hooks.showError)
+                run.hooks.showError(
+                    QStringLiteral("Error clearing non image files from the current workflow folder: ") +
+                        kCrLf + kCrLf + run.J,
+                    QStringLiteral("Error moving files"));
+            run.abort = true;
+            return;
+        }
+        m_walker.NextFolder();
+        return;
+    }
+    const QString current = m_walker.CurrentFolder();
+    if (job.removeEmptySubDirectories &&
+        Common_Functions::FolderIsChildOf(job.inputFolder, current, TextCompare) == 1) {
+        // Only a folder with nothing at all in it goes: files of its sub-folders are work.
+        QDir dir(current);
+        if (dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            QDir().rmdir(current);
+    }
+    if (job.promptForNextSubFolder) {
+        m_walker.Refresh();
+        if (!chooseFolder(run)) return;
+    } else {
+        m_walker.NextFolder();
+    }
+    if (!m_walker.EndOfFolders()) rememberFolder(run, m_walker.CurrentFolder());
+}
+
+bool InputQueue_Pickup::chooseFolder(Run& run)
+{
+    QStringList folders = m_walker.FolderCollection();
+    if (!folders.isEmpty()) folders.removeFirst(); // the root
+    QString chosen;
+    if (!run.hooks.chooseNextFolder || !run.hooks.chooseNextFolder(folders, &chosen)) {
+        m_stopRequested = true;
+        run.abort = true;
+        return false;
+    }
+    if (!chosen.isEmpty()) m_walker.SetLastFolder(chosen);
+    return true;
+}
+
+void InputQueue_Pickup::rememberFolder(Run& run, const QString& folder)
+{
+    if (sameFolder(folder, run.J) || sameFolder(folder, run.job.lastImportSubFolder)) return;
+    run.job.lastImportSubFolder = folder;
+    if (run.hooks.saveLastImportSubFolder) run.hooks.saveLastImportSubFolder(folder);
+}
+
+QString InputQueue_Pickup::moveToErrors(Run& run, const QString& path)
+{
+    const QString folder = ErrorsFolder(run.J);
+    Common_Functions::MakeDirectoryTree(folder, true);
+    // An earlier file of the same name stays: the new one gets a number.
+    QString target = FileSystem::BuildPath(folder, FileSystem::GetFileName(path));
+    for (int n = 2; FileSystem::FileExists(target); ++n)
+        target = FileSystem::BuildPath(folder, FileSystem::GetBaseName(path) + QStringLiteral(" (") +
+                                                   QString::number(n) + QStringLiteral(").") +
+                                                   FileSystem::GetExtensionName(path));
+    if (!Common_Functions::MoveFileOver(path, target) || FileSystem::FileExists(path)) return QString();
+    return target;
+}
+
+void InputQueue_Pickup::recordError(Run& run, const QString& file, const QString& reason)
+{
+    ++m_errorCount;
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +
+                         QStringLiteral("  ") + file + QStringLiteral(": ") + reason;
+    logAt(QStringLiteral("Import error: ") + file + QStringLiteral(": ") + reason, Debug_Code::SevereWarning);
+    Common_Functions::AppendToFile(ErrorsListPath(run.J), line);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The pickup of input-queue polling: takes the next file of a job's input folder (and its
+// sub-folders, oldest file first) into the job's work folder as a TIFF in the system's
+// form, or resumes with a file an earlier pickup left there.
+//
+// A file is never in neither place and never taken twice. It is moved into the work
+// folder under its own name (a rename, or across file systems a complete copy renamed
+// into place before the original is deleted), converted into a temporary file that is
+// renamed to the TIFF only when complete, and only then is the moved original removed.
+// Before the move, the journal "lock/ImportDirname.txt" of the work folder names the
+// file, so that a pickup after a crash finishes what the crashed one began: an original
+// left in the input folder after its copy reached the work folder is deleted, a moved
+// file that was not yet converted is converted, half-written temporary files are
+// removed. A file that cannot be converted goes to the folder "Errors" of the work
+// folder, with a line naming it and the reason in "Errors.txt" there.
+
+#include "capture/FolderDiver_Class.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class ImageControl;
+
+// What the pickup reads of the job.
+struct InputQueueJob
+{
+    QString inputFolder;         // DefInputDirectory
+    QString jobFolder;           // the job's folder inside the WorkFlow folder
+    int32_t maxDepth = 0;        // MaximumFolderImportDepth
+    QString lastImportSubFolder; // LastImportSubFolder (updated by the pickup)
+    QString filesToImport;       // "|"-joined wildcards
+    QString filesToDelete;
+    int32_t treatUnsupportedAs = -1; // image type of unknown extensions, -1 none
+    int32_t pdfImportResolution = 0;
+    QString indexExtension;            // extension of index files beside inputs ("" none)
+    bool importZoneExceptions = false; // "ze" files beside inputs come along
+    bool outputOriginalDocument = false;
+    bool removeEmptySubDirectories = false;
+    bool promptForNextSubFolder = false;
+};
+
+// What the pickup asks of its owner; every member may be left empty.
+struct InputQueueHooks
+{
+    // Fetches mail and FTP files into the input folder; true when something may have come.
+    std::function<bool()> downloadFromOtherSources;
+    // Stores the job's LastImportSubFolder (the value is already in InputQueueJob).
+    std::function<void(const QString& folder)> saveLastImportSubFolder;
+    // The operator's choice of the next sub-folder; false when cancelled.
+    std::function<bool(const QStringList& folders, QString* chosen)> chooseNextFolder;
+    // The path of the job's original copy for an input file name ("~original.<ext>").
+    std::function<QString(const QString& inputName)> originalCopyPath;
+    // A work-in-progress audit row for the converted TIFF and the image date text.
+    std::function<void(const QString& tiff, const QString& imageDate)> auditWorkInProgress;
+    // A message for the operator (text, title).
+    std::function<void(const QString& text, const QString& title)> showError;
+};
+
+// The fields of the current input file that a taken file sets.
+struct InputQueueFile
+{
+    QString InputFileName;       // name of the work TIFF
+    QString InputFileBaseName;   // without extension
+    QString InputFilePath;       // full path of the work TIFF
+    QString InputSubFolder;      // "/A/B" below the input folder; "" at top level
+    bool subFolderKnown = false; // false: the caller keeps its InputSubFolder
+};
+
+class InputQueue_Pickup
+{
+public:
+    // The points of a pickup a test can stop at (to end the process there).
+    enum class Step {
+        JournalWritten,  // the journal names the file; nothing moved yet
+        Moved,           // the file is in the work folder under its own name
+        Converting,      // the temporary conversion file exists and is being written
+        Converted,       // the TIFF is in place; a moved original of another kind remains
+        OriginalRemoved, // the moved original of another kind is gone
+        SidecarsCopied,  // index and "ze" files copied beside the TIFF
+        SourceDeleted,   // nothing of the file is left in the input folder
+    };
+
+    explicit InputQueue_Pickup(ImageControl& control);
+
+    // The next work file: the name of a TIFF in the job folder, empty when there is none
+    // (or the pickup failed; the reason is logged). file gets the taken file's fields.
+    QString GetWork(InputQueueJob& job, const InputQueueHooks& hooks, InputQueueFile* file);
+
+    // The next pickup starts a fresh walk.
+    void StopFolderWalk() { m_walker.setMaxDepth(-99); }
+    // Set when the operator cancelled a choice of folder: polling is to stop.
+    bool stopRequested() const { return m_stopRequested; }
+    // Files that went to "Errors" (with a line in Errors.txt) since the object was made or
+    // resetErrorCount.
+    int32_t errorCount() const { return m_errorCount; }
+    void resetErrorCount() { m_errorCount = 0; }
+
+    // Tries at moving and at converting a file, and the pause between them.
+    int32_t attempts = 50;
+    int32_t pauseMs = 100;
+    // Called at each step of taking a file (tests stop the process there).
+    std::function<void(Step step, const QString& file)> reached;
+
+    FolderDiver_Class& walker() { return m_walker; }
+
+    // The list of failed files and the folder they go to, in a job folder.
+    static QString ErrorsListPath(const QString& jobFolder);
+    static QString ErrorsFolder(const QString& jobFolder);
+    static QString LockFolder(const QString& jobFolder);
+    static QString JournalPath(const QString& jobFolder);
+    // Files of the job folder that are not work: the list of errors, the original copy,
+    // temporary files.
+    static bool IsHousekeepingFile(const QString& name);
+
+private:
+    struct Run;
+    QString pickOnce(Run& run, bool resuming);
+    void recover(Run& run);
+    bool holdsWork(const QString& jobFolder) const;
+    bool considerInputFile(Run& run, const QString& path);
+    bool takeFromWorkFolder(Run& run, const QString& path);
+    bool takeIntoWorkFolder(Run& run, const QString& path, int32_t type);
+    bool moveIn(Run& run, const QString& source, const QString& work);
+    // Converts work into target (through a temporary file) and removes work when it is
+    // another file; a file that cannot be converted goes to Errors. True when target is
+    // in place.
+    bool convertInWorkFolder(Run& run, const QString& work, const QString& target, int32_t type,
+                             const QString& displayName);
+    void copySidecars(Run& run, const QString& source, const QString& work);
+    void deleteSidecars(Run& run, const QString& source);
+    void finishFolder(Run& run, bool resuming);
+    bool chooseFolder(Run& run);
+    void rememberFolder(Run& run, const QString& folder);
+    void recordError(Run& run, const QString& file, const QString& reason);
+    QString moveToErrors(Run& run, const QString& path);
+    void pause() const;
+    void at(Step step, const QString& file) const;
+
+    ImageControl& m_control;
+    FolderDiver_Class m_walker;
+    bool m_stopRequested = false;
+    int32_t m_errorCount = 0;
+};

@@ -1,0 +1,47 @@
+#include "mainwindow/Main_FormPollingRules.h"
+
+#include <QStringList>
+
+namespace Main_FormPollingRules {
+EmptyQueueStep AfterEmptyQueue(bool keepPolling, bool useAutoProfiling, bool stopPolling,
+                               bool operatorCancelled)
+{
+    if (operatorCancelled) return EmptyQueueStep::Stop;
+    if (!keepPolling) return EmptyQueueStep::Report;
+    if (useAutoProfiling && stopPolling) return EmptyQueueStep::Stop;
+    return EmptyQueueStep::Wait;
+}
+
+bool IsLoadableWorkFile(const QString& name)
+{
+    static const QStringList kinds = {QStringLiteral("tif"), QStringLiteral("pdf"), QStringLiteral("jpg"),
+                                      QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("png")};
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return false;
+    const QString extension = name.mid(dot + 1).toLower();
+    return !extension.contains(u'/') && kinds.contains(extension);
+}
+
+QString CascadeTarget(const QString& cascadedJobName)
+{
+    const QString name = cascadedJobName.trimmed();
+    if (name.isEmpty() || name.compare(QStringLiteral("(None)"), Qt::CaseInsensitive) == 0) return QString();
+    return name;
+}
+
+QString IndexExtensionForSource(int32_t inputSource, bool zdxWritesXml)
+{
+    switch (inputSource) {
+    case 1:
+        return zdxWritesXml ? QStringLiteral("xml") : QStringLiteral("txt");
+    case 2:
+        return QStringLiteral("txt");
+    case 3:
+        return QStringLiteral("xml");
+    case 4:
+        return QStringLiteral("xst");
+    default:
+        return QString();
+    }
+}
+} // namespace Main_FormPollingRules

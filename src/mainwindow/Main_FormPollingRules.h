@@ -1,0 +1,31 @@
+#pragma once
+// Decisions of input-queue polling that need no window.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace Main_FormPollingRules {
+// What polling does when the pickup found nothing.
+enum class EmptyQueueStep {
+    Report, // "no more work" and the queue run ends (the job does not keep polling)
+    Stop,   // the queue run ends quietly (a stop was asked for)
+    Wait,   // the waiting window, then a new look
+};
+// keepPolling: the job's KeepPolling; stopAsked: StopPolling is set while the job
+// profiles automatically, or the operator cancelled the choice of the next folder.
+EmptyQueueStep AfterEmptyQueue(bool keepPolling, bool useAutoProfiling, bool stopPolling,
+                               bool operatorCancelled);
+
+// A work file ProcessFile loads: the extensions "tif", "pdf", "jpg", "bmp", "gif" and "png"
+// in any case.
+bool IsLoadableWorkFile(const QString& name);
+
+// The cascaded job an empty queue switches to; empty for none ("(None)" or blank).
+QString CascadeTarget(const QString& cascadedJobName);
+
+// The extension of the index file that comes with an input file for the job's InputSource
+// (1 verify: "xml" when the ZDX writes XML, else "txt"; 2 "txt"; 3 "xml"; 4 "xst"); empty
+// for every other source.
+QString IndexExtensionForSource(int32_t inputSource, bool zdxWritesXml);
+} // namespace Main_FormPollingRules

@@ -1,0 +1,424 @@
+// Input-queue polling: the job action "import folder", "Open Queue", the polling loop and
+// its waiting window, the pickup of the next queued file (InputQueue_Pickup does the file
+// work), loading it as the working document, and the profile timer that profiles it.
+
+#include "mainwindow/Main_Form.h"
+
+#include "audit/Audit_Code_Writers.h"
+#include "capture/CaptureGlobals.h"
+#include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/InputQueue_Pickup.h"
+#include "forms/ChooseFromList_Form.h"
+#include "forms/Polling_Form.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Network_Code.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormPollingRules.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/TempBeside.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QScopedValueRollback>
+#include <QThread>
+#include <QTimer>
+
+using MainFormSupport::step;
+namespace Rules = Main_FormPollingRules;
+
+namespace {
+const QString kModule = QStringLiteral("Main_Form");
+const QString kCrLf = QStringLiteral("\r\n");
+} // namespace
+
+void Main_Form::connectPolling()
+{
+    connect(menus->mnuOpenQueue, &QAction::triggered, this, [this] { mnuOpenQueue_Click(); });
+    connect(Profile_Timer, &QTimer::timeout, this, [this] { Profile_Timer_Timer(); });
+    m_pollingResume = new QTimer(this);
+    m_pollingResume->setObjectName(QStringLiteral("PollingResume_Timer"));
+    m_pollingResume->setSingleShot(true);
+    m_pollingResume->setInterval(0);
+    connect(m_pollingResume, &QTimer::timeout, this, [this] { resumePolling(); });
+}
+
+InputQueue_Pickup& Main_Form::queuePickup()
+{
+    if (!m_queuePickup) m_queuePickup = std::make_unique<InputQueue_Pickup>(m_queueImage);
+    return *m_queuePickup;
+}
+
+void Main_Form::StopFolderWalk()
+{
+    if (m_queuePickup) m_queuePickup->StopFolderWalk();
+}
+
+bool Main_Form::FolderImport()
+{
+    const QString proc = QStringLiteral("FolderImport");
+    SetMousePointerToHourglass();
+    Capture().CaptureSource = CaptureSourceType::FolderImport;
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    bool result = false;
+    if (!job) {
+        SetMousePointerToCross(ScreenPointer::Cross);
+        return false;
+    }
+    if (!job->EnableInputQueuePolling()) {
+        MsgBox(QStringLiteral("This option is not currently enabled on the Profiling tab"),
+               MsgBoxStyle::Exclamation);
+    } else if (isDocumentLoaded()) {
+        MsgBox(QStringLiteral("This option is inactive when images are displayed!") + kCrLf +
+                   QStringLiteral("Please process the current documents and then try again"),
+               MsgBoxStyle::Exclamation);
+    } else if (PromptForJobOutputSettings()) {
+        step(proc, [&] {
+            Capture().ImportErrorCount = 0;
+            Capture().Cleanup.reset();
+            Profiling().OutputFileList.clear();
+            doc.DocumentOpenedFromFile = false;
+        });
+        mnuOpenQueue_Click();
+        result = isDocumentLoaded();
+    }
+    SetMousePointerToCross(ScreenPointer::Cross);
+    return result;
+}
+
+void Main_Form::mnuOpenQueue_Click()
+{
+    ProfilingGlobals& state = Profiling();
+    state.QueueRunning = true;
+    state.StopPolling = false;
+    doc.BlankPagesDeleted = -1;
+    SetMousePointerToHourglass();
+    DoPolling();
+    SetMousePointerToCross(ScreenPointer::Cross);
+}
+
+void Main_Form::resumePolling()
+{
+    const ProfilingGlobals& state = Profiling();
+    if (state.QueueRunning && state.QueueKeepPolling) DoPolling();
+}
+
+void Main_Form::reportQueueDocumentCount()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job || doc.DocumentsProcessed <= 0 || !job->DisplayOutputDocumentCountAtJobCompletion()) return;
+    MsgBox(QString::number(doc.DocumentsProcessed) + QStringLiteral(" Documents Processed"),
+           MsgBoxStyle::Information);
+    doc.DocumentsProcessed = 0;
+}
+
+void Main_Form::DoPolling()
+{
+    const QString proc = QStringLiteral("DoPolling");
+    if (isDocumentLoaded()) return;
+    // A loop runs already: it looks again by itself.
+    if (m_pollingLoop) return;
+    // Inside a profiling run (its tidy-up asks for the next file): the run ends first.
+    if (IsProcessingLocked) {
+        m_pollingResume->start();
+        return;
+    }
+    const QScopedValueRollback looping(m_pollingLoop, true);
+    ProfilingGlobals& state = Profiling();
+    bool pickedUp = false;
+    bool profilingDue = false;
+    bool backToPanel = false;
+    for (;;) {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        if (!job || mbClosingDown || Startup().ProcessEndRequested) {
+            state.QueueRunning = state.QueueKeepPolling = false;
+            return;
+        }
+        state.QueueKeepPolling = job->KeepPolling();
+        const QString name = GetWork();
+        if (!name.isEmpty()) {
+            pickedUp = true;
+            doc.SourceIsFolderImport = true;
+            state.CurrentWorkFile = name;
+            if (ProcessFile(name)) {
+                state.QueueKeepPolling = job->KeepPolling();
+                if (job->AutoStartJob() && isDocumentLoaded()) profilingDue = true;
+                // A file without pages was dropped: the next one.
+                if (!isDocumentLoaded()) continue;
+            } else {
+                state.QueueKeepPolling = false;
+            }
+            break;
+        }
+        const bool cancelled = m_queuePickup && m_queuePickup->stopRequested();
+        switch (Rules::AfterEmptyQueue(job->KeepPolling(), job->UseAutoProfiling(), state.StopPolling,
+                                       cancelled)) {
+        case Rules::EmptyQueueStep::Report:
+            state.CurrentWorkFile.clear();
+            MsgBox(QStringLiteral("There is no more work queued for processing in the input directory!"),
+                   MsgBoxStyle::Exclamation);
+            state.QueueRunning = state.QueueKeepPolling = false;
+            reportQueueDocumentCount();
+            backToPanel = true;
+            break;
+        case Rules::EmptyQueueStep::Stop:
+            state.CurrentWorkFile.clear();
+            state.QueueRunning = state.QueueKeepPolling = false;
+            if (cancelled) backToPanel = true;
+            break;
+        case Rules::EmptyQueueStep::Wait: {
+            if (job->UseAutoProfiling()) state.CurrentWorkFile.clear();
+            const QString cascade = Rules::CascadeTarget(job->CascadedJobName());
+            if (!cascade.isEmpty()) {
+                step(proc, [&] {
+                    state.MoreDocumentsPending = true;
+                    UserSettings_Class& user = RequireUserSettings();
+                    const AutoModeScope saving(user, false, true);
+                    user.setLastSettingName(cascade);
+                    if (JobSettings_Class* next = RequireSettings().CurrentJob();
+                        next &&
+                        next->IntegrationType().compare(QStringLiteral("ZDX"), Qt::CaseInsensitive) == 0)
+                        user.setLastZDXName(next->ZDXName());
+                });
+            }
+            Polling_Form wait(this);
+            wait.setWindowTitle(QApplication::applicationName() +
+                                QStringLiteral(" - Searching For Files To Process"));
+            wait.onStop = [this] { SetMousePointerToCross(ScreenPointer::Cross); };
+            ShowModal(wait);
+            if (state.StopPolling) {
+                state.CurrentWorkFile.clear();
+                state.QueueRunning = state.QueueKeepPolling = false;
+                SetMousePointerToCross(ScreenPointer::Cross);
+                backToPanel = true;
+                break;
+            }
+            QCoreApplication::processEvents();
+            QThread::msleep(100);
+            reportQueueDocumentCount();
+            continue;
+        }
+        }
+        break;
+    }
+    if (pickedUp) {
+        if (profilingDue) {
+            Profile_Timer->setInterval(30);
+            Profile_Timer->start();
+        } else {
+            Profile_Timer->stop();
+            Profile_Timer->setInterval(10000);
+        }
+        return;
+    }
+    if (backToPanel)
+        step(proc, [&] {
+            if (RequireUserSettings().UseJobButtonInterface()) JobButton_Timer->start();
+        });
+}
+
+bool Main_Form::DownloadFromOtherSources()
+{
+    const QString proc = QStringLiteral("DownloadFromOtherSources");
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return false;
+    bool result = false;
+    step(proc, [&] {
+        if (!job->DownloadEmails()) return;
+        // Fetching mail attachments into the input folder is not part of this version.
+        Debug_Code::LogMessage(QStringLiteral("E-mail download is not available in this version; no mail was "
+                                              "fetched into ") +
+                                   job->DefInputDirectory(),
+                               Debug_Code::Warning);
+    });
+    step(proc, [&] {
+        const QString server = job->FTPImportServer().trimmed();
+        if (!job->ImportFTPFiles() || server.isEmpty() || server == QLatin1String("<Enter_Servername>"))
+            return;
+        Debug_Code::LogMessage(QStringLiteral("FTP download is not available in this version; no file was "
+                                              "fetched from ") +
+                                   server,
+                               Debug_Code::Warning);
+    });
+    return result;
+}
+
+QString Main_Form::GetWork()
+{
+    const QString proc = QStringLiteral("GetWork");
+    SetMousePointerToHourglass();
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    StartupGlobals& s = Startup();
+    QString name;
+    InputQueueFile picked;
+    if (job) {
+        step(proc, [&] {
+            UserSettings_Class& user = RequireUserSettings();
+            InputQueueJob q;
+            q.inputFolder = job->DefInputDirectory();
+            q.jobFolder = FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName());
+            q.maxDepth = job->MaximumFolderImportDepth();
+            q.lastImportSubFolder = job->LastImportSubFolder();
+            q.filesToImport = job->FilesToImport();
+            q.filesToDelete = job->FilesToDelete();
+            q.treatUnsupportedAs = job->TreatUnsupportedFilesAs();
+            q.pdfImportResolution = job->PDFImportResolution();
+            ZDX_Class* zdx = job->InputSource() == 1 ? RequireSettings().CurrentZDX() : nullptr;
+            q.indexExtension =
+                Rules::IndexExtensionForSource(job->InputSource(), zdx && zdx->OutputZDXAsXML());
+            q.importZoneExceptions = job->ImportZoneExceptions();
+            q.outputOriginalDocument = job->OutputOriginalDocument();
+            q.removeEmptySubDirectories = job->RemoveEmptySubDirectories();
+            q.promptForNextSubFolder = job->PromptForNextSubFolder();
+
+            InputQueueHooks hooks;
+            hooks.downloadFromOtherSources = [this] { return DownloadFromOtherSources(); };
+            hooks.saveLastImportSubFolder = [job](const QString& folder) {
+                job->setLastImportSubFolder(folder);
+                job->Save();
+            };
+            hooks.chooseNextFolder = [this](const QStringList& folders, QString* chosen) {
+                SetMousePointerToCross(ScreenPointer::Cross);
+                ChooseFromList_Form chooser(this);
+                const bool ok = chooser.ShowDialog(QStringLiteral("Choose Next Folder to Import"),
+                                                   QStringLiteral("Select a sub folder from this list"),
+                                                   folders, QStringList(), QList<int32_t>(), false);
+                SetMousePointerToHourglass();
+                if (ok) *chosen = chooser.SelectedValue();
+                return ok;
+            };
+            hooks.originalCopyPath = [](const QString& inputName) {
+                return RequireSettings().OriginalCopyPath(inputName);
+            };
+            if (job->UpdateAuditDatabase())
+                hooks.auditWorkInProgress = [job](const QString& tiff, const QString& imageDate) {
+                    Audit_Code::AuditCurrentWorkAddEvent(
+                        job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                        Network_Code::GetLoggedOnUserName(), tiff,
+                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
+                        imageDate);
+                };
+            hooks.showError = [](const QString& text, const QString& title) {
+                MsgBox(text, MsgBoxStyle::Critical, title);
+            };
+            InputQueue_Pickup& pickup = queuePickup();
+            const int32_t errorsBefore = pickup.errorCount();
+            name = pickup.GetWork(q, hooks, &picked);
+            Capture().ImportErrorCount += pickup.errorCount() - errorsBefore;
+        });
+    }
+    if (name.isEmpty()) {
+        s.InputFileName.clear();
+        s.InputFileBaseName.clear();
+        s.InputFilePath.clear();
+        s.InputSubFolder.clear();
+        return QString();
+    }
+    s.InputFileName = picked.InputFileName;
+    s.InputFileBaseName = picked.InputFileBaseName;
+    s.InputFilePath = picked.InputFilePath;
+    if (picked.subFolderKnown) s.InputSubFolder = picked.InputSubFolder;
+    doc.DocumentOpenedFromFile = false;
+    return name;
+}
+
+bool Main_Form::ProcessFile(const QString& fileName)
+{
+    const QString proc = QStringLiteral("ProcessFile");
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return false;
+    UserSettings_Class& user = RequireUserSettings();
+    QString path =
+        FileSystem::BuildPath(FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()), fileName);
+    doc.mcOriginalFileName = fileName;
+    if (!FileSystem::FileExists(path)) return false;
+    if (!Rules::IsLoadableWorkFile(fileName)) {
+        MsgBox(QStringLiteral("Unsupported import file type ") + path, MsgBoxStyle::Critical);
+        return false;
+    }
+    step(proc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
+    doc.ManualSeparatorPages = false;
+
+    if (FileSystem::GetExtensionName(path).toLower() != QLatin1String("tif")) {
+        // Converted beside it under a temporary name; the file itself goes only once its
+        // TIFF is whole.
+        const QString tiff = Common_Functions::ChangeFileExtension(path, QStringLiteral("tif"));
+        bool converted = false;
+        step(proc, [&] {
+            TempBeside temp(tiff);
+            QString error;
+            converted = temp.created(&error) &&
+                        Image_Code::ConvertToTif(path, temp.path(), job->PDFImportResolution(), picTMP) &&
+                        temp.commit(&error);
+            if (!error.isEmpty()) Debug_Code::LogError(kModule, proc, error);
+        });
+        if (!converted) {
+            MsgBox(QStringLiteral("The file ") + path +
+                       QStringLiteral(" could not be converted into a TIFF; it is ") +
+                       QStringLiteral("left in the work folder."),
+                   MsgBoxStyle::Critical);
+            return false;
+        }
+        step(proc, [&] { Common_Functions::DeleteFileIfExists(path); });
+        Profiling().CurrentWorkFile = FileSystem::GetFileName(tiff);
+        path = tiff;
+    }
+
+    const bool cleanUp = (job->ImageEnhancementEnabled() & 2) != 0;
+    if (cleanUp)
+        step(proc, [&] {
+            CleanUp_Code::Cleanup_Image(path, false, CleanUp_Code::CleanUpSettings::FromJob(*job),
+                                        Capture().Cleanup, kModule, job->PageOrder());
+            if (job->IEDeleteBlankPages()) doc.ManualSeparatorPages = true;
+        });
+    if (ImageFiles::pageCount(path) <= 0) {
+        Debug_Code::LogMessage(QStringLiteral("The work file has no pages and is removed: ") + path,
+                               Debug_Code::Warning);
+        Common_Functions::DeleteFileIfExists(path);
+        return true;
+    }
+    gxLoadImageFile(path);
+    if (cleanUp && job->IEDeleteBlankPages())
+        step(proc, [&] {
+            doc.ManualSeparatorPages = false;
+            const QScopedValueRollback capturing(Capture().CaptureInProgress, true);
+            mnuDeleteBlankPages_Click();
+        });
+    step(proc, [&] {
+        // Annotation editing and the markup tools during profiling come with annotations.
+        setUndoEnabled(false);
+        setUndoAllEnabled(false);
+        doc.mbChanged = false;
+    });
+    step(proc, [&] {
+        raise();
+        activateWindow();
+    });
+    return true;
+}
+
+void Main_Form::Profile_Timer_Timer()
+{
+    Profile_Timer->stop();
+    Debug_Code::LogMessage(QStringLiteral("Profile T-Event Processing"), Debug_Code::Info);
+    if (isDocumentLoaded() && !fraZDX->isVisibleTo(this)) {
+        if (!StartProfiling(false)) Profile_Timer->start();
+    }
+    if (Profiling().StopPolling || !isDocumentLoaded()) Profile_Timer->stop();
+}

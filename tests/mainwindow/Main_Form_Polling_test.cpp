@@ -1,0 +1,380 @@
+// Input-queue polling through the main window on a real folder tree: a folder-import job
+// profiles every file dropped into its input folder (TIFF, JPEG, PDF, sub-folders) in
+// creation order while it polls, waits for a file another program holds, sends a damaged
+// file to Errors and names the count in the stop message, and reports an empty queue once
+// when it does not keep polling. The waiting window is answered by the test (it drops
+// files, lets the interval pass, or presses Stop), so nothing waits on a clock.
+
+#include "audit/Audit_Code_Database.h"
+#include "capture/CaptureGlobals.h"
+#include "capture/InputQueue_Pickup.h"
+#include "forms/Polling_Form.h"
+#include "foundation/Common_Functions_Files.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormPollingRules.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PixImage.h"
+#include "platform/system/EventWait.h"
+#include "platform/system/FileSystem.h"
+#include "support/MainFormTestBase.h"
+#include "support/PdfTestFiles.h"
+#include "support/TiffTestFiles.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace PR = Main_FormPollingRules;
+
+// ---- Rules ------------------------------------------------------------------------------
+
+TEST(PollingRules, WhatAnEmptyQueueLeadsTo)
+{
+    const struct
+    {
+        bool keep, autoProfiling, stop, cancelled;
+        PR::EmptyQueueStep step;
+    } cases[] = {
+        {false, false, false, false, PR::EmptyQueueStep::Report},
+        {false, true, true, false, PR::EmptyQueueStep::Report},
+        {true, false, false, false, PR::EmptyQueueStep::Wait},
+        {true, false, true, false, PR::EmptyQueueStep::Wait}, // the waiting window decides
+        {true, true, false, false, PR::EmptyQueueStep::Wait},
+        {true, true, true, false, PR::EmptyQueueStep::Stop},
+        {true, false, false, true, PR::EmptyQueueStep::Stop}, // the folder choice was cancelled
+        {false, false, false, true, PR::EmptyQueueStep::Stop},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PR::AfterEmptyQueue(c.keep, c.autoProfiling, c.stop, c.cancelled), c.step)
+            << c.keep << c.autoProfiling << c.stop << c.cancelled;
+}
+
+TEST(PollingRules, WorkFileKindsCascadesAndIndexExtensions)
+{
+    for (const char* name : {"a.tif", "A.TIF", "b.pdf", "c.Jpg", "d.bmp", "e.gif", "f.png"})
+        EXPECT_TRUE(PR::IsLoadableWorkFile(QString::fromUtf8(name))) << name;
+    for (const char* name : {"a.tiff", "a.jpeg", "a", "a.txt", "tif", "dir.tif/x"})
+        EXPECT_FALSE(PR::IsLoadableWorkFile(QString::fromUtf8(name))) << name;
+
+    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("(None)")), QString());
+    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("(none)")), QString());
+    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("  ")), QString());
+    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("Second Job")), QStringLiteral("Second Job"));
+
+    const struct
+    {
+        int source;
+        bool xml;
+        const char* extension;
+    } cases[] = {{0, false, ""},    {1, false, "txt"}, {1, true, "xml"}, {2, true, "txt"},
+                 {3, false, "xml"}, {4, false, "xst"}, {5, false, ""},   {-1, false, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PR::IndexExtensionForSource(c.source, c.xml), QString::fromUtf8(c.extension)) << c.source;
+}
+
+// ---- The waiting window -----------------------------------------------------------------
+
+class PollingFormTest : public MainFormTestBase
+{
+};
+
+TEST_F(PollingFormTest, ShowsTheJobCountsDownAndStoresAnIntervalAboveSixtyAsSixty)
+{
+    EXPECT_EQ(Polling_Form::IntervalFor(120), 60);
+    EXPECT_EQ(Polling_Form::IntervalFor(60), 60);
+    EXPECT_EQ(Polling_Form::IntervalFor(5), 5);
+
+    useJob("DefInputDirectory=\"" + tmp.path().toUtf8() + "\"\r\nPollingInterval=120");
+    Profiling().StopPolling = true;
+    Polling_Form wait(form.get());
+    EXPECT_FALSE(Profiling().StopPolling) << "the window's load clears the stop request";
+    EXPECT_EQ(wait.txtJobType->text(), QStringLiteral("Scan"));
+    EXPECT_EQ(wait.txtInputDirectory->text(), tmp.path());
+    EXPECT_EQ(wait.txtCountdown->text(), QStringLiteral("60"));
+    EXPECT_EQ(root->CurrentJob()->PollingInterval(), 60);
+    EXPECT_EQ(wait.Timer1->interval(), 60000);
+    EXPECT_TRUE(wait.Timer1->isActive());
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" - Viewer - Scan")));
+
+    wait.Timer2_Timer();
+    wait.Timer2_Timer();
+    EXPECT_EQ(wait.txtCountdown->text(), QStringLiteral("58"));
+    wait.show();
+    wait.Timer1_Timer();
+    EXPECT_FALSE(wait.isVisible()) << "the interval has passed: polling looks again";
+    EXPECT_FALSE(Profiling().StopPolling);
+}
+
+TEST_F(PollingFormTest, StopEndsPollingAndNamesTheErrorsListWhenFilesFailed)
+{
+    for (const int errors : {0, 3}) {
+        const qsizetype before = boxes.requests().size();
+        Capture().ImportErrorCount = errors;
+        Polling_Form wait(form.get());
+        wait.show();
+        wait.cmdStop->click();
+        EXPECT_TRUE(Profiling().StopPolling);
+        EXPECT_FALSE(wait.isVisible());
+        EXPECT_FALSE(wait.Timer1->isActive());
+        const QList<MsgBoxRequest> shown = boxes.requests().mid(before);
+        if (errors == 0) {
+            EXPECT_TRUE(shown.isEmpty());
+        } else {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].prompt, QStringLiteral("3 Import errors were detected! Please check the ") +
+                                           RequireUserSettings().WorkFlowFolder() +
+                                           QStringLiteral("/Scan/Errors.txt file for details"));
+        }
+    }
+    Capture().ImportErrorCount = 0;
+}
+
+// ---- Polling through the window ----------------------------------------------------------
+
+class PollingWindowTest : public MainFormTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        Profiling() = ProfilingGlobals{};
+        Output() = OutputGlobals{};
+        Capture().ImportErrorCount = 0;
+        out = tmp.file(QStringLiteral("out"));
+        in = tmp.file(QStringLiteral("in"));
+        QDir().mkpath(out);
+        QDir().mkpath(in);
+    }
+    void TearDown() override
+    {
+        Audit_Code::DropWriterConnection();
+        MainFormTestBase::TearDown();
+        Capture().ImportErrorCount = 0;
+    }
+    // A folder-import job that profiles every polled file automatically as one
+    // multi-page TIFF (Image_1.tif, Image_2.tif, ...).
+    void usePollingJob(const QByteArray& keys, bool polling = true)
+    {
+        useJob("DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nDefInputDirectory=\"" + in.toUtf8() +
+               "\"\r\nEnableInputQueuePolling=" + (polling ? "True" : "False") +
+               "\r\nUseAutoProfiling=True\r\nAutoStartJob=True\r\n"
+               "IncludeSubDirectories=True\r\nIncludeMultiLevelSubDirectories=True\r\n"
+               "PollingInterval=1\r\nPDFImportResolution=100\r\n" +
+               keys);
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+        form->queuePickup().attempts = 2;
+        form->queuePickup().pauseMs = 0;
+    }
+    int answerModal(QWidget& window) override
+    {
+        if (auto* wait = qobject_cast<Polling_Form*>(&window)) {
+            ++waits;
+            if (onWait) onWait(waits, *wait);
+            return 0;
+        }
+        return MainFormTestBase::answerModal(window);
+    }
+    // Runs the job's folder import until the queue run ends.
+    void runFolderImport()
+    {
+        form->FolderImport();
+        QDeadlineTimer guard(90000); // against a hang only; nothing is timed
+        EventWait::until([&] {
+            return guard.hasExpired() || (!(Profiling().QueueRunning && Profiling().QueueKeepPolling) &&
+                                          !form->isDocumentLoaded() && !form->Profile_Timer->isActive());
+        });
+        ASSERT_FALSE(guard.hasExpired()) << "the queue run did not end";
+    }
+    QString inFile(const QString& name) const { return FileSystem::BuildPath(in, name); }
+    void age(const QString& path, int minutesAgo)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo),
+                                  QFileDevice::FileModificationTime));
+    }
+    void dropTiff(const QString& name, int pages, int minutesAgo)
+    {
+        QDir().mkpath(FileSystem::GetParentFolderName(inFile(name)));
+        QList<int> seeds;
+        for (int i = 0; i < pages; ++i)
+            seeds << 30 + i;
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(inFile(name), seeds));
+        age(inFile(name), minutesAgo);
+    }
+    void dropJpeg(const QString& name, int width, int minutesAgo)
+    {
+        QImage image(width, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        ASSERT_TRUE(image.save(inFile(name), "JPG"));
+        age(inFile(name), minutesAgo);
+    }
+    void dropPdf(const QString& name, int pages, int minutesAgo)
+    {
+        QList<PdfTestFiles::Page> list;
+        for (int i = 0; i < pages; ++i) {
+            PdfTestFiles::Page page;
+            page.background = Qt::white;
+            list << page;
+        }
+        QFile f(inFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(PdfTestFiles::document(list));
+        f.close();
+        age(inFile(name), minutesAgo);
+    }
+    QStringList outputs() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+    int pagesOfOutput(const QString& name) const
+    {
+        return ImageFiles::pageCount(FileSystem::BuildPath(out, name));
+    }
+    int widthOfOutput(const QString& name) const
+    {
+        PixImage image;
+        return ImageFiles::readPage(FileSystem::BuildPath(out, name), 1, &image, nullptr) ? image.width()
+                                                                                          : -1;
+    }
+    QString jobFolder() const
+    {
+        return FileSystem::BuildPath(RequireUserSettings().WorkFlowFolder(), "Scan");
+    }
+    QStringList workFiles() const
+    {
+        QStringList files;
+        for (const QString& n : QDir(jobFolder()).entryList(QDir::Files | QDir::Hidden))
+            if (!InputQueue_Pickup::IsHousekeepingFile(n)) files << n;
+        return files;
+    }
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const MsgBoxRequest& r : boxes.requests())
+            list << r.prompt;
+        return list;
+    }
+
+    QString out, in;
+    int waits = 0;
+    std::function<void(int, Polling_Form&)> onWait;
+};
+
+TEST_F(PollingWindowTest, FilesDroppedWhileTheJobPollsAreAllProfiledInCreationOrder)
+{
+    usePollingJob("KeepPolling=True");
+    dropTiff(QStringLiteral("first.tif"), 2, 90);
+    int lockFd = -1;
+    onWait = [&](int wait, Polling_Form& window) {
+        if (wait == 1) {
+            // Arriving while the job polls: the oldest is still held by its writer.
+            dropTiff(QStringLiteral("held.tif"), 5, 50);
+            lockFd = ::open(QFile::encodeName(inFile(QStringLiteral("held.tif"))).constData(), O_RDWR);
+            ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+            QDir().mkpath(inFile(QStringLiteral("sub")));
+            dropTiff(QStringLiteral("sub/deep.tif"), 4, 40);
+            dropJpeg(QStringLiteral("photo.jpg"), 333, 30);
+            dropPdf(QStringLiteral("letter.pdf"), 3, 20);
+        } else if (wait == 2) {
+            ::flock(lockFd, LOCK_UN);
+            ::close(lockFd);
+        } else {
+            window.cmdStop->click();
+        }
+    };
+    runFolderImport();
+
+    ASSERT_EQ(outputs(),
+              (QStringList{"Image_1.tif", "Image_2.tif", "Image_3.tif", "Image_4.tif", "Image_5.tif"}))
+        << prompts().join(u'|').toStdString();
+    // first, then the top folder oldest first (the held file waits), the sub-folder, and
+    // the held file once it was released.
+    EXPECT_EQ(pagesOfOutput("Image_1.tif"), 2);
+    EXPECT_EQ(pagesOfOutput("Image_2.tif"), 1);
+    EXPECT_EQ(widthOfOutput("Image_2.tif"), 333);
+    EXPECT_EQ(pagesOfOutput("Image_3.tif"), 3);
+    EXPECT_EQ(pagesOfOutput("Image_4.tif"), 4);
+    EXPECT_EQ(pagesOfOutput("Image_5.tif"), 5);
+    EXPECT_EQ(waits, 3);
+    EXPECT_TRUE(
+        texts().contains(QStringLiteral("Ignoring in-use file: ") + inFile(QStringLiteral("held.tif"))));
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(inFile(QStringLiteral("sub"))).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(u' ').toStdString();
+    EXPECT_FALSE(Profiling().QueueRunning);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(form->IsProcessingLocked, 0);
+    EXPECT_FALSE(prompts().contains(QStringLiteral("There is no more work queued for processing in the input "
+                                                   "directory!")));
+}
+
+TEST_F(PollingWindowTest, DamagedFileGoesToErrorsTheRestGoOnAndStopCountsIt)
+{
+    usePollingJob("KeepPolling=True");
+    QFile bad(inFile(QStringLiteral("bad.jpg")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\xff\xd8\xff\xe0 truncated");
+    bad.close();
+    age(inFile(QStringLiteral("bad.jpg")), 20);
+    dropTiff(QStringLiteral("good.tif"), 2, 10);
+    onWait = [&](int, Polling_Form& window) { window.cmdStop->click(); };
+    runFolderImport();
+
+    EXPECT_EQ(outputs(), QStringList{"Image_1.tif"});
+    EXPECT_EQ(Capture().ImportErrorCount, 1);
+    const QString errorsList = FileSystem::BuildPath(jobFolder(), "Errors.txt");
+    EXPECT_TRUE(Common_Functions::ReadFromFile(errorsList, true).contains(inFile(QStringLiteral("bad.jpg"))));
+    EXPECT_TRUE(QFile::exists(FileSystem::BuildPath(jobFolder(), "Errors/bad.jpg")));
+    EXPECT_TRUE(prompts().contains(QStringLiteral("1 Import errors were detected! Please check the ") +
+                                   errorsList + QStringLiteral(" file for details")))
+        << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PollingWindowTest, WithoutKeepPollingAnEmptyQueueIsReportedOnce)
+{
+    usePollingJob("KeepPolling=False");
+    runFolderImport();
+    EXPECT_EQ(prompts(), QStringList{"There is no more work queued for processing in the input directory!"});
+    EXPECT_EQ(waits, 0) << "no waiting window";
+    EXPECT_FALSE(Profiling().QueueRunning);
+    EXPECT_FALSE(form->isDocumentLoaded());
+
+    // Without keep-polling a run takes one file; the next Open Queue takes the next.
+    dropTiff(QStringLiteral("one.tif"), 3, 20);
+    dropTiff(QStringLiteral("two.tif"), 1, 10);
+    runFolderImport();
+    EXPECT_EQ(outputs(), QStringList{"Image_1.tif"});
+    form->menus->mnuOpenQueue->trigger();
+    EventWait::until([&] { return !form->isDocumentLoaded() && !form->Profile_Timer->isActive(); });
+    EXPECT_EQ(outputs(), (QStringList{"Image_1.tif", "Image_2.tif"}));
+    EXPECT_EQ(pagesOfOutput("Image_2.tif"), 1);
+    EXPECT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+}
+
+TEST_F(PollingWindowTest, FolderImportRefusesWithoutPollingOrWithADocumentLoaded)
+{
+    usePollingJob("", false);
+    dropTiff(QStringLiteral("waiting.tif"), 1, 10);
+    EXPECT_FALSE(form->FolderImport());
+    EXPECT_TRUE(
+        prompts().contains(QStringLiteral("This option is not currently enabled on the Profiling tab")));
+
+    usePollingJob("KeepPolling=False");
+    loadBilevel(QStringLiteral("open.tif"), seeds(2));
+    EXPECT_FALSE(form->FolderImport());
+    EXPECT_TRUE(
+        prompts().contains(QStringLiteral("This option is inactive when images are displayed!\r\nPlease "
+                                          "process the current documents and then try again")));
+    EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("waiting.tif")))) << "nothing was taken";
+    EXPECT_FALSE(Profiling().QueueRunning);
+}
