@@ -41,7 +41,6 @@ struct StartupGlobals
     // The current input file (its sub-folder below the job's input folder, its base name
     // without folder and extension, and its full path).
     QString InputSubFolder;
-    QString InputFileName; // file name (no folder) of the current input file
     QString InputFileBaseName;
     QString InputFilePath;
     // The current input file's name without its folder: from the input queue with the

@@ -32,6 +32,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
+#include "upload/Email_Code_Download.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,11 +242,10 @@ bool Main_Form::DownloadFromOtherSources()
     bool result = false;
     step(proc, [&] {
         if (!job->DownloadEmails()) return;
-        // Fetching mail attachments into the input folder is not part of this version.
-        Debug_Code::LogMessage(QStringLiteral("E-mail download is not available in this version; no mail was "
-                                              "fetched into ") +
-                                   job->DefInputDirectory(),
-                               Debug_Code::Warning);
+        result = true;
+        Email_Code::FetchEmails(job->DefInputDirectory(), false, job->UseSubjectAsAttachmentFilenamePrefix(),
+                                job->POP3Server(), job->POP3User(), job->POP3Password(),
+                                job->SelectEmailsToDownload());
     });
     step(proc, [&] {
         const QString server = job->FTPImportServer().trimmed();
@@ -328,12 +328,14 @@ QString Main_Form::GetWork()
         s.InputFileBaseName.clear();
         s.InputFilePath.clear();
         s.InputSubFolder.clear();
+        s.OpenedFilePath.clear();
         return QString();
     }
     s.InputFileName = picked.InputFileName;
     s.InputFileBaseName = picked.InputFileBaseName;
     s.InputFilePath = picked.InputFilePath;
     if (picked.subFolderKnown) s.InputSubFolder = picked.InputSubFolder;
+    s.OpenedFilePath.clear();
     doc.DocumentOpenedFromFile = false;
     return name;
 }
