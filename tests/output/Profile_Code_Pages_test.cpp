@@ -11,7 +11,9 @@
 #include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/ocr/OcrEngineTestPages.h"
 #include "platform/pdf/PdfImageWriter.h"
 #include "platform/system/FileSystem.h"
 #include "support/CaptureSettingsTest.h"
@@ -365,6 +367,48 @@ TEST_F(ProfileDestinationTest, PlainFolderMovesTheDocumentOrWritesOneFilePerPage
             }
         }
     }
+}
+
+// One text-searchable PDF per page: each page file carries the words of its own page.
+TEST_F(ProfileDestinationTest, OneSearchablePdfPerPageCarriesThatPagesWords)
+{
+    useDestinationJob("MultiPage=False\r\nProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\n"
+                      "PageNumberFormat=\"_0\"\r\nOCRDictionary=English\r\nAutoZone=True");
+    TempFolder program;
+    program.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
+    root->setApplicationPath(program.path());
+    const QString tiff = FileSystem::BuildPath(cache, QStringLiteral("Doc.tif"));
+    QList<QStringList> drawn;
+    for (int i = 0; i < 2; ++i) {
+        const auto page =
+            OcrEngineTestPages::render(OcrEngineTestPages::textLines(3, 4, unsigned(60 + i)),
+                                       OcrEngineTestPages::font(QStringLiteral("DejaVu Sans"), 12), 1);
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        options.append = i > 0;
+        ASSERT_TRUE(ImageFiles::writePage(tiff, page.image, {}, options));
+        QStringList words;
+        for (const auto& w : page.words)
+            words << w.text;
+        drawn << words;
+    }
+    QString target;
+    ASSERT_TRUE(deliver(input(QStringLiteral("Doc.pdf"), 2), &target))
+        << boxes.requests().value(0).prompt.toStdString();
+    ASSERT_EQ(filesIn(out), (QStringList{QStringLiteral("Doc_1.pdf"), QStringLiteral("Doc_2.pdf")}));
+    for (int p = 0; p < 2; ++p) {
+        const QString pdf = FileSystem::BuildPath(out, QStringLiteral("Doc_%1.pdf").arg(p + 1));
+        QStringList found;
+        for (const auto& word : PdfReadBack::wordBoxes(pdf, 0))
+            found << word.text;
+        int whole = 0;
+        for (const QString& word : drawn[p])
+            whole += found.contains(word) ? 1 : 0;
+        EXPECT_GE(whole * 10, drawn[p].size() * 9)
+            << "page " << p + 1 << ": " << found.join(u' ').toStdString();
+        EXPECT_EQ(PdfReadBack::read(pdf).pageSizes.size(), 1);
+    }
+    EXPECT_TRUE(filesIn(cache).isEmpty());
 }
 
 TEST_F(ProfileDestinationTest, PlainFolderTakesAFreeSubVersionAndRefusesAFolderItCannotWrite)
