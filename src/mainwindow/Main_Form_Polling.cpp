@@ -10,6 +10,7 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/InputQueue_Pickup.h"
 #include "forms/ChooseFromList_Form.h"
+#include "forms/FTP_Form.h"
 #include "forms/Polling_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -251,10 +252,12 @@ bool Main_Form::DownloadFromOtherSources()
         const QString server = job->FTPImportServer().trimmed();
         if (!job->ImportFTPFiles() || server.isEmpty() || server == QLatin1String("<Enter_Servername>"))
             return;
-        Debug_Code::LogMessage(QStringLiteral("FTP download is not available in this version; no file was "
-                                              "fetched from ") +
-                                   server,
-                               Debug_Code::Warning);
+        Ftp::Security security;
+        security.tls = job->FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
+        security.caFile = job->FTPCAFile();
+        result = FTP_Form::TransferFiles(server, job->FTPImportPort(), job->FTPImportUser(),
+                                         job->FTPImportPassword(), job->FTPImportFolder(),
+                                         job->DefInputDirectory(), QString(), security);
     });
     return result;
 }

@@ -18,8 +18,10 @@
 #include "platform/imaging/PixImage.h"
 #include "platform/system/EventWait.h"
 #include "platform/system/FileSystem.h"
+#include "support/FtpTestServer.h"
 #include "support/MainFormTestBase.h"
 #include "support/PdfTestFiles.h"
+#include "support/Pop3TestServer.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -164,14 +166,16 @@ protected:
     }
     // A folder-import job that profiles every polled file automatically as one
     // multi-page TIFF (Image_1.tif, Image_2.tif, ...).
-    void usePollingJob(const QByteArray& keys, bool polling = true)
+    void usePollingJob(const QByteArray& keys, bool polling = true,
+                       const QByteArray& settingsKeys = QByteArray())
     {
-        useJob("DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nDefInputDirectory=\"" + in.toUtf8() +
-               "\"\r\nEnableInputQueuePolling=" + (polling ? "True" : "False") +
-               "\r\nUseAutoProfiling=True\r\nAutoStartJob=True\r\n"
-               "IncludeSubDirectories=True\r\nIncludeMultiLevelSubDirectories=True\r\n"
-               "PollingInterval=1\r\nPDFImportResolution=100\r\n" +
-               keys);
+        useSettings(settingsKeys, "DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nDefInputDirectory=\"" +
+                                      in.toUtf8() +
+                                      "\"\r\nEnableInputQueuePolling=" + (polling ? "True" : "False") +
+                                      "\r\nUseAutoProfiling=True\r\nAutoStartJob=True\r\n"
+                                      "IncludeSubDirectories=True\r\nIncludeMultiLevelSubDirectories=True\r\n"
+                                      "PollingInterval=1\r\nPDFImportResolution=100\r\n" +
+                                      keys);
         ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
         form->queuePickup().attempts = 2;
         form->queuePickup().pauseMs = 0;
@@ -315,6 +319,62 @@ TEST_F(PollingWindowTest, FilesDroppedWhileTheJobPollsAreAllProfiledInCreationOr
     EXPECT_EQ(form->IsProcessingLocked, 0);
     EXPECT_FALSE(prompts().contains(QStringLiteral("There is no more work queued for processing in the input "
                                                    "directory!")));
+}
+
+TEST_F(PollingWindowTest, FilesOnTheJobsFtpServerAreFetchedPolledAndProfiled)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start()) << ftp.failure().toStdString();
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(FileSystem::BuildPath(ftp.root(), "remote.tif"), {1, 2}));
+    QImage photo(444, 200, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    ASSERT_TRUE(photo.save(FileSystem::BuildPath(ftp.root(), "remote.jpg"), "JPG"));
+    usePollingJob("KeepPolling=True\r\nImportFTPFiles=True\r\nFTPAllowPlain=True");
+    JobSettings_Class& job = *root->CurrentJob();
+    job.setFTPImportServer(QStringLiteral("127.0.0.1"));
+    job.setFTPImportPort(QString::number(ftp.port()));
+    job.setFTPImportUser(ftp.user());
+    job.setFTPImportPassword(ftp.password());
+    onWait = [&](int, Polling_Form& window) { window.cmdStop->click(); };
+    runFolderImport();
+
+    ASSERT_EQ(outputs(), (QStringList{"Image_1.tif", "Image_2.tif"})) << prompts().join(u'|').toStdString();
+    const QList<int> pages{pagesOfOutput("Image_1.tif"), pagesOfOutput("Image_2.tif")};
+    EXPECT_TRUE(pages == (QList<int>{2, 1}) || pages == (QList<int>{1, 2})) << pages[0] << " " << pages[1];
+    EXPECT_TRUE(QDir(ftp.root()).entryList(QDir::Files).isEmpty()) << "fetched files leave the server";
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PollingWindowTest, AttachmentsOfTheJobsMailboxAreFetchedPolledAndProfiled)
+{
+    Pop3TestServer pop3;
+    ASSERT_TRUE(pop3.start()) << pop3.failure().toStdString();
+    const QString scan = tmp.file(QStringLiteral("mailed.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(scan, {5, 6, 7}));
+    QByteArray encoded = TempFolder::read(scan).toBase64();
+    QByteArray lines;
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        lines += encoded.mid(i, 76) + "\r\n";
+    pop3.addMessage("From: scanner@example.org\r\nTo: queue@example.org\r\nSubject: scan\r\n"
+                    "Date: Mon, 14 Dec 2026 02:00:00 +0000\r\nMessage-ID: <1@example.org>\r\n"
+                    "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+                    "--b1\r\nContent-Type: text/plain\r\n\r\nA scan.\r\n"
+                    "--b1\r\nContent-Type: image/tiff; name=\"mailed.tif\"\r\n"
+                    "Content-Disposition: attachment; filename=\"mailed.tif\"\r\n"
+                    "Content-Transfer-Encoding: base64\r\n\r\n" +
+                    lines + "--b1--\r\n");
+    usePollingJob("KeepPolling=True\r\nDownloadEmails=True", true, "MailAllowPlainText=True");
+    JobSettings_Class& job = *root->CurrentJob();
+    job.setPOP3Server(pop3.host());
+    job.setPOP3User(pop3.user());
+    job.setPOP3Password(pop3.password());
+    onWait = [&](int, Polling_Form& window) { window.cmdStop->click(); };
+    runFolderImport();
+
+    ASSERT_EQ(outputs(), QStringList{"Image_1.tif"}) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(pagesOfOutput("Image_1.tif"), 3);
+    EXPECT_EQ(pop3.messageCount(), 0);
+    EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(PollingWindowTest, DamagedFileGoesToErrorsTheRestGoOnAndStopCountsIt)
