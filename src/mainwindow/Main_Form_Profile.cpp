@@ -15,6 +15,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Crypt_Code.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Network_Code.h"
 #include "foundation/ScreenPointer.h"
@@ -30,6 +31,7 @@
 #include "output/PDF_Code_TiffToText.h"
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Destinations.h"
+#include "output/Profile_Code_Email.h"
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
 #include "platform/imaging/ImageFiles.h"
@@ -405,8 +407,15 @@ bool Main_Form::CheckNoSelectedImages(bool autoRun, int32_t documentsDone)
             MsgBox(QString::number(documentsDone) + QStringLiteral(" Document profiled ") +
                        state.SavedRecordNumberText,
                    MsgBoxStyle::Information);
-        // Mailing the run's outputs comes with the mail destination.
-        if (Startup().EmailAfterProfile) failed = true;
+        if (Startup().EmailAfterProfile) {
+            // The run's documents in one message (the list starts with its separator).
+            const QStringList files = state.EmailFileList.split(u';', Qt::SkipEmptyParts);
+            if (!Globals_Code::SendEmails(files.join(u';')))
+                failed = true;
+            else if (job.DeleteAfterSave())
+                for (const QString& file : files)
+                    Common_Functions::DeleteFileIfExists(file);
+        }
         if (!failed) doc.AllPagesQAd = false;
     }
     // Polling hand-over. Only once no document is loaded: the queued work file is the one
@@ -638,11 +647,34 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         menus->mnuProfile->setEnabled(true);
         doc.IsBusy = false;
     });
+    // E-mail after profiling: the document is sent before the dispatcher records it; a
+    // failed send keeps the document's pages. (The automatic run mails its documents
+    // together once it has profiled the last one.)
+    if (Startup().EmailAfterProfile && !run.AutoRun &&
+        !Profile_Code::SendEmailMessage(
+            job, run.CacheOutputFolder, outputName,
+            Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, outputName), false)) {
+        state.StopPolling = true;
+        doc.ManualSeparatorPages = false;
+        return true;
+    }
     QString target;
     if (!Profile_Code::SaveToEDRMS(job, naming, host, doc, in, &target)) {
         state.StopPolling = true;
         doc.ManualSeparatorPages = false;
         return true;
+    }
+    if (run.AutoRun && Startup().EmailAfterProfile) {
+        // The automatic run mails its documents once it has profiled the last one: each is
+        // kept in the output folder now, before closing the document empties the cache
+        // output folder.
+        const QString kept = FileSystem::BuildPath(job.DefOutputDirectory(), outputName);
+        if (!Common_Functions::MoveFileOver(FileSystem::BuildPath(run.CacheOutputFolder, outputName), kept)) {
+            Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, QStringLiteral("Cannot keep ") + kept);
+            state.StopPolling = true;
+            doc.ManualSeparatorPages = false;
+            return true;
+        }
     }
     if (confirm)
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(target),

@@ -8,6 +8,7 @@
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_PostProcess.h"
@@ -311,7 +312,7 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     state.OutputFileList.clear();
     const QString type = job.IntegrationType().trimmed().toUpper();
     const bool combine = job.CombineDocuments();
-    const bool emailAfter = false; // e-mail after profiling comes with the mail destination
+    const bool emailAfter = Startup().EmailAfterProfile;
     QString fileDate;
     Trap(kModule, proc, [&] {
         ImageControl control;
@@ -373,6 +374,12 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
         } else {
             result = false;
         }
+    } else if (type == QLatin1String("EMAIL")) {
+        // The driver has sent the document (SendEmailMessage) before it comes here.
+        logDestination(type);
+        auditRow(in.fileName, in.workingFolder);
+        doc.DocumentSaved = true;
+        if (targetPath) *targetPath = target;
     } else if (!insertType && !(type == QLatin1String("NONE"))) {
         result = notAvailable(type);
     }

@@ -9,9 +9,10 @@
 // The windows answer what a destination asks of them (the file choice, the audit row,
 // the keep-document question, the FTP transfer) through DestinationHost, which output owns.
 //
-// E-mail, the ZDX destination and the document-management destinations are not part
-// of this program yet: the dispatcher refuses them with "not available", so the document
-// keeps its pages.
+// E-mail ("EMAIL") is sent by the driver before the dispatcher (Profile_Code_Email.h); the
+// dispatcher writes its audit row. The ZDX destination and the document-management
+// destinations are not part of this program yet: the dispatcher refuses them with "not
+// available", so the document keeps its pages.
 
 #include "output/NamingPrompts.h"
 #include "platform/ftp/FtpClient.h"

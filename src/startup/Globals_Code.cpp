@@ -7,6 +7,7 @@
 #include "forms/Debug_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectSource_Form.h"
+#include "forms/SendEmail_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -220,6 +221,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // The scanner's source-selection and settings dialogs.
     SelectSource_Form::Install();
     ScannerOptions_Form::Install();
+    // Files sent by e-mail go straight out or through the e-mail dialog.
+    SendEmail_Form::Install();
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // A field's output value fills the field and group tokens of its prefix and suffix.

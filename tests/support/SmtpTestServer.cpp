@@ -170,3 +170,14 @@ QList<QJsonObject> SmtpTestServer::messages() const
         result.append(v.toObject());
     return result;
 }
+
+QList<QByteArray> SmtpTestServer::rawMessages() const
+{
+    QList<QByteArray> result;
+    const QDir dir(m_dir.filePath(QStringLiteral("Maildir/new")));
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly)) result.append(file.readAll());
+    }
+    return result;
+}

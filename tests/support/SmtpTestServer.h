@@ -41,6 +41,8 @@ public:
     //   "mail_from": envelope sender, "body": text of the first text/plain part,
     //   "attachments": [{"filename", "content_type", "data" (base64 of the bytes)}].
     QList<QJsonObject> messages() const;
+    // The stored messages as the server wrote them, oldest first.
+    QList<QByteArray> rawMessages() const;
 
     // A port on 127.0.0.1 where nothing listens.
     static int deadPort();

@@ -1,0 +1,215 @@
+#include "forms/SendEmail_Form.h"
+
+#include "forms/FormControls_Code.h"
+#include "forms/Form_Code_KeyFilters.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Globals_Code_SendEmails.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "upload/Email_Code.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kApplicationTitle = QStringLiteral("Velmora");
+
+QString appliedText(const QLineEdit* box)
+{
+    return box->text().trimmed();
+}
+} // namespace
+
+void SendEmail_Form::Install()
+{
+    Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
+}
+
+bool SendEmail_Form::SendEmails(const QString& attachments)
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!job || !user) {
+        Debug_Code::LogError(QStringLiteral("Globals_Code"), QStringLiteral("SendEmails"),
+                             QStringLiteral("No job is loaded; not sent: ") + attachments);
+        return false;
+    }
+    if (job->AutoSendEmail() && user->SMTPConfigured())
+        return Email_Code::SendEmail(user->UseSMTPEmail(), true, user->SMTPLogin(), user->SMTPPassword(),
+                                     user->SMTPSendersName(), user->SMTPReplyAddress(), job->EmailTo(),
+                                     job->EmailCC(), job->EmailSubject(), job->EmailBody(), attachments,
+                                     !job->SuppressProfileMessages());
+    SendEmail_Form form;
+    return !form.ShowForm(attachments);
+}
+
+SendEmail_Form::SendEmail_Form(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SendEmail_Form"));
+    setWindowTitle(kApplicationTitle + QStringLiteral(" - Email"));
+    auto named = [this](auto* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    To_TextBox = named(new QLineEdit(this), "To_TextBox");
+    CC_TextBox = named(new QLineEdit(this), "CC_TextBox");
+    Subject_TextBox = named(new QLineEdit(this), "Subject_TextBox");
+    Body_TextBox = named(new QPlainTextEdit(this), "Body_TextBox");
+    Attachments_ListBox = named(new QListWidget(this), "Attachments_ListBox");
+    lblAttachmentCount = named(new QLabel(this), "lblAttachmentCount");
+    Status_TextBox = named(new QLineEdit(this), "Status_TextBox");
+    Status_TextBox->setReadOnly(true);
+    lblNote =
+        named(new QLabel(
+                  QStringLiteral("*** Please check in your email application for any undelivered emails ***"),
+                  this),
+              "lblNote");
+    Email_Button = named(new QPushButton(QStringLiteral("&Email"), this), "Email_Button");
+    SaveSettings_Button =
+        named(new QPushButton(QStringLiteral("&Save Settings"), this), "SaveSettings_Button");
+    Cancel_Button = named(new QPushButton(QStringLiteral("&Cancel"), this), "Cancel_Button");
+    Email_Button->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    const struct
+    {
+        const char* label;
+        QWidget* box;
+    } rows[] = {
+        {"To:", To_TextBox}, {"CC:", CC_TextBox}, {"Subject:", Subject_TextBox}, {"Message:", Body_TextBox}};
+    int row = 0;
+    for (const auto& r : rows) {
+        grid->addWidget(new QLabel(QLatin1String(r.label), this), row, 0, Qt::AlignTop);
+        grid->addWidget(r.box, row++, 1);
+    }
+    grid->addWidget(lblAttachmentCount, row, 0, Qt::AlignTop);
+    grid->addWidget(Attachments_ListBox, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Status:"), this), row, 0);
+    grid->addWidget(Status_TextBox, row++, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Email_Button);
+    buttons->addWidget(SaveSettings_Button);
+    buttons->addWidget(Cancel_Button);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(lblNote);
+    layout->addLayout(buttons);
+
+    for (QObject* box : {static_cast<QObject*>(To_TextBox), static_cast<QObject*>(CC_TextBox),
+                         static_cast<QObject*>(Subject_TextBox), static_cast<QObject*>(Body_TextBox)})
+        box->installEventFilter(this);
+    connect(Email_Button, &QPushButton::clicked, this, &SendEmail_Form::Email_Button_Click);
+    connect(SaveSettings_Button, &QPushButton::clicked, this, &SendEmail_Form::SaveSettings_Button_Click);
+    connect(Cancel_Button, &QPushButton::clicked, this, &SendEmail_Form::Cancel_Button_Click);
+    FormControls_Code::PositionFormFromSettings(*this, QLatin1String(PositionKey), true);
+}
+
+SendEmail_Form::~SendEmail_Form() = default;
+
+bool SendEmail_Form::ShowForm(const QString& attachments)
+{
+    if (JobSettings_Class* job = CurrentJobIfLoaded()) {
+        To_TextBox->setText(job->EmailTo());
+        CC_TextBox->setText(job->EmailCC());
+        Subject_TextBox->setText(job->EmailSubject());
+        Body_TextBox->setPlainText(job->EmailBody());
+    }
+    const QStringList items = attachments.isEmpty() ? QStringList() : attachments.split(u';');
+    Attachments_ListBox->clear();
+    Attachments_ListBox->addItems(items);
+    lblAttachmentCount->setText(QString::number(items.size()) + QStringLiteral(" Attached Files"));
+    Status_TextBox->clear();
+    ShowModal(*this);
+    return m_userCancelled;
+}
+
+void SendEmail_Form::Email_Button_Click()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user || !user->SMTPConfigured()) {
+        MsgBox(QStringLiteral("Please use Admin->Options to configure your Email SMTP settings"),
+               MsgBoxStyle::Critical);
+        return;
+    }
+    const struct
+    {
+        QString text;
+        QWidget* box;
+        const char* message;
+    } required[] = {{appliedText(To_TextBox), To_TextBox, "Please enter a TO address"},
+                    {appliedText(Subject_TextBox), Subject_TextBox, "Please enter a subject"},
+                    {Body_TextBox->toPlainText().trimmed(), Body_TextBox, "Please enter a message"}};
+    for (const auto& r : required)
+        if (r.text.isEmpty()) {
+            MsgBox(QLatin1String(r.message), MsgBoxStyle::Exclamation);
+            r.box->setFocus();
+            return;
+        }
+    Status_TextBox->setText(QStringLiteral("Attempting to send email"));
+    QCoreApplication::processEvents();
+    QStringList files;
+    for (int i = 0; i < Attachments_ListBox->count(); ++i)
+        files << Attachments_ListBox->item(i)->text();
+    if (Email_Code::SendEmail(user->UseSMTPEmail(), user->SMTPConfigured(), user->SMTPLogin(),
+                              user->SMTPPassword(), user->SMTPSendersName(), user->SMTPReplyAddress(),
+                              appliedText(To_TextBox), appliedText(CC_TextBox), Subject_TextBox->text(),
+                              Body_TextBox->toPlainText(), files.join(u';'), true)) {
+        m_userCancelled = false;
+        accept();
+    } else {
+        Status_TextBox->setText(QStringLiteral("Sending Failed - last error was : ") +
+                                Email_Code::LastErrorDescription());
+    }
+}
+
+void SendEmail_Form::SaveSettings_Button_Click()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return;
+    ScreenPointer::Scope hourglass;
+    job->setAutoSave(true);
+    job->setEmailTo(appliedText(To_TextBox));
+    job->setEmailCC(appliedText(CC_TextBox));
+    job->setEmailSubject(appliedText(Subject_TextBox));
+    job->setEmailBody(Body_TextBox->toPlainText().trimmed());
+    job->setAutoSave(false);
+}
+
+void SendEmail_Form::Cancel_Button_Click()
+{
+    m_userCancelled = true;
+    reject();
+}
+
+bool SendEmail_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty()) {
+            const int32_t code = text.at(0).unicode();
+            if (watched == To_TextBox || watched == CC_TextBox)
+                return Form_Code::FilterKeyNoQuotes(code, true) == 0;
+            if (watched == Subject_TextBox || watched == Body_TextBox)
+                return Form_Code::FilterKeyNoDoubleQuote(code, true) == 0;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SendEmail_Form::hideEvent(QHideEvent* event)
+{
+    FormControls_Code::SaveFormPosition(*this, QLatin1String(PositionKey));
+    QDialog::hideEvent(event);
+}

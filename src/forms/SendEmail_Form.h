@@ -1,0 +1,58 @@
+#pragma once
+// The e-mail dialog ("<title> - Email"): the operator checks the current job's recipients,
+// subject and message for the listed attachments and sends them, stores the four texts in
+// the job (Save Settings), or cancels. UserCancelled stays true unless an e-mail was sent
+// from the dialog. Its place is kept under the settings key "SendEmail".
+//
+// Install() makes Globals_Code.SendEmails send through Email_Code: straight away with the
+// current job's AutoSendEmail and the SMTP settings complete, otherwise through this dialog.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+class SendEmail_Form : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SendEmail_Form(QWidget* parent = nullptr);
+    ~SendEmail_Form() override;
+
+    static void Install();
+    // Globals_Code.SendEmails: true when the files (";"-joined) were sent.
+    static bool SendEmails(const QString& attachments);
+
+    // Fills the dialog from the current job and the attachment list and shows it modally.
+    // Returns UserCancelled (true unless an e-mail was sent from it).
+    bool ShowForm(const QString& attachments);
+    bool UserCancelled() const { return m_userCancelled; }
+
+    void Email_Button_Click();
+    void SaveSettings_Button_Click();
+    void Cancel_Button_Click();
+
+    QLineEdit* To_TextBox = nullptr;
+    QLineEdit* CC_TextBox = nullptr;
+    QLineEdit* Subject_TextBox = nullptr;
+    QPlainTextEdit* Body_TextBox = nullptr;
+    QListWidget* Attachments_ListBox = nullptr;
+    QLabel* lblAttachmentCount = nullptr;
+    QLineEdit* Status_TextBox = nullptr;
+    QLabel* lblNote = nullptr;
+    QPushButton* Email_Button = nullptr;
+    QPushButton* SaveSettings_Button = nullptr;
+    QPushButton* Cancel_Button = nullptr;
+
+    static constexpr const char* PositionKey = "SendEmail";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool m_userCancelled = true;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Sending files by e-mail from anywhere in the program: profiling's e-mail output, the
+// automatic run's mail of its documents and the index panel's Email outcome. The sending
+// itself (the current job's recipients, the SMTP settings, the e-mail dialog) lives in
+// later layers, which install it at start-up; without it every send fails (logged).
+
+#include <QString>
+
+#include <functional>
+
+namespace Globals_Code {
+
+// Sends the files (";"-joined paths) as the attachments of one e-mail. True when it was
+// sent; false when sending failed or the operator cancelled.
+bool SendEmails(const QString& files);
+
+using SendEmailsHandler = std::function<bool(const QString& files)>;
+// Installs the sender; returns the one installed before.
+SendEmailsHandler setSendEmailsHandler(SendEmailsHandler handler);
+
+} // namespace Globals_Code
