@@ -510,7 +510,7 @@ TEST_F(ProfileDestinationTest, CancelledFileChoiceAndUnavailableDestinationsDeli
     EXPECT_FALSE(doc.DocumentSaved);
     EXPECT_TRUE(QFile::exists(written));
 
-    for (const char* type : {"EMAIL", "ZDX", "TRIM50"}) {
+    for (const char* type : {"ZDX", "TRIM50"}) {
         useDestinationJob(QByteArray("IntegrationType=\"") + type + "\"");
         EXPECT_FALSE(deliver(input(QStringLiteral("Doc.tif"), 1), &target)) << type;
         ASSERT_FALSE(boxes.requests().isEmpty());
@@ -532,4 +532,22 @@ TEST_F(ProfileDestinationTest, KeepingTheDocumentForAnotherUseReportsItUndeliver
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_EQ(boxes.requests()[0].prompt,
               QStringLiteral("Do you want to keep the current document and use it again?"));
+}
+
+// The driver has sent an e-mail job's document before the dispatcher: the dispatcher
+// records it (type EMAIL, the document's name and folder) and names the target for the
+// confirmation; the document is not moved again.
+TEST_F(ProfileDestinationTest, EmailDocumentIsRecordedAsStored)
+{
+    useDestinationJob("IntegrationType=\"EMAIL\"\r\nUpdateAuditDatabase=True");
+    const QString written = document(QStringLiteral("Doc.tif"), {81});
+    QString target;
+    ASSERT_TRUE(deliver(input(QStringLiteral("Doc.tif"), 1), &target));
+    EXPECT_EQ(target, FileSystem::BuildPath(out, QStringLiteral("Doc.tif")));
+    ASSERT_EQ(host.rows.size(), 1);
+    EXPECT_EQ(host.rows[0].integrationType, QStringLiteral("EMAIL"));
+    EXPECT_EQ(host.rows[0].outputFileName, QStringLiteral("Doc.tif"));
+    EXPECT_TRUE(doc.DocumentSaved);
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(boxes.requests().isEmpty());
 }
