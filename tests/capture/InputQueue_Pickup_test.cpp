@@ -220,6 +220,45 @@ TEST_F(QueuePickupTest, ConvertsIntoTheJobFolderAndGivesTheInputFileFields)
     EXPECT_EQ(job.lastImportSubFolder, FileSystem::BuildPath(input, QStringLiteral("sub")));
 }
 
+TEST_F(QueuePickupTest, OperatorChoosesTheNextSubFolderOrStopsTheRun)
+{
+    tiffAt(QStringLiteral("top.tif"), 1, 90);
+    tiffAt(QStringLiteral("A/a.tif"), 1, 80);
+    tiffAt(QStringLiteral("B/b.tif"), 1, 70);
+    job.promptForNextSubFolder = true;
+    QStringList offered;
+    QString answer = FileSystem::BuildPath(input, QStringLiteral("B"));
+    hooks.chooseNextFolder = [&](const QStringList& folders, QString* chosen) {
+        offered = folders;
+        if (answer.isEmpty()) return false;
+        *chosen = answer;
+        return true;
+    };
+    EXPECT_EQ(take(), QStringLiteral("b.tif")) << "the chosen folder first";
+    EXPECT_EQ(offered, (QStringList{FileSystem::BuildPath(input, QStringLiteral("A")),
+                                    FileSystem::BuildPath(input, QStringLiteral("B"))}))
+        << "the sub-folders, not the input folder itself";
+    EXPECT_EQ(job.lastImportSubFolder, answer);
+
+    answer.clear(); // Cancel
+    EXPECT_EQ(take(), QString());
+    EXPECT_TRUE(pickup.stopRequested());
+    EXPECT_EQ(inputFilesLeft(), (QStringList{QStringLiteral("A/a.tif"), QStringLiteral("top.tif")}));
+}
+
+TEST_F(QueuePickupTest, EmptiedSubFoldersAreRemovedOnlyWhenNothingIsLeftInThem)
+{
+    job.removeEmptySubDirectories = true;
+    tiffAt(QStringLiteral("A/a.tif"), 1, 80);
+    tiffAt(QStringLiteral("B/b.tif"), 1, 70);
+    tiffAt(QStringLiteral("B/C/c.tif"), 1, 60);
+    job.maxDepth = 1; // B/C is not walked: its file must survive B's removal
+    EXPECT_EQ(takeAll(), (QStringList{QStringLiteral("a.tif"), QStringLiteral("b.tif")}));
+    EXPECT_FALSE(QDir(FileSystem::BuildPath(input, QStringLiteral("A"))).exists());
+    EXPECT_EQ(inputFilesLeft(), QStringList{QStringLiteral("B/C/c.tif")});
+    EXPECT_TRUE(QDir(input).exists()) << "the input folder itself stays";
+}
+
 TEST_F(QueuePickupTest, FileHeldOrStillWrittenByAnotherProgramWaitsUntilItIsComplete)
 {
     tiffAt(QStringLiteral("free.tif"), 1, 10);
