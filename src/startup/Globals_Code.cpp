@@ -6,6 +6,7 @@
 #include "audit/Audit_Code_Database.h"
 #include "forms/Debug_Form.h"
 #include "forms/ScannerOptions_Form.h"
+#include "forms/SelectEmails_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
 #include "foundation/AppError.h"
@@ -19,6 +20,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/SystemFolders_Class.h"
 #include "foundation/Trap.h"
+#include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
@@ -30,6 +32,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/EventHandler_Class.h"
 #include "startup/StartupWindows.h"
+#include "upload/Email_Code_Download.h"
 #include "zdx/model/ZDX_ZdxFields.h"
 
 #include <QApplication>
@@ -52,6 +55,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 // Held in each data folder in use, for as long as the program runs.
 const QString kDataFolderLock = QStringLiteral("Velmora.lock");
 using FileLocks::FolderLock;
+
+// A mail download shows its progress in the shared progress window.
+class StatusWindowDownloadProgress : public Email_Code::DownloadProgress
+{
+public:
+    void Show(const QString& caption, int32_t steps) override { ShowPageStatus(steps, caption); }
+    void Step(int32_t position) override { UpdateStatusPage(position); }
+    void Close() override { UnloadStatusDisplay(); }
+};
 
 struct Owned
 {
@@ -223,6 +235,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     ScannerOptions_Form::Install();
     // Files sent by e-mail go straight out or through the e-mail dialog.
     SendEmail_Form::Install();
+    // Mail downloads: the progress window, and the dialog that chooses the messages.
+    static StatusWindowDownloadProgress downloadProgress;
+    Email_Code::setDownloadWindows(&downloadProgress, SelectEmails_Form::Chooser());
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // A field's output value fills the field and group tokens of its prefix and suffix.
