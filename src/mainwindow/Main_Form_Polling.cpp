@@ -253,8 +253,8 @@ bool Main_Form::DownloadFromOtherSources()
         if (!job->ImportFTPFiles() || server.isEmpty() || server == QLatin1String("<Enter_Servername>"))
             return;
         Ftp::Security security;
-        security.tls = job->FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
-        security.caFile = job->FTPCAFile();
+        security.tls = job->FTPImportAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
+        security.caFile = job->FTPImportCAFile();
         result = FTP_Form::TransferFiles(server, job->FTPImportPort(), job->FTPImportUser(),
                                          job->FTPImportPassword(), job->FTPImportFolder(),
                                          job->DefInputDirectory(), QString(), security);

@@ -329,7 +329,7 @@ TEST_F(PollingWindowTest, FilesOnTheJobsFtpServerAreFetchedPolledAndProfiled)
     QImage photo(444, 200, QImage::Format_RGB32);
     photo.fill(Qt::white);
     ASSERT_TRUE(photo.save(FileSystem::BuildPath(ftp.root(), "remote.jpg"), "JPG"));
-    usePollingJob("KeepPolling=True\r\nImportFTPFiles=True\r\nFTPAllowPlain=True");
+    usePollingJob("KeepPolling=True\r\nImportFTPFiles=True\r\nFTPImportAllowPlain=True");
     JobSettings_Class& job = *root->CurrentJob();
     job.setFTPImportServer(QStringLiteral("127.0.0.1"));
     job.setFTPImportPort(QString::number(ftp.port()));

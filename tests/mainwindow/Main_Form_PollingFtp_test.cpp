@@ -1,0 +1,97 @@
+// Input-queue polling's FTP input: before it looks at the input folder again, a polling job
+// that imports FTP files fetches every file of its FTP folder into the input folder
+// (pyftpdlib on 127.0.0.1), and the files leave the server.
+
+#include "support/FtpTestServer.h"
+#include "support/MainFormTestBase.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class PollingFtpTest : public MainFormTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(server.start()) << server.failure().toStdString();
+        in = tmp.file(QStringLiteral("in"));
+        QDir().mkpath(in);
+        ASSERT_TRUE(QDir(server.root()).mkdir(QStringLiteral("drop")));
+    }
+    // A job that imports FTP files from the test server's "drop" folder (the keys given come
+    // first, so they win over these).
+    void useFtpImportJob(const QByteArray& keys)
+    {
+        useJob(keys + "\r\nDefInputDirectory=\"" + in.toUtf8() +
+               "\"\r\nImportFTPFiles=True\r\nFTPImportServer0=\"127.0.0.1\"\r\nFTPImportPort=\"" +
+               QByteArray::number(server.port()) + "\"\r\nFTPImportLogin0=\"" + server.user().toUtf8() +
+               "\"\r\nFTPImportFolder=\"drop\"\r\nFTPImportAllowPlain=True");
+        root->CurrentJob()->setFTPImportPassword(server.password());
+    }
+    void dropOnServer(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(QDir(server.root()).filePath(QStringLiteral("drop/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QStringList inputFiles() const { return QDir(in).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList dropFiles() const
+    {
+        return QDir(QDir(server.root()).filePath(QStringLiteral("drop")))
+            .entryList(QDir::Files | QDir::Hidden);
+    }
+
+    FtpTestServer server;
+    QString in;
+};
+
+} // namespace
+
+TEST_F(PollingFtpTest, FtpFilesAreFetchedIntoTheInputFolder)
+{
+    useFtpImportJob("");
+    dropOnServer(QStringLiteral("scan(1).tif"), "first");
+    dropOnServer(QStringLiteral("scan 2.pdf"), "second");
+    EXPECT_TRUE(form->DownloadFromOtherSources());
+    EXPECT_EQ(inputFiles(), (QStringList{QStringLiteral("scan 2.pdf"), QStringLiteral("scan(1).tif")}));
+    EXPECT_EQ(TempFolder::read(QDir(in).filePath(QStringLiteral("scan(1).tif"))), QByteArray("first"));
+    EXPECT_TRUE(dropFiles().isEmpty());
+    EXPECT_TRUE(boxes.requests().isEmpty());
+
+    // Nothing new: the result says so.
+    EXPECT_FALSE(form->DownloadFromOtherSources());
+}
+
+TEST_F(PollingFtpTest, NoFetchWhenTheJobImportsNoFtpFilesOrNamesNoServer)
+{
+    const QByteArray cases[] = {
+        "ImportFTPFiles=False",
+        "FTPImportServer0=\"<Enter_Servername>\"",
+        "FTPImportServer0=\"  \"",
+    };
+    dropOnServer(QStringLiteral("a.tif"), "a");
+    for (const QByteArray& keys : cases) {
+        useFtpImportJob(keys);
+        EXPECT_FALSE(form->DownloadFromOtherSources()) << keys.constData();
+        EXPECT_TRUE(inputFiles().isEmpty()) << keys.constData();
+        EXPECT_EQ(dropFiles(), QStringList{QStringLiteral("a.tif")}) << keys.constData();
+    }
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// TLS is required unless the job allows a server without it: the test server has none, so
+// nothing is fetched and the connection error is shown.
+TEST_F(PollingFtpTest, PlainServerRefusedUnlessTheJobAllowsIt)
+{
+    useFtpImportJob("FTPImportAllowPlain=False");
+    dropOnServer(QStringLiteral("a.tif"), "a");
+    EXPECT_FALSE(form->DownloadFromOtherSources());
+    EXPECT_TRUE(inputFiles().isEmpty());
+    EXPECT_EQ(dropFiles(), QStringList{QStringLiteral("a.tif")});
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("FTP Server Connection Error!")));
+}
