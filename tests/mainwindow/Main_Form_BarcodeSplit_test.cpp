@@ -1,9 +1,12 @@
 // The display's barcode split over working documents made here: the first document and its
 // values, the batch header, the turn by the barcode's angle, the barcode index file, and
 // Cancel in the progress window while the pages are read.
+#include "audit/Audit_Code_Database.h"
 #include "capture/Pages_Code.h"
 #include "forms/Progress_Dialog.h"
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
 #include "recognition/BarcodeGlobals.h"
@@ -12,6 +15,7 @@
 #include "support/PageLists.h"
 #include "support/TestPages.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,7 +31,13 @@ protected:
     {
         MainFormTestBase::SetUp();
         Barcodes() = BarcodeGlobals();
-        Profiling().BatchHeaderFound = false;
+        Profiling() = ProfilingGlobals{};
+        Output() = OutputGlobals{};
+    }
+    void TearDown() override
+    {
+        Audit_Code::DropWriterConnection();
+        MainFormTestBase::TearDown();
     }
 
     // A page: the codes upright at the top, text below, turned by quarter turns.
@@ -158,4 +168,27 @@ TEST_F(BarcodeSplitFormTest, CancelWhileThePagesAreReadSelectsNothingAndWritesNo
     EXPECT_EQ(selected(), QList<int32_t>());
     EXPECT_FALSE(QFileInfo::exists(barcodeFile()));
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 8);
+}
+
+TEST_F(BarcodeSplitFormTest, AnAutomaticRunNamesEachDocumentAfterItsBarcode)
+{
+    const QString out = tmp.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    useJob("DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nUseAutoProfiling=True\r\nMultiPage=True\r\n" +
+           job("UseBarcodeAsFileName=True\r\nUseBarcodeMask=True\r\nBarcodeMaskStartingColumn=5\r\n"
+               "BarcodeMaskEndingColumn=8"));
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    const QString dir = tmp.path();
+    form->gxLoadImageFile(
+        document({splitPage({code39("DOC-0001")}, 0, dir), splitPage({}, 0, dir),
+                  splitPage({code39("DOC-0002")}, 0, dir), splitPage({}, 0, dir),
+                  splitPage({code39("INV-0009")}, 0, dir), splitPage({code39("DOC-0003")}, 0, dir)}));
+    ASSERT_TRUE(form->menus->mnuProfile->isEnabled());
+    form->menus->mnuProfile->trigger();
+    const QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({"0001.tif", "0002.tif", "0003.tif"}));
+    const int pages[] = {2, 3, 1};
+    for (int i = 0; i < files.size() && i < 3; ++i)
+        EXPECT_EQ(ImageFiles::pageCount(out + u'/' + files[i]), pages[i]) << files[i].toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty());
 }
