@@ -29,19 +29,4 @@ QString CascadeTarget(const QString& cascadedJobName)
     return name;
 }
 
-QString IndexExtensionForSource(int32_t inputSource, bool zdxWritesXml)
-{
-    switch (inputSource) {
-    case 1:
-        return zdxWritesXml ? QStringLiteral("xml") : QStringLiteral("txt");
-    case 2:
-        return QStringLiteral("txt");
-    case 3:
-        return QStringLiteral("xml");
-    case 4:
-        return QStringLiteral("xst");
-    default:
-        return QString();
-    }
-}
 } // namespace Main_FormPollingRules

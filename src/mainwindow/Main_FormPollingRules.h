@@ -23,9 +23,4 @@ bool IsLoadableWorkFile(const QString& name);
 
 // The cascaded job an empty queue switches to; empty for none ("(None)" or blank).
 QString CascadeTarget(const QString& cascadedJobName);
-
-// The extension of the index file that comes with an input file for the job's InputSource
-// (1 verify: "xml" when the ZDX writes XML, else "txt"; 2 "txt"; 3 "xml"; 4 "xst"); empty
-// for every other source.
-QString IndexExtensionForSource(int32_t inputSource, bool zdxWritesXml);
 } // namespace Main_FormPollingRules

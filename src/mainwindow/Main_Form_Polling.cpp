@@ -8,6 +8,7 @@
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
+#include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "forms/ChooseFromList_Form.h"
 #include "forms/FTP_Form.h"
@@ -283,8 +284,9 @@ QString Main_Form::GetWork()
             q.treatUnsupportedAs = job->TreatUnsupportedFilesAs();
             q.pdfImportResolution = job->PDFImportResolution();
             ZDX_Class* zdx = job->InputSource() == 1 ? RequireSettings().CurrentZDX() : nullptr;
-            q.indexExtension =
-                Rules::IndexExtensionForSource(job->InputSource(), zdx && zdx->OutputZDXAsXML());
+            q.indexExtension = FileSystem::GetExtensionName(IndexFile_Class::ExtensionFromIndexType(
+                QStringLiteral("x.tif"),
+                IndexFile_Class::SourceToIndexFileType(job->InputSource(), zdx && zdx->OutputZDXAsXML())));
             q.importZoneExceptions = job->ImportZoneExceptions();
             q.outputOriginalDocument = job->OutputOriginalDocument();
             q.removeEmptySubDirectories = job->RemoveEmptySubDirectories();

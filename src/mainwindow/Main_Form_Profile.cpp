@@ -6,6 +6,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "audit/Audit_Code_Writers.h"
+#include "capture/IndexFile_Class.h"
 #include "capture/Pages_Code.h"
 #include "forms/FTP_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
@@ -23,7 +24,6 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "mainwindow/Main_FormPollingRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/OutputGlobals.h"
@@ -787,9 +787,13 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName)
         // The index and zone-exception files that came with the input file.
         const QString base = FileSystem::BuildPath(run.JobWorkFolder, Startup().InputFileBaseName);
         if (Startup().InputFileBaseName.isEmpty()) return;
-        const QString index = Main_FormPollingRules::IndexExtensionForSource(job.InputSource(), false);
-        if (!index.isEmpty()) Common_Functions::DeleteFileIfExists(base + u'.' + index);
-        if (job.InputSource() == 1) Common_Functions::DeleteFileIfExists(base + QStringLiteral(".xml"));
+        // (A verifying source may have brought either kind.)
+        for (const bool xml : {false, true}) {
+            const QString index = IndexFile_Class::ExtensionFromIndexType(
+                base + QStringLiteral(".tif"),
+                IndexFile_Class::SourceToIndexFileType(job.InputSource(), xml));
+            if (!index.isEmpty()) Common_Functions::DeleteFileIfExists(index);
+        }
         if (job.ImportZoneExceptions()) Common_Functions::DeleteFileIfExists(base + QStringLiteral(".ze"));
     });
     step(proc, [&] {

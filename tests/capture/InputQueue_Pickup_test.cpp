@@ -220,6 +220,21 @@ TEST_F(QueuePickupTest, ConvertsIntoTheJobFolderAndGivesTheInputFileFields)
     EXPECT_EQ(job.lastImportSubFolder, FileSystem::BuildPath(input, QStringLiteral("sub")));
 }
 
+TEST_F(QueuePickupTest, IndexAndZoneExceptionFilesComeAlongIntoTheJobFolder)
+{
+    job.indexExtension = QStringLiteral("txt");
+    job.importZoneExceptions = true;
+    tiffAt(QStringLiteral("sub/form.tif"), 1, 30);
+    tmp.write(QStringLiteral("in/sub/form.txt"), "index values");
+    tmp.write(QStringLiteral("in/sub/form.ze"), "zone exceptions");
+    InputQueueFile file;
+    ASSERT_EQ(pickup.GetWork(job, hooks, &file), QStringLiteral("form.tif"));
+    EXPECT_EQ(filesOf(job.jobFolder), (QStringList{QStringLiteral("form.tif"), QStringLiteral("form.txt"),
+                                                   QStringLiteral("form.ze")}));
+    EXPECT_EQ(TempFolder::read(FileSystem::BuildPath(job.jobFolder, "form.txt")), QByteArray("index values"));
+    EXPECT_TRUE(inputFilesLeft().isEmpty());
+}
+
 TEST_F(QueuePickupTest, OperatorChoosesTheNextSubFolderOrStopsTheRun)
 {
     tiffAt(QStringLiteral("top.tif"), 1, 90);

@@ -61,7 +61,7 @@ TEST(PollingRules, WhatAnEmptyQueueLeadsTo)
             << c.keep << c.autoProfiling << c.stop << c.cancelled;
 }
 
-TEST(PollingRules, WorkFileKindsCascadesAndIndexExtensions)
+TEST(PollingRules, WorkFileKindsAndCascades)
 {
     for (const char* name : {"a.tif", "A.TIF", "b.pdf", "c.Jpg", "d.bmp", "e.gif", "f.png"})
         EXPECT_TRUE(PR::IsLoadableWorkFile(QString::fromUtf8(name))) << name;
@@ -72,16 +72,6 @@ TEST(PollingRules, WorkFileKindsCascadesAndIndexExtensions)
     EXPECT_EQ(PR::CascadeTarget(QStringLiteral("(none)")), QString());
     EXPECT_EQ(PR::CascadeTarget(QStringLiteral("  ")), QString());
     EXPECT_EQ(PR::CascadeTarget(QStringLiteral("Second Job")), QStringLiteral("Second Job"));
-
-    const struct
-    {
-        int source;
-        bool xml;
-        const char* extension;
-    } cases[] = {{0, false, ""},    {1, false, "txt"}, {1, true, "xml"}, {2, true, "txt"},
-                 {3, false, "xml"}, {4, false, "xst"}, {5, false, ""},   {-1, false, ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(PR::IndexExtensionForSource(c.source, c.xml), QString::fromUtf8(c.extension)) << c.source;
 }
 
 // ---- The waiting window -----------------------------------------------------------------
@@ -275,8 +265,10 @@ protected:
 
 TEST_F(PollingWindowTest, FilesDroppedWhileTheJobPollsAreAllProfiledInCreationOrder)
 {
-    usePollingJob("KeepPolling=True");
+    usePollingJob("KeepPolling=True\r\nInputSource=2");
     dropTiff(QStringLiteral("first.tif"), 2, 90);
+    // Its index file comes along and goes once the document is profiled.
+    tmp.write(QStringLiteral("in/first.txt"), "index");
     int lockFd = -1;
     onWait = [&](int wait, Polling_Form& window) {
         if (wait == 1) {
@@ -314,6 +306,7 @@ TEST_F(PollingWindowTest, FilesDroppedWhileTheJobPollsAreAllProfiledInCreationOr
     EXPECT_TRUE(QDir(in).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(inFile(QStringLiteral("sub"))).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(u' ').toStdString();
+    EXPECT_EQ(Capture().ImportErrorCount, 0);
     EXPECT_FALSE(Profiling().QueueRunning);
     EXPECT_FALSE(form->isDocumentLoaded());
     EXPECT_EQ(form->IsProcessingLocked, 0);
