@@ -7,9 +7,11 @@
 #include "settings/UserSettings_Class.h"
 #include "support/InstalledSettings.h"
 #include "support/LoggedTest.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/Pop3TestServer.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempFolder.h"
+#include "upload/Email_Code.h"
 #include "upload/Email_Code_Download.h"
 
 #include <QDir>
@@ -338,4 +340,45 @@ TEST_F(EmailDownloadTest, SelectedMessagesOnlyAreTaken)
     EXPECT_EQ(filesInFolder(), QStringList({QStringLiteral("in.tif")}));
     EXPECT_EQ(TempFolder::read(QDir(folder).filePath(QStringLiteral("in.tif"))), QByteArray("2"));
     EXPECT_EQ(pop3.messageCount(), 1);
+}
+
+// The stored security settings reach both transports: with plain text not allowed, a TLS
+// server is used only when MailCAFile trusts its certificate, for sending and for
+// downloading alike.
+TEST(EmailSecuritySettings, CaFileAndPlainTextSettingApplyToSmtpAndPop3)
+{
+    TempFolder dir;
+    InstalledSettings settings{dir.path()};
+    UserSettings_Class& user = settings.root.UserSettings();
+    SmtpTestServer smtp(SmtpTestServer::Tls::StartTls);
+    ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+    Pop3TestServer pop3(Pop3TestServer::Tls::StartTls);
+    ASSERT_TRUE(pop3.start()) << pop3.failure().toStdString();
+    user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
+    const QString input = dir.file(QStringLiteral("input"));
+    QDir().mkpath(input);
+    user.setMailAllowPlainText(false);
+    for (const bool trusted : {false, true}) {
+        SCOPED_TRACE(trusted ? "trusted" : "untrusted");
+        user.setMailCAFile(QString());
+        // One file of both certificates (each server made its own), named with blanks around.
+        if (trusted) {
+            const QString both = dir.write(QStringLiteral("ca.pem"),
+                                           TempFolder::read(smtp.caFile()) + TempFolder::read(pop3.caFile()));
+            user.setMailCAFile(QStringLiteral(" ") + both + QStringLiteral(" "));
+        }
+        MsgBoxRecorder boxes;
+        EXPECT_EQ(Email_Code::SendEmail(true, true, QString(), QString(), QStringLiteral("Station"),
+                                        QStringLiteral("station@example.com"),
+                                        QStringLiteral("desk@example.com"), QString(), QStringLiteral("S"),
+                                        QStringLiteral("B"), QString(), false),
+                  trusted);
+        pop3.addMessage(
+            mimeMessageWithAttachments(QStringLiteral("tls"), QStringLiteral("in@example.com"),
+                                       {{QStringLiteral("t.tif"), "T", QStringLiteral("image/tiff")}}));
+        EXPECT_EQ(Email_Code::DownloadEmails(input, true, false, pop3.host(), pop3.user(), pop3.password()),
+                  trusted ? 2 : -1);
+    }
+    EXPECT_EQ(smtp.messages().size(), 1);
+    EXPECT_EQ(pop3.messageCount(), 0);
 }
