@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 namespace {
@@ -48,14 +49,18 @@ bool isTemporary(const QString& name)
     return name.startsWith(u'.') && name.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive);
 }
 
-// The journal: the input file being taken, its size and modification time before the
-// move, and its name in the work folder.
+// The journal: the name of the work file, then each input file being taken with its size
+// and modification time before it was moved (several when chosen files are combined).
 struct Journal
 {
-    QString source;
-    qint64 size = -1;
-    qint64 modifiedNs = -1;
+    struct Source
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 modifiedNs = -1;
+    };
     QString workName;
+    QList<Source> sources;
 };
 
 bool readJournal(const QString& path, Journal* journal)
@@ -63,12 +68,35 @@ bool readJournal(const QString& path, Journal* journal)
     if (!FileSystem::FileExists(path)) return false;
     const QStringList lines = Common_Functions::ReadFileToArray(path, kCrLf);
     if (lines.size() < 4) return false;
-    bool okSize = false, okTime = false;
-    journal->source = lines[0];
-    journal->size = lines[1].toLongLong(&okSize);
-    journal->modifiedNs = lines[2].toLongLong(&okTime);
-    journal->workName = lines[3];
-    return okSize && okTime && !journal->source.isEmpty() && !journal->workName.isEmpty();
+    journal->workName = lines[0];
+    for (qsizetype i = 1; i + 2 < lines.size(); i += 3) {
+        Journal::Source source;
+        bool okSize = false, okTime = false;
+        source.path = lines[i];
+        source.size = lines[i + 1].toLongLong(&okSize);
+        source.modifiedNs = lines[i + 2].toLongLong(&okTime);
+        if (!okSize || !okTime || source.path.isEmpty()) return false;
+        journal->sources << source;
+    }
+    return !journal->workName.isEmpty() && !journal->sources.isEmpty();
+}
+
+bool writeJournal(const QString& path, const QString& workName, const QStringList& sources)
+{
+    QString text = workName;
+    for (const QString& source : sources) {
+        const auto st = FileTimes::status(source);
+        if (!st) return false;
+        text += kCrLf + source + kCrLf + QString::number(st->size) + kCrLf + QString::number(st->modifiedNs);
+    }
+    return Common_Functions::OverwriteFile(path, text, false);
+}
+
+// The input file is still the one the journal names (not a new file of that name).
+bool sameAsJournal(const Journal::Source& source)
+{
+    const auto st = FileTimes::status(source.path);
+    return st && st->size == source.size && st->modifiedNs == source.modifiedNs;
 }
 } // namespace
 
@@ -81,6 +109,8 @@ struct InputQueue_Pickup::Run
     QString taken;     // the input file taken (or the work file, when resuming)
     QString takenTiff; // the work TIFF of the taken file
     bool takenFromInput = false;
+    bool promptCancelled = false;
+    bool combined = false; // the taken TIFF holds several chosen files
 };
 
 InputQueue_Pickup::InputQueue_Pickup(ImageControl& control) : m_control(control) {}
@@ -132,7 +162,7 @@ QString InputQueue_Pickup::GetWork(InputQueueJob& job, const InputQueueHooks& ho
 {
     *file = InputQueueFile{};
     m_stopRequested = false;
-    Run run{job, hooks, job.jobFolder, false, QString(), QString(), false};
+    Run run{job, hooks, job.jobFolder, false, QString(), QString(), false, false, false};
     if (!Trap(kModule, kProc, [&] {
             Common_Functions::MakeDirectoryTree(run.J, false);
             Common_Functions::MakeDirectoryTree(LockFolder(run.J), false);
@@ -191,25 +221,26 @@ void InputQueue_Pickup::recover(Run& run)
     const QString tiff = withExtension(work, QStringLiteral("tif"));
     const bool inWorkFolder = FileSystem::FileExists(work) || FileSystem::FileExists(tiff);
     if (!inWorkFolder) return; // the move never finished: the file is still in the input folder
-    if (FileSystem::FileExists(journal.source)) {
-        const auto st = FileTimes::status(journal.source);
-        if (st && st->size == journal.size && st->modifiedNs == journal.modifiedNs) {
-            // The copy reached the work folder, the original's removal did not.
-            logAt(QStringLiteral("Removing input file already taken into the work folder: ") + journal.source,
-                  Debug_Code::Warning);
-            if (!Common_Functions::DeleteUntilGone(journal.source, 20, pauseMs)) {
-                // It cannot go: the work copy goes instead, and the file is taken again later.
-                Common_Functions::DeleteFileIfExists(work);
-                if (!FileSystem::IsSameFile(work, tiff)) Common_Functions::DeleteFileIfExists(tiff);
-                return;
-            }
-        } else {
-            return; // another file of that name came meanwhile; it is not ours
+    const bool combined = journal.sources.size() > 1;
+    for (const Journal::Source& source : journal.sources) {
+        if (!FileSystem::FileExists(source.path)) continue;
+        if (!sameAsJournal(source)) {
+            if (!combined) return; // another file of that name came meanwhile; it is not ours
+            continue;
+        }
+        // The copy reached the work folder, the original's removal did not.
+        logAt(QStringLiteral("Removing input file already taken into the work folder: ") + source.path,
+              Debug_Code::Warning);
+        if (!Common_Functions::DeleteUntilGone(source.path, 20, pauseMs) && !combined) {
+            // It cannot go: the work copy goes instead, and the file is taken again later.
+            Common_Functions::DeleteFileIfExists(work);
+            if (!FileSystem::IsSameFile(work, tiff)) Common_Functions::DeleteFileIfExists(tiff);
+            return;
         }
     }
     // The index and zone-exception files that came with it.
-    copySidecars(run, journal.source, work);
-    deleteSidecars(run, journal.source);
+    copySidecars(run, journal.sources.first().path, work);
+    deleteSidecars(run, journal.sources.first().path);
 }
 
 QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
@@ -258,10 +289,15 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
         }
         const bool walked = Trap(kModule, kProc, [&] {
             m_walker.SkipMissingFiles();
-            while (!m_walker.EndOfFiles() && run.taken.isEmpty() && !run.abort) {
+            const bool prompting = !resuming && job.promptForNextFile;
+            while (!prompting && !m_walker.EndOfFiles() && run.taken.isEmpty() && !run.abort) {
                 const QString path = m_walker.CurrentFile();
                 const bool took = resuming ? takeFromWorkFolder(run, path) : considerInputFile(run, path);
                 if (!took && !run.abort) m_walker.NextFile();
+            }
+            if (prompting && !run.abort) {
+                takeChosenFiles(run);
+                if (run.taken.isEmpty() && run.promptCancelled) run.abort = true;
             }
             if (run.taken.isEmpty() && !run.abort) finishFolder(run, resuming);
         });
@@ -271,14 +307,17 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
     if (run.takenFromInput) {
         // Normally the move took it already.
         if (FileSystem::FileExists(run.taken) && !Common_Functions::DeleteUntilGone(run.taken, 20, pauseMs)) {
-            // Left in both places it would be taken twice: the work folder gives it up.
             if (run.hooks.showError)
                 run.hooks.showError(QStringLiteral("Failed to delete file ") + run.taken + kCrLf +
                                         QStringLiteral("Please check the file and folder permissions."),
                                     QStringLiteral("Delete File Failed"));
-            Common_Functions::DeleteFileIfExists(run.takenTiff);
-            TrapQuietly([&] { m_walker.NextFile(); });
-            return QString();
+            // Left in both places it would be taken twice: the work folder gives it up
+            // (not a combined TIFF, which also holds files that are gone).
+            if (!run.combined) {
+                Common_Functions::DeleteFileIfExists(run.takenTiff);
+                TrapQuietly([&] { m_walker.NextFile(); });
+                return QString();
+            }
         }
         logAt(QStringLiteral("Get Work - Deleted ") + run.taken, Debug_Code::Info);
         at(Step::SourceDeleted, run.taken);
@@ -322,13 +361,7 @@ bool InputQueue_Pickup::takeFromWorkFolder(Run& run, const QString& path)
 
 bool InputQueue_Pickup::moveIn(Run& run, const QString& source, const QString& work)
 {
-    const auto st = FileTimes::status(source);
-    if (!st) return false;
-    Common_Functions::OverwriteFile(JournalPath(run.J),
-                                    source + kCrLf + QString::number(st->size) + kCrLf +
-                                        QString::number(st->modifiedNs) + kCrLf +
-                                        FileSystem::GetFileName(work),
-                                    false);
+    if (!writeJournal(JournalPath(run.J), FileSystem::GetFileName(work), {source})) return false;
     at(Step::JournalWritten, source);
     if (Common_Functions::MoveFile_Extended(source, work)) return true;
     // A copy across file systems whose original could not be deleted: the work folder
@@ -430,6 +463,93 @@ bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const
                            extension + QStringLiteral(" file); moved to ") + moved));
     if (moved.isEmpty()) run.abort = true; // left in the work folder: it would be tried again and again
     return false;
+}
+
+bool InputQueue_Pickup::takeChosenFiles(Run& run)
+{
+    const InputQueueJob& job = run.job;
+    QStringList files;
+    if (!run.hooks.chooseInputFiles || !run.hooks.chooseInputFiles(job.inputFolder, &files) ||
+        files.isEmpty()) {
+        run.promptCancelled = true;
+        return false;
+    }
+    if (files.size() > 1) return combineChosenFiles(run, files);
+    const QString file = files.first();
+    if (DateTime_Code::isFileInUse(file) && run.hooks.showError)
+        run.hooks.showError(
+            QStringLiteral("File ") + file +
+                QStringLiteral(" is being used by another user or application and so can not be "
+                               "imported at this time"),
+            QStringLiteral("File in use"));
+    int32_t type = Image_Code::GetImageFileType(file);
+    if (type == Image_Code::UnknownFile) type = job.treatUnsupportedAs;
+    if (type < Image_Code::TifFile || type > Image_Code::PngFile) return false;
+    return takeIntoWorkFolder(run, file, type);
+}
+
+bool InputQueue_Pickup::combineChosenFiles(Run& run, const QStringList& files)
+{
+    const InputQueueJob& job = run.job;
+    if (!run.hooks.confirm ||
+        !run.hooks.confirm(QStringLiteral("Combine the ") + QString::number(files.size()) +
+                               QStringLiteral(" selected files?"),
+                           QStringLiteral("Multiple files selected")))
+        return false;
+    auto refuse = [&](const QString& text) {
+        if (run.hooks.showError) run.hooks.showError(text, QString());
+        return false;
+    };
+    if (DateTime_Code::AnyFileInUse(files))
+        return refuse(
+            QStringLiteral("Failed to combine image files.  At least one of the files is currently in use "
+                           "by another user or application"));
+    const QString first = files.first();
+    const QString tiff =
+        FileSystem::BuildPath(run.J, FileSystem::GetBaseName(first) + QStringLiteral(".tif"));
+    const QString imageDate = Image_Code::GetImageDateText(m_control, first);
+    // Combined into a temporary file that becomes the work TIFF only when whole; the chosen
+    // files go after that, named in the journal so that a crash between cannot double them.
+    TempBeside temp(tiff);
+    QString error;
+    if (!temp.created(&error)) {
+        Debug_Code::LogError(kModule, kProc, error);
+        return false;
+    }
+    QFile::remove(temp.path()); // written anew, not appended to
+    if (!writeJournal(JournalPath(run.J), FileSystem::GetFileName(first), files)) return false;
+    at(Step::JournalWritten, first);
+    if (!Image_Code::CombineImageFiles(files, job.pdfImportResolution, run.J, m_control,
+                                       job.uncompressedColour, job.lossless,
+                                       FileSystem::GetFileName(temp.path()), nullptr,
+                                       job.treatUnsupportedAs > 0 ? job.treatUnsupportedAs : 1))
+        return refuse(
+            QStringLiteral("Failed to combine image files.  At least one of the files is not a supported "
+                           "image format or is corrupt"));
+    if (!temp.commit(&error)) {
+        Debug_Code::LogError(kModule, kProc, error);
+        return false;
+    }
+    at(Step::Converted, tiff);
+    for (const QString& file : files) {
+        if (job.outputOriginalDocument && run.hooks.originalCopyPath) {
+            const QString original = run.hooks.originalCopyPath(FileSystem::GetFileName(file));
+            if (Common_Functions::CopyFileOver(file, original))
+                DateTime_Code::SetFileCreationDateTime(
+                    original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+        }
+        if (file != first) Common_Functions::DeleteUntilGone(file, 20, pauseMs);
+    }
+    run.combined = true;
+    if (run.hooks.auditWorkInProgress) run.hooks.auditWorkInProgress(tiff, imageDate);
+    copySidecars(run, first, tiff);
+    at(Step::SidecarsCopied, tiff);
+    deleteSidecars(run, first);
+    // The first file is deleted as every taken input file is.
+    run.taken = first;
+    run.takenTiff = tiff;
+    run.takenFromInput = true;
+    return true;
 }
 
 void InputQueue_Pickup::copySidecars(Run& run, const QString& source, const QString& work)

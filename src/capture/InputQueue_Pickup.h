@@ -40,6 +40,9 @@ struct InputQueueJob
     bool outputOriginalDocument = false;
     bool removeEmptySubDirectories = false;
     bool promptForNextSubFolder = false;
+    bool promptForNextFile = false;  // the operator chooses the files from the input folder
+    bool uncompressedColour = false; // compression of combined chosen files
+    bool lossless = false;
 };
 
 // What the pickup asks of its owner; every member may be left empty.
@@ -57,6 +60,10 @@ struct InputQueueHooks
     std::function<void(const QString& tiff, const QString& imageDate)> auditWorkInProgress;
     // A message for the operator (text, title).
     std::function<void(const QString& text, const QString& title)> showError;
+    // The operator's choice of input files in the folder; false when cancelled.
+    std::function<bool(const QString& folder, QStringList* files)> chooseInputFiles;
+    // An OK/Cancel question (text, title); true for OK.
+    std::function<bool(const QString& text, const QString& title)> confirm;
 };
 
 // The fields of the current input file that a taken file sets.
@@ -124,6 +131,10 @@ private:
     bool takeFromWorkFolder(Run& run, const QString& path);
     bool takeIntoWorkFolder(Run& run, const QString& path, int32_t type);
     bool moveIn(Run& run, const QString& source, const QString& work);
+    // The operator's choice of files: one is taken as the walk takes it, several are
+    // combined into one work TIFF. False when nothing was taken.
+    bool takeChosenFiles(Run& run);
+    bool combineChosenFiles(Run& run, const QStringList& files);
     // Converts work into target (through a temporary file) and removes work when it is
     // another file; a file that cannot be converted goes to Errors. True when target is
     // in place.

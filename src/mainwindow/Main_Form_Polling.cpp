@@ -7,11 +7,14 @@
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "forms/ChooseFromList_Form.h"
+#include "forms/Dialog_Class.h"
 #include "forms/FTP_Form.h"
+#include "forms/Import_Form.h"
 #include "forms/Polling_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -291,6 +294,9 @@ QString Main_Form::GetWork()
             q.outputOriginalDocument = job->OutputOriginalDocument();
             q.removeEmptySubDirectories = job->RemoveEmptySubDirectories();
             q.promptForNextSubFolder = job->PromptForNextSubFolder();
+            q.promptForNextFile = job->PromptForNextFile();
+            q.uncompressedColour = job->UseUncompressedColourTIFS();
+            q.lossless = job->UseLosslessCompression();
 
             InputQueueHooks hooks;
             hooks.downloadFromOtherSources = [this] { return DownloadFromOtherSources(); };
@@ -321,6 +327,27 @@ QString Main_Form::GetWork()
                 };
             hooks.showError = [](const QString& text, const QString& title) {
                 MsgBox(text, MsgBoxStyle::Critical, title);
+            };
+            hooks.chooseInputFiles = [this](const QString& folder, QStringList* files) {
+                SetMousePointerToCross(ScreenPointer::Cross);
+                Dialog_Class dialog;
+                dialog.setTitle(QStringLiteral("Import Image"));
+                dialog.setInitialPath(folder);
+                for (const auto& [description, mask] : Import_Form::FileFilters())
+                    dialog.AddFileType(description, mask, false);
+                dialog.setDefaultFilter(0);
+                dialog.setDefaultExtension(QStringLiteral(".tif"));
+                dialog.setFilePath(QString());
+                const bool chosen =
+                    dialog.OpenFiles(this, OpenFileFlags::AllowMultiSelect | OpenFileFlags::FileMustExist |
+                                               OpenFileFlags::PathMustExist | OpenFileFlags::Explorer |
+                                               OpenFileFlags::LongNames);
+                SetMousePointerToHourglass();
+                if (chosen) *files = Image_Code::GetMultiFilenames(dialog.FilePath());
+                return chosen;
+            };
+            hooks.confirm = [](const QString& text, const QString& title) {
+                return MsgBox(text, MsgBoxStyle::OKCancel, title) == MsgBoxResult::OK;
             };
             InputQueue_Pickup& pickup = queuePickup();
             const int32_t errorsBefore = pickup.errorCount();

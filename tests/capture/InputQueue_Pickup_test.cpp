@@ -261,6 +261,56 @@ TEST_F(QueuePickupTest, OperatorChoosesTheNextSubFolderOrStopsTheRun)
     EXPECT_EQ(inputFilesLeft(), (QStringList{QStringLiteral("A/a.tif"), QStringLiteral("top.tif")}));
 }
 
+TEST_F(QueuePickupTest, OperatorChoosesOneFileOrSeveralCombinedIntoOne)
+{
+    job.promptForNextFile = true;
+    const QString a = tiffAt(QStringLiteral("a.tif"), 2, 50);
+    const QString b = jpegAt(QStringLiteral("b.jpg"), 260, 40);
+    const QString c = tiffAt(QStringLiteral("c.tif"), 1, 30);
+    const QString bad = damagedAt(QStringLiteral("bad.jpg"), 20);
+    QStringList answer;
+    bool combine = false;
+    QStringList messages, questions;
+    hooks.chooseInputFiles = [&](const QString& folder, QStringList* files) {
+        EXPECT_EQ(folder, input);
+        *files = answer;
+        return !answer.isEmpty();
+    };
+    hooks.confirm = [&](const QString& text, const QString&) {
+        questions << text;
+        return combine;
+    };
+    hooks.showError = [&](const QString& text, const QString&) { messages << text; };
+
+    answer = {b};
+    EXPECT_EQ(take(), QStringLiteral("b.tif"));
+    EXPECT_EQ(lastWidth, 260);
+
+    answer = {a, c}; // Cancel to the question: nothing is taken
+    EXPECT_EQ(take(), QString());
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Combine the 2 selected files?")});
+    EXPECT_EQ(inputFilesLeft(), (QStringList{"a.tif", "bad.jpg", "c.tif"}));
+
+    combine = true;
+    EXPECT_EQ(take(), QStringLiteral("a.tif"));
+    EXPECT_EQ(lastPages, 3) << "both files in one document";
+    EXPECT_EQ(inputFilesLeft(), QStringList{"bad.jpg"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    const QString d = tiffAt(QStringLiteral("d.tif"), 1, 10);
+    answer = {bad, d}; // a damaged file: nothing combined, both stay
+    EXPECT_EQ(take(), QString());
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Failed to combine image files.  At least one of the files is "
+                                         "not a supported image format or is corrupt")});
+    EXPECT_EQ(inputFilesLeft(), (QStringList{"bad.jpg", "d.tif"}));
+
+    answer.clear(); // Cancel in the file dialog
+    EXPECT_EQ(take(), QString());
+    EXPECT_EQ(inputFilesLeft(), (QStringList{"bad.jpg", "d.tif"}));
+    EXPECT_TRUE(filesOf(job.jobFolder).isEmpty()) << filesOf(job.jobFolder).join(u' ').toStdString();
+}
+
 TEST_F(QueuePickupTest, EmptiedSubFoldersAreRemovedOnlyWhenNothingIsLeftInThem)
 {
     job.removeEmptySubDirectories = true;
@@ -417,12 +467,12 @@ class QueuePickupCrashTest : public QueuePickupTest
 protected:
     // Runs one pickup in the helper process, killed at the step (-1: not killed). True
     // when it was killed.
-    bool runHelperKilledAt(int step)
+    bool runHelperKilledAt(int step, const QString& mode = QString())
     {
         const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/queue_pickup_crash");
         EXPECT_TRUE(QFile::exists(helper)) << helper.toStdString();
         QProcess p;
-        p.start(helper, {input, job.jobFolder, QString::number(step)});
+        p.start(helper, {input, job.jobFolder, QString::number(step), mode});
         EXPECT_TRUE(p.waitForFinished(60000));
         return p.exitStatus() == QProcess::CrashExit;
     }
@@ -471,6 +521,39 @@ TEST_F(QueuePickupCrashTest, KilledAtAnyStepARestartTakesEveryFileExactlyOnce)
         EXPECT_TRUE(inputFilesLeft().isEmpty()) << inputFilesLeft().join(u' ').toStdString();
         EXPECT_TRUE(filesOf(job.jobFolder).isEmpty()) << filesOf(job.jobFolder).join(u' ').toStdString();
         EXPECT_EQ(restarted.errorCount(), 0);
+    }
+}
+
+TEST_F(QueuePickupCrashTest, CombiningChosenFilesKilledAtAnyStepLosesAndDoublesNothing)
+{
+    using Step = InputQueue_Pickup::Step;
+    struct Case
+    {
+        Step step;
+        QList<int> pagesTaken; // after the restart, which walks the folder itself
+    };
+    const Case cases[] = {
+        {Step::JournalWritten, {2, 1}}, // nothing combined yet: both files are taken one by one
+        {Step::Converted, {3}},         // combined, chosen files not yet deleted: they go
+        {Step::SidecarsCopied, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        QDir(input).removeRecursively();
+        QDir(tmp.file(QStringLiteral("WorkFlow"))).removeRecursively();
+        QDir().mkpath(input);
+        tiffAt(QStringLiteral("a.tif"), 2, 30);
+        tiffAt(QStringLiteral("b.tif"), 1, 20);
+        ASSERT_TRUE(runHelperKilledAt(int(c.step), QStringLiteral("combine")));
+        QList<int> pages;
+        for (QString n = take(); !n.isEmpty(); n = take()) {
+            pages << lastPages;
+            ASSERT_LE(pages.size(), 3) << "taken again and again";
+        }
+        EXPECT_EQ(pages, c.pagesTaken);
+        EXPECT_TRUE(inputFilesLeft().isEmpty()) << inputFilesLeft().join(u' ').toStdString();
+        EXPECT_TRUE(filesOf(job.jobFolder).isEmpty()) << filesOf(job.jobFolder).join(u' ').toStdString();
+        pickup.StopFolderWalk();
     }
 }
 
