@@ -38,7 +38,7 @@ if a.cert:
     class PatientTlsDtp(TLS_DTPHandler):
         # curl starts TLS on a passive data connection before it sends the transfer
         # command; pyftpdlib 1.5.7 closes a data connection that is readable before a
-        # transfer command came (its issue 604). Wait for the command instead.
+        # transfer command came (a known fault of that version). Wait for the command instead.
         def readable(self):
             if not self._initialized:
                 return True
