@@ -544,9 +544,10 @@ TEST(OcrEngineRunner, ParallelResultsComeInPageOrderAndMatchTheSerialRun)
     }
     EXPECT_EQ(runner.results().size(), 6);
 
-    // The blocking form gives the same.
+    // The blocking form gives the same. The loader runs on the workers: it reads the list
+    // without detaching it (the runner above still shares it).
     const QList<Ocr::PageResult> all = OcrPageRunner::recogniseAll(
-        int(pages.size()), [&](int i, PixImage* page, QString*) { return *page = pages[i], true; },
+        int(pages.size()), [&](int i, PixImage* page, QString*) { return *page = pages.at(i), true; },
         QStringLiteral("eng"), Ocr::PageMode, 4);
     ASSERT_EQ(all.size(), 6);
     for (int p = 0; p < 6; ++p)
