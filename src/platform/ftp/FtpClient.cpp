@@ -1,5 +1,6 @@
 #include "platform/ftp/FtpClient.h"
 
+#include "platform/net/CurlSession.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 
@@ -11,7 +12,6 @@
 #include <curl/curl.h>
 
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 
 namespace Ftp {
@@ -21,12 +21,6 @@ namespace {
 constexpr qsizetype kMaxResponseChars = 512;
 const QByteArray kTempPrefix = QByteArrayLiteral(".~velmora-");
 const QByteArray kTempSuffix = QByteArrayLiteral(".part");
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 QByteArray encodePart(const QByteArray& raw)
 {
@@ -152,7 +146,7 @@ int reportProgress(void* userdata, curl_off_t downloadTotal, curl_off_t download
 
 FtpClient::FtpClient(FtpSettings settings) : m_settings(std::move(settings))
 {
-    initCurl();
+    CurlSession::initLibrary();
     m_curl = curl_easy_init();
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
@@ -207,33 +201,21 @@ bool FtpClient::perform(Request& r)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray response;
     CallbackData data{&r, &m_progress, &response};
-    const QByteArray user = m_settings.user.toUtf8();
-    const QByteArray password = m_settings.password.toUtf8();
-    const QByteArray caFile = m_settings.caFile.toLocal8Bit();
     curl_slist* postQuote = nullptr;
     for (const QByteArray& c : r.postQuote)
         postQuote = curl_slist_append(postQuote, c.constData());
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, r.url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    CurlSession::applyOptions(h, {"ftp", m_settings.tls == TlsPolicy::Required, m_settings.caFile,
+                                  m_settings.connectTimeoutSeconds, m_settings.stallTimeoutSeconds});
+    CurlSession::setLogin(h, m_settings.user, m_settings.password);
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USE_SSL,
-                     m_settings.tls == TlsPolicy::Required ? long(CURLUSESSL_ALL) : long(CURLUSESSL_TRY));
     curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 1L);
     curl_easy_setopt(h, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_MULTICWD));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(std::max(1, m_settings.connectTimeoutSeconds)));
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, m_settings.stallTimeoutSeconds)));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, m_settings.stallTimeoutSeconds)));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, keepResponse);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &data);
     if (r.nobody) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
@@ -270,9 +252,7 @@ bool FtpClient::perform(Request& r)
         return fail(Failure::Cancelled, QStringLiteral("The transfer was cancelled"));
     if (!r.localError.isEmpty()) return fail(Failure::Local, r.localError);
 
-    QString text = QString::fromUtf8(curl_easy_strerror(r.rc));
-    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-    if (!detail.isEmpty() && detail != text) text += QStringLiteral(": ") + detail;
+    QString text = CurlSession::errorText(r.rc, errorBuffer);
     if (!response.isEmpty()) text += QStringLiteral(" (server: ") + QString::fromUtf8(response) + u')';
     text += QStringLiteral(" [%1:%2]").arg(m_settings.host).arg(m_settings.port);
     Failure failure = r.failure;

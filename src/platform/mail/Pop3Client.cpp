@@ -1,22 +1,16 @@
 #include "platform/mail/Pop3Client.h"
 
+#include "platform/net/CurlSession.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <curl/curl.h>
 
-#include <mutex>
-
 namespace Mail {
 
 namespace {
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Sink
 {
@@ -88,7 +82,7 @@ bool Pop3Client::perform(Request& request)
                           .arg(m_settings.port);
         return false;
     }
-    initCurl();
+    CurlSession::initLibrary();
     if (!m_curl) m_curl = curl_easy_init();
     CURL* h = static_cast<CURL*>(m_curl);
     if (!h) {
@@ -96,28 +90,15 @@ bool Pop3Client::perform(Request& request)
         return false;
     }
     const QByteArray urlBytes = url.toEncoded() + request.path;
-    const QByteArray user = m_settings.user.toUtf8();
-    const QByteArray password = m_settings.password.toUtf8();
-    const QByteArray caFile = m_settings.caFile.toLocal8Bit();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     request.body.limit = request.limit;
     request.responses.limit = 64 * 1024;
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "pop3");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USE_SSL,
-                     m_settings.tls == TlsPolicy::StartTlsRequired ? long(CURLUSESSL_ALL)
-                                                                   : long(CURLUSESSL_TRY));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CAINFO, caFile.isEmpty() ? nullptr : caFile.constData());
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(std::max(1, m_settings.connectTimeoutSeconds)));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, m_settings.stallTimeoutSeconds)));
+    CurlSession::applyOptions(h, {"pop3", m_settings.tls == TlsPolicy::StartTlsRequired, m_settings.caFile,
+                                  m_settings.connectTimeoutSeconds, m_settings.stallTimeoutSeconds});
+    CurlSession::setLogin(h, m_settings.user, m_settings.password);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST,
                      request.command.isEmpty() ? nullptr : request.command.constData());
     curl_easy_setopt(h, CURLOPT_NOBODY, request.noBody ? 1L : 0L);
@@ -148,9 +129,7 @@ bool Pop3Client::perform(Request& request)
         m_lastError =
             QStringLiteral("The answer of the POP3 server is larger than %1 bytes").arg(request.limit);
     } else {
-        m_lastError = QString::fromUtf8(curl_easy_strerror(rc));
-        const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        if (!detail.isEmpty() && detail != m_lastError) m_lastError += QStringLiteral(": ") + detail;
+        m_lastError = CurlSession::errorText(rc, errorBuffer);
     }
     m_lastError += QStringLiteral(" [%1:%2]").arg(m_settings.host).arg(m_settings.port);
     return false;

@@ -1,23 +1,17 @@
 #include "platform/mail/SmtpSender.h"
 
 #include "platform/mail/MailMessage.h"
+#include "platform/net/CurlSession.h"
 
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace Mail {
 
 namespace {
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Upload
 {
@@ -101,7 +95,7 @@ bool SmtpSender::sendBytes(const QString& sender, const QStringList& recipients,
         return false;
     }
 
-    initCurl();
+    CurlSession::initLibrary();
     CurlHandle curl;
     if (!curl.h) {
         m_lastError = QStringLiteral("The mail library could not be started");
@@ -109,30 +103,15 @@ bool SmtpSender::sendBytes(const QString& sender, const QStringList& recipients,
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toEncoded();
-    const QByteArray user = m_settings.user.toUtf8();
-    const QByteArray password = m_settings.password.toUtf8();
-    const QByteArray caFile = m_settings.caFile.toLocal8Bit();
     const QByteArray from = angle(sender);
     Upload upload{&bytes, 0};
 
     CURL* h = curl.h;
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USE_SSL,
-                     m_settings.tls == TlsPolicy::StartTlsRequired ? long(CURLUSESSL_ALL)
-                                                                   : long(CURLUSESSL_TRY));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-    if (!user.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-    }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(std::max(1, m_settings.connectTimeoutSeconds)));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, m_settings.stallTimeoutSeconds)));
+    CurlSession::applyOptions(h, {"smtp", m_settings.tls == TlsPolicy::StartTlsRequired, m_settings.caFile,
+                                  m_settings.connectTimeoutSeconds, m_settings.stallTimeoutSeconds});
+    if (!m_settings.user.isEmpty()) CurlSession::setLogin(h, m_settings.user, m_settings.password);
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
     for (const QString& r : recipients)
         curl.recipients = curl_slist_append(curl.recipients, angle(r).constData());
@@ -153,9 +132,7 @@ bool SmtpSender::sendBytes(const QString& sender, const QStringList& recipients,
         m_lastError = QStringLiteral("Sending was cancelled");
         return false;
     }
-    m_lastError = QString::fromUtf8(curl_easy_strerror(rc));
-    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-    if (!detail.isEmpty() && detail != m_lastError) m_lastError += QStringLiteral(": ") + detail;
+    m_lastError = CurlSession::errorText(rc, errorBuffer);
     long reply = 0;
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply != 0 &&
         !m_lastError.contains(QString::number(reply)))
