@@ -1,10 +1,9 @@
 #include "support/FtpTestServer.h"
 
+#include "support/LocalServerProcess.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
 
@@ -86,18 +85,6 @@ server = FTPServer(('127.0.0.1', a.port), Handler)
 server.serve_forever()
 )PY";
 
-bool runOpenSsl(const QStringList& args, QString* error)
-{
-    QProcess p;
-    p.start(QStringLiteral("openssl"), args);
-    if (!p.waitForStarted() || !p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
-        *error = QStringLiteral("openssl failed: ") + QString::fromUtf8(p.readAllStandardError());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 FtpTestServer::FtpTestServer() : FtpTestServer(Options()) {}
@@ -106,13 +93,7 @@ FtpTestServer::FtpTestServer(Options options) : m_options(std::move(options)) {}
 
 FtpTestServer::~FtpTestServer()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    LocalServerProcess::stop(m_process);
 }
 
 QString FtpTestServer::root() const
@@ -127,11 +108,7 @@ QString FtpTestServer::caFile() const
 
 int FtpTestServer::deadPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
+    return LocalServerProcess::freePort();
 }
 
 bool FtpTestServer::start()
@@ -161,13 +138,7 @@ bool FtpTestServer::start()
                      m_options.perm};
     if (m_options.tls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-        if (!runOpenSsl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                         QStringLiteral("-out"), caFile(), QStringLiteral("-days"), QStringLiteral("2"),
-                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                         QStringLiteral("subjectAltName=IP:127.0.0.1")},
-                        &m_failure))
-            return false;
+        if (!LocalServerProcess::makeCertificate(caFile(), key, &m_failure)) return false;
         args << QStringLiteral("--cert") << caFile() << QStringLiteral("--key") << key;
     }
     if (m_options.withoutMlsd) args << QStringLiteral("--no-mlsd");
@@ -183,23 +154,7 @@ bool FtpTestServer::start()
         m_failure = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
         return false;
     }
-    // Wait until it listens (about a second), or give up when it exits or never does.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return true;
-        }
-        if (m_process.waitForFinished(200)) {
-            QFile output(log);
-            output.open(QIODevice::ReadOnly);
-            m_failure = QStringLiteral("pyftpdlib ended: ") + QString::fromUtf8(output.readAll());
-            return false;
-        }
-    }
-    m_failure = QStringLiteral("pyftpdlib did not listen on port %1").arg(m_port);
-    return false;
+    // It listens after about a second.
+    return LocalServerProcess::waitUntilListening(m_process, m_port, QStringLiteral("pyftpdlib"), &m_failure,
+                                                  log);
 }

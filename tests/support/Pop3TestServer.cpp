@@ -1,11 +1,9 @@
 #include "support/Pop3TestServer.h"
 
+#include "support/LocalServerProcess.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <pwd.h>
@@ -31,47 +29,10 @@ struct Pop3MailUser
     }
 };
 
-int pop3FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 bool pop3WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-bool pop3WaitForListener(QProcess& process, int port, const QString& name, QString* failure)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return true;
-        }
-        if (process.waitForFinished(200)) {
-            *failure = name + QStringLiteral(" ended: ") + QString::fromUtf8(process.readAll());
-            return false;
-        }
-    }
-    *failure = name + QStringLiteral(" did not listen on port %1").arg(port);
-    return false;
-}
-
-void pop3Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }
 
 const char* const kPop3BrokenServer = R"PY(
@@ -123,7 +84,7 @@ Pop3TestServer::Pop3TestServer(Tls tls)
 
 Pop3TestServer::~Pop3TestServer()
 {
-    pop3Stop(m_process);
+    LocalServerProcess::stop(m_process);
 }
 
 QString Pop3TestServer::caFile() const
@@ -161,23 +122,13 @@ bool Pop3TestServer::start()
                                                                 .toUtf8());
     QString ssl = QStringLiteral("ssl = no\n");
     if (m_tls == Tls::StartTls) {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                       m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), caFile(),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-            m_failure =
-                QStringLiteral("openssl failed: ") + QString::fromUtf8(openssl.readAllStandardError());
+        if (!LocalServerProcess::makeCertificate(caFile(), m_dir.filePath(QStringLiteral("key.pem")),
+                                                 &m_failure))
             return false;
-        }
         ssl = QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n")
                   .arg(caFile(), m_dir.filePath(QStringLiteral("key.pem")));
     }
-    m_port = pop3FreePort();
+    m_port = LocalServerProcess::freePort();
     const QString config = QStringLiteral(R"(protocols = pop3
 listen = 127.0.0.1
 base_dir = %1/run
@@ -221,7 +172,7 @@ service anvil {
         m_failure = QStringLiteral("dovecot did not start: ") + m_process.errorString();
         return false;
     }
-    return pop3WaitForListener(m_process, m_port, QStringLiteral("dovecot"), &m_failure);
+    return LocalServerProcess::waitUntilListening(m_process, m_port, QStringLiteral("dovecot"), &m_failure);
 }
 
 void Pop3TestServer::addMessage(const QByteArray& bytes)
@@ -247,12 +198,12 @@ BrokenPop3Server::BrokenPop3Server() = default;
 
 BrokenPop3Server::~BrokenPop3Server()
 {
-    pop3Stop(m_process);
+    LocalServerProcess::stop(m_process);
 }
 
 bool BrokenPop3Server::start()
 {
-    m_port = pop3FreePort();
+    m_port = LocalServerProcess::freePort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-c"), QString::fromUtf8(kPop3BrokenServer), QString::number(m_port),
@@ -261,7 +212,8 @@ bool BrokenPop3Server::start()
         m_failure = QStringLiteral("/usr/bin/python3 did not start");
         return false;
     }
-    return pop3WaitForListener(m_process, m_port, QStringLiteral("the stand-in POP3 server"), &m_failure);
+    return LocalServerProcess::waitUntilListening(m_process, m_port,
+                                                  QStringLiteral("the stand-in POP3 server"), &m_failure);
 }
 
 QStringList BrokenPop3Server::commands() const

@@ -1,14 +1,13 @@
 #include "support/SmtpTestServer.h"
 
+#include "support/LocalServerProcess.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
 
@@ -67,13 +66,7 @@ SmtpTestServer::SmtpTestServer(Tls tls) : m_tls(tls) {}
 
 SmtpTestServer::~SmtpTestServer()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    LocalServerProcess::stop(m_process);
 }
 
 QString SmtpTestServer::caFile() const
@@ -83,11 +76,7 @@ QString SmtpTestServer::caFile() const
 
 int SmtpTestServer::deadPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
+    return LocalServerProcess::freePort();
 }
 
 bool SmtpTestServer::start()
@@ -114,14 +103,7 @@ bool SmtpTestServer::start()
                      QStringLiteral("velmora_test_smtp.Handler")};
     if (m_tls == Tls::StartTls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
-        if (!runProcess(QStringLiteral("openssl"),
-                        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
-                         QStringLiteral("-out"), caFile(), QStringLiteral("-days"), QStringLiteral("2"),
-                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                         QStringLiteral("subjectAltName=IP:127.0.0.1")},
-                        nullptr, &m_failure))
-            return false;
+        if (!LocalServerProcess::makeCertificate(caFile(), key, &m_failure)) return false;
         args << QStringLiteral("--tlscert") << caFile() << QStringLiteral("--tlskey") << key;
     }
     args << maildir;
@@ -135,23 +117,8 @@ bool SmtpTestServer::start()
         m_failure = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
         return false;
     }
-    // Wait until it listens (about a second), or give up when it exits or never does.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return true;
-        }
-        if (m_process.waitForFinished(200)) {
-            m_failure = QStringLiteral("aiosmtpd ended: ") + QString::fromUtf8(m_process.readAll());
-            return false;
-        }
-    }
-    m_failure = QStringLiteral("aiosmtpd did not listen on port %1").arg(m_port);
-    return false;
+    // It listens after about a second.
+    return LocalServerProcess::waitUntilListening(m_process, m_port, QStringLiteral("aiosmtpd"), &m_failure);
 }
 
 QList<QJsonObject> SmtpTestServer::messages() const
