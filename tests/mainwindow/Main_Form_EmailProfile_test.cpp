@@ -18,6 +18,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
 #include "support/Pop3TestServer.h"
+#include "support/ProfileWindowTestBase.h"
 #include "support/SmtpTestServer.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
@@ -33,17 +34,13 @@
 
 #include <gtest/gtest.h>
 
-class EmailProfileWindowTest : public MainFormTestBase
+class EmailProfileWindowTest : public ProfileWindowTestBase
 {
 protected:
     void SetUp() override
     {
-        MainFormTestBase::SetUp();
+        ProfileWindowTestBase::SetUp();
         if (HasFatalFailure()) return;
-        Profiling() = ProfilingGlobals{};
-        Output() = OutputGlobals{};
-        out = tmp.file(QStringLiteral("out"));
-        QDir().mkpath(out);
         ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
         previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
         Email_Code::emailTransport().connectTimeoutSeconds = 5;
@@ -51,8 +48,7 @@ protected:
     void TearDown() override
     {
         Globals_Code::setSendEmailsHandler(previousSender);
-        Audit_Code::DropWriterConnection();
-        MainFormTestBase::TearDown();
+        ProfileWindowTestBase::TearDown();
     }
     // An e-mail job that splits every two pages; the SMTP settings point at the test server.
     void useEmailJob(const QByteArray& keys, int smtpPort = 0)
@@ -78,26 +74,6 @@ protected:
         loadBilevel(QStringLiteral("batch.tif"), seeds(pages));
         original = TiffTestFiles::fingerprints(workingFile());
     }
-    void pressProfile()
-    {
-        ASSERT_TRUE(form->menus->mnuProfile->isEnabled());
-        form->menus->mnuProfile->trigger();
-    }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
-    int completedRows()
-    {
-        Db::Connection c;
-        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
-        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Completed_Work"));
-        return r.isNull() ? -1 : r.row(0)[0].toInt();
-    }
     static QList<QJsonObject> attachmentsOf(const QJsonObject& message)
     {
         QList<QJsonObject> list;
@@ -122,7 +98,6 @@ protected:
 
     SmtpTestServer smtp;
     Globals_Code::SendEmailsHandler previousSender;
-    QString out;
     QList<QByteArray> original;
     QString dialogPresses = QStringLiteral("Cancel");
     QStringList dialogShown;

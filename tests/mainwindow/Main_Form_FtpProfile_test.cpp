@@ -11,6 +11,7 @@
 #include "settings/ZDX_Class.h"
 #include "support/FtpTestServer.h"
 #include "support/MainFormTestBase.h"
+#include "support/ProfileWindowTestBase.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -18,23 +19,14 @@
 
 namespace {
 
-class FtpProfileWindowTest : public MainFormTestBase
+class FtpProfileWindowTest : public ProfileWindowTestBase
 {
 protected:
     void SetUp() override
     {
-        MainFormTestBase::SetUp();
+        ProfileWindowTestBase::SetUp();
         if (HasFatalFailure()) return;
-        Profiling() = ProfilingGlobals{};
-        Output() = OutputGlobals{};
         ASSERT_TRUE(server.start()) << server.failure().toStdString();
-        out = tmp.file(QStringLiteral("out"));
-        QDir().mkpath(out);
-    }
-    void TearDown() override
-    {
-        Audit_Code::DropWriterConnection();
-        MainFormTestBase::TearDown();
     }
     // A batch job of two-page documents that delivers to the test server's login folder.
     void useFtpProfileJob(int port)
@@ -49,24 +41,8 @@ protected:
         if (ZDX_Class* zdx = root->CurrentZDX()) zdx->setSuppressZDXMessages(false);
         ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
     }
-    int completedRows()
-    {
-        Db::Connection c;
-        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
-        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Completed_Work"));
-        return r.isNull() ? -1 : r.row(0)[0].toInt();
-    }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
 
     FtpTestServer server;
-    QString out;
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "support/MainFormTestBase.h"
 #include "support/PdfTestFiles.h"
 #include "support/Pop3TestServer.h"
+#include "support/ProfileWindowTestBase.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -133,25 +134,20 @@ TEST_F(PollingFormTest, StopEndsPollingAndNamesTheErrorsListWhenFilesFailed)
 
 // ---- Polling through the window ----------------------------------------------------------
 
-class PollingWindowTest : public MainFormTestBase
+class PollingWindowTest : public ProfileWindowTestBase
 {
 protected:
     void SetUp() override
     {
-        MainFormTestBase::SetUp();
+        ProfileWindowTestBase::SetUp();
         if (HasFatalFailure()) return;
-        Profiling() = ProfilingGlobals{};
-        Output() = OutputGlobals{};
         Capture().ImportErrorCount = 0;
-        out = tmp.file(QStringLiteral("out"));
         in = tmp.file(QStringLiteral("in"));
-        QDir().mkpath(out);
         QDir().mkpath(in);
     }
     void TearDown() override
     {
-        Audit_Code::DropWriterConnection();
-        MainFormTestBase::TearDown();
+        ProfileWindowTestBase::TearDown();
         Capture().ImportErrorCount = 0;
     }
     // A folder-import job that profiles every polled file automatically as one
@@ -258,7 +254,7 @@ protected:
         return list;
     }
 
-    QString out, in;
+    QString in;
     int waits = 0;
     std::function<void(int, Polling_Form&)> onWait;
 };

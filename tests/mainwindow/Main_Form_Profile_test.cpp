@@ -23,6 +23,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
 #include "support/PdfReadBack.h"
+#include "support/ProfileWindowTestBase.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -40,23 +41,9 @@ QList<QByteArray> profilePrints(const QList<QByteArray>& all, int first, int las
 }
 } // namespace
 
-class ProfileWindowTest : public MainFormTestBase
+class ProfileWindowTest : public ProfileWindowTestBase
 {
 protected:
-    void SetUp() override
-    {
-        MainFormTestBase::SetUp();
-        if (HasFatalFailure()) return;
-        Profiling() = ProfilingGlobals{};
-        Output() = OutputGlobals{};
-        out = tmp.file(QStringLiteral("out"));
-        QDir().mkpath(out);
-    }
-    void TearDown() override
-    {
-        Audit_Code::DropWriterConnection();
-        MainFormTestBase::TearDown();
-    }
     // A batch-scanning job that splits every two pages, writing into folder (the test's
     // output folder when empty).
     void useProfileJob(const QByteArray& keys, const QString& folder = QString())
@@ -74,29 +61,7 @@ protected:
     }
     QStringList outputFiles() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     QString outputFile(const QString& name) const { return FileSystem::BuildPath(out, name); }
-    int completedRows()
-    {
-        Db::Connection c;
-        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
-        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Completed_Work"));
-        return r.isNull() ? -1 : r.row(0)[0].toInt();
-    }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
-    // F4: the Profile menu item.
-    void pressProfile()
-    {
-        ASSERT_TRUE(form->menus->mnuProfile->isEnabled());
-        form->menus->mnuProfile->trigger();
-    }
 
-    QString out;
     QList<QByteArray> original;
 };
 
