@@ -5,6 +5,7 @@
 #include "recognition/PageOcrTestPages.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OcrProgramFolder.h"
 #include "support/TestPages.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,7 @@ protected:
     {
         CaptureSettingsTest::SetUp();
         useJob("OCRDictionary=English\r\nIERotateAuto=True\r\nIEDeskew=False\r\nIEDespeckle1=False");
-        programFolder.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
-        root->setApplicationPath(programFolder.path());
+        programFolder.useFor(*root);
         OCR_Code::InstallCaptureOrientation();
     }
     void TearDown() override
@@ -31,7 +31,7 @@ protected:
         PLOCR_DLL::Reset();
         CaptureSettingsTest::TearDown();
     }
-    TempFolder programFolder;
+    OcrProgramFolder programFolder;
     MsgBoxRecorder boxes;
 };
 } // namespace

@@ -21,6 +21,7 @@
 #include "platform/system/FileSystem.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OcrProgramFolder.h"
 #include "support/PageLists.h"
 #include "support/PdfReadBack.h"
 #include "support/ProfileWindowTestBase.h"
@@ -203,9 +204,8 @@ TEST_F(ProfileWindowTest, SearchablePdfJobWritesTheRecognisedTextIntoThePdf)
 {
     useProfileJob("ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\nOCRDictionary=English\r\n"
                   "AutoZone=True");
-    TempFolder programFolder;
-    programFolder.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
-    root->setApplicationPath(programFolder.path());
+    OcrProgramFolder programFolder;
+    programFolder.useFor(*root);
     const QString batch = tmp.file(QStringLiteral("letters.tif"));
     QList<QList<OcrEngineTestPages::DrawnWord>> drawn;
     for (int i = 0; i < 3; ++i) {

@@ -11,6 +11,7 @@
 #include "platform/pdf/PdfPages.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
@@ -187,9 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
 // as PDF/A when the user setting asks for it.
 TEST_F(SaveFormTest, TextSearchablePdfHoldsTheRecognisedWords)
 {
-    TempFolder program;
-    program.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
-    root->setApplicationPath(program.path());
+    OcrProgramFolder program;
+    program.useFor(*root);
     const QString source = tmp.file(QStringLiteral("letter.tif"));
     QList<QList<OcrEngineTestPages::DrawnWord>> drawn;
     for (int i = 0; i < 2; ++i) {

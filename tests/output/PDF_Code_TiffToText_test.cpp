@@ -14,6 +14,7 @@
 
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
 #include "support/TestPages.h"
 
@@ -91,8 +92,7 @@ protected:
                                 "UseTextSearchablePDF=True"})
             if (!keys.contains(QByteArray(key).split('=').first() + '=')) all += QByteArray("\r\n") + key;
         useJob(all);
-        programFolder.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
-        root->setApplicationPath(programFolder.path());
+        programFolder.useFor(*root);
     }
     QStringList prompts() const
     {
@@ -102,7 +102,7 @@ protected:
         return list;
     }
 
-    TempFolder programFolder;
+    OcrProgramFolder programFolder;
     MsgBoxRecorder boxes;
 };
 

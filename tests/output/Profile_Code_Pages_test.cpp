@@ -18,6 +18,7 @@
 #include "platform/system/FileSystem.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OcrProgramFolder.h"
 #include "support/PageLists.h"
 #include "support/PdfReadBack.h"
 #include "support/TiffTestFiles.h"
@@ -374,9 +375,8 @@ TEST_F(ProfileDestinationTest, OneSearchablePdfPerPageCarriesThatPagesWords)
 {
     useDestinationJob("MultiPage=False\r\nProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\n"
                       "PageNumberFormat=\"_0\"\r\nOCRDictionary=English\r\nAutoZone=True");
-    TempFolder program;
-    program.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
-    root->setApplicationPath(program.path());
+    OcrProgramFolder program;
+    program.useFor(*root);
     const QString tiff = FileSystem::BuildPath(cache, QStringLiteral("Doc.tif"));
     QList<QStringList> drawn;
     for (int i = 0; i < 2; ++i) {
