@@ -8,6 +8,7 @@
 // second.
 
 #include "BenchMain.h"
+#include "BenchTextPages.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/ocr/OcrEngine.h"
@@ -17,10 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontDatabase>
-#include <QHash>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,25 +34,6 @@
 namespace {
 
 constexpr int kPages = 50;
-constexpr int kWidth = 2480;
-constexpr int kHeight = 3508;
-
-const QStringList& benchWords()
-{
-    static const QStringList words =
-        QString::fromLatin1(
-            "the quick brown fox jumps over lazy dog invoice number account payment received thank "
-            "you for your order please find enclosed copy of statement customer service department "
-            "delivery address total amount due within thirty days from date shown above contract "
-            "agreement between parties signed witness company limited street road city county "
-            "reference letter dated regarding application insurance policy claim form section "
-            "page report annual meeting board directors minutes members present apologies "
-            "business matters arising finance budget approved general manager sales figures "
-            "quarter market price product quality supply chain warehouse stock record entry "
-            "2023 March 14 Order No 58213 Tel 0161 Ltd Mr Mrs Smith Jones London Manchester")
-            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words;
-}
 
 struct BenchPage
 {
@@ -72,52 +51,8 @@ struct Fixture
 
 BenchPage makePage(int p, const QString& folder)
 {
-    static const bool fonts = [] {
-        for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") +
-                                              QLatin1String(file));
-        return true;
-    }();
-    Q_UNUSED(fonts);
-    static const char* families[] = {"DejaVu Serif", "DejaVu Sans", "DejaVu Sans Mono"};
-    QFont font(QString::fromLatin1(families[p % 3]));
-    const double points = 10 + p % 4; // 10 to 13 pt
-    font.setPixelSize(int(std::lround(points * 300 / 72)));
-    const QFontMetrics fm(font);
-
-    QImage straight(kWidth, kHeight, QImage::Format_RGB32);
-    straight.fill(Qt::white);
     BenchPage page;
-    unsigned state = unsigned(p) * 2654435761u + 7;
-    {
-        QPainter painter(&straight);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const int step = int(std::lround(fm.height() * 1.25));
-        for (int baseline = 250 + fm.ascent(); baseline < kHeight - 250; baseline += step) {
-            int x = 250;
-            for (;;) {
-                state = state * 1103515245u + 12345u;
-                const QString word = benchWords().at(int((state >> 16) % unsigned(benchWords().size())));
-                const int advance = fm.horizontalAdvance(word);
-                if (x + advance > kWidth - 250) break;
-                painter.drawText(QPoint(x, baseline), word);
-                page.words.append(word);
-                x += advance + fm.horizontalAdvance(QLatin1Char(' '));
-            }
-        }
-    }
-    const double degrees = (p % 7 - 3) * 1.0; // -3 .. 3
-    QImage drawn = straight;
-    if (degrees != 0) {
-        drawn.fill(Qt::white);
-        QPainter painter(&drawn);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(kWidth / 2.0, kHeight / 2.0);
-        painter.rotate(-degrees);
-        painter.translate(-kWidth / 2.0, -kHeight / 2.0);
-        painter.drawImage(0, 0, straight);
-    }
+    const QImage drawn = BenchTextPages::draw(p, &page.words);
     const bool bilevel = p % 2 == 0;
     page.image =
         PixImage::fromQImage(bilevel ? drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
@@ -142,28 +77,6 @@ Fixture& fixture()
     }
     return f;
 }
-
-// Words found / words drawn, counted per page by text.
-struct Recall
-{
-    qint64 found = 0;
-    qint64 drawn = 0;
-    void add(const QStringList& drawnWords, const QStringList& foundWords)
-    {
-        QHash<QString, int> want;
-        for (const QString& w : drawnWords)
-            ++want[w];
-        for (const QString& w : foundWords) {
-            auto it = want.find(w);
-            if (it != want.end() && *it > 0) {
-                --*it;
-                ++found;
-            }
-        }
-        drawn += drawnWords.size();
-    }
-    double value() const { return drawn ? double(found) / double(drawn) : 0; }
-};
 
 struct Figures
 {
@@ -202,7 +115,7 @@ void runOurs(benchmark::State& state, int workers)
             },
             QStringLiteral("eng"), Ocr::PageMode, workers);
     }
-    Recall recall;
+    BenchTextPages::Recall recall;
     for (int p = 0; p < kPages; ++p) {
         if (!results[p].ok) {
             state.SkipWithError(results[p].error.toStdString().c_str());
@@ -278,7 +191,7 @@ void runCommandOn(benchmark::State& state, int processes)
                 return;
             }
     }
-    Recall recall;
+    BenchTextPages::Recall recall;
     for (int i = 0; i < processes; ++i) {
         QFile text(out.filePath(QStringLiteral("out%1.txt").arg(i)));
         if (!text.open(QIODevice::ReadOnly)) {

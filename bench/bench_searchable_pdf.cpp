@@ -8,6 +8,7 @@
 // text); the summary gives the ratios.
 
 #include "BenchSettings.h"
+#include "BenchTextPages.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ocr/OcrEnginePool.h"
@@ -17,10 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QHash>
 #include <QImage>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
@@ -36,72 +34,11 @@
 namespace {
 
 constexpr int kPages = 50;
-constexpr int kWidth = 2480;
-constexpr int kHeight = 3508;
-
-const QStringList& benchWords()
-{
-    static const QStringList words =
-        QString::fromLatin1(
-            "the quick brown fox jumps over lazy dog invoice number account payment received thank "
-            "you for your order please find enclosed copy of statement customer service department "
-            "delivery address total amount due within thirty days from date shown above contract "
-            "agreement between parties signed witness company limited street road city county "
-            "reference letter dated regarding application insurance policy claim form section "
-            "page report annual meeting board directors minutes members present apologies "
-            "business matters arising finance budget approved general manager sales figures "
-            "quarter market price product quality supply chain warehouse stock record entry "
-            "2023 March 14 Order No 58213 Tel 0161 Ltd Mr Mrs Smith Jones London Manchester")
-            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words;
-}
 
 // One bilevel page of text; its words in *words.
 PixImage makePage(int p, QStringList* words)
 {
-    static const bool fonts = [] {
-        for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") +
-                                              QLatin1String(file));
-        return true;
-    }();
-    Q_UNUSED(fonts);
-    static const char* families[] = {"DejaVu Serif", "DejaVu Sans", "DejaVu Sans Mono"};
-    QFont font(QString::fromLatin1(families[p % 3]));
-    font.setPixelSize(int(std::lround((10 + p % 4) * 300.0 / 72)));
-    const QFontMetrics fm(font);
-    QImage straight(kWidth, kHeight, QImage::Format_RGB32);
-    straight.fill(Qt::white);
-    unsigned state = unsigned(p) * 2654435761u + 7;
-    {
-        QPainter painter(&straight);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const int step = int(std::lround(fm.height() * 1.25));
-        for (int baseline = 250 + fm.ascent(); baseline < kHeight - 250; baseline += step) {
-            int x = 250;
-            for (;;) {
-                state = state * 1103515245u + 12345u;
-                const QString word = benchWords().at(int((state >> 16) % unsigned(benchWords().size())));
-                const int advance = fm.horizontalAdvance(word);
-                if (x + advance > kWidth - 250) break;
-                painter.drawText(QPoint(x, baseline), word);
-                words->append(word);
-                x += advance + fm.horizontalAdvance(QLatin1Char(' '));
-            }
-        }
-    }
-    const double degrees = (p % 7 - 3) * 1.0; // -3 .. 3
-    QImage drawn = straight;
-    if (degrees != 0) {
-        drawn.fill(Qt::white);
-        QPainter painter(&drawn);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(kWidth / 2.0, kHeight / 2.0);
-        painter.rotate(-degrees);
-        painter.translate(-kWidth / 2.0, -kHeight / 2.0);
-        painter.drawImage(0, 0, straight);
-    }
+    const QImage drawn = BenchTextPages::draw(p, words);
     PixImage page = PixImage::fromQImage(drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
     page.setResolution(300, 300);
     return page;
@@ -161,23 +98,11 @@ double recallOf(const QString& pdf, const QList<QStringList>& drawn)
 {
     QPdfDocument doc;
     if (doc.load(pdf) != QPdfDocument::Error::None || doc.pageCount() != drawn.size()) return 0;
-    qint64 found = 0, all = 0;
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        QHash<QString, int> want;
-        for (const QString& w : drawn[p])
-            ++want[w];
-        const QStringList words =
-            doc.getAllText(p).text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        for (const QString& w : words) {
-            auto it = want.find(w);
-            if (it != want.end() && *it > 0) {
-                --*it;
-                ++found;
-            }
-        }
-        all += drawn[p].size();
-    }
-    return all ? double(found) / double(all) : 0;
+    BenchTextPages::Recall recall;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        recall.add(drawn[p], doc.getAllText(p).text().split(QRegularExpression(QStringLiteral("\\s+")),
+                                                            Qt::SkipEmptyParts));
+    return recall.value();
 }
 
 void report(benchmark::State& state, const QString& pdf, int workers)
