@@ -58,7 +58,7 @@ SendEmail_Form::SendEmail_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SendEmail_Form"));
     setWindowTitle(kApplicationTitle + QStringLiteral(" - Email"));
-    auto named = [this](auto* widget, const char* name) {
+    auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
     };
