@@ -373,7 +373,6 @@ bool InputQueue_Pickup::moveIn(Run& run, const QString& source, const QString& w
 
 bool InputQueue_Pickup::takeIntoWorkFolder(Run& run, const QString& path, int32_t type)
 {
-    const InputQueueJob& job = run.job;
     const QString work = FileSystem::BuildPath(run.J, FileSystem::GetFileName(path));
     const QString tiff = withExtension(work, QStringLiteral("tif"));
     bool moved = false;
@@ -401,21 +400,9 @@ bool InputQueue_Pickup::takeIntoWorkFolder(Run& run, const QString& path, int32_
     if (!moved) return false;
     at(Step::Moved, work);
 
-    if (job.outputOriginalDocument && run.hooks.originalCopyPath) {
-        const QString original = run.hooks.originalCopyPath(FileSystem::GetFileName(path));
-        if (Common_Functions::CopyFileOver(work, original))
-            DateTime_Code::SetFileCreationDateTime(
-                original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss")));
-    }
+    copyOriginal(run, work, path, imageDate);
     if (!convertInWorkFolder(run, work, tiff, type, path)) return false;
-    if (run.hooks.auditWorkInProgress) run.hooks.auditWorkInProgress(tiff, imageDate);
-    copySidecars(run, path, work);
-    at(Step::SidecarsCopied, tiff);
-    deleteSidecars(run, path);
-    run.taken = path;
-    run.takenTiff = tiff;
-    run.takenFromInput = true;
-    return true;
+    return finishTaking(run, path, work, tiff, imageDate);
 }
 
 bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const QString& target,
@@ -532,21 +519,32 @@ bool InputQueue_Pickup::combineChosenFiles(Run& run, const QStringList& files)
     }
     at(Step::Converted, tiff);
     for (const QString& file : files) {
-        if (job.outputOriginalDocument && run.hooks.originalCopyPath) {
-            const QString original = run.hooks.originalCopyPath(FileSystem::GetFileName(file));
-            if (Common_Functions::CopyFileOver(file, original))
-                DateTime_Code::SetFileCreationDateTime(
-                    original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss")));
-        }
+        copyOriginal(run, file, file, imageDate);
         if (file != first) Common_Functions::DeleteUntilGone(file, 20, pauseMs);
     }
     run.combined = true;
-    if (run.hooks.auditWorkInProgress) run.hooks.auditWorkInProgress(tiff, imageDate);
-    copySidecars(run, first, tiff);
-    at(Step::SidecarsCopied, tiff);
-    deleteSidecars(run, first);
     // The first file is deleted as every taken input file is.
-    run.taken = first;
+    return finishTaking(run, first, tiff, tiff, imageDate);
+}
+
+void InputQueue_Pickup::copyOriginal(Run& run, const QString& source, const QString& input,
+                                     const QString& imageDate)
+{
+    if (!run.job.outputOriginalDocument || !run.hooks.originalCopyPath) return;
+    const QString original = run.hooks.originalCopyPath(FileSystem::GetFileName(input));
+    if (Common_Functions::CopyFileOver(source, original))
+        DateTime_Code::SetFileCreationDateTime(
+            original, QDateTime::fromString(imageDate, QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+}
+
+bool InputQueue_Pickup::finishTaking(Run& run, const QString& input, const QString& sidecarTarget,
+                                     const QString& tiff, const QString& imageDate)
+{
+    if (run.hooks.auditWorkInProgress) run.hooks.auditWorkInProgress(tiff, imageDate);
+    copySidecars(run, input, sidecarTarget);
+    at(Step::SidecarsCopied, tiff);
+    deleteSidecars(run, input);
+    run.taken = input;
     run.takenTiff = tiff;
     run.takenFromInput = true;
     return true;

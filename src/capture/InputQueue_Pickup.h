@@ -140,6 +140,14 @@ private:
     // in place.
     bool convertInWorkFolder(Run& run, const QString& work, const QString& target, int32_t type,
                              const QString& displayName);
+    // The job's copy of the original document: source copied to the place the hook gives
+    // for the input file's name, dated with the image's date.
+    void copyOriginal(Run& run, const QString& source, const QString& input, const QString& imageDate);
+    // The last steps of a pickup once the work TIFF is whole: the work audited as in
+    // progress, the input's sidecar files copied beside sidecarTarget and deleted, and the
+    // input file noted as taken.
+    bool finishTaking(Run& run, const QString& input, const QString& sidecarTarget, const QString& tiff,
+                      const QString& imageDate);
     void copySidecars(Run& run, const QString& source, const QString& work);
     void deleteSidecars(Run& run, const QString& source);
     void finishFolder(Run& run, bool resuming);
