@@ -120,7 +120,7 @@ void separate(benchmark::State& state, int threads)
     s.doc1.startsWith = QStringLiteral("DOC");
     s.doc1.fixedPageCount = 0;
     for (auto _ : state) {
-        BarcodeBatchReader reader(b.file, BCR_Code::ReadSpecFor(s), threads);
+        BarcodeBatchReader reader(b.file, BCR_Code::ReadRequestFor(s), threads);
         const std::vector<BCR_Code::SeparatedDocument> docs = BCR_Code::SeparateBatch(reader, s);
         if (docs.size() != size_t(kDocuments) ||
             docs.back().values.FoundBarcodeValue != QStringLiteral("DOC-0050"))

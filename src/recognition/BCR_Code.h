@@ -180,18 +180,18 @@ struct PageRead
 };
 
 // How pages are read for one separation pass: symbology mask and location of Doc (1).
-struct PageReadSpec
+struct PageReadRequest
 {
     int32_t mask = 0;
     QString location = QStringLiteral("A");
     bool deskew = false;
     BarcodeReader::Options options;
 };
-PageReadSpec ReadSpecFor(const SeparationSettings& settings);
+PageReadRequest ReadRequestFor(const SeparationSettings& settings);
 
 // Loads page (1-based) of file, prepares it (400 dpi, 1 bit, optional deskew, clean-up) and
 // reads the location's areas (corners until one yields a barcode). Safe on any thread.
-PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageReadSpec& spec);
+PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageReadRequest& request);
 
 // The page's barcodes taken in order as Doc (1), Doc (2) or batch header. Fills the page-1
 // values of Barcodes() and BarcodePairIncomplete; returns the value taken ("" none). taken

@@ -141,19 +141,19 @@ SeparationSettings BatchHeaderSearchSettings(JobSettings_Class& job)
     return s;
 }
 
-PageReadSpec ReadSpecFor(const SeparationSettings& settings)
+PageReadRequest ReadRequestFor(const SeparationSettings& settings)
 {
-    PageReadSpec spec;
+    PageReadRequest request;
     const bool everySymbology =
         settings.doc2Enabled && !settings.batchHeaderMode && settings.doc2.type != settings.doc1.type;
-    spec.mask = BarcodeTypeCode(everySymbology ? kUnknown : settings.doc1.type);
-    spec.location = settings.doc1.location;
-    spec.deskew = settings.deskew;
-    spec.options = settings.readerOptions;
-    return spec;
+    request.mask = BarcodeTypeCode(everySymbology ? kUnknown : settings.doc1.type);
+    request.location = settings.doc1.location;
+    request.deskew = settings.deskew;
+    request.options = settings.readerOptions;
+    return request;
 }
 
-PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageReadSpec& spec)
+PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageReadRequest& request)
 {
     PageRead read;
     PixImage image;
@@ -168,17 +168,17 @@ PageRead ReadPageForSeparation(const QString& file, int32_t page, const PageRead
             QStringLiteral("page %1 of %2 could not be prepared for barcode reading").arg(page).arg(file);
         return read;
     }
-    if (spec.deskew) ImageOps::deskew(image, ImageOps::NormalPage);
+    if (request.deskew) ImageOps::deskew(image, ImageOps::NormalPage);
     // The fixed clean-up: scanner specks of a pixel or two go, bars and modules stay.
     ImageOps::despeckle(image, 2);
     read.width = image.width();
     read.height = image.height();
 
     BarcodeReader control;
-    control.setOptions(spec.options);
+    control.setOptions(request.options);
     control.setImage(image);
-    control.setSymbologyMask(spec.mask);
-    for (const QRect& area : LocationAreas(spec.location, read.width, read.height)) {
+    control.setSymbologyMask(request.mask);
+    for (const QRect& area : LocationAreas(request.location, read.width, read.height)) {
         const bool found = control.read(area.x(), area.y(), area.width(), area.height());
         read.lostReaders << control.lostReaders();
         if (found && control.lastError().isEmpty()) {
@@ -369,11 +369,11 @@ bool FindDocumentWithBarcode(PageSource& pages, const SeparationSettings& s)
 bool FindDocumentWithBarcode(const QString& file, const SeparationSettings& settings,
                              ProgressReport* progress)
 {
-    PageReadSpec spec = ReadSpecFor(settings);
-    if (!DecodeWorker::helperProgram().isEmpty() || spec.options.inProcess ||
-        !spec.options.program.isEmpty()) {
+    PageReadRequest request = ReadRequestFor(settings);
+    if (!DecodeWorker::helperProgram().isEmpty() || request.options.inProcess ||
+        !request.options.program.isEmpty()) {
         try {
-            BarcodeBatchReader reader(file, spec, 0, settings.pageLimit);
+            BarcodeBatchReader reader(file, request, 0, settings.pageLimit);
             if (!reader.pageCountError().isEmpty())
                 Debug_Code::LogMessage(QStringLiteral("Barcode separation: ") + reader.pageCountError(),
                                        Debug_Code::Warning);

@@ -9,9 +9,9 @@
 
 #include <chrono>
 
-BarcodeBatchReader::BarcodeBatchReader(const QString& file, const BCR_Code::PageReadSpec& spec, int threads,
-                                       int32_t pageLimit)
-    : m_file(file), m_spec(spec)
+BarcodeBatchReader::BarcodeBatchReader(const QString& file, const BCR_Code::PageReadRequest& request,
+                                       int threads, int32_t pageLimit)
+    : m_file(file), m_request(request)
 {
     m_pageCount = std::max(0, ImageFiles::pageCount(file, &m_pageCountError));
     if (pageLimit > 0) m_pageCount = std::min(m_pageCount, pageLimit);
@@ -49,7 +49,7 @@ void BarcodeBatchReader::work()
             if (m_stop || m_cancelled || m_nextPage > m_pageCount) return;
             page = m_nextPage++;
         }
-        BCR_Code::PageRead read = BCR_Code::ReadPageForSeparation(m_file, page, m_spec);
+        BCR_Code::PageRead read = BCR_Code::ReadPageForSeparation(m_file, page, m_request);
         {
             const std::lock_guard lock(m_mutex);
             m_done.emplace(page, std::move(read));

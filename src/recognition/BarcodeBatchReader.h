@@ -23,7 +23,7 @@ class BarcodeBatchReader : public BCR_Code::PageSource
 {
 public:
     // threads 0: one per core. pageLimit above 0 reads at most that many pages.
-    BarcodeBatchReader(const QString& file, const BCR_Code::PageReadSpec& spec, int threads = 0,
+    BarcodeBatchReader(const QString& file, const BCR_Code::PageReadRequest& request, int threads = 0,
                        int32_t pageLimit = 0);
     // Stops the workers (a page being read is finished first) and waits for them.
     ~BarcodeBatchReader() override;
@@ -47,7 +47,7 @@ private:
     void work();
 
     QString m_file;
-    BCR_Code::PageReadSpec m_spec;
+    BCR_Code::PageReadRequest m_request;
     int32_t m_pageCount = 0;
     QString m_pageCountError;
     ProgressReport* m_progress = nullptr;

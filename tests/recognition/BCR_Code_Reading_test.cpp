@@ -55,9 +55,9 @@ PixImage readingPage(const QImage& symbol, bool patchAtTop, const ReadingSample&
 
 std::vector<PageRead> readAll(const QString& file, int32_t mask)
 {
-    PageReadSpec spec;
-    spec.mask = mask;
-    BarcodeBatchReader reader(file, spec);
+    PageReadRequest request;
+    request.mask = mask;
+    BarcodeBatchReader reader(file, request);
     std::vector<PageRead> reads;
     for (int32_t i = 1; i <= reader.pageCount(); ++i)
         reads.push_back(reader.page(i).value());

@@ -93,7 +93,7 @@ protected:
     static std::vector<SeparatedDocument> separate(const QString& file, const SeparationSettings& s,
                                                    int threads = 0)
     {
-        BarcodeBatchReader reader(file, ReadSpecFor(s), threads);
+        BarcodeBatchReader reader(file, ReadRequestFor(s), threads);
         return SeparateBatch(reader, s);
     }
 
@@ -262,10 +262,10 @@ TEST_F(BarcodeSeparation, CornersAreSearchedWhereTheyLieOnPagesThatAreNotSquare)
         const QString file = m_dir.filePath(QStringLiteral("corner%1.tif").arg(++n));
         ASSERT_TRUE(barcodeAppendPages(
             file, {barcodeScannedPage(barcodeSheet(c.size, c.codes).image, m_dir.path())}));
-        PageReadSpec spec;
-        spec.mask = BarcodeTypeCode(QStringLiteral("CODE 39"));
-        spec.location = QStringLiteral("C");
-        const PageRead read = ReadPageForSeparation(file, 1, spec);
+        PageReadRequest request;
+        request.mask = BarcodeTypeCode(QStringLiteral("CODE 39"));
+        request.location = QStringLiteral("C");
+        const PageRead read = ReadPageForSeparation(file, 1, request);
         EXPECT_TRUE(read.readError.isEmpty()) << qPrintable(read.readError);
         QStringList texts;
         for (const Barcode::Result& r : read.results)
