@@ -246,13 +246,6 @@ protected:
             if (!InputQueue_Pickup::IsHousekeepingFile(n)) files << n;
         return files;
     }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
 
     QString in;
     int waits = 0;

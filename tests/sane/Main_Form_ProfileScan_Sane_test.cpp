@@ -9,6 +9,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileSystem.h"
 #include "support/MainFormTestBase.h"
+#include "support/ProfileWindowTestBase.h"
 #include "support/SaneTestConfig.h"
 #include "support/TestEnv.h"
 
@@ -19,22 +20,18 @@
 #include <QTest>
 
 namespace {
-class SaneProfileRun : public MainFormTestBase
+class SaneProfileRun : public ProfileWindowTestBase
 {
 protected:
     void SetUp() override
     {
         m_sane.use();
         Main_Form::setScanBackendFactory({});
-        MainFormTestBase::SetUp();
-        if (HasFatalFailure()) return;
-        Profiling() = ProfilingGlobals{};
-        Output() = OutputGlobals{};
+        ProfileWindowTestBase::SetUp();
     }
     void TearDown() override
     {
-        Audit_Code::DropWriterConnection();
-        MainFormTestBase::TearDown();
+        ProfileWindowTestBase::TearDown();
         m_sane.restore();
     }
     // The job "Scan" on the first job button: the test scanner's feeder in black and
@@ -70,23 +67,6 @@ protected:
         return images;
     }
     QStringList outputFiles() const { return QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    int completedRows()
-    {
-        Db::Connection c;
-        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
-        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        const Db::Recordset r = c.query(QStringLiteral("select count(*) from Completed_Work"));
-        return r.isNull() ? -1 : r.row(0)[0].toInt();
-    }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
-
-    QString out;
 
 private:
     SaneTestConfig m_sane;
