@@ -136,13 +136,7 @@ protected:
         EXPECT_TRUE(control->ImageLayout(&l));
         return l;
     }
-    QStringList prompts() const
-    {
-        QStringList out;
-        for (const MsgBoxRequest& r : boxes.requests())
-            out.append(r.prompt);
-        return out;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
 
     MsgBoxRecorder boxes;
     CurrentDocumentState doc;

@@ -145,13 +145,7 @@ protected:
             w.Import_Button->click();
         };
     }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
     int currentWorkRows()
     {
         Db::Connection c;

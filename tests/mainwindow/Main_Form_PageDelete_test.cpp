@@ -235,13 +235,7 @@ protected:
     QList<QByteArray> workingPages() const { return TiffTestFiles::fingerprints(workingFile()); }
     QString undoFile() const { return RequireUserSettings().UndoFilePath(); }
     bool undoAllEnabled() const { return form->menus->mnuUndoAll->isEnabled(); }
-    QStringList prompts() const
-    {
-        QStringList texts;
-        for (const MsgBoxRequest& r : boxes.requests())
-            texts << r.prompt;
-        return texts;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
     static QList<int32_t> separators() { return pagesOf(Pages_Code::SeparatorPages()); }
 
     // Answer of the Select Pages dialog: the range to delete ({0, 0} cancels).

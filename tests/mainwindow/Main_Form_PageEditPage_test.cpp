@@ -274,13 +274,7 @@ protected:
         form->picImage_MouseMove(Qt::LeftButton, {}, QPointF(to));
         form->picImage_MouseUp(Qt::LeftButton, {}, QPointF(to));
     }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
 };
 
 // Each popup edit changes the page in view and its thumbnail, turns Undo on and Undo All

@@ -94,13 +94,7 @@ protected:
         useJob(all);
         programFolder.useFor(*root);
     }
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
 
     OcrProgramFolder programFolder;
     MsgBoxRecorder boxes;

@@ -15,3 +15,11 @@ MsgBoxRecorder::~MsgBoxRecorder()
 {
     MsgBoxTesting::setMsgBoxHook(m_previous);
 }
+
+QStringList MsgBoxRecorder::prompts() const
+{
+    QStringList list;
+    for (const MsgBoxRequest& r : m_requests)
+        list << r.prompt;
+    return list;
+}

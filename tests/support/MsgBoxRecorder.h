@@ -5,6 +5,7 @@
 #include "foundation/MsgBox.h"
 
 #include <QList>
+#include <QStringList>
 #include <deque>
 
 class MsgBoxRecorder
@@ -17,6 +18,8 @@ public:
 
     void queueAnswer(int answer) { m_answers.push_back(answer); }
     const QList<MsgBoxRequest>& requests() const { return m_requests; }
+    // The prompts of the requests, in order.
+    QStringList prompts() const;
 
 private:
     int m_default;

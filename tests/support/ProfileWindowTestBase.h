@@ -42,13 +42,7 @@ protected:
         form->menus->mnuProfile->trigger();
     }
     // The prompts of the message boxes shown so far.
-    QStringList prompts() const
-    {
-        QStringList list;
-        for (const MsgBoxRequest& r : boxes.requests())
-            list << r.prompt;
-        return list;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
     // The rows of Completed_Work in the current audit database.
     int completedRows()
     {

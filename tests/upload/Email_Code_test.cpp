@@ -49,13 +49,7 @@ protected:
                                      to, cc, subject, body, attachments, showMessages);
     }
 
-    QStringList prompts() const
-    {
-        QStringList r;
-        for (const MsgBoxRequest& q : boxes.requests())
-            r << q.prompt;
-        return r;
-    }
+    QStringList prompts() const { return boxes.prompts(); }
 
     Email_Code::EmailTransport savedTransport;
     TempFolder dir;
