@@ -13,6 +13,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/PdfTestFiles.h"
 #include "support/TestPages.h"
@@ -62,11 +63,7 @@ protected:
             dialogFilters = dialog->nameFilters();
             dialogFolder = dialog->directory().absolutePath();
             if (chosen.isEmpty()) return int(QDialog::Rejected);
-            dialog->setDirectory(QFileInfo(chosen.front()).absolutePath());
-            QStringList quoted;
-            for (const QString& f : chosen)
-                quoted << u'"' + QFileInfo(f).fileName() + u'"';
-            dialog->selectFile(chosen.size() == 1 ? QFileInfo(chosen.front()).fileName() : quoted.join(u' '));
+            FileDialogAnswers::selectFiles(*dialog, chosen);
             return int(QDialog::Accepted);
         }
         if (auto* window_ = qobject_cast<Import_Form*>(&window)) {

@@ -9,6 +9,7 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
 #include "platform/system/Shell.h"
+#include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
@@ -37,15 +38,7 @@ protected:
         MsgBoxTesting::setModalHook([files](QWidget& window) {
             auto* dialog = qobject_cast<QFileDialog*>(&window);
             if (!dialog) return 0;
-            if (files.size() == 1) {
-                dialog->selectFile(files.front());
-            } else {
-                dialog->setDirectory(QFileInfo(files.front()).absolutePath());
-                QStringList quoted;
-                for (const QString& f : files)
-                    quoted << u'"' + QFileInfo(f).fileName() + u'"';
-                dialog->selectFile(quoted.join(u' '));
-            }
+            FileDialogAnswers::selectFiles(*dialog, files);
             return int(QDialog::Accepted);
         });
     }

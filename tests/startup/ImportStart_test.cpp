@@ -10,6 +10,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/StartUpTestSupport.h"
+#include "support/FileDialogAnswers.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
@@ -35,11 +36,7 @@ protected:
             auto* dialog = qobject_cast<QFileDialog*>(&window);
             if (!dialog || files.isEmpty()) return 0;
             dialogFolder = dialog->directory().absolutePath();
-            dialog->setDirectory(QFileInfo(files.front()).absolutePath());
-            QStringList quoted;
-            for (const QString& f : files)
-                quoted << u'"' + QFileInfo(f).fileName() + u'"';
-            dialog->selectFile(quoted.join(u' '));
+            FileDialogAnswers::selectFiles(*dialog, files);
             return int(QDialog::Accepted);
         });
     }
