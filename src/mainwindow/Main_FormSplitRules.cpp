@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -138,6 +139,22 @@ QString TrashWhichDocuments(const TrashInputs& in)
     // Selected pages that do not start the document: the range they span.
     const auto [low, high] = std::minmax_element(in.selected.begin(), in.selected.end());
     return range(*low, *high);
+}
+
+bool AppendBarcodeIndexFile(const QString& cacheFolder, const QString& csvPath)
+{
+    QFile index(QDir(cacheFolder).filePath(kBarcodeIndexFileName));
+    if (cacheFolder.isEmpty() || !index.exists()) return true;
+    if (!index.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = index.readAll();
+    if (!QDir().mkpath(QFileInfo(csvPath).absolutePath())) return false;
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const qint64 before = csv.size();
+    if (csv.write(text) == text.size() && csv.flush()) return true;
+    // A partial line would spoil the next document's row: cut back to where it was.
+    csv.resize(before);
+    return false;
 }
 
 } // namespace Main_FormSplitRules

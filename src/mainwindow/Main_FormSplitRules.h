@@ -103,6 +103,10 @@ bool WriteBarcodeIndexFile(const QString& cacheFolder, const QString& value, con
 // Deletes the file of an earlier barcode document, so that profiling does not take its
 // values for this document's.
 void DeleteBarcodeIndexFile(const QString& cacheFolder);
+// Appends the whole text of the cache folder's barcode index file to csvPath (made, with
+// its folder, when missing). True when there is no index file or it was appended; false
+// when the append failed (the CSV file is then as it was).
+bool AppendBarcodeIndexFile(const QString& cacheFolder, const QString& csvPath);
 
 // ---- The first document's page range (the trash can) -------------------------------------
 

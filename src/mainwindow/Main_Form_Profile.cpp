@@ -24,6 +24,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSplitRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/OutputGlobals.h"
@@ -657,6 +658,14 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         state.StopPolling = true;
         doc.ManualSeparatorPages = false;
         return true;
+    }
+    // The barcode values of a batch split by barcodes go on into the job's own CSV file.
+    if (job.UseBatchScanning() && job.CreateBarcodeCSVOutput() && job.FixedPageCount() == -1) {
+        const QString csv =
+            OutputPaths::Join(job.DefOutputDirectory(), run.SubFolder,
+                              RequireUserSettings().LastSettingName() + QStringLiteral(".csv"));
+        if (!Main_FormSplitRules::AppendBarcodeIndexFile(RequireUserSettings().CachePath(), csv))
+            Debug_Code::LogMessage(QStringLiteral("Failed to copy barcode file contents"), Debug_Code::Error);
     }
     QString target;
     if (!Profile_Code::SaveToEDRMS(job, naming, host, doc, in, &target)) {

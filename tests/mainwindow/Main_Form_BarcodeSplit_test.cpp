@@ -192,3 +192,25 @@ TEST_F(BarcodeSplitFormTest, AnAutomaticRunNamesEachDocumentAfterItsBarcode)
         EXPECT_EQ(ImageFiles::pageCount(out + u'/' + files[i]), pages[i]) << files[i].toStdString();
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
+
+// With the job's barcode CSV on, each document's barcode line goes on into the job's own CSV
+// file in the output folder as the document is profiled.
+TEST_F(BarcodeSplitFormTest, AnAutomaticRunCollectsTheBarcodeLinesInTheJobsCsvFile)
+{
+    const QString out = tmp.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    useJob("DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nUseAutoProfiling=True\r\nMultiPage=True\r\n" +
+           job("UseBarcodeAsFileName=True\r\nCreateBarcodeCSVOutput=True"));
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    // An earlier run's line stays in front.
+    tmp.write(QStringLiteral("out/Scan.csv"), "\"DOC-0000\"\r\n");
+    const QString dir = tmp.path();
+    form->gxLoadImageFile(document({splitPage({code39("DOC-0001")}, 0, dir), splitPage({}, 0, dir),
+                                    splitPage({code39("DOC-0002")}, 0, dir)}));
+    form->menus->mnuProfile->trigger();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              QStringList({"DOC-0001.tif", "DOC-0002.tif", "Scan.csv"}));
+    EXPECT_EQ(TempFolder::read(out + QStringLiteral("/Scan.csv")),
+              QByteArray("\"DOC-0000\"\r\n\"DOC-0001\"\r\n\"DOC-0002\"\r\n"));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
