@@ -46,8 +46,7 @@ s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(('127.0.0.1', port))
 s.listen(5)
-while True:
-    c, _ = s.accept()
+def serve(c):
     f = c.makefile('rb')
     c.sendall(b'+OK ready\r\n')
     for line in f:
@@ -65,14 +64,22 @@ while True:
         elif u.startswith('RETR'):
             c.sendall(b'+OK\r\n' + msg[:len(msg) // 2])
             c.shutdown(socket.SHUT_RDWR)
-            c.close()
-            break
+            return
         elif u.startswith('QUIT'):
             c.sendall(b'+OK\r\n')
-            c.close()
-            break
+            return
         else:
             c.sendall(b'-ERR unknown\r\n')
+# The fixture's probe connects and resets at once: a connection that goes away is
+# closed and the server goes on with the next one.
+while True:
+    c, _ = s.accept()
+    try:
+        serve(c)
+    except OSError:
+        pass
+    finally:
+        c.close()
 )PY";
 
 } // namespace
