@@ -2,7 +2,8 @@
 // pages (decoded, as tags and as raw G4 strips) must never crash, and when pages are copied into a new
 // file (in a new order, or with a new Software tag) the result must read back with the
 // right number of pages and the same page sizes. Writing the pages as an image-only PDF
-// must never crash either, and a PDF written has one page per TIFF page.
+// must never crash either, and a PDF written has one page per TIFF page. Inserting its pages
+// into another file adds all of them or changes nothing.
 
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
@@ -80,6 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QString text;
             check(TiffFile::readTag(output, 1, 305, &text) && text == QStringLiteral("Velmora 1.0"));
             check(TiffFile::pageCount(output) == used);
+        }
+    }
+    // Inserting the file's pages before page 1 of a copy of its first pages: the copy
+    // either gains every page or stays exactly as it was.
+    if (used > 0 && pages <= 4 && TiffFile::writePages(input, {1}, output)) {
+        QFile before(output);
+        const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        before.close();
+        if (TiffFile::insertPages(input, output, 1)) {
+            check(TiffFile::pageCount(output) == pages + 1);
+        } else {
+            QFile after(output);
+            check(after.open(QIODevice::ReadOnly) && after.readAll() == bytes);
         }
     }
     if (pages > 0 && pages <= 4 && PdfImageWriter::writeTiff(input, pdf)) {
