@@ -17,8 +17,6 @@ namespace {
 const QString kDefaultsSection = QStringLiteral("ZDX DEFAULTS");
 const QString kModule = QStringLiteral("ZDX_Class");
 
-// Fields are stored in blocks of 200 a section: "_Zones", "_Zones1", "_Zones2", ...
-constexpr int32_t kFieldsPerSection = 200;
 // More parts than any stored count could mean: a damaged count is not walked to the end.
 constexpr int32_t kMostParts = 100000;
 
@@ -255,9 +253,10 @@ QStringList ZDX_Class::partSections(bool withModelled)
         qBound(0, store.LongSetting(own, QStringLiteral("ZDX_IndexCount"), 0, false), kMostParts);
     const int32_t pages =
         qBound(0, store.LongSetting(own, QStringLiteral("TemplatePageCount"), 0, false), kMostParts);
-    QStringList out{own + QStringLiteral("_Zones")};
-    for (int32_t block = 1; block * kFieldsPerSection < fields; ++block)
-        out.push_back(own + QStringLiteral("_Zones") + QString::number(block));
+    QStringList out{ZDX_Field_Class::ZonesSectionOf(own, 0)};
+    for (int32_t first = ZDX_Field_Class::FieldsPerSection; first < fields;
+         first += ZDX_Field_Class::FieldsPerSection)
+        out.push_back(ZDX_Field_Class::ZonesSectionOf(own, first));
     out.push_back(own + QStringLiteral("_Defaults"));
     if (withModelled) out.push_back(own + QStringLiteral("_Groups"));
     for (int32_t page = 0; withModelled && page < pages; ++page)

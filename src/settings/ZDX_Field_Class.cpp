@@ -12,8 +12,6 @@
 
 namespace {
 const QString kModule = QStringLiteral("ZDX_Field_Class");
-// Fields are stored in blocks of 200 a section: "_Zones", "_Zones1", "_Zones2", ...
-constexpr int32_t kFieldsPerSection = 200;
 
 bool isNumberList(int key)
 {
@@ -68,10 +66,15 @@ QString ZDX_Field_Class::zdxSection() const
     return m_parent->SectionName();
 }
 
+QString ZDX_Field_Class::ZonesSectionOf(const QString& zdxSection, int32_t fieldIndex)
+{
+    const QString zones = zdxSection + QStringLiteral("_Zones");
+    return fieldIndex < FieldsPerSection ? zones : zones + QString::number(fieldIndex / FieldsPerSection);
+}
+
 QString ZDX_Field_Class::zonesSection() const
 {
-    const QString zones = zdxSection() + QStringLiteral("_Zones");
-    return m_index < kFieldsPerSection ? zones : zones + QString::number(m_index / kFieldsPerSection);
+    return ZonesSectionOf(zdxSection(), m_index);
 }
 
 QString ZDX_Field_Class::SectionName() const

@@ -234,6 +234,10 @@ public:
     ~ZDX_Field_Class() override;
 
     // ---- Identity ------------------------------------------------------------------
+    // Fields are kept in blocks of 200: the first in the ZDX section's "_Zones" section,
+    // block k in "_Zones" followed by k.
+    static constexpr int32_t FieldsPerSection = 200;
+    static QString ZonesSectionOf(const QString& zdxSection, int32_t fieldIndex);
     // The 0-based place in the fields collection; every key of the field ends with it.
     int32_t Index() const { return m_index; }
     void setIndex(int32_t index);

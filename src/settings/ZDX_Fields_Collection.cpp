@@ -14,7 +14,6 @@
 namespace {
 const QString kModule = QStringLiteral("ZDX_Fields_Collection");
 const QString kCountKey = QStringLiteral("ZDX_IndexCount");
-constexpr int32_t kFieldsPerSection = 200;
 // More fields than any stored count could mean: a damaged count is not walked to the end.
 constexpr int32_t kMostFields = 100000;
 
@@ -134,8 +133,7 @@ int32_t ZDX_Fields_Collection::LastNamedFieldIndex()
     int32_t last = -1;
     for (int32_t i = 0; i < kMostFields; ++i) {
         const QString key = QStringLiteral("IndexName") + keyOf(i);
-        QString zones = own + QStringLiteral("_Zones");
-        if (i >= kFieldsPerSection) zones += keyOf(i / kFieldsPerSection);
+        const QString zones = ZDX_Field_Class::ZonesSectionOf(own, i);
         QString section;
         if (m_store->SettingExists(zones, key))
             section = zones;
@@ -225,10 +223,14 @@ bool ZDX_Fields_Collection::Save(bool saveItems, bool postpone)
 void ZDX_Fields_Collection::SaveConfigSections()
 {
     FastINI_Class& ini = m_store->INIFile();
-    const QString zones = SectionName() + QStringLiteral("_Zones");
-    if (ini.Contains(zones)) ini.SaveSection(zones);
-    for (int32_t block = Count() / kFieldsPerSection; block >= 1; --block)
-        if (ini.Contains(zones + keyOf(block))) ini.SaveSection(zones + keyOf(block));
+    const QString own = SectionName();
+    const int32_t perSection = ZDX_Field_Class::FieldsPerSection;
+    const QString first = ZDX_Field_Class::ZonesSectionOf(own, 0);
+    if (ini.Contains(first)) ini.SaveSection(first);
+    for (int32_t block = Count() / perSection; block >= 1; --block) {
+        const QString zones = ZDX_Field_Class::ZonesSectionOf(own, block * perSection);
+        if (ini.Contains(zones)) ini.SaveSection(zones);
+    }
 }
 
 bool ZDX_Fields_Collection::CopyItemsTo(ZDX_Class& target, const QStringList& keys, bool overwrite,
