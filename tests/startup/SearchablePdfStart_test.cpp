@@ -1,0 +1,140 @@
+// Searchable PDF on a fresh installation: the program started in the build's own program
+// folder (with only what the build puts there) on a fresh data folder from the shipped
+// settings, the operator's job set to write text-searchable PDF, a printed letter imported
+// through the job's button and profiled with the Profile command. The PDF's text layer
+// holds the letter's words; a job whose dictionary is not installed is told so.
+
+#include "foundation/MsgBox.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/ocr/OcrEngineTestPages.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "startup/StartUpTestSupport.h"
+#include "support/BuildProgramFolder.h"
+#include "support/FileDialogAnswers.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/PdfReadBack.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+class SearchablePdfStartTest : public StartUpRunTest<>
+{
+protected:
+    void SetUp() override
+    {
+        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
+            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
+                .removeRecursively();
+        StartUpRunTest::SetUp();
+        baseHook = MsgBoxTesting::setModalHook([this](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
+            if (!dialog || files.isEmpty()) return 0;
+            FileDialogAnswers::selectFiles(*dialog, files);
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        MsgBoxTesting::setModalHook(baseHook);
+        StartUpRunTest::TearDown();
+    }
+
+    // Starts the program from the build's program folder, sets the shipped import job to
+    // write text-searchable PDF with the dictionary named, imports a printed letter through
+    // the job and profiles it; the PDF written, or "" when none.
+    QString profileALetter(const QString& dictionary)
+    {
+        int exitCode = -1;
+        EXPECT_TRUE(Globals_Code::StartUp(QString(), &exitCode, BuildProgramFolder()));
+        Main_Form* main = Main_Form::instance();
+        if (!main) {
+            ADD_FAILURE() << "no main window";
+            return QString();
+        }
+        EXPECT_EQ(QDir(RequireSettings().ApplicationPath()).canonicalPath(),
+                  QDir(BuildProgramFolder()).canonicalPath());
+
+        RequireUserSettings().setLastSettingName(QStringLiteral("Import Files"));
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        if (!job) {
+            ADD_FAILURE() << "no Import Files job";
+            return QString();
+        }
+        job->setProfileFileType(QStringLiteral("PDF"));
+        job->setUseTextSearchablePDF(true);
+        job->setOCRDictionary(dictionary);
+        output = job->DefOutputDirectory();
+
+        const OcrEngineTestPages::Page page =
+            OcrEngineTestPages::render(OcrEngineTestPages::textLines(6, 5, 41),
+                                       OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12), 1);
+        for (const auto& word : page.words)
+            drawn << word.text;
+        const QString letter = picked.file(QStringLiteral("letter.tif"));
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        EXPECT_TRUE(ImageFiles::writePage(letter, page.image, {}, options));
+        files = {letter};
+
+        EXPECT_TRUE(main->StartJob(QStringLiteral("Import Files")));
+        EXPECT_TRUE(main->isDocumentLoaded());
+        EXPECT_TRUE(main->menus->mnuProfile->isEnabled());
+        main->menus->mnuProfile->trigger();
+
+        const QStringList pdfs = QDir(output).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        return pdfs.size() == 1 ? FileSystem::BuildPath(output, pdfs.front()) : QString();
+    }
+
+    MsgBoxRecorder boxes{MsgBoxResult::OK};
+    ModalHook baseHook;
+    TempFolder picked;
+    QStringList files;
+    QStringList drawn;
+    QString output;
+};
+
+TEST_F(SearchablePdfStartTest, TheLettersWordsAreInThePdfsTextLayer)
+{
+    const QString pdf = profileALetter(QStringLiteral("English"));
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    ASSERT_FALSE(pdf.isEmpty()) << QDir(output).entryList(QDir::Files).join(u' ').toStdString();
+
+    ASSERT_EQ(PdfReadBack::read(pdf).pageTexts.size(), 1);
+    QStringList found;
+    for (const auto& word : PdfReadBack::wordBoxes(pdf, 0))
+        found << word.text;
+    int read = 0;
+    for (const QString& word : std::as_const(drawn))
+        read += found.contains(word) ? 1 : 0;
+    EXPECT_GE(read * 10, drawn.size() * 9) << found.join(u' ').toStdString();
+}
+
+// A job whose dictionary is not beside the program (a custom dictionary the user never
+// made) still stops its OCR with the message that names the missing file.
+TEST_F(SearchablePdfStartTest, AJobWhoseDictionaryIsMissingIsToldWhichFile)
+{
+    const QString pdf = profileALetter(QStringLiteral("Custom"));
+    const QString missing =
+        QDir::toNativeSeparators(FileSystem::BuildPath(BuildProgramFolder(), QStringLiteral("custom.wdc")));
+    const QStringList prompts = boxes.prompts();
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.front(), QStringLiteral("Missing OCR Custom Dictionary ") + missing +
+                                   QStringLiteral("\r\nPlease make sure Velmora is properly installed"));
+    EXPECT_EQ(boxes.requests().front().title, QStringLiteral("Error - Missing OCR Dictionary"));
+    EXPECT_TRUE(pdf.isEmpty()) << "no PDF without its text";
+    ASSERT_NE(Main_Form::instance(), nullptr);
+    EXPECT_TRUE(Main_Form::instance()->isDocumentLoaded()) << "the letter stays for another run";
+}
+} // namespace
