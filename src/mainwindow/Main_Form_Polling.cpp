@@ -11,6 +11,7 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
+#include "capture/PollingRules.h"
 #include "forms/ChooseFromList_Form.h"
 #include "forms/Dialog_Class.h"
 #include "forms/FTP_Form.h"
@@ -25,7 +26,6 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "mainwindow/Main_FormPollingRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
@@ -47,7 +47,7 @@
 #include <QTimer>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormPollingRules;
+namespace Rules = PollingRules;
 
 namespace {
 const QString kModule = QStringLiteral("Main_Form");

@@ -11,7 +11,6 @@
 #include "forms/Polling_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "mainwindow/Main_FormPollingRules.h"
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
@@ -36,44 +35,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-namespace PR = Main_FormPollingRules;
-
-// ---- Rules ------------------------------------------------------------------------------
-
-TEST(PollingRules, WhatAnEmptyQueueLeadsTo)
-{
-    const struct
-    {
-        bool keep, autoProfiling, stop, cancelled;
-        PR::EmptyQueueStep step;
-    } cases[] = {
-        {false, false, false, false, PR::EmptyQueueStep::Report},
-        {false, true, true, false, PR::EmptyQueueStep::Report},
-        {true, false, false, false, PR::EmptyQueueStep::Wait},
-        {true, false, true, false, PR::EmptyQueueStep::Wait}, // the waiting window decides
-        {true, true, false, false, PR::EmptyQueueStep::Wait},
-        {true, true, true, false, PR::EmptyQueueStep::Stop},
-        {true, false, false, true, PR::EmptyQueueStep::Stop}, // the folder choice was cancelled
-        {false, false, false, true, PR::EmptyQueueStep::Stop},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PR::AfterEmptyQueue(c.keep, c.autoProfiling, c.stop, c.cancelled), c.step)
-            << c.keep << c.autoProfiling << c.stop << c.cancelled;
-}
-
-TEST(PollingRules, WorkFileKindsAndCascades)
-{
-    for (const char* name : {"a.tif", "A.TIF", "b.pdf", "c.Jpg", "d.bmp", "e.gif", "f.png"})
-        EXPECT_TRUE(PR::IsLoadableWorkFile(QString::fromUtf8(name))) << name;
-    for (const char* name : {"a.tiff", "a.jpeg", "a", "a.txt", "tif", "dir.tif/x"})
-        EXPECT_FALSE(PR::IsLoadableWorkFile(QString::fromUtf8(name))) << name;
-
-    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("(None)")), QString());
-    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("(none)")), QString());
-    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("  ")), QString());
-    EXPECT_EQ(PR::CascadeTarget(QStringLiteral("Second Job")), QStringLiteral("Second Job"));
-}
 
 // ---- The waiting window -----------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace Main_FormPollingRules {
+namespace PollingRules {
 // What polling does when the pickup found nothing.
 enum class EmptyQueueStep {
     Report, // "no more work" and the queue run ends (the job does not keep polling)
@@ -23,4 +23,4 @@ bool IsLoadableWorkFile(const QString& name);
 
 // The cascaded job an empty queue switches to; empty for none ("(None)" or blank).
 QString CascadeTarget(const QString& cascadedJobName);
-} // namespace Main_FormPollingRules
+} // namespace PollingRules

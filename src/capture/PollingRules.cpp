@@ -1,8 +1,8 @@
-#include "mainwindow/Main_FormPollingRules.h"
+#include "capture/PollingRules.h"
 
 #include <QStringList>
 
-namespace Main_FormPollingRules {
+namespace PollingRules {
 EmptyQueueStep AfterEmptyQueue(bool keepPolling, bool useAutoProfiling, bool stopPolling,
                                bool operatorCancelled)
 {
@@ -29,4 +29,4 @@ QString CascadeTarget(const QString& cascadedJobName)
     return name;
 }
 
-} // namespace Main_FormPollingRules
+} // namespace PollingRules
