@@ -19,10 +19,10 @@
 #include "foundation/ScreenPointer.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "mainwindow/Main_FormPageEditPageRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormThumbnailRules.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "pageedit/PageEditRules.h"
 #include "pageedit/PageRange_Code.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
@@ -39,7 +39,7 @@
 #include <cmath>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormPageEditPageRules;
+namespace Rules = PageEditRules;
 
 namespace {
 const QString kModule = QStringLiteral("Main_Form");

@@ -8,11 +8,11 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/PDF_Code_Resolution.h"
+#include "capture/PostScanRules.h"
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
-#include "mainwindow/Main_FormPostScanRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
@@ -30,7 +30,7 @@
 #include <QScopedValueRollback>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormPostScanRules;
+namespace Rules = PostScanRules;
 
 namespace {
 const QString kProcedure = QStringLiteral("twnTwain_PostScan");

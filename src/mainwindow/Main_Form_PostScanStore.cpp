@@ -9,6 +9,7 @@
 #include "capture/CleanUp_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_TiffPages.h"
+#include "capture/PostScanRules.h"
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/Progress_Dialog.h"
@@ -18,7 +19,6 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "mainwindow/Main_FormPostScanRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "platform/imaging/PageView.h"
@@ -44,7 +44,7 @@
 #include <memory>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormPostScanRules;
+namespace Rules = PostScanRules;
 
 namespace {
 const QString kModule = QStringLiteral("Main_Form");

@@ -9,6 +9,7 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
+#include "capture/ScanSessionRules.h"
 #include "forms/JobOutputSettings_Prompt.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectPages_Form.h"
@@ -17,7 +18,6 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "mainwindow/Main_FormScanSessionRules.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "pageedit/Separators_Code.h"
@@ -39,7 +39,7 @@
 #include <QProgressBar>
 
 namespace {
-namespace Rules = Main_FormScanSessionRules;
+namespace Rules = ScanSessionRules;
 const QString kModule = QStringLiteral("ScanImport_Code");
 const QString kAppend = QStringLiteral("APPEND");
 const QString kInsert = QStringLiteral("INSERT");

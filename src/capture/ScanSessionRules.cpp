@@ -1,4 +1,4 @@
-#include "mainwindow/Main_FormScanSessionRules.h"
+#include "capture/ScanSessionRules.h"
 
 #include "capture/ScanImport_Code_Configure.h"
 #include "platform/scan/TwainControl.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace Main_FormScanSessionRules {
+namespace ScanSessionRules {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -133,4 +133,4 @@ QString ScanSummaryText(int32_t scanned, int32_t blankDeleted, int32_t separator
     return text;
 }
 
-} // namespace Main_FormScanSessionRules
+} // namespace ScanSessionRules

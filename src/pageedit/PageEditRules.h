@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace Main_FormPageEditPageRules {
+namespace PageEditRules {
 
 // A real number to a whole one: the nearest, a half to the even neighbour.
 int32_t RoundHalfEven(double value);
@@ -50,4 +50,4 @@ enum class AreaEdit { Crop, EraseBorder, EraseArea };
 // its depth and resolution. False (the page as it was) when the band misses the page.
 bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band);
 
-} // namespace Main_FormPageEditPageRules
+} // namespace PageEditRules

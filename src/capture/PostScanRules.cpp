@@ -1,10 +1,10 @@
-#include "mainwindow/Main_FormPostScanRules.h"
+#include "capture/PostScanRules.h"
 
 #include "capture/CleanUp_Code.h"
 
 #include <algorithm>
 
-namespace Main_FormPostScanRules {
+namespace PostScanRules {
 
 StoreMode StoreModeOf(const QString& actionName)
 {
@@ -77,4 +77,4 @@ QString PagesNotStoredMessage(int32_t notStored, const QString& sessionFile)
            QStringLiteral(" and can be added from there; the log has the reason.");
 }
 
-} // namespace Main_FormPostScanRules
+} // namespace PostScanRules

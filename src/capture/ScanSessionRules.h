@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace Main_FormScanSessionRules {
+namespace ScanSessionRules {
 
 // A job scans in manual duplex (fronts, then the turned stack) when the scanner has
 // it, the job uses it and the job does not scan on a multi-function device.
@@ -55,4 +55,4 @@ QString OfflineText();
 // and duplicate separator pages removed.
 QString ScanSummaryText(int32_t scanned, int32_t blankDeleted, int32_t separatorsRemoved);
 
-} // namespace Main_FormScanSessionRules
+} // namespace ScanSessionRules

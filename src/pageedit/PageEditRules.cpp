@@ -1,4 +1,4 @@
-#include "mainwindow/Main_FormPageEditPageRules.h"
+#include "pageedit/PageEditRules.h"
 
 #include "capture/CleanUp_Code.h"
 #include "foundation/Common_Functions_Text.h"
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Main_FormPageEditPageRules {
+namespace PageEditRules {
 
 namespace {
 constexpr double kBorderToleranceDeep = 0.7;
@@ -149,4 +149,4 @@ bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band)
     return ok;
 }
 
-} // namespace Main_FormPageEditPageRules
+} // namespace PageEditRules

@@ -2,11 +2,11 @@
 // display's thumbnail boxes and turns, the replace question, the book-scanning wait and
 // the page the reload shows.
 #include "capture/CleanUp_Code.h"
-#include "mainwindow/Main_FormPostScanRules.h"
+#include "capture/PostScanRules.h"
 
 #include <gtest/gtest.h>
 
-using namespace Main_FormPostScanRules;
+using namespace PostScanRules;
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace CleanUp_Code {
 struct CleanUpSettings;
 }
 
-namespace Main_FormPostScanRules {
+namespace PostScanRules {
 
 // How the pages of a batch go into the working document, from ActionName.
 enum class StoreMode {
@@ -77,4 +77,4 @@ int32_t ReloadStartPage(const QString& actionName, int32_t start);
 // The message about scanned pages that did not reach the working document.
 QString PagesNotStoredMessage(int32_t notStored, const QString& sessionFile);
 
-} // namespace Main_FormPostScanRules
+} // namespace PostScanRules
