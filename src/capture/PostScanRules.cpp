@@ -1,6 +1,19 @@
 #include "capture/PostScanRules.h"
 
 #include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "capture/PDF_Code_Resolution.h"
+#include "capture/ScanImport_Code_Configure.h"
+#include "capture/ScanImport_Code_Negotiate.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "settings/JobSettings_Class.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -21,6 +34,64 @@ std::optional<IntakeCompression> TwainIntakeCompression(bool useTwainSettings, b
     c.save8Bit = bitsPerPixel == 8;
     c.code = (mode != StoreMode::Append || !lossless) ? 6 : 4;
     return c;
+}
+
+void SetIntakeCompression(ImageControl& control, JobSettings_Class& job, StoreMode mode, bool scanInColour)
+{
+    const auto twain = TwainIntakeCompression(job.UseTwainSettings(), scanInColour, control.bitsPerPixel(),
+                                              mode, job.UseLosslessCompression());
+    if (twain) {
+        control.setSave8Bit(twain->save8Bit);
+        control.setTiffCompression(twain->code);
+    } else {
+        Image_Code::SetTiffSaveCompression(control, job.UseUncompressedColourTIFS(),
+                                           job.UseLosslessCompression());
+    }
+}
+
+void EstimateMissingResolution(const ImageControl& control, JobSettings_Class& job)
+{
+    const QString scanner = ScanImport_Code::GetCurrentScannerName();
+    if (!ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::RestartAfterEachBatch, scanner,
+                                           ScanImport_Code::SourceText()) ||
+        job.UseTwainSettings() || control.xResolution() != 0)
+        return;
+    int32_t estimate = PDF_Code::EstimateImageResolution(control.height(), control.width());
+    if (estimate == 0) estimate = PDF_Code::EstimateImageResolution1(control.height(), control.width());
+    Debug_Code::LogMessage(QStringLiteral("Estimated Scanned Resolution Setting = ") +
+                               QString::number(estimate) + QStringLiteral(" dpi."),
+                           Debug_Code::Info);
+    if (estimate != 0) {
+        job.setLastDensity(estimate);
+    } else {
+        Debug_Code::LogMessage(
+            QStringLiteral(
+                "Unable to determine the resolution of the scanned image! Please setup the Velmora "
+                "Scanner Resolution setting to match that of the scanner creating the images)"),
+            Debug_Code::Error);
+    }
+}
+
+void StampScannedPage(ImageControl& control)
+{
+    Image_Code::AddCustomTIFF_Tag(control, false, Image_Code::kDateTimeTag, ImageControl::kTagTypeAscii,
+                                  Image_Code::DateTagText(QDateTime::currentDateTime()));
+    Image_Code::AddSoftwareTiffTag(control, false);
+}
+
+bool HoldsNoPageYet(const QString& file)
+{
+    const QFileInfo info(file);
+    return !info.exists() || info.size() == 0;
+}
+
+bool AppendScannedPage(const QString& onePage, const QString& file, QString* error)
+{
+    if (HoldsNoPageYet(file)) {
+        Common_Functions::DeleteFileIfExists(file);
+        return TiffFile::appendPage(onePage, file, error);
+    }
+    return TiffFile::appendPageInPlace(onePage, file, error);
 }
 
 ThumbnailSlot HighSpeedQASlot(int32_t pageNumber, bool duplex)

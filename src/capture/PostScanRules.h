@@ -1,15 +1,18 @@
 #pragma once
 // The decisions of the scanner's per-page handler that need no window: how a scan
-// stores its pages, the compression of a delivered page, which thumbnail box the
-// high-speed QA display uses, the turns of the QA display, the question about the rest
-// of a replaced range, the wait of book scanning, and the message about pages that
-// could not be stored.
+// stores its pages, the compression, resolution and tags of a delivered page, how a page
+// goes after the pages of a file, which thumbnail box the high-speed QA display uses, the
+// turns of the QA display, the question about the rest of a replaced range, the wait of
+// book scanning, and the message about pages that could not be stored.
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+
+class ImageControl;
+class JobSettings_Class;
 
 namespace CleanUp_Code {
 struct CleanUpSettings;
@@ -36,6 +39,27 @@ struct IntakeCompression
 };
 std::optional<IntakeCompression> TwainIntakeCompression(bool useTwainSettings, bool scanInColour,
                                                         int bitsPerPixel, StoreMode mode, bool lossless);
+
+// Sets the save compression of the delivered page in control: TwainIntakeCompression
+// when it gives one, else the job's compression rule.
+void SetIntakeCompression(ImageControl& control, JobSettings_Class& job, StoreMode mode, bool scanInColour);
+
+// The scanner model that delivers pages without a resolution: the job's LastDensity
+// becomes the resolution guessed from the page's size (logged; a page whose size gives
+// none is logged as such). Other scanners, and jobs with the scanner's own settings, are
+// left alone.
+void EstimateMissingResolution(const ImageControl& control, JobSettings_Class& job);
+
+// The page in the control with the date it was scanned (kept when it has one) and the
+// program's name.
+void StampScannedPage(ImageControl& control);
+
+// A working file that holds no page yet: missing or empty. An unreadable file with
+// content is not such a file; it is never written over.
+bool HoldsNoPageYet(const QString& file);
+
+// The page (one-page file) after the last page of file, or as the file when it has none.
+bool AppendScannedPage(const QString& onePage, const QString& file, QString* error);
 
 // The high-speed QA display's thumbnail box for page n of the batch (from 1): boxes
 // 0..3 with duplex (front and back stay in pairs), else 0..4. clearAll: every box is

@@ -1,8 +1,14 @@
 #include "capture/ScanSessionRules.h"
 
 #include "capture/ScanImport_Code_Configure.h"
+#include "capture/ScanImport_Code_Negotiate.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
 #include "platform/scan/TwainControl.h"
+#include "settings/JobSettings_Class.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -22,6 +28,35 @@ QString pageWord(int32_t n)
     return n == 1 ? QStringLiteral(" Page") : QStringLiteral(" Pages");
 }
 } // namespace
+
+bool SelectJobScanner(TwainControl& twain, JobSettings_Class& job)
+{
+    const QString wanted = job.Scanner();
+    ScanImport_Code::SetScannerName(twain);
+    if (ScanImport_Code::GetCurrentScannerName().compare(wanted, Qt::CaseInsensitive) != 0)
+        ScanImport_Code::SelectTwainSource(twain, wanted);
+    if (job.Scanner() != wanted) {
+        job.setScanner(wanted);
+        job.Save();
+    }
+    return ScanImport_Code::IsScannerSelected();
+}
+
+bool MoveUnstoredPagesAside(const QString& sessionFile, const QDateTime& now, QString* keptAs)
+{
+    keptAs->clear();
+    const QFileInfo info(sessionFile);
+    if (!info.exists() || info.size() == 0) return true;
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept =
+        info.absolutePath() + QStringLiteral("/Unstored scan pages ") + stamp + QStringLiteral(".tif");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = info.absolutePath() + QStringLiteral("/Unstored scan pages ") + stamp + u'-' +
+               QString::number(n) + QStringLiteral(".tif");
+    if (!QFile::rename(sessionFile, kept)) return false;
+    *keptAs = kept;
+    return true;
+}
 
 bool IsManualDuplex(bool scannerHasManualDuplex, bool useManualDuplex, bool useNMFD)
 {
@@ -50,6 +85,30 @@ QList<int> InterleavedPageOrder(int32_t pageCount, int32_t firstFront, int32_t f
     for (int page = lastBack + 1; page <= pageCount; ++page)
         order.append(page);
     return order;
+}
+
+bool InterleaveManualDuplexPages(const QString& file, int32_t firstFront, int32_t fronts, QString* error)
+{
+    const QList<int> order =
+        InterleavedPageOrder(std::max(0, ImageControl::pageCount(file)), firstFront, fronts);
+    if (order.isEmpty()) {
+        *error = QStringLiteral("the working file does not hold both passes at page %1").arg(firstFront);
+        return false;
+    }
+    return TiffFile::writePages(file, order, file, error);
+}
+
+bool RemovePageRange(const QString& file, int32_t first, int32_t count, QString* error)
+{
+    const int32_t pages = std::max(0, ImageControl::pageCount(file));
+    if (count < 1 || pages < 1) return true;
+    QList<int> keep;
+    for (int page = 1; page <= pages; ++page)
+        if (page < first || page >= first + count) keep.append(page);
+    if (!keep.isEmpty()) return TiffFile::writePages(file, keep, file, error);
+    if (QFile::remove(file)) return true;
+    *error = QStringLiteral("Unable to delete ") + file;
+    return false;
 }
 
 int32_t StartPosition(int32_t firstPage, const QString& countPanelText)

@@ -5,12 +5,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "capture/CaptureGlobals.h"
-#include "capture/Image_Code_SystemTiff.h"
-#include "capture/Image_Code_TiffPages.h"
-#include "capture/PDF_Code_Resolution.h"
 #include "capture/PostScanRules.h"
-#include "capture/ScanImport_Code_Configure.h"
-#include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "mainwindow/Main_FormSupport.h"
@@ -22,8 +17,6 @@
 #include "settings/UserSettings_Class.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -100,44 +93,13 @@ void Main_Form::postScanIntake(const PixImage& page)
     picTMP.unload();
     picTMP.assignImage(page);
 
-    // Save compression.
-    const auto twain =
-        Rules::TwainIntakeCompression(job->UseTwainSettings(), Capture().ScanInColour, picTMP.bitsPerPixel(),
-                                      Rules::StoreModeOf(doc.ActionName), job->UseLosslessCompression());
-    if (twain) {
-        picTMP.setSave8Bit(twain->save8Bit);
-        picTMP.setTiffCompression(twain->code);
-    } else {
-        Image_Code::SetTiffSaveCompression(picTMP, job->UseUncompressedColourTIFS(),
-                                           job->UseLosslessCompression());
-    }
-
+    Rules::SetIntakeCompression(picTMP, *job, Rules::StoreModeOf(doc.ActionName), Capture().ScanInColour);
     // The scanner model that delivers pages without a resolution: guessed from the size.
-    const QString scanner = ScanImport_Code::GetCurrentScannerName();
-    if (ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::RestartAfterEachBatch, scanner,
-                                          ScanImport_Code::SourceText()) &&
-        !job->UseTwainSettings() && picTMP.xResolution() == 0) {
-        int32_t estimate = PDF_Code::EstimateImageResolution(picTMP.height(), picTMP.width());
-        if (estimate == 0) estimate = PDF_Code::EstimateImageResolution1(picTMP.height(), picTMP.width());
-        Debug_Code::LogMessage(QStringLiteral("Estimated Scanned Resolution Setting = ") +
-                                   QString::number(estimate) + QStringLiteral(" dpi."),
-                               Debug_Code::Info);
-        if (estimate != 0) {
-            job->setLastDensity(estimate);
-        } else {
-            Debug_Code::LogMessage(
-                QStringLiteral(
-                    "Unable to determine the resolution of the scanned image! Please setup the Velmora "
-                    "Scanner Resolution setting to match that of the scanner creating the images)"),
-                Debug_Code::Error);
-        }
-    }
+    Rules::EstimateMissingResolution(picTMP, *job);
     ResetZeroResolution(picTMP);
 
     // The page joins the session page file, dated now.
-    Image_Code::AddCustomTIFF_Tag(picTMP, false, Image_Code::kDateTimeTag, ImageControl::kTagTypeAscii,
-                                  Image_Code::DateTagText(QDateTime::currentDateTime()));
-    Image_Code::AddSoftwareTiffTag(picTMP, false);
+    Rules::StampScannedPage(picTMP);
     picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
     picTMP.setSaveFileName(sessionFile);
     picTMP.setAppendOnSave(true);

@@ -32,7 +32,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -59,24 +58,6 @@ bool logFailure(const QString& procedure, const QString& text)
     return false;
 }
 
-// A working file that holds no page yet: missing or empty. An unreadable file with
-// content is not such a file; it is never written over.
-bool noDocumentYet(const QString& file)
-{
-    const QFileInfo info(file);
-    return !info.exists() || info.size() == 0;
-}
-
-// The page (one-page file) after the last page of file, or as the file when it has none.
-bool appendRawPage(const QString& onePage, const QString& file, QString* error)
-{
-    if (noDocumentYet(file)) {
-        Common_Functions::DeleteFileIfExists(file);
-        return TiffFile::appendPage(onePage, file, error);
-    }
-    return TiffFile::appendPageInPlace(onePage, file, error);
-}
-
 // Waits ms milliseconds while the window goes on.
 void pauseWithEvents(int32_t ms)
 {
@@ -86,15 +67,6 @@ void pauseWithEvents(int32_t ms)
     QObject::connect(&timer, &QTimer::timeout, [&elapsed] { elapsed = true; });
     timer.start(ms);
     EventWait::until([&] { return elapsed; });
-}
-
-// The page in the control with the date it was scanned (kept when it has one) and the
-// program's name.
-void stampPage(ImageControl& control)
-{
-    Image_Code::AddCustomTIFF_Tag(control, false, Image_Code::kDateTimeTag, ImageControl::kTagTypeAscii,
-                                  Image_Code::DateTagText(QDateTime::currentDateTime()));
-    Image_Code::AddSoftwareTiffTag(control, false);
 }
 } // namespace
 
@@ -274,7 +246,7 @@ bool Main_Form::postScanStorePage(const QString& sessionFile, int32_t j)
                     ok = fail(QStringLiteral("it could not be added to the document"));
                 else if (r == EnhancementResult::Stored)
                     ++stored;
-            } else if (appendRawPage(buffer, working, &error)) {
+            } else if (Rules::AppendScannedPage(buffer, working, &error)) {
                 ++stored;
             } else {
                 ok = fail(error);
@@ -457,7 +429,7 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
     const auto savePage = [&](const QString& file, bool append) {
         Image_Code::SetTiffSaveCompression(picTMP, job->UseUncompressedColourTIFS(),
                                            job->UseLosslessCompression());
-        stampPage(picTMP);
+        Rules::StampScannedPage(picTMP);
         picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
         picTMP.setSaveFileName(file);
         picTMP.setAppendOnSave(append);
@@ -474,7 +446,8 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
             return picTMP.hasImage() ? savePage(pageFile, false) : failed(QStringLiteral("no page part"));
         }
         QString error;
-        return appendRawPage(scannedPage, imagePath, &error) ? EnhancementResult::Stored : failed(error);
+        return Rules::AppendScannedPage(scannedPage, imagePath, &error) ? EnhancementResult::Stored
+                                                                        : failed(error);
     }
 
     // The page: the last page of the scanned-page buffer, page 1 of the page file, or the
@@ -499,5 +472,5 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
         Common_Functions::DeleteFileIfExists(pageFile);
         return savePage(pageFile, false);
     }
-    return savePage(imagePath, !noDocumentYet(imagePath));
+    return savePage(imagePath, !Rules::HoldsNoPageYet(imagePath));
 }

@@ -22,7 +22,6 @@
 #include "mainwindow/StatusDisplay_Form.h"
 #include "pageedit/Separators_Code.h"
 #include "platform/imaging/ImageControl.h"
-#include "platform/imaging/TiffFile.h"
 #include "platform/scan/TwainControl.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
@@ -51,20 +50,12 @@ void removeFile(const QString& file)
         Debug_Code::LogMessage(QStringLiteral("Unable to delete ") + file, Debug_Code::Warning);
 }
 
-// Pages an earlier batch could not store stay in the session page file. A new session
-// starts that file afresh, so they are moved aside first, under a name of their own in
-// the cache folder; false (the session must not start) when they could not be moved.
+// Pages an earlier batch could not store are moved aside before a new session starts its
+// page file afresh; the operator hears where they went, or that the session cannot start.
 bool keepUnstoredPages(const QString& sessionFile)
 {
-    const QFileInfo info(sessionFile);
-    if (!info.exists() || info.size() == 0) return true;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString kept =
-        info.absolutePath() + QStringLiteral("/Unstored scan pages ") + stamp + QStringLiteral(".tif");
-    for (int n = 2; QFileInfo::exists(kept); ++n)
-        kept = info.absolutePath() + QStringLiteral("/Unstored scan pages ") + stamp + u'-' +
-               QString::number(n) + QStringLiteral(".tif");
-    if (!QFile::rename(sessionFile, kept)) {
+    QString kept;
+    if (!Rules::MoveUnstoredPagesAside(sessionFile, QDateTime::currentDateTime(), &kept)) {
         const QString text = QStringLiteral("Scanned pages that could not be stored earlier are in ") +
                              sessionFile +
                              QStringLiteral(", which could not be moved aside.  Please move that file to "
@@ -73,27 +64,12 @@ bool keepUnstoredPages(const QString& sessionFile)
         MsgBox(text, MsgBoxStyle::Critical);
         return false;
     }
+    if (kept.isEmpty()) return true;
     const QString text = QStringLiteral("Scanned pages that could not be stored earlier were moved to ") +
                          kept + QStringLiteral(" and can be added from there.");
     Debug_Code::LogMessage(text, Debug_Code::Warning);
     MsgBox(text, MsgBoxStyle::Information);
     return true;
-}
-
-// The job's scanner is made the current source: the control's own current source is
-// read first, and the job's is chosen when it is another. The job keeps its scanner
-// whatever the control had. False when no source is selected afterwards.
-bool selectJobScanner(TwainControl& twain, JobSettings_Class& job)
-{
-    const QString wanted = job.Scanner();
-    ScanImport_Code::SetScannerName(twain);
-    if (ScanImport_Code::GetCurrentScannerName().compare(wanted, Qt::CaseInsensitive) != 0)
-        ScanImport_Code::SelectTwainSource(twain, wanted);
-    if (job.Scanner() != wanted) {
-        job.setScanner(wanted);
-        job.Save();
-    }
-    return ScanImport_Code::IsScannerSelected();
 }
 } // namespace
 
@@ -164,7 +140,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     });
 
     TwainControl& twain = twnTwain();
-    if (!selectJobScanner(twain, *job)) {
+    if (!Rules::SelectJobScanner(twain, *job)) {
         MsgBox(QStringLiteral("Invalid scanner selected!. Please select a valid scanner!"),
                MsgBoxStyle::Critical);
         return false;
@@ -420,17 +396,10 @@ bool Main_Form::interleaveManualDuplex(int32_t firstFront, int32_t fronts, int32
     StatusDisplay_Form& progress = StatusDisplay_Form::instance();
     progress.prgProgress->setValue(1);
     QCoreApplication::processEvents();
-    // F1 .. Fn Bn .. B1 becomes F1 B1 .. Fn Bn in one pass over the file; the pages are
-    // copied as they are.
-    const QList<int> order =
-        Rules::InterleavedPageOrder(std::max(0, ImageControl::pageCount(file)), firstFront, fronts);
+    // F1 .. Fn Bn .. B1 becomes F1 B1 .. Fn Bn.
     QString error;
-    if (order.isEmpty()) {
-        error = QStringLiteral("the working file does not hold both passes at page %1").arg(firstFront);
-    } else if (TiffFile::writePages(file, order, file, &error)) {
-        error.clear();
-    }
-    if (!error.isEmpty()) Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
+    if (!Rules::InterleaveManualDuplexPages(file, firstFront, fronts, &error))
+        Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
     progress.prgProgress->setValue(progress.prgProgress->maximum());
     StatusDisplay_Form::unload();
     doc.ManualSeparatorPages = false;
@@ -443,15 +412,8 @@ void Main_Form::restorePreScanPages(int32_t first, int32_t count)
     UserSettings_Class& user = RequireUserSettings();
     const QString file = user.TempFilePath(0);
     Trap(kModule, QStringLiteral("StartScanning"), [&] {
-        const int32_t pages = std::max(0, ImageControl::pageCount(file));
-        if (count < 1 || pages < 1) return;
-        QList<int> keep;
-        for (int page = 1; page <= pages; ++page)
-            if (page < first || page >= first + count) keep.append(page);
         QString error;
-        if (keep.isEmpty())
-            removeFile(file);
-        else if (!TiffFile::writePages(file, keep, file, &error))
+        if (!Rules::RemovePageRange(file, first, count, &error))
             Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
     });
     if (QFileInfo::exists(user.UndoFilePath())) {

@@ -1,8 +1,10 @@
 // The per-page scan handler's decisions: compression of a delivered page, the QA
 // display's thumbnail boxes and turns, the replace question, the book-scanning wait and
-// the page the reload shows.
+// the page the reload shows, and how a scanned page goes after the pages of the working file.
 #include "capture/CleanUp_Code.h"
 #include "capture/PostScanRules.h"
+#include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,40 @@ TEST(PostScanRules, NotStoredMessageNamesTheCountAndTheFile)
     EXPECT_TRUE(one.contains(QStringLiteral("/c/~Velmoratmp7.tif")));
     EXPECT_TRUE(PagesNotStoredMessage(3, QString())
                     .startsWith(QStringLiteral("3 scanned pages could not be stored")));
+}
+
+// A scanned page goes after the pages of the working file, copied; a missing or empty file
+// becomes the page itself, while a file with content that is not a readable TIFF is never
+// written over.
+TEST(PostScanRules, AScannedPageGoesAfterThePagesOfTheFile)
+{
+    TempFolder tmp;
+    const QString page = tmp.file(QStringLiteral("page.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(page, {7}));
+    const QByteArray scanned = TiffTestFiles::fingerprint(page, 1);
+    const QString working = tmp.file(QStringLiteral("working.tif"));
+    QString error;
+
+    EXPECT_TRUE(HoldsNoPageYet(working));
+    ASSERT_TRUE(AppendScannedPage(page, working, &error)) << error.toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(working), QList<QByteArray>{scanned});
+
+    tmp.write(QStringLiteral("working.tif"), QByteArray());
+    EXPECT_TRUE(HoldsNoPageYet(working));
+    ASSERT_TRUE(AppendScannedPage(page, working, &error)) << error.toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(working), QList<QByteArray>{scanned});
+
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(working, {1, 2}));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(working);
+    EXPECT_FALSE(HoldsNoPageYet(working));
+    ASSERT_TRUE(AppendScannedPage(page, working, &error)) << error.toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(working), before + QList<QByteArray>{scanned});
+
+    const QString damaged = tmp.write(QStringLiteral("damaged.tif"), "not a TIFF at all");
+    EXPECT_FALSE(HoldsNoPageYet(damaged));
+    EXPECT_FALSE(AppendScannedPage(page, damaged, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(TempFolder::read(damaged), QByteArray("not a TIFF at all"));
 }
 
 } // namespace

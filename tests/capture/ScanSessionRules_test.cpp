@@ -1,8 +1,13 @@
 // The scan session's rules: the manual-duplex interleave, the start position, how a failed
-// acquisition ends, and the summary.
+// acquisition ends, the summary, and the session's files (the interleave and the restore
+// on real TIFF files, the pages an earlier batch left behind).
 
 #include "capture/ScanSessionRules.h"
+#include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -117,4 +122,60 @@ TEST(ScanSessionRules, ManualDuplexNeedsScannerAndJobButNoMultiFunctionDevice)
     EXPECT_FALSE(SSR::IsManualDuplex(true, true, true));
     EXPECT_FALSE(SSR::IsManualDuplex(false, true, false));
     EXPECT_FALSE(SSR::IsManualDuplex(true, false, false));
+}
+
+// ---- The session's files ------------------------------------------------------------------
+
+// The manual-duplex passes and the restore after a failed session rewrite the working file
+// page by page: every page that stays is the page it was, copied.
+TEST(ScanSessionRules, InterleaveAndRangeRemovalCopyThePagesTheyKeep)
+{
+    TempFolder tmp;
+    const QString file = tmp.file(QStringLiteral("working.tif"));
+    // Two pages before the session, then fronts 11 12 and backs 22 21.
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(file, {1, 2, 11, 12, 22, 21}));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(file);
+    QString error;
+    ASSERT_TRUE(SSR::InterleaveManualDuplexPages(file, 3, 2, &error)) << error.toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(file),
+              (QList<QByteArray>{before[0], before[1], before[2], before[5], before[3], before[4]}));
+
+    // A file that does not hold both passes there is left alone, with the reason.
+    EXPECT_FALSE(SSR::InterleaveManualDuplexPages(file, 4, 2, &error));
+    EXPECT_EQ(error, QStringLiteral("the working file does not hold both passes at page 4"));
+
+    const QList<QByteArray> interleaved = TiffTestFiles::fingerprints(file);
+    ASSERT_TRUE(SSR::RemovePageRange(file, 3, 4, &error)) << error.toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(file), interleaved.mid(0, 2));
+    ASSERT_TRUE(SSR::RemovePageRange(file, 1, 0, &error));
+    EXPECT_EQ(TiffTestFiles::fingerprints(file), interleaved.mid(0, 2)) << "nothing to remove";
+    // A new document: nothing was there before the session, so no file stays.
+    ASSERT_TRUE(SSR::RemovePageRange(file, 1, 2, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(SSR::RemovePageRange(file, 1, 2, &error)) << "no file, nothing to do";
+}
+
+TEST(ScanSessionRules, UnstoredPagesMoveAsideUnderANameOfTheirOwn)
+{
+    TempFolder tmp;
+    const QString session = tmp.file(QStringLiteral("session.tif"));
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QString kept = QStringLiteral("stale");
+    EXPECT_TRUE(SSR::MoveUnstoredPagesAside(session, now, &kept)) << "no file: nothing to keep";
+    EXPECT_TRUE(kept.isEmpty());
+    tmp.write(QStringLiteral("session.tif"), QByteArray());
+    EXPECT_TRUE(SSR::MoveUnstoredPagesAside(session, now, &kept)) << "an empty file holds no page";
+    EXPECT_TRUE(kept.isEmpty());
+
+    const QStringList names = {QStringLiteral("Unstored scan pages 20260304-050607.tif"),
+                               QStringLiteral("Unstored scan pages 20260304-050607-2.tif"),
+                               QStringLiteral("Unstored scan pages 20260304-050607-3.tif")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray bytes = "pages " + QByteArray::number(i);
+        tmp.write(QStringLiteral("session.tif"), bytes);
+        ASSERT_TRUE(SSR::MoveUnstoredPagesAside(session, now, &kept)) << i;
+        EXPECT_EQ(QFileInfo(kept).fileName(), names[i]);
+        EXPECT_EQ(TempFolder::read(kept), bytes) << "an earlier file is never written over";
+        EXPECT_FALSE(QFileInfo::exists(session));
+    }
 }
