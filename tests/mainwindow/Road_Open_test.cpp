@@ -1,0 +1,50 @@
+// The open road as a new user walks it: the real start on a fresh data folder from the
+// shipped settings, File > Open and the file dialog, and the document the window then shows
+// (its pages, the page count in the status bar), with the operator's file left as it was;
+// a cancelled dialog or a file that is no picture opens nothing and says so.
+
+#include "support/RoadTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class RoadOpen : public RoadTest
+{
+};
+
+TEST_F(RoadOpen, FileOpenShowsEveryPageOfTheChosenFile)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->isVisible());
+    const QString file = tiffOfWidths(QStringLiteral("letter.tif"), {300, 320, 340});
+    const QByteArray bytes = TempFolder::read(file);
+    files = {file};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    ASSERT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320, 340}));
+    EXPECT_EQ(main->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 3"));
+    EXPECT_EQ(main->doc.mnViewedPage, 1);
+    EXPECT_EQ(TempFolder::read(file), bytes) << "the operator's file is only read";
+}
+
+// Cancelling the file dialog, or choosing a file that is not a picture, leaves the window as
+// it was and says why the file was not opened.
+TEST_F(RoadOpen, ACancelledDialogOrABadFileOpensNothing)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    files.clear();
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    EXPECT_FALSE(main->isDocumentLoaded());
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+
+    files = {picked.write(QStringLiteral("empty.tif"), QByteArray())};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    EXPECT_FALSE(main->isDocumentLoaded());
+    ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(boxes.prompts()[0].contains(QStringLiteral("empty.tif"))) << boxes.prompts()[0].toStdString();
+}
+} // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// The road as the operator walks it: the real start routine on a fresh data folder from the
+// shipped Default.cfg (with the command line a test gives), then the main window's menus,
+// buttons and keys. The file dialog is answered with the files a test chose (cancelled when
+// it chose none), the windows a test answers by their class through its handlers, and every
+// other modal window is closed; message boxes are recorded and answered OK.
+
+#include "audit/Audit_Code_Database.h"
+#include "foundation/MsgBox.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "platform/db/DbConnection.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "startup/StartUpTestSupport.h"
+#include "support/FileDialogAnswers.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TempFolder.h"
+#include "support/TestPages.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QHash>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class RoadTest : public StartUpRunTest<>
+{
+protected:
+    void SetUp() override
+    {
+        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
+            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
+                .removeRecursively();
+        Profiling() = ProfilingGlobals{};
+        Output() = OutputGlobals{};
+        StartUpRunTest::SetUp();
+        m_baseHook = MsgBoxTesting::setModalHook([this](QWidget& window) { return answer(window); });
+    }
+    void TearDown() override
+    {
+        Audit_Code::DropWriterConnection();
+        MsgBoxTesting::setModalHook(m_baseHook);
+        StartUpRunTest::TearDown();
+    }
+
+    // Runs the start routine with the command line; the main window it leaves, or null.
+    Main_Form* start(const QString& commandLine = QString())
+    {
+        int exitCode = -1;
+        if (!Globals_Code::StartUp(commandLine, &exitCode, program.path())) return nullptr;
+        return Main_Form::instance();
+    }
+
+    // A menu item or toolbar button as the operator uses it: it must be there and enabled.
+    static ::testing::AssertionResult use(QAction* item)
+    {
+        if (!item) return ::testing::AssertionFailure() << "no such item";
+        if (!item->isVisible() || !item->isEnabled())
+            return ::testing::AssertionFailure() << item->objectName().toStdString() << " is "
+                                                 << (item->isVisible() ? "disabled" : "hidden");
+        item->trigger();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The next modal window of this class is answered by the handler (which clicks its
+    // buttons); its result is the window's own.
+    template <typename Window> void onWindow(std::function<void(Window&)> handler)
+    {
+        m_handlers[QString::fromLatin1(Window::staticMetaObject.className())] = [handler](QWidget& w) {
+            auto& window = static_cast<Window&>(w);
+            handler(window);
+            return window.result();
+        };
+    }
+
+    // A file of the operator's: text pages of the given widths (each page tells itself apart
+    // by its width), 1 bit deep, as a multi-page TIFF.
+    QString tiffOfWidths(const QString& name, const QList<int>& widths, int height = 400)
+    {
+        ImageControl control;
+        control.setSaveFileName(picked.file(name));
+        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        control.setTiffCompression(ImageControl::kTiffBilevel);
+        for (int i = 0; i < widths.size(); ++i) {
+            control.assignImage(TestPages::textPage(widths[i], height));
+            control.setAppendOnSave(i > 0);
+            EXPECT_TRUE(control.save()) << control.lastError().toStdString();
+        }
+        return picked.file(name);
+    }
+    // The widths of a file's pages, page by page.
+    static QList<int> widthsOf(const QString& file)
+    {
+        QList<int> widths;
+        const int pages = TiffFile::pageCount(file);
+        for (int p = 1; p <= pages; ++p) {
+            TiffFile::PageInfo info;
+            widths << (TiffFile::pageInfo(file, p, &info) ? int(info.width) : -1);
+        }
+        return widths;
+    }
+    static QString workingFile() { return RequireUserSettings().TempFilePath(0); }
+    // The rows of a table of the audit database start-up made.
+    static int auditRows(const QString& table)
+    {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        if (!Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password)) return -1;
+        const Db::Recordset r = c.query(QStringLiteral("select count(*) from ") + table);
+        return r.isNull() ? -1 : r.row(0)[0].toInt();
+    }
+
+    MsgBoxRecorder boxes{MsgBoxResult::OK};
+    TempFolder picked;    // the operator's own files
+    QStringList files;    // the next file dialog's answer (taken by it)
+    QString dialogFolder; // the folder the last file dialog opened in
+
+private:
+    int answer(QWidget& window)
+    {
+        modals << window.objectName();
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            dialogFolder = dialog->directory().absolutePath();
+            if (files.isEmpty()) return int(QDialog::Rejected);
+            FileDialogAnswers::selectFiles(*dialog, files);
+            files.clear();
+            return int(QDialog::Accepted);
+        }
+        const auto handler = m_handlers.find(QString::fromLatin1(window.metaObject()->className()));
+        if (handler != m_handlers.end()) return handler.value()(window);
+        return 0;
+    }
+
+    ModalHook m_baseHook;
+    QHash<QString, std::function<int(QWidget&)>> m_handlers;
+};
