@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <QRect>
+#include <QSet>
 
 #include <array>
 #include <cstdint>
@@ -562,6 +563,10 @@ private:
     // Insert (or append) the default separator sheet into the working file and reload.
     void addSeparatorSheet(bool append);
     bool mbBarcodeRotated = false; // the pages were just turned by the barcode's angle
+    // A job that names a barcode type but splits otherwise: logged at every split, and the
+    // operator told once a job (not during a queue run, which nobody attends).
+    void tellBarcodeTypeWithoutSeparation();
+    QSet<QString> m_barcodeNoticeTold; // jobs, upper case
     // ---- Private: thumbnail strip and navigation ----
     // Makes page the page in view (loading it unless the page view already holds it)
     // and marks its box when one shows it.

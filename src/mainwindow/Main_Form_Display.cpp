@@ -182,8 +182,22 @@ bool Main_Form::splitDocument(int32_t pages)
     const Split::FirstDocument first = Split::FirstDocumentPages(
         {pages, Pages_Code::FirstSeparatorPage(), job.useFixedPageCount, job.fixedPageCount});
     if (first.byBarcode) return splitByBarcodes(pages);
+    tellBarcodeTypeWithoutSeparation();
     selectPages(1, first.last);
     return false;
+}
+
+void Main_Form::tellBarcodeTypeWithoutSeparation()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return;
+    const QString notice = BCR_Code::BarcodeTypeWithoutSeparation(BCR_Code::SplitMethodOf(*job));
+    if (notice.isEmpty()) return;
+    Debug_Code::LogMessage(QString(notice).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")),
+                           Debug_Code::SevereWarning);
+    if (Profiling().QueueRunning || m_barcodeNoticeTold.contains(job->name().toUpper())) return;
+    m_barcodeNoticeTold.insert(job->name().toUpper());
+    MsgBox(notice, MsgBoxStyle::Exclamation, QStringLiteral("Barcode Separation"));
 }
 
 bool Main_Form::splitByBarcodes(int32_t pages)

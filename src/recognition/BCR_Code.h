@@ -167,6 +167,24 @@ SeparationSettings DocumentSearchSettings(JobSettings_Class& job);
 // The batch-header pass: the batch-header barcode in batch-header mode, no deskew, no angle.
 SeparationSettings BatchHeaderSearchSettings(JobSettings_Class& job);
 
+// How a job splits its batches into documents, as far as barcodes are concerned.
+struct SplitMethod
+{
+    QString jobName;
+    QString barcodeType; // the Doc (1) barcode type
+    bool useBatchScanning = false;
+    bool useFixedPageCount = false;
+    int32_t fixedPageCount = 0;
+};
+SplitMethod SplitMethodOf(JobSettings_Class& job);
+// Barcodes split documents only with batch scanning on, UseFixedPageCount on and
+// FixedPageCount -1 ("Barcode" as the batch document detection method); the barcode type
+// alone splits nothing, and any other count overrides it. For a job that names a barcode
+// type of its own (neither "NONE" nor "UNKNOWN", the type of every job that never chose
+// one) but splits otherwise: what it does instead and what would split at the barcodes,
+// for the operator. Empty when the job splits by barcodes or names no type.
+QString BarcodeTypeWithoutSeparation(const SplitMethod& job);
+
 // What reading one page for separation gives.
 struct PageRead
 {

@@ -122,6 +122,39 @@ SeparationSettings DocumentSearchSettings(JobSettings_Class& job)
     return s;
 }
 
+SplitMethod SplitMethodOf(JobSettings_Class& job)
+{
+    return {job.name(), job.BarcodeType(), job.UseBatchScanning(), job.UseFixedPageCount(),
+            job.FixedPageCount()};
+}
+
+QString BarcodeTypeWithoutSeparation(const SplitMethod& job)
+{
+    const QString type = job.barcodeType.trimmed();
+    if (type.isEmpty() || type.compare(kNone, Qt::CaseInsensitive) == 0 ||
+        type.compare(kUnknown, Qt::CaseInsensitive) == 0)
+        return QString();
+    if (job.useBatchScanning && job.useFixedPageCount && job.fixedPageCount == -1) return QString();
+    QString instead;
+    if (!job.useBatchScanning)
+        instead = QStringLiteral("batch scanning is off (UseBatchScanning), so its batches are not split");
+    else if (!job.useFixedPageCount && job.fixedPageCount == -1)
+        instead = QStringLiteral("UseFixedPageCount is off, so its batches are not split");
+    else if (!job.useFixedPageCount)
+        instead = QStringLiteral("its documents are split at separator pages (UseFixedPageCount is off)");
+    else if (job.fixedPageCount > 0)
+        instead = QStringLiteral("its documents are split every %1 pages (FixedPageCount=%1)")
+                      .arg(job.fixedPageCount);
+    else
+        instead = QStringLiteral("its fixed page count %1 splits no documents (FixedPageCount=%1)")
+                      .arg(job.fixedPageCount);
+    return QStringLiteral("The job \"%1\" reads %2 barcodes, but %3.\r\n\r\nBarcodes split documents only "
+                          "with \"Barcode\" as the job's batch document detection method: "
+                          "UseBatchScanning=True, UseFixedPageCount=True and FixedPageCount=-1 in its "
+                          "settings.")
+        .arg(job.jobName, type, instead);
+}
+
 SeparationSettings BatchHeaderSearchSettings(JobSettings_Class& job)
 {
     SeparationSettings s;

@@ -214,3 +214,23 @@ TEST_F(BarcodeSplitFormTest, AnAutomaticRunCollectsTheBarcodeLinesInTheJobsCsvFi
               QByteArray("\"DOC-0000\"\r\n\"DOC-0001\"\r\n\"DOC-0002\"\r\n"));
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
+
+// A job that names the barcode type but keeps splitting at separator pages gives one
+// document, and the operator is told why, once for the job.
+TEST_F(BarcodeSplitFormTest, ABarcodeTypeAloneSplitsNothingAndTheOperatorIsToldOnce)
+{
+    useJob("UseBatchScanning=True\r\nBarcodeType=CODE 39\r\n");
+    const QString dir = tmp.path();
+    for (int load = 0; load < 2; ++load)
+        form->gxLoadImageFile(document({splitPage({code39("DOC-0001")}, 0, dir), splitPage({}, 0, dir),
+                                        splitPage({code39("DOC-0002")}, 0, dir)}));
+    EXPECT_EQ(selected(), QList<int32_t>({1, 2, 3}));
+    EXPECT_EQ(Barcodes().FoundBarcodeValue, QString()) << "no barcode was searched";
+    ASSERT_EQ(boxes.requests().size(), 1);
+    const MsgBoxRequest& told = boxes.requests().front();
+    EXPECT_EQ(told.style, MsgBoxStyle::Exclamation);
+    EXPECT_TRUE(told.prompt.startsWith(
+        QStringLiteral("The job \"Scan\" reads CODE 39 barcodes, but its documents are split at separator pages")))
+        << told.prompt.toStdString();
+    EXPECT_TRUE(told.prompt.contains(QStringLiteral("UseFixedPageCount=True and FixedPageCount=-1")));
+}

@@ -583,3 +583,42 @@ TEST_F(SeparationRules, LocationsSearchTheirPartOfThePage)
     EXPECT_TRUE(LocationAreas(QStringLiteral("X"), 1700, 2200).isEmpty());
     EXPECT_TRUE(LocationAreas(QStringLiteral("t"), 1700, 2200).isEmpty());
 }
+
+// A job that names a barcode type but splits its batches otherwise is told what it does
+// instead; one that splits by barcodes, or names no type of its own, is told nothing.
+TEST(SeparationMethod, ABarcodeTypeThatSplitsNothingIsExplained)
+{
+    const struct
+    {
+        const char* type;
+        bool batch, fixed;
+        int32_t count;
+        const char* instead; // empty: no notice
+    } cases[] = {
+        {"CODE 39", true, true, -1, ""},
+        {"NONE", true, false, 0, ""},
+        {"UNKNOWN", true, false, 0, ""}, // every job that never chose a type
+        {"unknown", true, true, 3, ""},
+        {"", true, false, 0, ""},
+        {"CODE 39", true, false, 0, "its documents are split at separator pages (UseFixedPageCount is off)"},
+        {"CODE 128", true, true, 4, "its documents are split every 4 pages (FixedPageCount=4)"},
+        {"CODE 39", true, false, -1, "UseFixedPageCount is off, so its batches are not split"},
+        {"CODE 39", false, true, -1, "batch scanning is off (UseBatchScanning), so its batches are not split"},
+        {"QR CODE", true, true, 0, "its fixed page count 0 splits no documents (FixedPageCount=0)"},
+    };
+    for (const auto& c : cases) {
+        const QString notice = BarcodeTypeWithoutSeparation(
+            {QStringLiteral("Invoices"), QString::fromLatin1(c.type), c.batch, c.fixed, c.count});
+        const std::string name = std::string(c.type) + " " + std::to_string(c.count);
+        if (!*c.instead) {
+            EXPECT_EQ(notice, QString()) << name;
+            continue;
+        }
+        EXPECT_EQ(notice, QStringLiteral("The job \"Invoices\" reads %1 barcodes, but %2.\r\n\r\nBarcodes split "
+                                         "documents only with \"Barcode\" as the job's batch document "
+                                         "detection method: UseBatchScanning=True, UseFixedPageCount=True "
+                                         "and FixedPageCount=-1 in its settings.")
+                              .arg(QString::fromLatin1(c.type), QString::fromLatin1(c.instead)))
+            << name;
+    }
+}
