@@ -5,6 +5,7 @@
 #include "foundation/Trap.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
+#include "settings/NamedCollection.h"
 #include "settings/RootSettings.h"
 #include "settings/SettingsObject.h"
 #include "settings/UserSettings_Class.h"
@@ -12,11 +13,14 @@
 
 #include <QApplication>
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 int32_t numberOf(const QLineEdit* box)
@@ -33,6 +37,8 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Job"));
     lblJobName = new QLabel(this);
     lblJobName->setObjectName(QStringLiteral("lblJobName"));
+    lstSettings = new QComboBox(this);
+    lstSettings->setObjectName(QStringLiteral("lstSettings"));
     lblStartingPage = new QLabel(QStringLiteral("Starting Page"), this);
     lblStartingPage->setObjectName(QStringLiteral("lblStartingPage"));
     StartingPage_TextBox = new QLineEdit(this);
@@ -56,9 +62,11 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     connect(cmdImportFile, &QPushButton::clicked, this, &Job_Form::cmdImportFile_Click);
     connect(cmdImportDir, &QPushButton::clicked, this, &Job_Form::cmdImportDir_Click);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lstSettings, &QComboBox::activated, this, &Job_Form::lstSettings_Click);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(lblJobName, 0, 0, 1, 2);
+    grid->addWidget(lblJobName, 0, 0);
+    grid->addWidget(lstSettings, 0, 1);
     grid->addWidget(lblStartingPage, 1, 0);
     grid->addWidget(StartingPage_TextBox, 1, 1);
     grid->addWidget(lblPagesToScan, 2, 0);
@@ -87,14 +95,20 @@ int32_t Job_Form::PagesToScan() const
     return numberOf(PagesToScan_TextBox);
 }
 
+int32_t Job_Form::JobPagesToScan(JobSettings_Class& job)
+{
+    return job.UseADF() || job.UseNMFD() ? std::max<int32_t>(1, job.PagesToScan()) : 1;
+}
+
 bool Job_Form::ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan)
 {
+    lstSettings->setEnabled(true);
     return show(actionName, startingPage, pagesToScan);
 }
 
 bool Job_Form::ShowRestricted(int32_t restrictionType, int32_t pagesToScan)
 {
-    Q_UNUSED(restrictionType);
+    lstSettings->setEnabled(restrictionType != 0 && restrictionType != 1);
     return show(QString(), 0, pagesToScan);
 }
 
@@ -103,10 +117,13 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
     m_action = action;
     m_scanned = false;
     StartingPage_TextBox->setText(QString::number(startingPage));
-    PagesToScan_TextBox->setText(QString::number(pagesToScan));
+    PagesToScan_TextBox->setText(QString::number(std::max<int32_t>(pagesToScan, 1)));
     Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
-        takeStartModeJob();
-        showImportButtons();
+        // The caller's count stands unless the job decides it: a new document, or another
+        // job made current by the start.
+        const bool countFromJob = takeStartModeJob() || pagesToScan <= 0;
+        fillJobList();
+        showCurrentJob(countFromJob);
     });
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (root && root->ImportMode) {
@@ -122,10 +139,10 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
     return m_scanned;
 }
 
-void Job_Form::takeStartModeJob()
+bool Job_Form::takeStartModeJob()
 {
     VelmoraSettings_Class* root = SettingsIfLoaded();
-    if (!root) return;
+    if (!root) return false;
     QString job;
     if (root->ScanMode) {
         root->ScanMode = false;
@@ -133,22 +150,64 @@ void Job_Form::takeStartModeJob()
     } else if (root->ImportMode) {
         job = root->AutoStartImportModeJobType;
     }
-    if (job.isEmpty()) return;
-    UserSettings_Class& user = root->UserSettings();
-    if (!user.Jobs().Contains(job)) {
+    if (job.isEmpty()) return false;
+    if (!root->UserSettings().Jobs().Contains(job)) {
         Debug_Code::LogMessage(QStringLiteral("The job \"%1\" named at start does not exist").arg(job),
                                Debug_Code::SevereWarning);
-        return;
+        return false;
     }
+    makeCurrentJob(job);
+    return true;
+}
+
+void Job_Form::makeCurrentJob(const QString& name)
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    if (!root) return;
+    UserSettings_Class& user = root->UserSettings();
     {
         const AutoModeScope saving(user, false, true);
-        user.setLastSettingName(job);
+        user.setLastSettingName(name);
     }
-    if (JobSettings_Class* current = root->CurrentJob()) job = current->name();
-    setJobName(job);
+    JobSettings_Class* current = root->CurrentJob();
+    const QString job = current ? current->name() : name;
     if (QWidget* main = parentWidget())
         main->setWindowTitle(job + QStringLiteral(" - ") + QApplication::applicationName() +
                              QStringLiteral(" - Viewer"));
+}
+
+void Job_Form::fillJobList()
+{
+    lstSettings->clear();
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    if (!root) return;
+    // The stored jobs; the built-in default job is no job of its own.
+    QStringList jobs = root->UserSettings().Jobs().jobnames();
+    jobs.removeIf(
+        [](const QString& name) { return name.compare(DefaultItemName, Qt::CaseInsensitive) == 0; });
+    lstSettings->addItems(jobs);
+    if (JobSettings_Class* current = root->CurrentJob())
+        lstSettings->setCurrentIndex(lstSettings->findText(current->name(), Qt::MatchFixedString));
+}
+
+void Job_Form::showCurrentJob(bool countFromJob)
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    JobSettings_Class* job = root ? root->CurrentJob() : nullptr;
+    if (job) setJobName(job->name());
+    showImportButtons();
+    const bool newPages = m_action.isEmpty() || m_action.compare(QStringLiteral("APPEND"), Qt::CaseInsensitive) == 0;
+    if (countFromJob && job && newPages) PagesToScan_TextBox->setText(QString::number(JobPagesToScan(*job)));
+}
+
+void Job_Form::lstSettings_Click()
+{
+    const QString name = lstSettings->currentText();
+    if (name.isEmpty()) return;
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("lstSettings_Click"), [&] {
+        makeCurrentJob(name);
+        showCurrentJob(true);
+    });
 }
 
 void Job_Form::showImportButtons()

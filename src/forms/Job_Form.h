@@ -1,9 +1,13 @@
 #pragma once
-// The job window for an operator's action: the current job's name, the page the scan
-// starts at and the number of pages to scan, a Scan button that starts the session
-// through the scan call its caller hands in, and the import buttons of a job that imports
-// a file ("Import") or works its input folder (" &Import"), each through its own call.
-// Editing jobs is not part of this window.
+// The job window for an operator's action: the current job's name and the job list that
+// makes another job current, the page the scan starts at and the number of pages to scan,
+// a Scan button that starts the session through the scan call its caller hands in, and the
+// import buttons of a job that imports a file ("Import") or works its input folder
+// (" &Import"), each through its own call. Editing jobs is not part of this window.
+//
+// Pages to scan belong to the job: for a new document or an append, the box shows the
+// count of the job the window shows, again whenever another job becomes current in it
+// (the job list, or the job a SCAN or IMPORT start names).
 //
 // One window serves one action: the caller makes it, hands in the calls and shows it
 // with ShowActionsForm or ShowRestricted. A program started in SCAN or IMPORT mode makes
@@ -16,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 
+class JobSettings_Class;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,10 +47,18 @@ public:
     // Shows the window modally for an action ("", "INSERT" or "REPLACE") with the boxes
     // filled; true when a scan ran from it.
     bool ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan);
-    // Shows the window modally for a new document (starting page 0). Restriction 2 is the
-    // operator's form; this window offers nothing beyond it, so every restriction shows
-    // the same boxes. True when a scan ran from it.
+    // Shows the window modally for a new document (starting page 0). Restrictions 0 and 1
+    // lock the job list; 2 (the operator's form) and any other leave it usable; this window
+    // offers nothing else a restriction could lock. pagesToScan 0: the current job's own
+    // count. True when a scan ran from it.
     bool ShowRestricted(int32_t restrictionType, int32_t pagesToScan);
+    // The restriction of a window shown in full.
+    static constexpr int32_t NoRestriction = -1;
+
+    // The pages a scan of this job asks for: its PagesToScan (at least 1) when it feeds
+    // from the document feeder (UseADF) or asks for several pages without one (UseNMFD),
+    // else one page.
+    static int32_t JobPagesToScan(JobSettings_Class& job);
 
     QString ActionName() const { return m_action; }
     // The boxes as numbers: 0 when a box does not hold a whole number.
@@ -56,8 +70,11 @@ public:
     // "Import" and " &Import": run their call; the window closes when it succeeded.
     void cmdImportFile_Click();
     void cmdImportDir_Click();
+    // The job list: the chosen job becomes the current job and the window shows it.
+    void lstSettings_Click();
 
     QLabel* lblJobName = nullptr;
+    QComboBox* lstSettings = nullptr;
     QLabel* lblStartingPage = nullptr;
     QLineEdit* StartingPage_TextBox = nullptr;
     QLabel* lblPagesToScan = nullptr;
@@ -69,8 +86,15 @@ public:
 
 private:
     bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
-    // The job a SCAN or IMPORT start named becomes the current job.
-    void takeStartModeJob();
+    // The job a SCAN or IMPORT start named becomes the current job; true when it did.
+    bool takeStartModeJob();
+    // The job list filled with the jobs, the current one chosen.
+    void fillJobList();
+    // The window shows the current job: its name, its import buttons and, with countFromJob
+    // and unless the action is an insert or a replace, its pages to scan.
+    void showCurrentJob(bool countFromJob);
+    // The job becomes the current job and the main window's caption names it.
+    void makeCurrentJob(const QString& name);
     // The import buttons by the current job's import settings.
     void showImportButtons();
     // Runs an import call; true (the window done) when it succeeded.

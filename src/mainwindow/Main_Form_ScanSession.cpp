@@ -537,15 +537,19 @@ void Main_Form::scanNewDocument()
     const MainFormSupport::HourglassScope hourglass(*this);
     Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuScan_Click"), [&] {
         UserSettings_Class& user = RequireUserSettings();
+        // A SCAN or IMPORT start names its job: it opens the job window for that job even
+        // where the job-button panel would otherwise take the place of the window.
+        const VelmoraSettings_Class& root = RequireSettings();
+        const bool startNamesJob = root.ScanMode || root.ImportMode;
         if (!user.UseBatchScanningInterface()) {
             if (CloseDocument()) LaunchVendorTWAINUI();
-        } else if (user.UseJobButtonInterface() && !isDocumentLoaded()) {
+        } else if (user.UseJobButtonInterface() && !isDocumentLoaded() && !startNamesJob) {
             ShowJobButtonPage();
         } else if (isDocumentLoaded()) {
             showJobWindow(QString(), doc.mnViewedPage, 1, false);
         } else {
-            JobSettings_Class* job = RequireSettings().CurrentJob();
-            showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
+            // The pages to scan of a new document are the job's own (0).
+            showJobWindow(QString(), 0, 0, true);
         }
     });
     IsProcessingLocked = 0;
@@ -581,7 +585,7 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
         const bool passwords =
             TestIfUsingPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
                                  user.ScanPassword(), (user.ModuleState() & 1) != 0);
-        window.ShowRestricted(passwords ? 2 : 0, pagesToScan);
+        window.ShowRestricted(passwords ? 2 : Job_Form::NoRestriction, pagesToScan);
     } else {
         window.ShowActionsForm(action, startingPage, pagesToScan);
     }

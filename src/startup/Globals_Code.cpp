@@ -37,11 +37,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -435,6 +437,14 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         if (RequireUserSettings().ShowStartupHints() && s.IsNoDocsMode &&
             RequireUserSettings().UseBatchScanningInterface()) {
             ScreenPointer::set(ScreenPointer::Default);
+            // The job-button panel shows behind the hints: its timer is let run first (a
+            // second at most).
+            if (main.JobButton_Timer->isActive()) {
+                QEventLoop wait;
+                QObject::connect(main.JobButton_Timer, &QTimer::timeout, &wait, &QEventLoop::quit);
+                QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+                wait.exec();
+            }
             StartupWindows::ShowStartupHints();
         }
     });
