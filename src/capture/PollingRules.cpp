@@ -29,4 +29,13 @@ QString CascadeTarget(const QString& cascadedJobName)
     return name;
 }
 
+QString QueueRunRefusal(bool pollingEnabled, bool documentLoaded)
+{
+    if (!pollingEnabled) return QStringLiteral("This option is not currently enabled on the Profiling tab");
+    if (documentLoaded)
+        return QStringLiteral("This option is inactive when images are displayed!\r\n"
+                              "Please process the current documents and then try again");
+    return QString();
+}
+
 } // namespace PollingRules

@@ -23,4 +23,8 @@ bool IsLoadableWorkFile(const QString& name);
 
 // The cascaded job an empty queue switches to; empty for none ("(None)" or blank).
 QString CascadeTarget(const QString& cascadedJobName);
+
+// Why a queue run of the current job cannot start, as the operator is told; empty when it
+// can. pollingEnabled: the job's EnableInputQueuePolling.
+QString QueueRunRefusal(bool pollingEnabled, bool documentLoaded);
 } // namespace PollingRules

@@ -61,7 +61,7 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     connect(Scan_Button, &QPushButton::clicked, this, &Job_Form::Scan_Button_Click);
     connect(cmdImportFile, &QPushButton::clicked, this, &Job_Form::cmdImportFile_Click);
     connect(cmdImportDir, &QPushButton::clicked, this, &Job_Form::cmdImportDir_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdExit, &QPushButton::clicked, this, &Job_Form::cmdExit_Click);
     connect(lstSettings, &QComboBox::activated, this, &Job_Form::lstSettings_Click);
 
     auto* grid = new QGridLayout(this);
@@ -116,6 +116,7 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
 {
     m_action = action;
     m_scanned = false;
+    m_closed = false;
     StartingPage_TextBox->setText(QString::number(startingPage));
     PagesToScan_TextBox->setText(QString::number(std::max<int32_t>(pagesToScan, 1)));
     Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
@@ -134,6 +135,7 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
                                       : cmdImportFile->isEnabled() &&
                                             runImport(m_importFile, QStringLiteral("cmdImportFile_Click")))
             return m_scanned;
+        if (m_closed) return m_scanned;
     }
     ShowModal(*this);
     return m_scanned;
@@ -241,6 +243,12 @@ void Job_Form::cmdImportFile_Click()
 void Job_Form::cmdImportDir_Click()
 {
     runImport(m_importFolder, QStringLiteral("cmdImportDir_Click"));
+}
+
+void Job_Form::cmdExit_Click()
+{
+    m_closed = true;
+    reject();
 }
 
 void Job_Form::Scan_Button_Click()

@@ -12,7 +12,8 @@
 // One window serves one action: the caller makes it, hands in the calls and shows it
 // with ShowActionsForm or ShowRestricted. A program started in SCAN or IMPORT mode makes
 // the job it named the current job when the window opens; in IMPORT mode the window runs
-// the job's import at once and is shown only when that did not happen.
+// the job's import at once and is shown only when that did not happen (an import that
+// opened the input queue closed the window, whatever the queue brought).
 
 #include <QDialog>
 #include <QString>
@@ -72,6 +73,9 @@ public:
     void cmdImportDir_Click();
     // The job list: the chosen job becomes the current job and the window shows it.
     void lstSettings_Click();
+    // "&Close": the window closes without an action. The main window closes it so when it
+    // opens the input queue.
+    void cmdExit_Click();
 
     QLabel* lblJobName = nullptr;
     QComboBox* lstSettings = nullptr;
@@ -105,4 +109,5 @@ private:
     ImportCall m_importFolder;
     QString m_action;
     bool m_scanned = false;
+    bool m_closed = false; // closed by "&Close" (or by the main window) since it was shown
 };

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 
@@ -20,6 +21,7 @@
 
 class Main_FormMenus;
 class InputQueue_Pickup;
+class Job_Form;
 class PageView;
 class QFrame;
 class QGridLayout;
@@ -453,8 +455,17 @@ public:
     // The job action "import folder": its checks, then the queue run. True when a document
     // is loaded afterwards.
     bool FolderImport();
-    // "Open Queue": starts a queue run over the current job's input folder.
+    // The job window's " &Import" for the current job, which the start-up hints' "Import
+    // Folder" presses too: the job's folders checked, the run's document count reset, then
+    // the folder import. True when a document is loaded afterwards.
+    bool StartFolderImport();
+    // "Open Queue": closes an open job window and starts a queue run over the current
+    // job's input folder; a job that does not poll, a loaded document or an input folder
+    // that is missing (and not created when offered) is refused with a message.
     void mnuOpenQueue_Click();
+    // Ctrl+O: "Open Queue" when it is enabled (its item is never shown, so the key belongs
+    // to the window); otherwise the reason it cannot run.
+    void OpenQueue_Key();
     // The polling loop: takes the next queued file as the working document (and arms
     // profiling for a job that starts it by itself), or reports the empty queue, or waits
     // in the waiting window and looks again until Stop. Returns at once with a document
@@ -783,6 +794,12 @@ private:
     ImageControl m_queueImage; // the pickup's off-screen image
     QTimer* m_pollingResume = nullptr;
     bool m_pollingLoop = false;
+    // Set while a profiling run goes on: polling asked for by its tidy-up waits for its end.
+    bool m_profilingRun = false;
+    // The job window while it is open (Open Queue closes it).
+    QPointer<Job_Form> m_jobWindow;
+    // Why a queue run cannot start now (shown to the operator); false when it can.
+    bool queueRunRefused();
     // ---- Private: barcode separation ----
     // One search of the working file (batch header or documents), with its progress window.
     bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);

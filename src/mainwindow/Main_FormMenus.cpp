@@ -185,6 +185,9 @@ void Main_FormMenus::buildFileMenu(QMainWindow* window)
     mnuOpenImage = addItem(mnuFile, QStringLiteral("mnuOpenImage"), QStringLiteral("&Open"));
     mnuOpenQueue = addItem(mnuFile, QStringLiteral("mnuOpenQueue"), QStringLiteral("Open Queue"),
                            QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The window answers Ctrl+O (the item is hidden): the item's own key stays within its
+    // menu, so that the two never compete for the key.
+    mnuOpenQueue->setShortcutContext(Qt::WidgetShortcut);
     mnuSaveImage = addItem(mnuFile, QStringLiteral("mnuSaveImage"), QStringLiteral("&Save"));
     mnuSaveImageAs = addItem(mnuFile, QStringLiteral("mnuSaveImageAs"), QStringLiteral("Save &As"));
 

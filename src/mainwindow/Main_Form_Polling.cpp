@@ -16,6 +16,7 @@
 #include "forms/Dialog_Class.h"
 #include "forms/FTP_Form.h"
 #include "forms/Import_Form.h"
+#include "forms/Job_Form.h"
 #include "forms/Polling_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -43,6 +44,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -51,12 +53,15 @@ namespace Rules = PollingRules;
 
 namespace {
 const QString kModule = QStringLiteral("Main_Form");
-const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 void Main_Form::connectPolling()
 {
     connect(menus->mnuOpenQueue, &QAction::triggered, this, [this] { mnuOpenQueue_Click(); });
+    // The item is never shown, and the key of a hidden item does not fire: the window holds it.
+    auto* openQueueKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    openQueueKey->setObjectName(QStringLiteral("OpenQueue_Shortcut"));
+    connect(openQueueKey, &QShortcut::activated, this, [this] { OpenQueue_Key(); });
     connect(Profile_Timer, &QTimer::timeout, this, [this] { Profile_Timer_Timer(); });
     m_pollingResume = new QTimer(this);
     m_pollingResume->setObjectName(QStringLiteral("PollingResume_Timer"));
@@ -76,25 +81,27 @@ void Main_Form::StopFolderWalk()
     if (m_queuePickup) m_queuePickup->StopFolderWalk();
 }
 
+bool Main_Form::queueRunRefused()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) {
+        Debug_Code::LogMessage(QStringLiteral("No current job: the input queue does not open"),
+                               Debug_Code::Warning);
+        return true;
+    }
+    const QString refusal = Rules::QueueRunRefusal(job->EnableInputQueuePolling(), isDocumentLoaded());
+    if (refusal.isEmpty()) return false;
+    MsgBox(refusal, MsgBoxStyle::Exclamation);
+    return true;
+}
+
 bool Main_Form::FolderImport()
 {
     const QString proc = QStringLiteral("FolderImport");
     SetMousePointerToHourglass();
     Capture().CaptureSource = CaptureSourceType::FolderImport;
-    JobSettings_Class* job = CurrentJobIfLoaded();
     bool result = false;
-    if (!job) {
-        SetMousePointerToCross(ScreenPointer::Cross);
-        return false;
-    }
-    if (!job->EnableInputQueuePolling()) {
-        MsgBox(QStringLiteral("This option is not currently enabled on the Profiling tab"),
-               MsgBoxStyle::Exclamation);
-    } else if (isDocumentLoaded()) {
-        MsgBox(QStringLiteral("This option is inactive when images are displayed!") + kCrLf +
-                   QStringLiteral("Please process the current documents and then try again"),
-               MsgBoxStyle::Exclamation);
-    } else if (PromptForJobOutputSettings()) {
+    if (!queueRunRefused() && PromptForJobOutputSettings()) {
         step(proc, [&] {
             Capture().ImportErrorCount = 0;
             Capture().Cleanup.reset();
@@ -108,15 +115,41 @@ bool Main_Form::FolderImport()
     return result;
 }
 
+bool Main_Form::StartFolderImport()
+{
+    // The refusals first: a job that does not poll has no input folder to check.
+    if (queueRunRefused() || !ValidJobFolders()) return false;
+    doc.DocumentsProcessed = 0;
+    runFolderImport();
+    return isDocumentLoaded();
+}
+
 void Main_Form::mnuOpenQueue_Click()
 {
+    if (queueRunRefused()) return;
+    // Nothing can come from a missing input folder: it is offered for creation, or named.
+    if (!Globals_Code::ValidateFolderPath(CurrentJobIfLoaded()->DefInputDirectory(),
+                                          QStringLiteral("Input Directory")))
+        return;
     ProfilingGlobals& state = Profiling();
     state.QueueRunning = true;
     state.StopPolling = false;
     doc.BlankPagesDeleted = -1;
+    if (m_jobWindow) m_jobWindow->cmdExit_Click();
     SetMousePointerToHourglass();
     DoPolling();
     SetMousePointerToCross(ScreenPointer::Cross);
+}
+
+void Main_Form::OpenQueue_Key()
+{
+    if (Main_FormMenus::itemEnabled(menus->mnuOpenQueue)) {
+        menus->mnuOpenQueue->trigger();
+        return;
+    }
+    if (!queueRunRefused())
+        Debug_Code::LogMessage(QStringLiteral("Ctrl+O: \"Open Queue\" is switched off here"),
+                               Debug_Code::Info);
 }
 
 void Main_Form::resumePolling()
@@ -141,7 +174,7 @@ void Main_Form::DoPolling()
     // A loop runs already: it looks again by itself.
     if (m_pollingLoop) return;
     // Inside a profiling run (its tidy-up asks for the next file): the run ends first.
-    if (IsProcessingLocked) {
+    if (m_profilingRun) {
         m_pollingResume->start();
         return;
     }

@@ -168,6 +168,7 @@ bool Main_Form::StartProfiling(bool forced)
     if (IsProcessingLocked) return false;
     {
         const QScopedValueRollback<int16_t> lock(IsProcessingLocked, int16_t(1));
+        const QScopedValueRollback profiling(m_profilingRun, true);
         if (!Trap(QStringLiteral("Profile_Code"), QStringLiteral("ProfileDocument"),
                   [&] { ProfileDocument(forced); })) {
             // A run that raised gives the window back as the closing steps would.

@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 
 namespace {
 namespace Rules = ScanSessionRules;
@@ -574,12 +575,9 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
         doc.DocumentsProcessed = 0;
         return FileImport();
     });
-    window.setImportFolderCall([this] {
-        if (!ValidJobFolders()) return false;
-        doc.DocumentsProcessed = 0;
-        runFolderImport();
-        return isDocumentLoaded();
-    });
+    window.setImportFolderCall([this] { return StartFolderImport(); });
+    // Open Queue closes it.
+    const QScopedValueRollback open(m_jobWindow, QPointer<Job_Form>(&window));
     doc.ActionName = action;
     if (newDocument) {
         const bool passwords =

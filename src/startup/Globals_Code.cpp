@@ -445,7 +445,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
                 QTimer::singleShot(1000, &wait, &QEventLoop::quit);
                 wait.exec();
             }
-            StartupWindows::ShowStartupHints();
+            StartupWindows::ShowStartupHints(&main);
         }
     });
     ScreenPointer::set(ScreenPointer::Default);

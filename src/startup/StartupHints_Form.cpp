@@ -73,6 +73,11 @@ StartupHints_Form::StartupHints_Form(QWidget* parent) : QDialog(parent)
     bottom->addWidget(cmdNext);
     grid->addLayout(bottom, row, 0, 1, 2);
     connect(cmdNext, &QPushButton::clicked, this, &QWidget::close);
+    // The hint's own button does what it names, once the hints are closed.
+    connect(cmdHint.at(1), &QPushButton::clicked, this, [this] {
+        m_importFolderChosen = true;
+        accept();
+    });
 
     // Load.
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Startup Hints"));

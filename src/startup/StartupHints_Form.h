@@ -19,12 +19,16 @@ public:
     // Closing (by "&Next", the close box or Escape) stores whether the hints show again.
     void done(int result) override;
 
-    // One button per hint, beside its label; the buttons only show the key or command and
-    // do nothing. The first hint has no button.
+    // One button per hint, beside its label; the buttons only show the key or command,
+    // except " &Import Folder", which closes the window and asks for the current job's
+    // folder import (ImportFolderChosen). The first hint has no button.
     QList<QPushButton*> cmdHint; // cmdHint_1 .. cmdHint_8
     QList<QLabel*> lblHint;      // lblHint_0 .. lblHint_8
     QCheckBox* chkDontShow = nullptr;
     QPushButton* cmdNext = nullptr;
+
+    // " &Import Folder" closed the window: the caller runs the folder import.
+    bool ImportFolderChosen() const { return m_importFolderChosen; }
 
     // The settings key of the window's place.
     static constexpr const char* PositionKey = "ShowStartupHints";
@@ -36,4 +40,6 @@ private:
     void PositionFromSettings();
     void SavePosition();
     void StoreShowHints();
+
+    bool m_importFolderChosen = false;
 };

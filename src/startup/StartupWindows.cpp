@@ -73,10 +73,15 @@ void HandOverChannel(Main_Form& main)
     delete h.splash.data();
 }
 
-void ShowStartupHints()
+void ShowStartupHints(Main_Form* main)
 {
-    StartupHints_Form hints;
-    ShowModal(hints);
+    bool importFolder = false;
+    {
+        StartupHints_Form hints;
+        ShowModal(hints);
+        importFolder = hints.ImportFolderChosen();
+    }
+    if (importFolder && main) main->StartFolderImport();
 }
 
 void Release()

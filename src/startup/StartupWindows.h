@@ -13,7 +13,9 @@ void ShowSplash();
 void HideSplash();
 // From now on a second start is answered by the main window.
 void HandOverChannel(Main_Form& main);
-void ShowStartupHints();
+// The start-up hints; their " &Import Folder" runs the main window's folder import of the
+// current job once they are closed.
+void ShowStartupHints(Main_Form* main);
 // Closes the windows and the channel.
 void Release();
 // Whether the splash window is showing.

@@ -1,5 +1,5 @@
 // The decisions of input-queue polling that need no window: what an empty queue leads to,
-// which work files load, and the job an empty queue cascades to.
+// which work files load, the job an empty queue cascades to, and when a queue run cannot start.
 
 #include "capture/PollingRules.h"
 
@@ -39,4 +39,16 @@ TEST(PollingRules, WorkFileKindsAndCascades)
     EXPECT_EQ(PR::CascadeTarget(QStringLiteral("(none)")), QString());
     EXPECT_EQ(PR::CascadeTarget(QStringLiteral("  ")), QString());
     EXPECT_EQ(PR::CascadeTarget(QStringLiteral("Second Job")), QStringLiteral("Second Job"));
+}
+
+TEST(PollingRules, AQueueRunIsRefusedForAJobThatDoesNotPollOrOverALoadedDocument)
+{
+    const QString notPolling = QStringLiteral("This option is not currently enabled on the Profiling tab");
+    const QString loaded = QStringLiteral(
+        "This option is inactive when images are displayed!\r\nPlease process the current documents and "
+        "then try again");
+    EXPECT_EQ(PR::QueueRunRefusal(true, false), QString());
+    EXPECT_EQ(PR::QueueRunRefusal(false, false), notPolling);
+    EXPECT_EQ(PR::QueueRunRefusal(false, true), notPolling);
+    EXPECT_EQ(PR::QueueRunRefusal(true, true), loaded);
 }

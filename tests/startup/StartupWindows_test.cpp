@@ -84,18 +84,24 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupHintsTest,
 
 using HintsWindowTest = CaptureSettingsTest;
 
-TEST_F(HintsWindowTest, HintButtonsOnlyShowTheirKeys)
+// The buttons show their keys; " &Import Folder" closes the hints and asks for the folder
+// import, which the start routine runs.
+TEST_F(HintsWindowTest, HintButtonsShowTheirKeysAndImportFolderAsksForTheFolderImport)
 {
     StartupHints_Form hints;
     hints.show();
     QStringList texts;
     for (QPushButton* b : hints.cmdHint) {
         texts << b->text();
-        QTest::mouseClick(b, Qt::LeftButton);
+        if (b != hints.cmdHint.at(1)) QTest::mouseClick(b, Qt::LeftButton);
     }
     EXPECT_EQ(texts, (QStringList{"&Scan", " &Import Folder", "Import File", "F2", "F6", "F4", "File -> Open",
                                   "F1"}));
     EXPECT_TRUE(hints.isVisible());
+    EXPECT_FALSE(hints.ImportFolderChosen());
+    QTest::mouseClick(hints.cmdHint.at(1), Qt::LeftButton);
+    EXPECT_FALSE(hints.isVisible());
+    EXPECT_TRUE(hints.ImportFolderChosen());
     ASSERT_EQ(hints.lblHint.size(), 9);
     EXPECT_EQ(hints.lblHint[0]->text(),
               QStringLiteral("Are you a new user? These hints will help you get started!"));
