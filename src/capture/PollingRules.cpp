@@ -1,5 +1,9 @@
 #include "capture/PollingRules.h"
 
+#include "capture/IndexFile_Class.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+
 #include <QStringList>
 
 namespace PollingRules {
@@ -27,6 +31,35 @@ QString CascadeTarget(const QString& cascadedJobName)
     const QString name = cascadedJobName.trimmed();
     if (name.isEmpty() || name.compare(QStringLiteral("(None)"), Qt::CaseInsensitive) == 0) return QString();
     return name;
+}
+
+InputQueueJob QueueJobFor(JobSettings_Class& job, const QString& jobFolder, bool zdxIndexAsXml)
+{
+    InputQueueJob q;
+    q.inputFolder = job.DefInputDirectory();
+    q.jobFolder = jobFolder;
+    q.maxDepth = job.MaximumFolderImportDepth();
+    q.lastImportSubFolder = job.LastImportSubFolder();
+    q.filesToImport = job.FilesToImport();
+    q.filesToDelete = job.FilesToDelete();
+    q.treatUnsupportedAs = job.TreatUnsupportedFilesAs();
+    q.pdfImportResolution = job.PDFImportResolution();
+    q.indexExtension = FileSystem::GetExtensionName(IndexFile_Class::ExtensionFromIndexType(
+        QStringLiteral("x.tif"), IndexFile_Class::SourceToIndexFileType(job.InputSource(), zdxIndexAsXml)));
+    q.importZoneExceptions = job.ImportZoneExceptions();
+    q.outputOriginalDocument = job.OutputOriginalDocument();
+    q.removeEmptySubDirectories = job.RemoveEmptySubDirectories();
+    q.promptForNextSubFolder = job.PromptForNextSubFolder();
+    q.promptForNextFile = job.PromptForNextFile();
+    q.uncompressedColour = job.UseUncompressedColourTIFS();
+    q.lossless = job.UseLosslessCompression();
+    return q;
+}
+
+bool FetchesFtpFiles(bool importFtpFiles, const QString& server)
+{
+    const QString name = server.trimmed();
+    return importFtpFiles && !name.isEmpty() && name != QLatin1String("<Enter_Servername>");
 }
 
 QString QueueRunRefusal(bool pollingEnabled, bool documentLoaded)

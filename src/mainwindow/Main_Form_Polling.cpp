@@ -9,7 +9,6 @@
 #include "capture/CleanUp_Code.h"
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SystemTiff.h"
-#include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "capture/PollingRules.h"
 #include "forms/ChooseFromList_Form.h"
@@ -287,8 +286,7 @@ bool Main_Form::DownloadFromOtherSources()
     });
     step(proc, [&] {
         const QString server = job->FTPImportServer().trimmed();
-        if (!job->ImportFTPFiles() || server.isEmpty() || server == QLatin1String("<Enter_Servername>"))
-            return;
+        if (!Rules::FetchesFtpFiles(job->ImportFTPFiles(), server)) return;
         Ftp::Security security;
         security.tls = job->FTPImportAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
         security.caFile = job->FTPImportCAFile();
@@ -310,26 +308,10 @@ QString Main_Form::GetWork()
     if (job) {
         step(proc, [&] {
             UserSettings_Class& user = RequireUserSettings();
-            InputQueueJob q;
-            q.inputFolder = job->DefInputDirectory();
-            q.jobFolder = FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName());
-            q.maxDepth = job->MaximumFolderImportDepth();
-            q.lastImportSubFolder = job->LastImportSubFolder();
-            q.filesToImport = job->FilesToImport();
-            q.filesToDelete = job->FilesToDelete();
-            q.treatUnsupportedAs = job->TreatUnsupportedFilesAs();
-            q.pdfImportResolution = job->PDFImportResolution();
             ZDX_Class* zdx = job->InputSource() == 1 ? RequireSettings().CurrentZDX() : nullptr;
-            q.indexExtension = FileSystem::GetExtensionName(IndexFile_Class::ExtensionFromIndexType(
-                QStringLiteral("x.tif"),
-                IndexFile_Class::SourceToIndexFileType(job->InputSource(), zdx && zdx->OutputZDXAsXML())));
-            q.importZoneExceptions = job->ImportZoneExceptions();
-            q.outputOriginalDocument = job->OutputOriginalDocument();
-            q.removeEmptySubDirectories = job->RemoveEmptySubDirectories();
-            q.promptForNextSubFolder = job->PromptForNextSubFolder();
-            q.promptForNextFile = job->PromptForNextFile();
-            q.uncompressedColour = job->UseUncompressedColourTIFS();
-            q.lossless = job->UseLosslessCompression();
+            InputQueueJob q =
+                Rules::QueueJobFor(*job, FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()),
+                                   zdx && zdx->OutputZDXAsXML());
 
             InputQueueHooks hooks;
             hooks.downloadFromOtherSources = [this] { return DownloadFromOtherSources(); };
