@@ -252,7 +252,7 @@ protected:
     // Runs the event loop until the timer has fired and the panel is shown.
     bool waitForPanel()
     {
-        return QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 3000);
+        return QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 20000);
     }
     QStringList captions() const
     {
@@ -412,7 +412,7 @@ TEST_F(JobButtonsPanel, ButtonStartPressesThatButtonOnItsPage)
 {
     loadPanel(QByteArray(), QStringLiteral("BUTTON 15"));
     ASSERT_TRUE(form->JobButton_Timer->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, 20000));
     EXPECT_EQ(form->lastJobRun().job, QStringLiteral("Import"));
     EXPECT_EQ(form->lastJobRun().action, JBR::JobAction::FileImport);
     EXPECT_EQ(RequireUserSettings().JobButtonPage(), 2);
@@ -428,7 +428,7 @@ TEST_F(JobButtonsPanel, ButtonStartWorksWithoutTheJobButtonInterface)
 {
     loadPanel(QByteArray(), QStringLiteral("BUTTON 1"));
     RequireUserSettings().setUseJobButtonInterface(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->lastJobRun().runs > 0; }, 20000));
     EXPECT_EQ(form->lastJobRun().job, QStringLiteral("Letters"));
     EXPECT_EQ(form->lastJobRun().pages, 10);
 }

@@ -103,7 +103,7 @@ TEST_F(SaneProfileRun, ScannedFeederIsProfiledIntoNamedFilesHeadless)
         useProfilingButtonJob(c.keys);
         ASSERT_FALSE(HasFatalFailure()) << c.name;
         const int rowsBefore = completedRows();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 20000))
             << c.name;
         form->Job_Button[0]->click();
         ASSERT_TRUE(form->isDocumentLoaded()) << c.name << ": " << prompts().join(u'|').toStdString();

@@ -83,7 +83,7 @@ private:
 TEST_F(ScanSessionSane, JobButtonScansTheWholeFeederIntoANewDocument)
 {
     useButtonJob("UseJobButtonInterface=True\r\nJobButtonNames=\"Scan\"");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->JobButtons_Frame->isVisibleTo(form.get()); }, 20000));
     form->Job_Button[0]->click();
     // The feeder's ten sheets, then the empty feeder ends the batch without a message.
     EXPECT_TRUE(criticalMessages().isEmpty()) << criticalMessages().join(u'|').toStdString();

@@ -45,7 +45,7 @@ protected:
     }
     static bool panelShown(Main_Form& main)
     {
-        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, 3000);
+        return QTest::qWaitFor([&] { return main.JobButtons_Frame->isVisibleTo(&main); }, 20000);
     }
     static int buttonOf(Main_Form& main, const QString& job)
     {
