@@ -24,6 +24,7 @@ bool ImageControl::load(const QString& file, int page)
     const bool read = ImageFiles::readPage(file, page, &image, &tags, &error);
     m_loadWarnings =
         ImageFiles::kindOf(file) == ImageFiles::Kind::Tiff ? ImageFiles::lastReadWarnings() : QString();
+    m_loadCutShort = read && ImageFiles::lastReadCutShort();
     if (!read) {
         m_image = PixImage();
         m_tags.clear();

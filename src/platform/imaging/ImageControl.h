@@ -50,6 +50,9 @@ public:
     // The image library's warnings about the last page loaded that did not stop it (a tag
     // it dropped...), one per line; empty when it had none.
     QString loadWarnings() const { return m_loadWarnings; }
+    // The last page loaded came from a file cut short: only the part the file holds is
+    // the picture, the rest is white paper (ImageFiles::lastReadCutShort).
+    bool loadCutShort() const { return m_loadCutShort; }
     void resetLoadStatus();
 
     // Pages in a file (0 when it cannot be read).
@@ -170,6 +173,7 @@ private:
     int m_loadStatus = 0;
     QString m_lastError;
     QString m_loadWarnings;
+    bool m_loadCutShort = false;
 
     QString m_saveFileName;
     SaveFileType m_saveType = SaveFileType::Tiff;

@@ -29,6 +29,10 @@ bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QS
 // unknown tag, a tag of the wrong type or out of the file that was dropped...), one per
 // line, for the log.
 QString lastReadWarnings();
+// Whether the last page read on this thread came from a JPEG or GIF file that ends before
+// its picture does (cut short in a transfer or a copy): the rows the file holds were
+// read and the rest of the page is white paper.
+bool lastReadCutShort();
 
 enum class Format { Tiff, Jpeg, Bmp, Gif, Png };
 enum class TiffCompression { None, G4, Lzw, Deflate, Jpeg };

@@ -4,11 +4,12 @@
 // Files come from anywhere, so each reader checks the size the file declares against
 // TiffLimits before anything is allocated. JPEG is decoded with libjpeg directly (library
 // warnings such as extra bytes after the image or a cut-off end are logged, and what the
-// file holds is read, as common viewers do); GIF's first image with giflib (a picture cut
-// off inside gives the rows that are there), and Qt's reader for a GIF giflib refuses;
-// PNG and BMP with Qt's readers. Every transparent or half-transparent pixel is blended
-// onto white paper. A page comes out in one of PixImage's forms: 1 bit for black-and-white
-// palettes, 8-bit grey for grey files, else RGB. The resolution is the one the file declares in dots per inch (0 when none).
+// file holds is read, as common viewers do; the rows after a cut-off end are white paper);
+// GIF's first image with giflib (a picture cut off inside gives the rows that are there),
+// and Qt's reader for a GIF giflib refuses; PNG and BMP with Qt's readers. Every
+// transparent or half-transparent pixel is blended onto white paper. A page comes out in
+// one of PixImage's forms: 1 bit for black-and-white palettes, 8-bit grey for grey files,
+// else RGB. The resolution is the one the file declares in dots per inch (0 when none).
 
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"
@@ -22,6 +23,8 @@ namespace ImageFiles {
 bool rasterDeclaredSize(const QByteArray& bytes, Kind kind, int64_t* width, int64_t* height);
 
 // Decodes the whole file (of the given kind) into *image. path only names the file in
-// the error text.
-bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error);
+// the error text. *cutShort (when given) tells whether a JPEG or GIF that was read ends
+// before its picture does: the rows it holds were read, the rest is white paper.
+bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error,
+                    bool* cutShort = nullptr);
 } // namespace ImageFiles

@@ -17,6 +17,8 @@
 
 namespace ImageFiles {
 namespace {
+thread_local bool t_cutShort = false;
+
 bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
@@ -52,7 +54,7 @@ bool readOtherPage(const QString& path, int page, PixImage* image, QString* erro
     if (file.size() > qint64(TiffLimits::kMaxStripBytes))
         return fail(error, QStringLiteral("%1 is too large to load").arg(path));
     const QByteArray bytes = file.readAll();
-    return readRasterFile(bytes, kindOfBytes(bytes.left(16)), path, image, error);
+    return readRasterFile(bytes, kindOfBytes(bytes.left(16)), path, image, error, &t_cutShort);
 }
 } // namespace
 
@@ -82,8 +84,14 @@ int pageCount(const QString& path, QString* error)
     return 0;
 }
 
+bool lastReadCutShort()
+{
+    return t_cutShort;
+}
+
 bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
 {
+    t_cutShort = false;
     if (tags) tags->clear();
     switch (kindOf(path)) {
     case Kind::Tiff:

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <gif_lib.h>
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: the codes of the library's messages.
+#include <jerror.h>
 
 #include <algorithm>
 #include <bit>
@@ -85,6 +87,7 @@ struct JpegReader
     char message[JMSG_LENGTH_MAX] = {};
     QStringList* warnings = nullptr;
     PIX* pix = nullptr;
+    bool endedEarly = false; // the data ran out before the picture did
 };
 
 // Progressive files can hold any number of scans, each a pass over the whole image.
@@ -103,6 +106,7 @@ void jpegMessage(j_common_ptr cinfo, int level)
     if (level >= 0) return; // trace messages
     auto* reader = reinterpret_cast<JpegReader*>(cinfo->err);
     ++cinfo->err->num_warnings;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) reader->endedEarly = true;
     if (reader->warnings->size() >= kMaxJpegWarningsKept) return;
     char text[JMSG_LENGTH_MAX] = {};
     cinfo->err->format_message(cinfo, text);
@@ -126,7 +130,39 @@ inline int inkToRgb(int ink, int black, bool inverted)
     return ((255 - ink) * (255 - black) + 127) / 255;
 }
 
-bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QString* error)
+// A sample row that holds nothing but the middle grey the decoder gives blocks it had no
+// data for.
+bool onlyMissingData(const JSAMPLE* samples, size_t count)
+{
+    constexpr JSAMPLE kMissing = 128;
+    for (size_t i = 0; i < count; ++i)
+        if (samples[i] != kMissing) return false;
+    return true;
+}
+
+// A sequential JPEG cut short decodes every block after the end of its data as middle
+// grey: the rows at the bottom that are wholly so hold nothing of the picture and become
+// white paper, as the rest of a cut-off GIF does. (A progressive file's first scans cover
+// the whole picture, coarsely: it is kept as decoded.)
+void paperAfter(PIX* pix, int64_t lastRow, bool grey)
+{
+    const int64_t w = pixGetWidth(pix), h = pixGetHeight(pix);
+    l_uint32* data = pixGetData(pix);
+    const l_int32 wpl = pixGetWpl(pix);
+    l_uint32 white = 0;
+    composeRGBPixel(255, 255, 255, &white);
+    for (int64_t y = lastRow + 1; y < h; ++y) {
+        l_uint32* line = data + qsizetype(y) * wpl;
+        for (int64_t x = 0; x < w; ++x) {
+            if (grey)
+                SET_DATA_BYTE(line, x, 255);
+            else
+                line[x] = white;
+        }
+    }
+}
+
+bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QString* error, bool* cutShort)
 {
     jpeg_decompress_struct cinfo{};
     JpegReader reader;
@@ -182,10 +218,12 @@ bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QSt
     row.resize(size_t(w) * size_t(components));
     l_uint32* data = pixGetData(reader.pix);
     const l_int32 wpl = pixGetWpl(reader.pix);
+    int64_t lastPictureRow = -1; // the last row not wholly of blocks without data
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION y = cinfo.output_scanline;
         JSAMPROW rows[1] = {row.data()};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
+        if (cmyk || !onlyMissingData(row.data(), row.size())) lastPictureRow = y;
         l_uint32* line = data + qsizetype(y) * wpl;
         const JSAMPLE* s = row.data();
         if (grey) {
@@ -200,8 +238,11 @@ bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QSt
                 composeRGBPixel(s[0], s[1], s[2], &line[x]);
         }
     }
+    const bool endedEarly = reader.endedEarly, progressive = cinfo.progressive_mode;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (endedEarly && !progressive && !cmyk) paperAfter(reader.pix, lastPictureRow, grey);
+    if (cutShort) *cutShort = endedEarly;
     if (!warnings.isEmpty())
         qCDebug(lcRasterRead).noquote() << QStringLiteral("JPEG %1 read with warnings: %2")
                                                .arg(path, warnings.join(QStringLiteral("; ")));
@@ -415,7 +456,8 @@ int gifRead(GifFileType* gif, GifByteType* into, int wanted)
 
 // The first image on its logical screen, the rest of the screen and the transparent
 // colour white paper. Null when giflib cannot read the file (Qt's reader tries then).
-PixImage readGifFirstImage(const QByteArray& bytes)
+// *cutShort tells whether the picture's data ended before its last row.
+PixImage readGifFirstImage(const QByteArray& bytes, bool* cutShort)
 {
     GifInput input{&bytes, 0};
     int status = 0;
@@ -474,6 +516,7 @@ PixImage readGifFirstImage(const QByteArray& bytes)
             anyRow = true;
         }
     if (!anyRow) return PixImage();
+    *cutShort = cut;
     const int depth = blackWhite ? 1 : grey ? 8 : 32;
     PIX* pix = pixCreate(screenW, screenH, depth);
     if (!pix) return PixImage();
@@ -597,22 +640,30 @@ bool rasterDeclaredSize(const QByteArray& bytes, Kind kind, int64_t* width, int6
     }
 }
 
-bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error)
+bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, PixImage* image, QString* error,
+                    bool* cutShort)
 {
+    bool cut = false;
+    if (cutShort) *cutShort = false;
     PixImage::quietLeptonica();
     int64_t w = 0, h = 0;
     const bool declared = rasterDeclaredSize(bytes, kind, &w, &h);
     if (declared && !withinLimits(w, h)) return fail(error, sizeRefusal(path, w, h));
     // libjpeg finds the frame header itself past anything the quick look cannot follow.
-    if (kind == Kind::Jpeg) return readJpeg(bytes, path, image, error);
+    if (kind == Kind::Jpeg) {
+        const bool read = readJpeg(bytes, path, image, error, &cut);
+        if (cutShort) *cutShort = read && cut;
+        return read;
+    }
     if (!declared) return fail(error, QStringLiteral("Cannot read %1 as an image").arg(path));
     if (kind == Kind::Gif) {
         // giflib is the quicker; what it refuses goes to Qt's reader, which takes more.
-        PixImage page = readGifFirstImage(bytes);
+        PixImage page = readGifFirstImage(bytes, &cut);
         if (!page.isNull()) {
             page.setResolution(0, 0);
             page.setResolutionUnit(2);
             *image = std::move(page);
+            if (cutShort) *cutShort = cut;
             return true;
         }
     }

@@ -297,13 +297,6 @@ TEST_F(RasterFiles, EveryKindReadsAsConvertDecodesItOntoWhite)
          24,
          6,
          [](QByteArray b) { return b + QByteArray(300, '\x5A') + "junk after the image"; }},
-        {"truncated.jpg",
-         "colour",
-         {},
-         "JPEG:",
-         24,
-         6,
-         [](QByteArray b) { return b.left(b.size() * 2 / 3); }},
         // PNG
         {"rgba.png", "alpha", {}, "PNG32:", 24, 1},
         {"rgba16.png", "alpha", {"-depth", "16"}, "PNG64:", 24, 1},
@@ -378,7 +371,10 @@ TEST_F(RasterFiles, GifCutOffInsideThePictureGivesTheRowsThatAreThere)
     const QString cut = folder.write(QStringLiteral("cut.gif"), bytes.left(bytes.size() * 3 / 4));
     PixImage page;
     QString error;
+    ASSERT_TRUE(ImageFiles::readPage(whole, 1, &page, nullptr, &error)) << error.toStdString();
+    EXPECT_FALSE(ImageFiles::lastReadCutShort());
     ASSERT_TRUE(ImageFiles::readPage(cut, 1, &page, nullptr, &error)) << error.toStdString();
+    EXPECT_TRUE(ImageFiles::lastReadCutShort());
     ASSERT_EQ(page.width(), kRasterW);
     ASSERT_EQ(page.height(), kRasterH);
     const QImage read = page.toQImage().convertToFormat(QImage::Format_RGB32);
@@ -388,6 +384,85 @@ TEST_F(RasterFiles, GifCutOffInsideThePictureGivesTheRowsThatAreThere)
         EXPECT_EQ(read.pixel(x, 0),
                   qRgb(uint8_t(reference[at]), uint8_t(reference[at + 1]), uint8_t(reference[at + 2])));
         EXPECT_EQ(read.pixel(x, kRasterH - 1), qRgb(255, 255, 255));
+    }
+}
+
+// A JPEG cut short (a transfer or a copy that stopped) gives the rows its data holds as
+// another decoder gives them, and white paper where that decoder gives the middle grey of
+// blocks without data; the read says the file was cut short. A progressive file's first
+// scans cover the whole picture, so it is kept as decoded. A whole file is not cut short.
+TEST_F(RasterFiles, JpegCutShortKeepsTheRowsItHoldsAndTheRestIsPaper)
+{
+    constexpr int w = 160, h = 240;
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+        int keptPercent; // of the file's bytes
+        bool paper;      // rows at the bottom become paper
+    };
+    const Case cases[] = {
+        {"sequential-420.jpg", {"-sampling-factor", "2x2"}, 40, true},
+        {"sequential-444.jpg", {"-sampling-factor", "1x1"}, 70, true},
+        {"grey.jpg", {"-colorspace", "Gray"}, 50, true},
+        {"progressive.jpg", {"-interlace", "JPEG"}, 50, false},
+        {"whole.jpg", {}, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QLatin1String(c.name));
+        bool ok = false;
+        rasterConvert(QStringList{"-size", QStringLiteral("%1x%2").arg(w).arg(h), "gradient:red-blue", "-fill",
+                                  "yellow", "-draw", "circle 80,60 120,100", "-fill", "black", "-draw",
+                                  "rectangle 20,150 140,170"} +
+                          c.options + QStringList{"-quality", "90", QStringLiteral("JPEG:") + path},
+                      &ok);
+        ASSERT_TRUE(ok && QFile::exists(path));
+        const bool cut = c.keptPercent < 100;
+        if (cut) rasterEdit(path, [&c](QByteArray b) { return b.left(b.size() * c.keptPercent / 100); });
+        const QByteArray reference = rasterReference(path); // convert warns but decodes it
+        ASSERT_EQ(reference.size(), w * h * 3);
+        PixImage page;
+        QString error;
+        ASSERT_TRUE(ImageFiles::readPage(path, 1, &page, nullptr, &error)) << error.toStdString();
+        EXPECT_EQ(ImageFiles::lastReadCutShort(), cut);
+        ASSERT_EQ(page.width(), w);
+        ASSERT_EQ(page.height(), h);
+        const QImage read = page.toQImage().convertToFormat(QImage::Format_RGB32);
+        const auto rowIs = [&](const QImage& img, int y, const std::function<bool(QRgb)>& test) {
+            for (int x = 0; x < w; ++x)
+                if (!test(img.pixel(x, y))) return false;
+            return true;
+        };
+        int paperFrom = h;
+        while (paperFrom > 0 && rowIs(read, paperFrom - 1, [](QRgb p) { return p == qRgb(255, 255, 255); }))
+            --paperFrom;
+        QImage expected(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const qsizetype at = (qsizetype(y) * w + x) * 3;
+                expected.setPixel(
+                    x, y, qRgb(uint8_t(reference[at]), uint8_t(reference[at + 1]), uint8_t(reference[at + 2])));
+            }
+        if (c.paper) {
+            EXPECT_GT(paperFrom, h / 10) << "the rows the file holds are kept";
+            EXPECT_LT(paperFrom, h * 9 / 10) << "the rows without data are paper";
+        } else {
+            EXPECT_EQ(paperFrom, h);
+        }
+        // Above the paper the picture is as the other decoder gives it; where the paper is,
+        // that decoder gives nothing but middle grey.
+        QString first;
+        const QImage kept = read.copy(0, 0, w, paperFrom);
+        QByteArray keptReference = reference.left(qsizetype(paperFrom) * w * 3);
+        EXPECT_EQ(rasterDifferences(PixImage::fromQImage(kept), keptReference, 6, &first), 0)
+            << first.toStdString();
+        for (int y = paperFrom; y < h; ++y)
+            ASSERT_TRUE(rowIs(expected, y, [](QRgb p) {
+                return std::abs(qRed(p) - 128) <= 2 && std::abs(qGreen(p) - 128) <= 2 &&
+                       std::abs(qBlue(p) - 128) <= 2;
+            })) << "row "
+                << y << " held picture data";
     }
 }
 
