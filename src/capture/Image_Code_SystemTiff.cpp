@@ -2,6 +2,7 @@
 
 #include "capture/Image_Code_Failure.h"
 #include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_ImportBatch.h"
 #include "capture/Image_Code_TiffConversion.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
@@ -239,7 +240,7 @@ bool isVelmoraTIFF(const QString& file, ImageControl& control)
 
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType, const QString& errorsFolder,
-                  const QString& displayName, ProgressReport* progress)
+                  const QString& displayName, ProgressReport* progress, ConversionNotes* notes)
 {
     switch (ImageFileTypeOf(fileType, input)) {
     case TifFile:
@@ -248,7 +249,7 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
     case BmpFile:
     case GifFile:
     case PngFile:
-        return ConvertImageToTIFF(input, output, control, importResolution);
+        return ConvertImageToTIFF(input, output, control, importResolution, notes);
     case PdfFile:
         return PDF_Code::ConvertPdfToTiff(input, output, importResolution, progress, errorsFolder,
                                           displayName);
@@ -259,10 +260,16 @@ bool ConvertToTif(const QString& input, const QString& output, int32_t importRes
 }
 
 bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
-                        int32_t importResolution)
+                        int32_t importResolution, ConversionNotes* notes)
 {
     const QString procedure = QStringLiteral("ConvertImageToTIFF");
     if (!control.load(imageFile, 1)) return failed(procedure, control.lastError());
+    if (control.loadCutShort()) {
+        Debug_Code::LogMessage(
+            QStringLiteral("%1 was cut short: only the part of the picture it holds was read").arg(imageFile),
+            Debug_Code::SevereWarning);
+        if (notes) notes->cutShort = true;
+    }
     SetTiffSaveCompressionByDepth(control);
     if (control.xResolution() == 0 || control.yResolution() == 0) {
         int32_t dpi = importResolution;
@@ -413,7 +420,8 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
 
 bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
                        ImageControl& control, bool uncompressedColour, bool lossless,
-                       const QString& outputName, ProgressReport* progress, int32_t defaultFileType)
+                       const QString& outputName, ProgressReport* progress, int32_t defaultFileType,
+                       CombineReport* report)
 {
     const QString procedure = QStringLiteral("CombineImageFiles");
     if (files.isEmpty()) return failed(procedure, QStringLiteral("No files to combine"));
@@ -434,7 +442,7 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
         return ok || failed(procedure, why);
     };
     // The combined file is built apart and replaces the output only when every file was
-    // added. An existing output is appended to, unless it is one of the files being
+    // added (or, with a report, left out with its reason). An existing output is appended to, unless it is one of the files being
     // combined (it would then hold its own pages twice).
     WorkFile combined(QStringLiteral("tif"));
     if (!combined.ok()) return finish(false, QStringLiteral("No work file"));
@@ -445,19 +453,44 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
         !Common_Functions::CopyFileOver(output, combined.path()))
         return finish(false, QStringLiteral("Cannot read %1").arg(output));
     if (!QFileInfo::exists(output) || outputIsInput) QFile::resize(combined.path(), 0);
+    // With a report, a file that cannot be converted is left out; one that was converted
+    // but cannot be appended fails the whole combination (the output is what is broken).
+    const auto refuse = [&](const QString& file, const QString& reason) {
+        Debug_Code::LogMessage(QStringLiteral("Leaving %1 out of %2: %3").arg(file, output, reason),
+                               Debug_Code::SevereWarning);
+        report->refused.append({file, reason});
+    };
     for (qsizetype i = 0; i < sorted.size(); ++i) {
         const QString& file = sorted[i];
+        if (report) {
+            if (const QString why = ImportRefusalReason(file); !why.isEmpty()) {
+                refuse(file, why);
+                continue;
+            }
+        }
         int32_t type = GetImageFileType(file);
         if (type == UnknownFile) type = defaultFileType;
         status(QStringLiteral("Processing ") + file, i);
         WorkFile converted(QStringLiteral("tif"));
-        bool ok = converted.ok() && ConvertToTif(file, converted.path(), importResolution, control, type);
-        if (ok) {
-            status(QStringLiteral("Appending ") + file, i);
-            ok = AppendTiffToTiff(combined.path(), converted.path(), control, uncompressedColour, lossless);
+        if (!converted.ok()) return finish(false, QStringLiteral("No work file for %1").arg(file));
+        ConversionNotes notes;
+        if (!ConvertToTif(file, converted.path(), importResolution, control, type, QString(), QString(), nullptr,
+                          &notes)) {
+            if (!report) return finish(false, QStringLiteral("Cannot add %1 to %2").arg(file, output));
+            failed(procedure, QStringLiteral("Cannot add %1 to %2").arg(file, output));
+            refuse(file, ConversionFailedReason());
+            continue;
         }
-        if (!ok) return finish(false, QStringLiteral("Cannot add %1 to %2").arg(file, output));
+        status(QStringLiteral("Appending ") + file, i);
+        if (!AppendTiffToTiff(combined.path(), converted.path(), control, uncompressedColour, lossless))
+            return finish(false, QStringLiteral("Cannot add %1 to %2").arg(file, output));
+        if (report) {
+            report->added << file;
+            if (notes.cutShort) report->cutShort << file;
+        }
     }
+    if (report && report->added.isEmpty())
+        return finish(false, QStringLiteral("None of the files could be added to %1").arg(output));
     return finish(Common_Functions::MoveFileOver(combined.path(), output),
                   QStringLiteral("Cannot write %1").arg(output));
 }

@@ -15,6 +15,16 @@ class ImageControl;
 class ProgressReport;
 
 namespace Image_Code {
+struct CombineReport;
+
+// What a conversion found out about its input besides success.
+struct ConversionNotes
+{
+    // The input ends before its picture does (a JPEG or GIF cut short): what it holds was
+    // converted and the rest of its page is white paper.
+    bool cutShort = false;
+};
+
 inline constexpr uint32_t kSoftwareTag = 305;
 inline constexpr uint32_t kDateTimeTag = 306;
 
@@ -40,12 +50,15 @@ bool isVelmoraTIFF(const QString& file, ImageControl& control);
 
 // Any input file into a TIFF in the system's form, by its type (0: from the extension).
 // A PDF's or a TIFF's conversion shows its pages in the progress window when one is given.
+// notes (when given) receives what the conversion found out about the input.
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType = 0, const QString& errorsFolder = QString(),
-                  const QString& displayName = QString(), ProgressReport* progress = nullptr);
-// Page 1 of a JPEG, BMP, GIF or PNG into a one-page TIFF.
+                  const QString& displayName = QString(), ProgressReport* progress = nullptr,
+                  ConversionNotes* notes = nullptr);
+// Page 1 of a JPEG, BMP, GIF or PNG into a one-page TIFF. A file cut short is converted
+// with what it holds, logged as a severe warning and noted in notes.
 bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
-                        int32_t importResolution);
+                        int32_t importResolution, ConversionNotes* notes = nullptr);
 // A TIFF into the system's form; forced resolutions (both above 0) resample every page.
 // Pages whose compression and depth already suit the job are carried over as they are
 // (tags 305 and 306 added); the others are encoded anew, on all cores. A file with a page
@@ -60,8 +73,12 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
 // With a progress window it shows "Combining Files" with a step per file ("Processing "
 // and "Appending " with the file) and ends with "Combine Succeeded" or "Combine Failed".
 // defaultFileType stands for extensions without a type of their own.
+// Without report, a file that cannot be converted fails the whole combination. With
+// report, such a file is left out and listed in report->refused with its reason (the
+// files that went in and those cut short are listed too); the combination then fails
+// only when no file could be added or the output cannot be written.
 bool CombineImageFiles(const QStringList& files, int32_t importResolution, const QString& outputFolder,
                        ImageControl& control, bool uncompressedColour, bool lossless,
                        const QString& outputName = QString(), ProgressReport* progress = nullptr,
-                       int32_t defaultFileType = 1);
+                       int32_t defaultFileType = 1, CombineReport* report = nullptr);
 } // namespace Image_Code

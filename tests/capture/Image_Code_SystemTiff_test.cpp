@@ -1,6 +1,8 @@
 // The system's TIFF form: its two tags and their keep rules, conversion of TIFF and
 // image files into it, damaged files moved aside, and combining files.
 
+#include "capture/Image_Code_Files.h"
+#include "capture/Image_Code_ImportBatch.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/ProgressReport.h"
 #include "forms/Progress_Dialog.h"
@@ -366,5 +368,85 @@ TEST_F(SystemTiffTest, CombiningIsAllOrNothingAndNeverDoublesAnInput)
     ASSERT_TRUE(QFile::copy(good, first));
     ASSERT_TRUE(CombineImageFiles({first}, 0, outFolder, control, false, true));
     EXPECT_EQ(TiffFile::pageCount(first), 2);
+    EXPECT_TRUE(cacheFiles().isEmpty());
+}
+
+// An import batch's combination goes on past the files it cannot use: each is left out
+// with the reason, the others go in in date order, and a file cut short is noted. With
+// nothing usable the combination fails and writes nothing.
+TEST_F(SystemTiffTest, CombiningWithAReportLeavesOutWhatCannotBeReadAndSaysWhy)
+{
+    const QString outFolder = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(outFolder);
+    const QString output = outFolder + QStringLiteral("/combined.tif");
+    const QString tif = tiff("a.tif", {}, 2);
+    ImageControl writer;
+    const auto image = [&](const char* name, ImageControl::SaveFileType type, int width) {
+        writer.assignImage(textPage(width, 400, 24, 100, 100));
+        writer.setSaveFileType(type);
+        writer.setSaveFileName(tmp.file(QLatin1String(name)));
+        EXPECT_TRUE(writer.save()) << writer.lastError().toStdString();
+        return tmp.file(QLatin1String(name));
+    };
+    const QString png = image("b.png", ImageControl::SaveFileType::Png, 300);
+    const QString cut = image("c.jpg", ImageControl::SaveFileType::Jpeg, 320);
+    const QByteArray whole = TempFolder::read(cut);
+    tmp.write(QStringLiteral("c.jpg"), whole.left(whole.size() / 2));
+
+    struct Bad
+    {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Bad bad[] = {
+        {"empty.tif", QByteArray(), QStringLiteral("the file is empty")},
+        {"notes.png", "Dear Sir, please find enclosed", QStringLiteral("it is not an image or PDF file")},
+        {"broken.png", "\x89PNG\r\n\x1A\n broken", ConversionFailedReason()},
+    };
+    QStringList files = {cut, png};
+    QList<FileRefusal> expected;
+    int minute = 1;
+    ASSERT_TRUE(DateTime_Code::SetFileCreationDateTime(tif, QDateTime(QDate(2020, 1, 1), QTime(9, 0))));
+    for (const Bad& b : bad) {
+        const QString path = tmp.write(QLatin1String(b.name), b.bytes);
+        ASSERT_TRUE(
+            DateTime_Code::SetFileCreationDateTime(path, QDateTime(QDate(2020, 1, 1), QTime(9, minute++))));
+        expected.append({path, b.reason});
+        files << path;
+    }
+    ASSERT_TRUE(DateTime_Code::SetFileCreationDateTime(png, QDateTime(QDate(2020, 1, 2), QTime(9, 0))));
+    ASSERT_TRUE(DateTime_Code::SetFileCreationDateTime(cut, QDateTime(QDate(2020, 1, 3), QTime(9, 0))));
+    files.insert(2, tif);
+
+    CombineReport report;
+    ASSERT_TRUE(CombineImageFiles(files, 0, outFolder, control, false, true, QStringLiteral("combined.tif"),
+                                  nullptr, TifFile, &report));
+    EXPECT_EQ(report.added, (QStringList{tif, png, cut}));
+    ASSERT_EQ(report.refused.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(report.refused[i].file, expected[i].file);
+        EXPECT_EQ(report.refused[i].reason, expected[i].reason) << expected[i].file.toStdString();
+    }
+    EXPECT_EQ(report.cutShort, QStringList{cut});
+    QList<int> widths;
+    for (int p = 1; p <= TiffFile::pageCount(output); ++p) {
+        TiffFile::PageInfo info;
+        ASSERT_TRUE(TiffFile::pageInfo(output, p, &info));
+        widths << int(info.width);
+    }
+    EXPECT_EQ(widths, (QList<int>{200, 200, 300, 320}));
+    for (const Bad& b : bad)
+        EXPECT_TRUE(QFile::exists(tmp.file(QLatin1String(b.name)))) << b.name;
+
+    // Nothing usable: no output, every file named.
+    QFile::remove(output);
+    CombineReport none;
+    EXPECT_FALSE(CombineImageFiles({tmp.file(QStringLiteral("empty.tif")), tmp.file(QStringLiteral("notes.png"))},
+                                   0, outFolder, control, false, true, QStringLiteral("combined.tif"), nullptr,
+                                   TifFile, &none));
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(none.added.isEmpty());
+    EXPECT_EQ(none.refused.size(), 2);
     EXPECT_TRUE(cacheFiles().isEmpty());
 }
