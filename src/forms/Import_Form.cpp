@@ -2,6 +2,7 @@
 
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SystemTiff.h"
+#include "capture/Image_Code_WorkFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "forms/DialogButtons.h"
 #include "forms/Dialog_Class.h"
@@ -37,7 +38,7 @@ namespace {
 const QString kModule = QStringLiteral("Import_Form");
 const QString kProcedure = QStringLiteral("Import_Button_Click");
 const QString kPositionKey = QStringLiteral("Import");
-const QString kCombinedName = QStringLiteral("multi.tif");
+const QString kTitle = QStringLiteral("Import Image");
 const QString kCrLf = QStringLiteral("\r\n");
 
 template <typename F> bool step(F&& f)
@@ -215,18 +216,13 @@ void Import_Form::Import_Button_Click()
         }
         step([&] { copyCompanionFiles(files.front()); });
         request.file = files.front();
-    } else {
-        request.file = combineFiles(files);
-        request.combined = true;
-        if (request.file.isEmpty()) {
-            finish();
-            return;
-        }
+    } else if (!combineFiles(files, &request)) {
+        finish();
+        return;
     }
 
-    const QString& first = files.front();
-    if (Image_Code::GetImageFileType(first) == Image_Code::UnknownFile) {
-        if (request.combined) Common_Functions::DeleteFileIfExists(request.file);
+    const QString& first = request.chosen.front();
+    if (Image_Code::GetImageFileType(first) == Image_Code::UnknownFile && !request.combined) {
         MsgBox(QStringLiteral("Unsupported file format ") + FileSystem::GetExtensionName(first) +
                    QStringLiteral(".") + kCrLf +
                    QStringLiteral(
@@ -238,6 +234,7 @@ void Import_Form::Import_Button_Click()
 
     hide();
     if (m_import) step([&] { m_imported = m_import(request); });
+    reportBatch(request, files.size());
     finish();
 }
 
@@ -255,12 +252,12 @@ QStringList Import_Form::chooseFiles()
                    QStringLiteral(") is not available in this version.") + kCrLf + kCrLf +
                    QStringLiteral("Please untick \"Import From EDRMS\" for the job \"") + job->name() +
                    QStringLiteral("\" to import files."),
-               MsgBoxStyle::Exclamation, QStringLiteral("Import Image"));
+               MsgBoxStyle::Exclamation, kTitle);
         return {};
     }
     Dialog_Class dialog;
     step([&] {
-        dialog.setTitle(QStringLiteral("Import Image"));
+        dialog.setTitle(kTitle);
         dialog.setInitialPath(job ? job->DefInputDirectory() : QString());
         for (const auto& [description, mask] : FileFilters())
             dialog.AddFileType(description, mask, false);
@@ -297,36 +294,65 @@ void Import_Form::copyCompanionFiles(const QString& file)
     if (job->OutputOriginalDocument()) copyIfThere(file, root.OriginalCopyPath(file));
 }
 
-QString Import_Form::combineFiles(const QStringList& files)
+bool Import_Form::combineFiles(const QStringList& files, ImportRequest* request)
 {
     if (MsgBox(QStringLiteral("Combine the ") + QString::number(files.size()) +
                    QStringLiteral(" selected files?"),
                MsgBoxStyle::OKCancel + MsgBoxStyle::Question,
                QStringLiteral("Multiple files selected")) != MsgBoxResult::OK)
-        return QString();
+        return false;
     JobSettings_Class* job = RequireSettings().CurrentJob();
-    const QString folder = QDir::tempPath();
-    const QString combined = FileSystem::BuildPath(folder, kCombinedName);
+    // A file of this run's own: another run (or another program) combining at the same
+    // time has its own, and nothing of either is left behind.
+    m_combined = std::make_unique<Image_Code::WorkFile>(QStringLiteral("tif"));
+    const QString combined = m_combined->path();
+    Image_Code::CombineReport report;
     bool ok = false;
-    step([&] {
-        Common_Functions::DeleteFileIfExists(combined);
-        ImageControl control;
-        Progress_Dialog progress(this);
-        ok = Image_Code::CombineImageFiles(files, job ? job->PDFImportResolution() : 0, folder, control,
-                                           job && job->UseUncompressedColourTIFS(),
-                                           job && job->UseLosslessCompression(), kCombinedName, &progress);
-    });
-    if (ok) return combined;
-    Common_Functions::DeleteFileIfExists(combined);
+    if (m_combined->ok())
+        step([&] {
+            ImageControl control;
+            Progress_Dialog progress(this);
+            ok = Image_Code::CombineImageFiles(
+                files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(combined), control,
+                job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
+                FileSystem::GetFileName(combined), &progress, Image_Code::TifFile, &report);
+        });
+    request->refused = report.refused;
+    if (ok) {
+        // The files left out are no part of the import: they are neither named as its
+        // source nor deleted after it.
+        QStringList added;
+        for (const QString& file : files)
+            if (report.added.contains(file)) added << file;
+        request->chosen = added;
+        request->cutShort = report.cutShort;
+        request->file = combined;
+        request->combined = true;
+        return true;
+    }
+    m_combined.reset();
+    if (!report.refused.isEmpty() && report.added.isEmpty()) {
+        reportBatch(*request, files.size());
+        return false;
+    }
     MsgBox(
         QStringLiteral("Failed to combine image files.  At least one of the files is not a supported image "
                        "format or is corrupt"),
         MsgBoxStyle::Critical);
-    return QString();
+    return false;
+}
+
+void Import_Form::reportBatch(const ImportRequest& request, qsizetype chosen)
+{
+    const QString text = Image_Code::ImportReportText(request.refused, request.cutShort, chosen, m_imported);
+    if (text.isEmpty()) return;
+    Debug_Code::LogMessage(QString(text).replace(kCrLf, QStringLiteral(" ")), Debug_Code::Warning);
+    MsgBox(text, MsgBoxStyle::Exclamation, kTitle);
 }
 
 void Import_Form::finish()
 {
+    m_combined.reset();
     if (isVisible()) hide();
     m_stillProcessing = false;
 }

@@ -9,12 +9,19 @@
 // The caller makes the window, hands in the import call, calls ShowDialog and reads
 // UserCancelled and Imported afterwards.
 
+#include "capture/Image_Code_ImportBatch.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace Image_Code {
+class WorkFile;
+}
 
 class QGroupBox;
 class QLabel;
@@ -27,7 +34,7 @@ class Import_Form : public QDialog
     Q_OBJECT
 public:
     // What the main window imports: the file to convert (the chosen file, or the file
-    // the chosen ones were combined into), the files the operator chose (first the one
+    // the chosen ones were combined into), the files whose pages it holds (first the one
     // whose name counts) and the page to insert before (0: append).
     struct ImportRequest
     {
@@ -35,9 +42,14 @@ public:
         QStringList chosen;
         int32_t insertBefore = 0;
         bool combined = false; // file is the combined file, to be removed once imported
+        // What the window tells the operator once the import is over: the chosen files
+        // left out of the combination, with why, and the files cut short (the import
+        // call adds a single file that was).
+        QList<Image_Code::FileRefusal> refused;
+        QStringList cutShort;
     };
     // True when the pages are in the working document.
-    using ImportCall = std::function<bool(const ImportRequest&)>;
+    using ImportCall = std::function<bool(ImportRequest&)>;
 
     explicit Import_Form(QWidget* parent = nullptr);
     ~Import_Form() override;
@@ -86,11 +98,19 @@ private:
     // Copies the index, zone-exception and original files of a single chosen file into
     // the job's work folder.
     void copyCompanionFiles(const QString& file);
-    // Combines several files into one after the question; empty when cancelled or failed.
-    QString combineFiles(const QStringList& files);
+    // Combines several files into a private working file after the question: the files
+    // that can be read go in, the others are left out and listed in the request with
+    // their reason. False when cancelled or when nothing could be combined (the operator
+    // was told).
+    bool combineFiles(const QStringList& files, ImportRequest* request);
+    // Tells the operator in one message which chosen files were left out and why, and
+    // which were cut short.
+    void reportBatch(const ImportRequest& request, qsizetype chosen);
     void finish();
 
     ImportCall m_import;
+    // The file the chosen files are combined into, removed when the import is over.
+    std::unique_ptr<Image_Code::WorkFile> m_combined;
     bool m_userCancelled = true;
     bool m_stillProcessing = false;
     bool m_imported = false;

@@ -779,8 +779,9 @@ private:
     // before page insertBefore (0: after the last page) and loads it. chosen: the files the
     // operator chose, combined into file when there are several. False, with the reason
     // shown, when nothing was imported; the working document is then as it was.
+    // *cutShort: a single file ends before its picture does (only what it holds came in).
     bool importIntoDocument(const QString& file, const QStringList& chosen, int32_t insertBefore,
-                            bool combined);
+                            bool combined, bool* cutShort = nullptr);
     // The job's blank-page pass after an import, when its clean-up covers file import.
     void deleteBlankPagesAfterImport();
     // ---- Private: input-queue polling ----

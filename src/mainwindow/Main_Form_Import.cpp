@@ -7,6 +7,7 @@
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_ImportBatch.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "forms/Import_Form.h"
 #include "forms/Progress_Dialog.h"
@@ -59,8 +60,12 @@ void Main_Form::connectImportCommands()
 bool Main_Form::showImportWindow(bool* cancelled)
 {
     Import_Form dialog(this);
-    dialog.setImportCall([this](const Import_Form::ImportRequest& request) {
-        return importIntoDocument(request.file, request.chosen, request.insertBefore, request.combined);
+    dialog.setImportCall([this](Import_Form::ImportRequest& request) {
+        bool cutShort = false;
+        const bool imported =
+            importIntoDocument(request.file, request.chosen, request.insertBefore, request.combined, &cutShort);
+        if (cutShort) request.cutShort << request.chosen.front();
+        return imported;
     });
     dialog.ShowDialog(std::max(1, doc.mnViewedPage), isDocumentLoaded());
     if (cancelled) *cancelled = dialog.UserCancelled();
@@ -147,7 +152,7 @@ void Main_Form::deleteBlankPagesAfterImport()
 }
 
 bool Main_Form::importIntoDocument(const QString& file, const QStringList& chosen, int32_t insertBefore,
-                                   bool combined)
+                                   bool combined, bool* cutShort)
 {
     VelmoraSettings_Class& root = RequireSettings();
     UserSettings_Class& user = root.UserSettings();
@@ -171,15 +176,27 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         }
     });
 
+    // A file that is plainly no image (empty, unreadable...) is refused with that reason
+    // before any converter sees it.
+    if (const QString refusal = combined ? QString() : Image_Code::ImportRefusalReason(file);
+        !refusal.isEmpty()) {
+        const QString text = QStringLiteral("Failed to import ") + FileSystem::GetFileName(file) +
+                             QStringLiteral(".  ") + refusal.left(1).toUpper() + refusal.mid(1);
+        Debug_Code::LogError(kFormModule, kImportProc, text + QStringLiteral(": ") + file);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return false;
+    }
+
     // The file in the system's form in cache file 1; the working document is not touched
     // until the pages are ready.
     bool converted = false;
+    Image_Code::ConversionNotes notes;
     importStep([&] {
         Common_Functions::DeleteFileIfExists(imported);
         Progress_Dialog progress(this);
         converted =
             Image_Code::ConvertToTif(file, imported, job->PDFImportResolution(), picTMP, 0, QString(),
-                                     combined ? QString() : FileSystem::GetFileName(first), &progress);
+                                     combined ? QString() : FileSystem::GetFileName(first), &progress, &notes);
     });
     if (!converted || TiffFile::pageCount(imported) < 1) {
         Common_Functions::DeleteFileIfExists(imported);
@@ -285,5 +302,6 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         setUndoEnabled(false);
         setUndoAllEnabled(true);
     });
+    if (cutShort) *cutShort = notes.cutShort;
     return isDocumentLoaded();
 }

@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImportFormatTest,
                          [](const auto& info) { return std::string(info.param.ext); });
 
 // A damaged file of each format is refused with one clear message; the working document
-// and the file stay as they were, also when the job deletes imported files.
+// and the file stay as they were, also when the job deletes imported files. In a batch it
+// is left out and named, and the other files come in.
 class ImportDamagedTest : public ImportWindowTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -264,18 +265,23 @@ TEST_P(ImportDamagedTest, LeavesTheDocumentAndTheFileAlone)
     EXPECT_TRUE(QFileInfo::exists(chosen.front()));
     EXPECT_TRUE(Startup().OpenedFilePath.isEmpty());
 
-    // With a good file beside it, the combination fails as a whole.
+    // With a good file beside it, the good file comes in and the damaged one is named
+    // with its reason; it stays where it was while the imported one is deleted.
     chosen << imageFile(QStringLiteral("good.tif"), {300});
     const qsizetype asked = boxes.requests().size();
     form->mnuImport_Click();
-    ASSERT_GT(boxes.requests().size(), asked + 1) << "the question, then the failure";
+    ASSERT_GT(boxes.requests().size(), asked + 1) << "the question, then the refusal";
     EXPECT_EQ(boxes.requests()[asked].prompt, QStringLiteral("Combine the 2 selected files?"));
-    EXPECT_EQ(
-        boxes.requests().back().prompt,
-        QStringLiteral("Failed to combine image files.  At least one of the files is not a supported image "
-                       "format or is corrupt"));
-    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
-    EXPECT_TRUE(QFileInfo::exists(chosen[0]) && QFileInfo::exists(chosen[1]));
+    EXPECT_EQ(boxes.requests().back().prompt,
+              QStringLiteral("1 of the 2 selected files was not imported:\r\n") + name +
+                  QStringLiteral(": it is damaged or not in a supported image format"));
+    EXPECT_EQ(boxes.requests().back().title, QStringLiteral("Import Image"));
+    const QList<QByteArray> after = TiffTestFiles::fingerprints(workingFile());
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.mid(0, before.size()), before);
+    EXPECT_EQ(widthsOf(workingFile()).back(), 300);
+    EXPECT_TRUE(QFileInfo::exists(chosen[0]));
+    EXPECT_FALSE(QFileInfo::exists(chosen[1]));
     EXPECT_FALSE(QFileInfo::exists(combinedFile()));
 }
 
