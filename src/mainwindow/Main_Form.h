@@ -2,6 +2,7 @@
 // The main window: page view, thumbnails, toolbar, status bar, job-button panel and
 // index panel, and the working document it shows, whose record is the member doc.
 
+#include "capture/Image_Code_WorkFiles.h"
 #include "forms/Form_Code_MouseWheel.h"
 #include "foundation/CurrentDocumentState.h"
 #include "mainwindow/Main_FormDocumentRules.h"
@@ -792,6 +793,9 @@ private:
     // The documents-processed message of a job that shows it when the queue ends.
     void reportQueueDocumentCount();
     std::unique_ptr<InputQueue_Pickup> m_queuePickup;
+    // The file that the files chosen together in File > Open were combined into, while it
+    // is the opened document's file.
+    std::unique_ptr<Image_Code::WorkFile> m_openCombination;
     ImageControl m_queueImage; // the pickup's off-screen image
     QTimer* m_pollingResume = nullptr;
     bool m_pollingLoop = false;

@@ -9,6 +9,7 @@
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SecureTiff.h"
 #include "capture/Image_Code_SystemTiff.h"
+#include "capture/Image_Code_WorkFiles.h"
 #include "forms/Dialog_Class.h"
 #include "forms/Progress_Dialog.h"
 #include "foundation/AppError.h"
@@ -161,23 +162,26 @@ void Main_Form::OpenImage(const QString& image_path)
     }
 
     QString file = files.front();
+    std::unique_ptr<Image_Code::WorkFile> combination;
     if (files.size() > 1) {
         if (fromDialog && MsgBox(QStringLiteral("Combine the ") + QString::number(files.size()) +
                                      QStringLiteral(" selected files?"),
                                  MsgBoxStyle::OKCancel + MsgBoxStyle::Question,
                                  QStringLiteral("Multiple files selected")) != MsgBoxResult::OK)
             return;
-        const QString folder = QDir::tempPath();
-        file = FileSystem::BuildPath(folder, QStringLiteral("multi.tif"));
+        // A file of this open's own (another run or user combining at the same time never
+        // shares it); it becomes the opened document's file once the open goes ahead.
+        combination = std::make_unique<Image_Code::WorkFile>(QStringLiteral("tif"));
+        file = combination->path();
         bool combined = false;
-        step(kProc, [&] {
-            Common_Functions::DeleteFileIfExists(file);
-            Progress_Dialog progress(this);
-            combined = Image_Code::CombineImageFiles(files, job ? job->PDFImportResolution() : 0, folder,
-                                                     picTMP, job && job->UseUncompressedColourTIFS(),
-                                                     job && job->UseLosslessCompression(),
-                                                     QStringLiteral("multi.tif"), &progress);
-        });
+        if (combination->ok())
+            step(kProc, [&] {
+                Progress_Dialog progress(this);
+                combined = Image_Code::CombineImageFiles(
+                    files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(file), picTMP,
+                    job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
+                    FileSystem::GetFileName(file), &progress);
+            });
         if (!combined) {
             MsgBox(
                 QStringLiteral("Failed to combine image files.  At least one of the files is not a supported "
@@ -219,6 +223,8 @@ void Main_Form::OpenImage(const QString& image_path)
     // Pages the operator did not agree to discard are only given up after the questions
     // of closing (scanned pages not yet output can be saved; Cancel keeps everything).
     if (!discardAgreed && !closeBeforeOpen()) return;
+    // The previous document is given up: so is the file its files were combined into.
+    if (combination) m_openCombination = std::move(combination);
 
     if (files.size() == 1) step(kProc, [&] { user.AddRecentFile(file); });
     // Stopping the input-queue polling comes with polling.

@@ -222,10 +222,19 @@ TEST_F(OpenFormTest, SeveralFilesAreCombined)
 {
     const QString a = bilevelTiff(QStringLiteral("a.tif"), {1, 2});
     const QString b = bilevelTiff(QStringLiteral("b.tif"), {3, 4, 5});
+    // Another run's combination in the shared temporary folder is none of this open's.
+    const QString shared = QDir::temp().filePath(QStringLiteral("multi.tif"));
+    QFile other(shared);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another run's pages");
+    other.close();
     form->OpenImage(a + u';' + b);
     EXPECT_TRUE(boxes.requests().isEmpty());
     EXPECT_TRUE(form->isDocumentLoaded());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 5);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("another run's pages"));
+    other.close();
     EXPECT_EQ(RequireUserSettings().RecentFileCount(), 0);
 
     form->gxClearForm(true, false);
