@@ -45,11 +45,13 @@ bool SendEmail_Form::SendEmails(const QString& attachments)
                              QStringLiteral("No job is loaded; not sent: ") + attachments);
         return false;
     }
-    if (job->AutoSendEmail() && user->SMTPConfigured())
-        return Email_Code::SendEmail(user->UseSMTPEmail(), true, user->SMTPLogin(), user->SMTPPassword(),
-                                     user->SMTPSendersName(), user->SMTPReplyAddress(), job->EmailTo(),
-                                     job->EmailCC(), job->EmailSubject(), job->EmailBody(), attachments,
-                                     !job->SuppressProfileMessages());
+    // A job that sends by itself never asks: with SMTP settings that are not complete the
+    // send stops with a message that names the empty ones.
+    if (job->AutoSendEmail())
+        return Email_Code::SendEmail(user->UseSMTPEmail(), user->SMTPConfigured(), user->SMTPLogin(),
+                                     user->SMTPPassword(), user->SMTPSendersName(), user->SMTPReplyAddress(),
+                                     job->EmailTo(), job->EmailCC(), job->EmailSubject(), job->EmailBody(),
+                                     attachments, true);
     SendEmail_Form form;
     return !form.ShowForm(attachments);
 }
@@ -139,8 +141,7 @@ void SendEmail_Form::Email_Button_Click()
 {
     UserSettings_Class* user = UserSettingsIfLoaded();
     if (!user || !user->SMTPConfigured()) {
-        MsgBox(QStringLiteral("Please use Admin->Options to configure your Email SMTP settings"),
-               MsgBoxStyle::Critical);
+        MsgBox(Email_Code::SmtpNotConfiguredText(), MsgBoxStyle::Critical);
         return;
     }
     const struct

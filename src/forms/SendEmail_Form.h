@@ -5,7 +5,8 @@
 // from the dialog. Its place is kept under the settings key "SendEmail".
 //
 // Install() makes Globals_Code.SendEmails send through Email_Code: straight away with the
-// current job's AutoSendEmail and the SMTP settings complete, otherwise through this dialog.
+// current job's AutoSendEmail (incomplete SMTP settings then stop it with a message naming
+// the empty ones), otherwise through this dialog.
 
 #include <QDialog>
 

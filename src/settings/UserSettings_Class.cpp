@@ -736,10 +736,25 @@ QString UserSettings_Class::OCRZoneFile(const QString& extension)
 
 bool UserSettings_Class::SMTPConfigured()
 {
+    return SMTPMissingSettings().isEmpty();
+}
+
+QStringList UserSettings_Class::SMTPMissingSettings()
+{
     UserSettings_Class& record = programRecord(*this);
-    return !record.SMTPHost().isEmpty() && !record.SMTPLogin().isEmpty() &&
-           !record.SMTPPassword().isEmpty() && !record.SMTPSendersName().isEmpty() &&
-           !record.SMTPReplyAddress().isEmpty();
+    const struct
+    {
+        QString value;
+        const char* key;
+    } settings[] = {{record.SMTPHost(), "SMTPHost"},
+                    {record.SMTPLogin(), "SMTPLogin"},
+                    {record.SMTPPassword(), "SMTPPassword"},
+                    {record.SMTPSendersName(), "SMTPSendersName"},
+                    {record.SMTPReplyAddress(), "SMTPReplyAddress"}};
+    QStringList missing;
+    for (const auto& s : settings)
+        if (s.value.trimmed().isEmpty()) missing << QLatin1String(s.key);
+    return missing;
 }
 
 // ---- Lists --------------------------------------------------------------------------

@@ -270,8 +270,12 @@ public:
     QString OCRPageFile(const QString& extension);
     QString OMRPageFile(const QString& extension);
     QString OCRZoneFile(const QString& extension);
-    // The program's own record has every SMTP value it needs to send mail.
+    // The program's own record has every SMTP value it needs to send mail: the host, login,
+    // password, sender's name and reply address all hold more than blanks.
     bool SMTPConfigured();
+    // The keys of those five settings that are blank in the program's own record, in that
+    // order ("SMTPHost", "SMTPLogin", "SMTPPassword", "SMTPSendersName", "SMTPReplyAddress").
+    QStringList SMTPMissingSettings();
 
     // Recent files, newest first (the stored RecentFiles text split at ";").
     QStringList RecentFileList();

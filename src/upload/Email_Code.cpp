@@ -119,12 +119,21 @@ QString LastErrorDescription()
     return state().lastError;
 }
 
+QString SmtpNotConfiguredText()
+{
+    QString text = QStringLiteral("Please use Admin->Options to configure your Email SMTP settings");
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    const QStringList missing = user ? user->SMTPMissingSettings() : QStringList();
+    if (!missing.isEmpty())
+        text += QStringLiteral("\r\n\r\nThese settings are empty: ") + missing.join(QStringLiteral(", "));
+    return text;
+}
+
 bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject, const QString& body,
                   bool showMessages)
 {
     if (!smtpConfigured) {
-        checkFailed(QStringLiteral("Please use Admin->Options to configure your Email SMTP settings"),
-                    MsgBoxStyle::Critical, showMessages);
+        checkFailed(SmtpNotConfiguredText(), MsgBoxStyle::Critical, showMessages);
         return false;
     }
     const struct

@@ -46,6 +46,12 @@ bool SendEmail(bool useSMTP, bool smtpConfigured, const QString& smtpLogin, cons
                const QString& sendersName, const QString& replyAddress, const QString& to, const QString& cc,
                const QString& subject, const QString& body, const QString& attachments, bool showMessages);
 
+// "Please use Admin->Options to configure your Email SMTP settings", followed by the keys
+// of the SMTP settings that are blank in the program's user settings.
+QString SmtpNotConfiguredText();
+
+// The first check that fails shows its message (with showMessages) and gives false: SMTP
+// not configured (SmtpNotConfiguredText), then an empty To, subject or body.
 bool CheckOptions(bool smtpConfigured, const QString& to, const QString& subject, const QString& body,
                   bool showMessages);
 

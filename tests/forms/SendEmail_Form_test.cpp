@@ -105,7 +105,9 @@ TEST_F(SendEmailFormTest, ChecksInOrderThenCancel)
         const char* focus;
     } cases[] = {
         {"not configured", [&](SendEmail_Form&) { root->UserSettings().setSMTPReplyAddress(QString()); },
-         "Please use Admin->Options to configure your Email SMTP settings", ""},
+         "Please use Admin->Options to configure your Email SMTP settings\r\n\r\nThese settings are empty: "
+         "SMTPReplyAddress",
+         ""},
         {"blank To", [](SendEmail_Form& f) { f.To_TextBox->setText(QStringLiteral("   ")); },
          "Please enter a TO address", "To_TextBox"},
         {"blank subject", [](SendEmail_Form& f) { f.Subject_TextBox->setText(QStringLiteral(" ")); },

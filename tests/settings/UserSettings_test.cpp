@@ -578,13 +578,22 @@ TEST_F(UserSettings, SMTPIsConfiguredOnlyWithEveryValue)
 {
     load(QByteArray());
     EXPECT_FALSE(record.SMTPConfigured());
+    EXPECT_EQ(record.SMTPMissingSettings(), (QStringList{q("SMTPHost"), q("SMTPLogin"), q("SMTPPassword"),
+                                                         q("SMTPSendersName"), q("SMTPReplyAddress")}));
     record.setSMTPHost(q("mail"));
     record.setSMTPLogin(q("me"));
     record.setSMTPPassword(q("pw"));
     record.setSMTPSendersName(q("Me"));
     EXPECT_FALSE(record.SMTPConfigured());
+    EXPECT_EQ(record.SMTPMissingSettings(), QStringList{q("SMTPReplyAddress")});
     record.setSMTPReplyAddress(q("me@example.org"));
     EXPECT_TRUE(record.SMTPConfigured());
+    EXPECT_TRUE(record.SMTPMissingSettings().isEmpty());
+    // Blanks are no value.
+    record.setSMTPLogin(q("  "));
+    record.setSMTPSendersName(q("\t"));
+    EXPECT_FALSE(record.SMTPConfigured());
+    EXPECT_EQ(record.SMTPMissingSettings(), (QStringList{q("SMTPLogin"), q("SMTPSendersName")}));
 }
 
 // The user's settings folder (XDG config home) holds settings only: a settings file there

@@ -7,12 +7,13 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 
 namespace {
 
 const char* const kHandlerModule = R"PY(
+import asyncio, ssl, sys
 from aiosmtpd.handlers import Mailbox
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 class Handler(Mailbox):
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -20,6 +21,40 @@ class Handler(Mailbox):
             return '550 5.1.1 <%s>: Recipient address rejected' % address
         envelope.rcpt_tos.append(address)
         return '250 OK'
+
+# host port maildir [tls CERT KEY] [login USER PASSWORD LOGFILE]
+def main(argv):
+    host, port, maildir = argv[0], int(argv[1]), argv[2]
+    rest = argv[3:]
+    options = dict(require_starttls=False)
+    while rest:
+        if rest[0] == 'tls':
+            ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+            ctx.check_hostname = False
+            ctx.load_cert_chain(rest[1], rest[2])
+            options.update(tls_context=ctx, require_starttls=True)
+            rest = rest[3:]
+        elif rest[0] == 'login':
+            user, password, logfile = rest[1].encode(), rest[2].encode(), rest[3]
+            def check(server, session, envelope, mechanism, data):
+                ok = isinstance(data, LoginPassword) and data.login == user and data.password == password
+                login = data.login.decode(errors='replace') if isinstance(data, LoginPassword) else ''
+                with open(logfile, 'a') as f:
+                    f.write('%s %s %s\n' % (mechanism, login, 'accepted' if ok else 'refused'))
+                return AuthResult(success=ok)
+            options.update(authenticator=check, auth_required=True,
+                           auth_require_tls=options.get('tls_context') is not None)
+            rest = rest[4:]
+        else:
+            sys.exit('unknown option ' + rest[0])
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    server = loop.run_until_complete(
+        loop.create_server(lambda: SMTP(Handler(maildir), **options), host=host, port=port))
+    loop.run_forever()
+
+if __name__ == '__main__':
+    main(sys.argv[1:])
 )PY";
 
 const char* const kReader = R"PY(
@@ -74,6 +109,24 @@ QString SmtpTestServer::caFile() const
     return m_dir.filePath(QStringLiteral("cert.pem"));
 }
 
+QString SmtpTestServer::loginLog() const
+{
+    return m_dir.filePath(QStringLiteral("logins.txt"));
+}
+
+void SmtpTestServer::requireLogin(const QString& user, const QString& password)
+{
+    m_loginUser = user;
+    m_loginPassword = password;
+}
+
+QStringList SmtpTestServer::logins() const
+{
+    QFile file(loginLog());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 int SmtpTestServer::deadPort()
 {
     return LocalServerProcess::freePort();
@@ -94,23 +147,15 @@ bool SmtpTestServer::start()
     const QString maildir = m_dir.filePath(QStringLiteral("Maildir"));
     m_port = deadPort();
 
-    QStringList args{QStringLiteral("-m"),
-                     QStringLiteral("aiosmtpd"),
-                     QStringLiteral("-n"),
-                     QStringLiteral("-l"),
-                     QStringLiteral("127.0.0.1:%1").arg(m_port),
-                     QStringLiteral("-c"),
-                     QStringLiteral("velmora_test_smtp.Handler")};
+    QStringList args{module.fileName(), QStringLiteral("127.0.0.1"), QString::number(m_port), maildir};
     if (m_tls == Tls::StartTls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         if (!LocalServerProcess::makeCertificate(caFile(), key, &m_failure)) return false;
-        args << QStringLiteral("--tlscert") << caFile() << QStringLiteral("--tlskey") << key;
+        args << QStringLiteral("tls") << caFile() << key;
     }
-    args << maildir;
+    if (!m_loginUser.isEmpty())
+        args << QStringLiteral("login") << m_loginUser << m_loginPassword << loginLog();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONPATH"), m_dir.path());
-    m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted()) {

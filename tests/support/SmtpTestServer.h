@@ -7,6 +7,10 @@
 // certificate made for 127.0.0.1 (caFile() is that certificate) and accepts no mail before
 // STARTTLS.
 //
+// With requireLogin(user, password) before start() it offers AUTH (PLAIN and LOGIN; over
+// plain text too, unless with STARTTLS), accepts no mail before a login, accepts that one
+// login only and records every attempt (logins()).
+//
 // Stored messages are read back with Python's email package, an independent MIME reader:
 //     SmtpTestServer smtp;
 //     ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
@@ -17,6 +21,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class SmtpTestServer
@@ -28,6 +33,9 @@ public:
     ~SmtpTestServer();
     SmtpTestServer(const SmtpTestServer&) = delete;
     SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    // Before start(): the one login the server accepts, and then requires.
+    void requireLogin(const QString& user, const QString& password);
 
     // Starts the server and waits until it accepts connections. False with failure().
     bool start();
@@ -43,6 +51,8 @@ public:
     QList<QJsonObject> messages() const;
     // The stored messages as the server wrote them, oldest first.
     QList<QByteArray> rawMessages() const;
+    // The login attempts so far, oldest first: "<mechanism> <user> accepted" or "... refused".
+    QStringList logins() const;
 
     // A port on 127.0.0.1 where nothing listens.
     static int deadPort();
@@ -53,4 +63,8 @@ private:
     QProcess m_process;
     int m_port = 0;
     QString m_failure;
+    QString m_loginUser;
+    QString m_loginPassword;
+
+    QString loginLog() const;
 };

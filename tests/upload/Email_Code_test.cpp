@@ -110,7 +110,10 @@ TEST_F(EmailCodeTest, ChecksStopAtFirstFailureAndShowOnlyWhenAsked)
         int icon;
     };
     const Case cases[] = {
-        {false, "", "", "", "Please use Admin->Options to configure your Email SMTP settings",
+        // The settings hold the host alone: the message names the other four.
+        {false, "", "", "",
+         "Please use Admin->Options to configure your Email SMTP settings\r\n\r\nThese settings are empty: "
+         "SMTPLogin, SMTPPassword, SMTPSendersName, SMTPReplyAddress",
          MsgBoxStyle::Critical},
         {true, "", "", "", "Please enter a TO address", MsgBoxStyle::Exclamation},
         {true, "a@example.com", "", "", "Please enter a subject", MsgBoxStyle::Exclamation},
