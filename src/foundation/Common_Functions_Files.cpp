@@ -262,13 +262,22 @@ void ClearFileAttributes(const QString& path)
 
 bool MoveFileOver(const QString& source, const QString& target)
 {
+    return MoveFileOver(source, target, nullptr);
+}
+
+bool MoveFileOver(const QString& source, const QString& target, QString* reason)
+{
     const QString proc = QStringLiteral("MoveFileOver");
     if (FileSystem::IsSameFile(source, target)) return true;
     const QString dest = moveTarget(source, target);
     if (FileSystem::IsSameFile(source, dest)) // moved into its own folder: it is there already
         return true;
-    const bool ok = Trap(kModule, proc, [&] { copyOrRaise(source, dest, proc); });
-    return finishMove(source, dest, ok, proc);
+    const bool copied = Trap(kModule, proc, [&] { copyOrRaise(source, dest, proc); });
+    if (!copied && reason) *reason = Err::current().description;
+    const bool moved = finishMove(source, dest, copied, proc);
+    if (copied && !moved && reason)
+        *reason = QStringLiteral("the copy in ") + source + QStringLiteral(" could not be deleted");
+    return moved;
 }
 
 bool MoveFile_Extended(const QString& source, const QString& target)

@@ -39,6 +39,9 @@ void ClearFileAttributes(const QString& path);
 // deleted after the copy (both files then exist). Source and target that are one file
 // (FileSystem::IsSameFile) give true and nothing moves.
 bool MoveFileOver(const QString& source, const QString& target);
+// The same, with why it failed in *reason ("Disk full", "Permission denied", ... or that the
+// source stayed behind).
+bool MoveFileOver(const QString& source, const QString& target, QString* reason);
 // Like MoveFileOver, but renames instead of copying (copying only across file systems)
 // and refuses a source that is in use: false, source left in place.
 bool MoveFile_Extended(const QString& source, const QString& target);

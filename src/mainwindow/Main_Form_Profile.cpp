@@ -48,6 +48,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -190,6 +191,12 @@ void Main_Form::ProfileDocument(bool forced)
     UserSettings_Class& user = RequireUserSettings();
     ProfilingGlobals& state = Profiling();
     ProfileRunState run;
+    // The work file holds copies of pages that are delivered or still in the working
+    // document: it goes when the run ends, whichever way it ends.
+    const auto dropWorkFile = qScopeGuard([&run] {
+        if (!run.WorkFilePath.isEmpty())
+            TrapQuietly([&] { Common_Functions::DeleteFileIfExists(run.WorkFilePath); });
+    });
     run.CacheOutputFolder = user.CacheOutputFolder();
     state.SavedRecordNumberText.clear();
     state.SavedRecordNumber.clear();
@@ -310,7 +317,10 @@ void Main_Form::endProfiling(bool succeeded)
         if (!(m_pollingResume && m_pollingResume->isActive())) Profiling().StopPolling = true;
     }
     step(proc, [&] {
-        if (!isDocumentLoaded()) Globals_Code::ClearCacheOutputFolder();
+        if (isDocumentLoaded()) return;
+        Globals_Code::ClearCacheOutputFolder();
+        // Without a document Undo All is off: the undo copy of the delivered pages goes too.
+        Common_Functions::DeleteFileIfExists(RequireUserSettings().UndoFilePath());
     });
     step(proc, [&] {
         menus->mnuProfile->setEnabled(true);

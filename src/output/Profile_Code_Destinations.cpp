@@ -100,7 +100,7 @@ bool firstPageOnly(JobSettings_Class& job, const QString& workingFolder, QString
         extension);
     QString error;
     if (!savePageAs(job, tiff, 1, page, &error)) {
-        Debug_Code::LogError(kModule, QStringLiteral("SaveToEDRMS"), error);
+        ReportUnwrittenFile(QStringLiteral("SaveToEDRMS"), page, error);
         return false;
     }
     Common_Functions::DeleteFileIfExists(tiff);
@@ -109,6 +109,15 @@ bool firstPageOnly(JobSettings_Class& job, const QString& workingFolder, QString
     return true;
 }
 } // namespace
+
+void ReportUnwrittenFile(const QString& procedure, const QString& path, const QString& reason)
+{
+    const QString text = QStringLiteral("The document could not be stored as ") +
+                         QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\nReason = ") +
+                         (reason.isEmpty() ? QStringLiteral("unknown") : reason);
+    Debug_Code::LogError(kModule, procedure, text);
+    MsgBox(text, MsgBoxStyle::Critical);
+}
 
 bool DestinationHost::TransferFiles(const FtpPutRequest& request)
 {
@@ -146,9 +155,9 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
     state.OutputFileList.clear();
 
     if (job.MultiPage()) {
-        if (!Common_Functions::MoveFileOver(source, targetPath)) {
-            Debug_Code::LogError(
-                kModule, proc, QStringLiteral("Cannot move ") + source + QStringLiteral(" to ") + targetPath);
+        QString reason;
+        if (!Common_Functions::MoveFileOver(source, targetPath, &reason)) {
+            ReportUnwrittenFile(proc, targetPath, reason);
             return false;
         }
         Trap(kModule, proc, [&] {
@@ -182,7 +191,7 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
         const QString pagePath =
             WithExtension(AddPageNumberSuffix(targetPath, n, job.PageNumberFormat()), extension);
         if (!savePageAs(job, tiff, n, pagePath, &error)) {
-            Debug_Code::LogError(kModule, proc, error);
+            ReportUnwrittenFile(proc, pagePath, error);
             ok = false;
             break;
         }

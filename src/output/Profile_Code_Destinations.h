@@ -96,10 +96,15 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
 QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QString& subFolder,
                    const QString& fileName);
 
+// A file of the document that could not be written where it goes (a full disk, a folder
+// that refuses it): logged, and the operator is told "The document could not be stored as
+// " + path and the reason.
+void ReportUnwrittenFile(const QString& procedure, const QString& path, const QString& reason);
+
 // Moves (MultiPage) or splits page by page (one file per page, named with the page
 // suffix) the document into targetPath, which comes back as finally written (a free
 // sub-version, or the operator's choice). False when the operator cancelled or a write
-// failed; the written document then stays in workingFolder.
+// failed (ReportUnwrittenFile); the written document then stays in workingFolder.
 bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
                    const QString& fileName, QString& targetPath, const QString& subFolder);
 

@@ -5,6 +5,7 @@
 #include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "output/Profile_Code_Destinations.h"
 #include "platform/system/FileSystem.h"
 #include "recognition/BarcodeGlobals.h"
 #include "settings/JobSettings_Class.h"
@@ -24,9 +25,9 @@ bool SendEmailMessage(JobSettings_Class& job, const QString& workingFolder, cons
     bool result = true;
     if (Startup().EmailAfterProfile) {
         QDir().mkpath(QFileInfo(targetPath).absolutePath());
-        if (!Common_Functions::MoveFileOver(source, targetPath)) {
-            Debug_Code::LogError(
-                module, proc, QStringLiteral("Cannot move ") + source + QStringLiteral(" to ") + targetPath);
+        QString reason;
+        if (!Common_Functions::MoveFileOver(source, targetPath, &reason)) {
+            ReportUnwrittenFile(proc, targetPath, reason);
             result = false;
         } else if (!Globals_Code::SendEmails(targetPath)) {
             Debug_Code::LogError(module, proc, QStringLiteral("The document was not sent: ") + targetPath);

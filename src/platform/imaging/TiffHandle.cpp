@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <tiffio.h>
 
@@ -29,8 +31,14 @@ void TiffHandle::silenceDefaultHandlers()
 
 int TiffHandle::onMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
+    const int systemError = errno;
     auto* handle = static_cast<TiffHandle*>(user);
-    handle->m_messages.append(formatMessage(module, fmt, ap));
+    QString message = formatMessage(module, fmt, ap);
+    // A write that failed for want of room says so only through errno.
+    if ((systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG || systemError == EIO) &&
+        message.contains(QLatin1String("writ"), Qt::CaseInsensitive))
+        message += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(systemError)) + u')';
+    handle->m_messages.append(message);
     ++handle->m_libraryErrors;
     return 1; // handled: the process-wide handler is not called
 }

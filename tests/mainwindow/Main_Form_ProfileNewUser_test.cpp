@@ -1,0 +1,158 @@
+// Profiling from the main window on the shipped settings, started as a new user starts the
+// program: an output folder on a full file system names the file that could not be
+// written and why, and keeps every page; and a run leaves no work file, and no undo copy
+// once the document is gone, in the cache folder.
+
+#include "capture/Pages_Code.h"
+#include "mainwindow/ShippedProfileTestBase.h"
+#include "support/PageLists.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+namespace {
+
+const QString kWorkFile = QStringLiteral("~Velmoraprofile.tif");
+const QString kUndoFile = QStringLiteral("Velmoratmp.tif~");
+
+// A job of the operator's own that splits every two pages.
+QByteArray splittingJob(const QByteArray& keys)
+{
+    return "UseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\nUseAutoNaming=True\r\n"
+           "SuppressProfileMessages=False\r\n" +
+           keys;
+}
+
+// The output folder is a file system of its own that is full (a small tmpfs, filled up):
+// mounting needs root, so elsewhere the tests are skipped.
+class FullOutputDiskTest : public ShippedProfileTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ShippedProfileTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        full = files.file(QStringLiteral("full"));
+        ASSERT_TRUE(QDir().mkpath(full));
+        if (::mount("tmpfs", QFile::encodeName(full).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=64k") != 0)
+            GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+        mounted = true;
+        QFile filler(full + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+    }
+    void TearDown() override
+    {
+        if (mounted) ::umount2(QFile::encodeName(full).constData(), MNT_DETACH);
+        ShippedProfileTestBase::TearDown();
+    }
+    QStringList outputFiles() const
+    {
+        QStringList names = QDir(full).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeAll(QStringLiteral("filler"));
+        return names;
+    }
+
+    QString full;
+    bool mounted = false;
+};
+
+struct FullDiskCase
+{
+    const char* name;
+    QByteArray keys;
+    const char* unwritten; // the file the message names
+};
+
+class FullOutputDiskCases : public FullOutputDiskTest, public ::testing::WithParamInterface<FullDiskCase>
+{
+};
+
+TEST_P(FullOutputDiskCases, NamesTheFileAndTheReasonAndKeepsEveryPage)
+{
+    const FullDiskCase& c = GetParam();
+    startWithJob(QByteArray(), "Full Disk",
+                 splittingJob("DefOutputDirectory=\"" + full.toUtf8() + "\"\r\n" + c.keys));
+    loadPages({10, 11, 12, 13});
+    pressProfile();
+
+    const QStringList shown = prompts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    const QString named = QStringLiteral("The document could not be stored as ") +
+                          QDir::toNativeSeparators(full + u'/' + QLatin1String(c.unwritten)) +
+                          QStringLiteral("\r\n\r\nReason = ");
+    EXPECT_TRUE(shown[0].startsWith(named)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Disk full")) ||
+                shown[0].contains(QStringLiteral("No space left on device")))
+        << shown[0].toStdString();
+    ASSERT_TRUE(main().isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original) << "every page stays";
+    EXPECT_EQ(pagesOf(Pages_Code::SelectedPages()), (QList<int32_t>{1, 2}));
+    EXPECT_TRUE(outputFiles().isEmpty())
+        << "nothing half-written stays: " << outputFiles().join(u',').toStdString();
+    EXPECT_TRUE(main().menus->mnuProfile->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, FullOutputDiskCases,
+    ::testing::Values(FullDiskCase{"OneFile", "MultiPage=True", "Image_1.tif"},
+                      FullDiskCase{"AFilePerPage", "MultiPage=False\r\nPageNumberFormat=\"000\"",
+                                   "Image_1001.tif"}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+// After profiling the cache holds no work file, whatever the run's end, and no undo copy
+// once no document is left (Undo All is off then); while pages stay, the undo copy stays
+// for Undo All.
+struct LeftoversCase
+{
+    const char* name;
+    QByteArray keys;
+    int pagesLeft;
+};
+
+class ProfileLeftoversTest : public ShippedProfileTestBase,
+                             public ::testing::WithParamInterface<LeftoversCase>
+{
+};
+
+TEST_P(ProfileLeftoversTest, TheCacheKeepsOnlyWhatTheOperatorStillNeeds)
+{
+    const LeftoversCase& c = GetParam();
+    startWithJob(QByteArray(), "Leftovers", splittingJob(c.keys));
+    loadPages({10, 11, 12, 13});
+    // A page turned first, as an operator does: Undo All can take it back.
+    main().menus->mnuRotate[2]->trigger();
+    ASSERT_TRUE(cacheFiles().contains(kUndoFile)) << cacheFiles().join(u',').toStdString();
+    pressProfile();
+
+    EXPECT_FALSE(cacheFiles().contains(kWorkFile)) << cacheFiles().join(u',').toStdString();
+    const bool documentLeft = c.pagesLeft > 0;
+    EXPECT_EQ(main().isDocumentLoaded(), documentLeft);
+    EXPECT_EQ(cacheFiles().contains(kUndoFile), documentLeft) << cacheFiles().join(u',').toStdString();
+    if (documentLeft) {
+        EXPECT_TRUE(main().menus->mnuUndoAll->isEnabled());
+        // The turned page 1 went with the first document, or stays with all the others.
+        const QList<QByteArray> left = TiffTestFiles::fingerprints(workingFile());
+        EXPECT_EQ(left.size(), c.pagesLeft);
+        EXPECT_EQ(left.mid(left.size() - 2), original.mid(2));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProfileLeftoversTest,
+    ::testing::Values(LeftoversCase{"AutomaticRunDeliversEveryPage", "UseAutoProfiling=True", 0},
+                      LeftoversCase{"OneDocumentOfTwo", "", 2},
+                      LeftoversCase{"OutputFolderRefusesTheDocument", "DefOutputDirectory=\"/proc\"", 4}),
+    [](const ::testing::TestParamInfo<LeftoversCase>& info) { return std::string(info.param.name); });
+
+} // namespace
