@@ -24,6 +24,7 @@ class Main_FormMenus;
 class InputQueue_Pickup;
 class Job_Form;
 class PageView;
+class QAction;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
@@ -203,6 +204,27 @@ public:
     void CopyToDebug_MenuItem_Click();
     void CopyToTemplate_MenuItem_Click();
     void mnuFile_Exit_Click();
+    // "&Select Scanner": the source-selection window; the chosen scanner becomes current.
+    void mnuSelectScanner_Click();
+    // "&Mark as QA'd" (menu and the "QA" button).
+    void mnuMarkAsQAd_Click();
+    // The "Email" button: profiles the document and mails it.
+    void SendDocument();
+    // "&Print", "Print &Barcode", "Print Set&up"; the page popup's "Print", the thumbnail
+    // popup's "Print All"; the print window of the "Print" button.
+    void mnuPrinter_Click(int index);
+    void mnuPrintImage_Click();
+    void mnuPrintThumball_Click();
+    void ShowPrintDialog();
+    // A command whose part of the program is not built yet: the one message naming it
+    // (NotAvailableText) and a log line. Every such command of the window's menus,
+    // buttons and keys comes here.
+    void CommandNotAvailable(const QString& command);
+    void CommandNotAvailable(const QAction* item);
+    static QString NotAvailableText(const QString& command);
+    // The name the operator knows an item by: a menu item's caption without its access
+    // key, a toolbar button's tool tip without the key in brackets.
+    static QString CommandName(const QAction* item);
     // The user guide of a "&User Guide" item, as a file name in the program's folder.
     static QString UserGuideFileName(int index, bool noDocsMode);
     // The web pages of "Website Downloads" and "Website FAQ's".

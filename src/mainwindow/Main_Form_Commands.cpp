@@ -1,7 +1,10 @@
 // The main window's commands: the toolbar's dispatcher, the Admin, Options, Run and Help
-// menus, the module passwords, and "E&xit".
+// menus, the module passwords, "E&xit", scanner selection, and the commands whose parts of
+// the program are not built yet (each says so through CommandNotAvailable).
 #include "mainwindow/Main_Form.h"
 
+#include "capture/ScanImport_Code_Configure.h"
+#include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
 #include "forms/Password_Form.h"
 #include "forms/ShortcutKeys_Form.h"
@@ -14,6 +17,7 @@
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Shell.h"
+#include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -23,6 +27,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -58,9 +63,18 @@ const QString kJobButtonsInUse =
 void Main_Form::connectCommands()
 {
     for (const QString& key : Main_FormMenus::buttonKeys()) {
-        if (key == QLatin1String("PageNumSep")) continue;
+        if (key == QLatin1String("PageNumSep") || key == QLatin1String("Tools")) continue;
         connect(menus->button(key), &QAction::triggered, this, [this, key] { tbrToolbar_ButtonClick(key); });
     }
+    // The operator's press of "Tools" (the button, or "Show Tool Palette", which flips it):
+    // a press the command let go again found no annotation palette to open.
+    QAction* tools = menus->button(QStringLiteral("Tools"));
+    const auto pressTools = [this, tools](const QAction* chosen) {
+        const bool pressed = tools->isChecked();
+        tbrToolbar_ButtonClick(QStringLiteral("Tools"));
+        if (pressed && !tools->isChecked()) CommandNotAvailable(chosen);
+    };
+    connect(tools, &QAction::triggered, this, [tools, pressTools] { pressTools(tools); });
     auto connectArray = [this](const QList<QAction*>& items, void (Main_Form::*handler)(int)) {
         for (int i = 0; i < items.size(); ++i)
             connect(items.at(i), &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
@@ -78,11 +92,21 @@ void Main_Form::connectCommands()
     connect(menus->CopyToTemplate_MenuItem, &QAction::triggered, this,
             &Main_Form::CopyToTemplate_MenuItem_Click);
     connect(menus->mnuFile_Exit, &QAction::triggered, this, &Main_Form::mnuFile_Exit_Click);
+    connect(menus->mnuSelectScanner, &QAction::triggered, this, &Main_Form::mnuSelectScanner_Click);
+    connect(menus->mnuMarkAsQAd, &QAction::triggered, this, &Main_Form::mnuMarkAsQAd_Click);
+    connectArray(menus->mnuPrinter, &Main_Form::mnuPrinter_Click);
+    connect(menus->mnuPrintImage, &QAction::triggered, this, &Main_Form::mnuPrintImage_Click);
+    connect(menus->mnuPrintThumball, &QAction::triggered, this, &Main_Form::mnuPrintThumball_Click);
+    // Items whose commands come with later parts of the program: "&Distribute" (no command
+    // yet), "&Registration Points" (index entry), "Paste Annotation" (annotation editing)
+    // and the two items of the second viewer.
+    for (QAction* item : {menus->mnuFile_Distribute, menus->RegoInfo_MenuItem, menus->mnuPasteAnnotation,
+                          menus->mnuSendPageTo2ndViewer.value(0), menus->mnuSendThumbnailToSecondViewer})
+        connect(item, &QAction::triggered, this, [this, item] { CommandNotAvailable(item); });
     // "Show Tool Palette" presses or releases the "Tools" button and runs its command.
-    connect(menus->mnuShowTool, &QAction::triggered, this, [this] {
-        QAction* tools = menus->button(QStringLiteral("Tools"));
+    connect(menus->mnuShowTool, &QAction::triggered, this, [this, tools, pressTools] {
         tools->setChecked(!tools->isChecked());
-        tbrToolbar_ButtonClick(QStringLiteral("Tools"));
+        pressTools(menus->mnuShowTool);
     });
 
     // The keys of the page view, the thumbnails and the strip's scroll bar reach the
@@ -130,10 +154,16 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         } else if (runPageEditRangeButton(key)) {
             // A range command of page editing ran.
         } else if (key == QLatin1String("Tools")) {
-            if (menus->button(key)->isChecked() && fraZDX->isVisibleTo(this))
+            QAction* tools = menus->button(key);
+            if (tools->isChecked() && fraZDX->isVisibleTo(this)) {
                 MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"),
                        MsgBoxStyle::Exclamation);
-            // Opening and closing the annotation palette comes with annotation editing.
+            } else if (tools->isChecked()) {
+                // The annotation palette comes with annotation editing: the button and
+                // "Show Tool Palette" go back up (the operator's press says why).
+                tools->setChecked(false);
+                menus->mnuShowTool->setChecked(false);
+            }
         } else if (key == QLatin1String("Undo")) {
             mnuUndo_Click();
         } else if (key == QLatin1String("UndoAll")) {
@@ -150,6 +180,15 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
             mnuReplaceSelected_Click();
         } else if (key == QLatin1String("Profile")) {
             StartProfiling(false);
+        } else if (key == QLatin1String("Print")) {
+            ShowPrintDialog();
+        } else if (key == QLatin1String("QA")) {
+            mnuMarkAsQAd_Click();
+        } else if (key == QLatin1String("Email")) {
+            SendDocument();
+        } else if (key == QLatin1String("OCR")) {
+            // The page OCR windows come with ad hoc recognition.
+            CommandNotAvailable(menus->button(key));
         } else if (key == QLatin1String("TrashCan")) {
             // The first document's pages go without the separator warning.
             const QScopedValueRollback trashing(Startup().TrashCanDeleting, true);
@@ -163,15 +202,10 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
                 DeletePages(mnTrashCanStartPage, mnTrashCanPageCount, ImageFiles::pageCount(doc.mcFileName));
             }
         }
-        // Commands of later parts of the program, by button:
-        // - "Print": the print dialog. "Email": profiling and mailing the document.
-        // - "Rotate-90", "Rotate+90", "Rotate180", "RemoveBorder", "Deskew",
-        //   "DespeckleFine", "DespeckleRough", "Invert", "Mirror": page editing of all
-        //   pages, each after forgetting the QA marks of a document open for QA (these
-        //   and "UndoAll" ran above).
-        // - "QA": marking the document as QA'd.
-        // - "OCR": the page OCR windows.
-        // The view buttons ("Zoomin", "Zoomout", "NextPage", "PrevPage") acted above.
+        // The range buttons ("Rotate-90", "Rotate+90", "Rotate180", "RemoveBorder", "Deskew",
+        // "DespeckleFine", "DespeckleRough", "Invert", "Mirror") ran above, each after
+        // forgetting the QA marks of a document open for QA. The view buttons ("Zoomin",
+        // "Zoomout", "NextPage", "PrevPage") acted before the busy check.
     });
     // While the index panel is open its own commands end the busy state.
     if (!fraZDX->isVisibleTo(this)) doc.IsBusy = false;
@@ -209,8 +243,9 @@ void Main_Form::Admin_MenuItem_Click(int index)
 {
     const QString proc = QStringLiteral("Admin_MenuItem_Click");
     if (index == 0) {
-        // "&Separator Page": the separator-page configuration window, with the main
-        // window disabled while it is open, comes with the batch windows.
+        // "&Separator Page": the separator-page configuration window comes with the batch
+        // windows.
+        step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(0)); });
         return;
     }
     static const ModulePassword* const kModules[] = {nullptr, &kJobs, &kZdx, &kUpload, &kRouting};
@@ -219,26 +254,30 @@ void Main_Form::Admin_MenuItem_Click(int index)
     bool granted = false;
     step(proc, [&] { granted = askModulePassword(*this, *kModules[index]); });
     if (granted) {
-        // The module windows come with their parts of the program: 1 the job window
-        // (AdminDialogOpen while it is open), 2 the ZDX window (restricted while a
+        // The module windows come with their parts of the program: 1 the job settings
+        // window (AdminDialogOpen while it is open), 2 the ZDX window (restricted while a
         // document is loaded), 3 the upload window (restricted likewise), 4 the routing
         // window.
+        step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(index)); });
     }
     IsProcessingLocked = 0;
 }
 
 void Main_Form::Options_MenuItem_Click(int index)
 {
+    const QString proc = QStringLiteral("Options_MenuItem_Click");
     if (index == 0) {
         // "&Options": the options window comes with job configuration; after it closes
         // the job-button panel comes back (JobButton_Timer) under the job-button interface.
+        step(proc, [&] { CommandNotAvailable(menus->Options_MenuItem.value(0)); });
         return;
     }
     if (index != 1) return;
     bool granted = false;
-    step(QStringLiteral("Options_MenuItem_Click"), [&] { granted = askModulePassword(*this, kReporting); });
+    step(proc, [&] { granted = askModulePassword(*this, kReporting); });
     if (granted) {
         // "&Audit Reporting": the report criteria window comes with the audit reports.
+        step(proc, [&] { CommandNotAvailable(menus->Options_MenuItem.value(1)); });
     }
 }
 
@@ -254,8 +293,17 @@ void Main_Form::mnuRun_Click(int index)
         step(proc, [&] { MsgBox(kJobButtonsInUse, MsgBoxStyle::Exclamation); });
         return;
     }
-    // The restricted job, upload and routing windows come with their parts of the
-    // program (upload and routing hide the job-button panel while they are open).
+    step(proc, [&] {
+        if (index == 0) {
+            // "Run &Jobs": the job window, to run the current job.
+            JobSettings_Class* job = RequireSettings().CurrentJob();
+            showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
+        } else {
+            // The restricted upload and routing windows come with their parts of the
+            // program (they hide the job-button panel while they are open).
+            CommandNotAvailable(menus->mnuRun.value(index));
+        }
+    });
 }
 
 void Main_Form::mnuAbout_Click()
@@ -280,8 +328,10 @@ void Main_Form::mnuShortcutKeys_Click()
 void Main_Form::mnuDisplayOSK_Click()
 {
     QString error;
-    if (!Shell::startOnScreenKeyboard(&error))
+    if (!Shell::startOnScreenKeyboard(&error)) {
         Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("mnuDisplayOSK_Click"), error);
+        MsgBox(QStringLiteral("The on-screen keyboard could not be started: ") + error, MsgBoxStyle::Exclamation);
+    }
 }
 
 QString Main_Form::UserGuideFileName(int index, bool noDocsMode)
@@ -314,8 +364,11 @@ void Main_Form::mnuUserGuide_Click(int index)
             return;
         }
         QString error;
-        if (!Shell::openDocument(path, &error))
+        if (!Shell::openDocument(path, &error)) {
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc, error);
+            MsgBox(QStringLiteral("The user guide ") + path + QStringLiteral(" could not be opened: ") + error,
+                   MsgBoxStyle::Exclamation);
+        }
     });
 }
 
@@ -336,30 +389,136 @@ void Main_Form::mnuHelpWebsite_Click(int index)
     const QString address = HelpWebsiteAddress(index);
     if (address.isEmpty()) return;
     QString error;
-    if (!Shell::openUrl(QUrl(address), &error))
+    if (!Shell::openUrl(QUrl(address), &error)) {
         Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("mnuHelpWebsite_Click"), error);
+        MsgBox(QStringLiteral("The web page ") + address + QStringLiteral(" could not be opened: ") + error,
+               MsgBoxStyle::Exclamation);
+    }
 }
 
 void Main_Form::ExportImport_MenuItem_Click(int index)
 {
-    Q_UNUSED(index)
     // "&Export..." and "&Import...": the settings export and import window comes with the
     // settings transfer, opened with an empty preset file while the main window is disabled.
+    if (QAction* item = menus->ExportImport_MenuItem.value(index)) CommandNotAvailable(item);
 }
 
 void Main_Form::CopyToDebug_MenuItem_Click()
 {
     // "Create &Debug Image": writing the selected pages as a debug image comes with the
     // capture of selected pages.
+    CommandNotAvailable(menus->CopyToDebug_MenuItem);
 }
 
 void Main_Form::CopyToTemplate_MenuItem_Click()
 {
     // "Create ZDX &Template Image": writing the selected pages as a ZDX template image
     // comes with the capture of selected pages.
+    CommandNotAvailable(menus->CopyToTemplate_MenuItem);
 }
 
 void Main_Form::mnuFile_Exit_Click()
 {
     close();
+}
+
+void Main_Form::mnuSelectScanner_Click()
+{
+    const MainFormSupport::HourglassScope hourglass(*this);
+    step(QStringLiteral("mnuSelectScanner_Click"), [&] {
+        Startup().ScannerChanged = true;
+        if (!ScanImport_Code::SelectScanner(twnTwain())) return;
+        menus->mnuScan.value(0)->setEnabled(true);
+        setStatusPanelText(StatusPanel::Source, ScanImport_Code::SourceText());
+        if (!ScanImport_Code::IsScannerSelected()) return;
+        if (Startup().IsNoDocsMode || doc.mbQA) {
+            JobSettings_Class* job = CurrentJobIfLoaded();
+            if (!job || !job->DisableDelete()) menus->mnuDeletePages->setEnabled(true);
+            for (QAction* item : {menus->mnuInsertSelected, menus->mnuReplaceSelected, menus->mnuAppendSelection})
+                item->setEnabled(true);
+        }
+        menus->button(QStringLiteral("ScanNew"))->setEnabled(true);
+    });
+}
+
+void Main_Form::mnuMarkAsQAd_Click()
+{
+    // Marking a batch as QA'd comes with the batch list windows.
+    CommandNotAvailable(menus->mnuMarkAsQAd);
+}
+
+void Main_Form::SendDocument()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    if (!user.UseBatchScanningInterface()) {
+        // Handing the saved document to the desktop's mail program comes with the mail
+        // program hand-over.
+        CommandNotAvailable(menus->button(QStringLiteral("Email")));
+        return;
+    }
+    if (user.UseSMTPEmail() && !user.SMTPConfigured()) {
+        Startup().EmailAfterProfile = false;
+        MsgBox(QStringLiteral("Please configure your Admin->Options form Email tab settings first"));
+        return;
+    }
+    // The profiling run mails the profiled document instead of storing it.
+    Startup().EmailAfterProfile = true;
+    step(QStringLiteral("SendDocument"), [&] { StartProfiling(false); });
+    Startup().EmailAfterProfile = false;
+}
+
+void Main_Form::mnuPrinter_Click(int index)
+{
+    // The print window, the barcode sheet and the printer set-up come with printing.
+    if (QAction* item = menus->mnuPrinter.value(index)) CommandNotAvailable(item);
+}
+
+void Main_Form::mnuPrintImage_Click()
+{
+    CommandNotAvailable(menus->mnuPrintImage);
+}
+
+void Main_Form::mnuPrintThumball_Click()
+{
+    CommandNotAvailable(menus->mnuPrintThumball);
+}
+
+void Main_Form::ShowPrintDialog()
+{
+    CommandNotAvailable(menus->button(QStringLiteral("Print")));
+}
+
+QString Main_Form::NotAvailableText(const QString& command)
+{
+    return command + QStringLiteral(" is not available yet.");
+}
+
+QString Main_Form::CommandName(const QAction* item)
+{
+    if (!item) return QString();
+    const bool button = item->objectName().startsWith(QLatin1String("tbr_"));
+    QString name = button ? item->toolTip() : item->text();
+    // A button's key in brackets ("Scan New Document (F2)"), a menu item's after a tab.
+    if (button) name.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)$")));
+    name = name.section(u'\t', 0, 0);
+    // Access keys of a caption: "&&" stands for one "&", a lone "&" marks the letter after it.
+    if (!button) {
+        name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        name.remove(u'&');
+        name.replace(u'\x01', u'&');
+    }
+    name = name.simplified();
+    if (name.endsWith(QLatin1String("..."))) name.chop(3);
+    return name;
+}
+
+void Main_Form::CommandNotAvailable(const QAction* item)
+{
+    CommandNotAvailable(CommandName(item));
+}
+
+void Main_Form::CommandNotAvailable(const QString& command)
+{
+    Debug_Code::LogMessage(QStringLiteral("Main_Form: ") + NotAvailableText(command), Debug_Code::Warning);
+    MsgBox(NotAvailableText(command), MsgBoxStyle::Information);
 }

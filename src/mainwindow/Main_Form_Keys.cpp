@@ -156,11 +156,16 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
                 if (takeOneShotKey(mbOneShotKeys[left ? 1 : 2])) mnuRotate_Click(left ? 0 : 1);
             }
             break;
+        case Qt::Key_P:
+            // The page popup's "Print" while it is enabled.
+            if ((shift & Qt::ControlModifier) && view && Main_FormMenus::itemEnabled(menus->mnuPrintImage))
+                run([&] { mnuPrintImage_Click(); });
+            break;
+        case Qt::Key_F3:
+            // The current index field's browse button comes with index entry.
+            if (view && panel) run([&] { CommandNotAvailable(QStringLiteral("Browse (F3)")); });
+            break;
         default:
-            // Keys whose commands come with later parts of the program:
-            // - Ctrl+P (page view shown, page "Print" enabled): printing the page.
-            // - F3 (page view and index panel shown): the current index field's browse
-            //   button.
             break;
         }
     });

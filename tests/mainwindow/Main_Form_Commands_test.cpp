@@ -481,15 +481,16 @@ TEST_F(CommandsMainFormTest, RunItemsAreRefusedWhileADocumentOrTheJobButtonsAreS
     form->mnuRun_Click(0);
     form->mnuRun_Click(1);
     form->mnuRun_Click(2);
-    ASSERT_EQ(boxes.requests().size(), 1) << "upload and routing hide the job buttons instead";
-    EXPECT_EQ(boxes.requests()[0].prompt, buttons);
+    EXPECT_EQ(boxes.prompts(), (QStringList{buttons, QStringLiteral("Run Upload is not available yet."),
+                                            QStringLiteral("Run Routing is not available yet.")}))
+        << "upload and routing do not need the job buttons out of the way";
     form->JobButtons_Frame->hide();
 
     loadSevenPages();
     for (int i = 0; i < 3; ++i)
         form->mnuRun_Click(i);
-    ASSERT_EQ(boxes.requests().size(), 4);
-    for (int i = 1; i < 4; ++i) {
+    ASSERT_EQ(boxes.requests().size(), 6);
+    for (int i = 3; i < 6; ++i) {
         EXPECT_EQ(boxes.requests()[i].prompt, viewer);
         EXPECT_EQ(boxes.requests()[i].style & 0x70, MsgBoxStyle::Exclamation);
     }
