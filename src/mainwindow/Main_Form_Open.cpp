@@ -191,16 +191,27 @@ void Main_Form::OpenImage(const QString& image_path)
         }
     }
 
-    // The type check: documents that are not images go to the desktop's program.
+    // The type check: documents that are not images go to the desktop's program. A PDF
+    // that no program of the desktop opens is shown as its pages instead, converted as
+    // an import converts it.
     bool discardAgreed = false;
     if (!fromDialog || user.UseBatchScanningInterface()) {
         const QString ext = QFileInfo(file).suffix().toLower();
+        bool pages = imageTypes().contains(ext);
         if (shellTypes().contains(ext)) {
             QString error;
-            if (!Shell::openDocument(file, &error)) tellNotOpened(file, error);
-            return;
+            if (Shell::openDocument(file, &error)) return;
+            if (ext != QLatin1String("pdf")) {
+                tellNotOpened(file, error);
+                return;
+            }
+            Debug_Code::LogMessage(QStringLiteral("No program of the desktop opened ") + file +
+                                       (error.isEmpty() ? QString() : QStringLiteral(" (") + error + u')') +
+                                       QStringLiteral(": its pages are shown"),
+                                   Debug_Code::Info);
+            pages = true;
         }
-        if (imageTypes().contains(ext)) {
+        if (pages) {
             if (isDocumentLoaded()) {
                 if (MsgBox(QStringLiteral("You are about to discard the current thumbnail pages!  Continue?"),
                            MsgBoxStyle::YesNo + MsgBoxStyle::Question) != MsgBoxResult::Yes)

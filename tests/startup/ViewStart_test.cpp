@@ -5,6 +5,7 @@
 #include "mainwindow/Main_Form.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/system/Shell.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -12,6 +13,7 @@
 #include "startup/StartUpTestSupport.h"
 #include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/PdfTestFiles.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
@@ -99,4 +101,62 @@ INSTANTIATE_TEST_SUITE_P(Files, ViewStartTest,
                          [](const ::testing::TestParamInfo<ViewStartCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A PDF named on the command line goes to the desktop's program for PDF files; where no
+// such program opens it (none is set, as on a machine without a desktop), it is shown in
+// the window as its pages, converted as an import converts it.
+struct PdfViewCase
+{
+    const char* name;
+    bool openerWorks;
+};
+
+class ViewStartPdfTest : public ViewStartTest
+{
+protected:
+    void TearDown() override
+    {
+        Shell::Testing::setHook(previousHook);
+        ViewStartTest::TearDown();
+    }
+    Shell::Hook previousHook;
+};
+
+TEST_F(ViewStartPdfTest, APdfNoDesktopProgramOpensIsShownAsItsPages)
+{
+    PdfTestFiles::Page page;
+    page.widthPoints = 288;
+    page.heightPoints = 360;
+    page.fax = PdfTestFiles::faxPage(800, 1000);
+    const QString pdf =
+        files.write(QStringLiteral("letter two pages.pdf"), PdfTestFiles::document({page, page}));
+    const PdfViewCase cases[] = {{"OpenerWorks", true}, {"NoOpener", false}};
+    for (const PdfViewCase& c : cases) {
+        QDir(viewStartDataFolder()).removeRecursively();
+        QStringList handedOver;
+        previousHook = Shell::Testing::setHook([&](const Shell::Request& request) {
+            handedOver << request.target;
+            return c.openerWorks;
+        });
+        int exitCode = -1;
+        ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-VIEW \"") + pdf + u'"', &exitCode, program.path()))
+            << c.name;
+        Main_Form* main = Main_Form::instance();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(handedOver, QStringList{QUrl::fromLocalFile(pdf).toString()}) << c.name;
+        if (c.openerWorks) {
+            EXPECT_FALSE(main->isDocumentLoaded()) << c.name;
+        } else {
+            EXPECT_TRUE(main->isDocumentLoaded()) << c.name;
+            EXPECT_EQ(ImageFiles::pageCount(RequireUserSettings().TempFilePath(0)), 2) << c.name;
+            EXPECT_EQ(main->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 2"));
+        }
+        for (const MsgBoxRequest& request : boxes.requests())
+            EXPECT_FALSE(request.prompt.contains(QStringLiteral("could not be opened")))
+                << c.name << ": " << request.prompt.toStdString();
+        Shell::Testing::setHook(previousHook);
+        previousHook = {};
+        Globals_Code::ReleaseGlobals();
+    }
+}
 } // namespace

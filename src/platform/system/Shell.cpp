@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -17,6 +18,24 @@ void setError(QString* error, const QString& text)
     if (error) *error = text;
 }
 
+// The desktop's program for a local file's type, as the desktop's own tool names it:
+// empty when the tool says none is set. True when the tool answered at all.
+bool desktopProgramFor(const QString& path, QString* program)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty()) return false;
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    *program = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    return true;
+}
+
 bool open(const QUrl& url, QString* error)
 {
     if (!url.isValid() || url.isEmpty()) {
@@ -24,6 +43,17 @@ bool open(const QUrl& url, QString* error)
         return false;
     }
     if (hook()) return hook()(Shell::Request{QStringLiteral("open"), url.toString()});
+    // The desktop's opener starts in the background and says nothing when no program is
+    // set for the type: ask first, where the desktop can tell.
+    if (url.isLocalFile()) {
+        QString program;
+        if (desktopProgramFor(url.toLocalFile(), &program) && program.isEmpty()) {
+            setError(error, QStringLiteral("No program of the desktop is set to open ") +
+                                QMimeDatabase().mimeTypeForFile(url.toLocalFile()).comment() +
+                                QStringLiteral(" files"));
+            return false;
+        }
+    }
     if (!QDesktopServices::openUrl(url)) {
         setError(error, QStringLiteral("The desktop could not open ") + url.toString());
         return false;
