@@ -31,6 +31,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/EventHandler_Class.h"
+#include "startup/StartupCommandLine.h"
 #include "startup/StartupWindows.h"
 #include "upload/Email_Code_Download.h"
 #include "zdx/model/ZDX_ZdxFields.h"
@@ -47,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -204,6 +206,25 @@ bool AnotherInstanceMayRun()
 
 int Main(int argc, char** argv)
 {
+    // "--help" and an unknown option are answered before the application, and any
+    // window, exists.
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const QString program =
+            argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("velmora");
+        const StartupCommandLine::Verdict verdict = StartupCommandLine::Check(arguments);
+        if (verdict.action == StartupCommandLine::Action::Help) {
+            std::fputs(StartupCommandLine::Usage(program).toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (verdict.action == StartupCommandLine::Action::Refuse) {
+            std::fputs(StartupCommandLine::RefusalText(program, verdict.option).toLocal8Bit().constData(),
+                       stderr);
+            return StartupCommandLine::kUsageExitCode;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QStringList parts;
