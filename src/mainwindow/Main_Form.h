@@ -61,6 +61,15 @@ public:
     void gxClearForm(bool vbClose, bool KeepSeparators);
     // Closes the working document after its questions; false when the operator cancelled.
     bool CloseDocument();
+    // The session ends (SIGTERM, SIGHUP): the window closes without asking anything.
+    // Scanned or imported pages not yet output stay in the working file for the recovery
+    // at the next start; everything else goes as at a normal close, and the program ends.
+    void EndSession();
+    // Whether closing now would be re-entrant: a command of the window is running or a
+    // modal window is open. The session's end waits for that.
+    bool isBusyForEndSession() const;
+    // Whether the working document holds scanned or imported pages not yet output.
+    bool holdsUnprofiledPages() const;
     // Opens files for viewing: an empty image_path shows the file dialog; otherwise one
     // path or several joined by ";" (Main_Form_Open.cpp).
     void OpenImage(const QString& image_path);
@@ -558,6 +567,7 @@ public:
     bool mbClosingDown = false;
     bool mbSaveOnClose = false;
     bool mbCloseSaveSucceeded = false;
+    bool mbEndingSession = false; // EndSession: close without questions
     int16_t IsProcessingLocked = 0;
     bool mbZoomMode = true;
     int32_t mnTrashCanStartPage = 0;
@@ -583,6 +593,8 @@ private:
     Main_FormDocumentRules::CloseInputs closeInputs() const;
     // The close questions; true keeps the window open.
     bool Form_QueryUnload();
+    // The close of EndSession: the working file stays when it holds unprofiled pages.
+    void endSessionUnload();
     void Form_Unload();
     // ---- Private: display and splitting ----
     void connectSeparatorCommands();

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QThread>
 #include <QTimer>
 
 namespace Rules = Main_FormDocumentRules;
@@ -203,9 +204,66 @@ void Main_Form::closeEvent(QCloseEvent* event)
     Form_Unload();
 }
 
+bool Main_Form::holdsUnprofiledPages() const
+{
+    // A file opened for viewing is still where it came from; scanned pages and the
+    // pages of an import live in the working file alone until they are output.
+    const CurrentDocumentState& d = doc;
+    return isDocumentLoaded() && !(d.AllPagesOutput && d.DocumentSaved) &&
+           (d.SourceIsScan || d.SourceIsFolderImport || (d.SourceIsFileImport && !d.DocumentOpenedFromFile));
+}
+
+bool Main_Form::isBusyForEndSession() const
+{
+    return doc.IsBusy || Startup().IndexingBusy || QApplication::activeModalWidget() != nullptr ||
+           QThread::currentThread()->loopLevel() > 1;
+}
+
+void Main_Form::EndSession()
+{
+    Debug_Code::LogMessage(QStringLiteral("The session ends: closing the window without questions"),
+                           Debug_Code::Info);
+    mbEndingSession = true;
+    close();
+}
+
+void Main_Form::endSessionUnload()
+{
+    const StartupGlobals& s = Startup();
+    TrapQuietly([&] { saveWindowPosition(); });
+    bool keep = false;
+    TrapQuietly([&] { keep = holdsUnprofiledPages(); });
+    QString workFile;
+    TrapQuietly([&] { workFile = RequireUserSettings().TempFilePath(0); });
+    TrapQuietly([&] {
+        // No page was being processed: the recovery at the next start names none.
+        UserSettings_Class& user = RequireUserSettings();
+        const AutoModeScope saving(user, false, true);
+        user.setLastPageProcessed(0);
+    });
+    if (keep)
+        Debug_Code::LogMessage(QStringLiteral("Unprofiled pages stay in ") + workFile +
+                                   QStringLiteral(" for recovery at the next start"),
+                               Debug_Code::Info);
+    TrapQuietly([&] {
+        Globals_Code::DeleteCacheFiles(keep ? QStringList{FileSystem::GetFileName(workFile)} : QStringList{});
+    });
+    if (!keep && doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
+        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile); });
+    TrapQuietly([&] {
+        Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
+        Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
+    });
+    doc.moPageQAd.reset();
+}
+
 bool Main_Form::Form_QueryUnload()
 {
     const StartupGlobals& s = Startup();
+    if (mbEndingSession) {
+        endSessionUnload();
+        return false;
+    }
     TrapQuietly([&] { saveWindowPosition(); });
 
     bool closeFirst = true;

@@ -317,6 +317,13 @@ void Main_Form::endProfiling(bool succeeded)
         if (!(m_pollingResume && m_pollingResume->isActive())) Profiling().StopPolling = true;
     }
     step(proc, [&] {
+        // The recovery's page counter names the page a run stopped at while it went
+        // through the pages; a run that ended stopped at none.
+        UserSettings_Class& user = RequireUserSettings();
+        const AutoModeScope saving(user, false, true);
+        user.setLastPageProcessed(0);
+    });
+    step(proc, [&] {
         if (isDocumentLoaded()) return;
         Globals_Code::ClearCacheOutputFolder();
         // Without a document Undo All is off: the undo copy of the delivered pages goes too.

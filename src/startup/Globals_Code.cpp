@@ -10,6 +10,7 @@
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
 #include "foundation/AppError.h"
+#include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/FastINI_Class.h"
@@ -22,9 +23,11 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/system/EventWait.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/InstanceChannel.h"
+#include "platform/system/TerminationSignals.h"
 #include "recognition/OCR_Code_CaptureOrientation.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -36,10 +39,12 @@
 #include "upload/Email_Code_Download.h"
 #include "zdx/model/ZDX_ZdxFields.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
-#include <QEventLoop>
+#include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
@@ -78,6 +83,13 @@ struct Owned
     // The locks of the data folders this instance uses (the common data folder first).
     std::vector<std::unique_ptr<FolderLock>> dataLocks;
     int instanceWaitMs = 1000;
+    // The start-up sequence has returned (the window runs on its own).
+    bool startUpDone = false;
+    // A signal asked the program to end; the timer tries until the window can close.
+    QPointer<QTimer> endSessionTimer;
+    // The event loop of the program (not one inside a command or a modal window) is
+    // waiting for events: what runs now runs between commands.
+    bool idleAtTopLevel = false;
 };
 
 Owned& owned()
@@ -131,12 +143,16 @@ bool RecoverWorkingFile(QString* recovered)
                    QStringLiteral(
                        "The file will be automatically recovered when that import folder job is restarted."),
                MsgBoxStyle::Information, title);
+        // The session ended while the message showed: the file waits for the next start.
+        if (Startup().ProcessEndRequested) return false;
         Common_Functions::DeleteFilesQuietly(workFile);
         return false;
     }
     const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart +
                                   kCrLf + kCrLf + QStringLiteral("Recover this file?"),
                               MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
+    // The session ended while the question was open: nobody answered, the file stays.
+    if (Startup().ProcessEndRequested) return false;
     if (answer != MsgBoxResult::Yes) {
         Common_Functions::DeleteFilesQuietly(workFile);
         return false;
@@ -202,6 +218,67 @@ bool AnotherInstanceMayRun()
     const auto& locks = owned().dataLocks;
     return std::any_of(locks.begin(), locks.end(), [](const auto& l) { return !l->isLocked(); });
 }
+
+// One attempt to end the session: the main window closes in order once it is not in the
+// middle of a command or a modal window; before the window runs, start-up ends at its
+// next step and a window it shows modally is dismissed (nothing is done on its answer).
+void tryEndSession()
+{
+    Main_Form* main = owned().mainForm.data();
+    if (!main || !owned().startUpDone) {
+        if (!main) Startup().ProcessEndRequested = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
+        }
+        if (!main) {
+            if (owned().endSessionTimer) owned().endSessionTimer->stop();
+            QCoreApplication::exit(0);
+        }
+        return;
+    }
+    if (!owned().idleAtTopLevel || main->isBusyForEndSession()) {
+        // A profiling run stops at its next page.
+        Cancel().CancelProfiling = true;
+        return;
+    }
+    if (owned().endSessionTimer) owned().endSessionTimer->stop();
+    main->EndSession();
+    if (!ProcessEnded()) {
+        // The window did not close: the program ends all the same, and what the working
+        // file holds waits for the recovery at the next start.
+        log(QStringLiteral("The main window did not close: ending"), Debug_Code::SevereWarning);
+        EndProcess(0);
+    }
+}
+
+void EndSessionOnSignal(int signalNumber)
+{
+    log(TerminationSignals::signalName(signalNumber) + QStringLiteral(" received: the program closes"),
+        Debug_Code::Info);
+    if (owned().endSessionTimer && owned().endSessionTimer->isActive()) return;
+    if (!owned().endSessionTimer) {
+        owned().endSessionTimer = new QTimer(qApp);
+        owned().endSessionTimer->setInterval(100);
+        QObject::connect(owned().endSessionTimer, &QTimer::timeout, [] { tryEndSession(); });
+        // Every round of an event loop starts awake; only the program's own loop (level
+        // 1) says, before it waits, that it is between commands. A timer that fires in a
+        // command's own processing of events finds the flag off.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, owned().endSessionTimer,
+                             [] {
+                                 owned().idleAtTopLevel =
+                                     QThread::currentThread()->loopLevel() == 1 && EventWait::depth() == 0;
+                             });
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, owned().endSessionTimer,
+                             [] { owned().idleAtTopLevel = false; });
+        }
+    }
+    owned().endSessionTimer->start();
+    tryEndSession();
+}
 } // namespace
 
 int Main(int argc, char** argv)
@@ -227,6 +304,17 @@ int Main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // A logout or a kill ends the program in order, as a close of its window does.
+    TerminationSignals endSignals;
+    if (!endSignals.isActive())
+        log(QStringLiteral("The program cannot close in order on a signal: ") + endSignals.lastError(),
+            Debug_Code::SevereWarning);
+    QObject::connect(&endSignals, &TerminationSignals::terminationRequested, &EndSessionOnSignal);
+    QObject::connect(&endSignals, &TerminationSignals::handlerRestored, [](int signalNumber) {
+        log(QStringLiteral("The handler of ") + TerminationSignals::signalName(signalNumber) +
+                QStringLiteral(" had been replaced (by a scanner library) and is back"),
+            Debug_Code::Detail);
+    });
     QStringList parts;
     for (const QString& arg : app.arguments().mid(1))
         if (!arg.isEmpty()) parts << (arg.contains(u' ') || arg.contains(u'\t') ? u'"' + arg + u'"' : arg);
@@ -235,6 +323,7 @@ int Main(int argc, char** argv)
         ReleaseGlobals();
         return exitCode;
     }
+    owned().startUpDone = true;
     const int result = QApplication::exec();
     ReleaseGlobals();
     return result;
@@ -364,6 +453,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         processEvents();
         QThread::msleep(10);
     }
+    // The session ended during the wait.
+    if (Startup().ProcessEndRequested) return end(0);
     log(QStringLiteral("DDE received"), Debug_Code::Detail);
     processEvents();
     ScreenPointer::set(ScreenPointer::Hourglass);
@@ -425,6 +516,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         return end(1);
     }
 
+    // The session ended during the recovery question.
+    if (Startup().ProcessEndRequested) return end(0);
     step([&] {
         owned().mainForm = new Main_Form;
         owned().mainForm->show();
@@ -475,6 +568,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
 
 void ReleaseGlobals()
 {
+    owned().startUpDone = false;
+    owned().idleAtTopLevel = false;
+    delete owned().endSessionTimer.data();
     StartupWindows::Release();
     delete owned().mainForm.data();
     owned().mainForm = nullptr;
