@@ -213,10 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"TermWithScannedPagesNotOutput", SIGTERM, EndCase::ScanButton, true}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-// A run that ended without closing (the power went) after the first document of a
-// scanned batch was profiled: the next start offers the pages left as a plain
-// interrupted run. Profiling ended at its last page, so no page is named as the one
-// where processing stopped.
+// The power goes while a batch is being scanned, after an earlier batch was profiled
+// to its last page: the next start offers the pages as a plain interrupted run. The
+// finished profiling run stopped at no page, so none is named as the one where
+// processing stopped.
 class InterruptedRunTest : public StartUpRunTest<>
 {
 protected:
@@ -237,7 +237,7 @@ protected:
     SaneTestConfig sane;
 };
 
-TEST_F(InterruptedRunTest, PagesLeftAfterProfilingAreOfferedWithoutAPageNamed)
+TEST_F(InterruptedRunTest, AScanCutShortAfterAFinishedProfilingRunNamesNoPage)
 {
     QDir().mkpath(dataFolder());
     {
@@ -247,7 +247,7 @@ TEST_F(InterruptedRunTest, PagesLeftAfterProfilingAreOfferedWithoutAPageNamed)
             {{"Settings",
               "ShowStartupHints=False\nUseJobButtonInterface=True\nJobButtonNames=\"Scan Documents\""},
              {"Settings_Scan Documents",
-              "PagesToScan=25\nDisplayScanCount=False\nUseFixedPageCount=True\nFixedPageCount=3"}}));
+              "PagesToScan=25\nDisplayScanCount=False\nUseFixedPageCount=True\nFixedPageCount=10"}}));
     }
     MsgBoxRecorder boxes{MsgBoxResult::No};
     int exitCode = -1;
@@ -258,13 +258,14 @@ TEST_F(InterruptedRunTest, PagesLeftAfterProfilingAreOfferedWithoutAPageNamed)
     main->Job_Button[0]->click();
     const QString workFile = dataFile(QStringLiteral("Cache/Velmoratmp.tif"));
     ASSERT_EQ(ImageFiles::pageCount(workFile), 10) << boxes.prompts().join(u'|').toStdString();
-    // F4: the first document (three pages) goes out, seven pages stay.
+    // F4: the ten pages go out as one document, and the window is empty again.
     main->menus->mnuProfile->trigger();
     ASSERT_EQ(QDir(dataFile(QStringLiteral("Output"))).entryList(QDir::Files).size(), 1)
-        << QDir(dataFile(QStringLiteral("Output"))).entryList(QDir::Files).join(u' ').toStdString();
-    ASSERT_EQ(ImageFiles::pageCount(workFile), 7);
+        << boxes.prompts().join(u'|').toStdString();
+    ASSERT_FALSE(main->isDocumentLoaded());
 
-    // The program ends without its close, and starts again.
+    // The next batch's pages are coming into the working file when the power goes.
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(workFile, {1, 2}));
     Globals_Code::ReleaseGlobals();
     ProfileFile::DropCache();
     const qsizetype before = boxes.requests().size();
