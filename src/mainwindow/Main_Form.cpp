@@ -142,6 +142,8 @@ void Main_Form::buildControls()
     // The job-button panel lies over the whole client area while it is shown.
     JobButtons_Frame = new QGroupBox(QStringLiteral("Job Buttons"), central);
     JobButtons_Frame->setObjectName(QStringLiteral("JobButtons_Frame"));
+    // It hides what lies beneath it: the thumbnails and page view never show through.
+    JobButtons_Frame->setAutoFillBackground(true);
     for (int i = 0; i < 14; ++i) {
         Job_Button[i] = new QPushButton(JobButtons_Frame);
         Job_Button[i]->setObjectName(QStringLiteral("Job_Button_%1").arg(i));

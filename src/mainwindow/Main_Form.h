@@ -253,6 +253,8 @@ public:
     void LayoutJobButtons();
     // Lays the panel out for the window's size (nothing while minimised or hidden).
     void JobButton_Frame_Resize();
+    // Makes the window large enough for the whole job-button panel, within the screen.
+    void growToShowJobButtons();
     // Puts the focus on the right button after a page is shown.
     void SelectNextJobButton();
     void Next_Job_Page_Button_Click();

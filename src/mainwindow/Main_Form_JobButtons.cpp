@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 using MainFormSupport::step;
@@ -244,9 +245,24 @@ void Main_Form::ShowJobButtonPage()
     step(proc, [&] {
         JobButtons_Frame->show();
         JobButtons_Frame->raise();
+        growToShowJobButtons();
         JobButton_Frame_Resize();
         SelectNextJobButton();
     });
+}
+
+void Main_Form::growToShowJobButtons()
+{
+    // A window smaller than the panel would cut its bottom row (Assign, the pages, Close)
+    // off: it grows as far as the screen allows.
+    QWidget* client = centralWidget();
+    if (!client || isMaximized() || isMinimized() || m_jobButtonDesign.naturalHeight == 0) return;
+    const int wantWidth = std::max(0, m_jobButtonDesign.naturalWidth - client->width());
+    const int wantHeight = std::max(0, m_jobButtonDesign.naturalHeight - client->height());
+    if (wantWidth == 0 && wantHeight == 0) return;
+    QSize target(width() + wantWidth, height() + wantHeight);
+    if (const QScreen* shown = screen()) target = target.boundedTo(shown->availableSize());
+    resize(target.expandedTo(size()));
 }
 
 void Main_Form::SelectNextJobButton()

@@ -523,9 +523,15 @@ TEST_F(EveryCommandTest, RunJobsOpensTheJobWindowOfTheCurrentJob)
         if (auto* jobs = qobject_cast<Job_Form*>(&window)) shown = jobs->lblJobName->text();
         return int(QDialog::Rejected);
     };
+    // While the shipped job buttons are shown, they run the jobs.
+    ASSERT_TRUE(form->JobButtons_Frame->isVisibleTo(form));
+    form->menus->mnuRun[0]->trigger();
+    EXPECT_EQ(shown, QString());
+    ASSERT_EQ(boxes.requests().size(), 1) << "the job buttons are in use";
+    form->JobButtons_Frame->hide();
     form->menus->mnuRun[0]->trigger();
     EXPECT_EQ(shown, QStringLiteral("Job: Scan Documents"));
-    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
 }
 
 // The "Email" button ("Profile & Send Images Via Email"): with the batch-scanning interface

@@ -58,7 +58,7 @@ protected:
         QFile shipped(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
         QByteArray cfg = shipped.readAll();
-        const QByteArray names = "SettingNames=\"Scan Documents;Import Files;Colour Scan\"";
+        const QByteArray names = "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
         const QByteArray last = "LastSettingName=\"Scan Documents\"";
         ASSERT_TRUE(cfg.contains(names) && cfg.contains(last) && cfg.contains("[Settings]\r\n"));
         cfg.replace(names, names.chopped(1) + ';' + jobName + '"');

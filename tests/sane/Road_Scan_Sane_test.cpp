@@ -52,6 +52,9 @@ TEST_P(RoadScan, ANewDocumentHoldsThePagesAskedFor)
     ASSERT_NE(main, nullptr);
     ASSERT_NE(RequireSettings().CurrentJob(), nullptr);
     EXPECT_EQ(RequireSettings().CurrentJob()->name(), QStringLiteral("Scan Documents"));
+    // The job window's road: a workstation set to work without the job buttons (their
+    // road is the job-button tests').
+    RequireUserSettings().setUseJobButtonInterface(false);
 
     QString jobShown;
     onWindow<Job_Form>([&](Job_Form& w) {

@@ -92,9 +92,9 @@ protected:
     void writeSettings()
     {
         QByteArray cfg = TempFolder::read(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
-        ASSERT_TRUE(cfg.contains("SettingNames=\"Scan Documents;Import Files;Colour Scan\""));
-        cfg.replace("SettingNames=\"Scan Documents;Import Files;Colour Scan\"",
-                    "SettingNames=\"Scan Documents;Import Files;Colour Scan;Queue\"");
+        ASSERT_TRUE(cfg.contains("SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\""));
+        cfg.replace("SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"",
+                    "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation;Queue\"");
         cfg.replace("LastSettingName=\"Scan Documents\"", "LastSettingName=\"Queue\"");
         cfg += "\r\n[Settings_Queue]\r\nScanner=\"NONE\"\r\nEnableScannerProcessing=False\r\n"
                "EnableInputQueuePolling=" +
@@ -184,6 +184,8 @@ TEST_P(FolderQueueStartTest, EachWayOpensTheQueueAndTheFilesAreProfiledOneByOne)
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(RequireSettings().CurrentJob()->name(), QStringLiteral("Queue"));
+    // F2's job window is the road of a workstation set to work without the job buttons.
+    if (road.jobWindowImport) RequireUserSettings().setUseJobButtonInterface(false);
     if (road.key != Qt::Key_unknown) press(*main, road.key, road.modifiers);
 
     // The oldest file is the working document; its one copy is the work TIFF in the job

@@ -165,13 +165,22 @@ protected:
     }
 
     // File > Import Image, as the operator chooses it; with no document it is off, and
-    // the operator takes the job window's Import (the toolbar's New Document).
+    // the operator presses the job's button (or, without the job buttons, takes the job
+    // window's Import through the toolbar's New Document).
     void importFromTheMenu()
     {
         QAction* import = main->menus->mnuImport;
         if (import->isEnabled()) {
             import->trigger();
             return;
+        }
+        // The shipped settings show the job buttons: the operator presses the job's own.
+        if (main->JobButtons_Frame->isVisibleTo(main)) {
+            for (QPushButton* button : main->Job_Button)
+                if (button->isVisible() && button->text().contains(job->name())) {
+                    button->click();
+                    return;
+                }
         }
         QAction* newDocument = main->menus->button(QStringLiteral("ScanNew"));
         ASSERT_NE(newDocument, nullptr);
