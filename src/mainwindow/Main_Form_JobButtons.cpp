@@ -245,24 +245,24 @@ void Main_Form::ShowJobButtonPage()
     step(proc, [&] {
         JobButtons_Frame->show();
         JobButtons_Frame->raise();
-        growToShowJobButtons();
         JobButton_Frame_Resize();
+        growToShowJobButtons();
         SelectNextJobButton();
     });
 }
 
 void Main_Form::growToShowJobButtons()
 {
-    // A window smaller than the panel would cut its bottom row (Assign, the pages, Close)
-    // off: it grows as far as the screen allows.
-    QWidget* client = centralWidget();
-    if (!client || isMaximized() || isMinimized() || m_jobButtonDesign.naturalHeight == 0) return;
-    const int wantWidth = std::max(0, m_jobButtonDesign.naturalWidth - client->width());
-    const int wantHeight = std::max(0, m_jobButtonDesign.naturalHeight - client->height());
-    if (wantWidth == 0 && wantHeight == 0) return;
-    QSize target(width() + wantWidth, height() + wantHeight);
+    // A window too small for the panel cuts its bottom row (Assign, the pages, Close) off:
+    // it grows as far as the screen allows. The panel keeps its rows in the middle, so the
+    // bottom row moves down by half of what the window grows.
+    if (isMaximized() || isMinimized() || isFullScreen() || !JobButtons_Frame->isVisible()) return;
+    const int overflow =
+        JobButtons_Frame->childrenRect().bottom() + 1 + px(kWindowMargin) / 2 - JobButtons_Frame->height();
+    if (overflow <= 0) return;
+    QSize target(width(), height() + 2 * overflow);
     if (const QScreen* shown = screen()) target = target.boundedTo(shown->availableSize());
-    resize(target.expandedTo(size()));
+    if (target.height() > height()) resize(target);
 }
 
 void Main_Form::SelectNextJobButton()

@@ -131,9 +131,7 @@ class EveryCommandTest : public StartUpRunTest<LoggedTest>
 protected:
     void SetUp() override
     {
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
-            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
-                .removeRecursively();
+        removeDataFolders();
         StartUpRunTest::SetUp();
         sane.use();
         // Modal windows (file dialogs, the job window, questions of their own) are recorded

@@ -31,9 +31,7 @@ class ShippedProfileTestBase : public StartUpRunTest<>
 protected:
     void SetUp() override
     {
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
-            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
-                .removeRecursively();
+        removeDataFolders();
         StartUpRunTest::SetUp();
         Profiling() = ProfilingGlobals{};
         Output() = OutputGlobals{};

@@ -54,9 +54,7 @@ class FolderQueueStartTest : public StartUpRunTest<::testing::TestWithParam<Queu
 protected:
     void SetUp() override
     {
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
-            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
-                .removeRecursively();
+        removeDataFolders();
         StartUpRunTest::SetUp();
         baseHook = MsgBoxTesting::setModalHook([this](QWidget& window) { return answer(window); });
         in = work.file(QStringLiteral("in"));

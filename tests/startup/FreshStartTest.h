@@ -20,9 +20,7 @@ class FreshStartTest : public StartUpRunTest<>
 protected:
     void SetUp() override
     {
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
-            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
-                .removeRecursively();
+        removeDataFolders();
         StartUpRunTest::SetUp();
         baseHook = MsgBoxTesting::setModalHook([this](QWidget& window) {
             modals << window.objectName();

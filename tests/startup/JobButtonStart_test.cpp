@@ -3,9 +3,9 @@
 // showing each job's own pages to scan, and the ready "Barcode Separation" job importing a
 // batch with Code 39 sheets and profiling one file for each document, named after its
 // barcode.
+#include "forms/Job_Form.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "forms/Job_Form.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/JobSettings_Class.h"
@@ -92,11 +92,21 @@ TEST_F(JobButtonStartTest, TheFirstStartShowsOneButtonForEachShippedJobBehindThe
         else
             EXPECT_TRUE(button.text().isEmpty()) << i;
     }
-    EXPECT_EQ(captions, (QStringList{QStringLiteral(" 1.  Scan Documents"), QStringLiteral(" 2.  Import Files"),
-                                     QStringLiteral(" 3.  Colour Scan"),
-                                     QStringLiteral(" 4.  Barcode Separation")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral(" 1.  Scan Documents"), QStringLiteral(" 2.  Import Files"),
+                           QStringLiteral(" 3.  Colour Scan"), QStringLiteral(" 4.  Barcode Separation")}));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Velmora - Viewer"));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
+
+    // The whole panel shows, its bottom row too, and nothing beneath shows through it.
+    QWidget& panel = *main.JobButtons_Frame;
+    EXPECT_TRUE(panel.autoFillBackground());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.childrenRect().bottom() < panel.height(); }, 20000))
+        << "Close at " << main.Close_Button->geometry().bottom() << " of a panel " << panel.height()
+        << " high";
+    for (QWidget* bottomRow :
+         {static_cast<QWidget*>(main.Close_Button), static_cast<QWidget*>(main.AssignButtons_Button)})
+        EXPECT_TRUE(panel.rect().contains(bottomRow->geometry())) << bottomRow->objectName().toStdString();
 }
 
 // A button makes its job the current job, names it in the caption and runs it: the import

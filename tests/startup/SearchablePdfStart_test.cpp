@@ -34,9 +34,7 @@ class SearchablePdfStartTest : public StartUpRunTest<>
 protected:
     void SetUp() override
     {
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
-            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
-                .removeRecursively();
+        removeDataFolders();
         StartUpRunTest::SetUp();
         baseHook = MsgBoxTesting::setModalHook([this](QWidget& window) {
             auto* dialog = qobject_cast<QFileDialog*>(&window);

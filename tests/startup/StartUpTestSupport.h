@@ -10,7 +10,9 @@
 #include "startup/StartupWindows.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,14 @@ protected:
         MsgBoxTesting::setModalHook(previousModal);
         ProfileFile::DropCache();
         Debug_Code::Reset();
+    }
+
+    // A fresh workstation: the data and settings folders of an earlier test go.
+    static void removeDataFolders()
+    {
+        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
+            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
+                .removeRecursively();
     }
 
     TempFolder program;

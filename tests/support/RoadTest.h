@@ -40,9 +40,7 @@ class RoadTest : public StartUpRunTest<>
 protected:
     void SetUp() override
     {
-        for (auto location : {QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation})
-            QDir(QStandardPaths::writableLocation(location) + QStringLiteral("/Pellinor/Velmora"))
-                .removeRecursively();
+        removeDataFolders();
         Profiling() = ProfilingGlobals{};
         Output() = OutputGlobals{};
         StartUpRunTest::SetUp();
