@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 using TiffTestFiles::Kind;
@@ -45,6 +47,41 @@ struct PdfWriterPageCase
     int tolerance;       // per channel
     double maxDiffering; // share of pixels beyond the tolerance
 };
+
+// A bilevel page stored as one G4 strip, 590 x 88 as stored, with an orientation tag: its
+// marks (a block near the first stored pixel, a bar along the first stored row) show any
+// turn or mirror.
+bool writeOrientedFax(const QString& path, uint16_t orientation)
+{
+    constexpr uint32_t width = 590, height = 88;
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t) return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const size_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> rows(rowBytes * height, 0);
+    const auto black = [&](uint32_t x, uint32_t y) {
+        rows[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    };
+    for (uint32_t y = 8; y < 40; ++y)
+        for (uint32_t x = 8; x < 60; ++x)
+            black(x, y);
+    for (uint32_t x = 100; x < 560; ++x)
+        for (uint32_t y = 0; y < 6; ++y)
+            black(x, y);
+    const bool ok = TIFFWriteEncodedStrip(t, 0, rows.data(), tmsize_t(rows.size())) >= 0;
+    TIFFClose(t);
+    return ok;
+}
 
 class PdfImageWriterTest : public ::testing::Test
 {
@@ -109,6 +146,35 @@ TEST_F(PdfImageWriterTest, G4StripsPassThroughUnchanged)
     EXPECT_TRUE(bytes.contains("/CCITTFaxDecode"));
     EXPECT_TRUE(bytes.contains("/K -1"));
     EXPECT_LT(bytes.size(), QFileInfo(tiff).size() + 4000) << "nothing but the strips and the PDF's frame";
+}
+
+// A G4 page whose orientation tag turns or mirrors it goes into the PDF as it is seen (as
+// the TIFF is read), not as its rows are stored: 88 x 590 for the quarter turns.
+TEST_F(PdfImageWriterTest, APageTurnedByItsOrientationTagIsWrittenAsItIsSeen)
+{
+    for (uint16_t orientation = ORIENTATION_TOPLEFT; orientation <= ORIENTATION_LEFTBOT; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString tiff = tmp.file(QStringLiteral("orient%1.tif").arg(orientation));
+        ASSERT_TRUE(writeOrientedFax(tiff, orientation));
+        PixImage seen;
+        QString error;
+        ASSERT_TRUE(ImageFiles::readPage(tiff, 1, &seen, nullptr, &error)) << error.toStdString();
+        const QSize expected = orientation >= ORIENTATION_LEFTTOP ? QSize(88, 590) : QSize(590, 88);
+        ASSERT_EQ(QSize(seen.width(), seen.height()), expected) << "the reader turns the page";
+
+        const QString pdf = tmp.file(QStringLiteral("orient%1.pdf").arg(orientation));
+        ASSERT_TRUE(PdfImageWriter::writeTiff(tiff, pdf, {}, &error)) << error.toStdString();
+        PdfPages read;
+        ASSERT_TRUE(read.open(pdf, &error)) << error.toStdString();
+        EXPECT_NEAR(read.pageSize(0).width(), expected.width() * 72.0 / 200, 0.01);
+        EXPECT_NEAR(read.pageSize(0).height(), expected.height() * 72.0 / 200, 0.01);
+        PixImage rendered;
+        ASSERT_TRUE(read.renderPage(0, 200, true, &rendered, &error)) << error.toStdString();
+        EXPECT_LE(pdfWriterDifference(seen, rendered, 0), 0.002);
+        // Only the upright page keeps its stored strip.
+        const QByteArray bytes = TempFolder::read(pdf);
+        EXPECT_EQ(bytes.contains("/CCITTFaxDecode"), orientation == ORIENTATION_TOPLEFT);
+    }
 }
 
 // A page the writer cannot pass through (G4 in several strips) is decoded and kept

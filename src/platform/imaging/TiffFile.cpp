@@ -369,7 +369,12 @@ bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error
     Reader reader;
     if (!openReader(file, &reader, error) || !selectPage(reader, page, error)) return false;
     TIFF* tif = reader.tif();
-    uint16_t compression = 0, bits = 0, samples = 0, fillOrder = 0, photometric = 0;
+    uint16_t compression = 0, bits = 0, samples = 0, fillOrder = 0, photometric = 0,
+             orientation = ORIENTATION_TOPLEFT;
+    // Only an upright page goes on as stored: a page whose orientation tag turns or mirrors
+    // it is seen otherwise than its rows lie, and is decoded.
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if (orientation != ORIENTATION_TOPLEFT) return false;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);

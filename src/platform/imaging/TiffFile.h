@@ -48,7 +48,8 @@ struct FaxStrip
     bool blackIsZero = false; // photometric MinIsBlack: the coded white runs are black
 };
 // False with *error empty when the page is not such a strip (another compression,
-// several strips, another bit order): the caller decodes it instead.
+// several strips, another bit order, an orientation tag other than upright): the caller
+// decodes it instead.
 bool readFaxStrip(const QString& file, int page, FaxStrip* strip, QString* error = nullptr);
 
 // Number of pages; 0 (with *error set) when the file cannot be read as a TIFF.
