@@ -307,54 +307,6 @@ bool bmpPixelsCutOff(const QByteArray& b)
     return int64_t(le32(b, 10)) + stride * h > int64_t(b.size());
 }
 
-// Qt's BMP reader widens a colour field of fewer than 8 bits (16-bit files: 5 or 6 bits)
-// by a shift alone, so full intensity comes out as 248 or 252 and white paper grey. The
-// fields are widened again here to the full 0..255 range.
-void bmpWidenBitfields(const QByteArray& b, QImage* img)
-{
-    if (b.size() < 66 || le32(b, 14) < 40) return;
-    const uint32_t compression = le32(b, 30);
-    const uint32_t bpp = le16(b, 28);
-    int bits[4] = {8, 8, 8, 8}; // red, green, blue, alpha
-    if (compression == 0 && bpp == 16) {
-        bits[0] = bits[1] = bits[2] = 5; // plain 16-bit files are 5-5-5
-    } else if ((compression != 3 && compression != 6) || (bpp != 16 && bpp != 32)) {
-        return;
-    }
-    for (int c = 0; c < 4 && compression != 0; ++c) {
-        if (c == 3 && (b.size() < 70 || (le32(b, 14) < 56 && compression != 6))) break;
-        const uint32_t mask = le32(b, 54 + 4 * c);
-        if (mask == 0) continue;
-        int n = 0;
-        for (uint32_t m = mask >> std::countr_zero(mask); m & 1; m >>= 1)
-            ++n;
-        bits[c] = n;
-    }
-    if (bits[0] >= 8 && bits[1] >= 8 && bits[2] >= 8 && bits[3] >= 8) return;
-    uint8_t table[4][256];
-    for (int c = 0; c < 4; ++c)
-        for (int v = 0; v < 256; ++v) {
-            const int n = bits[c];
-            if (n >= 8 || n <= 0) {
-                table[c][v] = uint8_t(v);
-                continue;
-            }
-            const int top = (1 << n) - 1;
-            const int field = std::min(v >> (8 - n), top);
-            table[c][v] = uint8_t((field * 255 + top / 2) / top);
-        }
-    const bool alpha = img->hasAlphaChannel();
-    img->convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < img->height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(img->scanLine(y));
-        for (int x = 0; x < img->width(); ++x) {
-            const QRgb p = line[x];
-            line[x] = qRgba(table[0][qRed(p)], table[1][qGreen(p)], table[2][qBlue(p)],
-                            alpha ? table[3][qAlpha(p)] : 255);
-        }
-    }
-}
-
 bool isGreyColour(QRgb c)
 {
     return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
@@ -577,7 +529,6 @@ bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImag
         pngResolution(bytes, &xres, &yres);
     } else if (kind == Kind::Bmp) {
         bmpResolution(bytes, &xres, &yres);
-        bmpWidenBitfields(bytes, &decoded);
     } else {
         greySource = true; // a grey picture stays grey; checked on the pixels
     }
@@ -665,6 +616,28 @@ bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, Pix
             *image = std::move(page);
             if (cutShort) *cutShort = cut;
             return true;
+        }
+    }
+    if (kind == Kind::Bmp) {
+        QImage decoded;
+        QString why;
+        switch (decodeBmp(bytes, &decoded, &why)) {
+        case BmpDecoding::Decoded: {
+            if (!withinLimits(decoded.width(), decoded.height()))
+                return fail(error, sizeRefusal(path, decoded.width(), decoded.height()));
+            int xres = 0, yres = 0;
+            bmpResolution(bytes, &xres, &yres);
+            PixImage page = pageFromQImage(std::move(decoded), false);
+            if (page.isNull()) return fail(error, QStringLiteral("Not enough memory to decode %1").arg(path));
+            page.setResolution(xres, yres);
+            page.setResolutionUnit(2);
+            *image = std::move(page);
+            return true;
+        }
+        case BmpDecoding::Refused:
+            return fail(error, QStringLiteral("Cannot decode %1: %2").arg(path, why));
+        case BmpDecoding::NotHandled:
+            break;
         }
     }
     if (kind == Kind::Bmp && bmpPixelsCutOff(bytes))
