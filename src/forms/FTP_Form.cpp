@@ -3,8 +3,10 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/OutsideFileNames.h"
+#include "foundation/SystemFolders_Class.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +15,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace {
 const QString kModule = QStringLiteral("FTP_Form");
@@ -36,7 +41,102 @@ bool isTextFile(const QString& name)
 {
     return name.endsWith(QLatin1String(".TXT"), Qt::CaseInsensitive);
 }
+
+// The files of one server folder that were fetched but could not be deleted there, kept in
+// a file of lines "<server>\t<user>\t<folder>\t<name>\t<size>" (user, folder and the
+// server's bytes of the name in hex; size -1 when the listing gave none). Lines of other
+// server folders are kept as they are.
+class FetchedRecord
+{
+public:
+    FetchedRecord(const QString& path, const QString& server, const QString& user, const QString& folder)
+        : m_path(path),
+          m_prefix(server.toUtf8() + '\t' + user.toUtf8().toHex() + '\t' + folder.toUtf8().toHex() + '\t')
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine(64 * 1024).trimmed();
+            if (line.isEmpty()) continue;
+            if (line.startsWith(m_prefix))
+                m_taken.insert(line.mid(m_prefix.size()));
+            else
+                m_others.append(line);
+        }
+    }
+    bool contains(const Ftp::RemoteEntry& e) const
+    {
+        return m_taken.count(entry(e)) > 0 || (e.size < 0 && hasName(e.rawName));
+    }
+    bool remember(const Ftp::RemoteEntry& e, QString* error)
+    {
+        m_taken.insert(entry(e));
+        return save(error);
+    }
+    bool changed() const { return m_changed; }
+    void forget(const Ftp::RemoteEntry& e)
+    {
+        m_changed = true;
+        m_taken.erase(entry(e));
+        for (auto it = m_taken.begin(); it != m_taken.end();)
+            it = it->startsWith(e.rawName.toHex() + '\t') ? m_taken.erase(it) : std::next(it);
+    }
+    // Forgets the files that are no longer on the server (deleted there after all).
+    void keepOnly(const QList<Ftp::RemoteEntry>& listed)
+    {
+        std::set<QByteArray> names;
+        for (const Ftp::RemoteEntry& e : listed)
+            names.insert(e.rawName.toHex());
+        for (auto it = m_taken.begin(); it != m_taken.end();)
+            if (names.count(it->left(it->indexOf('\t'))))
+                ++it;
+            else {
+                it = m_taken.erase(it);
+                m_changed = true;
+            }
+    }
+    bool save(QString* error) const
+    {
+        QFileInfo(m_path).absoluteDir().mkpath(QStringLiteral("."));
+        QSaveFile file(m_path);
+        if (file.open(QIODevice::WriteOnly)) {
+            for (const QByteArray& line : m_others)
+                file.write(line + "\r\n");
+            for (const QByteArray& taken : m_taken)
+                file.write(m_prefix + taken + "\r\n");
+            if (file.commit()) return true;
+        }
+        if (error) *error = file.errorString();
+        return false;
+    }
+
+private:
+    static QByteArray entry(const Ftp::RemoteEntry& e)
+    {
+        return e.rawName.toHex() + '\t' + QByteArray::number(qlonglong(e.size));
+    }
+    bool hasName(const QByteArray& rawName) const
+    {
+        const QByteArray start = rawName.toHex() + '\t';
+        for (const QByteArray& taken : m_taken)
+            if (taken.startsWith(start)) return true;
+        return false;
+    }
+
+    QString m_path;
+    QByteArray m_prefix;
+    std::set<QByteArray> m_taken;
+    QList<QByteArray> m_others;
+    bool m_changed = false;
+};
 } // namespace
+
+QString FTP_Form::FetchedRecordPath()
+{
+    return FileSystem::BuildPath(FileSystem::BuildPath(SystemFolders_Class().CommonApplicationData(),
+                                                       VelmoraSettings_Class::ProductSubPath()),
+                                 QStringLiteral("FTP Fetched.txt"));
+}
 
 const QString FTP_Form::kCaption = QStringLiteral("FTP Output");
 const QString FTP_Form::kNotSetText = QStringLiteral("The FTP settings have not been properly set!");
@@ -188,6 +288,9 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         MsgBox(text, MsgBoxStyle::Critical);
         return false;
     }
+    // Files fetched by an earlier get whose delete failed stay out of this one.
+    FetchedRecord record(FetchedRecordPath(), where, user, remoteFolder);
+    record.keepOnly(entries);
     QList<Ftp::RemoteEntry> files;
     for (const Ftp::RemoteEntry& e : entries) {
         if (e.kind != Ftp::EntryKind::File) {
@@ -199,7 +302,29 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         }
         // A put of another workstation still in progress.
         if (Ftp::FtpClient::isTemporaryName(e.rawName)) continue;
+        if (record.contains(e)) {
+            if (ftp.remove(e.rawName)) {
+                record.forget(e);
+                Debug_Code::LogMessage(
+                    QStringLiteral("FTP: %1, fetched before, is now deleted on the FTP server %2")
+                        .arg(e.name, where),
+                    Debug_Code::Info);
+            } else {
+                logError(
+                    QStringLiteral("%1 was fetched before and is still on the FTP server %2, whose delete "
+                                   "fails: %3; it is not fetched again")
+                        .arg(e.name, where, ftp.lastError()));
+            }
+            continue;
+        }
         files.append(e);
+    }
+    {
+        QString error;
+        if (record.changed() && !record.save(&error))
+            logError(
+                QStringLiteral("The list of files fetched from the FTP server %1 cannot be written to %2: %3")
+                    .arg(where, FetchedRecordPath(), error));
     }
     fileCount = files.size();
     int32_t fetched = 0;
@@ -220,10 +345,18 @@ bool FTP_Form::TransferFiles(const QString& server, const QString& port, const Q
         }
         ++fetched;
         // The local copy is written: now the server's file may go.
-        if (!ftp.remove(e.rawName))
+        if (!ftp.remove(e.rawName)) {
+            const QString failure = ftp.lastError();
+            QString error;
+            const bool remembered = record.remember(e, &error);
             logError(
-                QStringLiteral("%1 was fetched into %2 but could not be deleted on the FTP server %3: %4")
-                    .arg(e.name, local, where, ftp.lastError()));
+                QStringLiteral("%1 was fetched into %2 but could not be deleted on the FTP server %3: %4; %5")
+                    .arg(
+                        e.name, local, where, failure,
+                        remembered
+                            ? QStringLiteral("it is remembered and not fetched again")
+                            : QStringLiteral("the list of fetched files cannot be written (%1)").arg(error)));
+        }
         if (isTextFile(e.name)) QFile::remove(local);
         ++filesDone;
         status.Progress(filesDone, fileCount);

@@ -11,7 +11,10 @@
 //
 // Fetched files keep their remote names as cleaned base names inside the local folder and
 // never replace a local file (OutsideFileNames); a file whose fetch fails stays on the
-// server. Connections use AUTH TLS with certificate checks unless the security settings
+// server. A fetched file whose delete on the server fails is remembered (FetchedRecordPath:
+// server, user, folder, name and size), so later gets neither fetch it again nor lose it:
+// each get tries its delete again and logs that it stays; the entry goes when the file has
+// left the server. Connections use AUTH TLS with certificate checks unless the security settings
 // allow a server that offers no TLS.
 
 #include "platform/ftp/FtpClient.h"
@@ -64,6 +67,9 @@ public:
                               const QString& password, const QString& remoteFolder,
                               const QString& localFolder, const QString& fileToPut,
                               const Ftp::Security& security = Ftp::Security());
+
+    // The file that remembers fetched files whose delete on the server failed.
+    static QString FetchedRecordPath();
 
     // Keeps the values the Transfer button uses.
     void SetupForm(const QString& server, const QString& port, const QString& user, const QString& password,

@@ -2,6 +2,7 @@
 // that imports FTP files fetches every file of its FTP folder into the input folder
 // (pyftpdlib on 127.0.0.1), and the files leave the server.
 
+#include "foundation/Debug_Code.h"
 #include "support/FtpTestServer.h"
 #include "support/MainFormTestBase.h"
 
@@ -94,4 +95,69 @@ TEST_F(PollingFtpTest, PlainServerRefusedUnlessTheJobAllowsIt)
     EXPECT_EQ(dropFiles(), QStringList{QStringLiteral("a.tif")});
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(QStringLiteral("FTP Server Connection Error!")));
+}
+
+// A server that refuses deletes: a file fetched once stays there, and later polls neither
+// fetch it again (after the pickup took the first copy away) nor forget it; each poll tries
+// the delete again and logs that the file stays. Once it is gone from the server it is
+// forgotten, and a new file of that name is fetched.
+TEST_F(PollingFtpTest, AFileWhoseDeleteFailsIsFetchedOnceAndLogged)
+{
+    FtpTestServer::Options options;
+    options.perm = QStringLiteral("elrafmwMT"); // no "d": deletes are refused
+    FtpTestServer refusing(options);
+    ASSERT_TRUE(refusing.start()) << refusing.failure().toStdString();
+    ASSERT_TRUE(QDir(refusing.root()).mkdir(QStringLiteral("drop")));
+    useJob("DefInputDirectory=\"" + in.toUtf8() +
+           "\"\r\nImportFTPFiles=True\r\nFTPImportServer0=\"127.0.0.1\"\r\nFTPImportPort=\"" +
+           QByteArray::number(refusing.port()) + "\"\r\nFTPImportLogin0=\"" + refusing.user().toUtf8() +
+           "\"\r\nFTPImportFolder=\"drop\"\r\nFTPImportAllowPlain=True");
+    root->CurrentJob()->setFTPImportPassword(refusing.password());
+    const QString onServer = QDir(refusing.root()).filePath(QStringLiteral("drop/scan 1.tif"));
+    const auto drop = [&](const QByteArray& bytes) {
+        QFile f(onServer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    drop("first scan");
+    Debug_Code::Reset();
+    Debug_Code::setIsDebugMode(true);
+    Debug_Code::SetLogLevel(4);
+    const auto logText = [] {
+        QStringList out;
+        for (const auto& line : Debug_Code::lines())
+            out << line.text;
+        return out.join(QLatin1Char('\n'));
+    };
+
+    EXPECT_TRUE(form->DownloadFromOtherSources());
+    ASSERT_EQ(inputFiles(), QStringList{QStringLiteral("scan 1.tif")});
+    EXPECT_TRUE(QFile::exists(onServer)) << "the server refused the delete";
+    EXPECT_TRUE(logText().contains(QStringLiteral("scan 1.tif was fetched into")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("it is remembered and not fetched again")));
+    // The pickup takes the file out of the input folder.
+    ASSERT_TRUE(QFile::remove(QDir(in).filePath(QStringLiteral("scan 1.tif"))));
+
+    for (int poll = 0; poll < 2; ++poll) {
+        SCOPED_TRACE(poll);
+        Debug_Code::Reset();
+        Debug_Code::setIsDebugMode(true);
+        Debug_Code::SetLogLevel(4);
+        EXPECT_FALSE(form->DownloadFromOtherSources()) << "nothing new was fetched";
+        EXPECT_TRUE(inputFiles().isEmpty()) << inputFiles().join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("scan 1.tif was fetched before and is still on the FTP "
+                                                      "server 127.0.0.1:%1, whose delete fails")
+                                           .arg(refusing.port())))
+            << logText().toStdString();
+    }
+    EXPECT_TRUE(boxes.requests().isEmpty());
+
+    // Gone from the server (deleted by hand): forgotten. A new file of that name comes in.
+    ASSERT_TRUE(QFile::remove(onServer));
+    EXPECT_FALSE(form->DownloadFromOtherSources());
+    drop("a new scan of another size");
+    EXPECT_TRUE(form->DownloadFromOtherSources());
+    ASSERT_EQ(inputFiles(), QStringList{QStringLiteral("scan 1.tif")});
+    EXPECT_EQ(TempFolder::read(QDir(in).filePath(QStringLiteral("scan 1.tif"))),
+              QByteArray("a new scan of another size"));
 }
