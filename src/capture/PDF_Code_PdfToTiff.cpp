@@ -160,7 +160,10 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
     const bool complete = pdf.render(
         requests,
         [&](int index, const PixImage& page, const QString& problem) {
-            const int32_t dpi = int32_t(requests[index].dpi);
+            // A page rendered at a lower resolution than asked (a poster past the size
+            // limits) keeps its size on paper at that resolution.
+            const int32_t dpi =
+                page.isNull() ? int32_t(requests[index].dpi) : int32_t(std::lround(page.xResolution()));
             if (progress)
                 progress->UpdateStatus(QStringLiteral("Converting page %1 of %2").arg(index + 1).arg(pages),
                                        index);
@@ -178,6 +181,9 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
                 }
             } else {
                 ++rendered;
+                if (!problem.isEmpty())
+                    Debug_Code::LogMessage(QStringLiteral("%1: %2").arg(shownName, problem),
+                                           Debug_Code::SevereWarning);
             }
             control.assignImage(image);
             Image_Code::NormaliseResolution(control);

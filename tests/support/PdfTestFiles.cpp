@@ -149,7 +149,7 @@ QByteArray document(const QList<Page>& pages)
     return w.finish(catalog);
 }
 
-QByteArray deepPageTree(int depth)
+QByteArray deepPageTree(int depth, TreeShape shape)
 {
     Writer w;
     const int catalog = w.reserve();
@@ -160,13 +160,41 @@ QByteArray deepPageTree(int depth)
     page.background = QColor(200, 30, 30);
     const int leaf = addPage(w, nodes.last(), page);
     for (int i = 0; i < depth; ++i) {
-        const QByteArray parent =
-            i > 0 ? " /Parent " + QByteArray::number(nodes[i - 1]) + " 0 R" : QByteArray();
+        const QByteArray parent = i > 0 && shape != TreeShape::NoParentLinks
+                                      ? " /Parent " + QByteArray::number(nodes[i - 1]) + " 0 R"
+                                      : QByteArray();
         const int kid = i + 1 < depth ? nodes[i + 1] : leaf;
-        w.set(nodes[i],
-              "<< /Type /Pages" + parent + " /Kids [" + QByteArray::number(kid) + " 0 R] /Count 1 >>");
+        const QByteArray kids =
+            i + 1 == depth && shape == TreeShape::NoPage ? QByteArray() : QByteArray::number(kid) + " 0 R";
+        w.set(nodes[i], "<< /Type /Pages" + parent + " /Kids [" + kids + "] /Count 1 >>");
     }
     w.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(nodes.first()) + " 0 R >>");
+    return w.finish(catalog);
+}
+
+QByteArray blackPoster(double points, int pixels)
+{
+    Writer w;
+    const int catalog = w.reserve();
+    const int tree = w.reserve();
+    // In G4 a white row under a white row is the one code "1": all-white fax data, which
+    // /Decode [1 0] makes paint everywhere.
+    QByteArray fax((pixels + 7) / 8, char(0xFF));
+    fax += QByteArray::fromHex("001001"); // end of the fax data: two EOL codes
+    const QByteArray n = QByteArray::number(pixels);
+    const int image = w.addStream("/Type /XObject /Subtype /Image /Width " + n + " /Height " + n +
+                                      " /ImageMask true /BitsPerComponent 1 /Decode [1 0] /Filter "
+                                      "/CCITTFaxDecode /DecodeParms << /K -1 /Columns " +
+                                      n + " /Rows " + n + " >>",
+                                  fax);
+    const int contents =
+        w.addStream(QByteArray(), "q 0 g " + num(points) + " 0 0 " + num(points) + " 0 0 cm /Im1 Do Q\n");
+    const int page =
+        w.add("<< /Type /Page /Parent " + QByteArray::number(tree) + " 0 R /MediaBox [0 0 " + num(points) +
+              ' ' + num(points) + "] /Resources << /XObject << /Im1 " + QByteArray::number(image) +
+              " 0 R >> >> /Contents " + QByteArray::number(contents) + " 0 R >>");
+    w.set(tree, "<< /Type /Pages /Kids [" + QByteArray::number(page) + " 0 R] /Count 1 >>");
+    w.set(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(tree) + " 0 R >>");
     return w.finish(catalog);
 }
 

@@ -44,8 +44,14 @@ struct Page
 };
 // A PDF of the pages.
 QByteArray document(const QList<Page>& pages);
-// A PDF whose one page hangs below `depth` nested /Pages nodes.
-QByteArray deepPageTree(int depth);
+// A PDF whose one page hangs below `depth` nested /Pages nodes. Damaged shapes of it:
+// the nodes do not name their /Parent, or the deepest node has no page at all.
+enum class TreeShape { Whole, NoParentLinks, NoPage };
+QByteArray deepPageTree(int depth, TreeShape shape = TreeShape::Whole);
+
+// A poster: one page of the given size in points covered by a 1-bit stencil image of
+// pixels x pixels whose every sample paints, so the whole page is black.
+QByteArray blackPoster(double points, int pixels);
 
 // The page rendered by poppler at dpi onto white, as RGB32.
 QImage popplerRender(const QString& pdf, int page, double dpi);

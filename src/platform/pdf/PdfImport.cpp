@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
+
 namespace PdfImport {
 namespace {
 // Rendered pages the helper may keep waiting in the work folder before it waits for the
@@ -106,7 +108,27 @@ int renderJob(const QStringList& arguments)
     QStringList waiting;
     for (qsizetype i = 0; i < requests.size(); ++i) {
         const RenderRequest& r = requests[i];
-        const QImage image = pdf.renderImage(r.page, r.dpi, r.bilevelScan, &error);
+        // A page too large for the limits at the resolution asked for (a poster) is
+        // rendered at the largest resolution that fits, and the parent told so.
+        double dpi = r.dpi;
+        if (r.page >= 0 && r.page < pdf.pageCount()) {
+            const QSizeF points = pdf.pageSize(r.page);
+            const double fitting = PdfPages::fittingDpi(points, r.dpi);
+            if (fitting > 0 && fitting < r.dpi) {
+                dpi = fitting;
+                DecodeWorker::reportLine(
+                    QStringLiteral(
+                        "note %1 Page %2 is too large to render at %3 dpi (%4 x %5 pixels); it was "
+                        "rendered at %6 dpi")
+                        .arg(i)
+                        .arg(r.page + 1)
+                        .arg(r.dpi)
+                        .arg(std::round(points.width() / 72.0 * r.dpi))
+                        .arg(std::round(points.height() / 72.0 * r.dpi))
+                        .arg(dpi));
+            }
+        }
+        const QImage image = pdf.renderImage(r.page, dpi, r.bilevelScan, &error);
         if (image.isNull()) {
             DecodeWorker::reportLine(QStringLiteral("blank %1 %2").arg(i).arg(error));
             continue;
@@ -124,7 +146,7 @@ int renderJob(const QStringList& arguments)
         const QString path = folder.filePath(QStringLiteral("page%1.raw").arg(i));
         if (!writePage(image, path)) return DecodeWorker::fail(QStringLiteral("Cannot write %1").arg(path));
         waiting << path;
-        DecodeWorker::reportLine(QStringLiteral("page %1 %2").arg(i).arg(path));
+        DecodeWorker::reportLine(QStringLiteral("page %1 %2 %3").arg(i).arg(dpi, 0, 'g', 10).arg(path));
     }
     return 0;
 }
@@ -219,6 +241,7 @@ bool Document::render(const QList<RenderRequest>& requests, const PageHandler& o
     requestFile.close();
     int next = 0;
     bool stopped = false;
+    QString note; // what the helper said of the next page before handing it over
     const DecodeWorker::Result result =
         DecodeWorker::run(QStringLiteral("pdf-render"), {m_path, folder.path(), requestFile.fileName()},
                           m_options, [&](const QString& line) {
@@ -226,20 +249,30 @@ bool Document::render(const QList<RenderRequest>& requests, const PageHandler& o
                               if (parts.size() < 2 || parts[1].toInt() != next) return true;
                               PixImage image;
                               QString problem;
-                              if (parts[0] == QLatin1String("page") && parts.size() >= 3) {
-                                  const QString file = line.section(QLatin1Char(' '), 2);
+                              double dpi = requests[next].dpi;
+                              if (parts[0] == QLatin1String("note")) {
+                                  note = line.section(QLatin1Char(' '), 2);
+                                  return true;
+                              }
+                              if (parts[0] == QLatin1String("page") && parts.size() >= 4) {
+                                  const double used = parts[2].toDouble();
+                                  if (used > 0 && used <= dpi) dpi = used;
+                                  const QString file = line.section(QLatin1Char(' '), 3);
                                   const QImage rendered = readPage(file);
                                   QFile::remove(file);
                                   image = PixImage::fromQImage(rendered);
                                   if (image.isNull())
                                       problem = QStringLiteral("the rendered page could not be read back");
+                                  else
+                                      problem = note;
+                                  note.clear();
                               } else if (parts[0] == QLatin1String("blank")) {
                                   problem = line.section(QLatin1Char(' '), 2);
                               } else {
                                   return true;
                               }
                               if (!image.isNull()) {
-                                  image.setResolution(requests[next].dpi, requests[next].dpi);
+                                  image.setResolution(dpi, dpi);
                                   image.setResolutionUnit(2);
                               }
                               if (!onPage(next, image, problem)) {

@@ -48,7 +48,9 @@ public:
 
     // Renders the pages asked for, in order. Each rendered page is handed to onPage with
     // its request index; a page the helper could not render comes with a null image and
-    // the reason. onPage returns false to stop. False when the helper failed before every
+    // the reason. A page too large for the size limits at the resolution asked for is
+    // rendered at the largest resolution that fits: it comes with that resolution set and
+    // a sentence saying so in problem. onPage returns false to stop. False when the helper failed before every
     // page was handed over (reason in *error, limitPassed() set as for open).
     using PageHandler = std::function<bool(int index, const PixImage& image, const QString& problem)>;
     bool render(const QList<RenderRequest>& requests, const PageHandler& onPage, QString* error = nullptr);

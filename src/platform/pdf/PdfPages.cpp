@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QTemporaryFile>
 
@@ -21,6 +20,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 // A pixel is coloured when its channels differ by more than this.
@@ -34,8 +37,11 @@ constexpr int kMaxMidGreyPercent = 8;
 // a flat page tree (real files nest a few levels; the renderer spins for minutes on
 // thousands).
 constexpr int kMaxPageTreeDepth = 64;
-// Levels walked up from a page at most (a /Parent chain may loop).
+// Levels walked up from a page at most (a /Parent chain may loop), and nodes of the page
+// tree walked down at most.
 constexpr int kMaxWalk = 1 << 20;
+// The page attributes a page inherits from the /Pages nodes above it.
+constexpr const char* kInheritedKeys[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
 
 bool fail(QString* error, const QString& text)
 {
@@ -102,20 +108,70 @@ struct PdfPages::Data
                 p->processMemoryFile("memory", memory->constData(), size_t(memory->size()));
             else
                 p->processFile(encodedPath.constData());
-            pages = QPDFPageDocumentHelper(*p).getAllPages();
             pdf = std::move(p);
-            return true;
         } catch (const std::exception&) {
             pages.clear();
             pdf.reset();
             return false;
+        }
+        // The page tree is walked on its own first: its depth is known even when qpdf's
+        // page list cannot be made.
+        walkTree();
+        try {
+            pages = QPDFPageDocumentHelper(*pdf).getAllPages();
+        } catch (const std::exception&) {
+            pages.clear();
+        }
+        return true;
+    }
+
+    // The page tree walked down from the catalogue's /Pages by its /Kids (without
+    // recursion, each node once, at most kMaxWalk nodes): how deep it nests and, for
+    // every page found, the attributes it inherits from the nodes above it.
+    int walkedDepth = 0;
+    std::map<QPDFObjGen, std::map<std::string, QPDFObjectHandle>> inheritedOf;
+    void walkTree()
+    {
+        walkedDepth = 0;
+        inheritedOf.clear();
+        try {
+            struct Frame
+            {
+                QPDFObjectHandle node;
+                int depth;
+                std::map<std::string, QPDFObjectHandle> inherited;
+            };
+            std::vector<Frame> stack;
+            stack.push_back({pdf->getRoot().getKey("/Pages"), 0, {}});
+            std::set<QPDFObjGen> seen;
+            int visited = 0;
+            while (!stack.empty() && ++visited <= kMaxWalk) {
+                Frame frame = std::move(stack.back());
+                stack.pop_back();
+                QPDFObjectHandle& node = frame.node;
+                if (!node.isDictionary()) continue;
+                if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
+                QPDFObjectHandle kids = node.getKey("/Kids");
+                if (!kids.isArray()) {
+                    if (node.isIndirect()) inheritedOf[node.getObjGen()] = frame.inherited;
+                    continue;
+                }
+                walkedDepth = std::max(walkedDepth, frame.depth + 1);
+                for (const char* key : kInheritedKeys)
+                    if (node.hasKey(key)) frame.inherited[key] = node.getKey(key);
+                const int count = kids.getArrayNItems();
+                for (int i = count - 1; i >= 0; --i)
+                    stack.push_back({kids.getArrayItem(i), frame.depth + 1, frame.inherited});
+            }
+        } catch (const std::exception&) {
         }
     }
 
     // How deep the page tree nests above its deepest page (counted up to limit + 1).
     int treeDepth(int limit) const
     {
-        int deepest = 0;
+        // The walk down counts the /Pages nodes; a page's /Parent chain counts the same.
+        int deepest = std::min(walkedDepth, limit + 1);
         for (const QPDFPageObjectHelper& page : pages) {
             int depth = 0;
             QPDFObjectHandle node =
@@ -139,7 +195,8 @@ struct PdfPages::Data
             // copy recurses once per level and overflows the stack on such trees).
             for (QPDFPageObjectHelper& page : pages) {
                 QPDFObjectHandle object = page.getObjectHandle();
-                for (const char* key : {"/MediaBox", "/CropBox", "/Resources", "/Rotate"}) {
+                const auto walked = inheritedOf.find(object.getObjGen());
+                for (const char* key : kInheritedKeys) {
                     if (object.hasKey(key)) continue;
                     QPDFObjectHandle node = object.getKey("/Parent");
                     for (int level = 0; node.isDictionary() && level <= kMaxWalk; ++level) {
@@ -148,6 +205,11 @@ struct PdfPages::Data
                             break;
                         }
                         node = node.getKey("/Parent");
+                    }
+                    // A page without its /Parent links takes what the walk down found.
+                    if (!object.hasKey(key) && walked != inheritedOf.end()) {
+                        const auto value = walked->second.find(key);
+                        if (value != walked->second.end()) object.replaceKey(key, value->second);
                     }
                 }
             }
@@ -201,7 +263,9 @@ bool PdfPages::open(const QString& path, QString* error)
             return fail(error,
                         QStringLiteral("%1 has more than %2 pages").arg(path).arg(TiffLimits::kMaxPages));
         if (d->treeDepth(kMaxPageTreeDepth) > kMaxPageTreeDepth) {
-            if (!d->flatten())
+            // The renderer would spin for minutes on such a tree: it is read from a flat
+            // copy, or refused at once when there are no pages to copy.
+            if (d->pages.empty() || !d->flatten())
                 return fail(error, QStringLiteral("%1: the page tree is nested more than %2 deep")
                                        .arg(path)
                                        .arg(kMaxPageTreeDepth));
@@ -296,6 +360,29 @@ int PdfPages::inspectObjects(const QByteArray& bytes)
     return int(data.pages.size());
 }
 
+namespace {
+bool fitsLimits(double w, double h)
+{
+    return w >= 1 && h >= 1 && w <= TiffLimits::kMaxImageSide && h <= TiffLimits::kMaxImageSide &&
+           w * h <= double(TiffLimits::kMaxPagePixels);
+}
+} // namespace
+
+double PdfPages::fittingDpi(const QSizeF& points, double dpi)
+{
+    const auto pixels = [&](double d, double side) { return std::round(side / 72.0 * d); };
+    if (!(dpi > 0)) return 0;
+    if (fitsLimits(pixels(dpi, points.width()), pixels(dpi, points.height()))) return dpi;
+    const double w = points.width() / 72.0 * dpi, h = points.height() / 72.0 * dpi;
+    if (!(w > 0 && h > 0)) return 0;
+    const double scale =
+        std::min({double(TiffLimits::kMaxImageSide) / w, double(TiffLimits::kMaxImageSide) / h,
+                  std::sqrt(double(TiffLimits::kMaxPagePixels) / (w * h))});
+    for (double lower = std::floor(dpi * scale); lower >= 1; lower -= 1)
+        if (fitsLimits(pixels(lower, points.width()), pixels(lower, points.height()))) return lower;
+    return 0;
+}
+
 bool PdfPages::looksBlackAndWhite(const QImage& paper)
 {
     const QImage rgb = paper.format() == QImage::Format_RGB32 || paper.format() == QImage::Format_ARGB32
@@ -347,17 +434,27 @@ QImage PdfPages::renderImage(int page, double dpi, bool bilevelScan, QString* er
                         .arg(dpi));
         return QImage();
     }
-    const QImage rendered = d->document.render(page, QSize(int(w), int(h)));
+    QImage rendered = d->document.render(page, QSize(int(w), int(h)));
     if (rendered.isNull()) {
         fail(error, QStringLiteral("Cannot render page %1 of %2").arg(page + 1).arg(d->path));
         return QImage();
     }
-    // Transparent areas are paper.
-    QImage paper(rendered.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    {
-        QPainter painter(&paper);
-        painter.drawImage(0, 0, rendered);
+    // Transparent areas are paper: each pixel put onto white where it lies, so that a large
+    // page is not held twice.
+    QImage paper = rendered;
+    rendered = QImage();
+    if (paper.format() != QImage::Format_ARGB32_Premultiplied && paper.format() != QImage::Format_RGB32)
+        paper.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (paper.format() == QImage::Format_ARGB32_Premultiplied) {
+        for (int y = 0; y < paper.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(paper.scanLine(y));
+            for (int x = 0; x < paper.width(); ++x) {
+                const QRgb p = line[x];
+                const int clear = 255 - qAlpha(p);
+                line[x] = qRgb(qRed(p) + clear, qGreen(p) + clear, qBlue(p) + clear);
+            }
+        }
+        paper.reinterpretAsFormat(QImage::Format_RGB32);
     }
     if (bilevelScan && looksBlackAndWhite(paper))
         return paper.convertToFormat(QImage::Format_Grayscale8)

@@ -46,6 +46,11 @@ public:
     // The same as a QImage (Format_Mono, Format_Grayscale8 or Format_RGB32).
     QImage renderImage(int page, double dpi, bool bilevelScan, QString* error = nullptr) const;
 
+    // The resolution a page of this size can be rendered at within the size limits: dpi
+    // itself when the page fits, else the largest whole resolution below it that fits
+    // (0 when none does).
+    static double fittingDpi(const QSizeF& points, double dpi);
+
     // Whether a page rendered onto white is black and white: no coloured pixels and few
     // mid-grey ones (the smoothed edges of black on white).
     static bool looksBlackAndWhite(const QImage& paper);

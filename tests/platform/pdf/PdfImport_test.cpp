@@ -2,10 +2,12 @@
 // only when everything drawn is black and white, a page without an area reported rather
 // than failing the document, and files that pass the limits refused with the reason.
 
+#include "platform/imaging/TiffLimits.h"
 #include "platform/pdf/PdfImport.h"
 #include "support/PdfTestFiles.h"
 #include "support/TempFolder.h"
 
+#include <QColor>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,74 @@ TEST_F(PdfImportTest, APageTreeNestedThousandsDeepIsRead)
     const QImage page = r.pages[0].toQImage();
     EXPECT_EQ(page.size(), QSize(425, 550));
     EXPECT_EQ(page.pixelColor(200, 200), QColor(200, 30, 30)) << "the page's content is drawn";
+}
+
+// The inspection finds a deep tree by walking it down from the catalogue, so a tree whose
+// nodes do not link back to their parents is read from its flat copy too, and a deep tree
+// that holds no page is refused at once with the reason, instead of the renderer
+// spinning on it until the time limit.
+TEST_F(PdfImportTest, ADeepPageTreeIsSeenByTheInspectionWhateverItsLinks)
+{
+    using PdfTestFiles::TreeShape;
+    DecodeWorker::Options options = PdfImport::importOptions();
+    options.timeoutMs = 20000;
+    {
+        const QString path = write(QStringLiteral("PdfImport-deep-unlinked.pdf"),
+                                   PdfTestFiles::deepPageTree(20000, TreeShape::NoParentLinks));
+        const PdfImportRendered r = pdfImportRenderAll(path, 50, options);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.pages.size(), 1);
+        EXPECT_EQ(r.pages[0].toQImage().pixelColor(200, 200), QColor(200, 30, 30));
+    }
+    {
+        const QString path = write(QStringLiteral("PdfImport-deep-empty.pdf"),
+                                   PdfTestFiles::deepPageTree(20000, TreeShape::NoPage));
+        PdfImport::Document doc(options);
+        QString error;
+        EXPECT_FALSE(doc.open(path, &error));
+        EXPECT_FALSE(doc.limitPassed()) << error.toStdString();
+        EXPECT_EQ(error, path + QStringLiteral(": the page tree is nested more than 64 deep"));
+    }
+}
+
+// A poster 100 inches square asked for at 600 dpi would be 60000 x 60000 pixels, past the
+// page limits: it is rendered at the largest resolution that fits instead of being
+// refused, keeps its size on paper at that resolution, and says so.
+TEST_F(PdfImportTest, APagePastTheSizeLimitsIsRenderedAtALowerResolutionWithANote)
+{
+    const QString path = write(QStringLiteral("PdfImport-poster.pdf"), PdfTestFiles::blackPoster(7200, 2000));
+    PdfImport::Document doc(PdfImport::importOptions());
+    QString error;
+    ASSERT_TRUE(doc.open(path, &error)) << error.toStdString();
+    ASSERT_EQ(doc.pageCount(), 1);
+    PixImage page;
+    QString note;
+    ASSERT_TRUE(doc.render(
+        {{0, 600, true}},
+        [&](int, const PixImage& image, const QString& problem) {
+            page = image;
+            note = problem;
+            return true;
+        },
+        &error))
+        << error.toStdString();
+    ASSERT_FALSE(page.isNull()) << note.toStdString();
+    const double dpi = page.xResolution();
+    EXPECT_LT(dpi, 600);
+    EXPECT_GE(dpi, 150) << "as large as the limits allow";
+    EXPECT_EQ(page.yResolution(), dpi);
+    EXPECT_EQ(page.width(), qRound(100 * dpi));
+    EXPECT_EQ(page.height(), qRound(100 * dpi));
+    EXPECT_LE(qint64(page.width()) * page.height(), qint64(TiffLimits::kMaxPagePixels));
+    EXPECT_EQ(page.bitsPerPixel(), 1);
+    EXPECT_EQ(note, QStringLiteral("Page 1 is too large to render at 600 dpi (60000 x 60000 pixels); it was "
+                                   "rendered at %1 dpi")
+                        .arg(dpi));
+    // Black from edge to edge.
+    const QImage pixels = page.toQImage();
+    for (const QPoint p : {QPoint(0, 0), QPoint(pixels.width() / 2, pixels.height() / 3),
+                           QPoint(pixels.width() - 1, pixels.height() - 1)})
+        EXPECT_EQ(qGray(pixels.pixel(p)), 0) << p.x() << "," << p.y();
 }
 
 TEST_F(PdfImportTest, AFileThatTakesTooLongIsRefusedNamingTheFileAndTheLimit)
