@@ -8,6 +8,7 @@
 #include "platform/imaging/TiffFile.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/PdfTestFiles.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -186,4 +187,29 @@ TEST_F(PdfToTiffTest, ConvertToTifTakesPdfFilesByTheirExtension)
     ImageControl control;
     ASSERT_TRUE(Image_Code::ConvertToTif(pdf, tmp.file(QStringLiteral("in.tif")), 0, control));
     EXPECT_EQ(TiffFile::pageCount(tmp.file(QStringLiteral("in.tif"))), 1);
+}
+
+// A poster (100 inches square, all black) imported at 600 dpi would be 60000 x 60000
+// pixels: it comes in at the largest resolution within the page limits, 1 bit deep, with
+// its size on paper kept, and the log says so.
+TEST_F(PdfToTiffTest, APosterPastThePageLimitsComesInAtALowerResolutionAndSaysSo)
+{
+    const QString pdf = tmp.write(QStringLiteral("poster.pdf"), PdfTestFiles::blackPoster(7200, 2000));
+    const QString tiff = tmp.file(QStringLiteral("poster.tif"));
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(PDF_Code::ConvertPdfToTiff(pdf, tiff, 600));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+    ASSERT_EQ(TiffFile::pageCount(tiff), 1);
+    const Shape poster = page(tiff, 1);
+    EXPECT_EQ(poster.bits, 1);
+    EXPECT_LT(poster.dpi, 600);
+    EXPECT_GE(poster.dpi, 150);
+    EXPECT_EQ(poster.width, qRound(100 * poster.dpi));
+    EXPECT_EQ(poster.height, qRound(100 * poster.dpi));
+    const QString note =
+        QStringLiteral("%1: Page 1 is too large to render at 600 dpi (60000 x 60000 pixels); it "
+                       "was rendered at %2 dpi")
+            .arg(pdf)
+            .arg(poster.dpi);
+    EXPECT_TRUE(texts().contains(note)) << texts().join(u'\n').toStdString();
 }
