@@ -4,8 +4,10 @@
 // command (Debian's ocrmypdf, which runs the same Tesseract with the same language data)
 // on the same TIFF in the same run, with as many jobs. Both write a plain PDF (no PDF/A, no
 // optimisation pass of ocrmypdf's). Each reports seconds per page, the output's size and
-// word recall (the words QtPdf extracts from the PDF / the words drawn, counted per page by
-// text); the summary gives the ratios.
+// word recall (the words extracted from the PDF / the words drawn, counted per page by
+// text) twice: with QtPdf and with poppler's `pdftotext` (poppler-utils), which splits and
+// joins words by their positions, so a text layer whose words it gives back split, run
+// together or not at all scores lower there; the summary gives the ratios.
 
 #include "BenchSettings.h"
 #include "BenchTextPages.h"
@@ -88,6 +90,7 @@ struct Figures
 {
     double secondsPerPage = 0;
     double recall = 0;
+    double pdftotextRecall = 0;
     double megabytes = 0;
     int workers = 0;
 };
@@ -105,10 +108,28 @@ double recallOf(const QString& pdf, const QList<QStringList>& drawn)
     return recall.value();
 }
 
+// Words pdftotext extracts / words drawn, per page by text; -1 when pdftotext is missing.
+double pdftotextRecallOf(const QString& pdf, const QList<QStringList>& drawn)
+{
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!extract.waitForStarted(10000)) return -1;
+    extract.waitForFinished(-1);
+    // Pages end with a form feed.
+    const QStringList pages = QString::fromUtf8(extract.readAllStandardOutput()).split(QLatin1Char('\f'));
+    BenchTextPages::Recall recall;
+    for (qsizetype p = 0; p < drawn.size(); ++p)
+        recall.add(drawn[p],
+                   pages.value(p).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
+    return recall.value();
+}
+
 void report(benchmark::State& state, const QString& pdf, int workers)
 {
     Fixture& f = fixture();
     state.counters["recall"] = recallOf(pdf, f.words);
+    state.counters["pdftotext_recall"] = pdftotextRecallOf(pdf, f.words);
     state.counters["MB"] = double(QFileInfo(pdf).size()) / 1e6;
     state.counters["workers"] = workers;
 }
@@ -201,6 +222,8 @@ public:
             fig.secondsPerPage = run.GetAdjustedRealTime() / 1000.0 / kPages;
             if (auto it = run.counters.find("recall"); it != run.counters.end())
                 fig.recall = it->second.value;
+            if (auto it = run.counters.find("pdftotext_recall"); it != run.counters.end())
+                fig.pdftotextRecall = it->second.value;
             if (auto it = run.counters.find("MB"); it != run.counters.end()) fig.megabytes = it->second.value;
             if (auto it = run.counters.find("workers"); it != run.counters.end())
                 fig.workers = int(it->second.value);
@@ -232,13 +255,22 @@ int main(int argc, char** argv)
         return it == g_figures.end() ? Figures{} : it->second;
     };
     std::printf(
-        "\nSearchable PDF of %d bilevel 300 dpi pages (seconds per page, output size, word recall):\n",
+        "\nSearchable PDF of %d bilevel 300 dpi pages (seconds per page, output size, word recall with "
+        "QtPdf and with pdftotext):\n",
         kPages);
     for (const char* name : {"BM_SearchablePdf_AllCores", "BM_Ocrmypdf_AllCores", "BM_SearchablePdf_OneCore",
                              "BM_Ocrmypdf_OneCore"}) {
         const Figures f = figure(name);
-        std::printf("  %-27s %2d worker(s)  %6.3f s/page  %6.2f MB  recall %.4f\n", name, f.workers,
-                    f.secondsPerPage, f.megabytes, f.recall);
+        if (f.workers == 0) {
+            std::printf("  %-27s not run\n", name);
+            continue;
+        }
+        std::printf("  %-27s %2d worker(s)  %6.3f s/page  %6.2f MB  recall %.4f  pdftotext recall ", name,
+                    f.workers, f.secondsPerPage, f.megabytes, f.recall);
+        if (f.pdftotextRecall < 0)
+            std::printf("-- (install poppler-utils)\n");
+        else
+            std::printf("%.4f\n", f.pdftotextRecall);
     }
     const auto ratio = [&](const char* ours, const char* theirs) {
         const double o = figure(ours).secondsPerPage;

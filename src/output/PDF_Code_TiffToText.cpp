@@ -12,11 +12,13 @@
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
+#include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_Page.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 
+#include <QFileInfo>
 #include <QScopedValueRollback>
 
 #include <vector>
@@ -24,6 +26,7 @@
 namespace PDF_Code {
 
 const QString kPdfConversionCaption = QStringLiteral("PDF Conversion In Progress ... Please Wait");
+const QString kPdfConversionTitle = QStringLiteral("PDF Conversion");
 
 namespace {
 const QString kModule = QStringLiteral("PDF_Code");
@@ -108,6 +111,17 @@ public:
     }
 };
 
+// "2", "2 and 5", "2, 5 and 7".
+QString pageList(const QList<int32_t>& pages)
+{
+    QString list;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) list += i + 1 == pages.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        list += QString::number(pages[i]);
+    }
+    return list;
+}
+
 bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath, bool makeSearchable,
                                 bool usePdfA, const QString& keywords)
 {
@@ -139,6 +153,7 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
                            !(job.questionablePercentage == 0 && job.discardQuestionablePages);
     const int32_t lastRead = !readPages ? 0 : job.ocrFirstPageOnly ? 1 : pageCount;
     int32_t added = 0;
+    QList<int32_t> unread; // pages the engine failed to read
     if (lastRead > 0) {
         std::vector<char> dark(size_t(lastRead), 0);
         QList<OCR_Code::PageWords> pages;
@@ -150,6 +165,7 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
             const int32_t page = done;
             const bool tooDark = dark[size_t(done - 1)] != 0;
             const OCR_Code::PageWords& words = pages[done - 1];
+            if (!tooDark && !words.ok && !words.stopped) unread << page;
             QList<PdfImageWriter::TextWord> text;
             if (!tooDark && words.ok && words.charCount > 0 &&
                 !DiscardsPageText(job.discardQuestionablePages, job.questionablePercentage, words.charCount,
@@ -188,6 +204,7 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
         Debug_Code::LogError(kModule, proc, error);
         return false;
     }
+    if (!unread.isEmpty()) ReportPagesWithoutText(pdfPath, unread);
     return true;
 }
 
@@ -197,6 +214,25 @@ QString documentKeywords()
     return Startup().PdfKeywords.trimmed();
 }
 } // namespace
+
+QString PagesWithoutTextMessage(const QString& pdfPath, const QList<int32_t>& pages)
+{
+    const bool one = pages.size() == 1;
+    return QStringLiteral("Text recognition failed on ") +
+           (one ? QStringLiteral("page ") : QStringLiteral("pages ")) + pageList(pages) +
+           QStringLiteral(" of ") + QFileInfo(pdfPath).fileName() +
+           (one ? QStringLiteral(". The page is in the PDF as an image only, without searchable text.")
+                : QStringLiteral(". The pages are in the PDF as images only, without searchable text."));
+}
+
+void ReportPagesWithoutText(const QString& pdfPath, const QList<int32_t>& pages)
+{
+    if (pages.isEmpty()) return;
+    const QString message = PagesWithoutTextMessage(pdfPath, pages);
+    // Unattended runs log it (at ERROR) instead of showing it.
+    if (!OCR_Code::IsUnattendedOcrRun()) Debug_Code::LogMessage(message, Debug_Code::Warning);
+    OCR_Code::ReportOcrFailure(message, MsgBoxStyle::Exclamation, kPdfConversionTitle);
+}
 
 void SetConversionProgress(ConversionProgress progress)
 {
@@ -218,7 +254,12 @@ QList<PdfImageWriter::TextWord> PdfWordsOfTable(const OCRWordTableRecord& table)
         const QString& kind = table.OCRWordKind.at(i);
         if (kind == QLatin1String("L") || kind == QLatin1String("Z")) end = i;
     }
+    // A line runs to its line or block end, which belongs to it.
+    int line = 0;
     for (int32_t i = 1; i <= end; ++i) {
+        const QString& kind = table.OCRWordKind.at(i);
+        const int wordLine = line;
+        if (kind == QLatin1String("L") || kind == QLatin1String("Z")) ++line;
         const QString text = table.OCRWordText.at(i).trimmed();
         if (text.isEmpty()) continue;
         bool ok[4] = {};
@@ -227,7 +268,7 @@ QList<PdfImageWriter::TextWord> PdfWordsOfTable(const OCRWordTableRecord& table)
         const double width = table.OCRWordWidth.at(i).toDouble(&ok[2]);
         const double height = table.OCRWordHeight.at(i).toDouble(&ok[3]);
         if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || width <= 0 || height <= 0) continue;
-        words.append({text, QRectF(left, top, width, height)});
+        words.append({text, QRectF(left, top, width, height), wordLine});
     }
     return words;
 }

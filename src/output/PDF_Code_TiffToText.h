@@ -37,6 +37,15 @@ enum : int32_t {
 // The caption of the progress window while a PDF is made; its Cancel stops the OCR.
 extern const QString kPdfConversionCaption; // "PDF Conversion In Progress ... Please Wait"
 
+// The title of the message that names the pages left without text.
+extern const QString kPdfConversionTitle; // "PDF Conversion"
+
+// Pages the OCR engine failed to read go into the PDF as images only; the operator is told
+// which pages of which PDF (by its file name, the name it is delivered under) have no text:
+// shown, or logged at ERROR while an unattended run is held. The message, and the report.
+QString PagesWithoutTextMessage(const QString& pdfPath, const QList<int32_t>& pages);
+void ReportPagesWithoutText(const QString& pdfPath, const QList<int32_t>& pages);
+
 // How the conversion shows its progress: the window layer installs the page-progress
 // window; without it nothing is shown.
 struct ConversionProgress
@@ -48,7 +57,8 @@ struct ConversionProgress
 void SetConversionProgress(ConversionProgress progress);
 
 // The words of one page's OCR word table for the text layer: every entry with text up to
-// the last line or block end, each whole, by its own box (pixels of the page).
+// the last line or block end, each whole, by its own box (pixels of the page), numbered by
+// the line it ends or belongs to.
 QList<PdfImageWriter::TextWord> PdfWordsOfTable(const OCRWordTableRecord& table);
 
 // Whether a page read with these counts loses its text under the job's questionable-page

@@ -529,6 +529,7 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
         &runner, &OcrPageRunner::pageRecognised, &loop, [&](int index, const Ocr::PageResult& result) {
             PageWords words = facts[static_cast<size_t>(index)];
             words.ok = result.ok && !result.stopped;
+            words.stopped = result.stopped;
             words.error = result.error;
             RecognitionGlobals state;
             state.MakeSearchablePdf = makeSearchablePdf;

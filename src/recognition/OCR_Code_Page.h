@@ -72,6 +72,7 @@ int16_t PageOrientationByOCR(const QString& pageFile);
 struct PageWords
 {
     bool ok = false;
+    bool stopped = false; // not read because the run was cancelled
     QString error;
     OCRWordTableRecord table; // the page's words (entries 1 .. OCRWordCount - 1)
     int32_t charCount = 0;

@@ -1,6 +1,8 @@
 // A TIFF of pages rendered from known text into a searchable PDF with the real OCR engine:
 // poppler finds the recognised words whole where they are on the pages (straight and
-// skewed, bilevel and colour), QtPdf reads and searches them; the job's settings decide
+// skewed, bilevel and colour), pdftotext gives back every word the OCR read, whole and in
+// order, QtPdf reads and searches them; a page the engine fails on is named to the
+// operator and stays in the PDF as an image; the job's settings decide
 // which pages carry text, PDF/A and protection; a cancelled run leaves nothing; the flags
 // of a job's file type.
 #include "foundation/CancelFlags.h"
@@ -11,6 +13,8 @@
 #include "platform/ocr/OcrEngineTestPages.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_Failures.h"
+#include "recognition/OCR_Code_Page.h"
 
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
@@ -18,8 +22,15 @@
 #include "support/PdfReadBack.h"
 #include "support/TestPages.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 struct SearchablePage
@@ -63,6 +74,39 @@ PixImage darkPage()
     QPainter(&canvas).fillRect(0, 0, 160, 800, Qt::white); // 13 % white
     PixImage page = TestPages::page(canvas, 1, 300);
     return page;
+}
+
+// The words pdftotext (poppler-utils, an extractor of its own) gives for a page, in its order.
+QStringList pdftotextWords(const QString& pdf, int page)
+{
+    QProcess extract;
+    const QString n = QString::number(page + 1);
+    extract.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-enc"),
+                   QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!extract.waitForStarted(10000)) {
+        ADD_FAILURE() << "pdftotext does not start: scripts/install-deps installs poppler-utils";
+        return {};
+    }
+    extract.waitForFinished(60000);
+    return QString::fromUtf8(extract.readAllStandardOutput())
+        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// How many of the wanted words are found whole, in their order, among the found ones (the
+// longest common subsequence).
+int foundInOrder(const QStringList& wanted, const QStringList& found)
+{
+    std::vector<int> row(size_t(found.size()) + 1, 0);
+    for (const QString& w : wanted) {
+        int diagonal = 0;
+        for (qsizetype j = 1; j <= found.size(); ++j) {
+            const int above = row[size_t(j)];
+            row[size_t(j)] = w == found[j - 1] ? diagonal + 1 : std::max(above, row[size_t(j - 1)]);
+            diagonal = above;
+        }
+    }
+    return row.back();
 }
 
 class SearchablePdf : public CaptureSettingsTest
@@ -144,6 +188,109 @@ TEST_F(SearchablePdf, RecognisedWordsAreFoundWholeWhereTheyAreOnThePage)
     }
 }
 
+// Every word the OCR read on a straight page comes back from pdftotext whole, apart from
+// its neighbours and in the order read, on pages of three fonts at three sizes, bold too.
+TEST_F(SearchablePdf, PdftotextGivesBackEveryOcrWordWholeInOrder)
+{
+    const struct
+    {
+        const char* family;
+        double points;
+        bool bold;
+    } fonts[] = {{"DejaVu Serif", 10, false},
+                 {"DejaVu Sans", 12, false},
+                 {"DejaVu Sans Mono", 11, false},
+                 {"DejaVu Sans", 9, true}};
+    const QString tiff = tmp.file(QStringLiteral("straight.tif"));
+    int n = 0;
+    for (const auto& f : fonts) {
+        const auto page = OcrEngineTestPages::render(
+            OcrEngineTestPages::textLines(16, 8, unsigned(70 + n)),
+            OcrEngineTestPages::font(QString::fromLatin1(f.family), f.points, f.bold), 1, 0, QSize(2480, 0));
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        options.append = n++ > 0;
+        ASSERT_TRUE(ImageFiles::writePage(tiff, page.image, {}, options));
+    }
+    // The OCR's own words, read as the conversion reads them.
+    QList<OCR_Code::PageWords> read;
+    OCR_Code::PageWordsOptions asStored;
+    asStored.straighten = false;
+    ASSERT_TRUE(OCR_Code::OCR_PagesToWordTables(tiff, 1, 0, &read, false, 0, asStored));
+    ASSERT_EQ(read.size(), n);
+
+    const QString pdf = tmp.file(QStringLiteral("straight.pdf"));
+    ASSERT_TRUE(PDF_Code::ConvertTiffToPdf(tiff, pdf, true, 0, false, false, false, false));
+    int ocrWords = 0, foundWords = 0;
+    for (int p = 0; p < n; ++p) {
+        QStringList ocr;
+        for (const auto& word : PDF_Code::PdfWordsOfTable(read[p].table))
+            ocr << word.text;
+        ASSERT_GT(ocr.size(), 100) << "page " << p + 1;
+        const QStringList extracted = pdftotextWords(pdf, p);
+        const int found = foundInOrder(ocr, extracted);
+        EXPECT_EQ(found, ocr.size()) << "page " << p + 1 << " (" << fonts[p].family << "): " << found
+                                     << " of " << ocr.size()
+                                     << " OCR words whole and in order\nOCR: " << ocr.join(u' ').toStdString()
+                                     << "\npdftotext: " << extracted.join(u' ').toStdString();
+        EXPECT_EQ(extracted.size(), ocr.size()) << "page " << p + 1 << ": nothing split or added";
+        ocrWords += ocr.size();
+        foundWords += found;
+    }
+    std::printf("pdftotext word recall of the OCR's words: %d of %d\n", foundWords, ocrWords);
+}
+
+// A page the OCR engine fails to read is in the PDF as an image only, and the operator is
+// told which page of which PDF has no text; an unattended run logs it instead. The
+// conversion still writes the PDF with every page.
+TEST_F(SearchablePdf, PagesTheEngineFailsOnAreNamedAndThePdfIsStillWritten)
+{
+    const QString tiff = tmp.file(QStringLiteral("receipts.tif"));
+    searchablePdfTiff(tiff, {{1, 0}});
+    ImageFiles::SaveOptions append;
+    append.compression = ImageFiles::TiffCompression::G4;
+    append.append = true;
+    ASSERT_TRUE(ImageFiles::writePage(tiff, OcrEngineTestPages::unreadableStrip(), {}, append));
+    ASSERT_TRUE(ImageFiles::writePage(tiff, OcrEngineTestPages::unreadableStrip(), {}, append));
+
+    for (const bool unattended : {false, true}) {
+        const QString pdf = tmp.file(unattended ? QStringLiteral("night.pdf") : QStringLiteral("day.pdf"));
+        const QString message =
+            QStringLiteral("Text recognition failed on pages 2 and 3 of ") + QFileInfo(pdf).fileName() +
+            QStringLiteral(". The pages are in the PDF as images only, without searchable text.");
+        const qsizetype before = boxes.requests().size();
+        clearLog();
+        {
+            std::optional<OCR_Code::UnattendedOcrRun> run;
+            if (unattended) run.emplace();
+            ASSERT_TRUE(PDF_Code::ConvertTiffToPdf(tiff, pdf, true, 0, false, false, false, false));
+            if (unattended) {
+                EXPECT_EQ(run->failures(), 1);
+            }
+        }
+        const PdfReadBack::Document read = PdfReadBack::read(pdf);
+        ASSERT_EQ(read.pageTexts.size(), 3) << "every page is in the PDF";
+        EXPECT_FALSE(read.pageTexts[0].trimmed().isEmpty());
+        EXPECT_TRUE(read.pageTexts[1].trimmed().isEmpty());
+        EXPECT_TRUE(read.pageTexts[2].trimmed().isEmpty());
+        const QStringList shown = prompts().mid(before);
+        if (unattended) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+            EXPECT_TRUE(texts().contains(PDF_Code::kPdfConversionTitle + QStringLiteral(": ") + message))
+                << texts().join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(shown.join(u'|').toStdString(), message.toStdString());
+            EXPECT_EQ(boxes.requests().last().title, PDF_Code::kPdfConversionTitle);
+            EXPECT_TRUE(texts().contains(message)) << "and logged";
+        }
+    }
+    EXPECT_EQ(PDF_Code::PagesWithoutTextMessage(QStringLiteral("/out/a.pdf"), {4}),
+              QStringLiteral("Text recognition failed on page 4 of a.pdf. The page is in the PDF as an image "
+                             "only, without searchable text."));
+    EXPECT_TRUE(PDF_Code::PagesWithoutTextMessage(QStringLiteral("a.pdf"), {2, 5, 7})
+                    .startsWith(QStringLiteral("Text recognition failed on pages 2, 5 and 7 of a.pdf.")));
+}
+
 // Which pages carry text: only the first with OCRFirstPageOnly; a page too dark to read is
 // an image only, with the message unless profile messages are suppressed; with
 // QuestionablePagePercentage 0 and DiscardQuestionablePages no page is read. Every page is
@@ -211,7 +358,7 @@ TEST(SearchablePdfRules, QuestionablePagesLoseTheirText)
 }
 
 // The table's words for the text layer: entries with text up to the last line end, each
-// by its own box; "..." was stored as a blank and is left out.
+// by its own box and numbered by its line; "..." was stored as a blank and is left out.
 TEST(SearchablePdfRules, WordsOfTheTableUpToTheLastLineEnd)
 {
     OCRWordTableRecord table;
@@ -242,6 +389,8 @@ TEST(SearchablePdfRules, WordsOfTheTableUpToTheLastLineEnd)
     EXPECT_EQ(words[1].text, QStringLiteral("4711"));
     EXPECT_EQ(words[1].box, QRectF(360, 54, 120, 38)) << "each word by its own box, not the line's";
     EXPECT_EQ(words[2].text, QStringLiteral("Total"));
+    EXPECT_EQ((QList<int>{words[0].line, words[1].line, words[2].line}), (QList<int>{0, 0, 1}))
+        << "a line runs to its line end, which belongs to it";
 }
 
 // PDF/A from the job: output intent and identification; protection is applied to a plain

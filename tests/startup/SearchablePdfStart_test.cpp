@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ protected:
     // Starts the program from the build's program folder, sets the shipped import job to
     // write text-searchable PDF with the dictionary named, imports a printed letter through
     // the job and profiles it; the PDF written, or "" when none.
-    QString profileALetter(const QString& dictionary)
+    QString profileALetter(const QString& dictionary, const QList<PixImage>& morePages = {})
     {
         int exitCode = -1;
         EXPECT_TRUE(Globals_Code::StartUp(QString(), &exitCode, BuildProgramFolder()));
@@ -84,6 +85,10 @@ protected:
         ImageFiles::SaveOptions options;
         options.compression = ImageFiles::TiffCompression::G4;
         EXPECT_TRUE(ImageFiles::writePage(letter, page.image, {}, options));
+        for (const PixImage& more : morePages) {
+            options.append = true;
+            EXPECT_TRUE(ImageFiles::writePage(letter, more, {}, options));
+        }
         files = {letter};
 
         EXPECT_TRUE(main->StartJob(QStringLiteral("Import Files")));
@@ -117,6 +122,26 @@ TEST_F(SearchablePdfStartTest, TheLettersWordsAreInThePdfsTextLayer)
     for (const QString& word : std::as_const(drawn))
         read += found.contains(word) ? 1 : 0;
     EXPECT_GE(read * 10, drawn.size() * 9) << found.join(u' ').toStdString();
+}
+
+// A page the OCR engine fails on (a strip wider than it takes) goes into the PDF as an
+// image only; the operator is told which page of which PDF (by the name it is delivered
+// under) has no text, and the rest of the letter is searchable.
+TEST_F(SearchablePdfStartTest, APageTheEngineFailsOnIsNamedAndThePdfIsStillWritten)
+{
+    const QString pdf = profileALetter(QStringLiteral("English"), {OcrEngineTestPages::unreadableStrip()});
+    ASSERT_FALSE(pdf.isEmpty()) << QDir(output).entryList(QDir::Files).join(u' ').toStdString() << " "
+                                << boxes.prompts().join(u'|').toStdString();
+    const QString told =
+        QStringLiteral("Text recognition failed on page 2 of ") + QFileInfo(pdf).fileName() +
+        QStringLiteral(". The page is in the PDF as an image only, without searchable text.");
+    EXPECT_EQ(boxes.prompts().join(u'|').toStdString(), told.toStdString());
+    const PdfReadBack::Document read = PdfReadBack::read(pdf);
+    ASSERT_EQ(read.pageTexts.size(), 2);
+    EXPECT_TRUE(read.pageTexts[0].contains(drawn.front())) << read.pageTexts[0].toStdString();
+    EXPECT_TRUE(read.pageTexts[1].trimmed().isEmpty());
+    ASSERT_NE(Main_Form::instance(), nullptr);
+    EXPECT_FALSE(Main_Form::instance()->isDocumentLoaded()) << "the document was profiled";
 }
 
 // A job whose dictionary is not beside the program (a custom dictionary the user never

@@ -165,34 +165,114 @@ QByteArray number(double v)
     return text == "-0" ? QByteArray("0") : text;
 }
 
-// The drawing of the words: one text object, invisible, each word placed by its own box.
+// One word of a line in points, PDF space (y up).
+struct PlacedWord
+{
+    QList<char32_t> chars;
+    double left = 0;
+    double width = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+// The characters of a word as drawn: its text without controls, whole.
+QList<char32_t> drawnChars(const QString& text)
+{
+    QList<char32_t> chars;
+    for (const char32_t c : text.trimmed().toUcs4())
+        if (c >= 32 && c != 0x7F) chars << c;
+    return chars;
+}
+
+// The lines of the words: consecutive words of the same line number, each word of line -1
+// on its own; words without text or box are left out.
+std::vector<std::vector<PlacedWord>> placedLines(const QList<TextWord>& words, double xDpi, double yDpi,
+                                                 double pageHeight)
+{
+    std::vector<std::vector<PlacedWord>> lines;
+    bool open = false;
+    int line = -1;
+    for (const TextWord& word : words) {
+        PlacedWord placed;
+        placed.chars = drawnChars(word.text);
+        if (placed.chars.isEmpty() || !(word.box.width() > 0) || !(word.box.height() > 0)) continue;
+        placed.left = word.box.left() * 72.0 / xDpi;
+        placed.width = word.box.width() * 72.0 / xDpi;
+        placed.top = pageHeight - word.box.top() * 72.0 / yDpi;
+        placed.bottom = pageHeight - word.box.bottom() * 72.0 / yDpi;
+        if (!std::isfinite(placed.left + placed.width + placed.top + placed.bottom) ||
+            placed.top - placed.bottom < 0.1)
+            continue;
+        if (!open || word.line < 0 || word.line != line) lines.emplace_back();
+        lines.back().push_back(std::move(placed));
+        open = true;
+        line = word.line;
+    }
+    return lines;
+}
+
+// The baseline of each word of a line and the line's glyph height (points). A straight line
+// (its words' bottoms drift by less than a third of a word's height from one end to the
+// other) has one baseline and one size, from its box, so that extractors keep its words on
+// one line; a skewed line follows the straight line fitted through its words' bottoms.
+std::vector<double> baselinesOf(const std::vector<PlacedWord>& line, double* size)
+{
+    const size_t n = line.size();
+    std::vector<double> heights;
+    double top = line.front().top;
+    double bottom = line.front().bottom;
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (const PlacedWord& w : line) {
+        heights.push_back(w.top - w.bottom);
+        top = std::max(top, w.top);
+        bottom = std::min(bottom, w.bottom);
+        const double x = w.left + w.width / 2;
+        sumX += x;
+        sumY += w.bottom;
+        sumXX += x * x;
+        sumXY += x * w.bottom;
+    }
+    std::nth_element(heights.begin(), heights.begin() + long(n / 2), heights.end());
+    const double typical = heights[n / 2];
+    const double spread = double(n) * sumXX - sumX * sumX;
+    const double slope = n > 1 && spread > 1e-9 ? (double(n) * sumXY - sumX * sumY) / spread : 0.0;
+    const double span = line.back().left + line.back().width - line.front().left;
+    const double descent = double(kDescent) / (kAscent + kDescent);
+    std::vector<double> baselines(n);
+    if (std::abs(slope * span) < typical / 3) {
+        *size = top - bottom;
+        std::fill(baselines.begin(), baselines.end(), bottom + *size * descent);
+        return baselines;
+    }
+    *size = typical;
+    const double intercept = (sumY - slope * sumX) / double(n);
+    for (size_t i = 0; i < n; ++i)
+        baselines[i] = intercept + slope * (line[i].left + line[i].width / 2) + typical * descent;
+    return baselines;
+}
+
+// The drawing of the words, invisible, one text object per line: each word whole at its
+// box's left, stretched (Tz) so its advance is its box's width, and an explicit space
+// between the words of a line stretched over the gap to the next word, so extractors give
+// the words back whole and separated, line by line in the order given.
 QByteArray wordsDrawing(const QList<TextWord>& words, double xDpi, double yDpi, double pageHeight,
                         TextFonts& fonts)
 {
     QByteArray out;
-    for (const TextWord& word : words) {
-        QList<char32_t> chars;
-        for (const char32_t c : word.text.trimmed().toUcs4())
-            if (c >= 32 && c != 0x7F) chars << c;
-        if (chars.isEmpty() || !(word.box.width() > 0) || !(word.box.height() > 0)) continue;
-        const double x = word.box.left() * 72.0 / xDpi;
-        const double width = word.box.width() * 72.0 / xDpi;
-        const double size = word.box.height() * 72.0 / yDpi;
-        const double bottom = pageHeight - word.box.bottom() * 72.0 / yDpi;
-        if (!std::isfinite(x + width + size + bottom) || size < 0.1) continue;
-        const double baseline = bottom + size * kDescent / (kAscent + kDescent);
+    for (const std::vector<PlacedWord>& line : placedLines(words, xDpi, yDpi, pageHeight)) {
+        double size = 0;
+        const std::vector<double> baselines = baselinesOf(line, &size);
+        // The glyph cell (ascent + descent) is the font size.
         const double fontSize = size * 1000.0 / (kAscent + kDescent);
-        const double natural = chars.size() * fontSize * kGlyphWidth / 1000.0;
-        const double scale = std::clamp(100.0 * width / natural, 1.0, 10000.0);
-        if (out.isEmpty()) out += "BT 3 Tr\n";
-        out += number(scale) + " Tz 1 0 0 1 " + number(x) + ' ' + number(baseline) + " Tm";
+        const double advance = fontSize * kGlyphWidth / 1000.0; // of one glyph at 100 %
+        out += "BT 3 Tr\n";
         int font = -1;
         QByteArray run;
         const auto flush = [&]() {
             if (!run.isEmpty()) out += " <" + run + "> Tj";
             run.clear();
         };
-        for (const char32_t c : chars) {
+        const auto show = [&](char32_t c) {
             const auto [index, code] = fonts.code(c);
             if (index != font) {
                 flush();
@@ -200,11 +280,25 @@ QByteArray wordsDrawing(const QList<TextWord>& words, double xDpi, double yDpi, 
                 font = index;
             }
             run += QByteArray::number(code, 16).rightJustified(2, '0').toUpper();
+        };
+        for (size_t i = 0; i < line.size(); ++i) {
+            const PlacedWord& word = line[i];
+            const double scale = std::clamp(100.0 * word.width / (word.chars.size() * advance), 1.0, 10000.0);
+            out +=
+                "1 0 0 1 " + number(word.left) + ' ' + number(baselines[i]) + " Tm " + number(scale) + " Tz";
+            for (const char32_t c : word.chars)
+                show(c);
+            flush();
+            if (i + 1 < line.size()) {
+                const double gap = line[i + 1].left - (word.left + word.width);
+                out += ' ' + number(std::clamp(100.0 * gap / advance, 1.0, 10000.0)) + " Tz";
+                show(U' ');
+                flush();
+            }
+            out += '\n';
         }
-        flush();
-        out += '\n';
+        out += "ET\n";
     }
-    if (!out.isEmpty()) out += "ET\n";
     return out;
 }
 

@@ -9,10 +9,13 @@
 //
 // Invisible words (text render mode 3) are drawn in Type 3 fonts whose glyphs draw
 // nothing; every character code maps to its Unicode text (a ToUnicode CMap), so readers
-// extract exactly the words given. Each word is placed by its own box: the font size is
-// the box's height, the glyph cells (ascent 0.8, descent 0.2 of the size) fill the box
-// from top to bottom, and horizontal scaling stretches the word to the box's width. A
-// word is never split, also on skewed lines.
+// extract exactly the words given. Each line is one text object: its words start at their
+// boxes' left edges, horizontal scaling stretches each word to its box's width, and an
+// explicit space, stretched over the gap, separates a word from the next one of its line,
+// so extractors give every word back whole and apart. A straight line has one baseline
+// and one font size, its glyph cells (ascent 0.8, descent 0.2 of the size) filling the
+// line's box; the words of a skewed line follow the line through their bottoms. A word is
+// never split.
 //
 // With pdfA the file is PDF/A-2b: an sRGB output intent with its ICC profile, XMP
 // metadata that repeats the document information, a document ID, no encryption.
@@ -42,7 +45,8 @@ struct Options
 struct TextWord
 {
     QString text;
-    QRectF box; // in pixels of the page image, from its top left
+    QRectF box;    // in pixels of the page image, from its top left
+    int line = -1; // words one after another with the same number form a line; -1: alone
 };
 
 // False with the reason in *error; a TIFF without pages is refused.

@@ -164,4 +164,23 @@ inline Page render(const QList<QStringList>& lines, const QFont& f, int bits, do
     return page;
 }
 
+// A strip of text wider than the OCR engine takes (its page coordinates are 16 bits): the
+// engine fails on it, as it fails on any page it cannot read. 1 bit, 300 dpi.
+inline PixImage unreadableStrip()
+{
+    QImage strip(33000, 160, QImage::Format_Grayscale8);
+    strip.fill(255);
+    {
+        QPainter p(&strip);
+        p.setFont(font(QStringLiteral("DejaVu Sans"), 12));
+        p.drawText(QPoint(40, 100), QStringLiteral("a till receipt far too long to read"));
+    }
+    QImage mono = strip.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    mono.setDotsPerMeterX(11811);
+    mono.setDotsPerMeterY(11811);
+    PixImage page = PixImage::fromQImage(mono);
+    page.setResolution(300, 300);
+    return page;
+}
+
 } // namespace OcrEngineTestPages
