@@ -73,18 +73,34 @@ TEST(DecodeWorkerTest, EachWayAJobEndsIsReportedAndTheCallerGoesOn)
     EXPECT_EQ(echoed.lines, QStringList({QStringLiteral("one"), QStringLiteral("two words")}));
 }
 
+// The limit here is about the rule, not the machine: the helper's start-up counts only
+// up to its first line, which it writes at once, and the limit stands far above that
+// start-up and above the gaps between the later lines; it grows in the sanitizer build,
+// where the helper starts several times slower. Only the run as a whole outlasts it.
+namespace {
+int decodeTestTimeScale()
+{
+    return decodeWorkerUnderSanitizer() ? 4 : 1;
+}
+} // namespace
+
 TEST(DecodeWorkerTest, TheTimeLimitCountsFromTheLastLineNotFromTheStart)
 {
-    // Six lines 200 ms apart: 1.2 s in all, never 700 ms without a line.
+    const int limitMs = 2000 * decodeTestTimeScale();
+    const int gapMs = limitMs / 5;
+    const int ticks = 6; // after the first line: six gaps of a fifth of the limit
     QStringList seen;
+    QElapsedTimer sinceFirstLine;
     const DecodeWorker::Result r =
-        DecodeWorker::run(QStringLiteral("ticks"), {QStringLiteral("6"), QStringLiteral("200")},
-                          decodeTestOptions(700), [&](const QString& line) {
+        DecodeWorker::run(QStringLiteral("ticks"), {QString::number(ticks), QString::number(gapMs)},
+                          decodeTestOptions(limitMs), [&](const QString& line) {
+                              if (seen.isEmpty()) sinceFirstLine.start();
                               seen << line;
                               return true;
                           });
     EXPECT_EQ(r.outcome, DecodeWorker::Outcome::Done) << r.message.toStdString();
-    EXPECT_EQ(seen.size(), 6);
+    EXPECT_EQ(seen.size(), 1 + ticks);
+    EXPECT_GT(sinceFirstLine.elapsed(), limitMs) << "the lines as a whole took longer than the limit";
 }
 
 TEST(DecodeWorkerTest, ALineHandlerCanStopTheJob)
