@@ -356,7 +356,9 @@ bool VelmoraSettings_Class::SaveLoadAll(bool save)
         // An override key locks AddAuditStamp: its value is read, never written back.
         const bool stamp = AddAuditStamp();
         if (!LockAddAuditStamp) setAddAuditStamp(stamp);
-        setUseMachineSettings(UseMachineSettings());
+        // BATCH, EDIT and VIEW starts run on the user's own file whatever the workstation's
+        // switch says: they neither read it nor write their choice over it.
+        if (!(save && (BatchMode || EditMode || ViewMode))) setUseMachineSettings(UseMachineSettings());
     });
     // The table keys, then [Settings] written whole when saving; they run whatever became
     // of the properties above.

@@ -4,13 +4,18 @@
 // before the start), message boxes answered by a recorder, file dialogs answered with the
 // files the test chose, and any other modal window answered by the test or closed at once.
 
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "startup/StartUpTestSupport.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -41,6 +46,20 @@ protected:
     {
         int exitCode = -1;
         return Globals_Code::StartUp(commandLine, &exitCode, program.path());
+    }
+    // The operator's File > Exit, then the end of the program: what start-up took is
+    // released, and the quit that the exit asks of the event loop is taken by a short run
+    // of the loop, so that later event loops of the test program run.
+    void exitProgram()
+    {
+        Main_Form* main = Main_Form::instance();
+        ASSERT_NE(main, nullptr);
+        main->menus->mnuFile_Exit->trigger();
+        ASSERT_TRUE(Globals_Code::ProcessEnded());
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Globals_Code::ReleaseGlobals();
+        ProfileFile::DropCache();
     }
     // Gives a shipped job a key it does not set, in the Default.cfg the start seeds from.
     void setShippedJobKey(const QString& job, const QString& key, const QString& value)
