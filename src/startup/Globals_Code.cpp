@@ -585,8 +585,8 @@ void ReleaseGlobals()
 
 void WaitForPreviousInstance()
 {
-    // A second plain start waits for the first to end; SCAN and IMPORT starts go on
-    // beside it, and the library modes have their own rules.
+    // A second stand-alone start (SCAN and IMPORT ones too) waits for the first to end,
+    // and ends when it does not; the library modes have their own rules.
     // An instance is known by two locks: the per-user one beside the instance channel, and
     // one in the data folder itself, which also sees an instance on another computer that
     // shares the folder. When neither can tell, start-up goes on but treats the data as
@@ -606,7 +606,7 @@ void WaitForPreviousInstance()
         const bool dataFree = LockDataFolder(dataFolder) != FolderLock::State::HeldElsewhere;
         return channelFree && dataFree;
     };
-    if (!root.NoDocsMode || root.ScanMode || root.ImportMode) {
+    if (!root.NoDocsMode) {
         attempt();
         return;
     }
@@ -617,6 +617,20 @@ void WaitForPreviousInstance()
     }
     if (!free) {
         log(QStringLiteral("Another instance of the program is running: ending"), Debug_Code::Info);
+        // A SCAN or IMPORT start would scan into the running copy's working file: it is
+        // refused like a plain start, and since it was asked to do something, says so.
+        if (root.ScanMode || root.ImportMode) {
+            const QString job =
+                root.ScanMode ? root.AutoStartScanModeJobType : root.AutoStartImportModeJobType;
+            MsgBox(QStringLiteral("You are already running a copy of Velmora!") + kCrLf + kCrLf +
+                       (job.isEmpty()
+                            ? QStringLiteral("Nothing was scanned or imported: use the Velmora window "
+                                             "that is open.")
+                            : QStringLiteral("The job \"") + job +
+                                  QStringLiteral("\" was not started: start it in the Velmora "
+                                                 "window that is open.")),
+                   MsgBoxStyle::Exclamation, QStringLiteral("Velmora"));
+        }
         Startup().ProcessEndRequested = true;
     }
 }

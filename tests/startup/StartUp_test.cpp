@@ -299,17 +299,33 @@ TEST_F(StartUpTest, ASecondPlainStartEndsQuietlyWhileTheFirstRuns)
     EXPECT_EQ(Main_Form::instance(), nullptr);
 }
 
-TEST_F(StartUpTest, AScanStartGoesOnBesideARunningInstanceAndLeavesItsWorkAlone)
+// A SCAN or IMPORT start would scan into the running instance's working file: it waits
+// and ends as a plain start does, and says that its job was not started.
+TEST_F(StartUpTest, AScanStartBesideARunningInstanceIsRefusedAndLeavesItsWorkAlone)
 {
     InstanceLock first;
     ASSERT_TRUE(first.tryLock());
     leaveWorkingFile(2); // the running instance's document
     writeFile(data("Cache/Velmoratmp.tif~"), "");
-    EXPECT_TRUE(start(QStringLiteral("-SCAN")));
-    EXPECT_NE(Main_Form::instance(), nullptr);
-    EXPECT_TRUE(boxes.requests().isEmpty()) << "no recovery question about another instance's file";
-    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
-    EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif~")));
+    const QByteArray document = TempFolder::read(data("Cache/Velmoratmp.tif"));
+    for (const char* commandLine : {"-SCAN \"Colour Scan\"", "-IMPORT \"Import Files\"", "-SCAN"}) {
+        SCOPED_TRACE(commandLine);
+        const qsizetype shown = boxes.requests().size();
+        EXPECT_FALSE(start(QString::fromLatin1(commandLine)));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(Main_Form::instance(), nullptr);
+        ASSERT_EQ(boxes.requests().size(), shown + 1);
+        const QString prompt = boxes.requests().back().prompt;
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("You are already running a copy of Velmora!")));
+        const QString job = QString::fromLatin1(commandLine).section(u'"', 1, 1);
+        if (!job.isEmpty()) {
+            EXPECT_TRUE(prompt.contains(u'"' + job + QStringLiteral("\" was not started")))
+                << prompt.toStdString();
+        }
+        EXPECT_EQ(TempFolder::read(data("Cache/Velmoratmp.tif")), document);
+        EXPECT_TRUE(QFileInfo::exists(data("Cache/Velmoratmp.tif~")));
+        Globals_Code::ReleaseGlobals();
+    }
 }
 
 // Without a private runtime folder (the channel's folder name is taken by a plain file)
@@ -323,6 +339,7 @@ struct BesideCase
     enum { Alone, HolderRuns, LockUnusable } other;
     bool started;
     bool cleansUp; // empties the cache and offers the working file for recovery
+    int boxes;     // messages shown
 };
 
 class DataFolderLockTest : public StartUpTest, public ::testing::WithParamInterface<BesideCase>
@@ -365,16 +382,16 @@ TEST_P(DataFolderLockTest, TheRunningInstancesWorkIsLeftAlone)
     }
     EXPECT_EQ(QFileInfo::exists(data("Cache/~Velmoratmp3.tif")), !c.cleansUp);
     EXPECT_EQ(QFileInfo::exists(data("Cache/Velmoratmp.tif")), !c.cleansUp);
-    EXPECT_EQ(boxes.requests().size(), c.cleansUp ? 1 : 0);
+    EXPECT_EQ(boxes.requests().size(), c.boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WithoutRuntimeFolder, DataFolderLockTest,
     ::testing::Values(
-        BesideCase{"AloneCleansUp", "", BesideCase::Alone, true, true},
-        BesideCase{"PlainStartEndsBesideAHolder", "", BesideCase::HolderRuns, false, false},
-        BesideCase{"ScanStartGoesOnBesideAHolder", "-SCAN", BesideCase::HolderRuns, true, false},
-        BesideCase{"CannotTellGoesOnWithoutCleanUp", "", BesideCase::LockUnusable, true, false}),
+        BesideCase{"AloneCleansUp", "", BesideCase::Alone, true, true, 1},
+        BesideCase{"PlainStartEndsBesideAHolder", "", BesideCase::HolderRuns, false, false, 0},
+        BesideCase{"ScanStartEndsBesideAHolder", "-SCAN", BesideCase::HolderRuns, false, false, 1},
+        BesideCase{"CannotTellGoesOnWithoutCleanUp", "", BesideCase::LockUnusable, true, false, 0}),
     [](const ::testing::TestParamInfo<BesideCase>& info) { return std::string(info.param.name); });
 
 // A VIEW start reads and writes the user's own settings file in the settings folder
