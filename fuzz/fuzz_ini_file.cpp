@@ -1,6 +1,7 @@
 // libFuzzer target for the INI reader and writer: the input is a settings file.
 // Every section and key it holds must read back, and a key written into it must read
-// back as written while the rest of the file stays readable.
+// back as written while the rest of the file stays readable; a damaged input is kept
+// whole beside the file before the write.
 
 #include "foundation/FastINI_Class.h"
 #include "platform/ini/ProfileFile.h"
@@ -44,8 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    const bool damaged = !ProfileFile::Damage(path).isEmpty();
     const QString section = sections.isEmpty() ? QStringLiteral("Fuzz") : sections.front();
     if (ProfileFile::WriteString(path, section, QStringLiteral("FuzzKey"), QStringLiteral("value=1"))) {
+        QString copy;
+        if (damaged) {
+            // A damaged input is kept, as it was, before it is written over.
+            if (!ProfileFile::KeepDamagedCopy(path, &copy) || copy.isEmpty()) __builtin_trap();
+            QFile kept(copy);
+            if (!kept.open(QIODevice::ReadOnly) ||
+                kept.readAll() !=
+                    QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)))
+                __builtin_trap();
+        }
         ProfileFile::DropCache();
         if (ProfileFile::ReadString(path, section, QStringLiteral("fuzzkey"), QString()) !=
             QStringLiteral("value=1"))
@@ -53,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ProfileFile::SectionNames(path).size() < sections.size())
             __builtin_trap(); // a write never loses a section
     }
+    QFile::remove(path + QStringLiteral(".damaged"));
     return 0;
 }

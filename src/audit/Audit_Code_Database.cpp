@@ -290,6 +290,30 @@ bool InitialiseMissingDatabase(const QString& path, const QString& templatePath,
     return createDatabaseFile(path);
 }
 
+QString DamageOfDatabaseFile(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return QString();
+    Db::Connection connection;
+    Db::ConnectionSpec source;
+    source.database = path;
+    if (!connection.open(source)) return connection.lastError();
+    const Db::Recordset tables =
+        connection.query(QStringLiteral("select name from sqlite_master where type = 'table'"));
+    if (tables.isNull()) return connection.lastError();
+    QStringList present;
+    for (int r = 0; r < tables.rowCount(); ++r)
+        present << tables.row(r).value(0).toString().toLower();
+    for (const Table* table : {&kCompleted, &kCurrent, &kDeleted, &kRouted}) {
+        const QString name = QString::fromLatin1(table->name);
+        if (!present.contains(name.toLower())) continue; // made by the start-up step
+        // The first and the last row, at the two ends of the table's pages: a file cut
+        // short or overwritten in part fails here.
+        if (connection.query(QStringLiteral("select min(ID), max(ID) from %1").arg(name)).isNull())
+            return connection.lastError();
+    }
+    return QString();
+}
+
 bool CreateCompletedWorkTable(const QString& path, bool useOdbc, const QString& dsn, const QString& user,
                               const QString& password)
 {
@@ -335,6 +359,23 @@ bool PrepareAuditDatabase()
                  {CreateCurrentWorkTable, "Current_Work"},
                  {CreateDeletedWorkTable, "Deleted_Work"},
                  {CreateRoutedWorkTable, "Routed_Work"}};
+    // A file that is there but is no readable database is not made again over the rows it
+    // may still hold: the operator learns which file it is before start-up goes on.
+    if (!db.useOdbc) {
+        const QString damage = DamageOfDatabaseFile(db.path);
+        if (!damage.isEmpty()) {
+            Debug_Code::LogError(kModule, QStringLiteral("PrepareAuditDatabase"),
+                                 db.path + QStringLiteral(": ") + damage);
+            MsgBox(
+                QStringLiteral("The work-audit database ") + db.path +
+                    QStringLiteral(" is damaged and cannot be read (") + damage + QStringLiteral(").") +
+                    QStringLiteral("\r\n\r\n") +
+                    QStringLiteral("Velmora goes on without writing audit rows. Replace the file with a "
+                                   "sound copy, or move it away to have a new one made at the next start."),
+                MsgBoxStyle::Critical, QStringLiteral("Velmora"));
+            return false;
+        }
+    }
     bool all = true;
     for (const auto& step : steps) {
         if (step.create(db.path, db.useOdbc, db.dsn, db.user, db.password)) continue;

@@ -38,6 +38,11 @@ void DropWriterConnection();
 // definitions. Logs "Initialising Audit Database".
 bool InitialiseMissingDatabase(const QString& path, const QString& templatePath, bool useOdbc);
 
+// Why an existing SQLite file cannot be read as the audit database (it is no database, or
+// its pages are cut off or overwritten), as the database reports it; empty when it reads
+// or does not exist.
+QString DamageOfDatabaseFile(const QString& path);
+
 // Make sure their table exists (created when the probe finds it missing; Current_Work and
 // Deleted_Work gain File_Name when they lack it). True when the table exists or was made.
 bool CreateCompletedWorkTable(const QString& path, bool useOdbc, const QString& dsn, const QString& user,

@@ -46,6 +46,11 @@ bool FastINI_Class::Load()
         for (const QString& name : SectionNames())
             if (!Contains(name))
                 m_sections.emplace(NoCaseKey{name}, std::make_unique<INISection_Class>(name, m_filePath));
+        // Lines that could not be read (damage, or past the longest line) are left out.
+        for (const QString& damage : ProfileFile::Damage(m_filePath))
+            Debug_Code::LogMessage(QStringLiteral("Left out of ") + m_filePath + QStringLiteral(", ") +
+                                       damage,
+                                   Debug_Code::SevereWarning);
         Debug_Code::LogMessage(QStringLiteral("Finishing load ") + m_filePath, Debug_Code::Info);
     });
 }

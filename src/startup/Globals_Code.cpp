@@ -23,6 +23,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/ini/ProfileFile.h"
 #include "platform/system/EventWait.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
@@ -187,6 +188,33 @@ bool MoveToRecovery(const QString& workFile, QString* kept, const QString& title
     }
     *kept = free;
     return true;
+}
+
+// A settings file that could not be read whole: the operator learns what was left out
+// and where the file is kept as it was, and start-up goes on with what was read.
+void ReportDamagedSettingsFile(const QString& file)
+{
+    const QStringList damage = ProfileFile::Damage(file);
+    if (damage.isEmpty()) return;
+    QString copy, error;
+    const bool kept = ProfileFile::KeepDamagedCopy(file, &copy, &error);
+    QString text = QStringLiteral("The settings file ") + file +
+                   QStringLiteral(" is damaged. These parts of it could not be read and were left out:");
+    for (const QString& part : damage)
+        text += kCrLf + u'\t' + part;
+    text += kCrLf + kCrLf;
+    if (kept) {
+        text += QStringLiteral("The file as it was is kept as ") + copy + u'.' + kCrLf +
+                QStringLiteral("Velmora starts with the settings that could be read: check the jobs and "
+                               "settings before going on.");
+        log(QStringLiteral("Damaged settings file ") + file + QStringLiteral(" kept as ") + copy,
+            Debug_Code::SevereWarning);
+    } else {
+        text += QStringLiteral("It could not be kept aside (") + error +
+                QStringLiteral("), so Velmora leaves it as it is and saves no settings into it.");
+        log(error, Debug_Code::SevereWarning);
+    }
+    MsgBox(text, MsgBoxStyle::Exclamation, QStringLiteral("Velmora"));
 }
 
 // Takes (or takes again) the lock in a data folder. A folder reached by two spellings
@@ -410,6 +438,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         RequireSettings().MainStore().setFileName(cfg);
         RequireSettings().MainStore().setUseRegistry(true);
     });
+    step([&] { ReportDamagedSettingsFile(cfg); });
 
     std::unique_ptr<EventHandler_Class> upgradeListener;
     step([&] {
@@ -435,6 +464,12 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         RequireSettings().Load();
         Debug_Code::PositionDebugWindow();
         log(QStringLiteral("Finished settings load"), Debug_Code::Info);
+    });
+    // The user's own settings file, when the user settings live there.
+    step([&] {
+        const QString userFile = RequireSettings().UserFilepath();
+        if (QFileInfo(userFile).absoluteFilePath() != QFileInfo(cfg).absoluteFilePath())
+            ReportDamagedSettingsFile(userFile);
     });
     upgradeListener.reset();
     step([] { InitialiseGlobals(); });

@@ -1,6 +1,8 @@
 #include "platform/ini/ProfileFile.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -238,4 +240,91 @@ TEST_F(ProfileFileTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QString()),
               QStringLiteral("old"))
         << "a failed write is not kept in memory either";
+}
+
+// A damaged file is read for what it holds: lines that are not text, lines past the
+// longest line and a last line that the file's end cuts off are left out and named, and
+// the file as it was is kept beside it before it is first written over.
+TEST_F(ProfileFileTest, ADamagedFileIsReadForWhatItHoldsAndKeptBeforeItIsWritten)
+{
+    const QByteArray head = "[S]\r\nk=v\r\n";
+    const QByteArray tail = "after=1\r\n[T]\r\n";
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* damage; // "" for a sound file
+    } cases[] = {
+        {"Sound", head + tail, ""},
+        {"DiskBlockOfZeros", head + QByteArray(300, '\0') + "\r\n" + tail,
+         "not text (control characters): line 3"},
+        {"RandomBytes", head + "\x01\x9c\xff=]\x02[\r\n\x7f\x03junk\n" + tail,
+         "not text (control characters): lines 3, 4"},
+        {"LongLine", head + "Long=" + QByteArray(ProfileFile::kMaxLineLength, 'x') + "\r\n" + tail,
+         "longer than 65536 characters: line 3"},
+        {"CutShort", head + tail + "Output=/home/op/Ou", "cut short: the file ends inside line 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cfg());
+        QFile::remove(cfg() + QStringLiteral(".damaged"));
+        tmp.write(QStringLiteral("Velmora.cfg"), c.bytes);
+        ProfileFile::DropCache();
+        const QStringList damage = ProfileFile::Damage(cfg());
+        EXPECT_EQ(damage, *c.damage ? QStringList{QString::fromLatin1(c.damage)} : QStringList());
+        EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QString()),
+                  QStringLiteral("v"));
+        EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("after"), QString()),
+                  QStringLiteral("1"));
+        EXPECT_EQ(ProfileFile::ReadSection(cfg(), QStringLiteral("T")), QStringList()) << "nothing half read";
+        EXPECT_EQ(ProfileFile::SectionNames(cfg()), (QStringList{QStringLiteral("S"), QStringLiteral("T")}));
+
+        ASSERT_TRUE(
+            ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("1")));
+        EXPECT_EQ(bytes(), head + "after=1\r\nnew=1\r\n\r\n[T]\r\n") << "what was read, and the new key";
+        EXPECT_TRUE(ProfileFile::Damage(cfg()).isEmpty());
+        QString copy;
+        ASSERT_TRUE(ProfileFile::KeepDamagedCopy(cfg(), &copy));
+        if (damage.isEmpty()) {
+            EXPECT_EQ(copy, QString());
+            EXPECT_FALSE(QFileInfo::exists(cfg() + QStringLiteral(".damaged")));
+        } else {
+            EXPECT_EQ(copy, cfg() + QStringLiteral(".damaged"));
+            EXPECT_EQ(TempFolder::read(copy), c.bytes) << "the file as it was";
+        }
+    }
+}
+
+TEST_F(ProfileFileTest, AnEarlierDamagedCopyIsNotWrittenOver)
+{
+    tmp.write(QStringLiteral("Velmora.cfg.damaged"), "an earlier one");
+    tmp.write(QStringLiteral("Velmora.cfg"), "[S]\r\nk=v\r\n\x01\r\n");
+    QString copy;
+    ASSERT_TRUE(ProfileFile::KeepDamagedCopy(cfg(), &copy));
+    EXPECT_EQ(copy, cfg() + QStringLiteral(".damaged-2"));
+    EXPECT_EQ(TempFolder::read(cfg() + QStringLiteral(".damaged")), QByteArray("an earlier one"));
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("w")));
+    EXPECT_EQ(TempFolder::read(copy), QByteArray("[S]\r\nk=v\r\n\x01\r\n")) << "one copy, made once";
+    EXPECT_FALSE(QFileInfo::exists(cfg() + QStringLiteral(".damaged-3")));
+}
+
+TEST_F(ProfileFileTest, ALinePastTheLongestLineIsRefusedOnWriting)
+{
+    ASSERT_TRUE(
+        ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
+    const QByteArray before = bytes();
+    const QString tooLong(ProfileFile::kMaxLineLength, u'x');
+    QString error;
+    EXPECT_FALSE(ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), tooLong, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("longer than 65536 characters"))) << error.toStdString();
+    EXPECT_FALSE(
+        ProfileFile::WriteSection(cfg(), QStringLiteral("S"), {QStringLiteral("k=") + tooLong}, &error));
+    EXPECT_EQ(bytes(), before);
+    // The longest line that is taken reads back whole.
+    const QString longest(ProfileFile::kMaxLineLength - 2, u'y');
+    ASSERT_TRUE(ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("k"), longest));
+    ProfileFile::DropCache();
+    EXPECT_EQ(ProfileFile::ReadString(cfg(), QStringLiteral("S"), QStringLiteral("k"), QString()), longest);
+    EXPECT_TRUE(ProfileFile::Damage(cfg()).isEmpty());
 }

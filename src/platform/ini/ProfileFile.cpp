@@ -31,6 +31,7 @@ struct Document
 {
     QStringList preamble; // lines before the first section
     QList<Section> sections;
+    QStringList damage;              // what in the file could not be read as settings (left out)
     QHash<QString, qsizetype> index; // lower-case name -> first section of that name
 
     void addSection(const QString& name)
@@ -95,7 +96,8 @@ struct FileState
     long long readAtNs = 0; // the clock just before those contents were read or written
     bool parsed = false;
     int batchDepth = 0;
-    QList<Op> pending; // applied to doc, not yet on disk
+    QString damagedCopy; // where the damaged file was kept, once it was
+    QList<Op> pending;   // applied to doc, not yet on disk
 };
 
 std::recursive_mutex g_mutex;
@@ -153,13 +155,50 @@ QString lineKey(const QString& line)
     return eq < 0 ? QString() : line.left(eq).trimmed();
 }
 
+// A line that is not text: a NUL or another control character than the tab (a block of
+// the disk overwritten, a binary file in the settings file's place).
+bool notText(QStringView line)
+{
+    for (const QChar c : line)
+        if (c.unicode() < 0x20 && c != u'\t') return true;
+    return false;
+}
+
+// One kind of damage and the lines that show it, the first few by number.
+QString damageLines(const QString& what, const QList<qsizetype>& lines)
+{
+    constexpr qsizetype kNamed = 5;
+    QStringList numbers;
+    for (qsizetype i = 0; i < std::min(lines.size(), kNamed); ++i)
+        numbers << QString::number(lines[i]);
+    QString text = what + (lines.size() == 1 ? QStringLiteral(": line ") : QStringLiteral(": lines ")) +
+                   numbers.join(QStringLiteral(", "));
+    if (lines.size() > kNamed) text += QStringLiteral(" and %1 more").arg(lines.size() - kNamed);
+    return text;
+}
+
 Document parse(const QByteArray& bytes)
 {
     Document doc;
     const QString text = TextCodec::decode(bytes);
     Section* current = nullptr;
-    for (QStringView raw : QStringView(text).split(u'\n')) {
+    QList<qsizetype> binaryLines, longLines;
+    qsizetype number = 0;
+    const QList<QStringView> rawLines = QStringView(text).split(u'\n');
+    // A file that ends inside a line was cut short: its last line is not whole.
+    const bool cutShort = !bytes.isEmpty() && !bytes.endsWith('\n') && !rawLines.isEmpty();
+    for (QStringView raw : rawLines) {
+        ++number;
         if (raw.endsWith(u'\r')) raw.chop(1);
+        if (raw.size() > kMaxLineLength) {
+            longLines << number;
+            continue;
+        }
+        if (notText(raw)) {
+            binaryLines << number;
+            continue;
+        }
+        if (cutShort && number == rawLines.size()) continue;
         const QStringView trimmed = raw.trimmed();
         if (trimmed.isEmpty()) continue;
         if (trimmed.startsWith(u'[')) {
@@ -175,6 +214,13 @@ Document parse(const QByteArray& bytes)
         else
             doc.preamble.push_back(raw.toString());
     }
+    if (!binaryLines.isEmpty())
+        doc.damage << damageLines(QStringLiteral("not text (control characters)"), binaryLines);
+    if (!longLines.isEmpty())
+        doc.damage << damageLines(QStringLiteral("longer than %1 characters").arg(kMaxLineLength), longLines);
+    if (cutShort && binaryLines.value(binaryLines.size() - 1) != number &&
+        longLines.value(longLines.size() - 1) != number)
+        doc.damage << QStringLiteral("cut short: the file ends inside line %1").arg(number);
     doc.reindex();
     return doc;
 }
@@ -365,6 +411,20 @@ bool replaceFile(const QString& path, const QByteArray& bytes)
     return true;
 }
 
+// Keeps the file's contents as last read beside it: "<name>.damaged", numbered when an
+// earlier copy has that name.
+bool keepCopy(FileState& st, const QString& path)
+{
+    QString copy = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = path + QStringLiteral(".damaged-%1").arg(n);
+    if (!replaceFile(copy, st.bytes))
+        return fail(QStringLiteral("The damaged file ") + path + QStringLiteral(" could not be kept: ") +
+                    g_why);
+    st.damagedCopy = copy;
+    return true;
+}
+
 // Puts the pending changes on disk under the lock, on top of the file as it is now.
 bool flush(FileState& st, const QString& path)
 {
@@ -374,8 +434,11 @@ bool flush(FileState& st, const QString& path)
     if (!ok) fail(QStringLiteral("Cannot lock ") + path + QStringLiteral(": ") + lock.error());
     QByteArray written;
     long long writtenAt = 0;
+    if (ok) refresh(st, path, true);
+    // What was left out of a damaged file stays in a copy of it, made before the file is
+    // written over.
+    if (ok && !st.doc.damage.isEmpty() && st.damagedCopy.isEmpty()) ok = keepCopy(st, path);
     if (ok) {
-        refresh(st, path, true);
         written = serialize(st.doc);
         writtenAt = nowNs();
         ok = replaceFile(path, written);
@@ -385,6 +448,7 @@ bool flush(FileState& st, const QString& path)
         st.stamp = stampOf(path);
         st.bytes = std::move(written);
         st.readAtNs = writtenAt;
+        st.doc.damage.clear(); // the file now holds what was read
     } else {
         st.parsed = false; // the file is the truth: read it again
     }
@@ -464,22 +528,50 @@ QString ReadString(const QString& file, const QString& section, const QString& k
     return def;
 }
 
+QStringList Damage(const QString& file)
+{
+    std::lock_guard guard(g_mutex);
+    return stateFor(absolute(file)).doc.damage;
+}
+
+bool KeepDamagedCopy(const QString& file, QString* copy, QString* error)
+{
+    std::lock_guard guard(g_mutex);
+    const QString path = absolute(file);
+    FileState& st = stateFor(path);
+    if (st.damagedCopy.isEmpty() && !st.doc.damage.isEmpty() && !keepCopy(st, path))
+        return reported(false, error);
+    if (copy) *copy = st.damagedCopy;
+    return true;
+}
+
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
                  QString* error)
 {
     if (!validSection(section) || !validKey(key)) return reported(false, error);
     if (hasLineBreak(value))
         return reported(fail(QStringLiteral("A setting cannot hold a line break: ") + key), error);
+    if (key.trimmed().size() + 1 + value.size() > kMaxLineLength)
+        return reported(
+            fail(QStringLiteral("A setting longer than %1 characters is refused: ").arg(kMaxLineLength) +
+                 key),
+            error);
     return reported(submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}}), error);
 }
 
 bool WriteSection(const QString& file, const QString& section, const QStringList& lines, QString* error)
 {
     if (!validSection(section)) return reported(false, error);
-    for (const QString& l : lines)
+    for (const QString& l : lines) {
         if (hasLineBreak(l) || l.trimmed().startsWith(u'['))
             return reported(
                 fail(QStringLiteral("A setting cannot hold a line break or start a section: ") + l), error);
+        if (l.size() > kMaxLineLength)
+            return reported(
+                fail(QStringLiteral("A setting longer than %1 characters is refused: ").arg(kMaxLineLength) +
+                     l.left(l.indexOf(u'='))),
+                error);
+    }
     return reported(submit(file, Op{OpKind::WriteSection, section.trimmed(), {}, {}, lines}), error);
 }
 

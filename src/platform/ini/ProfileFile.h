@@ -16,6 +16,12 @@
 // - Inside a Batch the writes reach memory only and go to disk once, when the
 //   outermost Batch ends.
 //
+// - A damaged file (lines that are not text, lines past kMaxLineLength characters, a
+//   file that ends inside a line) is read for what it holds: those lines are left out
+//   and named by Damage(). Before such a file is first written over, its contents are
+//   kept beside it; a write that cannot keep them fails. Lines past the length are
+//   refused on writing too.
+//
 // Layout of a written file: sections in their order of creation, each "[name]" line
 // followed by its "key=value" lines, one blank line between sections, CR LF line ends,
 // UTF-8. Files made on Windows (Windows-1252 bytes, CR LF) are read as they are.
@@ -24,6 +30,9 @@
 #include <QStringList>
 
 namespace ProfileFile {
+// The longest line (key, "=" and value) read or written, in characters.
+inline constexpr qsizetype kMaxLineLength = 65536;
+
 // Names of the sections in file order (duplicates as they occur in the file).
 QStringList SectionNames(const QString& file);
 // The lines of a section that hold "=", as they stand in the file; empty when absent.
@@ -33,6 +42,15 @@ bool HasSection(const QString& file, const QString& section);
 // The value of a key with blanks around it and one pair of enclosing quotes removed,
 // or the default when the section or key is absent.
 QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def);
+
+// What in the file, as last read from disk, could not be read and was left out, one
+// text per kind of damage ("not text (control characters): lines 3, 9"); empty for a
+// sound file, and again once the file has been written.
+QStringList Damage(const QString& file);
+// Keeps a damaged file as it was read, beside it ("<name>.damaged", numbered when that
+// name is taken), once; *copy names the copy (empty for a sound file). False when it
+// cannot be written.
+bool KeepDamagedCopy(const QString& file, QString* copy, QString* error = nullptr);
 
 // The writes return false when they fail, with the reason in *error (when given).
 //
