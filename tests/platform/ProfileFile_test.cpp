@@ -282,7 +282,7 @@ TEST_F(ProfileFileTest, ADamagedFileIsReadForWhatItHoldsAndKeptBeforeItIsWritten
         ASSERT_TRUE(
             ProfileFile::WriteString(cfg(), QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("1")));
         EXPECT_EQ(bytes(), head + "after=1\r\nnew=1\r\n\r\n[T]\r\n") << "what was read, and the new key";
-        EXPECT_TRUE(ProfileFile::Damage(cfg()).isEmpty());
+        EXPECT_EQ(ProfileFile::Damage(cfg()), damage) << "still told after the file was written";
         QString copy;
         ASSERT_TRUE(ProfileFile::KeepDamagedCopy(cfg(), &copy));
         if (damage.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/FreshStartTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <QAction>
 #include <QFile>
@@ -139,6 +140,39 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"CutInHalf", Damage::CutInHalf, "cut short: the file ends inside line"},
                       DamageCase{"JunkLine", Damage::JunkLine, "longer than 65536 characters: line 2"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A VIEW start keeps the user settings in the user's own file: that file is looked at as
+// the workstation's is.
+class DamagedUserFileTest : public FreshStartTest
+{
+protected:
+    TempFolder files;
+};
+
+TEST_F(DamagedUserFileTest, AViewStartNamesTheUsersOwnFileAndKeepsIt)
+{
+    const QString page = files.file(QStringLiteral("page.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(page, {1}));
+    const QString commandLine = QStringLiteral("-VIEW \"") + page + u'"';
+    ASSERT_TRUE(start(commandLine));
+    const QString userFile = RequireSettings().UserFilepath();
+    ASSERT_NE(userFile, dataFolder() + QStringLiteral("/Velmora.cfg"));
+    ASSERT_NO_FATAL_FAILURE(exitProgram());
+    const QByteArray sound = TempFolder::read(userFile);
+    ASSERT_FALSE(sound.isEmpty());
+    const QByteArray bad = sound.left(sound.size() / 3) + QByteArray(512, '\0') + sound.mid(sound.size() / 3);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(userFile, bad));
+    const qsizetype shownBefore = boxes.requests().size();
+
+    ASSERT_TRUE(start(commandLine));
+    const QStringList shown = boxes.prompts().mid(shownBefore);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        shown[0].startsWith(QStringLiteral("The settings file ") + userFile + QStringLiteral(" is damaged.")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("not text (control characters)"))) << shown[0].toStdString();
+    EXPECT_EQ(TempFolder::read(userFile + QStringLiteral(".damaged")), bad);
+}
 
 // The work-audit database: one message that names the file and says it is damaged, before
 // the program goes on without audit rows; the file itself is left as it is.

@@ -96,8 +96,10 @@ struct FileState
     long long readAtNs = 0; // the clock just before those contents were read or written
     bool parsed = false;
     int batchDepth = 0;
-    QString damagedCopy; // where the damaged file was kept, once it was
-    QList<Op> pending;   // applied to doc, not yet on disk
+    QStringList foundDamage; // what the last damaged contents read had left out
+    QString damagedCopy;     // where those contents were kept, once they were
+    size_t copiedHash = 0;   // of the contents kept there
+    QList<Op> pending;       // applied to doc, not yet on disk
 };
 
 std::recursive_mutex g_mutex;
@@ -309,6 +311,11 @@ void refresh(FileState& st, const QString& path, bool beforeWrite = false)
     st.readAtNs = readAt;
     if (sameStamp && bytes == st.bytes) return; // unchanged, and now known to be
     Document doc = parse(bytes);
+    if (!doc.damage.isEmpty()) {
+        // Damaged contents not kept yet (a new damage) need a copy of their own.
+        if (qHashBits(bytes.constData(), size_t(bytes.size())) != st.copiedHash) st.damagedCopy.clear();
+        st.foundDamage = doc.damage;
+    }
     for (const Op& op : st.pending)
         apply(doc, op);
     st.doc = std::move(doc);
@@ -422,6 +429,7 @@ bool keepCopy(FileState& st, const QString& path)
         return fail(QStringLiteral("The damaged file ") + path + QStringLiteral(" could not be kept: ") +
                     g_why);
     st.damagedCopy = copy;
+    st.copiedHash = qHashBits(st.bytes.constData(), size_t(st.bytes.size()));
     return true;
 }
 
@@ -448,7 +456,7 @@ bool flush(FileState& st, const QString& path)
         st.stamp = stampOf(path);
         st.bytes = std::move(written);
         st.readAtNs = writtenAt;
-        st.doc.damage.clear(); // the file now holds what was read
+        st.doc.damage.clear(); // the file now holds what was read; the copy the rest
     } else {
         st.parsed = false; // the file is the truth: read it again
     }
@@ -531,7 +539,7 @@ QString ReadString(const QString& file, const QString& section, const QString& k
 QStringList Damage(const QString& file)
 {
     std::lock_guard guard(g_mutex);
-    return stateFor(absolute(file)).doc.damage;
+    return stateFor(absolute(file)).foundDamage;
 }
 
 bool KeepDamagedCopy(const QString& file, QString* copy, QString* error)

@@ -43,9 +43,10 @@ bool HasSection(const QString& file, const QString& section);
 // or the default when the section or key is absent.
 QString ReadString(const QString& file, const QString& section, const QString& key, const QString& def);
 
-// What in the file, as last read from disk, could not be read and was left out, one
-// text per kind of damage ("not text (control characters): lines 3, 9"); empty for a
-// sound file, and again once the file has been written.
+// What this program found damaged in the file and left out of what it read, one text
+// per kind of damage ("not text (control characters): lines 3, 9"); it stays told after
+// the file has been written over (its copy holds what was left out). Empty for a file
+// that was read sound.
 QStringList Damage(const QString& file);
 // Keeps a damaged file as it was read, beside it ("<name>.damaged", numbered when that
 // name is taken), once; *copy names the copy (empty for a sound file). False when it
