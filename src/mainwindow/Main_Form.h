@@ -476,7 +476,7 @@ public:
     bool CleanUpSeparatorPages(ProfileRunState& run);
     // The loose ends after a document: image base number, documents counted, the run's
     // continuation.
-    void TidyUpNoDocs(ProfileRunState& run, const QString& outputName);
+    void TidyUpNoDocs(ProfileRunState& run, const QString& outputName, const QString& delivered);
 
     // ---- File import (Main_Form_Import.cpp) ------------------------------------------
     // The job's import-file action: the job's output prompt, a new capture, then the

@@ -33,6 +33,7 @@
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_Email.h"
+#include "output/Profile_Code_Placing.h"
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
 #include "platform/imaging/ImageFiles.h"
@@ -666,17 +667,33 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         menus->mnuProfile->setEnabled(true);
         doc.IsBusy = false;
     });
-    // E-mail after profiling: the document is sent before the dispatcher records it; a
-    // failed send keeps the document's pages. (The automatic run mails its documents
-    // together once it has profiled the last one.)
+    // E-mail after profiling: the document is stored in its output folder and sent before
+    // the dispatcher records it; a failed send keeps the document's pages. The automatic
+    // run stores each document now and mails them together once it has profiled the last.
+    QString stored;
+    const QString emailTarget = Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, outputName);
     if (Startup().EmailAfterProfile && !run.AutoRun &&
-        !Profile_Code::SendEmailMessage(
-            job, run.CacheOutputFolder, outputName,
-            Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, outputName), false)) {
+        !Profile_Code::SendEmailMessage(job, naming, run.CacheOutputFolder, outputName, emailTarget, false,
+                                        &stored)) {
         state.StopPolling = true;
         doc.ManualSeparatorPages = false;
         return true;
     }
+    if (Startup().EmailAfterProfile && run.AutoRun) {
+        // Kept in the output folder before closing the document empties the cache output
+        // folder; under a free name, as every file the run writes.
+        QString kept = emailTarget;
+        QString reason;
+        if (!Profile_Code::PlaceNewFile(naming, FileSystem::BuildPath(run.CacheOutputFolder, outputName), kept,
+                                        Profile_Code::PlaceMode::Move, &reason)) {
+            if (!reason.isEmpty()) Profile_Code::ReportUnwrittenFile(proc, kept, reason);
+            state.StopPolling = true;
+            doc.ManualSeparatorPages = false;
+            return true;
+        }
+        stored = kept;
+    }
+    in.storedPath = stored;
     // The barcode values of a batch split by barcodes go on into the job's own CSV file.
     if (job.UseBatchScanning() && job.CreateBarcodeCSVOutput() && job.FixedPageCount() == -1) {
         const QString csv =
@@ -691,18 +708,6 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         doc.ManualSeparatorPages = false;
         return true;
     }
-    if (run.AutoRun && Startup().EmailAfterProfile) {
-        // The automatic run mails its documents once it has profiled the last one: each is
-        // kept in the output folder now, before closing the document empties the cache
-        // output folder.
-        const QString kept = FileSystem::BuildPath(job.DefOutputDirectory(), outputName);
-        if (!Common_Functions::MoveFileOver(FileSystem::BuildPath(run.CacheOutputFolder, outputName), kept)) {
-            Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, QStringLiteral("Cannot keep ") + kept);
-            state.StopPolling = true;
-            doc.ManualSeparatorPages = false;
-            return true;
-        }
-    }
     if (confirm)
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(target),
                MsgBoxStyle::Information);
@@ -711,7 +716,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     doc.DocumentsProcessed += 1;
     log(QStringLiteral("Clearing up any old annotations from viewer"));
     if (!CleanUpSeparatorPages(run)) return false;
-    TidyUpNoDocs(run, outputName);
+    TidyUpNoDocs(run, outputName, target);
     return true;
 }
 
@@ -788,7 +793,7 @@ bool Main_Form::CleanUpSeparatorPages(ProfileRunState& run)
     return true;
 }
 
-void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName)
+void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName, const QString& delivered)
 {
     const QString proc = QStringLiteral("TidyUpNoDocs");
     log(QStringLiteral("Document processed, tidying up the loose ends"));
@@ -798,11 +803,21 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName)
     if (run.AutoRun) {
         incrementImageBaseNumber(job);
         run.DocumentsDone += 1;
+        QString kept = delivered;
         const QString left = FileSystem::BuildPath(run.CacheOutputFolder, outputName);
-        const QString delivered = FileSystem::BuildPath(job.DefOutputDirectory(), outputName);
-        if (FileSystem::FileExists(left) && Common_Functions::CopyFileOver(left, delivered))
-            Common_Functions::DeleteFileIfExists(left);
-        state.EmailFileList += u';' + delivered;
+        if (FileSystem::FileExists(left)) {
+            // The destination left the document in the cache: it is kept in the output
+            // folder, under a free name.
+            kept = FileSystem::BuildPath(job.DefOutputDirectory(), outputName);
+            NamingPrompts_Dialogs prompts(this);
+            Profile_Code::NamingContext naming{job, prompts, RequireUserSettings().BarcodeText(), &doc};
+            QString reason;
+            if (!Profile_Code::PlaceNewFile(naming, left, kept, Profile_Code::PlaceMode::Move, &reason)) {
+                if (!reason.isEmpty()) Profile_Code::ReportUnwrittenFile(proc, kept, reason);
+                kept = left;
+            }
+        }
+        state.EmailFileList += u';' + kept;
         run.ContinueRun = job.UseBatchScanning();
     } else if (job.UseAutoNaming() && (!job.UseAutoProfiling() || job.UseFixedPageCount() ||
                                        (type == QLatin1String("ZDX") && !job.UseFixedPageCount()))) {

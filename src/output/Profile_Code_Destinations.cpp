@@ -16,6 +16,7 @@
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
+#include "output/Profile_Code_Placing.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
@@ -88,15 +89,17 @@ bool zdxMessagesSuppressed()
 }
 
 // A destination other than the plain folder that takes one file per page gets the first
-// page only: page 1 of the written TIFF as a file of the job's type, named with the page
-// suffix; the TIFF is deleted. fileName and targetPath come back for that page file.
-bool firstPageOnly(JobSettings_Class& job, const QString& workingFolder, QString& fileName,
-                   QString& targetPath)
+// page only: page 1 of the written TIFF (in tiffFolder) as a file of the job's type, named
+// with the page suffix, written in pageFolder (the cache output folder); the TIFF is
+// deleted. fileName comes back for that page file in pageFolder, and targetPath with the
+// same suffix.
+bool firstPageOnly(JobSettings_Class& job, const QString& tiffFolder, const QString& pageFolder,
+                   QString& fileName, QString& targetPath)
 {
     const QString extension = job.ProfileFileType().trimmed().toLower();
-    const QString tiff = WithExtension(FileSystem::BuildPath(workingFolder, fileName), QStringLiteral("tif"));
+    const QString tiff = WithExtension(FileSystem::BuildPath(tiffFolder, fileName), QStringLiteral("tif"));
     const QString page = WithExtension(
-        AddPageNumberSuffix(FileSystem::BuildPath(workingFolder, fileName), 1, job.PageNumberFormat()),
+        AddPageNumberSuffix(FileSystem::BuildPath(pageFolder, fileName), 1, job.PageNumberFormat()),
         extension);
     QString error;
     if (!savePageAs(job, tiff, 1, page, &error)) {
@@ -106,6 +109,74 @@ bool firstPageOnly(JobSettings_Class& job, const QString& workingFolder, QString
     Common_Functions::DeleteFileIfExists(tiff);
     fileName = FileSystem::GetFileName(page);
     targetPath = WithExtension(AddPageNumberSuffix(targetPath, 1, job.PageNumberFormat()), extension);
+    return true;
+}
+
+// A copy of a delivered file for the job's OutputCopyOfDocument, in the copy folder with
+// the sub-folder, under a free name. The document is delivered whether or not its copy
+// could be made; a copy that could not is logged and named to the operator.
+void sendCopyOf(NamingContext& naming, const QString& file, const QString& copyFolder,
+                const QString& subFolder, const QString& procedure)
+{
+    if (copyFolder.trimmed().isEmpty()) {
+        Debug_Code::LogError(kModule, procedure,
+                             QStringLiteral("No folder is set for the copy of ") + file);
+        return;
+    }
+    QString copy = OutputPaths::Join(copyFolder, subFolder, FileSystem::GetFileName(file));
+    QString reason;
+    if (PlaceNewFile(naming, file, copy, PlaceMode::Copy, &reason)) {
+        Debug_Code::LogMessage(QStringLiteral("Creating Copy Of ") + file + QStringLiteral(" in ") +
+                                   QFileInfo(copy).absolutePath(),
+                               Debug_Code::Info);
+        return;
+    }
+    if (!reason.isEmpty()) ReportUnwrittenFile(procedure, copy, reason);
+}
+
+// One file per page from the written TIFF: page n as the target with n appended to its
+// base name (PageNumberFormat) and the job's file type as extension. The pages are
+// written aside and go in together; the TIFF goes once they are all in. targetPath comes
+// back as the name the pages are numbered from.
+bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString& tiff, QString& targetPath,
+                    const QString& subFolder)
+{
+    const QString proc = QStringLiteral("OtherDestNONE");
+    QString error;
+    const int32_t pages = TiffFile::pageCount(tiff, &error);
+    if (pages < 1) {
+        ReportUnwrittenFile(proc, targetPath, error);
+        return false;
+    }
+    QString finalPath;
+    if (!Trap(kModule, proc,
+              [&] {
+                  QDir().mkpath(QFileInfo(targetPath).absolutePath());
+                  finalPath =
+                      GetOutputFileName(naming, targetPath, job.AutoCreateSubVersions(), kSubVersionLimit);
+              }) ||
+        finalPath.isEmpty())
+        return false;
+    targetPath = finalPath;
+    const QString extension = job.ProfileFileType().trimmed().toLower();
+    QStringList pagePaths;
+    for (int32_t n = 1; n <= pages; ++n)
+        pagePaths << WithExtension(AddPageNumberSuffix(targetPath, n, job.PageNumberFormat()), extension);
+    QString failed;
+    if (!WritePagesAside(
+            pagePaths,
+            [&](int page, const QString& path, QString* why) { return savePageAs(job, tiff, page, path, why); },
+            &failed, &error)) {
+        ReportUnwrittenFile(proc, failed, error);
+        return false;
+    }
+    ProfilingGlobals& state = Profiling();
+    for (const QString& page : pagePaths)
+        state.OutputFileList += page + u';';
+    if (job.OutputCopyOfDocument())
+        for (const QString& page : pagePaths)
+            sendCopyOf(naming, page, job.OutputOriginalFolder(), subFolder, proc);
+    Common_Functions::DeleteFileIfExists(tiff);
     return true;
 }
 } // namespace
@@ -138,26 +209,14 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
                    const QString& fileName, QString& targetPath, const QString& subFolder)
 {
     const QString proc = QStringLiteral("OtherDestNONE");
-    Q_UNUSED(subFolder);
-    bool ok = true;
     const QString source = FileSystem::BuildPath(workingFolder, fileName);
-    QString finalPath;
-    if (!Trap(kModule, proc,
-              [&] {
-                  QDir().mkpath(QFileInfo(targetPath).absolutePath());
-                  finalPath =
-                      GetOutputFileName(naming, targetPath, job.AutoCreateSubVersions(), kSubVersionLimit);
-              }) ||
-        finalPath.isEmpty())
-        return false;
-    targetPath = finalPath;
     ProfilingGlobals& state = Profiling();
     state.OutputFileList.clear();
 
     if (job.MultiPage()) {
         QString reason;
-        if (!Common_Functions::MoveFileOver(source, targetPath, &reason)) {
-            ReportUnwrittenFile(proc, targetPath, reason);
+        if (!PlaceNewFile(naming, source, targetPath, PlaceMode::Move, &reason)) {
+            if (!reason.isEmpty()) ReportUnwrittenFile(proc, targetPath, reason);
             return false;
         }
         Trap(kModule, proc, [&] {
@@ -168,42 +227,10 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
             }
         });
         state.OutputFileList = targetPath;
-        if (job.OutputCopyOfDocument())
-            ok = Trap(kModule, proc,
-                      [&] {
-                          Common_Functions::SendCopyOfDocumentTo(
-                              targetPath, OutputPaths::Join(job.OutputOriginalFolder(), subFolder));
-                      }) &&
-                 ok;
-        return ok;
+        if (job.OutputCopyOfDocument()) sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), subFolder, proc);
+        return true;
     }
-
-    // One file per page, from the TIFF the document was written as.
-    const QString tiff = WithExtension(source, QStringLiteral("tif"));
-    QString error;
-    const int32_t pages = TiffFile::pageCount(tiff, &error);
-    if (pages < 1) {
-        Debug_Code::LogError(kModule, proc, error);
-        return false;
-    }
-    const QString extension = job.ProfileFileType().trimmed().toLower();
-    for (int32_t n = 1; n <= pages && ok; ++n) {
-        const QString pagePath =
-            WithExtension(AddPageNumberSuffix(targetPath, n, job.PageNumberFormat()), extension);
-        if (!savePageAs(job, tiff, n, pagePath, &error)) {
-            ReportUnwrittenFile(proc, pagePath, error);
-            ok = false;
-            break;
-        }
-        state.OutputFileList += pagePath + u';';
-        if (job.OutputCopyOfDocument())
-            Trap(kModule, proc, [&] {
-                Common_Functions::SendCopyOfDocumentTo(
-                    pagePath, OutputPaths::Join(job.OutputOriginalFolder(), subFolder));
-            });
-    }
-    if (ok) Common_Functions::DeleteFileIfExists(tiff);
-    return ok;
+    return writePageFiles(job, naming, WithExtension(source, QStringLiteral("tif")), targetPath, subFolder);
 }
 
 bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
@@ -262,19 +289,20 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
     return true;
 }
 
-int32_t Other_Dest_FTP(JobSettings_Class& job, DestinationHost& host, const QString& workingFolder,
-                       const QString& fileName, const QString& ocrTextPath, const QString& targetPath)
+int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                       const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
+                       QString& targetPath)
 {
     const QString proc = QStringLiteral("Other_Dest_FTP");
     const QString source = FileSystem::BuildPath(workingFolder, fileName);
+    // The local copy that is sent goes under a free name: it never replaces a file.
+    QString reason;
+    if (!PlaceNewFile(naming, source, targetPath, PlaceMode::Copy, &reason)) {
+        if (!reason.isEmpty()) ReportUnwrittenFile(proc, targetPath, reason);
+        return 0;
+    }
     bool sent = false;
     Trap(kModule, proc, [&] {
-        QDir().mkpath(QFileInfo(targetPath).absolutePath());
-        if (!Common_Functions::CopyFileOver(source, targetPath)) {
-            Debug_Code::LogError(
-                kModule, proc, QStringLiteral("Cannot copy ") + source + QStringLiteral(" to ") + targetPath);
-            return;
-        }
         FtpPutRequest put;
         put.server = job.FTPServer();
         put.port = job.FTPPort();
@@ -292,11 +320,13 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, DestinationHost& host, const QStr
                              QStringLiteral(" was not transferred to the FTP server");
         Debug_Code::LogError(kModule, proc, text);
         MsgBox(text, MsgBoxStyle::Critical);
+        // The copy made for the transfer goes: the document stays in the working folder,
+        // and another try finds its name free again.
+        Common_Functions::DeleteFileIfExists(targetPath);
         return 0;
     }
     Trap(kModule, proc, [&] {
-        if (job.OutputCopyOfDocument())
-            Common_Functions::SendCopyOfDocumentTo(targetPath, job.OutputOriginalFolder());
+        if (job.OutputCopyOfDocument()) sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
     });
     Trap(kModule, proc, [&] {
         if (job.DeleteAfterSave()) {
@@ -325,8 +355,8 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     QString fileDate;
     Trap(kModule, proc, [&] {
         ImageControl control;
-        fileDate =
-            Image_Code::GetImageDateText(control, FileSystem::BuildPath(in.workingFolder, in.fileName));
+        fileDate = Image_Code::GetImageDateText(
+            control, in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath);
     });
     auto auditRow = [&](const QString& name, const QString& folder) {
         if (!job.UpdateAuditDatabase()) return;
@@ -344,12 +374,19 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
                                      QStringLiteral(" was not written"));
     };
 
+    // The e-mail step has put the document into its output folder already (storedPath): a
+    // destination that takes the file on takes it from there; the others record it where
+    // it went and do not store it a second time.
+    const bool stored = !in.storedPath.isEmpty();
+    const QString sourceFolder = stored ? QFileInfo(in.storedPath).absolutePath() : in.workingFolder;
+    const QString sourceName = stored ? QFileInfo(in.storedPath).fileName() : in.fileName;
+
     bool result = true;
     const bool insertType = type == QLatin1String("APPEND") || type == QLatin1String("PREPEND");
     if (insertType ? !(emailAfter && !combine) : combine) {
         logDestination(type == QLatin1String("PREPEND") ? type : QStringLiteral("APPEND"));
         QString written;
-        result = OtherDestInsert(job, host, doc, in.workingFolder, in.fileName,
+        result = OtherDestInsert(job, host, doc, sourceFolder, sourceName,
                                  type != QLatin1String("PREPEND"), &written);
         if (!combine) doc.InsertTargetFile.clear();
         if (result) {
@@ -363,7 +400,12 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     QString target = TargetPath(job, in.promptFolder, in.subFolder, in.fileName);
     if (type == QLatin1String("NONE") && !combine) {
         logDestination(type);
-        if (!OtherDestNONE(job, naming, in.workingFolder, in.fileName, target, in.subFolder)) {
+        if (stored) {
+            const QFileInfo written(in.storedPath);
+            auditRow(written.fileName(), written.absolutePath());
+            doc.DocumentSaved = true;
+            if (targetPath) *targetPath = in.storedPath;
+        } else if (!OtherDestNONE(job, naming, in.workingFolder, in.fileName, target, in.subFolder)) {
             result = false;
         } else {
             const QFileInfo written(target);
@@ -373,11 +415,13 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
         }
     } else if (type == QLatin1String("FTP")) {
         logDestination(type);
-        QString fileName = in.fileName;
-        if (!job.MultiPage() && !firstPageOnly(job, in.workingFolder, fileName, target)) {
+        QString fileName = sourceName;
+        const QString folder = job.MultiPage() ? sourceFolder : in.workingFolder;
+        if (!job.MultiPage() && !firstPageOnly(job, sourceFolder, in.workingFolder, fileName, target)) {
             result = false;
-        } else if (Other_Dest_FTP(job, host, in.workingFolder, fileName, in.ocrTextPath, target) == 1) {
-            auditRow(fileName, in.workingFolder);
+        } else if (Other_Dest_FTP(job, naming, host, folder, fileName, in.ocrTextPath, target) == 1) {
+            const QFileInfo written(target);
+            auditRow(written.fileName(), written.absolutePath());
             doc.DocumentSaved = true;
             if (targetPath) *targetPath = target;
         } else {
@@ -386,11 +430,23 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     } else if (type == QLatin1String("EMAIL")) {
         // The driver has sent the document (SendEmailMessage) before it comes here.
         logDestination(type);
-        auditRow(in.fileName, in.workingFolder);
+        if (stored) {
+            const QFileInfo written(in.storedPath);
+            auditRow(written.fileName(), written.absolutePath());
+            target = in.storedPath;
+        } else {
+            auditRow(in.fileName, in.workingFolder);
+        }
         doc.DocumentSaved = true;
         if (targetPath) *targetPath = target;
     } else if (!insertType && !(type == QLatin1String("NONE"))) {
         result = notAvailable(type);
+    } else if (result && stored && !doc.DocumentSaved) {
+        // Mailed instead of appended: the document the e-mail step stored is recorded.
+        const QFileInfo written(in.storedPath);
+        auditRow(written.fileName(), written.absolutePath());
+        doc.DocumentSaved = true;
+        if (targetPath) *targetPath = in.storedPath;
     }
 
     if (result && doc.DocumentSaved && job.DisplaySaveDuplicatePrompt() &&

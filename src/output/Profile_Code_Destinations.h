@@ -84,6 +84,9 @@ struct DestinationInput
     int32_t pageCount = 0;
     int32_t duration = 0; // whole seconds since the run began
     int64_t outputFileSize = 0;
+    // The file the e-mail step put into the output folder (EmailAfterProfile), or "": the
+    // destination records it there and does not store the document again.
+    QString storedPath;
 };
 
 // Delivers the document. True when it was delivered; *targetPath then names the file the
@@ -103,8 +106,12 @@ void ReportUnwrittenFile(const QString& procedure, const QString& path, const QS
 
 // Moves (MultiPage) or splits page by page (one file per page, named with the page
 // suffix) the document into targetPath, which comes back as finally written (a free
-// sub-version, or the operator's choice). False when the operator cancelled or a write
-// failed (ReportUnwrittenFile); the written document then stays in workingFolder.
+// sub-version, or the operator's choice); never over a file (Profile_Code_Placing.h). The
+// pages of a one-file-per-page document go in together once all are written. With
+// OutputCopyOfDocument each file is copied into the copy folder too (a copy that fails is
+// named to the operator; the document is delivered all the same). False when the operator
+// cancelled or a write failed (ReportUnwrittenFile); the written document then stays in
+// workingFolder and no file of it is left at the target.
 bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
                    const QString& fileName, QString& targetPath, const QString& subFolder);
 
@@ -115,12 +122,14 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
 bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
                      const QString& workingFolder, const QString& fileName, bool append, QString* written);
 
-// Copies the document to targetPath and puts that file on the job's FTP server. Delivered
-// (1): the copy for OutputCopyOfDocument is made, the target (and with OCREachDocument the
-// OCR text file) deleted when DeleteAfterSave is on, the document deleted from the working
-// folder, and the success shown unless messages are suppressed. Not delivered (0): the
-// not-transferred message; the document and the target stay.
-int32_t Other_Dest_FTP(JobSettings_Class& job, DestinationHost& host, const QString& workingFolder,
-                       const QString& fileName, const QString& ocrTextPath, const QString& targetPath);
+// Copies the document to targetPath (under a free name, never over a file; targetPath comes
+// back as written) and puts that file on the job's FTP server. Delivered (1): the copy for
+// OutputCopyOfDocument is made, the target (and with OCREachDocument the OCR text file)
+// deleted when DeleteAfterSave is on, the document deleted from the working folder, and the
+// success shown unless messages are suppressed. Not delivered (0): the not-transferred
+// message; the document stays, and the copy made for the transfer goes.
+int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                       const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
+                       QString& targetPath);
 
 } // namespace Profile_Code

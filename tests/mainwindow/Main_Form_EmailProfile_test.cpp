@@ -143,7 +143,8 @@ TEST_F(EmailProfileWindowTest, DocumentIsMailedByteForByteAndDownloadsBackIntoIn
 }
 
 // A send that fails (nothing listens) keeps every page, shows the failure but no
-// confirmation, writes no audit row, and keeps the written document in the output folder.
+// confirmation, writes no audit row, and leaves nothing in the output folder, so that the
+// next try takes the same name.
 TEST_F(EmailProfileWindowTest, FailedSendKeepsPagesAndConfirmsNothing)
 {
     useEmailJob("AutoSendEmail=True", SmtpTestServer::deadPort());
@@ -155,7 +156,7 @@ TEST_F(EmailProfileWindowTest, FailedSendKeepsPagesAndConfirmsNothing)
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Failed after 10 retries."))) << shown[0].toStdString();
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
     EXPECT_EQ(completedRows(), 0);
-    EXPECT_TRUE(QFileInfo::exists(FileSystem::BuildPath(out, QStringLiteral("Image_1.tif"))));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(Profiling().StopPolling);
 }
 

@@ -4,6 +4,7 @@
 // once the document is gone, in the cache folder.
 
 #include "capture/Pages_Code.h"
+#include "platform/imaging/TiffFile.h"
 #include "mainwindow/ShippedProfileTestBase.h"
 #include "support/PageLists.h"
 
@@ -109,6 +110,54 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"AFilePerPage", "MultiPage=False\r\nPageNumberFormat=\"000\"",
                                    "Image_1001.tif"}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.name); });
+
+// One file per page on a disk with room for the first page file but not the second: the
+// operator is told which page could not be stored and why, no page is left under its final
+// name (nor aside), and every page stays. With room again, F4 delivers the pages under the
+// same names, not as a sub-version beside a stray first page.
+TEST_F(FullOutputDiskTest, APageThatDoesNotFitLeavesNoPageAndTheRetryTakesTheSameNames)
+{
+    startWithJob(QByteArray(), "Full Disk",
+                 splittingJob("DefOutputDirectory=\"" + full.toUtf8() +
+                              "\"\r\nMultiPage=False\r\nPageNumberFormat=\"000\""));
+    loadPages({10, 11});
+    // Room for page 1's file, not for both: the page files measured as they will be written.
+    const QString scratch = files.file(QStringLiteral("scratch"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    QList<qint64> blocks;
+    for (int page : {1, 2}) {
+        const QString single = scratch + QStringLiteral("/page%1.tif").arg(page);
+        ASSERT_TRUE(TiffFile::writePages(workingFile(), {page}, single));
+        blocks << (QFileInfo(single).size() + 4095) / 4096;
+    }
+    QFile filler(full + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.resize(filler.size() - (blocks[0] + blocks[1] - 1) * 4096));
+    pressProfile();
+
+    const QStringList shown = prompts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The document could not be stored as ") +
+                                    QDir::toNativeSeparators(full + QStringLiteral("/Image_1002.tif"))))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Disk full")) ||
+                shown[0].contains(QStringLiteral("No space left on device")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(outputFiles().isEmpty()) << "no page under a final name: " << outputFiles().join(u',').toStdString();
+    EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("filler")})
+        << "nothing aside stays either";
+    ASSERT_TRUE(main().isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original) << "every page stays";
+
+    // Room again: the same names.
+    ASSERT_TRUE(filler.remove());
+    pressProfile();
+    EXPECT_EQ(outputFiles(), (QStringList{QStringLiteral("Image_1001.tif"), QStringLiteral("Image_1002.tif")}))
+        << prompts().join(u'\n').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(full + QStringLiteral("/Image_1001.tif")), original.mid(0, 1));
+    EXPECT_EQ(TiffTestFiles::fingerprints(full + QStringLiteral("/Image_1002.tif")), original.mid(1, 1));
+    EXPECT_FALSE(main().isDocumentLoaded());
+}
 
 // After profiling the cache holds no work file, whatever the run's end, and no undo copy
 // once no document is left (Undo All is off then); while pages stay, the undo copy stays

@@ -1,7 +1,8 @@
 // The FTP destination of a profiled document, end to end against a real FTP server
 // (pyftpdlib on 127.0.0.1) through the FTP window's transfer: the document arrives byte for
 // byte and can be fetched back into an input folder; a failed transfer says so and keeps the
-// document and its target.
+// document, taking back the copy it made for the transfer; the local copy never replaces
+// a file of the output folder.
 
 #include "forms/FTP_Form.h"
 #include "foundation/CurrentDocumentState.h"
@@ -139,7 +140,7 @@ TEST_F(FtpDestinationTest, DocumentArrivesByteForByteAndComesBackIntoTheInputFol
     ASSERT_EQ(host.rows.size(), 1);
     EXPECT_EQ(host.rows[0].integrationType, QStringLiteral("FTP"));
     EXPECT_EQ(host.rows[0].outputFileName, QStringLiteral("Doc (1).tif"));
-    EXPECT_EQ(host.rows[0].outputFolder, cache);
+    EXPECT_EQ(host.rows[0].outputFolder, out) << "where the file sent was written";
     EXPECT_TRUE(loggedLine(8, QStringLiteral("Using Other Destination = FTP")));
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_EQ(boxes.requests()[0].prompt,
@@ -156,8 +157,9 @@ TEST_F(FtpDestinationTest, DocumentArrivesByteForByteAndComesBackIntoTheInputFol
 }
 
 // Whatever goes wrong, the delivery fails with the not-transferred message, and the document
-// and its target copy stay for another try.
-TEST_F(FtpDestinationTest, FailedTransferKeepsTheDocumentAndTheTarget)
+// stays for another try; the copy made for the transfer goes, so that the next try finds
+// its name free.
+TEST_F(FtpDestinationTest, FailedTransferKeepsTheDocumentAndTakesBackItsCopy)
 {
     FtpTestServer::Options brokenOptions;
     brokenOptions.breakAfter = 16 * 1024;
@@ -203,7 +205,7 @@ TEST_F(FtpDestinationTest, FailedTransferKeepsTheDocumentAndTheTarget)
             << c.what;
         EXPECT_EQ(boxes.requests().last().style & 0x70, MsgBoxStyle::Critical) << c.what;
         EXPECT_EQ(TempFolder::read(written), bytes) << c.what << ": the document stays";
-        EXPECT_EQ(TempFolder::read(expectedTarget), bytes) << c.what << ": the target stays";
+        EXPECT_FALSE(QFile::exists(expectedTarget)) << c.what << ": the copy for the transfer goes";
         EXPECT_FALSE(doc.DocumentSaved) << c.what;
         EXPECT_TRUE(host.rows.isEmpty()) << c.what;
         EXPECT_TRUE(ftpDestinationFiles(QDir(server.root()).filePath(QStringLiteral("in box"))).isEmpty())
@@ -277,4 +279,25 @@ TEST_F(FtpDestinationTest, OneFilePerPageJobSendsTheFirstPage)
     EXPECT_TRUE(ftpDestinationFiles(cache).isEmpty());
     ASSERT_EQ(host.rows.size(), 1);
     EXPECT_EQ(host.rows[0].outputFileName, QStringLiteral("Doc_001.tif"));
+}
+
+// The output folder already holds a file of the document's name (another job's): the copy
+// that is sent takes the next free name, on the server too, and the file stays as it was.
+TEST_F(FtpDestinationTest, LocalCopyTakesTheNextFreeNameAndReplacesNothing)
+{
+    useFtpJob("MultiPage=True\r\nAutoCreateSubVersions=True");
+    QDir().mkpath(out);
+    const QString other = FileSystem::BuildPath(out, QStringLiteral("Doc.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(other, {1}));
+    const QByteArray otherBytes = TempFolder::read(other);
+    const QString written = document(QStringLiteral("Doc.tif"), {51, 52});
+    const QByteArray bytes = TempFolder::read(written);
+    QString target;
+    ASSERT_TRUE(deliver(QStringLiteral("Doc.tif"), 2, &target));
+    EXPECT_EQ(target, FileSystem::BuildPath(out, QStringLiteral("Doc(1).tif")));
+    EXPECT_EQ(TempFolder::read(other), otherBytes);
+    EXPECT_EQ(TempFolder::read(target), bytes);
+    EXPECT_EQ(TempFolder::read(onServer(QStringLiteral("Doc(1).tif"))), bytes);
+    ASSERT_EQ(host.rows.size(), 1);
+    EXPECT_EQ(host.rows[0].outputFileName, QStringLiteral("Doc(1).tif"));
 }
