@@ -22,6 +22,7 @@
 
 class Main_FormMenus;
 class InputQueue_Pickup;
+class JobSettings_Class;
 class Job_Form;
 class PageView;
 class QAction;
@@ -702,7 +703,7 @@ private:
     void startScanSession(int32_t pages, bool detectScannerFirst);
     void runFileImport();
     void runFolderImport();
-    void runCommit();
+    bool runCommit(JobSettings_Class& job);
     Main_FormJobButtonRules::PanelDesign m_jobButtonDesign;
     int32_t m_lastPressedJobButton = -1;
     bool m_assignJobButtons = false;

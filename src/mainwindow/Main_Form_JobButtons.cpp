@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -635,7 +636,8 @@ bool Main_Form::StartJob(const QString& jobName)
         runFolderImport();
         break;
     case Rules::JobAction::Commit:
-        runCommit();
+        // The job did not run: the panel comes back as after a failed start.
+        if (!runCommit(*job)) return false;
         break;
     }
     // A run that left no document brings the panel back.
@@ -664,7 +666,15 @@ void Main_Form::runFolderImport()
     FolderImport();
 }
 
-void Main_Form::runCommit()
+bool Main_Form::runCommit(JobSettings_Class& job)
 {
-    // The job's commit of its output folder comes with output.
+    // Moving the output folder's files into the commit folder (or handing them to the
+    // commit command) is not built yet: the operator is told so, and nothing is moved.
+    const QString text = QStringLiteral("Committing is not available yet: the job \"") + job.name() +
+                         QStringLiteral("\" has committed nothing, and the files in its output folder ") +
+                         QDir::toNativeSeparators(job.DefOutputDirectory()) +
+                         QStringLiteral(" stay where they are.");
+    Debug_Code::LogMessage(QStringLiteral("Main_Form: ") + text, Debug_Code::Warning);
+    MsgBox(text, MsgBoxStyle::Exclamation);
+    return false;
 }
