@@ -684,8 +684,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         // folder; under a free name, as every file the run writes.
         QString kept = emailTarget;
         QString reason;
-        if (!Profile_Code::PlaceNewFile(naming, FileSystem::BuildPath(run.CacheOutputFolder, outputName), kept,
-                                        Profile_Code::PlaceMode::Move, &reason)) {
+        const QString written = FileSystem::BuildPath(run.CacheOutputFolder, outputName);
+        if (!Profile_Code::PlaceNewFile(naming, written, kept, Profile_Code::PlaceMode::Move, &reason)) {
             if (!reason.isEmpty()) Profile_Code::ReportUnwrittenFile(proc, kept, reason);
             state.StopPolling = true;
             doc.ManualSeparatorPages = false;

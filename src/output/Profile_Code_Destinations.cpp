@@ -165,7 +165,9 @@ bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString
     QString failed;
     if (!WritePagesAside(
             pagePaths,
-            [&](int page, const QString& path, QString* why) { return savePageAs(job, tiff, page, path, why); },
+            [&](int page, const QString& path, QString* why) {
+                return savePageAs(job, tiff, page, path, why);
+            },
             &failed, &error)) {
         ReportUnwrittenFile(proc, failed, error);
         return false;
@@ -227,7 +229,8 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
             }
         });
         state.OutputFileList = targetPath;
-        if (job.OutputCopyOfDocument()) sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), subFolder, proc);
+        if (job.OutputCopyOfDocument())
+            sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), subFolder, proc);
         return true;
     }
     return writePageFiles(job, naming, WithExtension(source, QStringLiteral("tif")), targetPath, subFolder);
@@ -326,7 +329,8 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
         return 0;
     }
     Trap(kModule, proc, [&] {
-        if (job.OutputCopyOfDocument()) sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
+        if (job.OutputCopyOfDocument())
+            sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
     });
     Trap(kModule, proc, [&] {
         if (job.DeleteAfterSave()) {
@@ -355,8 +359,9 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     QString fileDate;
     Trap(kModule, proc, [&] {
         ImageControl control;
-        fileDate = Image_Code::GetImageDateText(
-            control, in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath);
+        const QString written =
+            in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath;
+        fileDate = Image_Code::GetImageDateText(control, written);
     });
     auto auditRow = [&](const QString& name, const QString& folder) {
         if (!job.UpdateAuditDatabase()) return;

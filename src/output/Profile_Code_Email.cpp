@@ -17,8 +17,8 @@
 namespace Profile_Code {
 
 bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
-                      const QString& fileName, const QString& targetPath, bool showMessage, QString* storedPath,
-                      bool suppressZDXMessages)
+                      const QString& fileName, const QString& targetPath, bool showMessage,
+                      QString* storedPath, bool suppressZDXMessages)
 {
     const QString module = QStringLiteral("Profile_Code");
     const QString proc = QStringLiteral("SendEmailMessage");
@@ -52,7 +52,8 @@ bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming, const QStri
                        type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50") ||
                        (type == QLatin1String("EMAIL") && !showMessage);
     if (result && !quiet)
-        MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(stored), MsgBoxStyle::Information);
+        MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(stored),
+               MsgBoxStyle::Information);
     Barcodes().FoundBarcodeValue.clear();
     return result;
 }

@@ -59,7 +59,8 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
         const bool operatorReplaces = FileSystem::FileExists(final);
         int error = 0;
         if (mode == PlaceMode::Move) {
-            error = operatorReplaces ? FileOps::renameOrCopy(source, final) : FileOps::renameNoReplace(source, final);
+            error = operatorReplaces ? FileOps::renameOrCopy(source, final)
+                                     : FileOps::renameNoReplace(source, final);
             if (error == 0) {
                 // Across file systems the replacing rename copied: the source goes now.
                 if (FileSystem::FileExists(source)) Common_Functions::DeleteFileIfExists(source);
@@ -83,7 +84,8 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
         }
         error = FileOps::copyOver(source, aside);
         if (error == 0)
-            error = operatorReplaces ? FileOps::renameOrCopy(aside, final) : FileOps::renameNoReplace(aside, final);
+            error = operatorReplaces ? FileOps::renameOrCopy(aside, final)
+                                     : FileOps::renameNoReplace(aside, final);
         if (error != 0) {
             Common_Functions::DeleteFileIfExists(aside);
             if (error == EEXIST) continue;
@@ -139,7 +141,8 @@ bool WritePagesAside(const QStringList& finalPaths,
             if (FileOps::renameNoReplace(finalPaths[back], written[back]) != 0)
                 Common_Functions::DeleteFileIfExists(finalPaths[back]);
         if (failedPath) *failedPath = finalPaths[i];
-        setReason(reason, error == EEXIST ? QStringLiteral("a file of that name exists already") : systemError(error));
+        setReason(reason, error == EEXIST ? QStringLiteral("a file of that name exists already")
+                                          : systemError(error));
         return false;
     }
     return true;

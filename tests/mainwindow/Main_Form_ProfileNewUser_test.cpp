@@ -142,7 +142,8 @@ TEST_F(FullOutputDiskTest, APageThatDoesNotFitLeavesNoPageAndTheRetryTakesTheSam
     EXPECT_TRUE(shown[0].contains(QStringLiteral("Disk full")) ||
                 shown[0].contains(QStringLiteral("No space left on device")))
         << shown[0].toStdString();
-    EXPECT_TRUE(outputFiles().isEmpty()) << "no page under a final name: " << outputFiles().join(u',').toStdString();
+    EXPECT_TRUE(outputFiles().isEmpty())
+        << "no page under a final name: " << outputFiles().join(u',').toStdString();
     EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("filler")})
         << "nothing aside stays either";
@@ -152,7 +153,8 @@ TEST_F(FullOutputDiskTest, APageThatDoesNotFitLeavesNoPageAndTheRetryTakesTheSam
     // Room again: the same names.
     ASSERT_TRUE(filler.remove());
     pressProfile();
-    EXPECT_EQ(outputFiles(), (QStringList{QStringLiteral("Image_1001.tif"), QStringLiteral("Image_1002.tif")}))
+    EXPECT_EQ(outputFiles(),
+              (QStringList{QStringLiteral("Image_1001.tif"), QStringLiteral("Image_1002.tif")}))
         << prompts().join(u'\n').toStdString();
     EXPECT_EQ(TiffTestFiles::fingerprints(full + QStringLiteral("/Image_1001.tif")), original.mid(0, 1));
     EXPECT_EQ(TiffTestFiles::fingerprints(full + QStringLiteral("/Image_1002.tif")), original.mid(1, 1));

@@ -60,13 +60,15 @@ protected:
         // would read as separator sheets); the colour batch goes by mail. As the
         // administrator saves them in the job editor.
         const QByteArray batch = "PagesToScan=2\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\n";
-        ASSERT_TRUE(text.contains("[Settings_Scan Documents]\r\n") && text.contains("[Settings_Colour Scan]\r\n"));
+        ASSERT_TRUE(text.contains("[Settings_Scan Documents]\r\n") &&
+                    text.contains("[Settings_Colour Scan]\r\n"));
         text.replace("[Settings_Scan Documents]\r\n", "[Settings_Scan Documents]\r\n" + batch);
-        text.replace("[Settings_Colour Scan]\r\n",
-                     "[Settings_Colour Scan]\r\n" + batch +
-                         "EmailTo=\"desk@example.com\"\r\nEmailSubject=\"Colour scans\"\r\n"
-                         "EmailBody=\"Attached\"\r\nAutoSendEmail=True\r\n" +
-                         (GetParam().emailButton ? QByteArray() : QByteArray("IntegrationType=\"EMAIL\"\r\n")));
+        text.replace(
+            "[Settings_Colour Scan]\r\n",
+            "[Settings_Colour Scan]\r\n" + batch +
+                "EmailTo=\"desk@example.com\"\r\nEmailSubject=\"Colour scans\"\r\n"
+                "EmailBody=\"Attached\"\r\nAutoSendEmail=True\r\n" +
+                (GetParam().emailButton ? QByteArray() : QByteArray("IntegrationType=\"EMAIL\"\r\n")));
         ASSERT_TRUE(cfg.open(QIODevice::WriteOnly | QIODevice::Truncate));
         cfg.write(text);
     }
@@ -88,8 +90,9 @@ protected:
             if (button->isEnabled() && button->text().endsWith(QStringLiteral(".  ") + job)) {
                 button->click();
                 if (!main.isDocumentLoaded())
-                    return ::testing::AssertionFailure() << job.toStdString() << " scanned nothing: "
-                                                         << boxes.prompts().join(u'|').toStdString();
+                    return ::testing::AssertionFailure()
+                           << job.toStdString()
+                           << " scanned nothing: " << boxes.prompts().join(u'|').toStdString();
                 return ::testing::AssertionSuccess();
             }
         return ::testing::AssertionFailure() << "no button for " << job.toStdString();
@@ -135,8 +138,8 @@ TEST_P(RoadOutputAcrossJobs, MailedBatchTakesTheNextFreeNameAndItsOwnAuditRow)
     const int colourPages = TiffFile::pageCount(workingFile());
     ASSERT_GT(colourPages, 0);
     const qsizetype boxesBefore = boxes.requests().size();
-    ASSERT_TRUE(use(GetParam().emailButton ? main->menus->button(QStringLiteral("Email"))
-                                           : main->menus->mnuProfile));
+    ASSERT_TRUE(
+        use(GetParam().emailButton ? main->menus->button(QStringLiteral("Email")) : main->menus->mnuProfile));
 
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
     EXPECT_EQ(TempFolder::read(first), firstBytes) << "the first job's file stays as it was";
@@ -147,8 +150,10 @@ TEST_P(RoadOutputAcrossJobs, MailedBatchTakesTheNextFreeNameAndItsOwnAuditRow)
     ASSERT_EQ(messages.size(), 1);
     const QJsonArray attachments = messages[0][QStringLiteral("attachments")].toArray();
     ASSERT_EQ(attachments.size(), 1);
-    EXPECT_EQ(attachments[0].toObject()[QStringLiteral("filename")].toString(), QStringLiteral("Image_1(1).tif"));
-    EXPECT_EQ(auditRows(QStringLiteral("Completed_Work")), rowsAfterFirst + 1) << "the mailed batch's own row";
+    EXPECT_EQ(attachments[0].toObject()[QStringLiteral("filename")].toString(),
+              QStringLiteral("Image_1(1).tif"));
+    EXPECT_EQ(auditRows(QStringLiteral("Completed_Work")), rowsAfterFirst + 1)
+        << "the mailed batch's own row";
     EXPECT_FALSE(main->isDocumentLoaded()) << "the batch was delivered";
 }
 

@@ -71,17 +71,20 @@ protected:
     void writeSettings()
     {
         QByteArray cfg = TempFolder::read(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
-        const QByteArray names = "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
+        const QByteArray names =
+            "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
         ASSERT_TRUE(cfg.contains(names));
         cfg.replace(names, names.chopped(1) + ";Pages\"");
-        cfg.replace("LastSettingName=\"Scan Documents\"", "LastSettingName=\"Pages\"\r\nShowStartupHints=False");
-        cfg += "\r\n[Settings_Pages]\r\nScanner=\"NONE\"\r\nEnableScannerProcessing=False\r\n"
-               "EnableInputQueuePolling=True\r\nKeepPolling=True\r\nPollingInterval=1\r\nAutoStartJob=True\r\n"
-               "DefInputDirectory=\"" +
-               in.toUtf8() + "\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
-               "\"\r\nUseBatchScanning=True\r\nUseAutoNaming=True\r\nUseAutoProfiling=True\r\n"
-               "SuppressProfileMessages=True\r\nMultiPage=False\r\nPageNumberFormat=\"_0\"\r\n"
-               "ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\n";
+        cfg.replace("LastSettingName=\"Scan Documents\"",
+                    "LastSettingName=\"Pages\"\r\nShowStartupHints=False");
+        cfg +=
+            "\r\n[Settings_Pages]\r\nScanner=\"NONE\"\r\nEnableScannerProcessing=False\r\n"
+            "EnableInputQueuePolling=True\r\nKeepPolling=True\r\nPollingInterval=1\r\nAutoStartJob=True\r\n"
+            "DefInputDirectory=\"" +
+            in.toUtf8() + "\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+            "\"\r\nUseBatchScanning=True\r\nUseAutoNaming=True\r\nUseAutoProfiling=True\r\n"
+            "SuppressProfileMessages=True\r\nMultiPage=False\r\nPageNumberFormat=\"_0\"\r\n"
+            "ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\n";
         QDir().mkpath(pagesDataFolder());
         QFile file(pagesDataFolder() + QStringLiteral("/Velmora.cfg"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -127,8 +130,8 @@ TEST_F(PageFilesKillTest, KilledWhilePagesAreWrittenLeavesNoPageUnderItsFinalNam
     if (HasFatalFailure()) return;
 
     child.setProcessEnvironment(VelmoraProcess::environment());
-    child.start(VelmoraProcess::program(), {QStringLiteral("-DEBUGFILE"), QStringLiteral("-IMPORT"),
-                                            QStringLiteral("Pages")});
+    child.start(VelmoraProcess::program(),
+                {QStringLiteral("-DEBUGFILE"), QStringLiteral("-IMPORT"), QStringLiteral("Pages")});
     ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
     // The first page file of the letter, wherever the run writes it.
     const bool writing = waitFor(
@@ -145,7 +148,8 @@ TEST_F(PageFilesKillTest, KilledWhilePagesAreWrittenLeavesNoPageUnderItsFinalNam
     ASSERT_TRUE(child.waitForFinished(30000));
     const QStringList written = everyFileUnder(out);
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_LT(written.filter(QStringLiteral(".pdf")).size(), 6) << "killed part-way: " << written.join(u',').toStdString();
+    EXPECT_LT(written.filter(QStringLiteral(".pdf")).size(), 6)
+        << "killed part-way: " << written.join(u',').toStdString();
 
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList())
         << "no page under its final name: " << written.join(u',').toStdString();
