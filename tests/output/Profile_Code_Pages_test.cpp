@@ -551,3 +551,21 @@ TEST_F(ProfileDestinationTest, EmailDocumentIsRecordedAsStored)
     EXPECT_TRUE(QFile::exists(written));
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
+
+// The copy of the document (OutputCopyOfDocument) goes into the copy folder under a free
+// name too: a file of that name already there (an earlier document's copy) stays as it was.
+TEST_F(ProfileDestinationTest, CopyOfTheDocumentNeverReplacesAFileInTheCopyFolder)
+{
+    const QString copies = tmp.file(QStringLiteral("copies"));
+    useDestinationJob("MultiPage=True\r\nAutoCreateSubVersions=True\r\nOutputCopyOfDocument=True\r\n"
+                      "OutputOriginalFolder=\"" +
+                      copies.toUtf8() + "\"");
+    const QString earlier = tmp.write(QStringLiteral("copies/Doc.tif"), "an earlier document's copy");
+    const QList<QByteArray> prints = TiffTestFiles::fingerprints(document(QStringLiteral("Doc.tif"), {95, 96}));
+    QString target;
+    ASSERT_TRUE(deliver(input(QStringLiteral("Doc.tif"), 2), &target));
+    EXPECT_EQ(target, FileSystem::BuildPath(out, QStringLiteral("Doc.tif")));
+    EXPECT_EQ(TempFolder::read(earlier), QByteArray("an earlier document's copy"));
+    EXPECT_EQ(TiffTestFiles::fingerprints(FileSystem::BuildPath(copies, QStringLiteral("Doc(1).tif"))), prints);
+    EXPECT_EQ(TiffTestFiles::fingerprints(target), prints);
+}
