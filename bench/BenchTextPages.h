@@ -34,6 +34,12 @@ inline const QStringList& words()
     return list;
 }
 
+// The turn of page p (from 0), -3 .. 3 degrees; 0 for a straight page.
+inline double degreesOf(int p)
+{
+    return (p % 7 - 3) * 1.0;
+}
+
 // Page p (from 0) drawn black on white (RGB32); the words drawn are appended to *drawn.
 inline QImage draw(int p, QStringList* drawn)
 {
@@ -71,7 +77,7 @@ inline QImage draw(int p, QStringList* drawn)
             }
         }
     }
-    const double degrees = (p % 7 - 3) * 1.0; // -3 .. 3
+    const double degrees = degreesOf(p);
     if (degrees == 0) return straight;
     QImage turned = straight;
     turned.fill(Qt::white);

@@ -7,7 +7,9 @@
 // word recall (the words extracted from the PDF / the words drawn, counted per page by
 // text) twice: with QtPdf and with poppler's `pdftotext` (poppler-utils), which splits and
 // joins words by their positions, so a text layer whose words it gives back split, run
-// together or not at all scores lower there; the summary gives the ratios.
+// together or not at all scores lower there (given also for the straight pages alone, which
+// both programs read alike, and as the share of the words it gives in the order drawn, which
+// a text layer whose lines it cannot follow loses); the summary gives the ratios.
 
 #include "BenchSettings.h"
 #include "BenchTextPages.h"
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,9 @@ struct Figures
     double secondsPerPage = 0;
     double recall = 0;
     double pdftotextRecall = 0;
+    double pdftotextStraight = 0; // straight pages only
+    double pdftotextInOrder = 0;  // words in the order drawn
+    double pdftotextStraightInOrder = 0;
     double megabytes = 0;
     int workers = 0;
 };
@@ -108,28 +114,70 @@ double recallOf(const QString& pdf, const QList<QStringList>& drawn)
     return recall.value();
 }
 
-// Words pdftotext extracts / words drawn, per page by text; -1 when pdftotext is missing.
-double pdftotextRecallOf(const QString& pdf, const QList<QStringList>& drawn)
+// How many of the wanted words come, whole, in their order among the found ones (the
+// longest common subsequence).
+qint64 inOrder(const QStringList& wanted, const QStringList& found)
+{
+    std::vector<qint64> row(size_t(found.size()) + 1, 0);
+    for (const QString& w : wanted) {
+        qint64 diagonal = 0;
+        for (qsizetype j = 1; j <= found.size(); ++j) {
+            const qint64 above = row[size_t(j)];
+            row[size_t(j)] = w == found[j - 1] ? diagonal + 1 : std::max(above, row[size_t(j - 1)]);
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+// pdftotext's word recall: words extracted / words drawn, per page by text (on every page,
+// and on the straight ones only), and the share of the drawn words it gives in the order
+// drawn (line by line); -1 when pdftotext is missing.
+struct PdftotextRecall
+{
+    double words = -1;
+    double straight = -1;
+    double inOrder = -1;
+    double straightInOrder = -1;
+};
+
+PdftotextRecall pdftotextRecallOf(const QString& pdf, const QList<QStringList>& drawn)
 {
     QProcess extract;
     extract.start(QStringLiteral("pdftotext"),
                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    if (!extract.waitForStarted(10000)) return -1;
+    if (!extract.waitForStarted(10000)) return {};
     extract.waitForFinished(-1);
     // Pages end with a form feed.
     const QStringList pages = QString::fromUtf8(extract.readAllStandardOutput()).split(QLatin1Char('\f'));
-    BenchTextPages::Recall recall;
-    for (qsizetype p = 0; p < drawn.size(); ++p)
-        recall.add(drawn[p],
-                   pages.value(p).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
-    return recall.value();
+    BenchTextPages::Recall all, straight;
+    qint64 ordered = 0, total = 0, straightOrdered = 0, straightTotal = 0;
+    for (qsizetype p = 0; p < drawn.size(); ++p) {
+        const QStringList found =
+            pages.value(p).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        all.add(drawn[p], found);
+        const qint64 kept = inOrder(drawn[p], found);
+        if (BenchTextPages::degreesOf(int(p)) == 0) {
+            straight.add(drawn[p], found);
+            straightOrdered += kept;
+            straightTotal += drawn[p].size();
+        }
+        ordered += kept;
+        total += drawn[p].size();
+    }
+    return {all.value(), straight.value(), total ? double(ordered) / double(total) : 0.0,
+            straightTotal ? double(straightOrdered) / double(straightTotal) : 0.0};
 }
 
 void report(benchmark::State& state, const QString& pdf, int workers)
 {
     Fixture& f = fixture();
     state.counters["recall"] = recallOf(pdf, f.words);
-    state.counters["pdftotext_recall"] = pdftotextRecallOf(pdf, f.words);
+    const PdftotextRecall extracted = pdftotextRecallOf(pdf, f.words);
+    state.counters["pdftotext_recall"] = extracted.words;
+    state.counters["pdftotext_straight"] = extracted.straight;
+    state.counters["pdftotext_in_order"] = extracted.inOrder;
+    state.counters["pdftotext_straight_in_order"] = extracted.straightInOrder;
     state.counters["MB"] = double(QFileInfo(pdf).size()) / 1e6;
     state.counters["workers"] = workers;
 }
@@ -224,6 +272,12 @@ public:
                 fig.recall = it->second.value;
             if (auto it = run.counters.find("pdftotext_recall"); it != run.counters.end())
                 fig.pdftotextRecall = it->second.value;
+            if (auto it = run.counters.find("pdftotext_straight"); it != run.counters.end())
+                fig.pdftotextStraight = it->second.value;
+            if (auto it = run.counters.find("pdftotext_in_order"); it != run.counters.end())
+                fig.pdftotextInOrder = it->second.value;
+            if (auto it = run.counters.find("pdftotext_straight_in_order"); it != run.counters.end())
+                fig.pdftotextStraightInOrder = it->second.value;
             if (auto it = run.counters.find("MB"); it != run.counters.end()) fig.megabytes = it->second.value;
             if (auto it = run.counters.find("workers"); it != run.counters.end())
                 fig.workers = int(it->second.value);
@@ -270,7 +324,9 @@ int main(int argc, char** argv)
         if (f.pdftotextRecall < 0)
             std::printf("-- (install poppler-utils)\n");
         else
-            std::printf("%.4f\n", f.pdftotextRecall);
+            std::printf("%.4f (straight pages %.4f); in order %.4f (straight pages %.4f)\n",
+                        f.pdftotextRecall, f.pdftotextStraight, f.pdftotextInOrder,
+                        f.pdftotextStraightInOrder);
     }
     const auto ratio = [&](const char* ours, const char* theirs) {
         const double o = figure(ours).secondsPerPage;
