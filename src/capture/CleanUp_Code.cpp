@@ -288,15 +288,24 @@ bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const Reje
     }
     if (!ImageOps::rotate(page, 180)) return false;
     const double turned = share();
-    if (readsWell(turned)) {
+    switch (JudgeTrialTurn(upright, turned, readsWell(turned))) {
+    case TurnVerdict::UpsideDown:
         state.CaptureOrientation = 180;
-    } else if (turned > upright) {
-        if (!ImageOps::rotate(page, 180)) return false;
+        return true;
+    case TurnVerdict::Upright:
         state.CaptureOrientation = 0;
-    } else if (turned < upright) {
-        state.CaptureOrientation = 180;
+        break;
+    case TurnVerdict::Undecided:
+        break;
     }
-    return true;
+    return ImageOps::rotate(page, 180);
+}
+
+TurnVerdict JudgeTrialTurn(double uprightShare, double turnedShare, bool turnedReadsWell)
+{
+    if (turnedReadsWell || turnedShare < uprightShare) return TurnVerdict::UpsideDown;
+    if (turnedShare > uprightShare) return TurnVerdict::Upright;
+    return TurnVerdict::Undecided;
 }
 
 bool DeskewPage(PixImage& page, int32_t typeIndex, bool turnFirst, double* angle)

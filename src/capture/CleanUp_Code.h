@@ -83,6 +83,14 @@ using RejectShareReader = std::function<double(const PixImage& page)>;
 void SetRejectShareReader(RejectShareReader reader);
 const RejectShareReader& CurrentRejectShareReader();
 
+// The one rule for a page read upright and then turned by 180 degrees: the turn is kept
+// when the turned page reads well or better than upright; a turned page that reads worse is
+// turned back and the page is upright; when both read alike (nothing readable either way,
+// a blank or drawn page) nothing tells the page's way up, so it stays as it was and the
+// orientation is still undecided. The shares are reject percentages (more is worse).
+enum class TurnVerdict { Upright, UpsideDown, Undecided };
+TurnVerdict JudgeTrialTurn(double uprightShare, double turnedShare, bool turnedReadsWell);
+
 // Which of the two callers runs the chain: a scan cleans page by page with the duplex
 // rear-page step and rounded orientation shares; an import cleans the pages of a file.
 enum class ChainKind { Scan, Import };
@@ -128,9 +136,9 @@ bool FixedRotationApplies(int32_t rule, int32_t firstPageCount, int32_t pageNumb
 // 180, each when the page rule selects the page.
 bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings);
 
-// Automatic orientation of a bitonal page while the state is undecided; a page after one
-// that was found upside down is turned without a test. Pages deeper than 1 bit are never
-// tested.
+// Automatic orientation of a bitonal page while the state is undecided (JudgeTrialTurn); a
+// page after one that was found upside down is turned without a test. Pages deeper than 1
+// bit are never tested.
 bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader);
 
 // Deskews a bitonal page that is neither almost all white nor almost all black; the

@@ -1,5 +1,7 @@
 #include "recognition/OCR_Code_Services.h"
 
+#include "capture/CleanUp_Code.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -107,6 +109,9 @@ bool NeedsTrialTurn(double uprightPercent)
 
 bool TurnedCopyIsBetter(double uprightPercent, double turnedPercent, int32_t turnedCharCount)
 {
-    return turnedCharCount > 0 && uprightPercent > turnedPercent;
+    // The capture chain's rule, with a turned page that reads nothing never kept.
+    return turnedCharCount > 0 &&
+           CleanUp_Code::JudgeTrialTurn(uprightPercent, turnedPercent, false) ==
+               CleanUp_Code::TurnVerdict::UpsideDown;
 }
 } // namespace OCR_Code

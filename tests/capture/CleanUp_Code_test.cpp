@@ -493,8 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OrientCase{"ReadsWellTurned", ChainKind::Scan, 1, {60, 2}, 180, true},
                     OrientCase{"TurnedReadsWorse", ChainKind::Scan, 1, {20, 40}, 0, false},
                     OrientCase{"TurnedReadsBetter", ChainKind::Scan, 1, {40, 20}, 180, true},
-                    OrientCase{"NothingEitherWay", ChainKind::Scan, 1, {101, 101}, -1, true},
-                    OrientCase{"ScanRoundsFivePointSixUp", ChainKind::Scan, 1, {5.6, 5.6}, -1, true},
+                    OrientCase{"NothingEitherWay", ChainKind::Scan, 1, {101, 101}, -1, false},
+                    OrientCase{"ScanRoundsFivePointSixUp", ChainKind::Scan, 1, {5.6, 5.6}, -1, false},
                     OrientCase{"ImportTakesFivePointSix", ChainKind::Import, 1, {5.6}, 0, false},
                     OrientCase{"ColourPageUntested", ChainKind::Scan, 24, {}, -1, false}),
     [](const testing::TestParamInfo<OrientCase>& info) { return std::string(info.param.name); });

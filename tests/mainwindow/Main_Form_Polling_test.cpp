@@ -6,6 +6,7 @@
 // files, lets the interval pass, or presses Stop), so nothing waits on a clock.
 
 #include "audit/Audit_Code_Database.h"
+#include "capture/CleanUp_Code.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/InputQueue_Pickup.h"
 #include "forms/Polling_Form.h"
@@ -14,14 +15,19 @@
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PixImage.h"
 #include "platform/system/EventWait.h"
 #include "platform/system/FileSystem.h"
+#include "recognition/OCR_Code_CaptureOrientation.h"
+#include "recognition/PageOcrTestPages.h"
 #include "support/FtpTestServer.h"
 #include "support/MainFormTestBase.h"
+#include "support/OcrProgramFolder.h"
 #include "support/PdfTestFiles.h"
 #include "support/Pop3TestServer.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
 #include <QAction>
@@ -380,4 +386,38 @@ TEST_F(PollingWindowTest, FolderImportRefusesWithoutPollingOrWithADocumentLoaded
                                           "process the current documents and then try again")));
     EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("waiting.tif")))) << "nothing was taken";
     EXPECT_FALSE(Profiling().QueueRunning);
+}
+
+// A job that turns pages by reading them: a polled page with nothing to read (a rule drawn
+// near one corner) reads alike both ways, so nothing tells its way up and it goes out as it
+// came; the letter after it, fed upside down, goes out upright.
+TEST_F(PollingWindowTest, APageWithNothingToReadKeepsItsWayUpAndAnUpsideDownLetterIsTurned)
+{
+    usePollingJob("KeepPolling=False\r\nIERotateAuto=True\r\nOCRDictionary=English\r\nIEDeskew=False");
+    OcrProgramFolder programFolder;
+    programFolder.useFor(*root);
+    OCR_Code::InstallCaptureOrientation();
+    PixImage drawn = PageOcrTestPages::blankPage(1);
+    ASSERT_TRUE(ImageOps::fill(drawn, QRect(120, 140, 600, 24), QColor(Qt::black)));
+    const PixImage letter = PageOcrTestPages::textPage(QStringLiteral("DejaVu Sans"), 12, 1).image;
+    PixImage upsideDown = letter;
+    ASSERT_TRUE(ImageOps::rotate(upsideDown, 180));
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(inFile(QStringLiteral("drawn.tif")), {drawn}));
+    age(inFile(QStringLiteral("drawn.tif")), 20);
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(inFile(QStringLiteral("letter.tif")), {upsideDown}));
+    age(inFile(QStringLiteral("letter.tif")), 10);
+
+    const auto outputPage = [&](const char* name) {
+        PixImage page;
+        EXPECT_TRUE(ImageFiles::readPage(FileSystem::BuildPath(out, QLatin1String(name)), 1, &page, nullptr));
+        return TestPages::pixels(page);
+    };
+    runFolderImport();
+    ASSERT_EQ(outputs(), QStringList{"Image_1.tif"}) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(outputPage("Image_1.tif"), TestPages::pixels(drawn)) << "the drawn page was turned";
+    runFolderImport();
+    ASSERT_EQ(outputs(), (QStringList{"Image_1.tif", "Image_2.tif"})) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(outputPage("Image_2.tif"), TestPages::pixels(letter)) << "the letter is upright";
+    EXPECT_TRUE(boxes.requests().isEmpty()) << prompts().join(u'|').toStdString();
+    CleanUp_Code::SetRejectShareReader({});
 }
