@@ -1,6 +1,7 @@
 // Patch codes: four parallel bars, two wide (0.20 in) and two narrow (0.08 in), with narrow
 // spaces between them and bars at least 2 in long. The six orders of wide and narrow bars,
-// read from the page's leading edge inwards, are the six patch codes.
+// read from the page's leading edge inwards, are the six patch codes. A patch is read only
+// where its pattern is whole: white between its bars and white beyond them.
 
 #include "platform/barcode/BarcodeEngines.h"
 #include "platform/imaging/PixImage.h"
@@ -120,16 +121,33 @@ void findPatches(const GreyImage& img, BOXA* boxes, PIXA* parts, bool horizontal
             if (gap < 0.45 * narrow || gap > 1.8 * narrow) spacesFit = false;
         }
         if (!spacesFit) continue;
-        // Quiet zones before the first and after the last bar, over the middle of the bars.
+        // The pattern must be whole: only the four bars, with white between them and white
+        // beyond them, over the middle of the bars. Runs of four bars inside a linear code
+        // (a Code 128 of large modules) look alike once its thinnest bars are left out, but
+        // have bars in their spaces or close beside them: a linear code's spaces are at
+        // most four modules, so the white beyond a patch reaches further than two wide
+        // bars and a narrow one.
         const Bar &first = bars[chain.front()], &lastBar = bars[chain.back()];
-        const int depth = int(std::lround(2 * narrow));
-        const double from = std::max(first.from, lastBar.from), to = std::min(first.to, lastBar.to);
+        const double wideBar = (sorted[2] + sorted[3]) / 2;
+        const int depth = int(std::lround(2 * wideBar + narrow));
+        double from = first.from, to = first.to;
+        for (size_t k : chain) {
+            from = std::max(from, bars[k].from);
+            to = std::min(to, bars[k].to);
+        }
         const int m0 = int(from + 0.2 * (to - from)), m1 = int(to - 0.2 * (to - from));
-        const QRect before = horizontal ? QRect(m0, first.box.top() - depth, m1 - m0, depth)
-                                        : QRect(first.box.left() - depth, m0, depth, m1 - m0);
-        const QRect after = horizontal ? QRect(m0, lastBar.box.bottom() + 1, m1 - m0, depth)
-                                       : QRect(lastBar.box.right() + 1, m0, depth, m1 - m0);
-        if (darkShare(img, before) > 0.03 || darkShare(img, after) > 0.03) continue;
+        const auto across = [&](int start, int extent) {
+            return horizontal ? QRect(m0, start, m1 - m0, extent) : QRect(start, m0, extent, m1 - m0);
+        };
+        const auto lead = [&](const Bar& b) { return horizontal ? b.box.top() : b.box.left(); };
+        const auto trail = [&](const Bar& b) { return horizontal ? b.box.bottom() : b.box.right(); };
+        bool whole = darkShare(img, across(lead(first) - depth, depth)) <= 0.03 &&
+                     darkShare(img, across(trail(lastBar) + 1, depth)) <= 0.03;
+        for (int k = 0; k < 3 && whole; ++k) {
+            const int gapFrom = trail(bars[chain[k]]) + 1, gapTo = lead(bars[chain[k + 1]]);
+            whole = gapTo <= gapFrom || darkShare(img, across(gapFrom, gapTo - gapFrom)) <= 0.03;
+        }
+        if (!whole) continue;
 
         QRect box;
         for (size_t k : chain)

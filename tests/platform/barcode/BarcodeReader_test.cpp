@@ -160,6 +160,57 @@ TEST_F(BarcodeReaderTest, PatchCodesAreToldApartByTheirBarsAtEveryQuarterTurn)
     }
 }
 
+
+// Code 128 symbols hold runs of four bars, wide and narrow, that look like a patch code once
+// the thinnest bars between them are left out. A patch code is read only where its bar
+// pattern is whole: four bars, white spaces between them and white beyond them. Pages
+// with a Code 128 of large modules (the decoys) give no patch code at any quarter turn;
+// a patch sheet that also carries such a code still gives its patch code alone.
+TEST_F(BarcodeReaderTest, ACode128IsNeverReadAsAPatchCode)
+{
+    const char* const texts[] = {"INV-0001", "DOC 2024/17", "BATCH-42", "A1B2C3", "Velmora 128",
+                                 "0000111122", "ZZ-9-XY", "SEPARATOR", "12/34/56", "patch"};
+    const int modules[] = {4, 5, 6};
+    int pages = 0;
+    for (const char* text : texts) {
+        for (const int module : modules) {
+            const BarcodePlaced decoy{barcodeSymbol(ZXing::BarcodeFormat::Code128, text, module, 400),
+                                      {100, 150}};
+            if (decoy.symbol.width() > 1600) continue;
+            for (int turns = 0; turns < 4; ++turns) {
+                SCOPED_TRACE(QStringLiteral("\"%1\", module %2, turned %3 degrees")
+                                 .arg(QLatin1String(text))
+                                 .arg(module)
+                                 .arg(turns * 90)
+                                 .toStdString());
+                const BarcodeSheet sheet = barcodeSheet({1700, 2200}, {decoy}, turns);
+                BarcodeReader r = reader(Barcode::PatchCode);
+                BarcodeReader::Options inProcess;
+                inProcess.inProcess = true;
+                r.setOptions(inProcess);
+                r.setImage(barcodeScannedPage(sheet.image, m_dir.path()));
+                r.read();
+                EXPECT_EQ(r.count(), 0) << barcodeDescribe(r.results());
+                ++pages;
+            }
+        }
+    }
+    EXPECT_GE(pages, 80);
+
+    // A patch sheet with a large Code 128 beside its patch.
+    const BarcodePlaced patch{barcodePatch("0110"), {600, 120}};
+    const BarcodePlaced decoy{barcodeSymbol(ZXing::BarcodeFormat::Code128, "INV-0001", 5, 400), {150, 900}};
+    for (int turns = 0; turns < 4; ++turns) {
+        const BarcodeSheet sheet = barcodeSheet({1700, 2200}, {patch, decoy}, turns);
+        BarcodeReader r = reader(Barcode::PatchCode);
+        r.setImage(barcodeScannedPage(sheet.image, m_dir.path()));
+        EXPECT_TRUE(r.read()) << qPrintable(r.lastError());
+        ASSERT_EQ(r.count(), 1) << barcodeDescribe(r.results());
+        EXPECT_EQ(r.results().front().text, QStringLiteral("PATCH 4"));
+        EXPECT_EQ(r.results().front().orientation(), turns * 90);
+    }
+}
+
 TEST_F(BarcodeReaderTest, PagesWithoutCodesGiveNothing)
 {
     QImage blank = TestPages::canvas(1700, 2200);
