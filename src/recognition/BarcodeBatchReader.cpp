@@ -13,6 +13,7 @@ BarcodeBatchReader::BarcodeBatchReader(const QString& file, const BCR_Code::Page
                                        int threads, int32_t pageLimit)
     : m_file(file), m_request(request)
 {
+    m_request.options.cancel = &m_abandoned;
     m_pageCount = std::max(0, ImageFiles::pageCount(file, &m_pageCountError));
     if (pageLimit > 0) m_pageCount = std::min(m_pageCount, pageLimit);
     const int n = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
@@ -31,6 +32,7 @@ BarcodeBatchReader::~BarcodeBatchReader()
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    m_abandoned = true;
     m_changed.notify_all();
     for (std::thread& t : m_workers)
         t.join();
@@ -87,7 +89,10 @@ std::optional<BCR_Code::PageRead> BarcodeBatchReader::page(int32_t i)
             QCoreApplication::processEvents();
             const bool cancelledThere = m_progress && m_progress->UserCancelled();
             lock.lock();
-            if (cancelledThere) m_cancelled = true;
+            if (cancelledThere) {
+                m_cancelled = true;
+                m_abandoned = true;
+            }
         }
     }
     if (m_progress) {
@@ -105,6 +110,7 @@ void BarcodeBatchReader::cancel()
         const std::lock_guard lock(m_mutex);
         m_cancelled = true;
     }
+    m_abandoned = true;
     m_changed.notify_all();
 }
 

@@ -4,12 +4,15 @@
 // readings out in page order. Workers read a little ahead of the page last asked for, so a
 // search that ends early wastes little. While the calling thread waits for a page it lets
 // window events run (on the user-interface thread) and polls the progress window's Cancel.
+// Pages read ahead that nobody asks for any more are given up: the reader's end and Cancel
+// stop their helper processes at once instead of waiting for their readings.
 
 #include "recognition/BCR_Code.h"
 #include "recognition/BarcodeGlobals.h"
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -25,7 +28,8 @@ public:
     // threads 0: one per core. pageLimit above 0 reads at most that many pages.
     BarcodeBatchReader(const QString& file, const BCR_Code::PageReadRequest& request, int threads = 0,
                        int32_t pageLimit = 0);
-    // Stops the workers (a page being read is finished first) and waits for them.
+    // Stops the workers: readings still going on are abandoned (their helpers are stopped),
+    // so this returns without waiting for pages nobody asked for.
     ~BarcodeBatchReader() override;
     BarcodeBatchReader(const BarcodeBatchReader&) = delete;
     BarcodeBatchReader& operator=(const BarcodeBatchReader&) = delete;
@@ -59,6 +63,8 @@ private:
     int32_t m_readAhead = 1; // pages read beyond the one asked for
     bool m_stop = false;
     bool m_cancelled = false;
+    // Set when the readings in progress are no longer wanted; the helpers watch it.
+    std::atomic<bool> m_abandoned{false};
     std::map<int32_t, BCR_Code::PageRead> m_done;
     std::vector<std::thread> m_workers;
 };

@@ -14,10 +14,17 @@
 #include "support/TestPages.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 
 using namespace BCR_Code;
 using F = ZXing::BarcodeFormat;
@@ -365,4 +372,45 @@ TEST_F(BarcodeSeparation, CancelEndsTheSearchAndBadFilesAreRefusedWithoutLoss)
     EXPECT_FALSE(texts().filter(QLatin1String("Barcode separation: ")).isEmpty());
     EXPECT_EQ(QFileInfo(notImage).size(), 10);
     EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+// A search that ends early leaves pages read ahead that nobody asks for: the reader's end
+// gives them up instead of waiting for their readings. Here the page after the one asked
+// for blocks in its reader until the test releases it, and the reader must be gone while
+// that reading still blocks.
+TEST_F(BarcodeSeparation, TheReaderEndsWithoutWaitingForPagesReadAheadThatNobodyAskedFor)
+{
+    const QString file = batch({{{sepCode39("DOC-0001")}}, {{}, 0, false, 1699}, {}});
+    const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
+    const QString release = m_dir.filePath(QStringLiteral("release"));
+    qputenv("DECODE_TEST_BARCODE_FAULT", "block:*:1699");
+    qputenv("DECODE_TEST_BARCODE_BLOCKED", QFile::encodeName(blocked));
+    qputenv("DECODE_TEST_BARCODE_RELEASE", QFile::encodeName(release));
+    SeparationSettings s = documents();
+    s.readerOptions.program = testJobs();
+    s.readerOptions.timeoutMs = 3600000; // no time limit gives the blocked reading up
+    auto reader = std::make_unique<BarcodeBatchReader>(file, ReadRequestFor(s), 1);
+    const std::optional<PageRead> first = reader->page(1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->results.size(), 1u) << barcodeDescribe(first->results);
+
+    // The guards below are against a hang only: nothing here is timed.
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        QDeadlineTimer guard(60000);
+        while (!done() && !guard.hasExpired())
+            QThread::msleep(10);
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(blocked); })) << "page 2 was not read ahead";
+    std::atomic<bool> ended{false};
+    std::thread ending([&] {
+        reader.reset();
+        ended = true;
+    });
+    const bool endedWhileBlocked = waitUntil([&] { return ended.load(); });
+    QFile(release).open(QIODevice::WriteOnly);
+    ending.join();
+    EXPECT_TRUE(endedWhileBlocked) << "the reader's end waited for a page nobody asked for";
+    qunsetenv("DECODE_TEST_BARCODE_BLOCKED");
+    qunsetenv("DECODE_TEST_BARCODE_RELEASE");
 }

@@ -79,6 +79,7 @@ bool BarcodeReader::readInHelper(const Barcode::GreyImage& area, const QStringLi
     options.timeoutMs = m_options.timeoutMs;
     options.memoryLimitBytes = m_options.memoryLimitBytes;
     options.program = m_options.program;
+    options.cancel = m_options.cancel;
 
     QStringList remaining = readers;
     while (!remaining.isEmpty()) {
@@ -103,6 +104,10 @@ bool BarcodeReader::readInHelper(const Barcode::GreyImage& area, const QStringLi
             {file.fileName(), QString::number(m_mask), remaining.join(QLatin1Char(','))}, options, onLine);
         using O = DecodeWorker::Outcome;
         if (run.outcome == O::Done) break;
+        if (run.outcome == O::Stopped) {
+            m_error = QStringLiteral("the barcode reading was cancelled");
+            return false;
+        }
         if (run.outcome == O::NotStarted || run.outcome == O::Failed) {
             // The helper is missing or refused the page: no reader can do better.
             m_error = QStringLiteral("the barcode reader could not read the page: %1").arg(run.message);

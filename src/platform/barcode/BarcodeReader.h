@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 class BarcodeReader
@@ -32,6 +33,9 @@ public:
         QString program;
         // Read in this process (only for pages the program made itself).
         bool inProcess = false;
+        // When given and set (from any thread), a reading in the helper stops at once and
+        // reports that it was cancelled (a reading in this process runs to its end).
+        const std::atomic<bool>* cancel = nullptr;
     };
 
     BarcodeReader() = default;

@@ -73,6 +73,12 @@ Result run(const QString& job, const QStringList& arguments, const Options& opti
         result.message = QStringLiteral("the helper program %1 is missing").arg(QLatin1String(kHelperName));
         return result;
     }
+    const auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    if (cancelled()) {
+        result.outcome = Outcome::Stopped;
+        result.message = QStringLiteral("stopped");
+        return result;
+    }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Off in the sanitizer build; set in two steps so the lambda's capture stays a value
@@ -122,6 +128,7 @@ Result run(const QString& job, const QStringList& arguments, const Options& opti
         }
         process.waitForReadyRead(int(std::min<qint64>(left, 200)));
         if (takeLines()) sinceLine.restart();
+        if (cancelled()) stopped = true;
         if (stopped) {
             process.kill();
             break;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,9 @@ struct Options
     int64_t memoryLimitBytes = int64_t(4) << 30;
     // The helper program; empty: helperProgram().
     QString program;
+    // When given and set (from any thread), the helper is killed at once and the run ends
+    // as Stopped: for readings nobody waits for any more.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class Outcome {
@@ -41,7 +45,7 @@ enum class Outcome {
     OutOfMemory, // past the memory limit
     Crashed,     // ended by a signal (an abort, a fault)
     NotStarted,  // the helper could not be started
-    Stopped,     // the parent's line handler asked to stop: killed
+    Stopped,     // the parent's line handler or its cancel flag asked to stop: killed
 };
 
 struct Result
