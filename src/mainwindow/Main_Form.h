@@ -842,9 +842,16 @@ private:
     QPointer<Job_Form> m_jobWindow;
     // Why a queue run cannot start now (shown to the operator); false when it can.
     bool queueRunRefused();
+    // Whether the queue works by itself now: a queue run of a job that starts profiling
+    // each file as it comes (AutoStartJob).
+    bool queueRunsUnattended() const;
     // ---- Private: barcode separation ----
     // One search of the working file (batch header or documents), with its progress window.
     bool findBarcodeDocument(const BCR_Code::SeparationSettings& settings);
+    // Names the pages of the last search that no barcode reader could read (logged always;
+    // shown once for the same pages of a file, and not in an unattended queue).
+    void tellUnreadBarcodePages();
+    QString m_unreadBarcodePagesTold;
     // ---- Private: the page view's mouse ----
     // What a finished band does (mouse up).
     void finishBand(const QRect& band);

@@ -27,6 +27,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/UnattendedQueueRun.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileSystem.h"
@@ -151,6 +152,12 @@ void Main_Form::OpenQueue_Key()
                                Debug_Code::Info);
 }
 
+bool Main_Form::queueRunsUnattended() const
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    return Profiling().QueueRunning && job && job->AutoStartJob();
+}
+
 void Main_Form::resumePolling()
 {
     const ProfilingGlobals& state = Profiling();
@@ -178,6 +185,7 @@ void Main_Form::DoPolling()
         return;
     }
     const QScopedValueRollback looping(m_pollingLoop, true);
+    const UnattendedQueueRun unattended(queueRunsUnattended());
     ProfilingGlobals& state = Profiling();
     bool pickedUp = false;
     bool profilingDue = false;

@@ -26,6 +26,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSplitRules.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/UnattendedQueueRun.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/OutputGlobals.h"
 #include "output/OutputPaths.h"
@@ -171,6 +172,7 @@ bool Main_Form::StartProfiling(bool forced)
     {
         const QScopedValueRollback<int16_t> lock(IsProcessingLocked, int16_t(1));
         const QScopedValueRollback profiling(m_profilingRun, true);
+        const UnattendedQueueRun unattended(queueRunsUnattended());
         if (!Trap(QStringLiteral("Profile_Code"), QStringLiteral("ProfileDocument"),
                   [&] { ProfileDocument(forced); })) {
             // A run that raised gives the window back as the closing steps would.

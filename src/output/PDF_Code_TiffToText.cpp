@@ -181,10 +181,12 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
                     QStringLiteral(" because it is too dark! The page will still be included "
                                    "in the text searchable pdf as an image only page.");
                 Debug_Code::LogMessage(message, Debug_Code::Info);
-                if (!job.suppressMessages) MsgBox(message, MsgBoxStyle::Information);
+                if (!job.suppressMessages && !OCR_Code::IsUnattendedOcrRun())
+                    MsgBox(message, MsgBoxStyle::Information);
             }
         };
-        OCR_Code::OCR_PagesToWordTables(tiffPath, 1, lastRead, &pages, false, conversionWorkers(), read);
+        OCR_Code::OCR_PagesToWordTables(tiffPath, 1, lastRead, &pages, OCR_Code::IsUnattendedOcrRun(),
+                                        conversionWorkers(), read);
     }
     if (ocrAborted()) {
         // Cancelled (or the engine could not start): no file is left, polling stops.

@@ -136,6 +136,26 @@ QString UnreadBarcodeName()
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
+QString UnreadPagesMessage(const QList<BarcodeGlobals::UnreadPage>& pages)
+{
+    if (pages.isEmpty()) return QString();
+    QStringList numbers, reasons;
+    for (const BarcodeGlobals::UnreadPage& p : pages) {
+        numbers << QString::number(p.page);
+        reasons << QStringLiteral("Page %1: %2").arg(p.page).arg(p.reason);
+    }
+    const bool one = pages.size() == 1;
+    return (one ? QStringLiteral("The barcodes of page %1 could not be read:")
+                : QStringLiteral("The barcodes of pages %1 could not be read:"))
+               .arg(numbers.join(QStringLiteral(", "))) +
+           QStringLiteral("\r\n\r\n") + reasons.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+           (one ? QStringLiteral("It was taken as a page without a barcode, so if it is a separator sheet "
+                                 "no document starts there. Please check it before the documents are output.")
+                : QStringLiteral("They were taken as pages without a barcode, so a separator sheet among "
+                                 "them starts no document. Please check them before the documents are "
+                                 "output."));
+}
+
 std::array<QRect, 4> GetCornerAreas(int w, int h)
 {
     auto r = [](int l, int t, int right, int b) { return QRect(QPoint(l, t), QPoint(right, b)); };

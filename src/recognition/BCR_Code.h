@@ -11,6 +11,7 @@
 
 #include "platform/barcode/BarcodeReader.h"
 #include "platform/imaging/PixImage.h"
+#include "recognition/BarcodeGlobals.h"
 
 #include <QList>
 #include <QRect>
@@ -52,6 +53,11 @@ double RotationFromAngle(double angle, double current);
 
 // "u_b_v_" + the time as "YYYYMMDD_HHMMSS": the name of a document without a barcode.
 QString UnreadBarcodeName();
+
+// What the operator is told about the pages of a separation search that no barcode reader
+// could read (BarcodeGlobals::UnreadBarcodePages): the pages and why, and that a separator
+// sheet among them started no document. "" when every page was read.
+QString UnreadPagesMessage(const QList<BarcodeGlobals::UnreadPage>& pages);
 
 // ---- Areas --------------------------------------------------------------------------------
 

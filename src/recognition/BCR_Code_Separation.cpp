@@ -318,6 +318,7 @@ bool FindDocumentWithBarcode(PageSource& pages, const SeparationSettings& s)
     BarcodeGlobals& g = Barcodes();
     g.FoundBarcodeValue.clear();
     g.BarcodeRotation = 0;
+    g.UnreadBarcodePages.clear();
     if (s.reset) {
         Pages_Code::SetSeparatorPages(Collection());
         Pages_Code::SetSelectedPages(Collection());
@@ -344,10 +345,12 @@ bool FindDocumentWithBarcode(PageSource& pages, const SeparationSettings& s)
         for (const QString& lost : read->lostReaders)
             Debug_Code::LogMessage(QStringLiteral("Barcode separation, page %1: %2").arg(i).arg(lost),
                                    Debug_Code::Warning);
-        if (!read->readError.isEmpty())
+        if (!read->readError.isEmpty()) {
             Debug_Code::LogMessage(
                 QStringLiteral("Barcode separation, page %1: %2").arg(i).arg(read->readError),
                 Debug_Code::Warning);
+            g.UnreadBarcodePages.append({i, read->readError});
+        }
 
         int taken = -1;
         const QString text = GetBarcodeFromPage(*read, i, s.doc1, s.doc2, s.batchHeaderMode, s.doc2Enabled,

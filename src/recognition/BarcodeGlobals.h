@@ -4,6 +4,7 @@
 // and the batch header, each raw and cut by two column masks), the type, angle and place
 // of the barcode taken, and the pages of the document that barcode separation found.
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,16 @@ struct BarcodeGlobals
     int32_t BarcodeY = 0;
     int32_t BarcodeDocumentPageCount = 0; // pages of the document found by barcode separation
     bool BarcodePairIncomplete = false;   // Doc (2) in use and the page lacked one of the pair
+
+    // Pages of the last separation search that no barcode reader could read (numbered as
+    // in the search, from 1), each with why. They count as pages without a barcode, so a
+    // separator sheet among them starts no document: the operator is told which they are.
+    struct UnreadPage
+    {
+        int32_t page = 0;
+        QString reason;
+    };
+    QList<UnreadPage> UnreadBarcodePages;
 };
 
 // The program's one record (user-interface thread).

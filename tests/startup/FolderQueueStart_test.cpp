@@ -8,6 +8,7 @@
 #include "forms/Polling_Form.h"
 #include "foundation/MsgBox.h"
 #include "mainwindow/Main_Form.h"
+#include "recognition/OCR_Code_Failures.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/EventWait.h"
@@ -25,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,7 @@ struct QueueRoad
     bool polling = true;          // the job works its input folder
     bool inputMissing = false;    // its input folder does not exist
     const char* refusal = "";     // the start of what a way that cannot open the queue says
+    const char* jobKeys = "";     // more keys of the job
 };
 
 void PrintTo(const QueueRoad& road, std::ostream* os)
@@ -99,7 +102,7 @@ protected:
                QByteArray(road.polling ? "True" : "False") + "\r\nKeepPolling=True\r\nPollingInterval=1\r\n" +
                "DefInputDirectory=\"" + input().toUtf8() + "\"\r\n" + "DefOutputDirectory=\"" + out.toUtf8() +
                "\"\r\nPDFImportResolution=100\r\nUseBatchScanning=True\r\nUseAutoNaming=True\r\n"
-               "UseAutoProfiling=True\r\n";
+               "UseAutoProfiling=True\r\n" + QByteArray(road.jobKeys);
         const QString common = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                                QStringLiteral("/Pellinor/Velmora");
         QDir().mkpath(common);
@@ -274,5 +277,52 @@ INSTANTIATE_TEST_SUITE_P(
                                 .commandLine = "-IMPORT \"Queue\"",
                                 .inputMissing = true,
                                 .refusal = "Input Directory \"<input>\" does not exist.\r\n\r\nCreate it?"}),
+    [](const ::testing::TestParamInfo<QueueRoad>& info) { return std::string(info.param.name); });
+
+// A job that works its queue by itself (AutoStartJob: each file is profiled as it comes)
+// into text-searchable PDF with a custom dictionary that is not installed:
+// the OCR failure is logged and counted, and no message box waits for an operator who is
+// not there, whether the queue was opened from the command line or by the key.
+class UnattendedQueueStartTest : public FolderQueueStartTest
+{
+};
+
+TEST_P(UnattendedQueueStartTest, OcrFailuresAreLoggedAndCountedWithoutAMessageBox)
+{
+    road = GetParam();
+    writeSettings();
+    dropFiles();
+    const int32_t failuresBefore = OCR_Code::UnattendedOcrFailureCount();
+    // Events now and then, so that the waits below look at their guards.
+    QTimer tick;
+    tick.start(200);
+    ASSERT_TRUE(start());
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    if (road.key != Qt::Key_unknown) press(*main, road.key, road.modifiers);
+    ASSERT_TRUE(waitFor([&] { return OCR_Code::UnattendedOcrFailureCount() > failuresBefore; }))
+        << boxes.prompts().join(u'|').toStdString();
+    // The run goes on to its end: the PDF it could not make is told as before.
+    ASSERT_TRUE(waitFor([&] { return !boxes.requests().isEmpty(); }));
+    EXPECT_TRUE(boxes.prompts().front().startsWith(QStringLiteral("Error creating output PDF")))
+        << boxes.prompts().join(u'|').toStdString();
+    for (const MsgBoxRequest& box : boxes.requests())
+        EXPECT_FALSE(box.title.contains(QStringLiteral("OCR")) || box.prompt.contains(QStringLiteral("OCR")))
+            << box.title.toStdString() << ": " << box.prompt.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unattended, UnattendedQueueStartTest,
+    ::testing::Values(QueueRoad{.name = "ImportStart",
+                                .commandLine = "-IMPORT \"Queue\"",
+                                .jobKeys = "AutoStartJob=True\r\nProfileFileType=\"PDF\"\r\n"
+                                           "UseTextSearchablePDF=True\r\nOCRDictionary=Custom\r\n"
+                                           "AutoZone=True\r\n"},
+                      QueueRoad{.name = "OpenQueueKey",
+                                .key = Qt::Key_O,
+                                .modifiers = Qt::ControlModifier,
+                                .jobKeys = "AutoStartJob=True\r\nProfileFileType=\"PDF\"\r\n"
+                                           "UseTextSearchablePDF=True\r\nOCRDictionary=Custom\r\n"
+                                           "AutoZone=True\r\n"}),
     [](const ::testing::TestParamInfo<QueueRoad>& info) { return std::string(info.param.name); });
 } // namespace

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,49 @@ protected:
             widths << int(info.width);
         }
         return widths;
+    }
+
+    // Imports a batch through the "Barcode Separation" button: for each document a Code 39
+    // sheet (widths 1701, 1702, ...) and its pages (widths 1500, 1510, ...). The widths of
+    // the file each document should go out as, by its name.
+    QMap<QString, QList<int>> importBarcodeBatch(Main_Form& main,
+                                                 const std::vector<std::pair<const char*, int>>& documents)
+    {
+        using F = ZXing::BarcodeFormat;
+        std::vector<PixImage> pages;
+        QMap<QString, QList<int>> expected;
+        int sheet = 0, page = 0;
+        for (const auto& [barcode, pagesAfterSheet] : documents) {
+            const int width = 1701 + sheet++;
+            pages.push_back(barcodeScannedPage(
+                barcodeSheet({width, 2200}, {{barcodeSymbol(F::Code39, barcode, 3), {200, 150}}}).image,
+                picked.path()));
+            QList<int>& widths = expected[QString::fromLatin1(barcode) + QStringLiteral(".tif")];
+            widths << width;
+            for (int i = 0; i < pagesAfterSheet; ++i) {
+                const int w = 1500 + 10 * page++;
+                pages.push_back(TestPages::textPage(w, 2000));
+                widths << w;
+            }
+        }
+        const QString batch = picked.file(QStringLiteral("batch.tif"));
+        EXPECT_TRUE(barcodeAppendPages(batch, pages));
+        files = {batch};
+        QTest::mouseClick(main.Job_Button[buttonOf(main, QStringLiteral("Barcode Separation"))],
+                          Qt::LeftButton);
+        EXPECT_TRUE(main.isDocumentLoaded());
+        return expected;
+    }
+    // Profile: every document goes out, as the files expected.
+    static void profileAll(Main_Form& main, const QMap<QString, QList<int>>& expected)
+    {
+        ASSERT_TRUE(main.menus->mnuProfile->isEnabled());
+        main.menus->mnuProfile->trigger();
+        const QString out = RequireSettings().CurrentJob()->DefOutputDirectory();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), QStringList(expected.keys()));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(widthsOf(out + u'/' + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_FALSE(main.isDocumentLoaded()) << "every page went out";
     }
 
     TempFolder picked;
@@ -180,46 +224,37 @@ TEST_F(JobButtonStartTest, TheJobWindowShowsEachJobsOwnPagesToScan)
 TEST_F(JobButtonStartTest, TheBarcodeSeparationButtonSplitsABatchAtEachBarcodeSheet)
 {
     Main_Form& main = startWithPanel();
-    using F = ZXing::BarcodeFormat;
-    // Pages told apart by their widths: sheets 1701.., other pages 1500 + 10 k.
-    const struct
-    {
-        const char* barcode;
-        int pagesAfterSheet;
-    } documents[] = {{"INV-0001", 2}, {"INV-0002", 1}, {"INV-0003", 3}};
-    std::vector<PixImage> pages;
-    QMap<QString, QList<int>> expected;
-    int sheet = 0, page = 0;
-    for (const auto& d : documents) {
-        const int width = 1701 + sheet++;
-        pages.push_back(barcodeScannedPage(
-            barcodeSheet({width, 2200}, {{barcodeSymbol(F::Code39, d.barcode, 3), {200, 150}}}).image,
-            picked.path()));
-        QList<int>& widths = expected[QString::fromLatin1(d.barcode) + QStringLiteral(".tif")];
-        widths << width;
-        for (int i = 0; i < d.pagesAfterSheet; ++i) {
-            const int w = 1500 + 10 * page++;
-            pages.push_back(TestPages::textPage(w, 2000));
-            widths << w;
-        }
-    }
-    const QString batch = picked.file(QStringLiteral("batch.tif"));
-    ASSERT_TRUE(barcodeAppendPages(batch, pages));
-    files = {batch};
-
-    QTest::mouseClick(main.Job_Button[buttonOf(main, QStringLiteral("Barcode Separation"))], Qt::LeftButton);
-    ASSERT_TRUE(main.isDocumentLoaded());
+    const QMap<QString, QList<int>> expected = importBarcodeBatch(main, {{"INV-0001", 2}, {"INV-0002", 1}, {"INV-0003", 3}});
     EXPECT_EQ(TiffFile::pageCount(RequireUserSettings().TempFilePath(0)), 9);
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
-
-    ASSERT_TRUE(main.menus->mnuProfile->isEnabled());
-    main.menus->mnuProfile->trigger();
-    const QString out = RequireSettings().CurrentJob()->DefOutputDirectory();
-    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), QStringList(expected.keys()));
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_EQ(widthsOf(out + u'/' + it.key()), it.value()) << it.key().toStdString();
+    profileAll(main, expected);
     for (const MsgBoxRequest& r : boxes.requests())
         EXPECT_NE(r.style & 0x70, MsgBoxStyle::Critical) << r.prompt.toStdString();
-    EXPECT_FALSE(main.isDocumentLoaded()) << "every page went out";
+}
+
+// A separator sheet that no barcode reader can read (every reader of the helper used here
+// stops on that sheet alone): its document joins the one before, nothing is lost, and the
+// operator is told which page could not be read, once, when the batch is shown.
+TEST_F(JobButtonStartTest, TheBarcodeSeparationButtonNamesASheetNoReaderCouldRead)
+{
+    qputenv("VELMORA_DECODE_HELPER",
+            QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/decode_test_jobs")));
+    qputenv("DECODE_TEST_BARCODE_FAULT", "abort:*:1702");
+    const auto restore = qScopeGuard([] {
+        qunsetenv("VELMORA_DECODE_HELPER");
+        qunsetenv("DECODE_TEST_BARCODE_FAULT");
+    });
+    Main_Form& main = startWithPanel();
+    QMap<QString, QList<int>> expected = importBarcodeBatch(main, {{"INV-0001", 1}, {"INV-0002", 1}, {"INV-0003", 1}});
+    ASSERT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    const MsgBoxRequest& told = boxes.requests()[0];
+    EXPECT_EQ(told.title, QStringLiteral("Barcode Separation"));
+    EXPECT_TRUE(told.prompt.startsWith(QStringLiteral("The barcodes of page 3 could not be read:\r\n\r\nPage 3: ")))
+        << told.prompt.toStdString();
+
+    // The second document's pages go out with the first one.
+    expected[QStringLiteral("INV-0001.tif")] += expected.take(QStringLiteral("INV-0002.tif"));
+    profileAll(main, expected);
+    EXPECT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
 }
 } // namespace
