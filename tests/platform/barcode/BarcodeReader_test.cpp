@@ -168,18 +168,22 @@ TEST_F(BarcodeReaderTest, PatchCodesAreToldApartByTheirBarsAtEveryQuarterTurn)
 // a patch sheet that also carries such a code still gives its patch code alone.
 TEST_F(BarcodeReaderTest, ACode128IsNeverReadAsAPatchCode)
 {
-    const char* const texts[] = {"INV-0001", "DOC 2024/17", "BATCH-42", "A1B2C3", "Velmora 128",
-                                 "0000111122", "ZZ-9-XY", "SEPARATOR", "12/34/56", "patch"};
-    const int modules[] = {4, 5, 6};
+    // Texts of many shapes: words, numbers (Code 128 packs digits in pairs), mixed.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20; ++i) {
+        texts.push_back("INV-" + std::to_string(1000 + 37 * i));
+        texts.push_back(std::to_string(100000 + 7919 * i));
+    }
     int pages = 0;
-    for (const char* text : texts) {
-        for (const int module : modules) {
+    for (const std::string& text : texts) {
+        for (const int module : {3, 4, 5}) {
             const BarcodePlaced decoy{barcodeSymbol(ZXing::BarcodeFormat::Code128, text, module, 400),
                                       {100, 150}};
             if (decoy.symbol.width() > 1600) continue;
-            for (int turns = 0; turns < 4; ++turns) {
+            // Bars across and along the page (a half turn reads the same bars).
+            for (int turns = 0; turns < 2; ++turns) {
                 SCOPED_TRACE(QStringLiteral("\"%1\", module %2, turned %3 degrees")
-                                 .arg(QLatin1String(text))
+                                 .arg(QString::fromStdString(text))
                                  .arg(module)
                                  .arg(turns * 90)
                                  .toStdString());
@@ -188,14 +192,19 @@ TEST_F(BarcodeReaderTest, ACode128IsNeverReadAsAPatchCode)
                 BarcodeReader::Options inProcess;
                 inProcess.inProcess = true;
                 r.setOptions(inProcess);
-                r.setImage(barcodeScannedPage(sheet.image, m_dir.path()));
-                r.read();
-                EXPECT_EQ(r.count(), 0) << barcodeDescribe(r.results());
-                ++pages;
+                // As scanned at 200 dpi, and from a file that names no resolution.
+                PixImage page = barcodeScannedPage(sheet.image, m_dir.path());
+                for (const bool resolution : {true, false}) {
+                    if (!resolution) page.setResolution(0, 0);
+                    r.setImage(page);
+                    r.read();
+                    EXPECT_EQ(r.count(), 0) << barcodeDescribe(r.results()) << (resolution ? "" : " (no dpi)");
+                    ++pages;
+                }
             }
         }
     }
-    EXPECT_GE(pages, 80);
+    EXPECT_GE(pages, 400);
 
     // A patch sheet with a large Code 128 beside its patch.
     const BarcodePlaced patch{barcodePatch("0110"), {600, 120}};
