@@ -60,6 +60,10 @@ public:
                          int32_t vnStartPage = 1, bool secure_menus = false, bool open_only = false);
     bool ReloadImage();
     void gxClearForm(bool vbClose, bool KeepSeparators);
+    // gxClearForm for a command that reloads the same document after changing it: the
+    // document still came from where it came from (scanner, file or folder import), so
+    // closing it later asks what its pages deserve.
+    void clearForReload(bool KeepSeparators);
     // Closes the working document after its questions; false when the operator cancelled.
     bool CloseDocument();
     // The session ends (SIGTERM, SIGHUP): the window closes without asking anything.
@@ -164,6 +168,11 @@ public:
     // Writes edits of the page in view back into the working file when there are any;
     // false when that failed (the edits and mbChanged are kept, the file is unchanged).
     bool SaveAnyChanges();
+    // SaveAnyChanges for a command that reads the working file next: when the write-back
+    // fails the operator is told that what the command was to do (notDone, "another page
+    // was not shown") did not happen and that the page keeps its changes; false then, and
+    // the caller stops.
+    bool SaveAnyChangesOrTell(const QString& notDone);
     // Writes the page in view back into the working file in place of its page; the
     // working file is replaced only by a complete new one. False when that failed.
     bool SaveChanges();
@@ -421,7 +430,7 @@ public:
     void mnuRotate_Click(int index);
     // Turns the page in view by angle degrees (positive anticlockwise); 0 asks the angle
     // with the "Rotate" dialog.
-    void RotatePage(double angle);
+    bool RotatePage(double angle); // false: the angle was not given or the page not turned
     // Undo the last single-page edit.
     void mnuUndo_Click();
     // Restores the undo copy as the working document (the pages before the last
@@ -443,7 +452,9 @@ public:
     // Deletes pages first..last of the working document after the separator warning,
     // renumbers the page lists and reloads the document. The working file is replaced
     // only by the complete shorter file; a document left without pages is cleared.
-    void Delete_Pressed(int32_t first, int32_t last);
+    // endsQueueRun: the deletion ends an input-queue run (the operator's deletions do;
+    // profiling's removal of a batch header page does not).
+    void Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun = true);
     // The selected pages and the separator pages after one page was deleted.
     void RemovePageFromPageList(int32_t page);
     void AdjustPageListAfterDelete(int32_t page);
@@ -683,6 +694,10 @@ private:
     // The question of closing a batch taken from the input folder: keep, release or
     // delete it; false when the operator cancelled (or the batch could not be kept).
     bool closeFolderImportBatch(const QString& imageDate);
+    // Moves the working file that the operator chose to discard into the Deleted folder
+    // (a name of its own there) and writes its Deleted_Work row; false, after telling the
+    // operator, when it could not be kept there (the working file then stays).
+    bool keepDiscardedDocument(const QString& imageDate);
     bool mbSavingBatch = false;
     // ---- Private: commands ----
     void connectCommands();
@@ -757,8 +772,9 @@ private:
     void postScanEndSteps();
     // Removes a page number from the QA marks; the QA commands go off once none is left.
     void postScanUnmarkQA(int32_t page);
-    bool m_postScanPagesTaken = false; // pages taken in since the last storing
-    int32_t m_postScanSplitExtra = 0;  // further parts of split pages stored in this pass
+    bool m_postScanPagesTaken = false;    // pages taken in since the last storing
+    bool m_postScanWriteBackTold = false; // this session's pages wait for a write-back (told once)
+    int32_t m_postScanSplitExtra = 0;     // further parts of split pages stored in this pass
     // ---- Private: page editing, range commands ----
     // What a range command asks and does (Main_Form_PageEditRange.cpp).
     struct RangeCommand;

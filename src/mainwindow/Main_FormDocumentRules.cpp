@@ -2,6 +2,7 @@
 
 #include "capture/Image_Code_Files.h"
 #include "foundation/MsgBox.h"
+#include "platform/system/FileSystem.h"
 
 #include <QFileInfo>
 
@@ -104,6 +105,18 @@ CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseIn
         return {QStringLiteral("Do you want to save the changes you made?"),
                 MsgBoxStyle::YesNoCancel + MsgBoxStyle::Information};
     return {};
+}
+
+QString DiscardedDocumentPath(const QString& deletedFolder, const QDateTime& now,
+                              const std::function<bool(const QString&)>& exists)
+{
+    if (deletedFolder.isEmpty()) return QString();
+    const QString stem = FileSystem::BuildPath(
+        deletedFolder, QStringLiteral("Discarded pages ") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = stem + QStringLiteral(".tif");
+    for (int n = 2; exists(path); ++n)
+        path = stem + u'-' + QString::number(n) + QStringLiteral(".tif");
+    return path;
 }
 
 } // namespace Main_FormDocumentRules

@@ -6,7 +6,10 @@
 
 #include "foundation/CurrentDocumentState.h"
 
+#include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 #include <cstdint>
 
@@ -90,5 +93,10 @@ bool WindowClosesDocumentFirst(const CurrentDocumentState& doc, bool UseBatchSca
 
 // The question of closing the window, once the document was closed (or kept).
 CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseInputs& in);
+
+// Where discarded pages are kept in the Deleted folder: "Discarded pages <yyyyMMdd-HHmmss>.tif",
+// with "-2", "-3", ... after the time while a name is taken (exists says).
+QString DiscardedDocumentPath(const QString& deletedFolder, const QDateTime& now,
+                              const std::function<bool(const QString&)>& exists);
 
 } // namespace Main_FormDocumentRules

@@ -30,6 +30,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QThread>
 #include <QTimer>
@@ -135,6 +137,43 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
     return true;
 }
 
+bool Main_Form::keepDiscardedDocument(const QString& imageDate)
+{
+    const QString proc = QStringLiteral("keepDiscardedDocument");
+    QString working, folder;
+    TrapQuietly([&] {
+        working = RequireUserSettings().TempFilePath(0);
+        folder = RequireUserSettings().DeleteDirectory();
+    });
+    if (working.isEmpty() || !FileSystem::FileExists(working)) return true; // nothing to keep
+    const QString kept = Rules::DiscardedDocumentPath(
+        folder, QDateTime::currentDateTime(), [](const QString& path) { return QFileInfo::exists(path); });
+    QString reason;
+    bool moved = false;
+    TrapQuietly([&] {
+        Common_Functions::MakeDirectoryTree(folder, true);
+        moved = !kept.isEmpty() && Common_Functions::MoveFileOver(working, kept, &reason);
+    });
+    if (!moved) {
+        const QString text = QStringLiteral("The discarded pages could not be kept in ") + folder +
+                             (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')') +
+                             QStringLiteral(", so the document stays open.");
+        Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
+        MsgBox(text, MsgBoxStyle::Critical);
+        return false;
+    }
+    Debug_Code::LogMessage(QStringLiteral("Discarded pages kept as ") + kept, Debug_Code::Info);
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (job && job->UpdateAuditDatabase())
+        TrapQuietly([&] {
+            Audit_Code::AuditDeletedWorkAddEvent(
+                job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                Network_Code::GetLoggedOnUserName(), kept,
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), imageDate);
+        });
+    return true;
+}
+
 bool Main_Form::CloseDocument()
 {
     Debug_Code::LogMessage(QStringLiteral("Close Document"), Debug_Code::Info);
@@ -157,6 +196,9 @@ bool Main_Form::CloseDocument()
                 // The pages are about to be deleted: a save that was cancelled or failed
                 // keeps the document open instead.
                 if (!mbCloseSaveSucceeded) return false;
+            } else if (!keepDiscardedDocument(imageDate)) {
+                // Pages that exist nowhere else are discarded only into the Deleted folder.
+                return false;
             }
         } else if (d.SourceIsFolderImport || (!d.AllPagesOutput && (d.DocumentSaved || d.DocumentChanged))) {
             if (d.SourceIsFolderImport && !closeFolderImportBatch(imageDate)) return false;

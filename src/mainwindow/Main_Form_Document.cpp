@@ -235,6 +235,18 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
 }
 
+void Main_Form::clearForReload(bool KeepSeparators)
+{
+    CurrentDocumentState& d = doc;
+    const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport,
+               changed = d.DocumentChanged;
+    gxClearForm(false, KeepSeparators);
+    d.SourceIsScan = scan;
+    d.SourceIsFolderImport = folder;
+    d.SourceIsFileImport = file;
+    d.DocumentChanged = changed;
+}
+
 void Main_Form::ShowPageProperties()
 {
     // The library profile window of EDIT mode comes with the document-management modes.

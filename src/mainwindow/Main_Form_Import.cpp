@@ -274,7 +274,8 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
 
     importStep([&] {
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
-        gxClearForm(false, false);
+        // Scanned pages the file's pages joined are still scanned pages.
+        clearForReload(false);
         doc.FirstNewPageIndex = position - 1;
         gxLoadImageFile(working, s.IsBatchMode ? doc.mcBatchName : QString(), 1);
     });

@@ -21,6 +21,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/pdf/PdfPages.h"
 #include "platform/system/FileSystem.h"
@@ -238,7 +239,12 @@ void Main_Form::OpenImage(const QString& image_path)
     if (combination) m_openCombination = std::move(combination);
 
     if (files.size() == 1) step(kProc, [&] { user.AddRecentFile(file); });
-    // Stopping the input-queue polling comes with polling.
+    step(kProc, [&] {
+        // A file opened for viewing ends an input-queue run.
+        ProfilingGlobals& polling = Profiling();
+        polling.QueueRunning = false;
+        polling.QueueKeepPolling = false;
+    });
 
     step(kProc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
     step(kProc, [&] { gxClearForm(true, false); });

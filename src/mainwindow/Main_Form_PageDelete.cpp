@@ -20,6 +20,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Move_Form.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "output/ProfileGlobals.h"
 #include "pageedit/PageDelete_Code.h"
 #include "pageedit/Separators_Code.h"
 #include "platform/imaging/ImageFiles.h"
@@ -33,6 +34,8 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QPushButton>
+
+#include <optional>
 
 using MainFormSupport::step;
 
@@ -110,10 +113,9 @@ void Main_Form::mnuDeleteSelection_Click()
 
 void Main_Form::DeletePages(int32_t startPage, int32_t endPage, int32_t pageCount)
 {
-    TrapQuietly([&] {
-        Debug_Code::LogMessage(QStringLiteral("Commenced Delete Pages"), Debug_Code::Info);
-        Globals_Code::CreateUndoFile();
-    });
+    // The undo file is made by the deletion itself, once the pages are chosen: a cancelled
+    // choice leaves the one of the command before.
+    TrapQuietly([&] { Debug_Code::LogMessage(QStringLiteral("Commenced Delete Pages"), Debug_Code::Info); });
     TrapQuietly([&] {
         SelectPages_Form dialog(this);
         dialog.SetupForm(QStringLiteral("Delete"), startPage, endPage, pageCount, false);
@@ -131,24 +133,25 @@ void Main_Form::DeletePages(int32_t startPage, int32_t endPage, int32_t pageCoun
     });
 }
 
-void Main_Form::Delete_Pressed(int32_t first, int32_t last)
+void Main_Form::Delete_Pressed(int32_t first, int32_t last, bool endsQueueRun)
 {
     const QString proc = QStringLiteral("Delete_Pressed");
     UserSettings_Class& user = RequireUserSettings();
     const QString working = doc.mcFileName.isEmpty() ? user.TempFilePath(0) : doc.mcFileName;
     step(proc, [&] {
-        // Polling of the input folder stops here once polling comes.
         doc.DocumentSaved = false;
         doc.AllPagesOutput = false;
         doc.InsertTargetFile.clear();
         SetMousePointerToHourglass();
     });
+    // Kept once the pages are gone; a cancel or a failure puts the earlier undo file back.
+    std::optional<Globals_Code::UndoFileScope> undo;
     step(proc, [&] {
         if (!isDocumentLoaded()) {
             Common_Functions::DeleteFileIfExists(user.UndoFilePath());
             Common_Functions::DeleteFileIfExists(user.TempFilePath(0));
         } else {
-            Globals_Code::CreateUndoFile();
+            undo.emplace();
         }
     });
     step(proc, [&] {
@@ -191,6 +194,15 @@ void Main_Form::Delete_Pressed(int32_t first, int32_t last)
                MsgBoxStyle::Critical);
         SetMousePointerToCross(ScreenPointer::Default);
         return;
+    }
+    if (undo) undo->keep();
+    if (endsQueueRun) {
+        // The operator changed a queued document by hand: the input-queue run ends here,
+        // and the next file is taken only when the operator opens the queue again.
+        ProfilingGlobals& polling = Profiling();
+        polling.QueueRunning = false;
+        polling.StopPolling = true;
+        polling.QueueKeepPolling = false;
     }
     bool separatorDeleted = false;
     for (int32_t p = last; p >= first; --p) {
@@ -448,7 +460,7 @@ bool Main_Form::MovePages(int32_t start, int32_t count, int32_t target)
     });
     step(proc, [&] {
         const StartupGlobals& s = Startup();
-        gxClearForm(false, false);
+        clearForReload(false);
         gxLoadImageFile(working, s.BatchFormLoaded || s.IsBatchMode ? doc.mcBatchName : QString(), 1, false,
                         false);
     });

@@ -37,6 +37,7 @@
 #include <QGroupBox>
 
 #include <cmath>
+#include <optional>
 
 using MainFormSupport::step;
 namespace Rules = PageEditRules;
@@ -402,11 +403,13 @@ void Main_Form::mnuRotate_Click(int index)
     // 4 ("Using Line") is not offered.
     if (index < 0 || index > 3) return;
     SaveAnyChanges();
-    TrapQuietly([] { Globals_Code::CreateUndoFile(); });
-    RotatePage(Rules::RotateItemAngle(index));
+    // "Other" cancelled leaves the undo file of the command before.
+    std::optional<Globals_Code::UndoFileScope> undo;
+    TrapQuietly([&] { undo.emplace(); });
+    if (RotatePage(Rules::RotateItemAngle(index)) && undo) undo->keep();
 }
 
-void Main_Form::RotatePage(double angle)
+bool Main_Form::RotatePage(double angle)
 {
     const QString proc = QStringLiteral("RotatePage");
     const MainFormSupport::HourglassScope hourglass(*this);
@@ -418,10 +421,10 @@ void Main_Form::RotatePage(double angle)
             cancelled = dialog.UserCancelled();
             if (!cancelled) angle = dialog.Rotation();
         });
-        if (cancelled) return;
+        if (cancelled) return false;
     }
     if (!editPageInView(proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); }))
-        return;
+        return false;
     step(proc, [&] {
         if (picImageControl.width() > picImageControl.height()) mnuZoomPercentage_Click(kZoomFitToWidth);
     });
@@ -434,6 +437,7 @@ void Main_Form::RotatePage(double angle)
     });
     doc.mbChanged = true;
     doc.mbDocumentModified = true;
+    return true;
 }
 
 // ---- undo ----

@@ -227,7 +227,9 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
     if (command.askBeforeRun && !command.askBeforeRun()) return RangeCommandResult::NotRun;
 
     BusyWindow busy(*this);
-    if (command.undoFileFirst) Globals_Code::CreateUndoFile();
+    // The undo file goes back to the one before this command unless the pages change.
+    std::optional<Globals_Code::UndoFileScope> undo;
+    if (command.undoFileFirst) undo.emplace();
     if (!SaveAnyChanges()) {
         busy.release();
         MsgBox(QStringLiteral("The change to the page in view could not be written back, so the pages "
@@ -235,7 +237,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
                MsgBoxStyle::Exclamation);
         return RangeCommandResult::Failed;
     }
-    if (!command.undoFileFirst) Globals_Code::CreateUndoFile();
+    if (!undo) undo.emplace();
     const int32_t viewed = doc.mnViewedPage;
     UserSettings_Class& user = RequireUserSettings();
     const QString rebuilt = user.TempFilePath(2);
@@ -291,6 +293,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
                MsgBoxStyle::Exclamation);
         return RangeCommandResult::Failed;
     }
+    undo->keep();
     if (command.afterReplace) step(proc, command.afterReplace);
     busy.release();
     SetMousePointerToHourglass();

@@ -49,6 +49,24 @@ void Main_Form::postScanCall(const PixImage* page, int32_t pending, bool batchEn
     // The batch ends with its last page, or when the control ended it; a finishing call
     // stores whatever the session page file holds.
     storeNow = capture.ImportThroughPostScan || pending == 0 || batchEnded;
+    if (storeNow && doc.mbChanged) {
+        // Storing reloads the document over the page in view: an edit that cannot be
+        // written back first keeps the page, and the scanned pages stay in the session
+        // page file (the next scan moves them aside and says where).
+        const QString sessionFile = RequireUserSettings().TempFilePath(kSessionPageFile);
+        const bool written =
+            m_postScanWriteBackTold
+                ? SaveAnyChanges()
+                : SaveAnyChangesOrTell(
+                      QStringLiteral("the scanned pages were not added to it; they are kept in ") +
+                      sessionFile);
+        if (!written) {
+            m_postScanWriteBackTold = true;
+            storeNow = false;
+            capture.ImportThroughPostScan = false;
+            m_postScanPagesTaken = false;
+        }
+    }
     bool workingFileExists = true;
     if (storeNow) workingFileExists = postScanStore();
     if (workingFileExists) postScanEndSteps();
@@ -115,7 +133,9 @@ void Main_Form::postScanIntake(const PixImage& page)
     }
     m_postScanPagesTaken = true;
 
-    if (job->DisplayImagesForHighSpeedQA()) step(kProcedure, [&] { showHighSpeedQAPage(sessionFile); });
+    // Not over an edit that could not be written back: the page in view keeps it.
+    if (job->DisplayImagesForHighSpeedQA() && !doc.mbChanged)
+        step(kProcedure, [&] { showHighSpeedQAPage(sessionFile); });
 }
 
 void Main_Form::showHighSpeedQAPage(const QString& sessionFile)

@@ -236,10 +236,12 @@ void Main_Form::ProfileDocument(bool forced)
     });
     state.EmailFileList.clear();
     run.SubFolder.clear();
-    SaveAnyChanges();
-    if (upperType(job) == QLatin1String("EMAIL")) Startup().EmailAfterProfile = true;
+    // Profiling outputs the pages of the working file: an edit that cannot be written
+    // into it stops the run before anything is output.
+    bool ok = SaveAnyChangesOrTell(QStringLiteral("nothing was profiled"));
+    if (ok && upperType(job) == QLatin1String("EMAIL")) Startup().EmailAfterProfile = true;
 
-    bool ok = CheckForceQA();
+    ok = ok && CheckForceQA();
     // The index panel's set-up of a ZDX job comes with index entry; its name is kept.
     if (ok) run.ZDXName = job.ZDXName();
     if (ok) {
@@ -263,7 +265,8 @@ void Main_Form::ProfileDocument(bool forced)
                           Startup().IsNoDocsMode && !(type == QLatin1String("ZDX") && job.UseBatchScanning());
             run.ContinueRun = false;
             SetMousePointerToHourglass();
-            SaveAnyChanges();
+            ok = SaveAnyChangesOrTell(QStringLiteral("the next document was not profiled"));
+            if (!ok) break;
             ok = CheckNoSelectedImages(run.AutoRun, run.DocumentsDone);
             if (!ok) break;
             run.IncludeAfterSeparator = false;
@@ -277,7 +280,7 @@ void Main_Form::ProfileDocument(bool forced)
             log(QStringLiteral("Checking to see if we are profiling the whole file"));
             run.SelectedMode = false;
             if (state.BatchHeaderFound && job.DiscardBatchHeaderPage()) {
-                Delete_Pressed(1, 1);
+                Delete_Pressed(1, 1, false);
                 log(QStringLiteral("Discarded Batch (1) Header Page"));
                 state.BatchHeaderFound = false;
             }

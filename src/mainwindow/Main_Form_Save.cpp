@@ -97,12 +97,29 @@ bool applyJobDensity(ImageControl& page, QString* error)
 bool Main_Form::SaveAnyChanges()
 {
     if (!doc.mbChanged) return true;
+    if (!picImageControl.hasImage()) {
+        // The view shows no page of the document (a scanner's page for high-speed QA, or
+        // nothing): there is no edit left to write, and nothing to stop for.
+        Debug_Code::LogMessage(QStringLiteral("No page of the document is in view: nothing to write back"),
+                               Debug_Code::Info);
+        doc.mbChanged = false;
+        return true;
+    }
     Debug_Code::LogMessage(QStringLiteral("Saving changes to the file"), Debug_Code::Info);
     // A write-back that failed keeps the edits in the page view and the flag, so that
     // the next save tries again; the working file still holds the page as it was.
     if (!SaveChanges()) return false;
     doc.mbChanged = false;
     return true;
+}
+
+bool Main_Form::SaveAnyChangesOrTell(const QString& notDone)
+{
+    if (SaveAnyChanges()) return true;
+    MsgBox(QStringLiteral("The changes to the page in view could not be written into the document, so ") +
+               notDone + QStringLiteral(".\r\nThe page in view keeps its changes; please try again."),
+           MsgBoxStyle::Critical);
+    return false;
 }
 
 bool Main_Form::SaveChanges()

@@ -20,6 +20,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "output/ProfileGlobals.h"
 #include "pageedit/Separators_Code.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/scan/TwainControl.h"
@@ -152,6 +153,12 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
     if (!keepUnstoredPages(sessionFile)) return false;
     step([&] {
+        m_postScanWriteBackTold = false;
+        // A scan session ends an input-queue run.
+        ProfilingGlobals& polling = Profiling();
+        polling.QueueRunning = false;
+        polling.StopPolling = true;
+        polling.QueueKeepPolling = false;
         doc.DocumentSaved = false;
         doc.AllPagesOutput = false;
         doc.InsertTargetFile.clear();

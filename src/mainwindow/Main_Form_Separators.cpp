@@ -187,7 +187,12 @@ void Main_Form::addSeparatorSheet(bool append)
     const QString verb = append ? QStringLiteral("append") : QStringLiteral("insert");
     SetMousePointerToHourglass();
     Debug_Code::LogMessage(QStringLiteral("Started %1 at ").arg(verb) + now(), Debug_Code::Info);
-    SaveAnyChanges();
+    // The document is reloaded with the sheet: an edit that cannot be written back first
+    // keeps the page in view, and no sheet goes in.
+    if (!SaveAnyChangesOrTell(QStringLiteral("no separator page was added"))) {
+        SetMousePointerToCross(ScreenPointer::Default);
+        return;
+    }
     Globals_Code::CreateUndoFile();
     UserSettings_Class& user = RequireUserSettings();
     const QString working = user.TempFilePath(0);
@@ -232,7 +237,7 @@ void Main_Form::addSeparatorSheet(bool append)
     step(proc, [&] {
         if (Startup().BatchFormLoaded) {
             // The batch window's own reload: the next search finds the sheet by its whiteness.
-            gxClearForm(false, false);
+            clearForReload(false);
             gxLoadImageFile(working, doc.mcBatchName, 1);
             return;
         }
@@ -245,7 +250,7 @@ void Main_Form::addSeparatorSheet(bool append)
             if (sheetCount > 1)
                 Pages_Code::ShiftPageNumbers(Pages_Code::SeparatorPages(), a + 2, sheetCount - 1);
         }
-        gxClearForm(false, true);
+        clearForReload(true);
         doc.ManualSeparatorPages = true;
         gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);
     });

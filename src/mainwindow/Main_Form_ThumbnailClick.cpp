@@ -45,7 +45,15 @@ void Main_Form::picThumb_Click(int index)
 
     if (page != doc.mnViewedPage) {
         // The annotation layer of the page being left comes with annotation layers.
-        step(proc, [&] { SaveAnyChanges(); });
+        // An edit that cannot be written back keeps the page in view (and the click ends).
+        bool written = false;
+        step(proc,
+             [&] { written = SaveAnyChangesOrTell(QStringLiteral("page %1 was not shown").arg(page)); });
+        if (!written) {
+            mbCtrlClick = mbShiftClick = false;
+            step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
+            return;
+        }
         step(proc, [&] {
             menus->mnuInvert->setChecked(false);
             mbLoadingThumbnails = true;
@@ -229,6 +237,17 @@ void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
     int32_t pages = 0;
     step(proc, [&] { pages = ImageFiles::pageCount(doc.mcFileName); });
     if (pages < 1) {
+        SetMousePointerToCross(pointer);
+        return;
+    }
+    // The page in view is written back before the strip moves: an edit that cannot be
+    // written keeps the page and the strip as they are.
+    bool written = false;
+    step(proc, [&] {
+        written = page_number == doc.mnViewedPage ||
+                  SaveAnyChangesOrTell(QStringLiteral("page %1 was not shown").arg(page_number));
+    });
+    if (!written) {
         SetMousePointerToCross(pointer);
         return;
     }

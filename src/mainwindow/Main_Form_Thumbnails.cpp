@@ -485,7 +485,16 @@ void Main_Form::vscThumb_Change()
     const int32_t pointer = ScreenPointer::current();
     const QString proc = QStringLiteral("vscThumb_Change");
     step(proc, [&] { SetMousePointerToHourglass(); });
-    step(proc, [&] { SaveAnyChanges(); });
+    bool written = false;
+    step(proc, [&] { written = SaveAnyChangesOrTell(QStringLiteral("the thumbnails were not moved")); });
+    if (!written) {
+        // The strip stays where it was (the bar shows its first page), with the page in view.
+        step(proc, [&] {
+            if (const int32_t first = thumbnailPage(0); first >= 1) vscThumb->setValue(first);
+        });
+        step(proc, [&] { SetMousePointerToCross(pointer); });
+        return;
+    }
     step(proc, [&] { DisplayThumbnails(doc.mcFileName, vscThumb->value()); });
     step(proc, [&] { fraCoverup->hide(); });
     step(proc, [&] { SetMousePointerToCross(pointer); });

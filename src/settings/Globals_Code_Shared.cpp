@@ -102,6 +102,49 @@ void CreateUndoFile()
     }
 }
 
+UndoFileScope::UndoFileScope()
+{
+    const QString proc = QStringLiteral("UndoFileScope");
+    UserSettings_Class* user = userSettings(proc);
+    if (!user) {
+        m_kept = true; // nothing to put back
+        return;
+    }
+    m_undo = user->UndoFilePath();
+    if (FileSystem::FileExists(m_undo)) {
+        // Scopes may nest (a command that runs another): each keeps its own earlier file.
+        static int serial = 0;
+        const QString aside = m_undo + QStringLiteral(".~before%1").arg(++serial);
+        QFile::remove(aside);
+        if (QFile::rename(m_undo, aside))
+            m_aside = aside;
+        else
+            Debug_Code::LogError(
+                kModule, proc,
+                QStringLiteral("Cannot keep the undo file %1 aside; a cancel cannot put it back")
+                    .arg(m_undo));
+    }
+    CreateUndoFile();
+}
+
+UndoFileScope::~UndoFileScope()
+{
+    if (m_kept) return;
+    const QString proc = QStringLiteral("UndoFileScope");
+    QFile::remove(m_undo);
+    if (m_aside.isEmpty()) return;
+    if (!QFile::rename(m_aside, m_undo))
+        Debug_Code::LogError(kModule, proc,
+                             QStringLiteral("Cannot put the undo file back from %1").arg(m_aside));
+}
+
+void UndoFileScope::keep()
+{
+    if (m_kept) return;
+    m_kept = true;
+    if (!m_aside.isEmpty()) QFile::remove(m_aside);
+}
+
 void ClearCacheOutputFolder()
 {
     UserSettings_Class* user = UserSettingsIfLoaded();

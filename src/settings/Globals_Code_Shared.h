@@ -23,6 +23,27 @@ bool ValidateFolderPath(const QString& folder, const QString& description);
 // Failures are logged ("Globals_Code", "CreateUndoFile").
 void CreateUndoFile();
 
+// The undo file of a page command that the operator may still cancel: made as
+// CreateUndoFile makes it, while the undo file it replaces waits beside it. keep() once the
+// command changed the document; a command that ends without it (cancelled, refused, failed)
+// puts the earlier undo file back, so that Undo All still returns to the state before the
+// last command that did change the pages. Failures are logged ("Globals_Code",
+// "UndoFileScope").
+class UndoFileScope
+{
+public:
+    UndoFileScope();
+    ~UndoFileScope();
+    UndoFileScope(const UndoFileScope&) = delete;
+    UndoFileScope& operator=(const UndoFileScope&) = delete;
+    void keep();
+
+private:
+    QString m_undo;  // the undo file
+    QString m_aside; // the earlier undo file while the command runs; empty when there was none
+    bool m_kept = false;
+};
+
 // Deletes every file in the cache output folder when it exists; sub-folders stay and
 // files that cannot be deleted are skipped silently.
 void ClearCacheOutputFolder();

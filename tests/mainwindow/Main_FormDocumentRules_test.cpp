@@ -317,4 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCloseCase{
             "OutputScan", {.scan = true, .allOutput = true, .saved = true}, true, false, true, false, {}, 0}),
     [](const ::testing::TestParamInfo<WindowCloseCase>& info) { return std::string(info.param.name); });
+
+// Discarded pages never take the place of pages discarded before them in the same second.
+TEST(DocumentRules, DiscardedPagesTakeTheNextFreeNameInTheDeletedFolder)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QStringList taken;
+    const auto exists = [&taken](const QString& path) { return taken.contains(path); };
+    const QString first = Rules::DiscardedDocumentPath(QStringLiteral("/data/Deleted"), at, exists);
+    EXPECT_EQ(first, QStringLiteral("/data/Deleted/Discarded pages 20260304-050607.tif"));
+    taken << first;
+    const QString second = Rules::DiscardedDocumentPath(QStringLiteral("/data/Deleted"), at, exists);
+    EXPECT_EQ(second, QStringLiteral("/data/Deleted/Discarded pages 20260304-050607-2.tif"));
+    taken << second;
+    EXPECT_EQ(Rules::DiscardedDocumentPath(QStringLiteral("/data/Deleted"), at, exists),
+              QStringLiteral("/data/Deleted/Discarded pages 20260304-050607-3.tif"));
+    EXPECT_EQ(Rules::DiscardedDocumentPath(QString(), at, exists), QString()) << "no folder: nowhere to keep";
+}
+
 } // namespace

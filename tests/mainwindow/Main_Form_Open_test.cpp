@@ -1,6 +1,7 @@
 // Opening files for viewing: the close questions before the shown document goes, the
 // type check, files that cannot be opened, combining, the recent-file menu and the
 // progress of a PDF load.
+#include "audit/Audit_Code_Database.h"
 #include "forms/Progress_Dialog.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
@@ -9,6 +10,7 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
 #include "platform/system/Shell.h"
+#include "settings/UserSettings_Class.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
@@ -55,6 +57,7 @@ protected:
 // scanned pages go: Cancel leaves everything, No opens the file.
 TEST_F(OpenFormTest, OpeningAFileAsksBeforeScannedPagesGo)
 {
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
     loadScan();
     const QList<QByteArray> scanned = TiffTestFiles::fingerprints(workingFile());
     const QString other = bilevelTiff(QStringLiteral("other.tif"), {7, 8, 9});
@@ -76,7 +79,13 @@ TEST_F(OpenFormTest, OpeningAFileAsksBeforeScannedPagesGo)
     RequireUserSettings().setUseJobButtonInterface(true);
     boxes.queueAnswer(MsgBoxResult::No);
     form->menus->mnuOpenImage->trigger();
-    ASSERT_EQ(boxes.requests().size(), 2);
+    ASSERT_EQ(boxes.requests().size(), 2) << boxes.prompts().join(u'|').toStdString();
+    // The discarded scan is kept in the Deleted folder.
+    const QStringList kept = QDir(RequireUserSettings().DeleteDirectory()).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+    EXPECT_EQ(
+        TiffTestFiles::fingerprints(QDir(RequireUserSettings().DeleteDirectory()).filePath(kept.front())),
+        scanned);
     EXPECT_FALSE(form->JobButton_Timer->isActive());
     EXPECT_TRUE(form->isDocumentLoaded());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 3);

@@ -447,12 +447,12 @@ TEST_F(RangeEditFormTest, ResizeByPaperSizeOrPercentage)
     {
         const char* answer;
         QSize first, second;
-        bool undoFile; // the undo file was made
+        bool undoFile; // an undo file is left (a resize that changed nothing leaves none)
     };
     const Case cases[] = {
         {"a4", QSize(1169, 826), QSize(826, 1169), true}, {"150", QSize(450, 300), QSize(300, 450), true},
-        {"x", QSize(300, 200), QSize(200, 300), true},    {"0", QSize(300, 200), QSize(200, 300), true},
-        {"", QSize(300, 200), QSize(200, 300), true},
+        {"x", QSize(300, 200), QSize(200, 300), false},   {"0", QSize(300, 200), QSize(200, 300), false},
+        {"", QSize(300, 200), QSize(200, 300), false},
     };
     useJob("ResizeFactor=75");
     for (const Case& c : cases) {

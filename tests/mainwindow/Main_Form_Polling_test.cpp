@@ -9,7 +9,9 @@
 #include "capture/CleanUp_Code.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/InputQueue_Pickup.h"
+#include "forms/CustomMsgBox2_Dialog.h"
 #include "forms/Polling_Form.h"
+#include "forms/SelectPages_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/OutputGlobals.h"
@@ -21,6 +23,7 @@
 #include "platform/system/FileSystem.h"
 #include "recognition/OCR_Code_CaptureOrientation.h"
 #include "recognition/PageOcrTestPages.h"
+#include "support/FileDialogAnswers.h"
 #include "support/FtpTestServer.h"
 #include "support/MainFormTestBase.h"
 #include "support/OcrProgramFolder.h"
@@ -34,6 +37,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QTimer>
@@ -421,3 +425,84 @@ TEST_F(PollingWindowTest, APageWithNothingToReadKeepsItsWayUpAndAnUpsideDownLett
     EXPECT_TRUE(boxes.requests().isEmpty()) << prompts().join(u'|').toStdString();
     CleanUp_Code::SetRejectShareReader({});
 }
+
+// ---- The operator ends a queue run ------------------------------------------------------
+
+// A queue run that keeps polling and leaves each document to the operator: Open Queue shows
+// the oldest of two queued files. Opening another file for viewing, or deleting a page of
+// the queued document, ends the run: profiling that document then takes no further file
+// from the queue, which waits for the next Open Queue.
+struct QueueEndingAction
+{
+    const char* name;
+    bool open; // File > Open of another file, else Image > Delete Pages of page 1
+};
+
+class PollingEndedByTheOperator : public PollingWindowTest,
+                                  public testing::WithParamInterface<QueueEndingAction>
+{
+protected:
+    void useOperatorQueueJob()
+    {
+        useSettings(QByteArray(), "DefOutputDirectory=\"" + out.toUtf8() + "\"\r\nDefInputDirectory=\"" +
+                                      in.toUtf8() +
+                                      "\"\r\nEnableInputQueuePolling=True\r\nKeepPolling=True\r\n"
+                                      "UseAutoProfiling=False\r\nAutoStartJob=False\r\nPollingInterval=1");
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+        form->queuePickup().attempts = 2;
+        form->queuePickup().pauseMs = 0;
+    }
+    int answerModal(QWidget& window) override
+    {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            FileDialogAnswers::selectFiles(*dialog, {viewed});
+            return int(QDialog::Accepted);
+        }
+        if (auto* pages = qobject_cast<SelectPages_Form*>(&window)) {
+            pages->OK_Button->click();
+            return int(QDialog::Accepted);
+        }
+        if (auto* batch = qobject_cast<CustomMsgBox2_Dialog*>(&window)) {
+            batch->cmdButton[0]->click(); // "&Keep"
+            return 0;
+        }
+        return PollingWindowTest::answerModal(window);
+    }
+    QString viewed;
+};
+
+TEST_P(PollingEndedByTheOperator, TheQueueRunEndsAndTheNextFileWaits)
+{
+    useOperatorQueueJob();
+    dropTiff(QStringLiteral("first.tif"), 2, 20);
+    dropTiff(QStringLiteral("second.tif"), 1, 10);
+    viewed = bilevelTiff(QStringLiteral("viewed.tif"), seeds(3, 50));
+    form->menus->mnuOpenQueue->trigger();
+    ASSERT_TRUE(form->isDocumentLoaded());
+    ASSERT_EQ(ImageFiles::pageCount(workingFile()), 2);
+    ASSERT_TRUE(Profiling().QueueRunning && Profiling().QueueKeepPolling);
+
+    if (GetParam().open) {
+        boxes.queueAnswer(MsgBoxResult::Yes); // discard the shown pages
+        form->menus->mnuOpenImage->trigger();
+        ASSERT_EQ(ImageFiles::pageCount(workingFile()), 3) << prompts().join(u'|').toStdString();
+    } else {
+        form->menus->mnuDeletePages->trigger();
+        ASSERT_EQ(ImageFiles::pageCount(workingFile()), 1) << prompts().join(u'|').toStdString();
+        pressProfile();
+        EventWait::until([&] { return !form->Profile_Timer->isActive(); });
+        EXPECT_EQ(outputs(), QStringList{"Image_1.tif"}) << prompts().join(u'|').toStdString();
+        EXPECT_FALSE(form->isDocumentLoaded()) << "the next queued file was taken";
+    }
+    EXPECT_FALSE(Profiling().QueueRunning);
+    EXPECT_FALSE(Profiling().QueueKeepPolling);
+    EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("second.tif"))));
+    EXPECT_EQ(waits, 0) << "no waiting window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PollingEndedByTheOperator,
+                         testing::Values(QueueEndingAction{"OpenAnotherFile", true},
+                                         QueueEndingAction{"DeleteAPage", false}),
+                         [](const testing::TestParamInfo<QueueEndingAction>& info) {
+                             return info.param.name;
+                         });

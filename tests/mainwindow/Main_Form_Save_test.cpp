@@ -1,18 +1,23 @@
 // Saving the working document: the page in view written back into the working file,
 // Save and Save As to TIFF, text-searchable and image-only PDF, and saves that fail without losing
-// anything or pretending to have saved.
+// anything or pretending to have saved; the commands after a write-back that failed.
+#include "audit/Audit_Code_Database.h"
 #include "capture/Pages_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PageView.h"
+#include "platform/imaging/PixImage.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/ocr/OcrEngineTestPages.h"
 #include "platform/pdf/PdfPages.h"
+#include "settings/UserSettings_Class.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/OcrProgramFolder.h"
 #include "support/PdfReadBack.h"
+#include "support/ProfileWindowTestBase.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
@@ -21,6 +26,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -414,4 +423,118 @@ TEST_F(SaveFormTest, WithTheBatchInterfaceTheSavedFileIsShown)
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()).size(), 3);
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
+} // namespace
+
+// ---- Commands after a write-back that failed ---------------------------------------------
+// An edit of the page in view that cannot be written back into the working document: each
+// command that would read the working file next (a thumbnail click, the next-page button,
+// scrolling the thumbnail strip, inserting or appending a separator sheet, profiling) stops,
+// tells the operator, and leaves the edit in the view and the working file as it was. The
+// write-back is made to fail by a folder standing where its one-page file goes, which stops
+// it for any user, root too.
+
+namespace {
+struct WriteBackCommand
+{
+    const char* name;
+    std::function<void(Main_Form&)> run;
+};
+
+class WriteBackFailure : public ProfileWindowTestBase, public testing::WithParamInterface<WriteBackCommand>
+{
+protected:
+    void SetUp() override
+    {
+        ProfileWindowTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        // A batch-scanning job that splits every two pages, with its separator sheet.
+        useJob("DefOutputDirectory=\"" + out.toUtf8() +
+               "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\n");
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+        QDir().mkpath(data.file(QStringLiteral("Samples")));
+        PixImage sheet = PixImage::blank(400, 300, 1, Qt::white);
+        sheet.setResolution(200, 200);
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        QString error;
+        ASSERT_TRUE(ImageFiles::writePage(data.file(QStringLiteral("Samples/def_sep.tif")), sheet, {},
+                                          options, &error))
+            << error.toStdString();
+        form->show();
+    }
+    // The page the write-back writes first becomes a folder with a file in it: no one
+    // can delete or write it.
+    void blockWriteBack()
+    {
+        const QString writeBack = RequireUserSettings().TempFilePath(2);
+        QFile::remove(writeBack);
+        ASSERT_TRUE(QDir().mkpath(writeBack));
+        QFile held(QDir(writeBack).filePath(QStringLiteral("held")));
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    }
+    QStringList critical() const
+    {
+        QStringList texts;
+        for (const MsgBoxRequest& r : boxes.requests())
+            if ((r.style & 0x70) == MsgBoxStyle::Critical) texts << r.prompt;
+        return texts;
+    }
+};
+
+TEST_P(WriteBackFailure, TheCommandStopsSaysSoAndTheEditStays)
+{
+    loadBilevel(QStringLiteral("batch.tif"), seeds(7));
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(workingFile());
+    ASSERT_EQ(pages.size(), 7);
+    // The operator goes to page 2 and turns it by +90 (the page popup's "+90").
+    ASSERT_TRUE(form->menus->button(QStringLiteral("NextPage"))->isEnabled());
+    form->menus->button(QStringLiteral("NextPage"))->trigger();
+    ASSERT_EQ(form->doc.mnViewedPage, 2);
+    const QSize before(form->picImageControl.width(), form->picImageControl.height());
+    form->menus->mnuRotate[1]->trigger();
+    ASSERT_TRUE(form->doc.mbChanged);
+    const QSize turned(form->picImageControl.width(), form->picImageControl.height());
+    ASSERT_EQ(turned, before.transposed());
+    blockWriteBack();
+
+    GetParam().run(*form);
+
+    const QStringList told = critical();
+    ASSERT_EQ(told.size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(told.front().startsWith(
+        QStringLiteral("The changes to the page in view could not be written into the document")))
+        << told.front().toStdString();
+    EXPECT_TRUE(form->doc.mbChanged);
+    EXPECT_EQ(form->doc.mnViewedPage, 2);
+    EXPECT_EQ(QSize(form->picImageControl.width(), form->picImageControl.height()), turned)
+        << "the turned page is still in view";
+    EXPECT_EQ(form->thumbnailPage(0), 1) << "the strip stays where it was";
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), pages);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()) << "nothing was output";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WriteBackFailure,
+    testing::Values(
+        WriteBackCommand{"ThumbnailClick",
+                         [](Main_Form& m) {
+                             QWidget* box = m.picThumb[3]->viewport();
+                             QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+                         }},
+        WriteBackCommand{"NextPageButton",
+                         [](Main_Form& m) { m.menus->button(QStringLiteral("NextPage"))->trigger(); }},
+        WriteBackCommand{"ThumbnailScroll",
+                         [](Main_Form& m) { m.vscThumb->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        WriteBackCommand{"InsertSeparator",
+                         [](Main_Form& m) {
+                             m.menus->mnuInsertSeparator->setEnabled(true);
+                             m.menus->mnuInsertSeparator->trigger();
+                         }},
+        WriteBackCommand{"AppendSeparator",
+                         [](Main_Form& m) {
+                             m.menus->mnuAppendSeparator->setEnabled(true);
+                             m.menus->mnuAppendSeparator->trigger();
+                         }},
+        WriteBackCommand{"Profile", [](Main_Form& m) { m.menus->mnuProfile->trigger(); }}),
+    [](const testing::TestParamInfo<WriteBackCommand>& info) { return info.param.name; });
 } // namespace

@@ -663,3 +663,43 @@ TEST_F(ScanSession, PagesAnEarlierBatchCouldNotStoreAreMovedAsideNotDeleted)
     EXPECT_TRUE(asked(QStringLiteral("Scanned pages that could not be stored earlier were moved to ")));
     EXPECT_EQ(workingSeeds(known), (QList<int>{31, 32}));
 }
+
+// The scanner's pages arrive while the page in view holds an edit that cannot be written
+// back (a folder stands where the write-back's one-page file goes): they are not stored over
+// it. The operator is told once, the edit stays in view, the document keeps its pages, and
+// the scanned pages wait in the session page file.
+TEST_F(ScanSession, ScannedPagesWaitWhenTheEditInViewCannotBeWrittenBack)
+{
+    form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), {1, 2, 3}), QString(), 1, false, true);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    const QSize before(form->picImageControl.width(), form->picImageControl.height());
+    form->menus->mnuRotate[1]->trigger(); // "+90" on page 1
+    ASSERT_TRUE(form->doc.mbChanged);
+    const QString writeBack = RequireUserSettings().TempFilePath(2);
+    ASSERT_TRUE(QDir().mkpath(writeBack));
+    QFile held(QDir(writeBack).filePath(QStringLiteral("held")));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+
+    script.pages = {pagesFile(QStringLiteral("feed.tif"), {91, 92})};
+    MsgBoxTesting::setModalHook([&](QWidget& window) {
+        auto* job = qobject_cast<Job_Form*>(&window);
+        if (!job) return int(QDialog::Rejected);
+        job->PagesToScan_TextBox->setText(QStringLiteral("2"));
+        job->Scan_Button->click();
+        return job->result();
+    });
+    const qsizetype first = boxes.requests().size();
+    form->mnPopupThumb = 2;
+    form->menus->mnuInsertSelected->trigger();
+
+    const QStringList told = textsSince(first, true);
+    ASSERT_EQ(told.size(), 1) << boxTexts().toStdString();
+    EXPECT_TRUE(told.front().startsWith(
+        QStringLiteral("The changes to the page in view could not be written into the document")));
+    const QString sessionFile = RequireUserSettings().TempFilePath(7);
+    EXPECT_TRUE(told.front().contains(sessionFile)) << told.front().toStdString();
+    EXPECT_EQ(workingSeeds(known), (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(form->doc.mbChanged);
+    EXPECT_EQ(QSize(form->picImageControl.width(), form->picImageControl.height()), before.transposed());
+    EXPECT_EQ(ImageFiles::pageCount(sessionFile), 2);
+}

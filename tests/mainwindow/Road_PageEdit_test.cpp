@@ -4,6 +4,9 @@
 // the pages chosen in Select Pages, "Move Pages" moves pages, and Ctrl+Z (Undo All) gives
 // the document back. Checked on the working file page by page; the operator's file stays.
 
+#include "forms/CustomMsgBox2_Dialog.h"
+#include "forms/InputBox_Dialog.h"
+#include "forms/Rotate_Dialog.h"
 #include "forms/SelectPages_Form.h"
 #include "mainwindow/Move_Form.h"
 #include "platform/imaging/ImageFiles.h"
@@ -13,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,52 @@ TEST_P(RoadPageTurn, TheKeyTurnsThePageInViewAndUndoTakesTheTurnBack)
     EXPECT_EQ(TestPages::pixels(first), TestPages::pixels(expected));
     EXPECT_EQ(widthsOf(workingFile()).mid(1), (QList<int>{320, 340, 360})) << "the other pages stay";
 }
+
+// A command cancelled before it changed a page leaves Undo All where the command before it
+// put it: after "Rotate All +90" over all pages and a cancelled command, Undo All still
+// gives back the pages as they were before the turn.
+struct CancelledCommand
+{
+    const char* name;
+    std::function<QAction*(Main_Form&)> item;
+};
+
+class RoadCancelledCommand : public RoadPageEdit, public testing::WithParamInterface<CancelledCommand>
+{
+};
+
+TEST_P(RoadCancelledCommand, UndoAllStillUndoesTheCommandBefore)
+{
+    Main_Form* main = openDocument();
+    ASSERT_NE(main, nullptr);
+    // Every range question is answered "&All Docs"; the value questions and the page
+    // choice are cancelled.
+    onWindow<CustomMsgBox2_Dialog>([](CustomMsgBox2_Dialog& w) { w.cmdButton[2]->click(); });
+    onWindow<InputBox_Dialog>([](InputBox_Dialog& w) { w.reject(); });
+    onWindow<Rotate_Dialog>([](Rotate_Dialog& w) { w.Cancel_Button->click(); });
+    onWindow<SelectPages_Form>([](SelectPages_Form& w) { w.Cancel_Button->click(); });
+
+    ASSERT_TRUE(use(main->menus->button(QStringLiteral("Rotate+90"))));
+    const QList<int> turned = widthsOf(workingFile());
+    ASSERT_EQ(turned, (QList<int>{400, 400, 400, 400}));
+
+    ASSERT_TRUE(use(GetParam().item(*main)));
+    EXPECT_EQ(widthsOf(workingFile()), turned) << "the cancelled command changed nothing";
+
+    ASSERT_TRUE(use(main->menus->button(QStringLiteral("UndoAll"))));
+    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320, 340, 360}));
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RoadCancelledCommand,
+    testing::Values(
+        CancelledCommand{"ResizeAllWithoutAnAnswer", [](Main_Form& m) { return m.menus->mnuResizeAll; }},
+        CancelledCommand{"RotateAllOtherWithoutAnAngle",
+                         [](Main_Form& m) { return m.menus->RotateDocument_MenuItem[4]; }},
+        CancelledCommand{"RotatePageOtherWithoutAnAngle", [](Main_Form& m) { return m.menus->mnuRotate[3]; }},
+        CancelledCommand{"DeletePagesWithoutAChoice", [](Main_Form& m) { return m.menus->mnuDeletePages; }}),
+    [](const testing::TestParamInfo<CancelledCommand>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Keys, RoadPageTurn,
                          testing::Values(TurnPress{"F11", Qt::Key_F11, 90, false},
