@@ -187,7 +187,7 @@ TEST_F(BarcodeReaderTest, ACode128IsNeverReadAsAPatchCode)
                                  .arg(module)
                                  .arg(turns * 90)
                                  .toStdString());
-                const BarcodeSheet sheet = barcodeSheet({1700, 2200}, {decoy}, turns);
+                const BarcodeSheet sheet = barcodeSheet({1700, 700}, {decoy}, turns);
                 BarcodeReader r = reader(Barcode::PatchCode);
                 BarcodeReader::Options inProcess;
                 inProcess.inProcess = true;
