@@ -32,14 +32,6 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     // The critical and warning messages shown so far.
-    QStringList complaints() const
-    {
-        QStringList texts;
-        for (const MsgBoxRequest& r : boxes.requests())
-            if ((r.style & 0x70) == MsgBoxStyle::Critical || (r.style & 0x70) == MsgBoxStyle::Exclamation)
-                texts << r.prompt;
-        return texts;
-    }
 };
 
 TEST_P(RoadProfile, ImportedDocumentIsProfiledToItsDestination)

@@ -7,8 +7,7 @@
 
 #include "forms/Job_Form.h"
 #include "mainwindow/Move_Form.h"
-#include "support/RoadTest.h"
-#include "support/SaneTestConfig.h"
+#include "support/SaneRoadTest.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -28,20 +27,9 @@ struct CloseRoad
     bool moved;  // the last page was moved to the front (Move Pages) before the close
 };
 
-class RoadCloseScan : public RoadTest, public testing::WithParamInterface<CloseRoad>
+class RoadCloseScan : public SaneRoadTest, public testing::WithParamInterface<CloseRoad>
 {
 protected:
-    void SetUp() override
-    {
-        m_sane.use();
-        Main_Form::setScanBackendFactory({});
-        RoadTest::SetUp();
-    }
-    void TearDown() override
-    {
-        RoadTest::TearDown();
-        m_sane.restore();
-    }
     // The real start, then three scanned pages in the shown document.
     Main_Form* startAndScan()
     {
@@ -84,9 +72,6 @@ protected:
             files << it.next();
         return files;
     }
-
-private:
-    SaneTestConfig m_sane;
 };
 
 TEST_P(RoadCloseScan, CancelKeepsTheScannedPages)

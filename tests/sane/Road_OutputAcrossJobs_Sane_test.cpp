@@ -10,8 +10,7 @@
 #include "foundation/Scrambler.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobsSettings_Collection.h"
-#include "support/RoadTest.h"
-#include "support/SaneTestConfig.h"
+#include "support/SaneRoadTest.h"
 #include "support/SmtpTestServer.h"
 #include "upload/Email_Code.h"
 
@@ -31,14 +30,12 @@ struct MailRoad
     bool emailButton; // the toolbar's Email button on the shipped job, else F4 on an e-mail job
 };
 
-class RoadOutputAcrossJobs : public RoadTest, public testing::WithParamInterface<MailRoad>
+class RoadOutputAcrossJobs : public SaneRoadTest, public testing::WithParamInterface<MailRoad>
 {
 protected:
     void SetUp() override
     {
-        m_sane.use();
-        Main_Form::setScanBackendFactory({});
-        RoadTest::SetUp();
+        SaneRoadTest::SetUp();
         ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
         savedTransport = Email_Code::emailTransport();
         Email_Code::emailTransport().connectTimeoutSeconds = 5;
@@ -75,8 +72,7 @@ protected:
     void TearDown() override
     {
         Email_Code::emailTransport() = savedTransport;
-        RoadTest::TearDown();
-        m_sane.restore();
+        SaneRoadTest::TearDown();
     }
     bool waitForPanel(Main_Form& main)
     {
@@ -97,20 +93,8 @@ protected:
             }
         return ::testing::AssertionFailure() << "no button for " << job.toStdString();
     }
-    QStringList complaints() const
-    {
-        QStringList texts;
-        for (const MsgBoxRequest& r : boxes.requests())
-            if ((r.style & 0x70) == MsgBoxStyle::Critical || (r.style & 0x70) == MsgBoxStyle::Exclamation)
-                texts << r.prompt;
-        return texts;
-    }
-
     SmtpTestServer smtp;
     Email_Code::EmailTransport savedTransport;
-
-private:
-    SaneTestConfig m_sane;
 };
 
 TEST_P(RoadOutputAcrossJobs, MailedBatchTakesTheNextFreeNameAndItsOwnAuditRow)

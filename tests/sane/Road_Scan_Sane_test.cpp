@@ -4,8 +4,7 @@
 // pages typed in, and the scanned pages in the shown document.
 
 #include "forms/Job_Form.h"
-#include "support/RoadTest.h"
-#include "support/SaneTestConfig.h"
+#include "support/SaneRoadTest.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,31 +18,8 @@ struct ScanStart
     bool toolbar; // the toolbar's "Scan New Document" button, else the menu item of F2
 };
 
-class RoadScan : public RoadTest, public testing::WithParamInterface<ScanStart>
+class RoadScan : public SaneRoadTest, public testing::WithParamInterface<ScanStart>
 {
-protected:
-    void SetUp() override
-    {
-        m_sane.use();
-        Main_Form::setScanBackendFactory({});
-        RoadTest::SetUp();
-    }
-    void TearDown() override
-    {
-        RoadTest::TearDown();
-        m_sane.restore();
-    }
-    QStringList complaints() const
-    {
-        QStringList texts;
-        for (const MsgBoxRequest& r : boxes.requests())
-            if ((r.style & 0x70) == MsgBoxStyle::Critical || (r.style & 0x70) == MsgBoxStyle::Exclamation)
-                texts << r.prompt;
-        return texts;
-    }
-
-private:
-    SaneTestConfig m_sane;
 };
 
 TEST_P(RoadScan, ANewDocumentHoldsThePagesAskedFor)

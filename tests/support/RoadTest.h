@@ -110,6 +110,15 @@ protected:
         return widths;
     }
     static QString workingFile() { return RequireUserSettings().TempFilePath(0); }
+    // The critical and warning boxes shown so far: what the operator was told went wrong.
+    QStringList complaints() const
+    {
+        QStringList texts;
+        for (const MsgBoxRequest& r : boxes.requests())
+            if ((r.style & 0x70) == MsgBoxStyle::Critical || (r.style & 0x70) == MsgBoxStyle::Exclamation)
+                texts << r.prompt;
+        return texts;
+    }
     // The rows of a table of the audit database start-up made.
     static int auditRows(const QString& table)
     {
