@@ -147,6 +147,9 @@ protected:
     template <typename Done> bool waitFor(Done&& done)
     {
         QDeadlineTimer guard(60000);
+        // A tick now and then, so that the guard is looked at while no other event comes.
+        QTimer tick;
+        tick.start(200);
         EventWait::until([&] { return guard.hasExpired() || done(); });
         return done();
     }
@@ -293,9 +296,6 @@ TEST_P(UnattendedQueueStartTest, OcrFailuresAreLoggedAndCountedWithoutAMessageBo
     writeSettings();
     dropFiles();
     const int32_t failuresBefore = OCR_Code::UnattendedOcrFailureCount();
-    // Events now and then, so that the waits below look at their guards.
-    QTimer tick;
-    tick.start(200);
     ASSERT_TRUE(start());
     Main_Form* main = Main_Form::instance();
     ASSERT_NE(main, nullptr);
