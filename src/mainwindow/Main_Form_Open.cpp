@@ -19,6 +19,8 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "output/ProfileGlobals.h"
@@ -179,8 +181,8 @@ void Main_Form::OpenImage(const QString& image_path)
             step(kProc, [&] {
                 Progress_Dialog progress(this);
                 combined = Image_Code::CombineImageFiles(
-                    files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(file), picTMP,
-                    job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
+                    files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(file),
+                    picTMP, job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
                     FileSystem::GetFileName(file), &progress);
             });
         if (!combined) {
@@ -235,6 +237,13 @@ void Main_Form::OpenImage(const QString& image_path)
     // Pages the operator did not agree to discard are only given up after the questions
     // of closing (scanned pages not yet output can be saved; Cancel keeps everything).
     if (!discardAgreed && !closeBeforeOpen()) return;
+    // Scanned pages never output that the operator agreed to discard go to the Deleted
+    // folder with their audit row, as they do when the document is closed.
+    if (discardAgreed && Main_FormDocumentRules::DocumentCloseQuestion(doc, closeInputs()).asked()) {
+        QString imageDate;
+        TrapQuietly([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
+        if (!keepDiscardedDocument(imageDate)) return;
+    }
     // The previous document is given up: so is the file its files were combined into.
     if (combination) m_openCombination = std::move(combination);
 

@@ -117,6 +117,7 @@ class OpenFormTypeTest : public OpenFormTest, public ::testing::WithParamInterfa
 TEST_P(OpenFormTypeTest, ChecksTheTypeOfAGivenPath)
 {
     const OpenTypeCase& c = GetParam();
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
     loadScan();
     const QString file = tmp.file(QString::fromLatin1(c.file));
     if (file.endsWith(QStringLiteral(".tif")))
@@ -130,7 +131,7 @@ TEST_P(OpenFormTypeTest, ChecksTheTypeOfAGivenPath)
     if (prompt.isEmpty()) {
         EXPECT_TRUE(boxes.requests().isEmpty());
     } else {
-        ASSERT_EQ(boxes.requests().size(), 1);
+        ASSERT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
         EXPECT_EQ(boxes.requests()[0].prompt, prompt);
     }
     EXPECT_EQ(shellRequests, c.toDesktop
@@ -138,6 +139,13 @@ TEST_P(OpenFormTypeTest, ChecksTheTypeOfAGivenPath)
                                  : QStringList());
     EXPECT_TRUE(form->isDocumentLoaded());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), c.opened ? 3 : 2);
+    // The scanned pages the operator agreed to discard are kept in the Deleted folder.
+    const QDir deleted(RequireUserSettings().DeleteDirectory());
+    const QStringList kept = deleted.entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), c.opened ? 1 : 0) << kept.join(u' ').toStdString();
+    if (c.opened) {
+        EXPECT_EQ(ImageFiles::pageCount(deleted.filePath(kept.front())), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
