@@ -51,6 +51,7 @@ struct CurrentDocumentState
     bool SourceIsScan = false;         // came from the scanner
     bool SourceIsFolderImport = false; // came from the input-folder queue
     bool SourceIsFileImport = false;   // came from a file import or from Open
+    bool SourceFilesDeleted = false;   // imported files deleted after the import: its pages exist only here
     bool DocumentChanged = false;      // pages were deleted, or an import started
     bool DocumentSaved = false;        // saved or profiled at least once
     bool AllPagesOutput = false;       // every page has been output

@@ -20,9 +20,12 @@ QString unprofiledQuestion()
 }
 
 // Scanned pages that stand-alone mode has not output yet.
+// Pages that exist nowhere else (scanned, or imported from files deleted after the import)
+// and were never all output.
 bool unprofiledScan(const CurrentDocumentState& doc, bool IsNoDocsMode)
 {
-    return IsNoDocsMode && doc.SourceIsScan && !(doc.AllPagesOutput && doc.DocumentSaved);
+    return IsNoDocsMode && (doc.SourceIsScan || doc.SourceFilesDeleted) &&
+           !(doc.AllPagesOutput && doc.DocumentSaved);
 }
 } // namespace
 

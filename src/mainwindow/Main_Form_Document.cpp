@@ -206,6 +206,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
 {
     CurrentDocumentState& d = doc;
     d.SourceIsScan = d.SourceIsFolderImport = d.DocumentChanged = d.SourceIsFileImport = false;
+    d.SourceFilesDeleted = false;
     d.DocumentSaved = d.AllPagesOutput = d.ManualSeparatorPages = false;
     const MainFormSupport::HourglassScope hourglass(*this);
     PageNumberBorder_Shape->hide();
@@ -239,8 +240,9 @@ void Main_Form::clearForReload(bool KeepSeparators)
 {
     CurrentDocumentState& d = doc;
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport,
-               changed = d.DocumentChanged;
+               changed = d.DocumentChanged, deleted = d.SourceFilesDeleted;
     gxClearForm(false, KeepSeparators);
+    d.SourceFilesDeleted = deleted;
     d.SourceIsScan = scan;
     d.SourceIsFolderImport = folder;
     d.SourceIsFileImport = file;

@@ -282,9 +282,13 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     importStep([&] {
         if (!job->DeleteFileAfterImporting()) return;
         // Only now that every page is in the working document.
-        for (const QString& path : chosen)
-            if (QFileInfo::exists(path) && !QFile::remove(path))
+        for (const QString& path : chosen) {
+            if (!QFileInfo::exists(path)) continue;
+            if (QFile::remove(path))
+                doc.SourceFilesDeleted = true; // closing asks before these pages go
+            else
                 Debug_Code::LogError(kFormModule, kImportProc, QStringLiteral("Unable to delete ") + path);
+        }
     });
     importStep([&] {
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {

@@ -181,8 +181,8 @@ void Main_Form::OpenImage(const QString& image_path)
             step(kProc, [&] {
                 Progress_Dialog progress(this);
                 combined = Image_Code::CombineImageFiles(
-                    files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(file),
-                    picTMP, job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
+                    files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(file), picTMP,
+                    job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
                     FileSystem::GetFileName(file), &progress);
             });
         if (!combined) {

@@ -329,6 +329,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Pages imported by a job that deletes the files it imported exist only in the working
+// document: File > Close asks before they go, as it does for scanned pages, and pages the
+// operator discards are kept in the Deleted folder. Files that stay where they were need
+// no question.
+class ImportThenClose : public ImportBatchTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ImportThenClose, ClosingAsksBeforePagesWhoseFilesWereDeletedGo)
+{
+    const bool deleteAfterImport = GetParam();
+    job->setDeleteFileAfterImporting(deleteAfterImport);
+    files = write({{"letter.tif", Kind::Tiff, {300, 302}}});
+    importFromTheMenu();
+    ASSERT_EQ(pageWidths(), (QList<int>{300, 302})) << boxes->prompts().join(u'|').toStdString();
+    ASSERT_EQ(QFileInfo::exists(files.front()), !deleteAfterImport);
+    const QStringList importPrompts = boxes->prompts();
+    boxes->queueAnswer(MsgBoxResult::No); // discard the pages
+
+    main->menus->mnuClose->trigger();
+    const QStringList prompts = boxes->prompts().mid(importPrompts.size());
+
+    EXPECT_FALSE(main->isDocumentLoaded());
+    const QDir deleted(RequireUserSettings().DeleteDirectory());
+    const QStringList kept = deleted.entryList(QDir::Files);
+    if (deleteAfterImport) {
+        ASSERT_EQ(prompts.size(), 1) << prompts.join(u'|').toStdString();
+        EXPECT_TRUE(prompts.front().startsWith(QStringLiteral("Do you want save these unprofiled")));
+        ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+        EXPECT_EQ(TiffFile::pageCount(deleted.filePath(kept.front())), 2);
+    } else {
+        EXPECT_TRUE(prompts.isEmpty()) << prompts.join(u'|').toStdString();
+        EXPECT_TRUE(kept.isEmpty()) << kept.join(u' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportThenClose, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "FilesDeletedAfterImport" : "FilesKept");
+});
+
 // Combining uses a file of the run's own in the cache folder: a "multi.tif" of another
 // run (or another program) in the temporary or cache folder is left alone, two runs never
 // share a file, and nothing is left behind.
