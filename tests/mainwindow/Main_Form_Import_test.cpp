@@ -17,6 +17,7 @@
 #include "support/MainFormTestBase.h"
 #include "support/PdfTestFiles.h"
 #include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,16 +123,6 @@ protected:
         }
         return path;
     }
-    static QList<int> widthsOf(const QString& file)
-    {
-        QList<int> widths;
-        const int pages = TiffFile::pageCount(file);
-        for (int p = 1; p <= pages; ++p) {
-            TiffFile::PageInfo info;
-            widths << (TiffFile::pageInfo(file, p, &info) ? int(info.width) : -1);
-        }
-        return widths;
-    }
     // The import window's answer: insert before a page (its text), or append.
     void insertBefore(const QString& page)
     {
@@ -190,7 +181,7 @@ TEST_P(ImportFormatTest, OneFileStartsTheDocumentSeveralAreCombinedAndInsertGoes
     EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Import_Form")));
     ASSERT_TRUE(form->isDocumentLoaded());
-    EXPECT_EQ(widthsOf(workingFile()), a);
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), a);
     const StartupGlobals& s = Startup();
     EXPECT_EQ(s.OpenedFilePath, chosen.front());
     EXPECT_EQ(s.InputFileName, name("first"));
@@ -206,7 +197,7 @@ TEST_P(ImportFormatTest, OneFileStartsTheDocumentSeveralAreCombinedAndInsertGoes
     ASSERT_EQ(prompts(), QStringList{QStringLiteral("Combine the 2 selected files?")});
     EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Multiple files selected"));
     EXPECT_TRUE(shown.contains(QStringLiteral("Import_Form")));
-    QList<int> pages = widthsOf(workingFile());
+    QList<int> pages = TiffTestFiles::pageWidths(workingFile());
     ASSERT_EQ(pages.size(), a.size() + b.size() + c.size());
     EXPECT_EQ(pages.mid(0, a.size()), a);
     QList<int> added = pages.mid(a.size()), expected = b + c;
@@ -222,7 +213,7 @@ TEST_P(ImportFormatTest, OneFileStartsTheDocumentSeveralAreCombinedAndInsertGoes
     insertBefore(QStringLiteral("2"));
     form->mnuImport_Click();
     EXPECT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(widthsOf(workingFile()), pages.mid(0, 1) + d + pages.mid(1));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), pages.mid(0, 1) + d + pages.mid(1));
     EXPECT_TRUE(form->menus->mnuUndoAll->isEnabled());
 }
 
@@ -279,7 +270,7 @@ TEST_P(ImportDamagedTest, LeavesTheDocumentAndTheFileAlone)
     const QList<QByteArray> after = TiffTestFiles::fingerprints(workingFile());
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.mid(0, before.size()), before);
-    EXPECT_EQ(widthsOf(workingFile()).back(), 300);
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()).back(), 300);
     EXPECT_TRUE(QFileInfo::exists(chosen[0]));
     EXPECT_FALSE(QFileInfo::exists(chosen[1]));
     EXPECT_FALSE(QFileInfo::exists(combinedFile()));
@@ -330,7 +321,7 @@ TEST_F(ImportWindowTest, InsertBeforePageMustBeAPageNumber)
     // A page past the end appends.
     insertBefore(QStringLiteral("9"));
     form->mnuImport_Click();
-    EXPECT_EQ(widthsOf(workingFile()).back(), 300);
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()).back(), 300);
 }
 
 // Cancel at each question imports nothing and leaves no combined file behind; the job's
@@ -404,7 +395,7 @@ TEST_F(ImportWindowTest, TheJobsActionImportsFromItsInputFolderWithTheFilesBesid
     EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
     EXPECT_EQ(dialogFolder, input);
     ASSERT_TRUE(form->isDocumentLoaded());
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
     EXPECT_TRUE(form->doc.SourceIsFileImport);
     EXPECT_FALSE(form->doc.DocumentOpenedFromFile);
     EXPECT_EQ(Capture().CaptureSource, CaptureSourceType::FileImport);
@@ -429,10 +420,10 @@ TEST_F(ImportWindowTest, TheJobsPageOrderAppliesToTheImportedPagesOnly)
 {
     useImportJob("ImageEnhancementEnabled=1\r\nPageOrder=1");
     loadBilevel(QStringLiteral("doc.tif"), seeds(2));
-    const QList<int> before = widthsOf(workingFile());
+    const QList<int> before = TiffTestFiles::pageWidths(workingFile());
     chosen = {imageFile(QStringLiteral("three.tif"), {300, 310, 320})};
     form->mnuImport_Click();
-    EXPECT_EQ(widthsOf(workingFile()), before + QList<int>({320, 310, 300}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), before + QList<int>({320, 310, 300}));
 }
 
 // Pages the clean-up removes entirely import nothing, and the chosen files are deleted
@@ -481,7 +472,7 @@ TEST_F(ImportWindowTest, TheJobWindowOffersTheImportOfAJobThatImportsFiles)
     form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
     EXPECT_TRUE(offered);
     ASSERT_TRUE(form->isDocumentLoaded());
-    EXPECT_EQ(widthsOf(workingFile()), QList<int>{300});
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), QList<int>{300});
 
     form->gxClearForm(true, false);
     useImportJob("EnableImportFileProcessing=False");
@@ -507,7 +498,7 @@ TEST_F(ImportWindowTest, TheJobsBlankPagePassRunsAfterItsImport)
 
     ASSERT_TRUE(form->FileImport());
     EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
     EXPECT_EQ(form->doc.BlankPagesDeleted, 1);
     EXPECT_FALSE(Capture().CaptureInProgress);
 }

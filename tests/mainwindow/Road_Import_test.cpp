@@ -6,6 +6,7 @@
 
 #include "forms/Import_Form.h"
 #include "support/RoadTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,7 +48,7 @@ TEST_P(RoadImport, FileImportAddsTheChosenPagesToTheShownDocument)
     });
     ASSERT_TRUE(use(main->menus->mnuImport));
     EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
-    EXPECT_EQ(widthsOf(workingFile()), c.widths);
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), c.widths);
     EXPECT_EQ(main->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 4"));
     EXPECT_EQ(TempFolder::read(more), bytes) << "the shipped job keeps the operator's file";
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();

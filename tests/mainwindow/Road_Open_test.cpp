@@ -4,6 +4,7 @@
 // a cancelled dialog or a file that is no picture opens nothing and says so.
 
 #include "support/RoadTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST_F(RoadOpen, FileOpenShowsEveryPageOfTheChosenFile)
     EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     ASSERT_TRUE(main->isDocumentLoaded());
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320, 340}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340}));
     EXPECT_EQ(main->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 3"));
     EXPECT_EQ(main->doc.mnViewedPage, 1);
     EXPECT_EQ(TempFolder::read(file), bytes) << "the operator's file is only read";

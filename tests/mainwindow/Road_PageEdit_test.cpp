@@ -12,6 +12,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "support/RoadTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,7 +53,7 @@ TEST_F(RoadPageEdit, TurnDeleteAndMovePagesFromTheKeysAndCommands)
     QTest::keyClick(main, Qt::Key_F12);
     ASSERT_TRUE(use(main->menus->button(QStringLiteral("NextPage"))));
     EXPECT_EQ(main->doc.mnViewedPage, 2);
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{400, 320, 340, 360}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{400, 320, 340, 360}));
 
     // Delete on page 2: Select Pages proposes it, OK takes it out.
     QPair<int, int> proposed;
@@ -62,7 +63,7 @@ TEST_F(RoadPageEdit, TurnDeleteAndMovePagesFromTheKeysAndCommands)
     });
     QTest::keyClick(main, Qt::Key_Delete);
     EXPECT_EQ(proposed, (QPair<int, int>{2, 2}));
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{400, 340, 360}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{400, 340, 360}));
     EXPECT_EQ(main->statusPanelText(Main_Form::StatusPanel::Count), QStringLiteral("Pages: 3"));
 
     // Move Pages: the last page before the first.
@@ -73,7 +74,7 @@ TEST_F(RoadPageEdit, TurnDeleteAndMovePagesFromTheKeysAndCommands)
         w.cmdMove->click();
     });
     ASSERT_TRUE(use(main->menus->mnuMoveSelected));
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{360, 400, 340}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{360, 400, 340}));
     EXPECT_TRUE(main->isDocumentLoaded());
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     EXPECT_EQ(TempFolder::read(document), bytes) << "the edits are made on the working copy";
@@ -112,7 +113,7 @@ TEST_P(RoadPageTurn, TheKeyTurnsThePageInViewAndUndoTakesTheTurnBack)
     PixImage first;
     ASSERT_TRUE(ImageFiles::readPage(workingFile(), 1, &first, nullptr));
     EXPECT_EQ(TestPages::pixels(first), TestPages::pixels(expected));
-    EXPECT_EQ(widthsOf(workingFile()).mid(1), (QList<int>{320, 340, 360})) << "the other pages stay";
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()).mid(1), (QList<int>{320, 340, 360})) << "the other pages stay";
 }
 
 // A command cancelled before it changed a page leaves Undo All where the command before it
@@ -140,14 +141,14 @@ TEST_P(RoadCancelledCommand, UndoAllStillUndoesTheCommandBefore)
     onWindow<SelectPages_Form>([](SelectPages_Form& w) { w.Cancel_Button->click(); });
 
     ASSERT_TRUE(use(main->menus->button(QStringLiteral("Rotate+90"))));
-    const QList<int> turned = widthsOf(workingFile());
+    const QList<int> turned = TiffTestFiles::pageWidths(workingFile());
     ASSERT_EQ(turned, (QList<int>{400, 400, 400, 400}));
 
     ASSERT_TRUE(use(GetParam().item(*main)));
-    EXPECT_EQ(widthsOf(workingFile()), turned) << "the cancelled command changed nothing";
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), turned) << "the cancelled command changed nothing";
 
     ASSERT_TRUE(use(main->menus->button(QStringLiteral("UndoAll"))));
-    EXPECT_EQ(widthsOf(workingFile()), (QList<int>{300, 320, 340, 360}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340, 360}));
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "support/FtpTestServer.h"
 #include "support/PdfReadBack.h"
 #include "support/RoadTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <QDir>
 
@@ -47,7 +48,7 @@ TEST_P(RoadProfile, ImportedDocumentIsProfiledToItsDestination)
     Main_Form* main = start(QStringLiteral("-IMPORT \"Import Files\""));
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isDocumentLoaded()) << boxes.prompts().join(u'|').toStdString();
-    ASSERT_EQ(widthsOf(workingFile()), (QList<int>{300, 320, 340}));
+    ASSERT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340}));
 
     JobSettings_Class* job = RequireSettings().CurrentJob();
     ASSERT_NE(job, nullptr);
@@ -75,7 +76,7 @@ TEST_P(RoadProfile, ImportedDocumentIsProfiledToItsDestination)
     if (c.destination == Destination::Pdf)
         EXPECT_EQ(PdfReadBack::read(document).pageSizes.size(), 3);
     else
-        EXPECT_EQ(widthsOf(document), (QList<int>{300, 320, 340}));
+        EXPECT_EQ(TiffTestFiles::pageWidths(document), (QList<int>{300, 320, 340}));
     EXPECT_FALSE(main->isDocumentLoaded()) << "the whole document went";
     EXPECT_FALSE(QFileInfo::exists(workingFile()));
     EXPECT_EQ(auditRows(QStringLiteral("Completed_Work")), rowsBefore + 1);

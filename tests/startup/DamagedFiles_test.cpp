@@ -186,9 +186,9 @@ TEST_P(DamagedAuditDatabaseTest, IsNamedAsDamagedOnceAndLeftAsItIs)
     {
         // A year of work: rows enough for many pages.
         Db::Connection connection;
-        Db::ConnectionSpec spec;
-        spec.database = database;
-        ASSERT_TRUE(connection.open(spec)) << connection.lastError().toStdString();
+        Db::ConnectionSpec where;
+        where.database = database;
+        ASSERT_TRUE(connection.open(where)) << connection.lastError().toStdString();
         ASSERT_TRUE(connection.execute(QStringLiteral("begin")));
         for (int i = 0; i < 3000; ++i)
             ASSERT_TRUE(connection.execute(

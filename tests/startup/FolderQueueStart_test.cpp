@@ -137,6 +137,18 @@ protected:
         return Globals_Code::StartUp(QString::fromUtf8(road.commandLine), &exitCode, program.path());
     }
     // The operator's key in the main window.
+    // The test's road up to the operator's key: its settings, the dropped files, the start,
+    // and the key pressed when the road has one. The main window, or null.
+    Main_Form* startOnTheRoad()
+    {
+        road = GetParam();
+        writeSettings();
+        dropFiles();
+        if (!start()) return nullptr;
+        Main_Form* main = Main_Form::instance();
+        if (main && road.key != Qt::Key_unknown) press(*main, road.key, road.modifiers);
+        return main;
+    }
     void press(Main_Form& main, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         main.activateWindow();
@@ -240,13 +252,8 @@ class FolderQueueRefusalTest : public FolderQueueStartTest
 
 TEST_P(FolderQueueRefusalTest, AWayThatCannotOpenTheQueueSaysWhy)
 {
-    road = GetParam();
-    writeSettings();
-    dropFiles();
-    ASSERT_TRUE(start());
-    Main_Form* main = Main_Form::instance();
+    Main_Form* main = startOnTheRoad();
     ASSERT_NE(main, nullptr);
-    if (road.key != Qt::Key_unknown) press(*main, road.key, road.modifiers);
     ASSERT_TRUE(waitFor([&] { return !boxes.prompts().isEmpty(); }));
     QString expected = QString::fromUtf8(road.refusal);
     expected.replace(QStringLiteral("<input>"), input());
@@ -292,14 +299,9 @@ class UnattendedQueueStartTest : public FolderQueueStartTest
 
 TEST_P(UnattendedQueueStartTest, OcrFailuresAreLoggedAndCountedWithoutAMessageBox)
 {
-    road = GetParam();
-    writeSettings();
-    dropFiles();
     const int32_t failuresBefore = OCR_Code::UnattendedOcrFailureCount();
-    ASSERT_TRUE(start());
-    Main_Form* main = Main_Form::instance();
+    Main_Form* main = startOnTheRoad();
     ASSERT_NE(main, nullptr);
-    if (road.key != Qt::Key_unknown) press(*main, road.key, road.modifiers);
     ASSERT_TRUE(waitFor([&] { return OCR_Code::UnattendedOcrFailureCount() > failuresBefore; }))
         << boxes.prompts().join(u'|').toStdString();
     // The run goes on to its end: the PDF it could not make is told as before.

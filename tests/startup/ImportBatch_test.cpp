@@ -25,6 +25,7 @@
 #include "support/PdfTestFiles.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -152,15 +153,6 @@ protected:
     }
 
     QString workingFile() const { return RequireUserSettings().TempFilePath(0); }
-    QList<int> pageWidths() const
-    {
-        QList<int> widths;
-        for (int p = 1; p <= TiffFile::pageCount(workingFile()); ++p) {
-            TiffFile::PageInfo info;
-            widths << (TiffFile::pageInfo(workingFile(), p, &info) ? int(info.width) : -1);
-        }
-        return widths;
-    }
 
     // File > Import Image, as the operator chooses it; with no document it is off, and
     // the operator presses the job's button (or, without the job buttons, takes the job
@@ -228,7 +220,7 @@ TEST_P(ImportBatchCases, TheGoodFilesComeInAndEachRefusedFileIsNamedWithItsReaso
             EXPECT_EQ(r.title, QStringLiteral("Import Image"));
         }
     }
-    EXPECT_EQ(pageWidths(), c.pages);
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), c.pages);
     EXPECT_EQ(main->isDocumentLoaded(), !c.pages.isEmpty());
     for (const BatchFile& f : c.batch) {
         const bool imported = c.imported.contains(QLatin1String(f.name));
@@ -343,7 +335,7 @@ TEST_P(ImportThenClose, ClosingAsksBeforePagesWhoseFilesWereDeletedGo)
     job->setDeleteFileAfterImporting(deleteAfterImport);
     files = write({{"letter.tif", Kind::Tiff, {300, 302}}});
     importFromTheMenu();
-    ASSERT_EQ(pageWidths(), (QList<int>{300, 302})) << boxes->prompts().join(u'|').toStdString();
+    ASSERT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 302})) << boxes->prompts().join(u'|').toStdString();
     ASSERT_EQ(QFileInfo::exists(files.front()), !deleteAfterImport);
     const QStringList importPrompts = boxes->prompts();
     boxes->queueAnswer(MsgBoxResult::No); // discard the pages
@@ -407,10 +399,10 @@ TEST_F(ImportBatchTest, CombiningRunsEachUseAPrivateFileAndLeaveNothingBehind)
 
     files = write({{"one.tif", Kind::Tiff, {300}}, {"two.png", Kind::Png, {320}}});
     const std::set<QString> first = filesDuringImport();
-    EXPECT_EQ(pageWidths(), (QList<int>{300, 320}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
     files = write({{"three.tif", Kind::Tiff, {340}}, {"four.png", Kind::Png, {360}}});
     const std::set<QString> second = filesDuringImport();
-    EXPECT_EQ(pageWidths(), (QList<int>{300, 320, 340, 360}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340, 360}));
 
     EXPECT_FALSE(first.empty()) << "the combination was watched";
     EXPECT_FALSE(second.empty());

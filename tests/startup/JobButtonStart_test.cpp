@@ -18,6 +18,7 @@
 #include "support/BarcodeTestPages.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,17 +55,6 @@ protected:
             if (main.Job_Button[i]->text().endsWith(QStringLiteral(".  ") + job)) return i;
         ADD_FAILURE() << "no button for " << job.toStdString();
         return 0;
-    }
-    // Widths of the pages of a file, in page order.
-    static QList<int> widthsOf(const QString& file)
-    {
-        QList<int> widths;
-        for (int p = 1; p <= TiffFile::pageCount(file); ++p) {
-            TiffFile::PageInfo info;
-            EXPECT_TRUE(TiffFile::pageInfo(file, p, &info)) << p;
-            widths << int(info.width);
-        }
-        return widths;
     }
 
     // Imports a batch through the "Barcode Separation" button: for each document a Code 39
@@ -106,7 +96,7 @@ protected:
         const QString out = RequireSettings().CurrentJob()->DefOutputDirectory();
         EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), QStringList(expected.keys()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            EXPECT_EQ(widthsOf(out + u'/' + it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(TiffTestFiles::pageWidths(out + u'/' + it.key()), it.value()) << it.key().toStdString();
         EXPECT_FALSE(main.isDocumentLoaded()) << "every page went out";
     }
 
@@ -178,7 +168,7 @@ TEST_F(JobButtonStartTest, AButtonMakesItsJobCurrentAndRunsIt)
     files = {file};
     QTest::mouseClick(main.Job_Button[button], Qt::LeftButton);
     ASSERT_TRUE(main.isDocumentLoaded());
-    EXPECT_EQ(widthsOf(RequireUserSettings().TempFilePath(0)), (QList<int>{640, 660}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(RequireUserSettings().TempFilePath(0)), (QList<int>{640, 660}));
     EXPECT_FALSE(main.JobButtons_Frame->isVisibleTo(&main));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.requests().value(0).prompt.toStdString();
 }

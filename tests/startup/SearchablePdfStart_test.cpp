@@ -14,42 +14,22 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
-#include "startup/StartUpTestSupport.h"
+#include "startup/FreshStartTest.h"
 #include "support/BuildProgramFolder.h"
-#include "support/FileDialogAnswers.h"
-#include "support/MsgBoxRecorder.h"
 #include "support/PdfReadBack.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
-class SearchablePdfStartTest : public StartUpRunTest<>
+class SearchablePdfStartTest : public FreshStartTest
 {
 protected:
-    void SetUp() override
-    {
-        removeDataFolders();
-        StartUpRunTest::SetUp();
-        baseHook = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            auto* dialog = qobject_cast<QFileDialog*>(&window);
-            if (!dialog || files.isEmpty()) return 0;
-            FileDialogAnswers::selectFiles(*dialog, files);
-            return int(QDialog::Accepted);
-        });
-    }
-    void TearDown() override
-    {
-        MsgBoxTesting::setModalHook(baseHook);
-        StartUpRunTest::TearDown();
-    }
-
     // Starts the program from the build's program folder, sets the shipped import job to
     // write text-searchable PDF with the dictionary named, imports a printed letter through
     // the job and profiles it; the PDF written, or "" when none.
@@ -100,10 +80,7 @@ protected:
         return pdfs.size() == 1 ? FileSystem::BuildPath(output, pdfs.front()) : QString();
     }
 
-    MsgBoxRecorder boxes{MsgBoxResult::OK};
-    ModalHook baseHook;
     TempFolder picked;
-    QStringList files;
     QStringList drawn;
     QString output;
 };

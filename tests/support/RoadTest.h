@@ -98,17 +98,6 @@ protected:
         }
         return picked.file(name);
     }
-    // The widths of a file's pages, page by page.
-    static QList<int> widthsOf(const QString& file)
-    {
-        QList<int> widths;
-        const int pages = TiffFile::pageCount(file);
-        for (int p = 1; p <= pages; ++p) {
-            TiffFile::PageInfo info;
-            widths << (TiffFile::pageInfo(file, p, &info) ? int(info.width) : -1);
-        }
-        return widths;
-    }
     static QString workingFile() { return RequireUserSettings().TempFilePath(0); }
     // The critical and warning boxes shown so far: what the operator was told went wrong.
     QStringList complaints() const

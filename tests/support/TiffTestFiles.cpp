@@ -1,5 +1,7 @@
 #include "support/TiffTestFiles.h"
 
+#include "platform/imaging/TiffFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -247,6 +249,17 @@ QByteArray fingerprint(const QString& path, int page)
         hash.addData(QByteArrayView(buffer.data(), qsizetype(got)));
     }
     return hash.result();
+}
+
+QList<int> pageWidths(const QString& path)
+{
+    QList<int> widths;
+    const int pages = TiffFile::pageCount(path);
+    for (int p = 1; p <= pages; ++p) {
+        TiffFile::PageInfo info;
+        widths << (TiffFile::pageInfo(path, p, &info) ? int(info.width) : -1);
+    }
+    return widths;
 }
 
 QList<QByteArray> fingerprints(const QString& path)

@@ -42,6 +42,10 @@ QByteArray fingerprint(const QString& path, int page);
 // Fingerprints of every page of a file.
 QList<QByteArray> fingerprints(const QString& path);
 
+// The width of each page of a file in page order (-1 for a page that cannot be read), so
+// that tests whose pages tell themselves apart by width can follow them.
+QList<int> pageWidths(const QString& path);
+
 // The page-number tag of a page as (number, total), or (-1, -1) when absent.
 std::pair<int, int> pageNumber(const QString& path, int page);
 
