@@ -17,7 +17,7 @@
 
 namespace Audit_Code {
 namespace {
-const QString kModule = QStringLiteral("Audit_Code");
+const QString kAuditCodeDatabaseModule = QStringLiteral("Audit_Code");
 
 enum class ColumnType { Id, Text, Integer, DateTime };
 struct Column
@@ -131,7 +131,7 @@ bool createTable(const Table& table, const QString& procedure, const QString& pa
     }
     Db::Connection connection;
     if (!OpenAuditConnection(connection, path, useOdbc, dsn, user, password)) {
-        Debug_Code::LogError(kModule, procedure, connection.lastError());
+        Debug_Code::LogError(kAuditCodeDatabaseModule, procedure, connection.lastError());
         return false;
     }
     bool ok = true;
@@ -141,7 +141,7 @@ bool createTable(const Table& table, const QString& procedure, const QString& pa
     if (!present) {
         ok = Database_Code::ExecuteSQLUpdate(connection, createStatement(connection, table));
         if (!ok)
-            Debug_Code::LogError(kModule, procedure, QStringLiteral("Cannot create the table %1").arg(name));
+            Debug_Code::LogError(kAuditCodeDatabaseModule, procedure, QStringLiteral("Cannot create the table %1").arg(name));
     } else if (table.gainsFileName) {
         ok = Database_Code::AddDatabaseColumn(connection, name, QStringLiteral("File_Name"),
                                               QStringLiteral("varchar(255)"));
@@ -156,7 +156,7 @@ bool createDatabaseFile(const QString& path)
     TempBeside temp(path);
     QString error;
     if (!temp.created(&error)) {
-        Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"), error);
+        Debug_Code::LogError(kAuditCodeDatabaseModule, QStringLiteral("InitialiseMissingDatabase"), error);
         return false;
     }
     {
@@ -164,7 +164,7 @@ bool createDatabaseFile(const QString& path)
         Db::ConnectionSpec source;
         source.database = temp.path();
         if (!connection.open(source)) {
-            Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"),
+            Debug_Code::LogError(kAuditCodeDatabaseModule, QStringLiteral("InitialiseMissingDatabase"),
                                  connection.lastError());
             return false;
         }
@@ -173,7 +173,7 @@ bool createDatabaseFile(const QString& path)
                 return false;
     }
     if (!temp.commit(&error)) {
-        Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"), error);
+        Debug_Code::LogError(kAuditCodeDatabaseModule, QStringLiteral("InitialiseMissingDatabase"), error);
         return false;
     }
     return true;
@@ -283,7 +283,7 @@ bool InitialiseMissingDatabase(const QString& path, const QString& templatePath,
     Debug_Code::LogMessage(QStringLiteral("Initialising Audit Database"), Debug_Code::Info);
     if (!templatePath.isEmpty() && QFileInfo::exists(templatePath)) {
         if (Common_Functions::CopyFileOver(templatePath, path)) return true;
-        Debug_Code::LogError(kModule, QStringLiteral("InitialiseMissingDatabase"),
+        Debug_Code::LogError(kAuditCodeDatabaseModule, QStringLiteral("InitialiseMissingDatabase"),
                              QStringLiteral("Cannot copy %1 to %2").arg(templatePath, path));
         return false;
     }
@@ -364,7 +364,7 @@ bool PrepareAuditDatabase()
     if (!db.useOdbc) {
         const QString damage = DamageOfDatabaseFile(db.path);
         if (!damage.isEmpty()) {
-            Debug_Code::LogError(kModule, QStringLiteral("PrepareAuditDatabase"),
+            Debug_Code::LogError(kAuditCodeDatabaseModule, QStringLiteral("PrepareAuditDatabase"),
                                  db.path + QStringLiteral(": ") + damage);
             MsgBox(
                 QStringLiteral("The work-audit database ") + db.path +

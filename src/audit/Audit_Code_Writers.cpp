@@ -16,7 +16,7 @@
 
 namespace Audit_Code {
 namespace {
-const QString kModule = QStringLiteral("Audit_Code");
+const QString kAuditCodeWritersModule = QStringLiteral("Audit_Code");
 int g_unattendedRuns = 0;
 int g_unattendedFailures = 0;
 
@@ -49,7 +49,7 @@ void fitToColumns(const QString& procedure, const QString& table, const QStringL
         qsizetype keep = width;
         if (text.at(keep - 1).isHighSurrogate()) --keep;
         Debug_Code::LogMessage(QStringLiteral("%1.%2: %3.%4 cut to %5 of its %6 characters: %7")
-                                   .arg(kModule, procedure, table, columns[i])
+                                   .arg(kAuditCodeWritersModule, procedure, table, columns[i])
                                    .arg(keep)
                                    .arg(text.size())
                                    .arg(text),
@@ -109,13 +109,13 @@ bool runStatement(const QString& procedure, const QString& sqlWithNow, const QVa
         !db.useOdbc && !QFileInfo::exists(db.path) ? nullptr : WriterConnection(db, &error);
     if (!connection) {
         if (error.isEmpty()) error = QStringLiteral("Audit database file %1 not found").arg(db.path);
-        Debug_Code::LogError(kModule, procedure, error);
+        Debug_Code::LogError(kAuditCodeWritersModule, procedure, error);
         *failures << error;
         return false;
     }
     const QString sql = QString(sqlWithNow).replace(QStringLiteral("%NOW%"), connection->nowExpression());
     if (!connection->execute(sql, values)) {
-        Debug_Code::LogError(kModule, procedure, connection->lastError());
+        Debug_Code::LogError(kAuditCodeWritersModule, procedure, connection->lastError());
         *failures << connection->lastError();
         DropWriterConnection();
         return false;

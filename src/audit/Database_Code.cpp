@@ -6,13 +6,13 @@
 
 namespace Database_Code {
 namespace {
-const QString kModule = QStringLiteral("Database_Code");
+const QString kDatabaseCodeModule = QStringLiteral("Database_Code");
 }
 
 bool ExecuteSQLUpdate(Db::Connection& connection, const QString& sql, const QVariantList& values)
 {
     if (connection.execute(sql, values)) return true;
-    Debug_Code::LogError(kModule, QStringLiteral("ExecuteSQLUpdate"), connection.lastError());
+    Debug_Code::LogError(kDatabaseCodeModule, QStringLiteral("ExecuteSQLUpdate"), connection.lastError());
     return false;
 }
 
@@ -23,7 +23,7 @@ bool AddDatabaseColumn(Db::Connection& connection, const QString& table, const Q
         connection, QStringLiteral("select * from %1 where 0 = 1").arg(connection.identifier(table)));
     if (probe.isNull()) {
         // A table that cannot be read is not altered blindly.
-        Debug_Code::LogError(kModule, QStringLiteral("AddDatabaseColumn"), connection.lastError());
+        Debug_Code::LogError(kDatabaseCodeModule, QStringLiteral("AddDatabaseColumn"), connection.lastError());
         return false;
     }
     if (FieldExists(probe, column)) return true;

@@ -17,7 +17,7 @@
 namespace CleanUp_Code {
 
 namespace {
-const QString kProcedure = QStringLiteral("Cleanup_Image");
+const QString kCleanupProcedure = QStringLiteral("Cleanup_Image");
 
 QString lockFile(const QString& imagePath)
 {
@@ -70,7 +70,7 @@ bool rewrite(
     }
     if (ok) ok = QFile::remove(imagePath) && QFile::rename(work, imagePath);
     if (!ok) {
-        Debug_Code::LogError(module, kProcedure,
+        Debug_Code::LogError(module, kCleanupProcedure,
                              error.isEmpty() ? QStringLiteral("The file could not be rewritten.") : error);
         Common_Functions::DeleteFileIfExists(work);
     }
@@ -108,13 +108,13 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
     if (pageOrder != 0) {
         ImageControl control;
         if (!Image_Code::ReOrderPages(control, imagePath, imagePath, pageOrder))
-            Debug_Code::LogError(module, kProcedure, QStringLiteral("The pages could not be put in order."));
+            Debug_Code::LogError(module, kCleanupProcedure, QStringLiteral("The pages could not be put in order."));
     }
     if (!settings.anyPageStep(false)) return true;
     const bool cleaned = rewrite(
         imagePath, module,
         [&](int number, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
-            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kProcedure)) return true;
+            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure)) return true;
             return store(page, tags);
         },
         &written);

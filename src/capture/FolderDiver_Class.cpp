@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("FolderDiver_Class");
+const QString kFolderDiverClassModule = QStringLiteral("FolderDiver_Class");
 
 int rootLength(const QString& root)
 {
@@ -52,7 +52,7 @@ void FolderDiver_Class::loadFiles()
     m_files.clear();
     const QString folder = CurrentFolder();
     if (!FileSystem::FolderExists(folder)) {
-        Debug_Code::LogMessage(kModule + QStringLiteral(".NextFolder: the folder ") + folder +
+        Debug_Code::LogMessage(kFolderDiverClassModule + QStringLiteral(".NextFolder: the folder ") + folder +
                                    QStringLiteral(" no longer exists"),
                                Debug_Code::Warning);
         return;

@@ -10,7 +10,7 @@
 
 namespace Image_Code {
 namespace {
-const QString kModule = QStringLiteral("Image_Code");
+const QString kImageCodeFilesModule = QStringLiteral("Image_Code");
 
 QList<int32_t> bookletOrder(int32_t pageCount)
 {
@@ -63,7 +63,7 @@ QList<int32_t> ProducePageOrder(int32_t orderType, int32_t pageCount)
     const QString proc = QStringLiteral("ProducePageOrder");
     if (pageCount < 1) return {};
     if (pageCount > TiffLimits::kMaxPages) {
-        Debug_Code::LogError(kModule, proc,
+        Debug_Code::LogError(kImageCodeFilesModule, proc,
                              QStringLiteral("%1 pages are more than a document may have (%2)")
                                  .arg(pageCount)
                                  .arg(TiffLimits::kMaxPages));
@@ -85,10 +85,10 @@ QList<int32_t> ProducePageOrder(int32_t orderType, int32_t pageCount)
         order << 1;
         break;
     case BookletOrder:
-        Trap(kModule, proc, [&] { order = bookletOrder(pageCount); });
+        Trap(kImageCodeFilesModule, proc, [&] { order = bookletOrder(pageCount); });
         break;
     default:
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Unknown page order %1").arg(orderType));
+        Debug_Code::LogError(kImageCodeFilesModule, proc, QStringLiteral("Unknown page order %1").arg(orderType));
         break;
     }
     return order;

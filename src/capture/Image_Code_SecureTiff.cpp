@@ -17,7 +17,7 @@
 
 namespace Image_Code {
 namespace {
-const QString kModule = QStringLiteral("Image_Code");
+const QString kImageCodeSecureTiffModule = QStringLiteral("Image_Code");
 constexpr char kMarkerText[] = "Dornhaven 6 Secured TIF Format - Only Viewable by Ostrel ";
 constexpr char kFormFeed = '\x0C';
 constexpr qint64 kMarkerSize = sizeof(kMarkerText) - 1 + 1; // the text and the form feed
@@ -26,7 +26,7 @@ constexpr qint64 kCopyChunk = qint64(1) << 20;
 
 bool logFailure(const QString& procedure, const QString& why)
 {
-    Debug_Code::LogError(kModule, procedure, why);
+    Debug_Code::LogError(kImageCodeSecureTiffModule, procedure, why);
     return false;
 }
 
@@ -87,16 +87,16 @@ bool finish(QFile& file, QString* why)
 }
 
 // A work file that is removed again unless it was handed on.
-class WorkFile
+class SecureWorkFile
 {
 public:
-    explicit WorkFile(QString path) : m_path(std::move(path)) {}
-    ~WorkFile()
+    explicit SecureWorkFile(QString path) : m_path(std::move(path)) {}
+    ~SecureWorkFile()
     {
         if (!m_path.isEmpty() && !m_handedOn) QFile::remove(m_path);
     }
-    WorkFile(const WorkFile&) = delete;
-    WorkFile& operator=(const WorkFile&) = delete;
+    SecureWorkFile(const SecureWorkFile&) = delete;
+    SecureWorkFile& operator=(const SecureWorkFile&) = delete;
     const QString& path() const { return m_path; }
     void handedOn() { m_handedOn = true; }
 
@@ -136,7 +136,7 @@ bool SaveSecureTiff(const QString& source, const QString& destination)
 
     const QFileInfo target(dst);
     int err = 0;
-    WorkFile temp(FileOps::createUnique(target.absolutePath(), u'.' + target.fileName() + u'.',
+    SecureWorkFile temp(FileOps::createUnique(target.absolutePath(), u'.' + target.fileName() + u'.',
                                         QStringLiteral(".tmp"), &err));
     if (temp.path().isEmpty())
         return logFailure(proc, QStringLiteral("Cannot create a file beside ") + quoted(destination) +
@@ -174,14 +174,14 @@ bool LoadSecureTiff(const QString& path)
     QFile in(FileSystem::toNative(path));
     if (!openForReading(in, proc)) return false;
     if (!startsWithMarker(in)) {
-        Debug_Code::LogMessage(kModule + u'.' + proc + QStringLiteral(": ") + quoted(path) +
+        Debug_Code::LogMessage(kImageCodeSecureTiffModule + u'.' + proc + QStringLiteral(": ") + quoted(path) +
                                    QStringLiteral(" is not a secure TIFF file; it is left as it is"),
                                Debug_Code::SevereWarning);
         return false;
     }
 
     const QString folder = workFolder();
-    WorkFile work(Common_Functions::GetTempFilePath(folder));
+    SecureWorkFile work(Common_Functions::GetTempFilePath(folder));
     if (work.path().isEmpty())
         return logFailure(proc, QStringLiteral("Cannot create a work file in ") + quoted(folder));
     QFile out(FileSystem::toNative(work.path()));

@@ -11,11 +11,11 @@
 #include <QFileInfo>
 
 namespace {
-const QString kModule = QStringLiteral("IndexFile_Class");
+const QString kIndexFileClassModule = QStringLiteral("IndexFile_Class");
 
 void logLoad(const QString& text)
 {
-    Debug_Code::LogError(kModule, QStringLiteral("Load"), text);
+    Debug_Code::LogError(kIndexFileClassModule, QStringLiteral("Load"), text);
 }
 } // namespace
 
@@ -159,7 +159,7 @@ QString IndexFile_Class::Item(const QString& index) const
         bool found = false;
         QString error;
         if (!Xml::SelectSingleNode(*m_xml, index, &node, &found, &error)) {
-            Debug_Code::LogError(kModule, QStringLiteral("Item"),
+            Debug_Code::LogError(kIndexFileClassModule, QStringLiteral("Item"),
                                  QStringLiteral("%1: %2").arg(m_filePath, error));
             return QString();
         }

@@ -18,7 +18,7 @@
 #include <QThread>
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kInputQueuePickupModule = QStringLiteral("Main_Form");
 const QString kProc = QStringLiteral("GetWork");
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -163,13 +163,13 @@ QString InputQueue_Pickup::GetWork(InputQueueJob& job, const InputQueueHooks& ho
     *file = InputQueueFile{};
     m_stopRequested = false;
     Run run{job, hooks, job.jobFolder, false, QString(), QString(), false, false, false};
-    if (!Trap(kModule, kProc, [&] {
+    if (!Trap(kInputQueuePickupModule, kProc, [&] {
             Common_Functions::MakeDirectoryTree(run.J, false);
             Common_Functions::MakeDirectoryTree(LockFolder(run.J), false);
             Common_Functions::MakeDirectoryTree(ErrorsFolder(run.J), false);
         }))
         return QString();
-    if (!Trap(kModule, kProc, [&] { recover(run); })) return QString();
+    if (!Trap(kInputQueuePickupModule, kProc, [&] { recover(run); })) return QString();
 
     QString result;
     const bool resuming = holdsWork(run.J);
@@ -249,7 +249,7 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
     run.taken.clear();
     run.takenTiff.clear();
     run.takenFromInput = false;
-    const bool prepared = Trap(kModule, kProc, [&] {
+    const bool prepared = Trap(kInputQueuePickupModule, kProc, [&] {
         if (resuming) {
             m_walker.setRootFolder(run.J);
             m_walker.setMaxDepth(0);
@@ -287,7 +287,7 @@ QString InputQueue_Pickup::pickOnce(Run& run, bool resuming)
             }
             break;
         }
-        const bool walked = Trap(kModule, kProc, [&] {
+        const bool walked = Trap(kInputQueuePickupModule, kProc, [&] {
             m_walker.SkipMissingFiles();
             const bool prompting = !resuming && job.promptForNextFile;
             while (!prompting && !m_walker.EndOfFiles() && run.taken.isEmpty() && !run.abort) {
@@ -414,7 +414,7 @@ bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const
         TempBeside temp(target);
         QString error;
         if (!temp.created(&error)) {
-            Debug_Code::LogError(kModule, kProc, error);
+            Debug_Code::LogError(kInputQueuePickupModule, kProc, error);
             break;
         }
         at(Step::Converting, temp.path());
@@ -423,7 +423,7 @@ bool InputQueue_Pickup::convertInWorkFolder(Run& run, const QString& work, const
         if (Image_Code::ConvertToTif(work, temp.path(), job.pdfImportResolution, m_control, type, QString(),
                                      displayName)) {
             if (!temp.commit(&error)) {
-                Debug_Code::LogError(kModule, kProc, error);
+                Debug_Code::LogError(kInputQueuePickupModule, kProc, error);
                 break;
             }
             at(Step::Converted, target);
@@ -500,7 +500,7 @@ bool InputQueue_Pickup::combineChosenFiles(Run& run, const QStringList& files)
     TempBeside temp(tiff);
     QString error;
     if (!temp.created(&error)) {
-        Debug_Code::LogError(kModule, kProc, error);
+        Debug_Code::LogError(kInputQueuePickupModule, kProc, error);
         return false;
     }
     QFile::remove(temp.path()); // written anew, not appended to
@@ -514,7 +514,7 @@ bool InputQueue_Pickup::combineChosenFiles(Run& run, const QStringList& files)
             QStringLiteral("Failed to combine image files.  At least one of the files is not a supported "
                            "image format or is corrupt"));
     if (!temp.commit(&error)) {
-        Debug_Code::LogError(kModule, kProc, error);
+        Debug_Code::LogError(kInputQueuePickupModule, kProc, error);
         return false;
     }
     at(Step::Converted, tiff);

@@ -20,12 +20,12 @@
 
 namespace PDF_Code {
 namespace {
-const QString kModule = QStringLiteral("PDF_Code");
-const QString kProcedure = QStringLiteral("ConvertPdfToTiff");
+const QString kPDFCodePdfToTiffModule = QStringLiteral("PDF_Code");
+const QString kPdfToTiffProcedure = QStringLiteral("ConvertPdfToTiff");
 
 void unsupported(const QString& detail)
 {
-    Debug_Code::LogError(kModule, kProcedure, detail);
+    Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure, detail);
     Debug_Code::LoggedMsgBox(
         QStringLiteral("Unable to convert this PDF to TIF!\r\nThis PDF format is currently "
                        "unsupported.\r\n\r\nPlease try importing a TIF file instead."),
@@ -45,13 +45,13 @@ void moveToErrors(const QString& file, const QString& shownName, const QString& 
         target = FileSystem::BuildPath(
             folder, QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
     if (!QDir().mkpath(folder) || !Common_Functions::MoveFileOver(file, target))
-        Debug_Code::LogError(kModule, kProcedure, QStringLiteral("Cannot move %1 to %2").arg(file, folder));
+        Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure, QStringLiteral("Cannot move %1 to %2").arg(file, folder));
 }
 
 void refusedPastLimits(const QString& reason, const QString& file, const QString& shownName,
                        const QString& errorsFolder)
 {
-    Debug_Code::LogError(kModule, kProcedure, reason);
+    Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure, reason);
     QString prompt = QStringLiteral("Unable to convert this PDF to TIF!\r\n") + reason;
     if (!errorsFolder.isEmpty())
         prompt += QStringLiteral("\r\n\r\nMoving file: %1 to Errors folder: %2").arg(shownName, errorsFolder);
@@ -143,7 +143,7 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
                 "Please setup the Velmora PDF Import Resolution setting to match that of the device that\r\n"
                 "created the images (i.e. your scanner or photocopier)");
             if (page > 0)
-                Debug_Code::LogError(kModule, kProcedure,
+                Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure,
                                      QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
             Debug_Code::LoggedMsgBox(text, MsgBoxStyle::Critical);
             dpi = 200;
@@ -200,7 +200,7 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
             if (!Image_Code::AddCustomTIFF_Tag(control, false, Image_Code::kDateTimeTag, 2,
                                                Image_Code::DateTagText(QDateTime::currentDateTime())) ||
                 !Image_Code::AddSoftwareTiffTag(control, true)) {
-                Debug_Code::LogError(kModule, kProcedure, control.lastError());
+                Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure, control.lastError());
                 saveFailed = true;
                 return false;
             }
@@ -221,7 +221,7 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
         return false;
     }
     if (!Common_Functions::MoveFileOver(result.path(), tiffPath)) {
-        Debug_Code::LogError(kModule, kProcedure, QStringLiteral("Cannot write %1").arg(tiffPath));
+        Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure, QStringLiteral("Cannot write %1").arg(tiffPath));
         return false;
     }
     Debug_Code::LogMessage(QStringLiteral("Pages converted: %1").arg(converted), Debug_Code::Info);

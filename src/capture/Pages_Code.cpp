@@ -9,7 +9,7 @@
 
 namespace Pages_Code {
 namespace {
-const QString kModule = QStringLiteral("Pages_Code");
+const QString kPagesCodeModule = QStringLiteral("Pages_Code");
 
 struct PageLists
 {
@@ -32,7 +32,7 @@ QString keyOf(int32_t page)
 int32_t checkedPage(qint64 value, const QString& procedure)
 {
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        Err::raise(Err::Overflow, kModule + u'.' + procedure, QStringLiteral("Overflow"));
+        Err::raise(Err::Overflow, kPagesCodeModule + u'.' + procedure, QStringLiteral("Overflow"));
     return static_cast<int32_t>(value);
 }
 
@@ -41,7 +41,7 @@ int32_t pageAt(const Collection& list, int32_t position, const QString& procedur
 {
     bool ok = false;
     const qint64 value = list.Item(position).toLongLong(&ok);
-    if (!ok) Err::raise(Err::TypeMismatch, kModule + u'.' + procedure, QStringLiteral("Type mismatch"));
+    if (!ok) Err::raise(Err::TypeMismatch, kPagesCodeModule + u'.' + procedure, QStringLiteral("Type mismatch"));
     return checkedPage(value, procedure);
 }
 
@@ -133,7 +133,7 @@ void ReverseSeparators(int32_t pageCount)
     Collection& old = SeparatorPages();
     QList<int32_t> mirrored; // the new list, front first
     Collection keys;         // its keys, so a clash fails as the collection's own error
-    Trap(kModule, proc, [&] {
+    Trap(kPagesCodeModule, proc, [&] {
         while (old.Count() > 0) {
             const int32_t page = pageAt(old, 1, proc);
             old.Remove(1);
@@ -160,7 +160,7 @@ Collection ShiftForDeletedPages(Collection& list, const QList<int32_t>& deletedP
         const qint64 value = item.toLongLong(&ok);
         if (!ok || value < 1 || value > std::numeric_limits<int32_t>::max()) {
             Debug_Code::LogError(
-                kModule, QStringLiteral("ShiftForDeletedPages"),
+                kPagesCodeModule, QStringLiteral("ShiftForDeletedPages"),
                 QStringLiteral("Separator entry %1 is not a page number and was dropped: '%2'")
                     .arg(i)
                     .arg(item.toString()));

@@ -24,7 +24,7 @@ using namespace Twain;
 
 namespace ScanImport_Code {
 namespace {
-const QString kModule = QStringLiteral("ScanImport_Code");
+const QString kScanImportCodeConfigureModule = QStringLiteral("ScanImport_Code");
 const QString kConfigure = QStringLiteral("ConfigureScanner");
 constexpr int LogInfo = 8;
 constexpr int LogSevere = 1;
@@ -117,7 +117,7 @@ bool configureFeeder(TwainControl& twain, JobSettings_Class& job, CurrentDocumen
 void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& name)
 {
     bool widthOffsetNeeded = true;
-    Trap(kModule, kConfigure, [&] {
+    Trap(kScanImportCodeConfigureModule, kConfigure, [&] {
         if (!SupportsCapability(twain, CAP_FEEDERALIGNMENT)) return;
         const int alignment = int(ReadCapabilityValue(twain, CAP_FEEDERALIGNMENT, -1));
         info(QStringLiteral("Feeder Alignment Value = ") + QString::number(alignment));
@@ -132,14 +132,14 @@ void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& 
     frameIn.ShiftY = shifted ? -0.08 : 0;
     bool useFrame = IsAvisionScanner(name);
 
-    Trap(kModule, kConfigure, [&] {
+    Trap(kScanImportCodeConfigureModule, kConfigure, [&] {
         frameIn.GlassWidth = readIfSupported(twain, ICAP_PHYSICALWIDTH, 0);
         frameIn.GlassHeight = readIfSupported(twain, ICAP_PHYSICALHEIGHT, 0);
         info(QStringLiteral("Glass Width = ") + NumberText(frameIn.GlassWidth));
         info(QStringLiteral("Glass Height = ") + NumberText(frameIn.GlassHeight));
     });
 
-    Trap(kModule, kConfigure, [&] {
+    Trap(kScanImportCodeConfigureModule, kConfigure, [&] {
         const QString paperSize = job.PaperSize();
         PaperSizeLayout layout = GetPaperSizeLayout(paperSize, job.CustomHeight(), job.CustomWidth());
         const bool landscape = job.UseLandscape();
@@ -182,11 +182,11 @@ void configurePaper(TwainControl& twain, JobSettings_Class& job, const QString& 
         const ScanFrame frame = MakeScanFrame(frameIn);
         info(frame.LogText);
         if (frame.ExceedsGlass)
-            Debug_Code::LogError(kModule, kConfigure,
+            Debug_Code::LogError(kScanImportCodeConfigureModule, kConfigure,
                                  QStringLiteral("Paper dimensions exceed glass width - ") +
                                      NumberText(frameIn.GlassWidth));
         if (!twain.SetImageLayout({frame.Left, frame.Top, frame.Right, frame.Bottom}))
-            Debug_Code::LogError(kModule, kConfigure, twain.ErrorText());
+            Debug_Code::LogError(kScanImportCodeConfigureModule, kConfigure, twain.ErrorText());
     });
 }
 
@@ -218,7 +218,7 @@ bool configureFromJob(TwainControl& twain, int32_t pagesToScan, CurrentDocumentS
                       JobSettings_Class& job)
 {
     const QString name = GetCurrentScannerName();
-    const auto step = [](const auto& fn) { Trap(kModule, kConfigure, fn); };
+    const auto step = [](const auto& fn) { Trap(kScanImportCodeConfigureModule, kConfigure, fn); };
     const int32_t colour = job.UseColour();
 
     step([&] {
@@ -231,7 +231,7 @@ bool configureFromJob(TwainControl& twain, int32_t pagesToScan, CurrentDocumentS
             alarms.container == TWON_ARRAY || alarms.container == TWON_ENUMERATION ? alarms.items.size() : 1;
         info(QStringLiteral("Resetting ") + QString::number(count) + QStringLiteral(" Alarms"));
         if (count > 0 && !twain.SetCapabilityArray(CAP_ALARMS, QList<double>(count, 0)))
-            Debug_Code::LogError(kModule, kConfigure, twain.ErrorText());
+            Debug_Code::LogError(kScanImportCodeConfigureModule, kConfigure, twain.ErrorText());
     });
     step([&] {
         if (colour == TWPT_BW &&
@@ -247,7 +247,7 @@ bool configureFromJob(TwainControl& twain, int32_t pagesToScan, CurrentDocumentS
             failure = QStringLiteral("Failed to verify colour after setting colour to ") + text;
         if (failure.isEmpty()) return;
         MsgBox(failure + u'!', MsgBoxStyle::Critical);
-        Debug_Code::LogError(kModule, kConfigure, failure);
+        Debug_Code::LogError(kScanImportCodeConfigureModule, kConfigure, failure);
     });
     step([&] {
         if (colour == TWPT_RGB) setCap(twain, ICAP_BITDEPTH, 24, QStringLiteral("Bit Bepth"));
@@ -353,7 +353,7 @@ double ScaleToScannerRange(double value, long halfSpan, const QString& scannerNa
 
 bool SetHalftones(TwainControl& twain)
 {
-    return TrapOr(kModule, QStringLiteral("SetHalftones"), false, [&] {
+    return TrapOr(kScanImportCodeConfigureModule, QStringLiteral("SetHalftones"), false, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         if (!job || job->UseColour() != TWPT_BW ||
             !ModelRuleApplies(ScannerModelRule::HalftonesByName, GetCurrentScannerName(), SourceText()))
@@ -396,12 +396,12 @@ bool ConfigureScanner(TwainControl& twain, int32_t pagesToScan, CurrentDocumentS
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) {
-        Debug_Code::LogError(kModule, kConfigure, QStringLiteral("No current job"));
+        Debug_Code::LogError(kScanImportCodeConfigureModule, kConfigure, QStringLiteral("No current job"));
         return true;
     }
     if (!job->UseTwainSettings()) {
         // The scanner's own dialog decides everything but automatic size and borders.
-        Trap(kModule, kConfigure, [&] { setAutoSizeAndBorders(twain, GetCurrentScannerName()); });
+        Trap(kScanImportCodeConfigureModule, kConfigure, [&] { setAutoSizeAndBorders(twain, GetCurrentScannerName()); });
         twain.setShowUI(true);
         return true;
     }
@@ -470,7 +470,7 @@ void WriteScannerDriverSettings(const QString& sourceText)
     for (const auto& [key, value] : keys) {
         QString error;
         if (!ProfileFile::WriteString(file, section, key, value, &error)) {
-            Debug_Code::LogError(kModule, QStringLiteral("WriteScannerDriverSettings"), error);
+            Debug_Code::LogError(kScanImportCodeConfigureModule, QStringLiteral("WriteScannerDriverSettings"), error);
             return;
         }
     }

@@ -16,17 +16,17 @@ using namespace Twain;
 
 namespace ScanImport_Code {
 namespace {
-const QString kModule = QStringLiteral("ScanImport_Code");
-constexpr int LogInfo = 8;
+const QString kScanImportCodeNegotiateModule = QStringLiteral("ScanImport_Code");
+constexpr int kNegotiateLogInfo = 8;
 const QString kNone = QStringLiteral("NONE");
 
-void info(const QString& text)
+void negotiateInfo(const QString& text)
 {
-    Debug_Code::LogMessage(text, LogInfo);
+    Debug_Code::LogMessage(text, kNegotiateLogInfo);
 }
 void logFailure(const QString& procedure, const TwainControl& twain)
 {
-    Debug_Code::LogError(kModule, procedure,
+    Debug_Code::LogError(kScanImportCodeNegotiateModule, procedure,
                          twain.ErrorText() + QStringLiteral(": ") + QString::number(twain.ConditionCode()));
 }
 QString number(double v)
@@ -115,12 +115,12 @@ bool SelectScanner(TwainControl& twain)
         return true;
     }
     if (twain.ErrorNumber() == ErrorSelectCancelled) {
-        info(QStringLiteral("User cancelled Scanner Selection - Code: ") +
+        negotiateInfo(QStringLiteral("User cancelled Scanner Selection - Code: ") +
              QString::number(twain.ErrorNumber()) + u' ' + twain.ErrorText());
     } else {
         MsgBox(QStringLiteral("Unable to aquire source.  Error is:  \r\n\r\n") + twain.ErrorText(),
                MsgBoxStyle::Critical);
-        Debug_Code::LogError(kModule, QStringLiteral("SelectScanner"), twain.ErrorText());
+        Debug_Code::LogError(kScanImportCodeNegotiateModule, QStringLiteral("SelectScanner"), twain.ErrorText());
     }
     // The job-button timer starts again here once the job-button panel runs it.
     return false;
@@ -131,12 +131,12 @@ bool SetScannerCapability(TwainControl& twain, int capability, bool testFirst, d
 {
     if (testFirst && !twain.CapSupported(capability)) {
         if (!description.isEmpty())
-            info(QStringLiteral("Not supported - ") + description + QStringLiteral(" (") + number(value) +
+            negotiateInfo(QStringLiteral("Not supported - ") + description + QStringLiteral(" (") + number(value) +
                  QStringLiteral(") on the scanner"));
         return false;
     }
     if (!description.isEmpty())
-        info(QStringLiteral("Setting ") + description + QStringLiteral(" (") + number(value) +
+        negotiateInfo(QStringLiteral("Setting ") + description + QStringLiteral(" (") + number(value) +
              QStringLiteral(") on the scanner"));
     const bool applied = capability == ICAP_HALFTONES ? twain.SetCapabilityText(capability, description)
                                                       : twain.SetCapability(capability, value);
@@ -188,16 +188,16 @@ bool HasAdvancedCapability(TwainControl& twain, int capability, long& halfSpan, 
         const TwainCapability c = twain.Capability(capability);
         if (c.supported && c.current != testValue) {
             if (c.container == TWON_ENUMERATION) {
-                info(QStringLiteral("Negotiating ") + description + QStringLiteral(" values with scanner"));
+                negotiateInfo(QStringLiteral("Negotiating ") + description + QStringLiteral(" values with scanner"));
                 if (Debug_Code::IsDebugMode())
                     for (int i = 0; i < c.items.size(); ++i)
-                        info(description + QStringLiteral(" value #") + QString::number(i) +
+                        negotiateInfo(description + QStringLiteral(" value #") + QString::number(i) +
                              QStringLiteral(" = ") + number(c.items.at(i)));
                 halfSpan = c.items.isEmpty() ? 0 : halfOf(c.items.last() - c.items.first());
                 has = halfSpan != 0;
             } else if (c.container == TWON_RANGE) {
-                info(QStringLiteral("Negotiating ") + description + QStringLiteral(" range with scanner"));
-                info(description + QStringLiteral(" Min = ") + number(c.min) + QStringLiteral(" ,Max = ") +
+                negotiateInfo(QStringLiteral("Negotiating ") + description + QStringLiteral(" range with scanner"));
+                negotiateInfo(description + QStringLiteral(" Min = ") + number(c.min) + QStringLiteral(" ,Max = ") +
                      number(c.max));
                 halfSpan = halfOf(c.max - c.min);
                 has = halfSpan != 0 && (c.min != 0 || c.max != 0);
@@ -206,7 +206,7 @@ bool HasAdvancedCapability(TwainControl& twain, int capability, long& halfSpan, 
             }
         }
     }
-    info(description + QStringLiteral(" capability = ") +
+    negotiateInfo(description + QStringLiteral(" capability = ") +
          (has ? QStringLiteral("True") : QStringLiteral("False")));
     return has;
 }
@@ -215,7 +215,7 @@ bool DetectScannerCapabilities(TwainControl& twain)
 {
     twain.CloseSession();
     twain.setApplicationIdentity(QStringLiteral("Velmora"), twain.ProductFamily(), twain.VersionInfo());
-    info(QStringLiteral("Opening TWAIN Session"));
+    negotiateInfo(QStringLiteral("Opening TWAIN Session"));
     // The progress window ("Setting Up Scanner ... Please Wait") belongs here, outside
     // debug mode, once the capture procedures have one.
     if (!twain.OpenSession()) {
@@ -228,10 +228,10 @@ bool DetectScannerCapabilities(TwainControl& twain)
             return false;
         }
     }
-    info(QStringLiteral("Opened TWAIN Session"));
+    negotiateInfo(QStringLiteral("Opened TWAIN Session"));
 
     JobSettings_Class* job = CurrentJobIfLoaded();
-    info(QStringLiteral("Negotiating Colour availability with scanner"));
+    negotiateInfo(QStringLiteral("Negotiating Colour availability with scanner"));
     SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false);
     SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_RGB, QStringLiteral("24 Bit"), false);
     const bool colour =
@@ -239,7 +239,7 @@ bool DetectScannerCapabilities(TwainControl& twain)
         ModelRuleApplies(ScannerModelRule::ColourAlwaysAvailable, GetCurrentScannerName(), sourceText());
     SetScannerCapability(twain, ICAP_PIXELTYPE, true, TWPT_BW, QStringLiteral("Black & White"), false);
 
-    info(QStringLiteral("Negotiating Duplex availability with scanner"));
+    negotiateInfo(QStringLiteral("Negotiating Duplex availability with scanner"));
     const bool duplex =
         SupportsCapability(twain, CAP_DUPLEX) && ReadCapabilityValue(twain, CAP_DUPLEX, 0) != 0;
     if (job) {
@@ -247,7 +247,7 @@ bool DetectScannerCapabilities(TwainControl& twain)
         job->setScannerHasDuplex(duplex);
     }
 
-    info(QStringLiteral("Negotiating A4 availability with scanner"));
+    negotiateInfo(QStringLiteral("Negotiating A4 availability with scanner"));
     SetScannerCapability(twain, ICAP_SUPPORTEDSIZES, true, 1, QStringLiteral("Paper Size"), false);
 
     ScannerState& s = Scanner();
@@ -258,19 +258,19 @@ bool DetectScannerCapabilities(TwainControl& twain)
     const bool contrast = HasAdvancedCapability(twain, ICAP_CONTRAST, s.ContrastHalfSpan,
                                                 QStringLiteral("Contrast"), ImpossibleCapabilityValue);
     const bool none = !brightness && !threshold && !contrast;
-    if (none) info(QStringLiteral("Enabling Brightness, Threshold and Contrast"));
+    if (none) negotiateInfo(QStringLiteral("Enabling Brightness, Threshold and Contrast"));
     if (job) {
         job->setScannerHasBrightness(none || brightness);
         job->setScannerHasThreshold(none || threshold);
         job->setScannerHasContrast(none || contrast);
     }
 
-    info(QStringLiteral("Negotiating ADF availability with scanner"));
+    negotiateInfo(QStringLiteral("Negotiating ADF availability with scanner"));
     bool adf = true;
     if (SetScannerCapability(twain, CAP_FEEDERENABLED, true, 1, QStringLiteral("ADF"), false))
         adf = ReadCapabilityValue(twain, CAP_FEEDERENABLED, 0) == 1;
     if (!adf && ModelRuleApplies(ScannerModelRule::ForceFeeder, GetCurrentScannerName(), sourceText())) {
-        info(QStringLiteral("Forcing ADF Setting for Kodak i600 series scanner)"));
+        negotiateInfo(QStringLiteral("Forcing ADF Setting for Kodak i600 series scanner)"));
         adf = true;
     }
     if (job) job->setScannerHasADF(adf);

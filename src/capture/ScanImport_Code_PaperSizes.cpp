@@ -6,7 +6,7 @@
 
 namespace ScanImport_Code {
 namespace {
-constexpr int LogInfo = 8;
+constexpr int kPaperSizesLogInfo = 8;
 
 struct NamedSize
 {
@@ -70,7 +70,7 @@ double CalculateWidthOffset(bool needed, double glassWidth, double paperWidth)
 {
     double offset = 0;
     if (needed) offset = glassWidth == 0 ? 0.01 : std::max((glassWidth - paperWidth) / 2, 0.01);
-    Debug_Code::LogMessage(QStringLiteral("Widthoffset = ") + NumberText(offset), LogInfo);
+    Debug_Code::LogMessage(QStringLiteral("Widthoffset = ") + NumberText(offset), kPaperSizesLogInfo);
     return offset;
 }
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kModule = QStringLiteral("About_Form");
+const QString kAboutFormModule = QStringLiteral("About_Form");
 const QString kFormLoad = QStringLiteral("Form_Load");
 } // namespace
 
@@ -48,14 +48,14 @@ About_Form::About_Form(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     // Load.
-    Trap(kModule, kFormLoad, [this] { PositionFromSettings(); });
-    Trap(kModule, kFormLoad, [this] { setWindowTitle(Caption()); });
-    Trap(kModule, kFormLoad, [this] {
+    Trap(kAboutFormModule, kFormLoad, [this] { PositionFromSettings(); });
+    Trap(kAboutFormModule, kFormLoad, [this] { setWindowTitle(Caption()); });
+    Trap(kAboutFormModule, kFormLoad, [this] {
         const VelmoraSettings_Class& s = RequireSettings();
         lblComputer->setText(QStringLiteral("Running on PC:  ") + s.ComputerName() +
                              QStringLiteral("       Logged on as:  ") + s.Username());
     });
-    Trap(kModule, kFormLoad, [this] {
+    Trap(kAboutFormModule, kFormLoad, [this] {
         lblVersion->setText(QStringLiteral("Version:  %1.%2.%3    ")
                                 .arg(VELMORA_VERSION_MAJOR)
                                 .arg(VELMORA_VERSION_MINOR)

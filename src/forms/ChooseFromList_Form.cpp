@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPositionKey = QStringLiteral("ChooseFromList_Form");
+const QString kChooseFromListPositionKey = QStringLiteral("ChooseFromList_Form");
 }
 
 ChooseFromList_Form::ChooseFromList_Form(QWidget* parent) : QDialog(parent)
@@ -48,13 +48,13 @@ ChooseFromList_Form::ChooseFromList_Form(QWidget* parent) : QDialog(parent)
         list->viewport()->installEventFilter(this);
 
     resize(360, 320);
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true);
+    FormControls_Code::PositionFormFromSettings(*this, kChooseFromListPositionKey, true);
 }
 
 ChooseFromList_Form::~ChooseFromList_Form()
 {
     if (m_cursorPushed) QApplication::restoreOverrideCursor();
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kChooseFromListPositionKey);
 }
 
 QListWidget* ChooseFromList_Form::ActiveListBox() const

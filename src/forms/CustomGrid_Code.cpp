@@ -12,7 +12,7 @@
 
 namespace CustomGrid_Code {
 namespace {
-const QString kModule = QStringLiteral("CustomGrid_Code");
+const QString kCustomGridCodeModule = QStringLiteral("CustomGrid_Code");
 
 enum class Direction { Next, Previous, Above, Below };
 
@@ -86,7 +86,7 @@ void sendTab(QTableWidget& grid, bool backwards)
 void move(const QString& procedure, Direction direction, EditableGridWindow& window, QTableWidget& grid,
           bool wrap)
 {
-    Trap(kModule, procedure, [&] {
+    Trap(kCustomGridCodeModule, procedure, [&] {
         grid.setFocus();
         QCoreApplication::processEvents();
     });
@@ -95,13 +95,13 @@ void move(const QString& procedure, Direction direction, EditableGridWindow& win
     const Outcome out = decide(direction, std::max(grid.currentRow(), 0), std::max(grid.currentColumn(), 0),
                                rows, columns, wrap);
     if (!out.leave) {
-        Trap(kModule, procedure, [&] { grid.setCurrentCell(out.row, out.column); });
-        Trap(kModule, procedure, [&] { window.EditGridValue(32); });
+        Trap(kCustomGridCodeModule, procedure, [&] { grid.setCurrentCell(out.row, out.column); });
+        Trap(kCustomGridCodeModule, procedure, [&] { window.EditGridValue(32); });
         return;
     }
-    Trap(kModule, procedure, [&] { window.SetTabStops(true); });
-    Trap(kModule, procedure, [&] { sendTab(grid, out.backwards); });
-    if (out.backToFirst) Trap(kModule, procedure, [&] { grid.setCurrentCell(0, 0); });
+    Trap(kCustomGridCodeModule, procedure, [&] { window.SetTabStops(true); });
+    Trap(kCustomGridCodeModule, procedure, [&] { sendTab(grid, out.backwards); });
+    if (out.backToFirst) Trap(kCustomGridCodeModule, procedure, [&] { grid.setCurrentCell(0, 0); });
 }
 } // namespace
 

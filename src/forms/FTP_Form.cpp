@@ -21,12 +21,12 @@
 #include <set>
 
 namespace {
-const QString kModule = QStringLiteral("FTP_Form");
+const QString kFTPFormModule = QStringLiteral("FTP_Form");
 const QString kProc = QStringLiteral("TransferFiles");
 
 void logError(const QString& text)
 {
-    Debug_Code::LogError(kModule, kProc, text);
+    Debug_Code::LogError(kFTPFormModule, kProc, text);
 }
 
 // The port text as a port number; 0 when it is none.

@@ -20,7 +20,7 @@
 
 namespace FormControls_Code {
 namespace {
-const QString kModule = QStringLiteral("FormControls_Code");
+const QString kFormControlsCodeModule = QStringLiteral("FormControls_Code");
 const QString kSection = QStringLiteral("Settings");
 
 QString keyFor(const QWidget& window, const QString& key)
@@ -65,7 +65,7 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
         const auto read = [&](const char* suffix, int32_t def, int32_t& out) {
             // A position never saved must not enter the file by being read (the main
             // store's registry fallback writes what it reads).
-            Trap(kModule, QStringLiteral("PositionFormFromSettings"),
+            Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"),
                  [&] { out = store.PeekLongSetting(kSection, k + QString::fromLatin1(suffix), def); });
         };
         read("_Left", -1, left);
@@ -73,15 +73,15 @@ void PositionFormFromSettings(QWidget& window, const QString& key, bool restoreS
         read("_State", 0, state);
         read("_Height", -1, height);
         read("_Width", -1, width);
-        Trap(kModule, QStringLiteral("PositionFormFromSettings"), [&] { screens = root->ScreenCount(); });
+        Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"), [&] { screens = root->ScreenCount(); });
     }
-    Trap(kModule, QStringLiteral("PositionFormFromSettings"), [&] {
+    Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"), [&] {
         if (state == 0 && restoreSize && Form_Code::IsSizeableWindow(window)) {
             if (height >= 0) window.resize(window.width(), Form_Code::TwipsToPixels(height));
             if (width >= 0) window.resize(Form_Code::TwipsToPixels(width), window.height());
         }
     });
-    Trap(kModule, QStringLiteral("PositionFormFromSettings"),
+    Trap(kFormControlsCodeModule, QStringLiteral("PositionFormFromSettings"),
          [&] { Form_Code::PlaceFormOnScreen(window, left, top, state, screens); });
 }
 
@@ -90,7 +90,7 @@ void SaveFormPosition(QWidget& window, const QString& key)
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (!root || window.isMinimized()) return;
     const QString k = keyFor(window, key);
-    Trap(kModule, QStringLiteral("SaveFormPosition"), [&] {
+    Trap(kFormControlsCodeModule, QStringLiteral("SaveFormPosition"), [&] {
         SettingsStore_Class& store = root->MainStore();
         store.SaveLongSetting(kSection, k + QStringLiteral("_Left"), Form_Code::PixelsToTwips(window.x()));
         store.SaveLongSetting(kSection, k + QStringLiteral("_Top"), Form_Code::PixelsToTwips(window.y()));
@@ -108,7 +108,7 @@ void MSHFlexGridTextEdit(QTableWidget& grid, QLineEdit& box, int32_t keyCode, in
                          int32_t offsetY)
 {
     Q_UNUSED(keyCode);
-    Trap(kModule, QStringLiteral("MSHFlexGridTextEdit"), [&] {
+    Trap(kFormControlsCodeModule, QStringLiteral("MSHFlexGridTextEdit"), [&] {
         QRect cell;
         if (!currentCellRect(grid, box, &cell)) return;
         const QString text = cellText(grid);
@@ -127,7 +127,7 @@ void MSHFlexGridTextEdit(QTableWidget& grid, QLineEdit& box, int32_t keyCode, in
 void MSHFlexGridComboEdit(QTableWidget& grid, QComboBox& box, int32_t keyCode)
 {
     Q_UNUSED(keyCode);
-    Trap(kModule, QStringLiteral("MSHFlexGridComboEdit"), [&] {
+    Trap(kFormControlsCodeModule, QStringLiteral("MSHFlexGridComboEdit"), [&] {
         QRect cell;
         if (!currentCellRect(grid, box, &cell)) return;
         const QString text = cellText(grid);
@@ -149,7 +149,7 @@ void MSHFlexGridComboEdit(QTableWidget& grid, QComboBox& box, int32_t keyCode)
 bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t firstRow, int32_t firstColumn,
                                    int32_t lastColumn, int32_t rowLimit, bool skipHidden, bool spreadExtra)
 {
-    return Trap(kModule, QStringLiteral("MSHFlexGrid_AutoResizeColumns"), [&] {
+    return Trap(kFormControlsCodeModule, QStringLiteral("MSHFlexGrid_AutoResizeColumns"), [&] {
         const int columns = grid.columnCount();
         QList<int32_t> widths;
         for (int c = 0; c < columns; ++c)
@@ -199,11 +199,11 @@ bool MSHFlexGrid_AutoResizeColumns(QTableWidget& grid, int32_t margin, int32_t f
 void ListView_SetFullColumnWidth(QTreeWidget& listView, int32_t column, int32_t extraWidth,
                                  int32_t minimumWidth)
 {
-    Trap(kModule, QStringLiteral("ListView_SetFullColumnWidth"), [&] {
+    Trap(kFormControlsCodeModule, QStringLiteral("ListView_SetFullColumnWidth"), [&] {
         const int index = column - 1;
         const int columns = listView.columnCount();
         if (index < 0 || index >= columns)
-            Err::raise(Err::InvalidProcedureCall, kModule, QStringLiteral("No column %1").arg(column));
+            Err::raise(Err::InvalidProcedureCall, kFormControlsCodeModule, QStringLiteral("No column %1").arg(column));
         listView.doItemsLayout();
         int32_t sum = extraWidth;
         for (int c = 0; c < columns; ++c)

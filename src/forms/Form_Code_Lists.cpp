@@ -13,7 +13,7 @@
 
 namespace Form_Code {
 namespace {
-const QString kModule = QStringLiteral("Form_Code");
+const QString kFormCodeListsModule = QStringLiteral("Form_Code");
 
 bool isBlank(const QString& text)
 {
@@ -109,7 +109,7 @@ bool ListBox_CheckIndexes(QListWidget& box, const QList<int32_t>& positions)
         const int32_t position = positions[i];
         if (position >= box.count()) return false;
         if (position < 0) {
-            Debug_Code::LogError(kModule, QStringLiteral("ListBox_CheckIndexes"),
+            Debug_Code::LogError(kFormCodeListsModule, QStringLiteral("ListBox_CheckIndexes"),
                                  QStringLiteral("No list item at position %1").arg(position));
             return false;
         }
@@ -168,7 +168,7 @@ bool SelectComboItem(QComboBox& box, const QString& text, const QString& altText
         return false;
     }
     if (defaultIndex < -1 || defaultIndex >= box.count()) {
-        Debug_Code::LogError(kModule, QStringLiteral("SelectComboItem"),
+        Debug_Code::LogError(kFormCodeListsModule, QStringLiteral("SelectComboItem"),
                              QStringLiteral("No combo item at position %1").arg(defaultIndex));
         if (box.count() > 0) box.setCurrentIndex(0);
         return false;

@@ -16,7 +16,7 @@
 
 namespace Form_Code {
 namespace {
-const QString kModule = QStringLiteral("Form_Code");
+const QString kFormCodeTextBoxesModule = QStringLiteral("Form_Code");
 const QString kInvalidNumber = QStringLiteral("Invalid number, please re-enter.");
 const QString kOutOfRange = QStringLiteral("Percentage must be between 0 and 100, please re-enter.");
 
@@ -44,7 +44,7 @@ void SetTextIfEmpty(QLineEdit& box, const QString& text)
 
 void TextBox_InsertText(QLineEdit& box, const QString& text, bool setFocus)
 {
-    Trap(kModule, QStringLiteral("TextBox_InsertText"), [&] {
+    Trap(kFormCodeTextBoxesModule, QStringLiteral("TextBox_InsertText"), [&] {
         const int caret = box.hasSelectedText() ? box.selectionStart() : box.cursorPosition();
         const auto selected = box.hasSelectedText() ? box.selectedText().size() : 0;
         const QStringList parts = Array_Code::SplitAtPosition(box.text(), caret);

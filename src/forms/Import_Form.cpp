@@ -35,22 +35,22 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kModule = QStringLiteral("Import_Form");
-const QString kProcedure = QStringLiteral("Import_Button_Click");
-const QString kPositionKey = QStringLiteral("Import");
+const QString kImportFormModule = QStringLiteral("Import_Form");
+const QString kImportProcedure = QStringLiteral("Import_Button_Click");
+const QString kImportPositionKey = QStringLiteral("Import");
 const QString kTitle = QStringLiteral("Import Image");
 const QString kCrLf = QStringLiteral("\r\n");
 
 template <typename F> bool step(F&& f)
 {
-    return Trap(kModule, kProcedure, std::forward<F>(f));
+    return Trap(kImportFormModule, kImportProcedure, std::forward<F>(f));
 }
 
 void copyIfThere(const QString& source, const QString& target)
 {
     if (!QFileInfo::exists(source)) return;
     if (!Common_Functions::CopyFileOver(source, target))
-        Debug_Code::LogError(kModule, kProcedure, QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+        Debug_Code::LogError(kImportFormModule, kImportProcedure, QStringLiteral("Cannot copy %1 to %2").arg(source, target));
 }
 } // namespace
 
@@ -96,12 +96,12 @@ Import_Form::Import_Form(QWidget* parent) : QDialog(parent)
     AppendPages_OptionButton->setChecked(true);
     AppendPages_OptionButton_Click();
     InsertPages_OptionButton->setEnabled(false);
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
+    FormControls_Code::PositionFormFromSettings(*this, kImportPositionKey, false);
 }
 
 Import_Form::~Import_Form()
 {
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kImportPositionKey);
 }
 
 QList<std::pair<QString, QString>> Import_Form::FileFilters()
@@ -210,7 +210,7 @@ void Import_Form::Import_Button_Click()
     request.insertBefore = insertBefore;
     if (files.size() == 1) {
         if (!QFileInfo::exists(files.front())) {
-            Debug_Code::LogError(kModule, kProcedure, QStringLiteral("File not found: ") + files.front());
+            Debug_Code::LogError(kImportFormModule, kImportProcedure, QStringLiteral("File not found: ") + files.front());
             finish();
             return;
         }

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kModule = QStringLiteral("Password_Form");
+const QString kPasswordFormModule = QStringLiteral("Password_Form");
 } // namespace
 
 Password_Form::Password_Form(QWidget* parent) : QDialog(parent)
@@ -45,7 +45,7 @@ Password_Form::Password_Form(QWidget* parent) : QDialog(parent)
     QHBoxLayout* buttons = dialogButtons.row;
     grid->addLayout(buttons, 2, 0, 1, 2);
 
-    Trap(kModule, QStringLiteral("Form_Load"), [this] {
+    Trap(kPasswordFormModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
     });
 }
@@ -58,7 +58,7 @@ Password_Form::~Password_Form()
 
 void Password_Form::done(int result)
 {
-    Trap(kModule, QStringLiteral("Form_Unload"),
+    Trap(kPasswordFormModule, QStringLiteral("Form_Unload"),
          [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
 }
@@ -104,7 +104,7 @@ bool Password_Form::EnterPasswords(const QStringList& users, const QStringList& 
         Password_TextBox->clear();
         Password_TextBox->setFocus();
         int answer = QDialog::Rejected;
-        if (!Trap(kModule, proc, [&] { answer = ShowModal(*this); })) answer = QDialog::Rejected;
+        if (!Trap(kPasswordFormModule, proc, [&] { answer = ShowModal(*this); })) answer = QDialog::Rejected;
         if (answer != QDialog::Accepted) break;
         const qsizetype user = User_ComboBox->currentIndex();
         if (user >= 0 && user < expected.size() &&
@@ -114,7 +114,7 @@ bool Password_Form::EnterPasswords(const QStringList& users, const QStringList& 
         }
         // Tries remain while the limit is off or the count is below the limit less one.
         const bool last = maxAttempts > 0 && count >= maxAttempts - 1;
-        Trap(kModule, proc, [&] {
+        Trap(kPasswordFormModule, proc, [&] {
             MsgBox(WrongPasswordText(User_ComboBox->currentText(), last), MsgBoxStyle::Exclamation,
                    QStringLiteral("Invalid Password"));
         });

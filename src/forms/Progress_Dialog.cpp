@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kModule = QStringLiteral("Progress_Dialog");
-const QString kPositionKey = QStringLiteral("Progress_Dialog");
+const QString kProgressDialogModule = QStringLiteral("Progress_Dialog");
+const QString kProgressPositionKey = QStringLiteral("Progress_Dialog");
 const QString kCancel = QStringLiteral("&Cancel");
 const QString kClose = QStringLiteral("&Close");
 } // namespace
@@ -60,7 +60,7 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
                                  const QString& initialStatus, bool enableCancel, int32_t statusMax,
                                  bool bePessimistic, int32_t closeDelay, bool showCloseCheckbox)
 {
-    Trap(kModule, QStringLiteral("ShowDialog"), [&] {
+    Trap(kProgressDialogModule, QStringLiteral("ShowDialog"), [&] {
         setWindowTitle(caption);
         m_pessimistic = bePessimistic;
         m_cancelled = false;
@@ -73,7 +73,7 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
         if (bePessimistic) maximum *= 2;
         Status_ProgressBar->reset();
         Status_ProgressBar->setRange(0, maximum);
-        FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
+        FormControls_Code::PositionFormFromSettings(*this, kProgressPositionKey, false);
         show();
     });
     UpdateStatus(initialStatus, 0);
@@ -81,13 +81,13 @@ void Progress_Dialog::ShowDialog(const QString& caption, bool automaticallyClose
 
 void Progress_Dialog::UpdateStatus(const QString& text, int32_t value)
 {
-    Trap(kModule, QStringLiteral("UpdateStatus"), [&] {
+    Trap(kProgressDialogModule, QStringLiteral("UpdateStatus"), [&] {
         Status_Label->setText(text);
         const int32_t maximum = Status_ProgressBar->maximum();
         const int32_t shown = m_pessimistic && value == maximum / 2 ? maximum : value;
         if (shown < Status_ProgressBar->minimum() || shown > maximum)
             Debug_Code::LogError(
-                kModule, QStringLiteral("UpdateStatus"),
+                kProgressDialogModule, QStringLiteral("UpdateStatus"),
                 QStringLiteral("Value %1 lies outside the bar's range 0 to %2").arg(value).arg(maximum));
         else
             Status_ProgressBar->setValue(shown);
@@ -110,7 +110,7 @@ void Progress_Dialog::UpdateStatus(const QString& text, int32_t value)
             hide();
             ShowModal(*this);
         }
-        FormControls_Code::SaveFormPosition(*this, kPositionKey);
+        FormControls_Code::SaveFormPosition(*this, kProgressPositionKey);
     });
 }
 

@@ -22,7 +22,7 @@
 #include <cmath>
 
 namespace {
-const QString kPositionKey = QStringLiteral("ScannerOptions_Form");
+const QString kScannerOptionsPositionKey = QStringLiteral("ScannerOptions_Form");
 
 bool isNumber(const ScanOption& o)
 {
@@ -109,12 +109,12 @@ ScannerOptions_Form::ScannerOptions_Form(TwainControl& control, QWidget* parent)
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(440, 520);
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true);
+    FormControls_Code::PositionFormFromSettings(*this, kScannerOptionsPositionKey, true);
 }
 
 ScannerOptions_Form::~ScannerOptions_Form()
 {
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kScannerOptionsPositionKey);
 }
 
 bool ScannerOptions_Form::ShowDialog()

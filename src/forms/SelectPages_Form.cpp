@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-const QString kPositionKey = QStringLiteral("SelectPages_Form");
+const QString kSelectPagesPositionKey = QStringLiteral("SelectPages_Form");
 constexpr int32_t kMaxInsertCount = 999;
 
 void setTextColour(QLineEdit* box, bool valid)
@@ -118,7 +118,7 @@ SelectPages_Form::SelectPages_Form(QWidget* parent) : QDialog(parent)
     FirstPage_TextBox->installEventFilter(this);
     LastPage_TextBox->installEventFilter(this);
 
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
+    FormControls_Code::PositionFormFromSettings(*this, kSelectPagesPositionKey, false);
 }
 
 SelectPages_Form::~SelectPages_Form() = default;
@@ -261,6 +261,6 @@ void SelectPages_Form::Cancel_Button_Click()
 
 void SelectPages_Form::done(int result)
 {
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kSelectPagesPositionKey);
     QDialog::done(result);
 }

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPositionKey = QStringLiteral("SelectSource_Form");
+const QString kSelectSourcePositionKey = QStringLiteral("SelectSource_Form");
 }
 
 void SelectSource_Form::Install()
@@ -51,12 +51,12 @@ SelectSource_Form::SelectSource_Form(QWidget* parent) : QDialog(parent)
             [this](int row) { OK_Button->setEnabled(row >= 0); });
 
     resize(320, 260);
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true);
+    FormControls_Code::PositionFormFromSettings(*this, kSelectSourcePositionKey, true);
 }
 
 SelectSource_Form::~SelectSource_Form()
 {
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kSelectSourcePositionKey);
 }
 
 int SelectSource_Form::ShowDialog(const QStringList& sources, int current)

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPositionKey = QStringLiteral("ShortcutKeys");
+const QString kShortcutKeysPositionKey = QStringLiteral("ShortcutKeys");
 const char* const kFrames[] = {"Func", "Page", "Arrows", "Control", "Numpad"};
 } // namespace
 
@@ -123,10 +123,10 @@ ShortcutKeys_Form::ShortcutKeys_Form(QWidget* parent) : QWidget(parent, Qt::Wind
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
+    FormControls_Code::PositionFormFromSettings(*this, kShortcutKeysPositionKey, false);
 }
 
 ShortcutKeys_Form::~ShortcutKeys_Form()
 {
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kShortcutKeysPositionKey);
 }

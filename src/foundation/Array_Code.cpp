@@ -12,7 +12,7 @@
 
 namespace Array_Code {
 namespace {
-const QString kModule = QStringLiteral("Array_Code");
+const QString kArrayCodeModule = QStringLiteral("Array_Code");
 // Largest list that Range and ParseNumberList build; longer ones are refused
 // before anything is allocated.
 constexpr int64_t kMaxBuiltCount = int64_t{1} << 20;
@@ -21,7 +21,7 @@ constexpr int64_t kMaxBuiltCount = int64_t{1} << 20;
 void logError(const QString& procedure, int32_t number, const QString& description)
 {
     Err::setCurrent(ErrorInfo{number, procedure, description});
-    Debug_Code::LogError(kModule, procedure, QString());
+    Debug_Code::LogError(kArrayCodeModule, procedure, QString());
 }
 
 bool fitsLong(int64_t v)

@@ -13,7 +13,7 @@
 
 namespace Common_Functions {
 namespace {
-const QString kModule = QStringLiteral("Common_Functions");
+const QString kCommonFunctionsDatesModule = QStringLiteral("Common_Functions");
 
 // Two-digit years below this fall in 20xx, the others in 19xx (window 1930-2029).
 constexpr int kTwoDigitYearPivot = 30;
@@ -176,12 +176,12 @@ QString replaceTokens(const QString& procedure, const QString& text, const QStri
                       const std::function<QString(const QString&)>& formatted)
 {
     QString result = text;
-    Trap(kModule, procedure, [&] {
+    Trap(kCommonFunctionsDatesModule, procedure, [&] {
         for (int round = 0;; ++round) {
             QString format;
             if (FindDelimitedToken(result, openMark, closeMark, format, mode, start) == 0) break;
             if (round == kMaxTokenRounds) {
-                Debug_Code::LogError(kModule, procedure,
+                Debug_Code::LogError(kCommonFunctionsDatesModule, procedure,
                                      QStringLiteral("Too many tokens; replacing stopped"));
                 break;
             }

@@ -23,7 +23,7 @@
 
 namespace Common_Functions {
 namespace {
-const QString kModule = QStringLiteral("Common_Functions");
+const QString kCommonFunctionsFilesModule = QStringLiteral("Common_Functions");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // A moved or copied file may take a moment to show on a network share.
@@ -96,7 +96,7 @@ bool finishMove(const QString& source, const QString& target, bool ok, const QSt
     }
     if (ok && FileSystem::FileExists(target) &&
         !DeleteUntilGone(source, kSourceDeleteAttempts, kSourceDeletePauseMs)) {
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kCommonFunctionsFilesModule, procedure,
                              QStringLiteral("'") + source + QStringLiteral("' was copied to '") + target +
                                  QStringLiteral("' but could not be deleted"));
         ok = false;
@@ -117,13 +117,13 @@ QString readText(const QString& path, bool wholeFile, const QString& procedure)
     QFile file(FileSystem::toNative(path));
     if (!file.open(QIODevice::ReadOnly)) {
         Err::setCurrent(openError(path));
-        Debug_Code::LogError(kModule, procedure);
+        Debug_Code::LogError(kCommonFunctionsFilesModule, procedure);
         return QString();
     }
     const QByteArray bytes = wholeFile ? file.readAll() : file.readLine();
     if (file.error() != QFileDevice::NoError) {
         Err::setCurrent({Err::PathFileAccessError, procedure, file.errorString()});
-        Debug_Code::LogError(kModule, procedure);
+        Debug_Code::LogError(kCommonFunctionsFilesModule, procedure);
         return QString();
     }
     const QString text = TextCodec::toCrLf(TextCodec::decode(bytes));
@@ -150,7 +150,7 @@ QString createTempFile(const QString& folder, const QString& suffix, const QStri
     const QString path = FileOps::createUnique(folder, QStringLiteral("vlm"), suffix, &err);
     if (path.isEmpty()) {
         Err::setCurrent(fileError(err));
-        Debug_Code::LogError(kModule, procedure);
+        Debug_Code::LogError(kCommonFunctionsFilesModule, procedure);
     }
     return path;
 }
@@ -217,7 +217,7 @@ bool CopyFileOver(const QString& source, const QString& target)
     if (FileSystem::IsSameFile(source, target)) return true;
     if (!FileSystem::FileExists(source)) return false;
     const QString proc = QStringLiteral("CopyFileOver");
-    return Trap(kModule, proc, [&] { copyOrRaise(source, target, proc); });
+    return Trap(kCommonFunctionsFilesModule, proc, [&] { copyOrRaise(source, target, proc); });
 }
 
 bool CopyExistingFile(const QString& source, const QString& target, bool showMessage)
@@ -236,7 +236,7 @@ bool CopyExistingFile(const QString& source, const QString& target, bool showMes
                                          error.description,
                                      MsgBoxStyle::Critical, QStringLiteral("File Copy Failed"));
         Err::setCurrent(error);
-        Debug_Code::LogError(kModule, proc);
+        Debug_Code::LogError(kCommonFunctionsFilesModule, proc);
         return false;
     }
     return true;
@@ -272,7 +272,7 @@ bool MoveFileOver(const QString& source, const QString& target, QString* reason)
     const QString dest = moveTarget(source, target);
     if (FileSystem::IsSameFile(source, dest)) // moved into its own folder: it is there already
         return true;
-    const bool copied = Trap(kModule, proc, [&] { copyOrRaise(source, dest, proc); });
+    const bool copied = Trap(kCommonFunctionsFilesModule, proc, [&] { copyOrRaise(source, dest, proc); });
     if (!copied && reason) *reason = Err::current().description;
     const bool moved = finishMove(source, dest, copied, proc);
     if (copied && !moved && reason)
@@ -287,7 +287,7 @@ bool MoveFile_Extended(const QString& source, const QString& target)
     const QString dest = moveTarget(source, target);
     if (FileSystem::IsSameFile(source, dest)) return true;
     if (DateTime_Code::isFileInUse(source)) return false;
-    const bool ok = Trap(kModule, proc, [&] {
+    const bool ok = Trap(kCommonFunctionsFilesModule, proc, [&] {
         if (!FileSystem::FileExists(source)) raiseFileError(ENOENT, proc);
         // A target file is replaced only now that the move goes ahead, in the same step.
         if (const int err = FileOps::renameOrCopy(source, dest)) raiseFileError(err, proc);
@@ -313,7 +313,7 @@ bool MoveFilesOver(const QString& source, const QString& targetFolder)
 void SendCopyOfDocumentTo(const QString& file, const QString& folder)
 {
     const QString proc = QStringLiteral("SendCopyOfDocumentTo");
-    Trap(kModule, proc, [&] {
+    Trap(kCommonFunctionsFilesModule, proc, [&] {
         MakeDirectoryTree(folder, false);
         copyOrRaise(file, FileSystem::BuildPath(folder, FileSystem::GetFileName(file)), proc);
         Debug_Code::LogMessage(QStringLiteral("Creating Copy Of ") + file + QStringLiteral(" in ") + folder,
@@ -329,7 +329,7 @@ void MakeDirectoryTree(const QString& folder, bool handleErrors)
     // With handleErrors each step's error is logged and the next step still runs.
     auto step = [&](auto&& body) {
         if (handleErrors)
-            Trap(kModule, proc, body);
+            Trap(kCommonFunctionsFilesModule, proc, body);
         else
             body();
     };
@@ -409,7 +409,7 @@ bool AppendToFile(const QString& path, const QString& line)
 bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak)
 {
     const QString proc = QStringLiteral("OverwriteFile");
-    return Trap(kModule, proc, [&] {
+    return Trap(kCommonFunctionsFilesModule, proc, [&] {
         if (FileSystem::FileExists(path) && !QFile::remove(FileSystem::toNative(path)))
             raiseFileError(EACCES, proc);
         QFile file(FileSystem::toNative(path));
@@ -464,7 +464,7 @@ QDateTime GetFileCreationDate(const QString& path)
     const auto st = FileSystem::FileExists(path) ? FileTimes::status(path) : std::nullopt;
     if (!st) {
         Err::setCurrent(fileError(ENOENT));
-        Debug_Code::LogError(kModule, QStringLiteral("GetFileCreationDate"));
+        Debug_Code::LogError(kCommonFunctionsFilesModule, QStringLiteral("GetFileCreationDate"));
         return DateTime_Code::FailedDate();
     }
     // Before 1980 a file time is not believable (a copy from a system without a clock

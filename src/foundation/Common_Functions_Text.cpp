@@ -17,14 +17,14 @@
 
 namespace Common_Functions {
 namespace {
-const QString kModule = QStringLiteral("Common_Functions");
+const QString kCommonFunctionsTextModule = QStringLiteral("Common_Functions");
 
 // Records the engine's complaint about a pattern as the current error and logs it.
 void logRejectedPattern(const QString& procedure, const QString& why)
 {
     Err::setCurrent(ErrorInfo{Err::RegExpSyntaxError, QStringLiteral("RegExp"),
                               QStringLiteral("Syntax error in regular expression: ") + why});
-    Debug_Code::LogError(kModule, procedure, QString());
+    Debug_Code::LogError(kCommonFunctionsTextModule, procedure, QString());
 }
 
 // Characters with a meaning in a regular expression outside a character class, other

@@ -8,14 +8,14 @@
 
 namespace Crypt_Code {
 namespace {
-const QString kModule = QStringLiteral("Crypt_Code");
+const QString kCryptCodeModule = QStringLiteral("Crypt_Code");
 }
 
 bool CalculateFileHash(const QString& path, SystemInfo::Md5& hash)
 {
     QFile file(FileSystem::toNative(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        Debug_Code::LogError(kModule, QStringLiteral("CalculateFileHash"),
+        Debug_Code::LogError(kCryptCodeModule, QStringLiteral("CalculateFileHash"),
                              file.errorString() + QStringLiteral(" - ") + path);
         return false;
     }
@@ -23,7 +23,7 @@ bool CalculateFileHash(const QString& path, SystemInfo::Md5& hash)
     while (!file.atEnd()) {
         const qint64 n = file.read(block.data(), HashBlockSize);
         if (n < 0) {
-            Debug_Code::LogError(kModule, QStringLiteral("CalculateFileHash"),
+            Debug_Code::LogError(kCryptCodeModule, QStringLiteral("CalculateFileHash"),
                                  file.errorString() + QStringLiteral(" - ") + path);
             return false;
         }

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 namespace {
-const QString kModule = QStringLiteral("DataSourcerer_Class");
+const QString kDataSourcererClassModule = QStringLiteral("DataSourcerer_Class");
 
 QString cellText(const QVariant& v)
 {
@@ -111,7 +111,7 @@ bool DataSourcerer_Class::LoadFromCSV(const QString& path, QStringList* fieldNam
     const QString procedure = QStringLiteral("LoadFromCSV");
     bool ok = true;
     auto failed = [&](const QString& why) {
-        Debug_Code::LogError(kModule, procedure, why);
+        Debug_Code::LogError(kDataSourcererClassModule, procedure, why);
         ok = false;
     };
 
@@ -150,7 +150,7 @@ bool DataSourcerer_Class::LoadFromCSV(const QString& path, QStringList* fieldNam
         AddField(names[f], f < types.size() ? types[f] : defaultType, 0);
     OpenDataSet();
     for (qsizetype r = 0; r < rows.size(); ++r)
-        if (!Trap(kModule, procedure, [&] { AddRow(rows[r]); })) ok = false;
+        if (!Trap(kDataSourcererClassModule, procedure, [&] { AddRow(rows[r]); })) ok = false;
     m_set->moveFirst();
     if (fieldNames) {
         *fieldNames = QStringList();

@@ -13,7 +13,7 @@
 
 namespace DateTime_Code {
 namespace {
-const QString kModule = QStringLiteral("DateTime_Code");
+const QString kDateTimeCodeModule = QStringLiteral("DateTime_Code");
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
 constexpr int64_t kFileTicksPerSecond = 10000000;
 constexpr int kFirstFileTimeYear = 1601;
@@ -83,13 +83,13 @@ bool SetFileCreationDateTime(const QString& path, const QDateTime& date)
 {
     const QString proc = QStringLiteral("SetFileCreationDateTime");
     if (!FileSystem::FileExists(path)) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Failed get file ") + path);
+        Debug_Code::LogError(kDateTimeCodeModule, proc, QStringLiteral("Failed get file ") + path);
         return false;
     }
     // The stamp is an extended attribute: writing it leaves the access and
     // modification times as they are.
     if (!fileTimeYear(date) || !FileTimes::setCreationStamp(path, date)) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Failed to set file time on ") + path);
+        Debug_Code::LogError(kDateTimeCodeModule, proc, QStringLiteral("Failed to set file time on ") + path);
         return false;
     }
     return true;
@@ -99,7 +99,7 @@ QDateTime GetFileCreationDateTime(const QString& path)
 {
     const auto st = FileSystem::FileExists(path) ? FileTimes::status(path) : std::nullopt;
     if (!st) {
-        Debug_Code::LogError(kModule, QStringLiteral("GetFileCreationDateTime"),
+        Debug_Code::LogError(kDateTimeCodeModule, QStringLiteral("GetFileCreationDateTime"),
                              QStringLiteral("Failed get file ") + path);
         return FailedDate();
     }
@@ -110,13 +110,13 @@ FileTime DateToFileTime(const QDateTime& date)
 {
     const QString proc = QStringLiteral("DateToFileTime");
     if (!fileTimeYear(date)) {
-        Debug_Code::LogError(kModule, proc,
+        Debug_Code::LogError(kDateTimeCodeModule, proc,
                              QStringLiteral("Failed to convert system time to local file time"));
         return 0;
     }
     const int64_t seconds = floorDiv(date.toMSecsSinceEpoch(), 1000) + kSecondsFrom1601To1970;
     if (seconds < 0) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Failed to convert local file time to file time"));
+        Debug_Code::LogError(kDateTimeCodeModule, proc, QStringLiteral("Failed to convert local file time to file time"));
         return 0;
     }
     return seconds * kFileTicksPerSecond;
@@ -126,13 +126,13 @@ QDateTime GetLocalFileDateTime(FileTime fileTime)
 {
     const QString proc = QStringLiteral("GetLocalFileDateTime");
     if (fileTime < 0) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Failed to convert file time to local file time"));
+        Debug_Code::LogError(kDateTimeCodeModule, proc, QStringLiteral("Failed to convert file time to local file time"));
         return FailedDate();
     }
     const QDateTime local =
         QDateTime::fromSecsSinceEpoch(fileTime / kFileTicksPerSecond - kSecondsFrom1601To1970);
     if (!fileTimeYear(local)) {
-        Debug_Code::LogError(kModule, proc,
+        Debug_Code::LogError(kDateTimeCodeModule, proc,
                              QStringLiteral("Failed to convert local file time to system time"));
         return FailedDate();
     }

@@ -48,7 +48,7 @@ LogWindow* liveWindow()
     return s.window;
 }
 
-const QString kModule = QStringLiteral("Debug_Code");
+const QString kDebugCodeModule = QStringLiteral("Debug_Code");
 
 void trimToLimit()
 {
@@ -221,7 +221,7 @@ void SetDebugLogFile(const QString& path)
         }
     }
     s.fileLogging = false;
-    LogError(kModule, QStringLiteral("SetDebugLogFile"),
+    LogError(kDebugCodeModule, QStringLiteral("SetDebugLogFile"),
              QStringLiteral("Cannot write the debug log file ") + path);
 }
 

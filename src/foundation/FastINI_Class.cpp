@@ -10,8 +10,8 @@
 #include <QSet>
 
 namespace {
-const QString kModule = QStringLiteral("FastINI_Class");
-const QString kSource = QStringLiteral("Velmora.FastINI_Class");
+const QString kFastINIClassModule = QStringLiteral("FastINI_Class");
+const QString kFastIniSource = QStringLiteral("Velmora.FastINI_Class");
 } // namespace
 
 FastINI_Class::FastINI_Class() = default;
@@ -40,7 +40,7 @@ void FastINI_Class::setFilePath(const QString& path)
 
 bool FastINI_Class::Load()
 {
-    return Trap(kModule, QStringLiteral("Load"), [&] {
+    return Trap(kFastINIClassModule, QStringLiteral("Load"), [&] {
         Debug_Code::LogMessage(QStringLiteral("Starting load ") + m_filePath, Debug_Code::Info);
         m_sectionNames.clear();
         for (const QString& name : SectionNames())
@@ -140,7 +140,7 @@ void FastINI_Class::writeKey(const QString& section, const QString& key, const Q
     QString why;
     if (!ProfileFile::WriteString(m_filePath, section, key, value, &why)) {
         Debug_Code::LogMessage(why, Debug_Code::Warning);
-        Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
+        Err::raise(SettingsFileError::SaveSetting, kFastIniSource, QStringLiteral("Failed to save setting to file"));
     }
 }
 
@@ -171,7 +171,7 @@ void FastINI_Class::SaveChangedSetting(const QString& section, const QString& ke
     } else if (!ProfileFile::DeleteKey(m_filePath, section, key, &why)) {
         // A value back at its default leaves the file too, so the old value cannot return.
         Debug_Code::LogMessage(why, Debug_Code::Warning);
-        Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
+        Err::raise(SettingsFileError::SaveSetting, kFastIniSource, QStringLiteral("Failed to save setting to file"));
     }
 }
 
@@ -189,14 +189,14 @@ void FastINI_Class::SaveChangedBooleanSetting(const QString& section, const QStr
 
 void FastINI_Class::CacheSetting(const QString& section, const QString& key, const QString& value)
 {
-    Trap(kModule, QStringLiteral("CacheSetting"), [&] {
+    Trap(kFastINIClassModule, QStringLiteral("CacheSetting"), [&] {
         if (INISection_Class* s = sectionFor(section)) s->SaveStringSetting(key, value);
     });
 }
 
 void FastINI_Class::RemoveSetting(const QString& section, const QString& key)
 {
-    Trap(kModule, QStringLiteral("RemoveSetting"), [&] {
+    Trap(kFastINIClassModule, QStringLiteral("RemoveSetting"), [&] {
         if (INISection_Class* s = sectionFor(section)) s->RemoveSetting(key);
     });
 }
@@ -217,8 +217,8 @@ void FastINI_Class::SaveSection(const QString& section)
     QString why;
     if (!ProfileFile::WriteSection(m_filePath, s->name(), s->SectionString(), &why)) {
         Debug_Code::LogMessage(why, Debug_Code::Warning);
-        Debug_Code::LogError(kModule, kSource, QStringLiteral("Failed to save setting section to file"));
-        Err::raise(SettingsFileError::SaveSection, kSource,
+        Debug_Code::LogError(kFastINIClassModule, kFastIniSource, QStringLiteral("Failed to save setting section to file"));
+        Err::raise(SettingsFileError::SaveSection, kFastIniSource,
                    QStringLiteral("Failed to save setting section to file"));
     }
 }
@@ -228,7 +228,7 @@ void FastINI_Class::DeleteSection(const QString& section)
     QString why;
     if (!ProfileFile::DeleteSection(m_filePath, section, &why)) {
         Debug_Code::LogMessage(why, Debug_Code::Warning);
-        Err::raise(SettingsFileError::DeleteSection, kSource + QStringLiteral(".DeleteSection"),
+        Err::raise(SettingsFileError::DeleteSection, kFastIniSource + QStringLiteral(".DeleteSection"),
                    QStringLiteral("Failed to delete section from file"));
     }
     m_sections.erase(NoCaseKey{section});

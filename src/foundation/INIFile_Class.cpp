@@ -7,7 +7,7 @@
 #include "platform/ini/ProfileFile.h"
 
 namespace {
-const QString kSource = QStringLiteral("Velmora.INIFile_Class");
+const QString kIniSource = QStringLiteral("Velmora.INIFile_Class");
 }
 
 QString INIFile_Class::GetSetting(const QString& section, const QString& key, const QString& def) const
@@ -37,7 +37,7 @@ void INIFile_Class::SaveSetting(const QString& section, const QString& key, cons
     QString why;
     if (!ProfileFile::WriteString(m_filePath, section, key, value, &why)) {
         Debug_Code::LogMessage(why, Debug_Code::Warning);
-        Err::raise(SettingsFileError::SaveSetting, kSource, QStringLiteral("Failed to save setting to file"));
+        Err::raise(SettingsFileError::SaveSetting, kIniSource, QStringLiteral("Failed to save setting to file"));
     }
 }
 
@@ -56,7 +56,7 @@ void INIFile_Class::DeleteSection(const QString& section)
     QString why;
     if (!ProfileFile::DeleteSection(m_filePath, section, &why)) {
         Debug_Code::LogMessage(why, Debug_Code::Warning);
-        Err::raise(SettingsFileError::DeleteSection, kSource + QStringLiteral(".DeleteSection"),
+        Err::raise(SettingsFileError::DeleteSection, kIniSource + QStringLiteral(".DeleteSection"),
                    QStringLiteral("Failed to delete section from file"));
     }
 }

@@ -9,7 +9,7 @@
 #include <QFile>
 
 namespace {
-const QString kModule = QStringLiteral("PopCSVFile_Class");
+const QString kPopCSVFileClassModule = QStringLiteral("PopCSVFile_Class");
 
 bool isBlank(const QString& line)
 {
@@ -32,7 +32,7 @@ bool PopCSVFile_Class::OpenFile(const QString& path)
     CloseFile();
     auto file = std::make_unique<QFile>(FileSystem::toNative(path));
     if (!FileSystem::FileExists(path) || !file->open(QIODevice::ReadOnly)) {
-        Debug_Code::LogError(kModule, QStringLiteral("OpenFile"),
+        Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("OpenFile"),
                              QStringLiteral("cannot open %1: %2").arg(path, file->errorString()));
         return false;
     }
@@ -51,7 +51,7 @@ bool PopCSVFile_Class::Read()
             m_reader = std::move(file);
             m_lastLineEnded = false;
         } else {
-            Debug_Code::LogError(kModule, QStringLiteral("Read"),
+            Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Read"),
                                  QStringLiteral("cannot open %1: %2").arg(m_path, file->errorString()));
         }
     }
@@ -59,7 +59,7 @@ bool PopCSVFile_Class::Read()
     while (!m_reader->atEnd()) {
         QByteArray bytes = m_reader->readLine();
         if (m_reader->error() != QFileDevice::NoError) {
-            Debug_Code::LogError(kModule, QStringLiteral("Read"),
+            Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Read"),
                                  QStringLiteral("%1: %2").arg(m_path, m_reader->errorString()));
             m_reader->unsetError();
             if (bytes.isEmpty()) break;
@@ -91,7 +91,7 @@ bool PopCSVFile_Class::Pop()
         CloseFile();
         Common_Functions::DeleteFileIfExists(m_path);
         if (FileSystem::FileExists(m_path)) {
-            Debug_Code::LogError(kModule, QStringLiteral("Pop"),
+            Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Pop"),
                                  QStringLiteral("cannot delete %1").arg(m_path));
             return false;
         }
@@ -101,7 +101,7 @@ bool PopCSVFile_Class::Pop()
     const bool readOk = m_reader->error() == QFileDevice::NoError;
     CloseFile();
     if (!readOk) {
-        Debug_Code::LogError(kModule, QStringLiteral("Pop"),
+        Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Pop"),
                              QStringLiteral("cannot read the rest of %1").arg(m_path));
         return false;
     }
@@ -115,7 +115,7 @@ bool PopCSVFile_Class::Pop()
     if (content.isEmpty()) {
         Common_Functions::DeleteFileIfExists(m_path);
         if (!FileSystem::FileExists(m_path)) return true;
-        Debug_Code::LogError(kModule, QStringLiteral("Pop"), QStringLiteral("cannot delete %1").arg(m_path));
+        Debug_Code::LogError(kPopCSVFileClassModule, QStringLiteral("Pop"), QStringLiteral("cannot delete %1").arg(m_path));
         return false;
     }
     const QString temp = Common_Functions::GetTempFilePath(Directory());
@@ -128,7 +128,7 @@ bool PopCSVFile_Class::Pop()
     if (!written || !Common_Functions::MoveFileOver(temp, m_path)) {
         Common_Functions::DeleteFileIfExists(temp);
         Debug_Code::LogError(
-            kModule, QStringLiteral("Pop"),
+            kPopCSVFileClassModule, QStringLiteral("Pop"),
             QStringLiteral("cannot rewrite %1; it still holds the row just read").arg(m_path));
         return false;
     }

@@ -5,7 +5,7 @@
 #include "platform/text/TextCodec.h"
 
 namespace {
-const QString kModule = QStringLiteral("Scrambler");
+const QString kScramblerModule = QStringLiteral("Scrambler");
 
 // Blanks only: the scrambled text may come with blanks around it (they are never part
 // of it; blanks of the password itself are scrambled like any character).
@@ -64,16 +64,16 @@ QString DecryptString(const QString& scrambled)
         qint64 pair = 0;
         if (!readHex(pairPart.mid(k * 2, 2), &pair)) {
             // Never log the text itself: it is a password.
-            Err::setCurrent(ErrorInfo{Err::TypeMismatch, kModule, QStringLiteral("Type mismatch")});
-            Debug_Code::LogError(kModule, QStringLiteral("DecryptString"));
+            Err::setCurrent(ErrorInfo{Err::TypeMismatch, kScramblerModule, QStringLiteral("Type mismatch")});
+            Debug_Code::LogError(kScramblerModule, QStringLiteral("DecryptString"));
             continue;
         }
         const qint64 code = pair - k - 1;
         sum += code;
         if (code < 0 || code > 255) {
-            Err::setCurrent(ErrorInfo{Err::InvalidProcedureCall, kModule,
+            Err::setCurrent(ErrorInfo{Err::InvalidProcedureCall, kScramblerModule,
                                       QStringLiteral("Invalid procedure call or argument")});
-            Debug_Code::LogError(kModule, QStringLiteral("DecryptString"));
+            Debug_Code::LogError(kScramblerModule, QStringLiteral("DecryptString"));
             continue;
         }
         plain += TextCodec::windows1252Char(static_cast<unsigned char>(code));

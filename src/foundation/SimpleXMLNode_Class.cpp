@@ -5,7 +5,7 @@
 #include "platform/system/FileSystem.h"
 
 namespace {
-const QString kModule = QStringLiteral("SimpleXMLNode_Class");
+const QString kSimpleXMLNodeClassModule = QStringLiteral("SimpleXMLNode_Class");
 
 bool isLayoutWhitespace(const QString& text)
 {
@@ -82,7 +82,7 @@ Xml::NodePtr SimpleXMLNode_Class::LoadDocumentNode(const QString& path, bool pre
     m_indent = 0;
     m_node.reset();
     if (!m_document->load(FileSystem::toNative(path))) {
-        Debug_Code::LogError(kModule, QStringLiteral("LoadDocumentNode"),
+        Debug_Code::LogError(kSimpleXMLNodeClassModule, QStringLiteral("LoadDocumentNode"),
                              path + QStringLiteral(": ") + m_document->lastError());
         return nullptr;
     }
@@ -136,7 +136,7 @@ bool SimpleXMLNode_Class::CreateTextNode(const QString& name, const QString& val
 bool SimpleXMLNode_Class::AddAttribute(const QString& name, const QString& value)
 {
     if (m_node && m_node->setAttribute(name, value)) return true;
-    Debug_Code::LogError(kModule, QStringLiteral("AddAttribute"),
+    Debug_Code::LogError(kSimpleXMLNodeClassModule, QStringLiteral("AddAttribute"),
                          m_node ? QStringLiteral("\"%1\" is not a valid attribute name").arg(name)
                                 : QStringLiteral("No element"));
     return false;
@@ -146,7 +146,7 @@ bool SimpleXMLNode_Class::AddAttributeToLastTextNode(const QString& name, const 
 {
     const Xml::NodePtr last = m_node ? m_node->lastChild() : nullptr;
     if (last && last->setAttribute(name, value)) return true;
-    Debug_Code::LogError(kModule, QStringLiteral("AddAttributeToLastTextNode"),
+    Debug_Code::LogError(kSimpleXMLNodeClassModule, QStringLiteral("AddAttributeToLastTextNode"),
                          last ? QStringLiteral("\"%1\" is not a valid attribute name").arg(name)
                               : QStringLiteral("No element"));
     return false;
@@ -155,12 +155,12 @@ bool SimpleXMLNode_Class::AddAttributeToLastTextNode(const QString& name, const 
 bool SimpleXMLNode_Class::Save(const QString& path)
 {
     if (!m_node || !m_document) {
-        Debug_Code::LogError(kModule, QStringLiteral("Save"), QStringLiteral("No document"));
+        Debug_Code::LogError(kSimpleXMLNodeClassModule, QStringLiteral("Save"), QStringLiteral("No document"));
         return false;
     }
     appendFormatting(0);
     if (m_document->save(FileSystem::toNative(path), m_formatting)) return true;
-    Debug_Code::LogError(kModule, QStringLiteral("Save"),
+    Debug_Code::LogError(kSimpleXMLNodeClassModule, QStringLiteral("Save"),
                          path + QStringLiteral(": ") + m_document->lastError());
     return false;
 }

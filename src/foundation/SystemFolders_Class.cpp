@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 namespace {
-const QString kModule = QStringLiteral("SystemFolders_Class");
+const QString kSystemFoldersClassModule = QStringLiteral("SystemFolders_Class");
 
 void logFailure(const QString& what, const QString& folder)
 {
-    Debug_Code::LogError(kModule, QStringLiteral("HasWritePermissions"),
+    Debug_Code::LogError(kSystemFoldersClassModule, QStringLiteral("HasWritePermissions"),
                          what + QStringLiteral(" - ") + folder);
 }
 } // namespace

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 namespace {
-const QString kModule = QStringLiteral("XSTtoXML_Class");
+const QString kXSTtoXMLClassModule = QStringLiteral("XSTtoXML_Class");
 const QString kType = QStringLiteral("type");
 
 // Blanks and tabs at both ends.
@@ -54,7 +54,7 @@ QString XSTtoXML_Class::elementName(const QString& name, int lineNumber) const
     const QString out = ElementName(name);
     if (out != SimpleXMLNode_Class::CleanNodeName(name))
         Debug_Code::LogMessage(QStringLiteral("%1: line %2 of %3: the name \"%4\" is written as \"%5\"")
-                                   .arg(kModule)
+                                   .arg(kXSTtoXMLClassModule)
                                    .arg(lineNumber)
                                    .arg(m_path, name, out),
                                Debug_Code::Warning);
@@ -64,7 +64,7 @@ QString XSTtoXML_Class::elementName(const QString& name, int lineNumber) const
 void XSTtoXML_Class::skipped(int lineNumber, const QString& line, const QString& why) const
 {
     Debug_Code::LogMessage(QStringLiteral("%1: line %2 of %3 skipped (%4): %5")
-                               .arg(kModule)
+                               .arg(kXSTtoXMLClassModule)
                                .arg(lineNumber)
                                .arg(m_path, why, line),
                            Debug_Code::Warning);
@@ -78,11 +78,11 @@ void XSTtoXML_Class::setXST_FilePath(const QString& path)
     const qint64 size = QFileInfo(FileSystem::toNative(path)).size();
     if (size > kMaxTemplateBytes) {
         Debug_Code::LogError(
-            kModule, QStringLiteral("XST_FilePath"),
+            kXSTtoXMLClassModule, QStringLiteral("XST_FilePath"),
             QStringLiteral("%1 is larger than %2 bytes and is not read").arg(path).arg(kMaxTemplateBytes));
         return;
     }
-    Trap(kModule, QStringLiteral("XST_FilePath"), [&] { convert(); });
+    Trap(kXSTtoXMLClassModule, QStringLiteral("XST_FilePath"), [&] { convert(); });
 }
 
 void XSTtoXML_Class::convert()
@@ -152,7 +152,7 @@ void XSTtoXML_Class::parseProperty(SimpleXMLNode_Class& parent, const QString& l
     const qsizetype eq = line.indexOf(u'=');
     QString type, name;
     if (eq < 0 || !typeAndName(line.left(eq), &type, &name)) {
-        Debug_Code::LogError(kModule, QStringLiteral("ParseProperty"),
+        Debug_Code::LogError(kXSTtoXMLClassModule, QStringLiteral("ParseProperty"),
                              QStringLiteral("line %1 of %2 is not \"type name = value;\": %3")
                                  .arg(lineNumber)
                                  .arg(m_path, line));
@@ -165,7 +165,7 @@ void XSTtoXML_Class::parseProperty(SimpleXMLNode_Class& parent, const QString& l
     if (!parent.CreateTextNode(elementName(name, lineNumber), value) ||
         !parent.AddAttributeToLastTextNode(kType, type))
         Debug_Code::LogError(
-            kModule, QStringLiteral("ParseProperty"),
+            kXSTtoXMLClassModule, QStringLiteral("ParseProperty"),
             QStringLiteral("line %1 of %2 not written: %3").arg(lineNumber).arg(m_path, line));
 }
 
@@ -176,7 +176,7 @@ void XSTtoXML_Class::parseMultiLineProperty(SimpleXMLNode_Class& parent, const Q
     const qsizetype eq = lines.first().indexOf(u'=');
     QString type, name;
     if (eq < 0 || !typeAndName(lines.first().left(eq), &type, &name)) {
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kXSTtoXMLClassModule, procedure,
                              QStringLiteral("line %1 of %2 is not \"type name = key:value,\": %3")
                                  .arg(firstLineNumber)
                                  .arg(m_path, lines.first()));
@@ -193,7 +193,7 @@ void XSTtoXML_Class::parseMultiLineProperty(SimpleXMLNode_Class& parent, const Q
         if (colon < 0) {
             // One broken entry costs only itself: the other entries are still written.
             Debug_Code::LogError(
-                kModule, procedure,
+                kXSTtoXMLClassModule, procedure,
                 QStringLiteral("line %1 of %2 is not \"key:value\": %3").arg(lineNumber).arg(m_path, entry));
             continue;
         }

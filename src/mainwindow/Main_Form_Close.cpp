@@ -36,7 +36,7 @@
 #include <QThread>
 #include <QTimer>
 
-namespace Rules = Main_FormDocumentRules;
+namespace DocumentRules = Main_FormDocumentRules;
 
 namespace {
 void reportDocumentsProcessed(CurrentDocumentState& d)
@@ -52,7 +52,7 @@ void reportDocumentsProcessed(CurrentDocumentState& d)
 
 Main_FormDocumentRules::CloseInputs Main_Form::closeInputs() const
 {
-    Rules::CloseInputs in;
+    DocumentRules::CloseInputs in;
     in.isDocumentLoaded = isDocumentLoaded();
     in.IsNoDocsMode = Startup().IsNoDocsMode;
     in.IsEditMode = Startup().IsEditMode;
@@ -146,7 +146,7 @@ bool Main_Form::keepDiscardedDocument(const QString& imageDate)
         folder = RequireUserSettings().DeleteDirectory();
     });
     if (working.isEmpty() || !FileSystem::FileExists(working)) return true; // nothing to keep
-    const QString kept = Rules::DiscardedDocumentPath(
+    const QString kept = DocumentRules::DiscardedDocumentPath(
         folder, QDateTime::currentDateTime(), [](const QString& path) { return QFileInfo::exists(path); });
     QString reason;
     bool moved = false;
@@ -186,7 +186,7 @@ bool Main_Form::CloseDocument()
     if (!isDocumentLoaded()) return true;
 
     if (Startup().IsNoDocsMode && !(d.AllPagesOutput && d.DocumentSaved)) {
-        const Rules::CloseQuestion question = Rules::DocumentCloseQuestion(doc, closeInputs());
+        const DocumentRules::CloseQuestion question = DocumentRules::DocumentCloseQuestion(doc, closeInputs());
         if (question.asked()) {
             const int answer = MsgBox(question.prompt, question.style);
             if (answer == MsgBoxResult::Cancel) return false;
@@ -310,13 +310,13 @@ bool Main_Form::Form_QueryUnload()
 
     bool closeFirst = true;
     TrapQuietly(
-        [&] { closeFirst = Rules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface); });
+        [&] { closeFirst = DocumentRules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface); });
     if (closeFirst && !CloseDocument()) return true;
 
     TrapQuietly([&] { SetMousePointerToHourglass(); });
 
     {
-        const Rules::CloseQuestion question = Rules::WindowCloseQuestion(doc, closeInputs());
+        const DocumentRules::CloseQuestion question = DocumentRules::WindowCloseQuestion(doc, closeInputs());
         if (question.asked()) {
             const int answer = MsgBox(question.prompt, question.style);
             if (answer == MsgBoxResult::Cancel) {

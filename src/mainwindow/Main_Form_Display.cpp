@@ -24,7 +24,7 @@
 #include <QScrollBar>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormDocumentRules;
+namespace DocumentRules = Main_FormDocumentRules;
 namespace Split = Main_FormSplitRules;
 
 namespace {
@@ -117,8 +117,8 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
                 picImage->setFitMode(PageView::FitMode::Width);
         }
         setStatusPanelText(StatusPanel::Zoom, Main_FormZoomRules::ZoomStatusText(picImage->zoom() * 100));
-        setStatusPanelText(StatusPanel::Count, Rules::CountPanelText(pages));
-        setStatusPanelText(StatusPanel::Name, Rules::NamePanelText(doc));
+        setStatusPanelText(StatusPanel::Count, DocumentRules::CountPanelText(pages));
+        setStatusPanelText(StatusPanel::Name, DocumentRules::NamePanelText(doc));
 
         if (!open_only) barcodeDocumentFound = splitDocument(pages);
         if ((!doc.mcBatchName.isEmpty() && doc.mbProfile) || !open_only) markThumbnailBorders();
@@ -156,7 +156,7 @@ void Main_Form::keepOrEmptyPageLists(int32_t pages, bool open_only)
         Pages_Code::SetSeparatorPages(Collection());
         break;
     }
-    if (Rules::StartsNewQAMarks(doc)) {
+    if (DocumentRules::StartsNewQAMarks(doc)) {
         doc.moPageQAd.emplace();
         return;
     }

@@ -35,7 +35,7 @@
 #include <QTimer>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormDocumentRules;
+namespace DocumentRules = Main_FormDocumentRules;
 
 namespace {
 
@@ -108,7 +108,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         // Rendering a PDF, or converting a large TIFF from another program, can take seconds:
         // the pages are counted off in the progress window (a TIFF's with Cancel).
         std::unique_ptr<Progress_Dialog> progress;
-        if (Rules::ShowsConversionProgress(Image_Code::GetImageFileType(VcFilename),
+        if (DocumentRules::ShowsConversionProgress(Image_Code::GetImageFileType(VcFilename),
                                            QFileInfo(VcFilename).size()))
             progress = std::make_unique<Progress_Dialog>(this);
         if (!Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP, 0, QString(), QString(),
@@ -128,15 +128,15 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     bool batchEnded = false;
     step(proc, [&] {
         // Every remaining page was a separator and the operator agreed to delete them.
-        const Rules::DeleteBatchAction action = Rules::AfterDisplay(doc, open_only, Startup().IsNoDocsMode);
-        if (action == Rules::DeleteBatchAction::None) return;
+        const DocumentRules::DeleteBatchAction action = DocumentRules::AfterDisplay(doc, open_only, Startup().IsNoDocsMode);
+        if (action == DocumentRules::DeleteBatchAction::None) return;
         batchEnded = true;
         doc.mbDeleteBatch = false;
         doc.mbDontUnlock = true;
-        if (action == Rules::DeleteBatchAction::CloseDocument) {
+        if (action == DocumentRules::DeleteBatchAction::CloseDocument) {
             CloseDocument();
             const QString input = Startup().InputFilePath;
-            if (Rules::DeletesInputFile(input)) Common_Functions::DeleteFileIfExists(input);
+            if (DocumentRules::DeletesInputFile(input)) Common_Functions::DeleteFileIfExists(input);
             SetMousePointerToCross(ScreenPointer::Default);
             setEnabled(true);
         } else {
@@ -149,14 +149,14 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     step(proc, [&] { doc.mbReadOnly = false; });
     step(proc, [&] {
         const StartupGlobals& s = Startup();
-        Rules::LoadMenuInputs in;
+        DocumentRules::LoadMenuInputs in;
         in.pageCount = ImageFiles::pageCount(doc.mcFileName);
         in.sourceIsJpeg = Image_Code::GetImageFileType(VcFilename) == Image_Code::JpgFile;
         in.IsEditMode = s.IsEditMode;
         in.IsNoDocsMode = s.IsNoDocsMode;
         in.EditDocumentLocked = s.EditDocumentLocked;
         // The library's edit rights come with the document-management modes.
-        const Rules::LoadMenuDecision menu = Rules::LoadMenuState(doc, in);
+        const DocumentRules::LoadMenuDecision menu = DocumentRules::LoadMenuState(doc, in);
         doc.mbReadOnly = menu.mbReadOnly;
         lxSetMenus(menu.token);
     });

@@ -40,7 +40,7 @@
 #include <QTimer>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormJobButtonRules;
+namespace JobButtonRules = Main_FormJobButtonRules;
 
 namespace {
 const QString kViewerSuffix = QStringLiteral(" - Viewer");
@@ -67,17 +67,17 @@ void setNamedLook(QPushButton& button, bool named)
 {
     // The light green of a button with a job; the style's own face otherwise.
     button.setStyleSheet(named ? QStringLiteral("background-color: rgb(%1, %2, %3);")
-                                     .arg(Rules::kNamedRed)
-                                     .arg(Rules::kNamedGreen)
-                                     .arg(Rules::kNamedBlue)
+                                     .arg(JobButtonRules::kNamedRed)
+                                     .arg(JobButtonRules::kNamedGreen)
+                                     .arg(JobButtonRules::kNamedBlue)
                                : QString());
 }
 } // namespace
 
 void Main_Form::buildJobButtonControls()
 {
-    for (int i = 0; i < Rules::kButtonsPerPage; ++i) {
-        const int column = i / Rules::kRows, row = i % Rules::kRows;
+    for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i) {
+        const int column = i / JobButtonRules::kRows, row = i % JobButtonRules::kRows;
         Job_Button[i]->setGeometry(px(kButtonLeft + column * (kButtonWidth + kColumnGap)),
                                    px(kButtonTop + row * (kButtonHeight + kRowGap)), px(kButtonWidth),
                                    px(kButtonHeight));
@@ -119,7 +119,7 @@ void Main_Form::buildJobButtonControls()
 
 void Main_Form::connectJobButtons()
 {
-    for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+    for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
         connect(Job_Button[i], &QPushButton::clicked, this, [this, i] { Job_Button_Click(i); });
     connect(Next_Job_Page_Button, &QPushButton::clicked, this, &Main_Form::Next_Job_Page_Button_Click);
     connect(Prev_Job_Page_Button, &QPushButton::clicked, this, &Main_Form::Prev_Job_Page_Button_Click);
@@ -136,10 +136,10 @@ void Main_Form::connectJobButtons()
 void Main_Form::LayoutJobButtons()
 {
     step(QStringLiteral("LayoutJobButtons"), [&] {
-        std::array<QRect, Rules::kButtonsPerPage> design;
-        for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+        std::array<QRect, JobButtonRules::kButtonsPerPage> design;
+        for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
             design[static_cast<size_t>(i)] = Job_Button[i]->geometry();
-        m_jobButtonDesign = Rules::RecordDesign(design, Close_Button->size());
+        m_jobButtonDesign = JobButtonRules::RecordDesign(design, Close_Button->size());
         Close_Button->move(m_jobButtonDesign.closePosition);
         JobButtons_Frame->resize(std::max(JobButtons_Frame->width(), m_jobButtonDesign.naturalWidth),
                                  std::max(JobButtons_Frame->height(), m_jobButtonDesign.naturalHeight));
@@ -150,18 +150,18 @@ void Main_Form::JobButton_Frame_Resize()
 {
     if (isMinimized() || isHidden() || m_jobButtonDesign.naturalHeight == 0) return;
     const QString proc = QStringLiteral("JobButton_Frame_Resize");
-    const Rules::PanelDesign& d = m_jobButtonDesign;
+    const JobButtonRules::PanelDesign& d = m_jobButtonDesign;
     step(proc, [&] {
         JobButtons_Frame->resize(std::max(JobButtons_Frame->width(), d.naturalWidth),
                                  std::max(JobButtons_Frame->height(), d.naturalHeight));
     });
     const bool logoLoaded = !Logo_Image->pixmap().isNull();
     const int logoHeight = logoLoaded ? Logo_Image->pixmap().height() : 0;
-    const Rules::PanelLayout layout =
-        Rules::LayOut(d, JobButtons_Frame->height(), width(), logoLoaded, logoHeight,
+    const JobButtonRules::PanelLayout layout =
+        JobButtonRules::LayOut(d, JobButtons_Frame->height(), width(), logoLoaded, logoHeight,
                       JobGroup_TextBox[0]->height(), px(kWindowMargin));
     step(proc, [&] {
-        for (int i = 0; i < Rules::kButtonsPerPage; ++i) {
+        for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i) {
             Job_Button[i]->setGeometry(layout.buttons[static_cast<size_t>(i)]);
             if (m_assignJobButtons) PositionAssignJobCombo(i);
         }
@@ -223,18 +223,18 @@ void Main_Form::ShowJobButtonPage()
             JobGroup_TextBox[0]->setText(QStringLiteral("Main Job Menu"));
             JobGroup_TextBox[1]->clear();
         } else {
-            JobGroup_TextBox[0]->setText(user.JobButtonGroupName(Rules::FirstGroupIndex(page)));
-            JobGroup_TextBox[1]->setText(user.JobButtonGroupName(Rules::SecondGroupIndex(page)));
+            JobGroup_TextBox[0]->setText(user.JobButtonGroupName(JobButtonRules::FirstGroupIndex(page)));
+            JobGroup_TextBox[1]->setText(user.JobButtonGroupName(JobButtonRules::SecondGroupIndex(page)));
         }
-        for (int i = 0; i < Rules::kButtonsPerPage; ++i) {
+        for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i) {
             const QString text =
-                page > 0 ? user.JobButtonName(Rules::GlobalButtonIndex(page, i))
-                         : Rules::MenuButtonText(user.JobButtonGroupName(Rules::FirstGroupIndex(i + 1)),
-                                                 user.JobButtonGroupName(Rules::SecondGroupIndex(i + 1)));
+                page > 0 ? user.JobButtonName(JobButtonRules::GlobalButtonIndex(page, i))
+                         : JobButtonRules::MenuButtonText(user.JobButtonGroupName(JobButtonRules::FirstGroupIndex(i + 1)),
+                                                 user.JobButtonGroupName(JobButtonRules::SecondGroupIndex(i + 1)));
             QPushButton& button = *Job_Button[i];
             const bool named = !text.isEmpty();
             button.setEnabled(named);
-            button.setText(named ? Rules::ButtonCaption(Rules::ButtonNumber(page, i), text) : QString());
+            button.setText(named ? JobButtonRules::ButtonCaption(JobButtonRules::ButtonNumber(page, i), text) : QString());
             setNamedLook(button, named);
         }
         AssignButtons_Button->setEnabled(page > 0);
@@ -270,12 +270,12 @@ void Main_Form::SelectNextJobButton()
 {
     TrapQuietly([this] {
         UserSettings_Class& user = RequireUserSettings();
-        std::array<bool, Rules::kButtonsPerPage> enabled{};
-        for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+        std::array<bool, JobButtonRules::kButtonsPerPage> enabled{};
+        for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
             enabled[static_cast<size_t>(i)] = Job_Button[i]->isEnabled();
         int32_t stored = user.JobButtonIndex();
         const int32_t before = stored;
-        const int32_t focus = Rules::FocusButton(stored, enabled, user.MoveToNextJobButton(), &stored);
+        const int32_t focus = JobButtonRules::FocusButton(stored, enabled, user.MoveToNextJobButton(), &stored);
         if (stored != before) user.setJobButtonIndex(stored);
         if (focus >= 0) Job_Button[focus]->setFocus();
     });
@@ -284,7 +284,7 @@ void Main_Form::SelectNextJobButton()
 void Main_Form::Next_Job_Page_Button_Click()
 {
     UserSettings_Class& user = RequireUserSettings();
-    user.setJobButtonPage(Rules::NextPage(user.JobButtonPage(), user.UseJobButtonMenuPage()));
+    user.setJobButtonPage(JobButtonRules::NextPage(user.JobButtonPage(), user.UseJobButtonMenuPage()));
     m_lastPressedJobButton = -1;
     ShowJobButtonPage();
 }
@@ -292,7 +292,7 @@ void Main_Form::Next_Job_Page_Button_Click()
 void Main_Form::Prev_Job_Page_Button_Click()
 {
     UserSettings_Class& user = RequireUserSettings();
-    user.setJobButtonPage(Rules::PreviousPage(user.JobButtonPage(), user.UseJobButtonMenuPage()));
+    user.setJobButtonPage(JobButtonRules::PreviousPage(user.JobButtonPage(), user.UseJobButtonMenuPage()));
     m_lastPressedJobButton = -1;
     ShowJobButtonPage();
 }
@@ -339,12 +339,12 @@ void Main_Form::ToggleAssignJobButtons(bool save)
     UserSettings_Class& user = RequireUserSettings();
     const int32_t page = user.JobButtonPage();
     if (page < 1) return;
-    const int32_t offset = Rules::GlobalButtonIndex(page, 0);
+    const int32_t offset = JobButtonRules::GlobalButtonIndex(page, 0);
     if (!m_assignJobButtons) {
         step(proc, [&] {
             Prev_Job_Page_Button->setEnabled(false);
             Next_Job_Page_Button->setEnabled(false);
-            for (int i = 0; i < Rules::kButtonsPerPage; ++i)
+            for (int i = 0; i < JobButtonRules::kButtonsPerPage; ++i)
                 ShowAssignJobCombo(i, offset);
             m_assignJobButtons = true;
             AssignButtons_Button->setText(QStringLiteral("&Save"));
@@ -356,13 +356,13 @@ void Main_Form::ToggleAssignJobButtons(bool save)
     if (save) {
         step(proc, [&] {
             const AutoModeScope saving(user, false, true);
-            for (int i = 0; i < Rules::kButtonsPerPage && i < AvailableJobs_ComboBox.size(); ++i) {
+            for (int i = 0; i < JobButtonRules::kButtonsPerPage && i < AvailableJobs_ComboBox.size(); ++i) {
                 const QComboBox& chooser = *AvailableJobs_ComboBox[i];
                 user.setJobButtonName(offset + i,
                                       chooser.currentIndex() > 0 ? chooser.currentText() : QString());
             }
-            user.setJobButtonGroupName(JobGroup_TextBox[0]->text(), Rules::FirstGroupIndex(page));
-            user.setJobButtonGroupName(JobGroup_TextBox[1]->text(), Rules::SecondGroupIndex(page));
+            user.setJobButtonGroupName(JobGroup_TextBox[0]->text(), JobButtonRules::FirstGroupIndex(page));
+            user.setJobButtonGroupName(JobGroup_TextBox[1]->text(), JobButtonRules::SecondGroupIndex(page));
         });
     }
     step(proc, [&] {
@@ -381,7 +381,7 @@ void Main_Form::ToggleAssignJobButtons(bool save)
 
 void Main_Form::ShowAssignJobCombo(int button, int32_t pageOffset)
 {
-    if (button < 0 || button >= Rules::kButtonsPerPage) return;
+    if (button < 0 || button >= JobButtonRules::kButtonsPerPage) return;
     while (AvailableJobs_ComboBox.size() <= button) {
         const int index = static_cast<int>(AvailableJobs_ComboBox.size());
         auto* chooser = new QComboBox(JobButtons_Frame);
@@ -413,7 +413,7 @@ void Main_Form::ShowAssignJobCombo(int button, int32_t pageOffset)
 
 void Main_Form::PositionAssignJobCombo(int button)
 {
-    if (button < 0 || button >= Rules::kButtonsPerPage || button >= AvailableJobs_ComboBox.size()) return;
+    if (button < 0 || button >= JobButtonRules::kButtonsPerPage || button >= AvailableJobs_ComboBox.size()) return;
     QComboBox& chooser = *AvailableJobs_ComboBox[button];
     const QRect b = Job_Button[button]->geometry();
     chooser.resize(std::max(1, b.width() - 20), chooser.height());
@@ -422,7 +422,7 @@ void Main_Form::PositionAssignJobCombo(int button)
 
 void Main_Form::AvailableJobs_ComboBox_Click(int index)
 {
-    if (index < 0 || index >= Rules::kButtonsPerPage || index >= AvailableJobs_ComboBox.size()) return;
+    if (index < 0 || index >= JobButtonRules::kButtonsPerPage || index >= AvailableJobs_ComboBox.size()) return;
     if (AvailableJobs_ComboBox[index]->currentIndex() <= 0) setNamedLook(*Job_Button[index], false);
 }
 
@@ -467,7 +467,7 @@ void Main_Form::mnuScan_Click(int index)
     step(proc, [&] {
         setWindowTitle(title + kViewerSuffix);
         int32_t page = 0;
-        if (number >= 1 && Rules::PlaceOfButtonNumber(number, &page, &slot)) {
+        if (number >= 1 && JobButtonRules::PlaceOfButtonNumber(number, &page, &slot)) {
             user.setJobButtonPage(page);
         } else if (number >= 1) {
             Debug_Code::LogMessage(QStringLiteral("No job button %1 to press").arg(number),
@@ -487,7 +487,7 @@ void Main_Form::mnuScan_Click(int index)
 
 void Main_Form::Job_Button_Click(int index)
 {
-    if (index < 0 || index >= Rules::kButtonsPerPage) return;
+    if (index < 0 || index >= JobButtonRules::kButtonsPerPage) return;
     const QString proc = QStringLiteral("Job_Button_Click");
     const QString title = QApplication::applicationName();
     VelmoraSettings_Class& root = RequireSettings();
@@ -498,7 +498,7 @@ void Main_Form::Job_Button_Click(int index)
         ShowJobButtonPage();
         return;
     }
-    const QString job = Rules::JobNameFromCaption(Job_Button[index]->text());
+    const QString job = JobButtonRules::JobNameFromCaption(Job_Button[index]->text());
     if (job.isEmpty()) {
         setWindowTitle(title + kViewerSuffix);
         return;
@@ -591,11 +591,11 @@ bool Main_Form::StartJob(const QString& jobName)
         if (!job->UseDateAsBaseFileName()) return;
         const AutoModeScope saving(*job, false, true);
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_';
-        if (Rules::DateBaseRestartsNumber(job->ImageBaseFilename(), today, doc.ActionName))
+        if (JobButtonRules::DateBaseRestartsNumber(job->ImageBaseFilename(), today, doc.ActionName))
             job->setImageBaseNumber(1);
         job->setImageBaseFilename(today);
     });
-    Rules::JobActionInputs in;
+    JobButtonRules::JobActionInputs in;
     in.EnableScannerProcessing = job->EnableScannerProcessing();
     in.Scanner = job->Scanner();
     in.UseADF = job->UseADF();
@@ -605,7 +605,7 @@ bool Main_Form::StartJob(const QString& jobName)
     in.EnableInputQueuePolling = job->EnableInputQueuePolling();
     in.OutputCommitDocument = job->OutputCommitDocument();
     in.ScannerChanged = Startup().ScannerChanged;
-    const Rules::JobActionChoice choice = Rules::ChooseJobAction(in);
+    const JobButtonRules::JobActionChoice choice = JobButtonRules::ChooseJobAction(in);
     m_lastJobRun.job = jobName;
     m_lastJobRun.action = choice.action;
     m_lastJobRun.pages = choice.pages;
@@ -613,7 +613,7 @@ bool Main_Form::StartJob(const QString& jobName)
     ++m_lastJobRun.runs;
 
     switch (choice.action) {
-    case Rules::JobAction::ScannerMissing:
+    case JobButtonRules::JobAction::ScannerMissing:
         MsgBox(QStringLiteral(
                    "This job is currently enabled for scanning, but it does not have a scanner "
                    "configured!\r\n\r\n1. If you want to scan, please use the Admin->Jobs, Scanner "
@@ -621,21 +621,21 @@ bool Main_Form::StartJob(const QString& jobName)
                    "Admin->Jobs, Scanner tab to disable scanner processing."),
                MsgBoxStyle::Critical);
         return false;
-    case Rules::JobAction::None:
+    case JobButtonRules::JobAction::None:
         MsgBox(QStringLiteral(
                    "There are no scan, import file, import folder or commit actions set up for this job!"),
                MsgBoxStyle::Critical);
         return false;
-    case Rules::JobAction::Scan:
+    case JobButtonRules::JobAction::Scan:
         startScanSession(choice.pages, choice.detectScannerFirst);
         break;
-    case Rules::JobAction::FileImport:
+    case JobButtonRules::JobAction::FileImport:
         runFileImport();
         break;
-    case Rules::JobAction::FolderImport:
+    case JobButtonRules::JobAction::FolderImport:
         runFolderImport();
         break;
-    case Rules::JobAction::Commit:
+    case JobButtonRules::JobAction::Commit:
         // The job did not run: the panel comes back as after a failed start.
         if (!runCommit(*job)) return false;
         break;

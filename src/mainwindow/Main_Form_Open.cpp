@@ -42,7 +42,7 @@
 #include <QTimer>
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kMainFormOpenModule = QStringLiteral("Main_Form");
 const QString kProc = QStringLiteral("OpenImage");
 
 const QStringList& shellTypes()
@@ -92,7 +92,7 @@ QString whyNotOpenable(const QString& file, bool contentToo)
 
 void tellNotOpened(const QString& file, const QString& why)
 {
-    Debug_Code::LogError(kModule, kProc, QStringLiteral("Cannot open ") + file + QStringLiteral(": ") + why);
+    Debug_Code::LogError(kMainFormOpenModule, kProc, QStringLiteral("Cannot open ") + file + QStringLiteral(": ") + why);
     MsgBox(QStringLiteral("The file ") + file + QStringLiteral(" could not be opened.\r\n\r\n") + why,
            MsgBoxStyle::Critical, QStringLiteral("Velmora"));
 }

@@ -40,14 +40,13 @@
 #include <optional>
 
 using MainFormSupport::step;
-namespace Rules = PageEditRules;
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kMainFormPageEditPageModule = QStringLiteral("Main_Form");
 // Side of the square a thumbnail is reduced into (as the strip builds them).
 constexpr int kThumbnailSide = 320;
 // The zoom submenu's "Fit To Width".
-constexpr int kZoomFitToWidth = 7;
+constexpr int kPageEditZoomFitToWidth = 7;
 
 // The progress window with a maximum of 1 around one page's change; none without a caption.
 class PageProgress
@@ -85,14 +84,14 @@ bool askBorderPixels(QWidget* parent, int width, int height, int32_t* pixels)
                      QStringLiteral("Use -1 for half page cropping, 0 for auto cropping, otherwise > 0 for "
                                     "manual cropping"),
                      PageRange_Code::kRemoveTitle, defaultText);
-        const Rules::BorderAnswer verdict = Rules::CheckBorderAnswer(answer, width, height);
+        const PageEditRules::BorderAnswer verdict = PageEditRules::CheckBorderAnswer(answer, width, height);
         switch (verdict.kind) {
-        case Rules::BorderAnswer::Kind::Cancel:
+        case PageEditRules::BorderAnswer::Kind::Cancel:
             return false;
-        case Rules::BorderAnswer::Kind::Accept:
+        case PageEditRules::BorderAnswer::Kind::Accept:
             *pixels = verdict.value;
             return true;
-        case Rules::BorderAnswer::Kind::AskAgain:
+        case PageEditRules::BorderAnswer::Kind::AskAgain:
             if (!verdict.message.isEmpty()) MsgBox(verdict.message, MsgBoxStyle::Exclamation, verdict.title);
             break;
         }
@@ -151,7 +150,7 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
         }
         if (!changed) {
             Debug_Code::LogError(
-                kModule, proc,
+                kMainFormPageEditPageModule, proc,
                 QStringLiteral("Page %1 (%2 x %3) could not be changed; it is left as it was")
                     .arg(doc.mnViewedPage)
                     .arg(picImageControl.width())
@@ -302,7 +301,7 @@ void Main_Form::mnuCropBorder_Click()
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
     if (!editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"),
-                        [&](PixImage& page) { return Rules::RemoveBorder(page, pixels, blankPercent); }))
+                        [&](PixImage& page) { return PageEditRules::RemoveBorder(page, pixels, blankPercent); }))
         return;
     finishPageEdit(true);
 }
@@ -360,13 +359,13 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
 {
     const QString proc = QStringLiteral("picImage_MouseUp");
     mbAwaitingArea = false;
-    const Rules::AreaEdit edit = which == AreaEditKind::Crop          ? Rules::AreaEdit::Crop
-                                 : which == AreaEditKind::EraseBorder ? Rules::AreaEdit::EraseBorder
-                                                                      : Rules::AreaEdit::EraseArea;
+    const PageEditRules::AreaEdit edit = which == AreaEditKind::Crop          ? PageEditRules::AreaEdit::Crop
+                                 : which == AreaEditKind::EraseBorder ? PageEditRules::AreaEdit::EraseBorder
+                                                                      : PageEditRules::AreaEdit::EraseArea;
     step(proc, [&] {
         PixImage page = picImageControl.copyImage();
-        if (!Rules::ApplyAreaEdit(page, edit, band)) {
-            Debug_Code::LogError(kModule, proc,
+        if (!PageEditRules::ApplyAreaEdit(page, edit, band)) {
+            Debug_Code::LogError(kMainFormPageEditPageModule, proc,
                                  QStringLiteral("The area (%1, %2, %3 x %4) is not on the page; the page is "
                                                 "left as it was")
                                      .arg(band.x())
@@ -406,7 +405,7 @@ void Main_Form::mnuRotate_Click(int index)
     // "Other" cancelled leaves the undo file of the command before.
     std::optional<Globals_Code::UndoFileScope> undo;
     TrapQuietly([&] { undo.emplace(); });
-    if (RotatePage(Rules::RotateItemAngle(index)) && undo) undo->keep();
+    if (RotatePage(PageEditRules::RotateItemAngle(index)) && undo) undo->keep();
 }
 
 bool Main_Form::RotatePage(double angle)
@@ -426,7 +425,7 @@ bool Main_Form::RotatePage(double angle)
     if (!editPageInView(proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); }))
         return false;
     step(proc, [&] {
-        if (picImageControl.width() > picImageControl.height()) mnuZoomPercentage_Click(kZoomFitToWidth);
+        if (picImageControl.width() > picImageControl.height()) mnuZoomPercentage_Click(kPageEditZoomFitToWidth);
     });
     step(proc, [&] { EnableSaveControls(); });
     mbLastEditWasNegative = false;

@@ -65,7 +65,7 @@ struct Main_Form::RangeCommand
 };
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kMainFormPageEditRangeModule = QStringLiteral("Main_Form");
 
 // A change of the page's pixels through a clean-up step of the capture chain.
 template <typename F> PageEdit onPixels(ImageControl& page, F&& change)
@@ -206,7 +206,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
     QString error;
     const int32_t pages = ImageFiles::pageCount(doc.mcFileName, &error);
     if (pages < 1) {
-        Debug_Code::LogError(kModule, proc, error);
+        Debug_Code::LogError(kMainFormPageEditRangeModule, proc, error);
         return RangeCommandResult::Failed;
     }
 
@@ -265,7 +265,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
                                                });
     }
     for (const int32_t page : outcome.failedPages)
-        Debug_Code::LogError(kModule, proc,
+        Debug_Code::LogError(kMainFormPageEditRangeModule, proc,
                              QStringLiteral("Page %1 could not be changed and was kept as it was").arg(page));
     if (outcome.result != PageRange_Code::RebuildResult::Done) {
         QFile::remove(rebuilt);
@@ -275,7 +275,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
                                    Debug_Code::Info);
             return RangeCommandResult::Cancelled;
         }
-        Debug_Code::LogError(kModule, proc, outcome.error);
+        Debug_Code::LogError(kMainFormPageEditRangeModule, proc, outcome.error);
         MsgBox(QStringLiteral("The pages could not be changed: %1\r\nThe document was left as it was.")
                    .arg(outcome.error),
                MsgBoxStyle::Exclamation);
@@ -288,7 +288,7 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
     if (!replaced) {
         QFile::remove(rebuilt);
         busy.release();
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot replace %1").arg(doc.mcFileName));
+        Debug_Code::LogError(kMainFormPageEditRangeModule, proc, QStringLiteral("Cannot replace %1").arg(doc.mcFileName));
         MsgBox(QStringLiteral("The changed pages could not replace the document, which was left as it was."),
                MsgBoxStyle::Exclamation);
         return RangeCommandResult::Failed;
@@ -592,7 +592,7 @@ void Main_Form::ResizeImage(const QString& value, ImageControl& control)
         return;
     }
     if (!control.resize(target->width(), target->height()))
-        Debug_Code::LogError(kModule, QStringLiteral("ResizeImage"), control.lastError());
+        Debug_Code::LogError(kMainFormPageEditRangeModule, QStringLiteral("ResizeImage"), control.lastError());
 }
 
 // ---- Range rotation and page reversal ----------------------------------------------------

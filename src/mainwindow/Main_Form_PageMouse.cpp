@@ -24,7 +24,7 @@
 #include <cmath>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormZoomRules;
+namespace ZoomRules = Main_FormZoomRules;
 
 namespace {
 // Zoom submenu items the pointer sets.
@@ -151,35 +151,35 @@ void Main_Form::finishBand(const QRect& band)
 {
     const MainFormSupport::HourglassScope hourglass(*this);
     checkZoomItem(kZoomOther);
-    Rules::BandFlags flags;
+    ZoomRules::BandFlags flags;
     flags.crop = mbCropPending;
     flags.eraseBorder = mbEraseBorderPending;
     flags.eraseArea = mbEraseAreaPending;
     flags.copyArea = mbCopyAreaPending;
     flags.ruler = mbUsingRuler;
-    switch (Rules::ChooseBandAction(flags)) {
-    case Rules::BandAction::Crop:
+    switch (ZoomRules::ChooseBandAction(flags)) {
+    case ZoomRules::BandAction::Crop:
         // Crop and erase change the page: page editing arms these and carries them out.
         mbCropPending = false;
         completeAreaEdit(AreaEditKind::Crop, band);
         break;
-    case Rules::BandAction::EraseBorder:
+    case ZoomRules::BandAction::EraseBorder:
         mbEraseBorderPending = false;
         completeAreaEdit(AreaEditKind::EraseBorder, band);
         break;
-    case Rules::BandAction::EraseArea:
+    case ZoomRules::BandAction::EraseArea:
         mbEraseAreaPending = false;
         completeAreaEdit(AreaEditKind::EraseArea, band);
         break;
-    case Rules::BandAction::CopyArea:
+    case ZoomRules::BandAction::CopyArea:
         copyBandToClipboard(band);
         mbCopyAreaPending = false;
         break;
-    case Rules::BandAction::Ruler:
+    case ZoomRules::BandAction::Ruler:
         measureBand(band);
         mbUsingRuler = false;
         break;
-    case Rules::BandAction::Zoom:
+    case ZoomRules::BandAction::Zoom:
         zoomToBand(band);
         break;
     }
@@ -189,7 +189,7 @@ void Main_Form::zoomToBand(const QRect& band)
 {
     picTMP.assignImage(picImage->rubberBandImage());
     if (picTMP.width() != 0 && picTMP.height() != 0) {
-        const double zoom = Rules::ZoomToBand(QSize(picImage->image().width(), picImage->image().height()),
+        const double zoom = ZoomRules::ZoomToBand(QSize(picImage->image().width(), picImage->image().height()),
                                               QSize(picTMP.width(), picTMP.height()), picImage->zoom());
         setZoomFactor(zoom);
         picImage->setScrollPosition(band.topLeft());

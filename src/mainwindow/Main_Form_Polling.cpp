@@ -49,10 +49,9 @@
 #include <QTimer>
 
 using MainFormSupport::step;
-namespace Rules = PollingRules;
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kMainFormPollingModule = QStringLiteral("Main_Form");
 } // namespace
 
 void Main_Form::connectPolling()
@@ -89,7 +88,7 @@ bool Main_Form::queueRunRefused()
                                Debug_Code::Warning);
         return true;
     }
-    const QString refusal = Rules::QueueRunRefusal(job->EnableInputQueuePolling(), isDocumentLoaded());
+    const QString refusal = PollingRules::QueueRunRefusal(job->EnableInputQueuePolling(), isDocumentLoaded());
     if (refusal.isEmpty()) return false;
     MsgBox(refusal, MsgBoxStyle::Exclamation);
     return true;
@@ -213,9 +212,9 @@ void Main_Form::DoPolling()
             break;
         }
         const bool cancelled = m_queuePickup && m_queuePickup->stopRequested();
-        switch (Rules::AfterEmptyQueue(job->KeepPolling(), job->UseAutoProfiling(), state.StopPolling,
+        switch (PollingRules::AfterEmptyQueue(job->KeepPolling(), job->UseAutoProfiling(), state.StopPolling,
                                        cancelled)) {
-        case Rules::EmptyQueueStep::Report:
+        case PollingRules::EmptyQueueStep::Report:
             state.CurrentWorkFile.clear();
             MsgBox(QStringLiteral("There is no more work queued for processing in the input directory!"),
                    MsgBoxStyle::Exclamation);
@@ -223,14 +222,14 @@ void Main_Form::DoPolling()
             reportQueueDocumentCount();
             backToPanel = true;
             break;
-        case Rules::EmptyQueueStep::Stop:
+        case PollingRules::EmptyQueueStep::Stop:
             state.CurrentWorkFile.clear();
             state.QueueRunning = state.QueueKeepPolling = false;
             if (cancelled) backToPanel = true;
             break;
-        case Rules::EmptyQueueStep::Wait: {
+        case PollingRules::EmptyQueueStep::Wait: {
             if (job->UseAutoProfiling()) state.CurrentWorkFile.clear();
-            const QString cascade = Rules::CascadeTarget(job->CascadedJobName());
+            const QString cascade = PollingRules::CascadeTarget(job->CascadedJobName());
             if (!cascade.isEmpty()) {
                 step(proc, [&] {
                     state.MoreDocumentsPending = true;
@@ -294,7 +293,7 @@ bool Main_Form::DownloadFromOtherSources()
     });
     step(proc, [&] {
         const QString server = job->FTPImportServer().trimmed();
-        if (!Rules::FetchesFtpFiles(job->ImportFTPFiles(), server)) return;
+        if (!PollingRules::FetchesFtpFiles(job->ImportFTPFiles(), server)) return;
         Ftp::Security security;
         security.tls = job->FTPImportAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
         security.caFile = job->FTPImportCAFile();
@@ -318,7 +317,7 @@ QString Main_Form::GetWork()
             UserSettings_Class& user = RequireUserSettings();
             ZDX_Class* zdx = job->InputSource() == 1 ? RequireSettings().CurrentZDX() : nullptr;
             InputQueueJob q =
-                Rules::QueueJobFor(*job, FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()),
+                PollingRules::QueueJobFor(*job, FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()),
                                    zdx && zdx->OutputZDXAsXML());
 
             InputQueueHooks hooks;
@@ -405,7 +404,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
         FileSystem::BuildPath(FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()), fileName);
     doc.mcOriginalFileName = fileName;
     if (!FileSystem::FileExists(path)) return false;
-    if (!Rules::IsLoadableWorkFile(fileName)) {
+    if (!PollingRules::IsLoadableWorkFile(fileName)) {
         MsgBox(QStringLiteral("Unsupported import file type ") + path, MsgBoxStyle::Critical);
         return false;
     }
@@ -423,7 +422,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
             converted = temp.created(&error) &&
                         Image_Code::ConvertToTif(path, temp.path(), job->PDFImportResolution(), picTMP) &&
                         temp.commit(&error);
-            if (!error.isEmpty()) Debug_Code::LogError(kModule, proc, error);
+            if (!error.isEmpty()) Debug_Code::LogError(kMainFormPollingModule, proc, error);
         });
         if (!converted) {
             MsgBox(QStringLiteral("The file ") + path +
@@ -441,7 +440,7 @@ bool Main_Form::ProcessFile(const QString& fileName)
     if (cleanUp)
         step(proc, [&] {
             CleanUp_Code::Cleanup_Image(path, false, CleanUp_Code::CleanUpSettings::FromJob(*job),
-                                        Capture().Cleanup, kModule, job->PageOrder());
+                                        Capture().Cleanup, kMainFormPollingModule, job->PageOrder());
             if (job->IEDeleteBlankPages()) doc.ManualSeparatorPages = true;
         });
     if (ImageFiles::pageCount(path) <= 0) {

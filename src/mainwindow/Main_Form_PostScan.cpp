@@ -23,7 +23,6 @@
 #include <QScopedValueRollback>
 
 using MainFormSupport::step;
-namespace Rules = PostScanRules;
 
 namespace {
 const QString kProcedure = QStringLiteral("twnTwain_PostScan");
@@ -111,13 +110,13 @@ void Main_Form::postScanIntake(const PixImage& page)
     picTMP.unload();
     picTMP.assignImage(page);
 
-    Rules::SetIntakeCompression(picTMP, *job, Rules::StoreModeOf(doc.ActionName), Capture().ScanInColour);
+    PostScanRules::SetIntakeCompression(picTMP, *job, PostScanRules::StoreModeOf(doc.ActionName), Capture().ScanInColour);
     // The scanner model that delivers pages without a resolution: guessed from the size.
-    Rules::EstimateMissingResolution(picTMP, *job);
+    PostScanRules::EstimateMissingResolution(picTMP, *job);
     ResetZeroResolution(picTMP);
 
     // The page joins the session page file, dated now.
-    Rules::StampScannedPage(picTMP);
+    PostScanRules::StampScannedPage(picTMP);
     picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
     picTMP.setSaveFileName(sessionFile);
     picTMP.setAppendOnSave(true);
@@ -146,7 +145,7 @@ void Main_Form::showHighSpeedQAPage(const QString& sessionFile)
     if (n < 1) return;
     const CleanUp_Code::CleanUpSettings settings = CleanUp_Code::CleanUpSettings::FromJob(*job);
     CleanUp_Code::CleanUpState& state = Capture().Cleanup;
-    const Rules::DisplayTurns turns = Rules::HighSpeedQATurns(settings, n, state.DuplexFlipState);
+    const PostScanRules::DisplayTurns turns = PostScanRules::HighSpeedQATurns(settings, n, state.DuplexFlipState);
 
     // The page as shown: turned and negated for the eye only.
     ImageControl shown;
@@ -165,7 +164,7 @@ void Main_Form::showHighSpeedQAPage(const QString& sessionFile)
     picImage->setFitMode(PageView::FitMode::Window);
 
     // Thumbnail box.
-    const Rules::ThumbnailSlot slot = Rules::HighSpeedQASlot(n, job->UseDuplex());
+    const PostScanRules::ThumbnailSlot slot = PostScanRules::HighSpeedQASlot(n, job->UseDuplex());
     if (slot.clearAll) {
         for (int i = 0; i < int(picThumb.size()); ++i) {
             picThumb[i]->clear();

@@ -43,18 +43,17 @@
 #include <memory>
 
 using MainFormSupport::step;
-namespace Rules = PostScanRules;
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
-const QString kProcedure = QStringLiteral("twnTwain_PostScan");
+const QString kMainFormPostScanStoreModule = QStringLiteral("Main_Form");
+const QString kPostScanStoreProcedure = QStringLiteral("twnTwain_PostScan");
 const QString kEnhancementCaption = QStringLiteral("Applying Enhancement(s) ... Please Wait");
 const QString kNextDocument = QStringLiteral("Place the next document on the scanner now ...");
 constexpr int kScanningBit = 4;
 
 bool logFailure(const QString& procedure, const QString& text)
 {
-    Debug_Code::LogError(kModule, procedure, text);
+    Debug_Code::LogError(kMainFormPostScanStoreModule, procedure, text);
     return false;
 }
 
@@ -77,7 +76,7 @@ bool Main_Form::postScanStore()
     CaptureGlobals& capture = Capture();
     const QString working = user.TempFilePath(0);
     const QString sessionFile = user.TempFilePath(7);
-    const Rules::StoreMode mode = Rules::StoreModeOf(doc.ActionName);
+    const PostScanRules::StoreMode mode = PostScanRules::StoreModeOf(doc.ActionName);
     const bool enhance = job && (job->ImageEnhancementEnabled() & kScanningBit) != 0;
     m_postScanPagesTaken = false;
 
@@ -98,7 +97,7 @@ bool Main_Form::postScanStore()
         if (doc.mnImageCount == 0) m_postScanSplitExtra = 0;
         for (int32_t j = 1; j <= pages; ++j) {
             bool stored = false;
-            step(kProcedure, [&] { stored = postScanStorePage(sessionFile, j); });
+            step(kPostScanStoreProcedure, [&] { stored = postScanStorePage(sessionFile, j); });
             if (stored) {
                 ++doc.mnImageCount;
                 doc.mcFileName = working;
@@ -118,25 +117,25 @@ bool Main_Form::postScanStore()
         } else if (!notStored.isEmpty() && notStored.size() < pages) {
             QString error;
             if (!TiffFile::writePages(sessionFile, notStored, sessionFile, &error))
-                logFailure(kProcedure, QStringLiteral("The scan file keeps every page: ") + error);
+                logFailure(kPostScanStoreProcedure, QStringLiteral("The scan file keeps every page: ") + error);
         }
         if (progress) StatusDisplay_Form::unload();
     }
     if (unreadable) {
         const QString text = QStringLiteral("The scan file ") + sessionFile +
                              QStringLiteral(" could not be read; it is kept and nothing was stored from it.");
-        logFailure(kProcedure, text);
+        logFailure(kPostScanStoreProcedure, text);
         MsgBox(text, MsgBoxStyle::Critical);
     } else if (!notStored.isEmpty()) {
-        const QString text = Rules::PagesNotStoredMessage(int32_t(notStored.size()), sessionFile);
-        logFailure(kProcedure, text);
+        const QString text = PostScanRules::PagesNotStoredMessage(int32_t(notStored.size()), sessionFile);
+        logFailure(kPostScanStoreProcedure, text);
         MsgBox(text, MsgBoxStyle::Critical);
     }
 
     // The rest of a replaced range. Not when pages failed: those pages are still to come.
-    if (mode == Rules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages &&
+    if (mode == PostScanRules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages &&
         !capture.ImportThroughPostScan && notStored.isEmpty() && !unreadable)
-        step(kProcedure, [&] { postScanRemoveRest(); });
+        step(kPostScanStoreProcedure, [&] { postScanRemoveRest(); });
     capture.ImportThroughPostScan = false;
     // The batch window's page count and Save button are set here once it exists.
 
@@ -161,8 +160,8 @@ bool Main_Form::postScanStore()
         return false;
     }
     const StartupGlobals& s = Startup();
-    step(kProcedure, [&] {
-        const int32_t start = Rules::ReloadStartPage(doc.ActionName, doc.mnStart);
+    step(kPostScanStoreProcedure, [&] {
+        const int32_t start = PostScanRules::ReloadStartPage(doc.ActionName, doc.mnStart);
         QString batch;
         if ((s.IsBatchMode && s.BatchFormLoaded) || doc.mbProfile || doc.mbQA) {
             if (doc.mbProfile) doc.mbKeepSeparator = true;
@@ -172,7 +171,7 @@ bool Main_Form::postScanStore()
     });
     doc.mbDocumentModified = true;
     if (job && job->EnableMarkupToolsDuringProfiling()) {
-        step(kProcedure, [&] {
+        step(kPostScanStoreProcedure, [&] {
             if (QAction* tools = menus->button(QStringLiteral("Tools"))) tools->setChecked(true);
             doc.IsBusy = false;
             tbrToolbar_ButtonClick(QStringLiteral("Tools"));
@@ -188,13 +187,13 @@ bool Main_Form::postScanStorePage(const QString& sessionFile, int32_t j)
     if (!job) return false;
     UserSettings_Class& user = RequireUserSettings();
     const QString working = user.TempFilePath(0);
-    const Rules::StoreMode mode = Rules::StoreModeOf(doc.ActionName);
-    const bool inPlace = mode != Rules::StoreMode::Append;
+    const PostScanRules::StoreMode mode = PostScanRules::StoreModeOf(doc.ActionName);
+    const bool inPlace = mode != PostScanRules::StoreMode::Append;
     const bool enhance = (job->ImageEnhancementEnabled() & kScanningBit) != 0;
     const bool split = enhance && job->SplitPercentage() > 0;
     const QString buffer = user.TempFilePath(inPlace ? 2 : 6);
     const auto fail = [&](const QString& why) {
-        return logFailure(kProcedure, QStringLiteral("Scanned page %1 was not stored: %2").arg(j).arg(why));
+        return logFailure(kPostScanStoreProcedure, QStringLiteral("Scanned page %1 was not stored: %2").arg(j).arg(why));
     };
 
     picTMP.unload();
@@ -246,7 +245,7 @@ bool Main_Form::postScanStorePage(const QString& sessionFile, int32_t j)
                     ok = fail(QStringLiteral("it could not be added to the document"));
                 else if (r == EnhancementResult::Stored)
                     ++stored;
-            } else if (Rules::AppendScannedPage(buffer, working, &error)) {
+            } else if (PostScanRules::AppendScannedPage(buffer, working, &error)) {
                 ++stored;
             } else {
                 ok = fail(error);
@@ -258,12 +257,12 @@ bool Main_Form::postScanStorePage(const QString& sessionFile, int32_t j)
         m_postScanSplitExtra += stored;
         return false;
     }
-    if (mode == Rules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages) {
+    if (mode == PostScanRules::StoreMode::Replace && doc.mnImageCount < doc.mnNumPages) {
         // The old page that stood where the new one went; its QA mark goes with it.
         QString error;
         if (!ImageControl::deletePage(working, position + stored, &error))
             logFailure(
-                kProcedure,
+                kPostScanStoreProcedure,
                 QStringLiteral("The replaced page %1 stays in the document: %2").arg(position).arg(error));
         else if (doc.mbQA)
             postScanUnmarkQA(position);
@@ -286,15 +285,15 @@ void Main_Form::postScanUnmarkQA(int32_t page)
 void Main_Form::postScanRemoveRest()
 {
     const int32_t rest = doc.mnNumPages - doc.mnImageCount;
-    if (MsgBox(Rules::RemainingPagesQuestion(doc.mnNumPages, doc.mnImageCount),
-               MsgBoxStyle::YesNo + MsgBoxStyle::Question, Rules::kRemainingPagesTitle) != MsgBoxResult::Yes)
+    if (MsgBox(PostScanRules::RemainingPagesQuestion(doc.mnNumPages, doc.mnImageCount),
+               MsgBoxStyle::YesNo + MsgBoxStyle::Question, PostScanRules::kRemainingPagesTitle) != MsgBoxResult::Yes)
         return;
     const QString working = RequireUserSettings().TempFilePath(0);
     const int32_t at = doc.mnStart + doc.mnImageCount + m_postScanSplitExtra;
     for (int32_t k = 0; k < rest; ++k) {
         QString error;
         if (!ImageControl::deletePage(working, at, &error)) {
-            logFailure(kProcedure, QStringLiteral("The rest of the replaced pages stays: ") + error);
+            logFailure(kPostScanStoreProcedure, QStringLiteral("The rest of the replaced pages stays: ") + error);
             break;
         }
     }
@@ -329,7 +328,7 @@ void Main_Form::postScanRestart()
         twain.Acquire();
         return;
     }
-    const Rules::BookScanWait wait = Rules::BookScanningWait(job->ScanDelaySeconds());
+    const PostScanRules::BookScanWait wait = PostScanRules::BookScanningWait(job->ScanDelaySeconds());
     if (!wait.restart) return;
     nextBatchAppends();
     twain.CloseSession();
@@ -362,7 +361,7 @@ void Main_Form::postScanEndSteps()
 {
     const StartupGlobals& s = Startup();
     JobSettings_Class* job = CurrentJobIfLoaded();
-    step(kProcedure, [&] {
+    step(kPostScanStoreProcedure, [&] {
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {
             const bool allowed = !(job && job->DisableSave());
             menus->mnuSaveImage->setEnabled(allowed);
@@ -429,7 +428,7 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
     const auto savePage = [&](const QString& file, bool append) {
         Image_Code::SetTiffSaveCompression(picTMP, job->UseUncompressedColourTIFS(),
                                            job->UseLosslessCompression());
-        Rules::StampScannedPage(picTMP);
+        PostScanRules::StampScannedPage(picTMP);
         picTMP.setSaveFileType(ImageControl::SaveFileType::Tiff);
         picTMP.setSaveFileName(file);
         picTMP.setAppendOnSave(append);
@@ -446,7 +445,7 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
             return picTMP.hasImage() ? savePage(pageFile, false) : failed(QStringLiteral("no page part"));
         }
         QString error;
-        return Rules::AppendScannedPage(scannedPage, imagePath, &error) ? EnhancementResult::Stored
+        return PostScanRules::AppendScannedPage(scannedPage, imagePath, &error) ? EnhancementResult::Stored
                                                                         : failed(error);
     }
 
@@ -464,7 +463,7 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
 
     PixImage page = picTMP.copyImage();
     if (!CleanUp_Code::CleanPage(page, pageNumber, settings, Capture().Cleanup, CleanUp_Code::ChainKind::Scan,
-                                 kModule, proc))
+                                 kMainFormPostScanStoreModule, proc))
         return EnhancementResult::Dropped;
     picTMP.assignImage(page);
 
@@ -472,5 +471,5 @@ Main_Form::EnhancementResult Main_Form::ApplyImageEnhancement(const QString& ima
         Common_Functions::DeleteFileIfExists(pageFile);
         return savePage(pageFile, false);
     }
-    return savePage(imagePath, !Rules::HoldsNoPageYet(imagePath));
+    return savePage(imagePath, !PostScanRules::HoldsNoPageYet(imagePath));
 }

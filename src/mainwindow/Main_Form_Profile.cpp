@@ -59,7 +59,7 @@
 using MainFormSupport::step;
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kMainFormProfileModule = QStringLiteral("Main_Form");
 const QString kCrLf = QStringLiteral("\r\n");
 
 void log(const QString& text)

@@ -39,7 +39,7 @@
 #include <cstring>
 
 namespace {
-const QString kModule = QStringLiteral("Main_Form");
+const QString kMainFormSaveModule = QStringLiteral("Main_Form");
 
 // The save dialog's file types without the batch-scanning interface.
 const QString kPdfTextSearchable = QStringLiteral("PDF [Text Searchable]");
@@ -126,7 +126,7 @@ bool Main_Form::SaveChanges()
 {
     const QString proc = QStringLiteral("SaveChanges");
     auto failed = [&](const QString& why) {
-        Debug_Code::LogError(kModule, proc, why);
+        Debug_Code::LogError(kMainFormSaveModule, proc, why);
         return false;
     };
     if (!picImageControl.hasImage()) return failed(QStringLiteral("No page is shown"));
@@ -262,7 +262,7 @@ bool Main_Form::SaveCurrentImage(const QString& file)
                     writeSavedDocument(staging, file, false, &error);
     TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
     if (!ok)
-        Debug_Code::LogError(kModule, proc, error.isEmpty() ? QStringLiteral("Cannot save ") + file : error);
+        Debug_Code::LogError(kMainFormSaveModule, proc, error.isEmpty() ? QStringLiteral("Cannot save ") + file : error);
     return ok;
 }
 
@@ -279,7 +279,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
                                                     doc.mcBatchName + QStringLiteral(".tif"));
         if (const int err = FileOps::copyOver(doc.mcFileName, image)) {
             Debug_Code::LogError(
-                kModule, proc,
+                kMainFormSaveModule, proc,
                 QStringLiteral("Cannot write %1: %2").arg(image, QString::fromLocal8Bit(strerror(err))));
             MsgBox(QStringLiteral("The batch image could not be saved as ") + image, MsgBoxStyle::Critical);
             return;
@@ -365,7 +365,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     if (!written) {
         // Nothing half-written stays behind and nothing is marked saved, so closing
         // still asks about the pages.
-        Debug_Code::LogError(kModule, proc, error);
+        Debug_Code::LogError(kMainFormSaveModule, proc, error);
         MsgBox(QStringLiteral("The document could not be saved as ") + path + QStringLiteral("\r\n\r\n") +
                    error,
                MsgBoxStyle::Critical);

@@ -40,8 +40,7 @@
 #include <QScopedValueRollback>
 
 namespace {
-namespace Rules = ScanSessionRules;
-const QString kModule = QStringLiteral("ScanImport_Code");
+const QString kMainFormScanSessionModule = QStringLiteral("ScanImport_Code");
 const QString kAppend = QStringLiteral("APPEND");
 const QString kInsert = QStringLiteral("INSERT");
 const QString kReplace = QStringLiteral("REPLACE");
@@ -57,12 +56,12 @@ void removeFile(const QString& file)
 bool keepUnstoredPages(const QString& sessionFile)
 {
     QString kept;
-    if (!Rules::MoveUnstoredPagesAside(sessionFile, QDateTime::currentDateTime(), &kept)) {
+    if (!ScanSessionRules::MoveUnstoredPagesAside(sessionFile, QDateTime::currentDateTime(), &kept)) {
         const QString text = QStringLiteral("Scanned pages that could not be stored earlier are in ") +
                              sessionFile +
                              QStringLiteral(", which could not be moved aside.  Please move that file to "
                                             "another folder before scanning again.");
-        Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), text);
+        Debug_Code::LogError(kMainFormScanSessionModule, QStringLiteral("StartScanning"), text);
         MsgBox(text, MsgBoxStyle::Critical);
         return false;
     }
@@ -83,7 +82,7 @@ bool Main_Form::PromptForJobOutputSettings()
     SetMousePointerToCross(ScreenPointer::Cross);
     JobOutputSettings_Prompt prompt(this);
     bool accepted = true;
-    Trap(kModule, proc, [&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         accepted = prompt.Prompt(job->DefOutputDirectory(), job->ImageBaseFilename(),
                                  QString::number(job->ImageBaseNumber()));
     });
@@ -91,7 +90,7 @@ bool Main_Form::PromptForJobOutputSettings()
         SetMousePointerToHourglass();
         return false;
     }
-    Trap(kModule, proc, [&] {
+    Trap(kMainFormScanSessionModule, proc, [&] {
         // The values hold for this run; they are not written to the stored job.
         const AutoModeScope saving(*job, false, false);
         job->setDefOutputDirectory(prompt.DefaultOutputFolder());
@@ -106,7 +105,7 @@ bool Main_Form::PromptForJobOutputSettings()
 bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 {
     const QString proc = QStringLiteral("StartScanning");
-    auto step = [&](auto&& f) { return Trap(kModule, proc, f); };
+    auto step = [&](auto&& f) { return Trap(kMainFormScanSessionModule, proc, f); };
     VelmoraSettings_Class& root = RequireSettings();
     UserSettings_Class& user = root.UserSettings();
     JobSettings_Class* job = root.CurrentJob();
@@ -115,7 +114,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     Debug_Code::LogMessage(QStringLiteral("Commenced Scan Button Processing"), Debug_Code::Info);
     capture.CaptureSource = CaptureSourceType::Scan;
     if (!job) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("There is no current job"));
+        Debug_Code::LogError(kMainFormScanSessionModule, proc, QStringLiteral("There is no current job"));
         return false;
     }
     if (!job->EnableScannerProcessing()) {
@@ -126,7 +125,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     const bool enhanceScans = (job->ImageEnhancementEnabled() & 4) != 0;
     const bool manualDuplexJob = job->ScannerHasManualDuplex() && job->UseManualDuplex();
     const bool twoPasses =
-        Rules::IsManualDuplex(job->ScannerHasManualDuplex(), job->UseManualDuplex(), job->UseNMFD());
+        ScanSessionRules::IsManualDuplex(job->ScannerHasManualDuplex(), job->UseManualDuplex(), job->UseNMFD());
     if (enhanceScans && job->IEDeleteBlankPages() && manualDuplexJob)
         MsgBox(QStringLiteral(
                    "Blank pages can not be deleted whilst scanning in manual duplex mode.  This setting "
@@ -142,7 +141,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     });
 
     TwainControl& twain = twnTwain();
-    if (!Rules::SelectJobScanner(twain, *job)) {
+    if (!ScanSessionRules::SelectJobScanner(twain, *job)) {
         MsgBox(QStringLiteral("Invalid scanner selected!. Please select a valid scanner!"),
                MsgBoxStyle::Critical);
         return false;
@@ -207,7 +206,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             // The pages of the failed pass are not stored: the document is the one before
             // the session, as the message says.
             removeFile(sessionFile);
-            restorePreScanPages(Rules::FirstFrontPage(doc.ActionName, start), pass > 1 ? fronts : 0);
+            restorePreScanPages(ScanSessionRules::FirstFrontPage(doc.ActionName, start), pass > 1 ? fronts : 0);
             setUndoAllEnabled(false);
         } else {
             capture.ImportThroughPostScan = true;
@@ -255,7 +254,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             doc.mbScanningMode = true;
             const int32_t shown =
                 isDocumentLoaded() ? std::max(0, ImageControl::pageCount(doc.mcFileName)) : 0;
-            doc.FirstNewPageIndex = Rules::FirstNewPageIndex(doc.ActionName, doc.mnStart, shown);
+            doc.FirstNewPageIndex = ScanSessionRules::FirstNewPageIndex(doc.ActionName, doc.mnStart, shown);
         });
 
         // A new session with the product's identity; the scanner's own options are set
@@ -264,7 +263,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             twain.CloseSession();
             twain.setApplicationIdentity(QStringLiteral("Velmora"), QStringLiteral("Scanning Applications"),
                                          QStringLiteral("4.0"));
-            if (!twain.OpenSession()) Debug_Code::LogError(kModule, proc, twain.ErrorText());
+            if (!twain.OpenSession()) Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
         });
         step([&] {
             if (job->UseTwainSettings()) return;
@@ -285,7 +284,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
         const TwainCapability online = twain.Capability(Twain::CAP_DEVICEONLINE);
         if (online.supported && online.current == 0) {
-            MsgBox(Rules::OfflineText(), MsgBoxStyle::Critical);
+            MsgBox(ScanSessionRules::OfflineText(), MsgBoxStyle::Critical);
             return refuse();
         }
         capture.ScanInColour = job->UseColour() > 1;
@@ -310,7 +309,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
         // The acquisition phase.
         doc.mnImageCount = 0;
-        if (pass == 1) start = Rules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
+        if (pass == 1) start = ScanSessionRules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
         Debug_Code::LogMessage(QStringLiteral("Setting TWAIN driver to use Multipage TIFS"),
                                Debug_Code::Info);
         twain.setMultiPage(true);
@@ -321,16 +320,16 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             setUndoEnabled(false);
             setUndoAllEnabled(true);
             const int32_t code = twain.ConditionCode();
-            switch (Rules::ClassifyAcquireFailure(code, twain.ErrorNumber(), sourceText)) {
-            case Rules::AcquireFailure::Ignore:
+            switch (ScanSessionRules::ClassifyAcquireFailure(code, twain.ErrorNumber(), sourceText)) {
+            case ScanSessionRules::AcquireFailure::Ignore:
                 break;
-            case Rules::AcquireFailure::IgnoreLogged:
-                Debug_Code::LogMessage(Rules::OvercomeLogText(code), Debug_Code::Warning);
+            case ScanSessionRules::AcquireFailure::IgnoreLogged:
+                Debug_Code::LogMessage(ScanSessionRules::OvercomeLogText(code), Debug_Code::Warning);
                 break;
-            case Rules::AcquireFailure::EndWithMessage:
-                MsgBox(Rules::UnableToAcquireText(code), MsgBoxStyle::Critical);
+            case ScanSessionRules::AcquireFailure::EndWithMessage:
+                MsgBox(ScanSessionRules::UnableToAcquireText(code), MsgBoxStyle::Critical);
                 return endAfterFailure();
-            case Rules::AcquireFailure::EndQuietly:
+            case ScanSessionRules::AcquireFailure::EndQuietly:
                 return endAfterFailure();
             }
         }
@@ -348,7 +347,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             continue;
         }
         if (twoPasses)
-            restored = !interleaveManualDuplex(Rules::FirstFrontPage(doc.ActionName, start), fronts,
+            restored = !interleaveManualDuplex(ScanSessionRules::FirstFrontPage(doc.ActionName, start), fronts,
                                                doc.mnImageCount);
         break;
     }
@@ -364,7 +363,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         }
         if (job->IEDeleteBlankPages() && !manualDuplexJob) {
             capture.CaptureInProgress = true;
-            Trap(kModule, proc, [&] { mnuDeleteBlankPages_Click(); });
+            Trap(kMainFormScanSessionModule, proc, [&] { mnuDeleteBlankPages_Click(); });
             capture.CaptureInProgress = false;
         }
     });
@@ -379,7 +378,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     step([&] {
         if (!job->DisplayScanCount()) return;
         Debug_Code::LogMessage(QStringLiteral("Displaying Scan Page Count"), Debug_Code::Info);
-        MsgBox(Rules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,
+        MsgBox(ScanSessionRules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,
                                       capture.Cleanup.RemovedSeparatorCount),
                MsgBoxStyle::Information);
     });
@@ -406,8 +405,8 @@ bool Main_Form::interleaveManualDuplex(int32_t firstFront, int32_t fronts, int32
     QCoreApplication::processEvents();
     // F1 .. Fn Bn .. B1 becomes F1 B1 .. Fn Bn.
     QString error;
-    if (!Rules::InterleaveManualDuplexPages(file, firstFront, fronts, &error))
-        Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
+    if (!ScanSessionRules::InterleaveManualDuplexPages(file, firstFront, fronts, &error))
+        Debug_Code::LogError(kMainFormScanSessionModule, QStringLiteral("StartScanning"), error);
     progress.prgProgress->setValue(progress.prgProgress->maximum());
     StatusDisplay_Form::unload();
     doc.ManualSeparatorPages = false;
@@ -419,10 +418,10 @@ void Main_Form::restorePreScanPages(int32_t first, int32_t count)
 {
     UserSettings_Class& user = RequireUserSettings();
     const QString file = user.TempFilePath(0);
-    Trap(kModule, QStringLiteral("StartScanning"), [&] {
+    Trap(kMainFormScanSessionModule, QStringLiteral("StartScanning"), [&] {
         QString error;
-        if (!Rules::RemovePageRange(file, first, count, &error))
-            Debug_Code::LogError(kModule, QStringLiteral("StartScanning"), error);
+        if (!ScanSessionRules::RemovePageRange(file, first, count, &error))
+            Debug_Code::LogError(kMainFormScanSessionModule, QStringLiteral("StartScanning"), error);
     });
     if (QFileInfo::exists(user.UndoFilePath())) {
         mnuUndoAll_Click();
@@ -463,7 +462,7 @@ bool Main_Form::LaunchVendorTWAINUI()
     twain.CloseSession();
     opened = opened && twain.OpenSession();
     if (!opened) {
-        Debug_Code::LogError(kModule, proc, twain.ErrorText());
+        Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
         MsgBox(QStringLiteral(
                    "Unable to communicate with the selected scanner.  Please check your scanner, or select "
                    "another one."),

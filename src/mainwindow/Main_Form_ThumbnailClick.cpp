@@ -26,7 +26,7 @@
 #include <QScrollBar>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormThumbnailRules;
+namespace ThumbnailRules = Main_FormThumbnailRules;
 
 namespace {
 bool enabled(const QAction* item)
@@ -91,13 +91,13 @@ void Main_Form::picThumb_Click(int index)
             picImage->show();
         });
         step(proc, [&] {
-            if (previous >= 0 && previous < Rules::kBoxes) picThumb[previous]->setSelectedFrame(false);
+            if (previous >= 0 && previous < ThumbnailRules::kBoxes) picThumb[previous]->setSelectedFrame(false);
         });
         step(proc, [&] {
             picThumb[index]->setSelectedFrame(true);
             PositionPageNumberBorder(index);
             PageNumberBorder_Shape->show();
-            if (previous >= 0 && previous < Rules::kBoxes) picThumb[previous]->setScaleToGrey(true);
+            if (previous >= 0 && previous < ThumbnailRules::kBoxes) picThumb[previous]->setScaleToGrey(true);
             doc.mnLastSelectedThumb = static_cast<int16_t>(index);
         });
     }
@@ -120,7 +120,7 @@ void Main_Form::picThumb_Click(int index)
         if (!doc.moPageQAd) doc.moPageQAd.emplace();
         if (!doc.moPageQAd->HasKey(key)) doc.moPageQAd->Add(doc.mnViewedPage, key);
         JobSettings_Class* job = CurrentJobIfLoaded();
-        Rules::ForcedQAInputs in;
+        ThumbnailRules::ForcedQAInputs in;
         in.UseAutoProfiling = job && job->UseAutoProfiling();
         in.UseFixedPageCount = job && job->UseFixedPageCount();
         in.pages = ImageFiles::pageCount(doc.mcFileName);
@@ -129,7 +129,7 @@ void Main_Form::picThumb_Click(int index)
         in.selectedCount = Pages_Code::SelectedPages().Count();
         const Collection& qaPages = *doc.moPageQAd;
         in.isQAd = [&qaPages](int32_t p) { return qaPages.HasKey(QString::number(p)); };
-        const Rules::ForcedQAOutcome out = Rules::ForcedQA(in);
+        const ThumbnailRules::ForcedQAOutcome out = ThumbnailRules::ForcedQA(in);
         if (out.setAllPagesQAd) doc.AllPagesQAd = out.allPagesQAd;
         if (out.setDocumentPagesQAd) doc.DocumentPagesQAd = out.documentPagesQAd;
         if (!out.message.isEmpty() && !enabled(menus->mnuProfile))
@@ -157,7 +157,7 @@ void Main_Form::picThumb_Click(int index)
             }
         } else if (mbShiftClick) {
             const int32_t last = selected.Count() > 0 ? selected.Item(selected.Count()).toInt() : 0;
-            const Rules::ShiftChange change = Rules::ShiftSelection(last, page);
+            const ThumbnailRules::ShiftChange change = ThumbnailRules::ShiftSelection(last, page);
             for (const int32_t p : change.add)
                 if (!selected.HasKey(QString::number(p))) selected.Add(p, QString::number(p));
             for (const int32_t p : change.remove)
@@ -165,11 +165,11 @@ void Main_Form::picThumb_Click(int index)
             if (!change.add.isEmpty()) {
                 const int lo = std::max(0, std::min(previous, index));
                 const int hi = std::max(previous, index);
-                for (int i = lo; i <= hi && i < Rules::kBoxes; ++i)
+                for (int i = lo; i <= hi && i < ThumbnailRules::kBoxes; ++i)
                     if (thumbMark(i) != ThumbMark::Red) setThumbMark(i, ThumbMark::Yellow);
             } else if (!change.remove.isEmpty()) {
                 // The first separator keeps its mark.
-                for (int i = 0; i < Rules::kBoxes; ++i)
+                for (int i = 0; i < ThumbnailRules::kBoxes; ++i)
                     if (const int32_t shown = thumbnailPage(i); shown && thumbMark(i) != ThumbMark::Red)
                         setThumbMark(i, shown <= page ? ThumbMark::Yellow : ThumbMark::ButtonFace);
             }
@@ -254,8 +254,8 @@ void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
     step(proc, [&] {
         int box = boxOfPage(page_number);
         if (box < 0) {
-            const Rules::JumpScroll jump =
-                Rules::ScrollForJump(page_number, pages, !vscThumb->isHidden(), vscThumb->maximum(),
+            const ThumbnailRules::JumpScroll jump =
+                ThumbnailRules::ScrollForJump(page_number, pages, !vscThumb->isHidden(), vscThumb->maximum(),
                                      vscThumb->value(), use_offset);
             // Setting the bar's value builds the strip from it.
             if (jump.value >= 1 && jump.value != vscThumb->value()) vscThumb->setValue(jump.value);
@@ -276,19 +276,19 @@ void Main_Form::txtPageNum_Change()
     QLineEdit* box = menus->txtPageNum;
     const QString text = box->text();
     int32_t number = 0;
-    switch (Rules::CheckPageNumber(text, &number)) {
-    case Rules::PageNumberText::Empty:
+    switch (ThumbnailRules::CheckPageNumber(text, &number)) {
+    case ThumbnailRules::PageNumberText::Empty:
         return;
-    case Rules::PageNumberText::NotPositive:
+    case ThumbnailRules::PageNumberText::NotPositive:
         MsgBox(QStringLiteral("Page Number must be greater than 0"), MsgBoxStyle::Critical);
         restoreLastValidPageNumber();
         return;
-    case Rules::PageNumberText::NotANumber:
+    case ThumbnailRules::PageNumberText::NotANumber:
         MsgBox(QStringLiteral("Invalid number, please re-enter.  Page Number must be greater than 0."),
                MsgBoxStyle::Critical);
         restoreLastValidPageNumber();
         return;
-    case Rules::PageNumberText::Number:
+    case ThumbnailRules::PageNumberText::Number:
         break;
     }
     mcLastValidPageNumber = text;

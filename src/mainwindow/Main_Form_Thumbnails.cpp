@@ -36,7 +36,7 @@
 #include <functional>
 
 using MainFormSupport::step;
-namespace Rules = Main_FormThumbnailRules;
+namespace ThumbnailRules = Main_FormThumbnailRules;
 
 namespace {
 // The longer side of a thumbnail image in pixels: the page is reduced to this once, and
@@ -60,7 +60,7 @@ private:
     Handler m_handler;
 };
 
-Main_Form::ThumbMark toThumbMark(Rules::Mark mark)
+Main_Form::ThumbMark toThumbMark(ThumbnailRules::Mark mark)
 {
     return static_cast<Main_Form::ThumbMark>(mark);
 }
@@ -70,7 +70,7 @@ void Main_Form::buildThumbnailBoxes(QGridLayout* grid)
 {
     // Each box has a cell in the grid that the layout sizes; inside it the border box
     // and the thumbnail take the page's shape (ResizeThumbnailControls).
-    for (int i = 0; i < Rules::kBoxes; ++i) {
+    for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
         auto* cell = new QWidget(fraThumb);
         cell->setObjectName(QStringLiteral("thumbCell_%1").arg(i));
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -97,7 +97,7 @@ void Main_Form::buildThumbnailBoxes(QGridLayout* grid)
 
 void Main_Form::connectThumbnailStrip()
 {
-    for (int i = 0; i < Rules::kBoxes; ++i) {
+    for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
         connect(picThumb[i], &PageView::mousePressed, this,
                 [this, i](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF&) {
                     picThumb_MouseDown(i, button, modifiers);
@@ -141,7 +141,7 @@ void Main_Form::connectThumbnailStrip()
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                     if (!box->text().isEmpty()) {
                         int32_t page = 0;
-                        if (Rules::CheckPageNumber(box->text(), &page) == Rules::PageNumberText::Number)
+                        if (ThumbnailRules::CheckPageNumber(box->text(), &page) == ThumbnailRules::PageNumberText::Number)
                             JumpToPage(page, false);
                         box->setFocus();
                         box->selectAll();
@@ -165,7 +165,7 @@ void Main_Form::connectThumbnailStrip()
         }
         return false;
     });
-    for (int i = 0; i < Rules::kBoxes; ++i) {
+    for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
         m_thumbCells[i]->installEventFilter(filter);
         lblPageNum[i]->installEventFilter(filter);
     }
@@ -184,7 +184,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
         SetMousePointerToHourglass();
         fraCoverup->hide();
         fraCoverup->raise();
-        for (int i = 0; i < Rules::kBoxes; ++i) {
+        for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
             picThumbBorder[i]->hide();
             setThumbMark(i, ThumbMark::ButtonFace);
             picThumb[i]->hide();
@@ -201,11 +201,11 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
     const bool built = step(proc, [&] {
         const int32_t pages = ImageFiles::pageCount(file);
         m_stripPageCount = pages;
-        const int32_t first = Rules::StripStart(startPage, pages);
+        const int32_t first = ThumbnailRules::StripStart(startPage, pages);
         JobSettings_Class* job = CurrentJobIfLoaded();
         const Collection& selected = Pages_Code::SelectedPages();
         const Collection& separators = Pages_Code::SeparatorPages();
-        Rules::MarkInputs marks;
+        ThumbnailRules::MarkInputs marks;
         marks.qaMode = doc.mbQA;
         marks.batchForProfiling = !doc.mcBatchName.isEmpty() && doc.mbProfile;
         marks.UseBatchScanning = job && job->UseBatchScanning();
@@ -218,7 +218,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
         const bool unmarked =
             !marks.qaMode && !marks.batchForProfiling && selected.Count() == 0 && separators.Count() == 0;
 
-        for (int i = 0; i < Rules::UsedBoxes(pages); ++i) {
+        for (int i = 0; i < ThumbnailRules::UsedBoxes(pages); ++i) {
             const int32_t page = first + i;
             const QString key = QString::number(page);
             lblPageNum[i]->setText(key);
@@ -259,8 +259,8 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
             marks.pageQAd = doc.moPageQAd && doc.moPageQAd->HasKey(key);
             marks.selected = selected.HasKey(key);
             marks.separator = separators.HasKey(key);
-            const Rules::Mark mark =
-                unmarked ? Rules::Mark::ButtonFace : Rules::BorderMark(marks, separatorSeen);
+            const ThumbnailRules::Mark mark =
+                unmarked ? ThumbnailRules::Mark::ButtonFace : ThumbnailRules::BorderMark(marks, separatorSeen);
             setThumbMark(i, toThumbMark(mark));
             marks.previousBoxMark = mark;
 
@@ -270,13 +270,13 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
             picThumb[i]->setScaleToGrey(true);
         }
         // Boxes the strip does not use keep no page behind them.
-        for (int i = Rules::UsedBoxes(pages); i < Rules::kBoxes; ++i)
+        for (int i = ThumbnailRules::UsedBoxes(pages); i < ThumbnailRules::kBoxes; ++i)
             picThumb[i]->clear();
 
         if (picImageControl.hasImage() && picImageControl.fileName() == file)
             writePageNumber(picImageControl.pageNumber());
         int32_t boxPage = 0;
-        if (Rules::CheckPageNumber(menus->txtPageNum->text(), &boxPage) != Rules::PageNumberText::Number)
+        if (ThumbnailRules::CheckPageNumber(menus->txtPageNum->text(), &boxPage) != ThumbnailRules::PageNumberText::Number)
             boxPage = 0;
         setPageButtons(boxPage, pages);
 
@@ -285,11 +285,11 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
         menus->mnuScaleToGrey->setChecked(true);
         menus->mnuClose->setEnabled(true);
 
-        const Rules::ScrollRange range = Rules::ScrollBarRange(pages);
+        const ThumbnailRules::ScrollRange range = ThumbnailRules::ScrollBarRange(pages);
         if (range.visible) {
             const QScopedValueRollback locked(mbScrollLocked, true);
             vscThumb->setRange(1, range.maximum);
-            vscThumb->setPageStep(Rules::kBoxes);
+            vscThumb->setPageStep(ThumbnailRules::kBoxes);
             vscThumb->show();
             vscThumb->setValue(first);
         } else {
@@ -302,7 +302,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
     if (!built) {
         TrapQuietly([&] {
             m_stripPageCount = 0;
-            for (int i = 0; i < Rules::kBoxes; ++i) {
+            for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
                 picThumb[i]->hide();
                 lblPageNum[i]->hide();
                 picThumbBorder[i]->hide();
@@ -336,7 +336,7 @@ bool Main_Form::loadThumbnail(int index, const QString& file, int32_t page)
     if (x > 0 && y > 0 && x != y) width = std::max(1, static_cast<int>(std::lround(width * y / x)));
     m_thumbShapes[index] = QSize(width, image.height());
     const QSize size =
-        Rules::ThumbnailSize(width, image.height(), 0, 0, QSize(kThumbnailSide, kThumbnailSide));
+        ThumbnailRules::ThumbnailSize(width, image.height(), 0, 0, QSize(kThumbnailSide, kThumbnailSide));
     const QImage reduced = PageViewRender::reduced(image, size, true);
     PixImage thumbnail = PixImage::fromQImage(reduced);
     thumbnail.setResolution(72, 72);
@@ -398,13 +398,13 @@ void Main_Form::loadViewedPage(const QString& file)
 
 int32_t Main_Form::thumbnailPage(int index) const
 {
-    if (index < 0 || index >= Rules::kBoxes || picThumb[index]->isHidden()) return 0;
+    if (index < 0 || index >= ThumbnailRules::kBoxes || picThumb[index]->isHidden()) return 0;
     return m_thumbPages[index];
 }
 
 int Main_Form::boxOfPage(int32_t page) const
 {
-    for (int i = 0; i < Rules::kBoxes; ++i)
+    for (int i = 0; i < ThumbnailRules::kBoxes; ++i)
         if (page > 0 && thumbnailPage(i) == page) return i;
     return -1;
 }
@@ -442,12 +442,12 @@ void Main_Form::ResizeThumbnailControls()
 {
     // The grid gives each box its cell; the thumbnail takes the page's shape, centred in
     // it, with its border box around it.
-    for (int i = 0; i < Rules::kBoxes; ++i) {
+    for (int i = 0; i < ThumbnailRules::kBoxes; ++i) {
         step(QStringLiteral("ResizeThumbnailControls"), [&] {
             const QSize shape = m_thumbShapes[i];
             const QSize room = m_thumbCells[i]->size() - QSize(2 * kBorderPad, 2 * kBorderPad);
             if (shape.isEmpty() || room.isEmpty()) return;
-            const QSize thumb = Rules::ThumbnailSize(shape.width(), shape.height(), 0, 0, room);
+            const QSize thumb = ThumbnailRules::ThumbnailSize(shape.width(), shape.height(), 0, 0, room);
             const QSize outer = thumb + QSize(2 * kBorderPad, 2 * kBorderPad);
             const QSize cell = m_thumbCells[i]->size();
             picThumbBorder[i]->setGeometry(QRect(
@@ -460,12 +460,12 @@ void Main_Form::ResizeThumbnailControls()
 
 void Main_Form::PositionPageNumberBorder(int index)
 {
-    if (index < 0 || index >= Rules::kBoxes) return;
+    if (index < 0 || index >= ThumbnailRules::kBoxes) return;
     step(QStringLiteral("PositionPageNumberBorder"), [&] {
         // The frame is as wide as the widest number shown, so it keeps its size from box
         // to box.
         int widest = 0;
-        for (int i = 0; i < Rules::kBoxes; ++i)
+        for (int i = 0; i < ThumbnailRules::kBoxes; ++i)
             if (!lblPageNum[i]->isHidden() || i == index)
                 widest =
                     std::max(widest, lblPageNum[i]->fontMetrics().horizontalAdvance(lblPageNum[i]->text()));
@@ -503,7 +503,7 @@ void Main_Form::vscThumb_Change()
 
 void Main_Form::setPageButtons(int32_t viewedPage, int32_t pages)
 {
-    const Rules::PageButtons state = Rules::PageButtonsFor(viewedPage, pages);
+    const ThumbnailRules::PageButtons state = ThumbnailRules::PageButtonsFor(viewedPage, pages);
     menus->button(QStringLiteral("PrevPage"))->setEnabled(state.previous);
     menus->button(QStringLiteral("NextPage"))->setEnabled(state.next);
 }
@@ -520,7 +520,7 @@ void Main_Form::showPage(int32_t page)
     doc.mnViewedPage = page;
     loadViewedPage(doc.mcFileName);
     const int box = boxOfPage(page);
-    for (int i = 0; i < Rules::kBoxes; ++i)
+    for (int i = 0; i < ThumbnailRules::kBoxes; ++i)
         picThumb[i]->setSelectedFrame(i == box);
     doc.mnLastSelectedThumb = static_cast<int16_t>(box);
     if (box >= 0) {
@@ -546,7 +546,7 @@ void Main_Form::mnuSelect_Click(int index)
         // The boxes are coloured by the page they show, so a strip scrolled away from
         // page 1 is coloured right too.
         const auto colourShown = [&](int32_t upTo) {
-            for (int i = 0; i < Rules::kBoxes; ++i)
+            for (int i = 0; i < ThumbnailRules::kBoxes; ++i)
                 if (const int32_t page = thumbnailPage(i))
                     setThumbMark(i, page <= upTo ? ThumbMark::Yellow : ThumbMark::ButtonFace);
         };

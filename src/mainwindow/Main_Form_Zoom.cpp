@@ -13,7 +13,7 @@
 
 #include <QAction>
 
-namespace Rules = Main_FormZoomRules;
+namespace ZoomRules = Main_FormZoomRules;
 
 namespace {
 // Zoom submenu items.
@@ -45,11 +45,11 @@ void Main_Form::zoomStep(bool in)
     try {
         if (mcZoomPercent.isEmpty()) zoomPercentFromView();
         const double current = mcZoomPercent.toDouble();
-        const double percent = in ? Rules::ZoomInPercent(current) : Rules::ZoomOutPercent(current);
+        const double percent = in ? ZoomRules::ZoomInPercent(current) : ZoomRules::ZoomOutPercent(current);
         const double before = picImage->zoom();
         setZoomFactor(percent / 100);
         setUndoEnabled(false);
-        if (Rules::ZoomRefused(before, picImage->zoom(), percent / 100)) {
+        if (ZoomRules::ZoomRefused(before, picImage->zoom(), percent / 100)) {
             MsgBox(QStringLiteral("Invalid zoom factor."), MsgBoxStyle::Critical);
             return;
         }
@@ -70,7 +70,7 @@ void Main_Form::mnuZoomPercentage_Click(int index)
         checkZoomItem(index);
         setZoomFactor(kFactors[index]);
         setUndoEnabled(false);
-        mcZoomPercent = Rules::FixedZoomPercent(index);
+        mcZoomPercent = ZoomRules::FixedZoomPercent(index);
         showZoomPercent(mcZoomPercent.toDouble());
         return;
     }
@@ -85,7 +85,7 @@ void Main_Form::mnuZoomPercentage_Click(int index)
             setZoomFactor(percent / 100);
             setUndoAllEnabled(false);
             setUndoEnabled(true);
-            if (Rules::ZoomRefused(before, picImage->zoom(), percent / 100)) {
+            if (ZoomRules::ZoomRefused(before, picImage->zoom(), percent / 100)) {
                 MsgBox(QStringLiteral("Invalid zoom factor."), MsgBoxStyle::Critical);
                 return;
             }
@@ -128,7 +128,7 @@ void Main_Form::zoomPercentFromView()
 
 void Main_Form::showZoomPercent(double percent)
 {
-    setStatusPanelText(StatusPanel::Zoom, Rules::ZoomStatusText(percent));
+    setStatusPanelText(StatusPanel::Zoom, ZoomRules::ZoomStatusText(percent));
 }
 
 void Main_Form::setUndoEnabled(bool on)

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kPositionKey = QStringLiteral("Move");
+const QString kMovePositionKey = QStringLiteral("Move");
 // The largest number a box holds.
 constexpr qint64 kLargestValue = 32767;
 
@@ -74,7 +74,7 @@ Move_Form::~Move_Form() = default;
 
 void Move_Form::Form_Load()
 {
-    FormControls_Code::PositionFormFromSettings(*this, kPositionKey, false);
+    FormControls_Code::PositionFormFromSettings(*this, kMovePositionKey, false);
     mnTotalPages = std::max(0, ImageFiles::pageCount(m_owner.doc.mcFileName));
     txtStartingPage->setText(QString::number(m_owner.doc.mnViewedPage));
     txtNumPages->setText(QStringLiteral("1"));
@@ -146,7 +146,7 @@ void Move_Form::cmdMove_Click()
 
 void Move_Form::done(int result)
 {
-    FormControls_Code::SaveFormPosition(*this, kPositionKey);
+    FormControls_Code::SaveFormPosition(*this, kMovePositionKey);
     m_owner.setEnabled(true);
     QDialog::done(result);
 }

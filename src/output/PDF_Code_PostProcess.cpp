@@ -13,11 +13,11 @@
 #include <QFileInfo>
 
 namespace {
-const QString kModule = QStringLiteral("PDF_Code");
+const QString kPDFCodePostProcessModule = QStringLiteral("PDF_Code");
 
 bool logFailure(const QString& procedure, const QString& reason)
 {
-    Debug_Code::LogError(kModule, procedure, reason);
+    Debug_Code::LogError(kPDFCodePostProcessModule, procedure, reason);
     return false;
 }
 

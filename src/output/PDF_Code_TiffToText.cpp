@@ -29,7 +29,7 @@ const QString kPdfConversionCaption = QStringLiteral("PDF Conversion In Progress
 const QString kPdfConversionTitle = QStringLiteral("PDF Conversion");
 
 namespace {
-const QString kModule = QStringLiteral("PDF_Code");
+const QString kPDFCodeTiffToTextModule = QStringLiteral("PDF_Code");
 
 ConversionProgress& progressHooks()
 {
@@ -87,7 +87,7 @@ void storeLastPage(int32_t page)
 {
     UserSettings_Class* user = UserSettingsIfLoaded();
     if (!user) return;
-    Trap(kModule, QStringLiteral("TiffToTextUsingInternalOCR"), [&] {
+    Trap(kPDFCodeTiffToTextModule, QStringLiteral("TiffToTextUsingInternalOCR"), [&] {
         user->setAutoSave(true);
         user->setLastPageProcessed(page);
         user->setAutoSave(false);
@@ -134,7 +134,7 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
     QString error;
     const int32_t pageCount = TiffFile::pageCount(tiffPath, &error);
     if (pageCount < 0 || (pageCount == 0 && !error.isEmpty())) {
-        Debug_Code::LogError(kModule, proc, error);
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc, error);
         return false;
     }
     ProgressWindow progress(pageCount);
@@ -203,7 +203,7 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
     g.SkipPageOCR = g.CancelOCR = false;
     Cancel().CancelOCR = false;
     if (failed || !document.write(pdfPath, &error)) {
-        Debug_Code::LogError(kModule, proc, error);
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc, error);
         return false;
     }
     if (!unread.isEmpty()) ReportPagesWithoutText(pdfPath, unread);
@@ -334,7 +334,7 @@ bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags, 
             result = AddPDFEncryption(pdf);
     }
     if (!result)
-        Debug_Code::LogError(kModule, proc, QStringLiteral("Finishing ") + pdf + QStringLiteral(" failed"));
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc, QStringLiteral("Finishing ") + pdf + QStringLiteral(" failed"));
     Startup().SearchablePdfReady = result;
     return result;
 }

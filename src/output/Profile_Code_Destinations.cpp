@@ -31,7 +31,7 @@
 namespace Profile_Code {
 
 namespace {
-const QString kModule = QStringLiteral("Profile_Code");
+const QString kProfileCodeDestinationsModule = QStringLiteral("Profile_Code");
 
 bool isPdfJob(JobSettings_Class& job)
 {
@@ -75,7 +75,7 @@ bool notAvailable(const QString& type)
     const QString text =
         QStringLiteral("The output destination ") + type +
         QStringLiteral(" is not available in this version; the document has not been stored.");
-    Debug_Code::LogError(kModule, QStringLiteral("SaveToEDRMS"), text);
+    Debug_Code::LogError(kProfileCodeDestinationsModule, QStringLiteral("SaveToEDRMS"), text);
     MsgBox(text, MsgBoxStyle::Critical);
     return false;
 }
@@ -119,7 +119,7 @@ void sendCopyOf(NamingContext& naming, const QString& file, const QString& copyF
                 const QString& subFolder, const QString& procedure)
 {
     if (copyFolder.trimmed().isEmpty()) {
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kProfileCodeDestinationsModule, procedure,
                              QStringLiteral("No folder is set for the copy of ") + file);
         return;
     }
@@ -149,7 +149,7 @@ bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString
         return false;
     }
     QString finalPath;
-    if (!Trap(kModule, proc,
+    if (!Trap(kProfileCodeDestinationsModule, proc,
               [&] {
                   QDir().mkpath(QFileInfo(targetPath).absolutePath());
                   finalPath =
@@ -188,13 +188,13 @@ void ReportUnwrittenFile(const QString& procedure, const QString& path, const QS
     const QString text = QStringLiteral("The document could not be stored as ") +
                          QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\nReason = ") +
                          (reason.isEmpty() ? QStringLiteral("unknown") : reason);
-    Debug_Code::LogError(kModule, procedure, text);
+    Debug_Code::LogError(kProfileCodeDestinationsModule, procedure, text);
     MsgBox(text, MsgBoxStyle::Critical);
 }
 
 bool DestinationHost::TransferFiles(const FtpPutRequest& request)
 {
-    Debug_Code::LogError(kModule, QStringLiteral("Other_Dest_FTP"),
+    Debug_Code::LogError(kProfileCodeDestinationsModule, QStringLiteral("Other_Dest_FTP"),
                          QStringLiteral("No FTP transfer is available here; ") + request.file +
                              QStringLiteral(" was not sent"));
     return false;
@@ -221,7 +221,7 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
             if (!reason.isEmpty()) ReportUnwrittenFile(proc, targetPath, reason);
             return false;
         }
-        Trap(kModule, proc, [&] {
+        Trap(kProfileCodeDestinationsModule, proc, [&] {
             if (job.MaintainCreatedDate()) {
                 ImageControl control;
                 DateTime_Code::SetFileCreationDateTime(targetPath,
@@ -268,7 +268,7 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
     if (!FileSystem::FileExists(target)) {
         ok = Common_Functions::CopyFileOver(source, target);
         if (ok && job.MaintainCreatedDate())
-            Trap(kModule, proc, [&] {
+            Trap(kProfileCodeDestinationsModule, proc, [&] {
                 ImageControl control;
                 DateTime_Code::SetFileCreationDateTime(target, Image_Code::GetImageDate(control, target));
             });
@@ -284,7 +284,7 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
         }
     }
     if (!ok) {
-        Debug_Code::LogError(kModule, proc,
+        Debug_Code::LogError(kProfileCodeDestinationsModule, proc,
                              QStringLiteral("Cannot add ") + source + QStringLiteral(" to ") + target);
         return false;
     }
@@ -305,7 +305,7 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
         return 0;
     }
     bool sent = false;
-    Trap(kModule, proc, [&] {
+    Trap(kProfileCodeDestinationsModule, proc, [&] {
         FtpPutRequest put;
         put.server = job.FTPServer();
         put.port = job.FTPPort();
@@ -321,25 +321,25 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
     if (!sent) {
         const QString text = QStringLiteral("Document ") + targetPath +
                              QStringLiteral(" was not transferred to the FTP server");
-        Debug_Code::LogError(kModule, proc, text);
+        Debug_Code::LogError(kProfileCodeDestinationsModule, proc, text);
         MsgBox(text, MsgBoxStyle::Critical);
         // The copy made for the transfer goes: the document stays in the working folder,
         // and another try finds its name free again.
         Common_Functions::DeleteFileIfExists(targetPath);
         return 0;
     }
-    Trap(kModule, proc, [&] {
+    Trap(kProfileCodeDestinationsModule, proc, [&] {
         if (job.OutputCopyOfDocument())
             sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
     });
-    Trap(kModule, proc, [&] {
+    Trap(kProfileCodeDestinationsModule, proc, [&] {
         if (job.DeleteAfterSave()) {
             Common_Functions::DeleteFileIfExists(targetPath);
             if (job.OCREachDocument() && !ocrTextPath.isEmpty())
                 Common_Functions::DeleteFileIfExists(ocrTextPath);
         }
     });
-    Trap(kModule, proc, [&] { Common_Functions::DeleteFileIfExists(source); });
+    Trap(kProfileCodeDestinationsModule, proc, [&] { Common_Functions::DeleteFileIfExists(source); });
     if (!zdxMessagesSuppressed() && !job.SuppressProfileMessages())
         MsgBox(QStringLiteral("Document ") + targetPath +
                    QStringLiteral(" was transferred successfully to the FTP server"),
@@ -357,7 +357,7 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     const bool combine = job.CombineDocuments();
     const bool emailAfter = Startup().EmailAfterProfile;
     QString fileDate;
-    Trap(kModule, proc, [&] {
+    Trap(kProfileCodeDestinationsModule, proc, [&] {
         ImageControl control;
         const QString written =
             in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath;
@@ -374,7 +374,7 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
         row.fileDate = fileDate;
         row.duration = in.duration;
         if (!host.WriteAuditRow(row))
-            Debug_Code::LogError(kModule, proc,
+            Debug_Code::LogError(kProfileCodeDestinationsModule, proc,
                                  QStringLiteral("The audit row of ") + name +
                                      QStringLiteral(" was not written"));
     };

@@ -25,7 +25,7 @@ namespace Profile_Code {
 
 namespace {
 
-const QString kModule = QStringLiteral("Profile_Code");
+const QString kProfileCodeNamingModule = QStringLiteral("Profile_Code");
 const QString kTif = QStringLiteral(".tif");
 
 // The names of a folder's entries in lower case, read once for a run of in-use tests.
@@ -354,7 +354,7 @@ bool OutputNameInUse(JobSettings_Class& job, const QString& path)
 
 QString NameSubVersion(NamingContext& context, const QString& path, bool showMessage, bool resetOnFailure)
 {
-    return TrapOr(kModule, QStringLiteral("NameSubVersion"), QString(), [&]() -> QString {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("NameSubVersion"), QString(), [&]() -> QString {
         const QFileInfo info(path);
         const QString name = OutputPaths::CleanComponent(info.fileName());
         if (name.isEmpty()) return QString();
@@ -380,7 +380,7 @@ QString NameSubVersion(NamingContext& context, const QString& path, bool showMes
 
 bool ApplyAutoSubVersion(NamingContext& context, const QString& path)
 {
-    return TrapOr(kModule, QStringLiteral("ApplyAutoSubVersion"), false, [&] {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("ApplyAutoSubVersion"), false, [&] {
         if (!context.job.AutoCreateSubVersions() || !OutputNameInUse(context.job, path)) return true;
         Output().OutputFileName = NameSubVersion(context, path, false, true);
         return !Output().OutputFileName.isEmpty();
@@ -401,7 +401,7 @@ QString RetainedSubFolder(JobSettings_Class& job, const QString& subFolder, cons
 QString BuildImageBaseFileName(NamingContext& context, const QDateTime& documentTime, bool setBarcodeValue,
                                const QString& workFilePath, bool operatorNames, bool expandTokens)
 {
-    return TrapOr(kModule, QStringLiteral("BuildImageBaseFileName"), QString(), [&]() -> QString {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("BuildImageBaseFileName"), QString(), [&]() -> QString {
         JobSettings_Class& job = context.job;
         const QString base =
             expandTokens ? expandBase(context, documentTime, workFilePath) : job.ImageBaseFilename();
@@ -426,7 +426,7 @@ QString BuildImageBaseFileName(NamingContext& context, const QDateTime& document
 
 bool CheckBarcodeText(NamingContext& context, QString& subFolder)
 {
-    return TrapOr(kModule, QStringLiteral("CheckBarcodeText"), false, [&] {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("CheckBarcodeText"), false, [&] {
         JobSettings_Class& job = context.job;
         BarcodeGlobals& barcodes = Barcodes();
         if (barcodes.FoundBarcodeValue.isEmpty() && job.InputSource() == 0) {
@@ -492,7 +492,7 @@ bool CheckBarcodeText(NamingContext& context, QString& subFolder)
 
 bool CheckBarcodeOverwrite(NamingContext& context, const QString& barcodeText, const QString& subFolder)
 {
-    return TrapOr(kModule, QStringLiteral("CheckBarcodeOverwrite"), false, [&] {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("CheckBarcodeOverwrite"), false, [&] {
         JobSettings_Class& job = context.job;
         OutputGlobals& output = Output();
         QString folder = subFolder;
@@ -524,7 +524,7 @@ bool ProcessAutoProfiling(NamingContext& context, QString& barcodeText, const QD
                           const QString& workFilePath, QString& subFolder, const QString& cacheOutputFolder)
 {
     Q_UNUSED(cacheOutputFolder);
-    return TrapOr(kModule, QStringLiteral("ProcessAutoProfiling"), false, [&] {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("ProcessAutoProfiling"), false, [&] {
         JobSettings_Class& job = context.job;
         OutputGlobals& output = Output();
         const QString outputFolder = job.DefOutputDirectory();
@@ -581,7 +581,7 @@ bool ProcessNonAutoProfiling(NamingContext& context, QString& barcodeText, const
                              QString& chosenFolder, QString& chosenFileName, const QString& workFilePath,
                              QString& subFolder, const QString& cacheOutputFolder)
 {
-    return TrapOr(kModule, QStringLiteral("ProcessNonAutoProfiling"), false, [&] {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("ProcessNonAutoProfiling"), false, [&] {
         JobSettings_Class& job = context.job;
         OutputGlobals& output = Output();
         const QString outputFolder = job.DefOutputDirectory();
@@ -634,7 +634,7 @@ bool ProcessNonAutoProfiling(NamingContext& context, QString& barcodeText, const
 
 QString GetOutputFileName(NamingContext& context, const QString& path, bool createSubVersions, int32_t limit)
 {
-    return TrapOr(kModule, QStringLiteral("GetOutputFileName"), QString(), [&]() -> QString {
+    return TrapOr(kProfileCodeNamingModule, QStringLiteral("GetOutputFileName"), QString(), [&]() -> QString {
         const QFileInfo info(path);
         const QString folder = info.absolutePath();
         QString name;

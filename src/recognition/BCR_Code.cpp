@@ -21,7 +21,7 @@
 namespace BCR_Code {
 
 namespace {
-const QString kModule = QStringLiteral("BCR_Code");
+const QString kBCRCodeModule = QStringLiteral("BCR_Code");
 
 // Whole numbers from real ones: halves to the even number.
 int roundEven(double v)
@@ -106,7 +106,7 @@ QString CleanBarcodeText(const QString& text, const QString& typeName)
 QString MaskValue(const QString& value, int32_t start, int32_t end)
 {
     if (start < 1 || end < start - 1)
-        Err::raise(Err::InvalidProcedureCall, kModule,
+        Err::raise(Err::InvalidProcedureCall, kBCRCodeModule,
                    QStringLiteral("The column mask %1 to %2 is not valid: columns start at 1 and end at "
                                   "or after the start")
                        .arg(start)
@@ -190,7 +190,7 @@ bool AnalyseBarcode(BarcodeReader& control, int left, int top, int width, int he
     Q_UNUSED(preProcessAction);
     const bool found = control.read(left, top, width, height);
     if (!control.lastError().isEmpty())
-        Debug_Code::LogError(kModule, QStringLiteral("AnalyseBarcode"), control.lastError());
+        Debug_Code::LogError(kBCRCodeModule, QStringLiteral("AnalyseBarcode"), control.lastError());
     for (const QString& lost : control.lostReaders())
         Debug_Code::LogMessage(QStringLiteral("BCR_Code.AnalyseBarcode: ") + lost, Debug_Code::Warning);
     return found && control.lastError().isEmpty();
@@ -270,18 +270,18 @@ PreparedZone prepareZone(const ZoneRead& in)
     QString error;
     if (!ImageFiles::readPage(in.pageFile, in.pageNumber, &z.image, nullptr, &error))
         Err::raise(
-            Err::FileNotFound, kModule,
+            Err::FileNotFound, kBCRCodeModule,
             QStringLiteral("page %1 of %2 could not be read: %3").arg(in.pageNumber).arg(in.pageFile, error));
     z.scale = DownScaleFactors(z.image.xResolution(), z.image.yResolution());
     if (!DownScale(z.image, z.scale))
-        Err::raise(Err::OutOfMemory, kModule, QStringLiteral("the page could not be scaled down to 400 dpi"));
+        Err::raise(Err::OutOfMemory, kBCRCodeModule, QStringLiteral("the page could not be scaled down to 400 dpi"));
     if (!in.zone.isNull()) {
         const QRect scaled(
             QPoint(roundEven(in.zone.left() * z.scale.x), roundEven(in.zone.top() * z.scale.y)),
             QPoint(roundEven(in.zone.right() * z.scale.x), roundEven(in.zone.bottom() * z.scale.y)));
         const QRect onPage = scaled.intersected(QRect(0, 0, z.image.width(), z.image.height()));
         if (onPage.isEmpty() || !ImageOps::crop(z.image, onPage))
-            Err::raise(Err::InvalidProcedureCall, kModule, QStringLiteral("the zone lies outside the page"));
+            Err::raise(Err::InvalidProcedureCall, kBCRCodeModule, QStringLiteral("the zone lies outside the page"));
         z.origin = onPage.topLeft();
     }
     ReduceTo1Bit(z.image);
@@ -306,7 +306,7 @@ QString DoBCR(const ZoneRead& in, bool* validationError)
     g.BarcodeY = 0;
     try {
         if (!controlAvailable(in.options))
-            Err::raise(Err::FileNotFound, kModule, QStringLiteral("the barcode reader is not installed"));
+            Err::raise(Err::FileNotFound, kBCRCodeModule, QStringLiteral("the barcode reader is not installed"));
         const PreparedZone zone = prepareZone(in);
         const ZoneBarcodeSettings& f = in.field;
         BarcodeReader control;
@@ -357,7 +357,7 @@ QString DoBCR(const ZoneRead& in, bool* validationError)
     } catch (const std::exception& e) {
         const bool setUp = controlAvailable(in.options);
         Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("DoBCR"));
+        Debug_Code::LogError(kBCRCodeModule, QStringLiteral("DoBCR"));
         MsgBox(setUp ? kFatal + errorText(e) : kNoBarcodeSupport, MsgBoxStyle::Critical,
                QStringLiteral("Velmora"));
         if (in.mode == 0 && validationError) *validationError = true;

@@ -24,7 +24,7 @@
 namespace BCR_Code {
 
 namespace {
-const QString kModule = QStringLiteral("BCR_Code");
+const QString kBCRCodeSeparationModule = QStringLiteral("BCR_Code");
 const QString kNone = QStringLiteral("NONE");
 const QString kUnknown = QStringLiteral("UNKNOWN");
 
@@ -84,10 +84,10 @@ bool onUiThread()
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-const QString kNoBarcodeSupport = QStringLiteral(
+const QString kSeparationNoBarcodeSupport = QStringLiteral(
     "Your current install version does not support barcode functionality, please install the latest "
     "version from the latest Installation Media and retest. ");
-const QString kFatal = QStringLiteral("Fatal error detected during barcode processing - ");
+const QString kSeparationFatal = QStringLiteral("Fatal error detected during barcode processing - ");
 } // namespace
 
 SeparationSettings DocumentSearchSettings(JobSettings_Class& job)
@@ -340,7 +340,7 @@ bool FindDocumentWithBarcode(PageSource& pages, const SeparationSettings& s)
                                    Debug_Code::Warning);
             return false;
         }
-        if (!read->loadError.isEmpty()) Err::raise(Err::FileNotFound, kModule, read->loadError);
+        if (!read->loadError.isEmpty()) Err::raise(Err::FileNotFound, kBCRCodeSeparationModule, read->loadError);
         // A reader lost on this page costs this page's reading by that reader only.
         for (const QString& lost : read->lostReaders)
             Debug_Code::LogMessage(QStringLiteral("Barcode separation, page %1: %2").arg(i).arg(lost),
@@ -417,17 +417,17 @@ bool FindDocumentWithBarcode(const QString& file, const SeparationSettings& sett
             return FindDocumentWithBarcode(reader, settings);
         } catch (const std::exception& e) {
             Err::trap(e);
-            Debug_Code::LogError(kModule, QStringLiteral("FindDocumentWithBarcode"));
+            Debug_Code::LogError(kBCRCodeSeparationModule, QStringLiteral("FindDocumentWithBarcode"));
             const auto* app = dynamic_cast<const AppError*>(&e);
-            MsgBox(kFatal + (app ? app->description() : QString::fromLocal8Bit(e.what())),
+            MsgBox(kSeparationFatal + (app ? app->description() : QString::fromLocal8Bit(e.what())),
                    MsgBoxStyle::Critical);
             return false;
         }
     }
     const QString why =
         QStringLiteral("the barcode reader (%1) is not installed").arg(DecodeWorker::kHelperName);
-    Debug_Code::LogError(kModule, QStringLiteral("FindDocumentWithBarcode"), why);
-    MsgBox(kNoBarcodeSupport + why, MsgBoxStyle::Critical);
+    Debug_Code::LogError(kBCRCodeSeparationModule, QStringLiteral("FindDocumentWithBarcode"), why);
+    MsgBox(kSeparationNoBarcodeSupport + why, MsgBoxStyle::Critical);
     return false;
 }
 

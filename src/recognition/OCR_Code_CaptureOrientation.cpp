@@ -13,7 +13,7 @@ namespace OCR_Code {
 
 namespace {
 constexpr double kNothingRead = 101;
-const QString kModule = QStringLiteral("OCR_Code");
+const QString kOCRCodeCaptureOrientationModule = QStringLiteral("OCR_Code");
 } // namespace
 
 double CaptureRejectShare(const PixImage& page)
@@ -24,7 +24,7 @@ double CaptureRejectShare(const PixImage& page)
     options.compression = ImageFiles::TiffCompression::G4;
     QString error;
     if (!ImageFiles::writePage(file, page, {}, options, &error)) {
-        Debug_Code::LogError(kModule, QStringLiteral("CaptureRejectShare"), error);
+        Debug_Code::LogError(kOCRCodeCaptureOrientationModule, QStringLiteral("CaptureRejectShare"), error);
         return kNothingRead;
     }
     OCR_RotatedPage(file, 0);

@@ -31,7 +31,7 @@
 
 namespace OCR_Code {
 namespace {
-const QString kModule = QStringLiteral("OCR_Code");
+const QString kOCRCodePageModule = QStringLiteral("OCR_Code");
 const QString kErrorTitle = QStringLiteral("Error during OCR");
 
 QString applicationTitle()
@@ -174,7 +174,7 @@ bool setLanguage(const QString& dictionaryName, const QString& programFolder, bo
         bool exists = false;
         const QString path = OCRDictionaryPath(language, programFolder, &exists);
         if (!exists) {
-            Debug_Code::LogError(kModule, procedure, MissingDictionaryText(dictionaryName, path));
+            Debug_Code::LogError(kOCRCodePageModule, procedure, MissingDictionaryText(dictionaryName, path));
             if (!quiet)
                 ReportOcrFailure(MissingDictionaryMessage(dictionaryName, path), MsgBoxStyle::Critical,
                                  QStringLiteral("Error - Missing OCR Dictionary"), unattended);
@@ -182,7 +182,7 @@ bool setLanguage(const QString& dictionaryName, const QString& programFolder, bo
         }
         const QString argument = language.passFilePath ? path : QFileInfo(path).absolutePath();
         if (!PLOCR_DLL::SetLanguage(language.number, argument)) {
-            Debug_Code::LogError(kModule, procedure, PLOCR_DLL::LastError());
+            Debug_Code::LogError(kOCRCodePageModule, procedure, PLOCR_DLL::LastError());
             if (!quiet)
                 ReportOcrFailure(PLOCR_DLL::LastError(), MsgBoxStyle::Critical,
                                  QStringLiteral("Error - Missing OCR Dictionary"), unattended);
@@ -191,7 +191,7 @@ bool setLanguage(const QString& dictionaryName, const QString& programFolder, bo
         return true;
     } catch (...) {
         TrapDetail::recordCurrent();
-        Debug_Code::LogError(kModule, procedure);
+        Debug_Code::LogError(kOCRCodePageModule, procedure);
         return false;
     }
 }
@@ -323,7 +323,7 @@ void OCR_Page(const QString& pageFile, int32_t pageNumber, bool unattended)
         }
     } catch (...) {
         TrapDetail::recordCurrent();
-        Debug_Code::LogError(kModule, QStringLiteral("OCR_Page"));
+        Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_Page"));
         abortRun(g);
         ReportOcrFailure(unableToStartText(QStringLiteral("..")), MsgBoxStyle::Critical, kErrorTitle,
                          unattended);
@@ -375,13 +375,13 @@ bool OCR_PageRouting(const QString& pageFile, int32_t pageNumber)
         }
     } catch (...) {
         TrapDetail::recordCurrent();
-        Debug_Code::LogError(kModule, QStringLiteral("OCR_PageRouting"));
+        Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_PageRouting"));
         result = false;
     }
     if (!result) {
         abortRun(g);
         const QString text = unableToStartText(QStringLiteral("...."));
-        Debug_Code::LogError(kModule, QStringLiteral("OCR_PageRouting"), text);
+        Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_PageRouting"), text);
         ReportOcrFailure(text, MsgBoxStyle::Critical, kErrorTitle);
     }
     return result;
@@ -420,7 +420,7 @@ bool RotateImageUsingOCR(ImageControl& control, const QString& file, bool keepCo
             throw AppError(0, QString(), QStringLiteral("The document could not be turned."));
     } catch (...) {
         TrapDetail::recordCurrent();
-        Debug_Code::LogError(kModule, QStringLiteral("RotateImageUsingOCR"));
+        Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("RotateImageUsingOCR"));
         result = false;
     }
     if (!turnedCopy.isEmpty()) Common_Functions::DeleteFileIfExists(turnedCopy);
@@ -455,7 +455,7 @@ void OCR_RotatedPage(const QString& pageFile, int16_t rotation)
         }
     } catch (...) {
         TrapDetail::recordCurrent();
-        Debug_Code::LogError(kModule, QStringLiteral("OCR_RotatedPage"));
+        Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_RotatedPage"));
         ReportOcrFailure(unableToStartText(QStringLiteral("...")), MsgBoxStyle::Critical, kErrorTitle);
     }
 }
@@ -487,7 +487,7 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
     QString error;
     const int count = ImageFiles::pageCount(file, &error);
     if (count <= 0) {
-        Debug_Code::LogError(kModule, QStringLiteral("OCR_PagesToWordTables"), error);
+        Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_PagesToWordTables"), error);
         ReportOcrFailure(QStringLiteral("Loading of the document ") + file +
                              QStringLiteral(" has failed. Please restart Velmora to clear this error."),
                          MsgBoxStyle::Critical, QString(), unattended);
@@ -572,7 +572,7 @@ bool OCR_PagesToWordTables(const QString& file, int32_t first, int32_t last, QLi
     for (qsizetype i = 0; i < pages->size(); ++i) {
         const PageWords& page = pages->at(i);
         if (!page.ok && !page.error.isEmpty() && !g.CancelOCR)
-            Debug_Code::LogError(kModule, QStringLiteral("OCR_PagesToWordTables"),
+            Debug_Code::LogError(kOCRCodePageModule, QStringLiteral("OCR_PagesToWordTables"),
                                  QStringLiteral("Page %1: %2").arg(first + i).arg(page.error));
     }
     return true;

@@ -11,7 +11,7 @@
 
 namespace OCR_Code {
 namespace {
-const QString kModule = QStringLiteral("OCR_Code");
+const QString kOCRCodePageHandlersModule = QStringLiteral("OCR_Code");
 
 CorrectionsDialog& correctionsDialog()
 {
@@ -232,7 +232,7 @@ void PageOcrHandlers::output(int32_t eventType, int32_t value)
 PageOcrHandlers::Settings PageHandlerSettingsFromJob()
 {
     PageOcrHandlers::Settings settings;
-    Trap(kModule, QStringLiteral("PageOutputHandler"), [&] {
+    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"), [&] {
         if (JobSettings_Class* job = CurrentJobIfLoaded()) {
             settings.confidenceThreshold = job->OCRConfidenceThreshold();
             settings.discardQuestionableWords = job->DiscardQuestionableWords();
@@ -249,19 +249,19 @@ void RegisterPageHandlers()
 
 void PageOutputHandler(int32_t eventType, int32_t value)
 {
-    Trap(kModule, QStringLiteral("PageOutputHandler"), [&] { pageHandlers().output(eventType, value); });
+    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"), [&] { pageHandlers().output(eventType, value); });
 }
 
 void PageCharHandler(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
                      int32_t height)
 {
-    Trap(kModule, QStringLiteral("PageCharHandler"),
+    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageCharHandler"),
          [&] { pageHandlers().character(flags, confidence, left, top, width, height); });
 }
 
 int32_t PageProgressHandler(int32_t percentage)
 {
-    return TrapOr(kModule, QStringLiteral("PageProgressHandler"), int32_t{GoOn},
+    return TrapOr(kOCRCodePageHandlersModule, QStringLiteral("PageProgressHandler"), int32_t{GoOn},
                   [&] { return pageHandlers().progress(percentage); });
 }
 

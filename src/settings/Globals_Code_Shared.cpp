@@ -18,7 +18,7 @@
 
 namespace Globals_Code {
 namespace {
-const QString kModule = QStringLiteral("Globals_Code");
+const QString kGlobalsCodeSharedModule = QStringLiteral("Globals_Code");
 const QString kTitle = QStringLiteral("Velmora");
 
 QString quoted(const QString& path)
@@ -35,7 +35,7 @@ QString systemError(int error)
 UserSettings_Class* userSettings(const QString& procedure)
 {
     if (UserSettings_Class* user = UserSettingsIfLoaded()) return user;
-    Debug_Code::LogError(kModule, procedure, QStringLiteral("The settings are not loaded"));
+    Debug_Code::LogError(kGlobalsCodeSharedModule, procedure, QStringLiteral("The settings are not loaded"));
     return nullptr;
 }
 
@@ -46,7 +46,7 @@ int32_t roundHalfEven(double value, const QString& procedure)
     const double r = std::nearbyint(value); // the default rounding mode rounds halves to even
     if (!std::isfinite(r) || r < std::numeric_limits<int32_t>::min() ||
         r > std::numeric_limits<int32_t>::max()) {
-        Debug_Code::LogError(kModule, procedure, QStringLiteral("Size out of range: %1").arg(value));
+        Debug_Code::LogError(kGlobalsCodeSharedModule, procedure, QStringLiteral("Size out of range: %1").arg(value));
         return 0;
     }
     return static_cast<int32_t>(r);
@@ -74,7 +74,7 @@ bool ValidateFolderPath(const QString& folder, const QString& description)
 
     Common_Functions::MakeDirectoryTree(folder, true);
     if (FileSystem::FolderExists(folder)) return true;
-    Debug_Code::LogError(kModule, proc,
+    Debug_Code::LogError(kGlobalsCodeSharedModule, proc,
                          QStringLiteral("Unable to create ") + description + u' ' + quoted(folder));
     MsgBox(QStringLiteral("Error: Unable to create ") + description + u' ' + quoted(folder),
            MsgBoxStyle::Critical, kTitle);
@@ -92,12 +92,12 @@ void CreateUndoFile()
     if (FileSystem::FileExists(undo)) {
         Common_Functions::DeleteFileIfExists(undo);
         if (FileSystem::FileExists(undo))
-            Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot delete the undo file ") + undo);
+            Debug_Code::LogError(kGlobalsCodeSharedModule, proc, QStringLiteral("Cannot delete the undo file ") + undo);
     }
     if (FileSystem::FileExists(work)) {
         if (const int error = FileOps::copyOver(work, undo))
             Debug_Code::LogError(
-                kModule, proc,
+                kGlobalsCodeSharedModule, proc,
                 QStringLiteral("Cannot copy %1 to %2: %3").arg(work, undo, systemError(error)));
     }
 }
@@ -120,7 +120,7 @@ UndoFileScope::UndoFileScope()
             m_aside = aside;
         else
             Debug_Code::LogError(
-                kModule, proc,
+                kGlobalsCodeSharedModule, proc,
                 QStringLiteral("Cannot keep the undo file %1 aside; a cancel cannot put it back")
                     .arg(m_undo));
     }
@@ -134,7 +134,7 @@ UndoFileScope::~UndoFileScope()
     QFile::remove(m_undo);
     if (m_aside.isEmpty()) return;
     if (!QFile::rename(m_aside, m_undo))
-        Debug_Code::LogError(kModule, proc,
+        Debug_Code::LogError(kGlobalsCodeSharedModule, proc,
                              QStringLiteral("Cannot put the undo file back from %1").arg(m_aside));
 }
 
@@ -177,7 +177,7 @@ void DeleteCacheFiles(const QStringList& keepNames)
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (keepNames.contains(file.fileName(), Qt::CaseInsensitive)) continue;
         if (!QFile::remove(file.absoluteFilePath()))
-            Debug_Code::LogError(kModule, QStringLiteral("DeleteCacheFiles"),
+            Debug_Code::LogError(kGlobalsCodeSharedModule, QStringLiteral("DeleteCacheFiles"),
                                  QStringLiteral("Could not delete ") + file.absoluteFilePath());
     }
     ClearCacheOutputFolder();

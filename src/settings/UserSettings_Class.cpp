@@ -25,8 +25,8 @@
 #include <functional>
 
 namespace {
-const QString kModule = QStringLiteral("UserSettings_Class");
-const QString kSettings = QStringLiteral("Settings");
+const QString kUserSettingsClassModule = QStringLiteral("UserSettings_Class");
+const QString kUserSettingsSection = QStringLiteral("Settings");
 const QString kAnnotations = QStringLiteral("Annotations");
 const QString kJobButtons = QStringLiteral("Job Buttons");
 const QString kJobButtonNamesKey = QStringLiteral("JobButtonNames");
@@ -125,7 +125,7 @@ UserSettings_Class& programRecord(UserSettings_Class& self)
 
 const SettingsKind& UserSettings_Class::Kind()
 {
-    static const SettingsKind kind(kModule, QStringLiteral("User Settings"), QString(), QString(),
+    static const SettingsKind kind(kUserSettingsClassModule, QStringLiteral("User Settings"), QString(), QString(),
                                    keySpecs());
     return kind;
 }
@@ -176,7 +176,7 @@ void UserSettings_Class::setSettingsStore(SettingsStore_Class* store)
 
 void UserSettings_Class::requireStore() const
 {
-    if (!SettingsStore()) Err::raise(Err::RefusedOperation, kModule, QStringLiteral("No settings store"));
+    if (!SettingsStore()) Err::raise(Err::RefusedOperation, kUserSettingsClassModule, QStringLiteral("No settings store"));
 }
 
 // ---- How the user keys differ from the common rule ---------------------------------
@@ -211,7 +211,7 @@ void UserSettings_Class::adjustAccess(KeyAccess& access)
         // Read from [Settings] until the file has been saved with the newer sections.
         if ((storedIn(entry, "Annotations") && !m_useAnnotationsSection) ||
             (storedIn(entry, "Job Buttons") && !m_useJobButtonsSection))
-            access.section = kSettings;
+            access.section = kUserSettingsSection;
     }
 
     switch (access.key) {
@@ -273,7 +273,7 @@ bool UserSettings_Class::checkCurrentItem(KeyAccess& access)
     const QString name = access.value.toString();
     const QString procedure = QString::fromUtf8(keySpecs()[static_cast<size_t>(access.key)].key);
     const auto logFallback = [&] {
-        Debug_Code::LogError(kModule, procedure, u'\'' + name + QString::fromUtf8(texts->fallback));
+        Debug_Code::LogError(kUserSettingsClassModule, procedure, u'\'' + name + QString::fromUtf8(texts->fallback));
     };
     CurrentItem found = CurrentItem::NoItems;
     switch (access.key) {
@@ -305,7 +305,7 @@ bool UserSettings_Class::checkCurrentItem(KeyAccess& access)
         access.value = DefaultItemName;
         break;
     case CurrentItem::Missing:
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kUserSettingsClassModule, procedure,
                              QString::fromUtf8(texts->missing) + name + QStringLiteral("' and '") +
                                  DefaultItemName + QStringLiteral("' not found. this will cause errors"));
         access.write = false;
@@ -348,7 +348,7 @@ bool UserSettings_Class::SaveLoadAll(bool save)
                                             "Job Buttons", "Annotations"})
                     ini.SaveSection(QString::fromUtf8(section));
                 if (!batch.commit())
-                    Err::raise(SettingsFileError::SaveSection, kModule,
+                    Err::raise(SettingsFileError::SaveSection, kUserSettingsClassModule,
                                QStringLiteral("Failed to save setting section to file"));
             } else {
                 removeLegacyKeys();
@@ -359,7 +359,7 @@ bool UserSettings_Class::SaveLoadAll(bool save)
         return true;
     } catch (const std::exception& e) {
         Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("SaveLoadAll"));
+        Debug_Code::LogError(kUserSettingsClassModule, QStringLiteral("SaveLoadAll"));
         Debug_Code::LogMessage(QStringLiteral("User Settings ") + done + QStringLiteral(" with Errors"),
                                Debug_Code::Info);
         return false;
@@ -369,7 +369,7 @@ bool UserSettings_Class::SaveLoadAll(bool save)
 bool UserSettings_Class::SaveLoadAnnotations(bool save)
 {
     const QString done = save ? QStringLiteral("Saved") : QStringLiteral("Loaded");
-    const bool ok = Trap(kModule, QStringLiteral("SaveLoadAnnotations"), [&] {
+    const bool ok = Trap(kUserSettingsClassModule, QStringLiteral("SaveLoadAnnotations"), [&] {
         Debug_Code::LogMessage((save ? QStringLiteral("Saving") : QStringLiteral("Loading")) +
                                    QStringLiteral(" Annotation Settings"),
                                Debug_Code::Info);
@@ -402,7 +402,7 @@ void UserSettings_Class::removeLegacyKeys()
         const int count = entry.count() + (key == Key_StampToolRecentText ? 1 : 0);
         for (int i = 0; i < count; ++i) {
             const QString name = keyName(entry, i);
-            if (ini.SettingExists(kSettings, name)) ini.RemoveSetting(kSettings, name);
+            if (ini.SettingExists(kUserSettingsSection, name)) ini.RemoveSetting(kUserSettingsSection, name);
         }
     }
 }
@@ -410,7 +410,7 @@ void UserSettings_Class::removeLegacyKeys()
 bool UserSettings_Class::Load()
 {
     const bool result = SaveLoadAll(false);
-    return TrapOr(kModule, QStringLiteral("Load"), false, [&] {
+    return TrapOr(kUserSettingsClassModule, QStringLiteral("Load"), false, [&] {
         if (!m_jobs->Load(true)) return false;
         setLastSettingName(LastSettingName());
         if (!m_routes->Load(true)) return false;
@@ -429,7 +429,7 @@ bool UserSettings_Class::Load()
 
 bool UserSettings_Class::CompleteLoad()
 {
-    return TrapOr(kModule, QStringLiteral("CompleteLoad"), false, [&] {
+    return TrapOr(kUserSettingsClassModule, QStringLiteral("CompleteLoad"), false, [&] {
         bool result = m_jobs->CompleteLoad();
         result = m_zdxs->CompleteLoad() && result;
         result = m_routes->CompleteLoad() && result;
@@ -442,7 +442,7 @@ bool UserSettings_Class::CompleteLoad()
 
 bool UserSettings_Class::Save(bool saveAll)
 {
-    return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
+    return TrapOr(kUserSettingsClassModule, QStringLiteral("Save"), false, [&] {
         setSettingsVersion(QStringLiteral("%1.%2.%3")
                                .arg(VELMORA_VERSION_MAJOR)
                                .arg(VELMORA_VERSION_MINOR)
@@ -462,7 +462,7 @@ bool UserSettings_Class::Save(bool saveAll)
             collections = m_barcodes->Save(true) && collections;
         }
         if (!batch.commit()) {
-            Debug_Code::LogError(kModule, QStringLiteral("Save"),
+            Debug_Code::LogError(kUserSettingsClassModule, QStringLiteral("Save"),
                                  QStringLiteral("Failed to save settings to file"));
             return false;
         }
@@ -479,7 +479,7 @@ bool UserSettings_Class::LoadAnnotations()
         return SaveLoadAnnotations(false);
     } catch (const std::exception& e) {
         Err::trap(e);
-        Debug_Code::LogError(kModule, QStringLiteral("LoadAnnotations"));
+        Debug_Code::LogError(kUserSettingsClassModule, QStringLiteral("LoadAnnotations"));
         Debug_Code::LogMessage(QStringLiteral("Annotation Settings Loaded with Errors"), Debug_Code::Info);
         return false;
     }
@@ -491,7 +491,7 @@ namespace {
 void checkButtonsPerPage(int32_t buttonsPerPage, const QString& procedure)
 {
     if (buttonsPerPage < 1 || buttonsPerPage > UserSettings_Class::JobButtonsPerPage)
-        Err::raise(Err::InvalidProcedureCall, kModule + u'.' + procedure,
+        Err::raise(Err::InvalidProcedureCall, kUserSettingsClassModule + u'.' + procedure,
                    QStringLiteral("A job-button page holds 1 to %1 buttons, not %2")
                        .arg(UserSettings_Class::JobButtonsPerPage)
                        .arg(buttonsPerPage));
@@ -501,7 +501,7 @@ void checkPages(const QList<int32_t>& pages, const QString& procedure)
 {
     for (const int32_t page : pages)
         if (page < 1 || page > UserSettings_Class::JobButtonPages)
-            Err::raise(Err::SubscriptOutOfRange, kModule + u'.' + procedure,
+            Err::raise(Err::SubscriptOutOfRange, kUserSettingsClassModule + u'.' + procedure,
                        QStringLiteral("There is no job-button page %1").arg(page));
 }
 
@@ -565,7 +565,7 @@ bool UserSettings_Class::ImportJobButtonPagesFrom(SettingsStore_Class& source,
         to = from;
     } else if (from.size() != to.size()) {
         const QString text = QStringLiteral("Source and target page number arrays are different lengths");
-        Debug_Code::LogError(kModule, procedure, text);
+        Debug_Code::LogError(kUserSettingsClassModule, procedure, text);
         Debug_Code::LogMessage(text, Debug_Code::Info);
         to = from;
     }
@@ -603,7 +603,7 @@ bool UserSettings_Class::ImportJobButtonPagesFrom(SettingsStore_Class& source,
 
 bool UserSettings_Class::ExportAnnotationsTo(SettingsStore_Class& target)
 {
-    return TrapOr(kModule, QStringLiteral("ExportAnnotationsTo"), false, [&] {
+    return TrapOr(kUserSettingsClassModule, QStringLiteral("ExportAnnotationsTo"), false, [&] {
         requireStore();
         const BulkSaveScope bulk(target.INIFile());
         if (INISection_Class* own = SettingsStore()->INIFile().INISection(kAnnotations)) {
@@ -619,7 +619,7 @@ bool UserSettings_Class::ExportAnnotationsTo(SettingsStore_Class& target)
 
 bool UserSettings_Class::ImportAnnotationsFrom(SettingsStore_Class& source)
 {
-    return TrapOr(kModule, QStringLiteral("ImportAnnotationsFrom"), false, [&] {
+    return TrapOr(kUserSettingsClassModule, QStringLiteral("ImportAnnotationsFrom"), false, [&] {
         requireStore();
         FastINI_Class& own = SettingsStore()->INIFile();
         {

@@ -30,7 +30,7 @@
 #include <QDir>
 
 namespace {
-const QString kModule = QStringLiteral("VelmoraSettings_Class");
+const QString kVelmoraSettingsClassModule = QStringLiteral("VelmoraSettings_Class");
 const QString kSettings = QStringLiteral("Settings");
 
 const QStringList& defaultsSections()
@@ -57,7 +57,7 @@ template <typename Collection> auto* itemOf(Collection& c, const QString& name)
 
 const SettingsKind& VelmoraSettings_Class::Kind()
 {
-    static const SettingsKind kind(kModule, QStringLiteral("main"), QString(), QString(), keySpecs());
+    static const SettingsKind kind(kVelmoraSettingsClassModule, QStringLiteral("main"), QString(), QString(), keySpecs());
     return kind;
 }
 
@@ -342,7 +342,7 @@ Barcode_Class* VelmoraSettings_Class::CurrentBarcode()
 
 bool VelmoraSettings_Class::UpgradingFromVersion3()
 {
-    return TrapOr(kModule, QStringLiteral("UpgradingFromVersion3"), false, [&] {
+    return TrapOr(kVelmoraSettingsClassModule, QStringLiteral("UpgradingFromVersion3"), false, [&] {
         return Registry::keyExists(Registry::Root::LocalMachine,
                                    QStringLiteral("Software\\Pellinor\\Velmora\\3.0"));
     });
@@ -351,7 +351,7 @@ bool VelmoraSettings_Class::UpgradingFromVersion3()
 bool VelmoraSettings_Class::SaveLoadAll(bool save)
 {
     const AutoModeScope mode(*this, !save, save);
-    bool ok = Trap(kModule, QStringLiteral("SaveLoadAll"), [&] {
+    bool ok = Trap(kVelmoraSettingsClassModule, QStringLiteral("SaveLoadAll"), [&] {
         const BulkSaveScope bulk(m_store->INIFile());
         // An override key locks AddAuditStamp: its value is read, never written back.
         const bool stamp = AddAuditStamp();
@@ -422,7 +422,7 @@ bool VelmoraSettings_Class::Save(bool saveAll)
 
 bool VelmoraSettings_Class::SaveDefaults(FastINI_Class& target)
 {
-    return TrapOr(kModule, QStringLiteral("SaveDefaults"), false, [&] {
+    return TrapOr(kVelmoraSettingsClassModule, QStringLiteral("SaveDefaults"), false, [&] {
         for (const QString& section : defaultsSections())
             if (target.Contains(section)) target.SaveSection(section);
         return true;
@@ -431,7 +431,7 @@ bool VelmoraSettings_Class::SaveDefaults(FastINI_Class& target)
 
 bool VelmoraSettings_Class::SaveInfo(FastINI_Class& target)
 {
-    return TrapOr(kModule, QStringLiteral("SaveInfo"), false, [&] {
+    return TrapOr(kVelmoraSettingsClassModule, QStringLiteral("SaveInfo"), false, [&] {
         const BulkSaveScope bulk(target);
         const QString info = QStringLiteral("INFO");
         target.SaveSetting(info, QStringLiteral("Name"), QStringLiteral("Velmora"));

@@ -10,7 +10,7 @@
 #include <limits>
 
 namespace {
-const QString kModule = QStringLiteral("Point_Code");
+const QString kZDXAlignmentModule = QStringLiteral("Point_Code");
 
 const double kPi = 4.0 * std::atan(1.0);
 
@@ -19,7 +19,7 @@ int32_t toLong(double v)
 {
     const double r = std::nearbyint(v);
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))
-        Err::raise(Err::Overflow, kModule, QStringLiteral("Overflow"));
+        Err::raise(Err::Overflow, kZDXAlignmentModule, QStringLiteral("Overflow"));
     return static_cast<int32_t>(r);
 }
 
@@ -43,14 +43,14 @@ ImagePoint anchorOf(ZDX_Point_Collection& points, int32_t index)
 {
     const auto point = points.item_index(index);
     if (!point)
-        Err::raise(Err::SubscriptOutOfRange, kModule, QStringLiteral("No registration point %1").arg(index));
+        Err::raise(Err::SubscriptOutOfRange, kZDXAlignmentModule, QStringLiteral("No registration point %1").arg(index));
     return Point_Code::PointFromRegistrationPoint(*point);
 }
 
 ImagePoint at(const Point_Code::Points& found, int32_t index)
 {
     if (index < 0 || index >= found.size())
-        Err::raise(Err::SubscriptOutOfRange, kModule,
+        Err::raise(Err::SubscriptOutOfRange, kZDXAlignmentModule,
                    QStringLiteral("Subscript out of range: %1").arg(index));
     return found[index];
 }
@@ -62,11 +62,11 @@ ImagePoint at(const Point_Code::Points& found, int32_t index)
 double triangulatedRotation(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint fa, ImagePoint fb,
                             ImagePoint fc)
 {
-    if (c.X == b.X) Err::raise(Err::DivisionByZero, kModule, QStringLiteral("Division by zero"));
+    if (c.X == b.X) Err::raise(Err::DivisionByZero, kZDXAlignmentModule, QStringLiteral("Division by zero"));
     const double slope = double(c.Y - b.Y) / double(c.X - b.X);
     const ImagePoint d{a.X, toLong(b.Y + slope * (a.X - b.X))};
     const double templateBC = Point_Code::Distance(b, c);
-    if (templateBC == 0) Err::raise(Err::DivisionByZero, kModule, QStringLiteral("Division by zero"));
+    if (templateBC == 0) Err::raise(Err::DivisionByZero, kZDXAlignmentModule, QStringLiteral("Division by zero"));
     const double r = Point_Code::Distance(c, d) * (Point_Code::Distance(fb, fc) / templateBC);
     const double theta = Point_Code::DegreesToRadians(Point_Code::LineAngle(fb, fc, true));
     const ImagePoint fd{toLong(fc.X + r * std::cos(theta)), toLong(fc.Y - r * std::sin(theta))};
@@ -157,7 +157,7 @@ double MeanScale(const Points& templatePoints, const Points& found)
         const double templateDistance = Distance(templatePoints[i], templatePoints[j]);
         if (templateDistance == 0)
             Err::raise(
-                Err::DivisionByZero, kModule,
+                Err::DivisionByZero, kZDXAlignmentModule,
                 QStringLiteral("Registration points %1 and %2 share one template position").arg(i).arg(j));
         sum += Distance(found[i], found[j]) / templateDistance;
         ++count;
@@ -172,7 +172,7 @@ ImagePoint SumPoints(const Points& points)
         x += p.X;
         y += p.Y;
         if (x != int32_t(x) || y != int32_t(y))
-            Err::raise(Err::Overflow, kModule, QStringLiteral("Overflow"));
+            Err::raise(Err::Overflow, kZDXAlignmentModule, QStringLiteral("Overflow"));
     }
     return ImagePoint{int32_t(x), int32_t(y)};
 }
@@ -254,7 +254,7 @@ double SuggestedRotation(ZDX_Point_Collection& points, const Points& found, cons
 
 double Slope(ImagePoint p, ImagePoint q, bool yUp)
 {
-    if (q.X == p.X) Err::raise(Err::DivisionByZero, kModule, QStringLiteral("Division by zero"));
+    if (q.X == p.X) Err::raise(Err::DivisionByZero, kZDXAlignmentModule, QStringLiteral("Division by zero"));
     const double rise = yUp ? double(p.Y) - q.Y : double(q.Y) - p.Y;
     return rise / (double(q.X) - p.X);
 }

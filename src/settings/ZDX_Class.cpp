@@ -15,7 +15,7 @@
 
 namespace {
 const QString kDefaultsSection = QStringLiteral("ZDX DEFAULTS");
-const QString kModule = QStringLiteral("ZDX_Class");
+const QString kZDXClassModule = QStringLiteral("ZDX_Class");
 
 // More parts than any stored count could mean: a damaged count is not walked to the end.
 constexpr int32_t kMostParts = 100000;
@@ -51,7 +51,7 @@ bool firstIndexBare(const KeySpec& entry)
 
 const SettingsKind& ZDX_Class::Kind()
 {
-    static const SettingsKind kind(kModule, QStringLiteral("ZDX"), QStringLiteral("ZDX_"), kDefaultsSection,
+    static const SettingsKind kind(kZDXClassModule, QStringLiteral("ZDX"), QStringLiteral("ZDX_"), kDefaultsSection,
                                    keySpecs());
     return kind;
 }
@@ -90,7 +90,7 @@ bool ZDX_Class::Load()
     if (!SettingsObject::Load()) return false;
     // Each part whatever became of the one before.
     bool ok = m_fields->Load();
-    ok = TrapOr(kModule, QStringLiteral("Load"), false, [&] { return m_omrGroups.Load(); }) && ok;
+    ok = TrapOr(kZDXClassModule, QStringLiteral("Load"), false, [&] { return m_omrGroups.Load(); }) && ok;
     ok = m_templatePages.Load() && ok;
     ok = m_fieldDefaults->Load() && ok;
     Debug_Code::LogMessage(QStringLiteral("Loaded ZDX Fields for ") + name(), Debug_Code::Info);
@@ -100,7 +100,7 @@ bool ZDX_Class::Load()
 bool ZDX_Class::Save()
 {
     if (!isLoaded()) return true;
-    return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
+    return TrapOr(kZDXClassModule, QStringLiteral("Save"), false, [&] {
         // One file write for the whole ZDX.
         FileBatchScope batch(SettingsStore()->INIFile());
         if (!SettingsObject::Save()) return false;
@@ -286,7 +286,7 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
     SettingsStore_Class* from = SettingsStore();
     SettingsStore_Class* to = targetObject.SettingsStore();
     if (!zdx) {
-        Debug_Code::LogError(kModule, QStringLiteral("CopyTo"), QStringLiteral("The target is not a ZDX"));
+        Debug_Code::LogError(kZDXClassModule, QStringLiteral("CopyTo"), QStringLiteral("The target is not a ZDX"));
         return false;
     }
     // Without a store the common copy fails and logs as every copy does.
@@ -294,7 +294,7 @@ bool ZDX_Class::CopyTo(SettingsObject& targetObject)
     ZDX_Class& target = *zdx;
     FastINI_Class& out = to->INIFile();
     FileBatchScope batch(out);
-    const bool ok = TrapOr(kModule, QStringLiteral("CopyTo"), false, [&] {
+    const bool ok = TrapOr(kZDXClassModule, QStringLiteral("CopyTo"), false, [&] {
         {
             const BulkSaveScope bulk(out);
             // The stored parts, section by section under the target's name, and the keys of
@@ -339,7 +339,7 @@ bool ZDX_Class::FieldExists(int32_t fieldNumber)
 QString ZDX_Class::FieldName(int32_t fieldNumber)
 {
     const auto field = m_fields->item_index(fieldNumber - 1);
-    if (!field) Err::raise(Err::SubscriptOutOfRange, kModule, QStringLiteral("No field %1").arg(fieldNumber));
+    if (!field) Err::raise(Err::SubscriptOutOfRange, kZDXClassModule, QStringLiteral("No field %1").arg(fieldNumber));
     return field->Name();
 }
 

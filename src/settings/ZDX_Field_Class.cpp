@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 namespace {
-const QString kModule = QStringLiteral("ZDX_Field_Class");
+const QString kZDXFieldClassModule = QStringLiteral("ZDX_Field_Class");
 
 bool isNumberList(int key)
 {
@@ -43,7 +43,7 @@ const SettingsKind& ZDX_Field_Class::Kind()
 {
     // No log word: a field logs only its errors. Its section is worked out by SectionName
     // (the prefix only marks the kind as one with a section of its own to write).
-    static const SettingsKind kind(kModule, QString(), QStringLiteral("ZDX_"),
+    static const SettingsKind kind(kZDXFieldClassModule, QString(), QStringLiteral("ZDX_"),
                                    QStringLiteral("ZDX FIELD DEFAULTS"), keySpecs());
     return kind;
 }
@@ -249,7 +249,7 @@ bool ZDX_Field_Class::CopyTo(SettingsObject& target)
 {
     auto* field = dynamic_cast<ZDX_Field_Class*>(&target);
     if (!field) {
-        Debug_Code::LogError(kModule, QStringLiteral("CopyTo"), QStringLiteral("The target is not a field"));
+        Debug_Code::LogError(kZDXFieldClassModule, QStringLiteral("CopyTo"), QStringLiteral("The target is not a field"));
         return false;
     }
     return CopyTo(*field, nullptr, false);
@@ -258,7 +258,7 @@ bool ZDX_Field_Class::CopyTo(SettingsObject& target)
 void ZDX_Field_Class::Delete()
 {
     if (m_isDefault && SettingsStore())
-        Trap(kModule, QStringLiteral("Delete"), [&] { SettingsStore()->DeleteSection(SectionName()); });
+        Trap(kZDXFieldClassModule, QStringLiteral("Delete"), [&] { SettingsStore()->DeleteSection(SectionName()); });
     setSettingsStore(nullptr);
 }
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("ZDX_Fields_Collection");
+const QString kZDXFieldsCollectionModule = QStringLiteral("ZDX_Fields_Collection");
 const QString kCountKey = QStringLiteral("ZDX_IndexCount");
 // More fields than any stored count could mean: a damaged count is not walked to the end.
 constexpr int32_t kMostFields = 100000;
@@ -151,8 +151,8 @@ bool ZDX_Fields_Collection::Load()
     for (const FieldPtr& field : m_fields)
         if (field->Parent() == this) field->setParent(nullptr);
     m_fields.clear();
-    return TrapOr(kModule, QStringLiteral("Load"), false, [&] {
-        if (!m_store) Err::raise(Err::RefusedOperation, kModule, QStringLiteral("No settings store"));
+    return TrapOr(kZDXFieldsCollectionModule, QStringLiteral("Load"), false, [&] {
+        if (!m_store) Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule, QStringLiteral("No settings store"));
         const QString own = SectionName();
         int32_t last = -1;
         if (m_store->SettingExists(own, kCountKey)) {
@@ -205,8 +205,8 @@ void ZDX_Fields_Collection::SaveFieldCount()
 bool ZDX_Fields_Collection::Save(bool saveItems, bool postpone)
 {
     Debug_Code::LogMessage(QStringLiteral("Saving ZDX Indexes settings"), Debug_Code::Detail);
-    return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
-        if (!m_store) Err::raise(Err::RefusedOperation, kModule, QStringLiteral("No settings store"));
+    return TrapOr(kZDXFieldsCollectionModule, QStringLiteral("Save"), false, [&] {
+        if (!m_store) Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule, QStringLiteral("No settings store"));
         bool ok = true;
         if (saveItems) {
             Debug_Code::LogMessage(QStringLiteral("Saving ZDX Indexes"), Debug_Code::Detail);
@@ -264,7 +264,7 @@ void ZDX_Fields_Collection::add(const FieldPtr& field, bool allowResorting)
 {
     PrepareField(*field);
     if (item_index(field->Index()))
-        Err::raise(Err::KeyAlreadyUsed, kModule, QStringLiteral("Key is already associated with an element"));
+        Err::raise(Err::KeyAlreadyUsed, kZDXFieldsCollectionModule, QStringLiteral("Key is already associated with an element"));
     if (allowResorting) {
         const FieldPtr next = item_index(field->Index() + 1);
         if (next) {
@@ -283,17 +283,17 @@ void ZDX_Fields_Collection::takeOut(const FieldPtr& field)
 
 bool ZDX_Fields_Collection::AddNew(int32_t newIndex, int32_t copyFrom)
 {
-    return TrapOr(kModule, QStringLiteral("AddNew"), false, [&] {
+    return TrapOr(kZDXFieldsCollectionModule, QStringLiteral("AddNew"), false, [&] {
         auto field = std::make_shared<ZDX_Field_Class>();
         field->setIndex(newIndex);
         add(field, true);
         if (copyFrom < 0) {
-            if (!m_parent) Err::raise(Err::RefusedOperation, kModule, QStringLiteral("No field defaults"));
+            if (!m_parent) Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule, QStringLiteral("No field defaults"));
             m_parent->FieldDefaults().CopyTo(*field, nullptr, false);
         } else if (const FieldPtr source = item_index(copyFrom)) {
             source->CopyTo(*field, nullptr, false);
         } else {
-            Err::raise(Err::InvalidProcedureCall, kModule, QStringLiteral("No field %1").arg(copyFrom));
+            Err::raise(Err::InvalidProcedureCall, kZDXFieldsCollectionModule, QStringLiteral("No field %1").arg(copyFrom));
         }
         return true;
     });
@@ -431,9 +431,9 @@ void ZDX_Fields_Collection::RemoveAll(bool purge)
 {
     const int32_t count = Count();
     for (int32_t i = 0; i < count; ++i)
-        Trap(kModule, QStringLiteral("RemoveAll"), [&] { Remove(i, purge); });
+        Trap(kZDXFieldsCollectionModule, QStringLiteral("RemoveAll"), [&] { Remove(i, purge); });
     if (!purge || !m_store) return;
-    Trap(kModule, QStringLiteral("RemoveAll"), [&] {
+    Trap(kZDXFieldsCollectionModule, QStringLiteral("RemoveAll"), [&] {
         const QString zones = SectionName() + QStringLiteral("_Zones");
         m_store->DeleteSection(zones);
         for (int32_t block = 1;
@@ -559,7 +559,7 @@ bool ZDX_Fields_Collection::ReorderFields(const QList<int32_t>& newOrder)
 {
     bool ok = true;
     QList<FieldPtr> reordered;
-    Trap(kModule, QStringLiteral("ReorderFields"), [&] {
+    Trap(kZDXFieldsCollectionModule, QStringLiteral("ReorderFields"), [&] {
         QList<FieldPtr> byOldIndex;
         for (int32_t i = 0; i < newOrder.size(); ++i)
             byOldIndex.push_back(item_index(newOrder[i]));
@@ -581,13 +581,13 @@ bool ZDX_Fields_Collection::ReorderFields(const QList<int32_t>& newOrder)
             reordered.push_back(field);
         }
     });
-    Trap(kModule, QStringLiteral("ReorderFields"), [&] {
+    Trap(kZDXFieldsCollectionModule, QStringLiteral("ReorderFields"), [&] {
         for (const FieldPtr& field : QList<FieldPtr>(m_fields))
             takeOut(field);
         for (const FieldPtr& field : reordered)
             add(field, false);
     });
-    Trap(kModule, QStringLiteral("ReorderFields"), [&] {
+    Trap(kZDXFieldsCollectionModule, QStringLiteral("ReorderFields"), [&] {
         // Old number -> new number, 0 staying 0.
         NumberMap map{0};
         const QList<int32_t> newPlace = Array_Code::InvertIndexArray(newOrder);

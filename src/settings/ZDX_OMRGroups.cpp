@@ -6,7 +6,7 @@
 #include "settings/ZDX_Class.h"
 
 namespace {
-const QString kModule = QStringLiteral("ZDX_OMRGroup_Class");
+const QString kZDXOMRGroupsModule = QStringLiteral("ZDX_OMRGroup_Class");
 const ZDX_IndexedKind kGroupsKind{QStringLiteral("ZDX_OMRGroup_Collection"), QStringLiteral("ZDX_OMRCount"),
                                   QStringLiteral("Saving ZDX OMR Group settings"),
                                   QStringLiteral("Saving ZDX OMR Groups")};
@@ -15,7 +15,7 @@ const ZDX_IndexedKind kGroupsKind{QStringLiteral("ZDX_OMRGroup_Collection"), QSt
 const SettingsKind& ZDX_OMRGroup_Class::Kind()
 {
     // Groups log only their errors; their section is the collection's.
-    static const SettingsKind kind(kModule, QString(), QStringLiteral("_"),
+    static const SettingsKind kind(kZDXOMRGroupsModule, QString(), QStringLiteral("_"),
                                    QStringLiteral("OMR GROUP DEFAULTS"), keySpecs());
     return kind;
 }
@@ -158,12 +158,12 @@ void ZDX_OMRGroup_Class::RemapFields(const QList<int32_t>& fieldMap)
 
 QString ZDX_OMRGroup_Class::MemberName(int32_t position)
 {
-    return TrapOr(kModule, QStringLiteral("MemberName"), QString(), [&] {
+    return TrapOr(kZDXOMRGroupsModule, QStringLiteral("MemberName"), QString(), [&] {
         const QList<int32_t> members = Members();
         if (position < 0 || position >= members.size())
-            Err::raise(Err::SubscriptOutOfRange, kModule, QStringLiteral("Subscript out of range"));
+            Err::raise(Err::SubscriptOutOfRange, kZDXOMRGroupsModule, QStringLiteral("Subscript out of range"));
         ZDX_OMRFieldSource* source = fields();
-        if (!source) Err::raise(Err::RefusedOperation, kModule, QStringLiteral("The group has no fields"));
+        if (!source) Err::raise(Err::RefusedOperation, kZDXOMRGroupsModule, QStringLiteral("The group has no fields"));
         return source->FieldName(members[position]);
     });
 }

@@ -6,7 +6,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 
 namespace {
-const QString kModule = QStringLiteral("ZDX_TemplatePage_Class");
+const QString kZDXTemplatePagesModule = QStringLiteral("ZDX_TemplatePage_Class");
 const ZDX_IndexedKind kPagesKind{
     QStringLiteral("ZDX_TemplatePage_Collection"), QStringLiteral("TemplatePageCount"),
     QStringLiteral("Saving ZDX Template Page settings"), QStringLiteral("Saving ZDX Template Pages")};
@@ -14,7 +14,7 @@ const ZDX_IndexedKind kPagesKind{
 
 const SettingsKind& ZDX_TemplatePage_Class::Kind()
 {
-    static const SettingsKind kind(kModule, QString(), QStringLiteral("_Page"),
+    static const SettingsKind kind(kZDXTemplatePagesModule, QString(), QStringLiteral("_Page"),
                                    QStringLiteral("TEMPLATE PAGE DEFAULTS"), keySpecs());
     return kind;
 }
@@ -74,7 +74,7 @@ QList<int32_t> ZDX_TemplatePage_Class::omr_zones() const
 
 bool ZDX_TemplatePage_Class::Load()
 {
-    return TrapOr(kModule, QStringLiteral("Load"), false, [&] {
+    return TrapOr(kZDXTemplatePagesModule, QStringLiteral("Load"), false, [&] {
         if (!ZDX_IndexedItem::Load()) return false;
         const bool pointsLoaded = m_points.Load();
         return m_omitZones.Load() && pointsLoaded;
@@ -84,7 +84,7 @@ bool ZDX_TemplatePage_Class::Load()
 bool ZDX_TemplatePage_Class::Save()
 {
     if (!isLoaded()) return true;
-    return TrapOr(kModule, QStringLiteral("Save"), false, [&] {
+    return TrapOr(kZDXTemplatePagesModule, QStringLiteral("Save"), false, [&] {
         if (!ZDX_IndexedItem::Save()) return false;
         const bool pointsSaved = m_points.Save(true);
         return m_omitZones.Save(true) && pointsSaved;

@@ -60,7 +60,7 @@
 
 namespace Globals_Code {
 namespace {
-const QString kModule = QStringLiteral("Globals_Code");
+const QString kGlobalsCodeModule = QStringLiteral("Globals_Code");
 const QString kCrLf = QStringLiteral("\r\n");
 // Held in each data folder in use, for as long as the program runs.
 const QString kDataFolderLock = QStringLiteral("Velmora.lock");
@@ -107,7 +107,7 @@ void log(const QString& text, int32_t level)
 // Every step of Main traps its own failure, logs it and lets start-up go on.
 template <typename F> void step(F&& f)
 {
-    Trap(kModule, QStringLiteral("Main"), std::forward<F>(f));
+    Trap(kGlobalsCodeModule, QStringLiteral("Main"), std::forward<F>(f));
 }
 
 // A path written in double quotes in a hand-edited file means the path inside them.
@@ -431,7 +431,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
             FileSystem::BuildPath(RequireSettings().ApplicationPath(), QStringLiteral("Default.cfg"));
         if (QFileInfo::exists(seed) && !QFileInfo::exists(cfg) &&
             !RequireSettings().UpgradingFromVersion3() && !QFile::copy(seed, cfg))
-            Debug_Code::LogError(kModule, QStringLiteral("Main"),
+            Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"),
                                  QStringLiteral("Failed to copy ") + seed + QStringLiteral(" to ") + cfg);
     });
     step([&] {
@@ -677,7 +677,7 @@ void setInstanceWaitForTests(int milliseconds)
 
 void ReadOverrideIni()
 {
-    Trap(kModule, QStringLiteral("ReadOverrideIni"), [] {
+    Trap(kGlobalsCodeModule, QStringLiteral("ReadOverrideIni"), [] {
         log(QStringLiteral("Getting Override.ini contents"), Debug_Code::Info);
         FastINI_Class ini;
         ini.setFilePath(
@@ -743,13 +743,13 @@ bool CreateApplicationFolders()
     const QString proc = QStringLiteral("CreateApplicationFolders");
     for (const QString& folder : folders) {
         if (folder.trimmed().isEmpty()) continue;
-        const bool usable = TrapOr(kModule, proc, false, [&] {
+        const bool usable = TrapOr(kGlobalsCodeModule, proc, false, [&] {
             Common_Functions::MakeDirectoryTree(folder, false);
             return QFileInfo(folder).isDir() && Globals().SystemFolders->HasWritePermissions(folder);
         });
         if (!usable) failed << folder;
     }
-    Trap(kModule, proc, [&] {
+    Trap(kGlobalsCodeModule, proc, [&] {
         const QString appPath = RequireSettings().ApplicationPath();
         if (data != appPath) {
             for (const char* sample : {"def_sep.tif", "sample.tif", "separator_sample.tif"}) {
@@ -758,7 +758,7 @@ bool CreateApplicationFolders()
                 const QString to =
                     FileSystem::BuildPath(data, QStringLiteral("Samples/") + QLatin1StringView(sample));
                 if (!QFileInfo::exists(to) && QFileInfo::exists(from) && !QFile::copy(from, to))
-                    Debug_Code::LogError(kModule, proc,
+                    Debug_Code::LogError(kGlobalsCodeModule, proc,
                                          QStringLiteral("Failed to copy ") + from + QStringLiteral(" to ") +
                                              to);
             }

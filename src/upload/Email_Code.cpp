@@ -16,7 +16,7 @@ namespace Email_Code {
 
 namespace {
 
-const QString kModule = QStringLiteral("Email_Code");
+const QString kEmailCodeModule = QStringLiteral("Email_Code");
 constexpr int kAttempts = 10;
 
 struct EmailState
@@ -34,7 +34,7 @@ EmailState& state()
 void keepError(const QString& procedure, const QString& description)
 {
     state().lastError = description;
-    Debug_Code::LogError(kModule, procedure, description);
+    Debug_Code::LogError(kEmailCodeModule, procedure, description);
 }
 
 // VB's Split: an empty text has no items; otherwise every item between separators.

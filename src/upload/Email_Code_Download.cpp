@@ -22,7 +22,7 @@ namespace Email_Code {
 
 namespace {
 
-const QString kModule = QStringLiteral("Email_Code");
+const QString kEmailCodeDownloadModule = QStringLiteral("Email_Code");
 const QString kDownloadCaption = QStringLiteral("Downloading Email(s) ... Please Wait");
 // A message up to this size is fetched whole for the selection list, so that its
 // attachments can be counted; a larger one is listed by its headers.
@@ -93,7 +93,7 @@ struct Pending
 
 bool failProcess(const QString& text)
 {
-    Debug_Code::LogError(kModule, QStringLiteral("ProcessEmail"), text);
+    Debug_Code::LogError(kEmailCodeDownloadModule, QStringLiteral("ProcessEmail"), text);
     return false;
 }
 
@@ -111,19 +111,19 @@ bool takeMessage(Mail::Pop3Client& mailbox, const QString& uidl, const QString& 
     Mail::ReceivedMessage message;
     QString error;
     if (!Mail::readMessage(bytes, &message, &error)) {
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kEmailCodeDownloadModule, procedure,
                              QStringLiteral("The email ") + uidl +
                                  QStringLiteral(" was left on the server: ") + error);
         return false;
     }
     if (!ProcessEmail(message, folder, nameByRecipient, subjectPrefix)) {
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kEmailCodeDownloadModule, procedure,
                              QStringLiteral("The attachments of email ") + uidl +
                                  QStringLiteral(" could not be saved; it was left on the server"));
         return false;
     }
     if (!mailbox.remove(uidl)) {
-        Debug_Code::LogError(kModule, procedure,
+        Debug_Code::LogError(kEmailCodeDownloadModule, procedure,
                              QStringLiteral("The email ") + uidl +
                                  QStringLiteral(" was saved but could not be deleted on the server: ") +
                                  mailbox.lastError());
@@ -235,7 +235,7 @@ int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subject
     Mail::Pop3Client mailbox(Pop3SettingsFor(host, user, password));
     if (!mailbox.login()) {
         Debug_Code::LogError(
-            kModule, proc,
+            kEmailCodeDownloadModule, proc,
             QStringLiteral("Unable to login to Pop3 Server, please check your Pop3 Server settings! (") +
                 mailbox.lastError() + u')');
         return -1;
@@ -266,7 +266,7 @@ int32_t SelectAndDownloadEmails(const QString& folder, bool nameByRecipient, boo
     const QString proc = QStringLiteral("SelectAndDownloadEmails");
     EmailSelector* selector = windows().selector;
     if (!selector) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("There is no window to choose the emails in"));
+        Debug_Code::LogError(kEmailCodeDownloadModule, proc, QStringLiteral("There is no window to choose the emails in"));
         return 0;
     }
     Mail::Pop3Client mailbox(Pop3SettingsFor(host, user, password));
@@ -275,7 +275,7 @@ int32_t SelectAndDownloadEmails(const QString& folder, bool nameByRecipient, boo
     // The operator may have taken a while: the mailbox is listed again, and the ids find
     // their messages in it.
     if (!mailbox.login()) {
-        Debug_Code::LogError(kModule, proc, mailbox.lastError());
+        Debug_Code::LogError(kEmailCodeDownloadModule, proc, mailbox.lastError());
         return 0;
     }
     int32_t taken = 0;
@@ -302,7 +302,7 @@ bool MailboxRows(Mail::Pop3Client& mailbox, QList<MailboxRow>* rows)
 {
     rows->clear();
     if (!mailbox.login()) {
-        Debug_Code::LogError(kModule, QStringLiteral("FillEmail_ListView"), mailbox.lastError());
+        Debug_Code::LogError(kEmailCodeDownloadModule, QStringLiteral("FillEmail_ListView"), mailbox.lastError());
         return false;
     }
     for (const Mail::Pop3Entry& entry : mailbox.messages()) {

@@ -9,17 +9,17 @@
 
 namespace ImageFiles {
 namespace {
-uint32_t u8(const QByteArray& b, qsizetype at)
+uint32_t bmpU8(const QByteArray& b, qsizetype at)
 {
     return at >= 0 && at < b.size() ? uint32_t(uint8_t(b[at])) : 0;
 }
-uint32_t le16(const QByteArray& b, qsizetype at)
+uint32_t bmpLe16(const QByteArray& b, qsizetype at)
 {
-    return u8(b, at) | u8(b, at + 1) << 8;
+    return bmpU8(b, at) | bmpU8(b, at + 1) << 8;
 }
-uint32_t le32(const QByteArray& b, qsizetype at)
+uint32_t bmpLe32(const QByteArray& b, qsizetype at)
 {
-    return le16(b, at) | le16(b, at + 2) << 16;
+    return bmpLe16(b, at) | bmpLe16(b, at + 2) << 16;
 }
 
 // Compression codes of the header.
@@ -70,7 +70,7 @@ BmpDecoding decodeBmp(const QByteArray& b, QImage* image, QString* why)
         return BmpDecoding::Refused;
     };
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return refuse(QStringLiteral("not a BMP file"));
-    const uint32_t headerSize = le32(b, 14);
+    const uint32_t headerSize = bmpLe32(b, 14);
     const bool core = headerSize == 12; // OS/2 1.x: 16-bit sizes, 3-byte palette entries
     if (!core && (headerSize < 16 || headerSize > 1024))
         return refuse(QStringLiteral("its header size %1 is not one of a BMP file").arg(headerSize));
@@ -79,15 +79,15 @@ BmpDecoding decodeBmp(const QByteArray& b, QImage* image, QString* why)
     int64_t width = 0, height = 0;
     uint32_t bits = 0, compression = kRgb, coloursUsed = 0;
     if (core) {
-        width = le16(b, 18);
-        height = le16(b, 20);
-        bits = le16(b, 24);
+        width = bmpLe16(b, 18);
+        height = bmpLe16(b, 20);
+        bits = bmpLe16(b, 24);
     } else {
-        width = int32_t(le32(b, 18));
-        height = int32_t(le32(b, 22));
-        bits = le16(b, 28);
-        if (headerSize >= 20) compression = le32(b, 30);
-        if (headerSize >= 36) coloursUsed = le32(b, 46);
+        width = int32_t(bmpLe32(b, 18));
+        height = int32_t(bmpLe32(b, 22));
+        bits = bmpLe16(b, 28);
+        if (headerSize >= 20) compression = bmpLe32(b, 30);
+        if (headerSize >= 36) coloursUsed = bmpLe32(b, 46);
     }
     const bool topDown = height < 0;
     if (topDown) height = -height;
@@ -116,10 +116,10 @@ BmpDecoding decodeBmp(const QByteArray& b, QImage* image, QString* why)
         const bool afterHeader = headerSize == 40;
         const int count = compression == kAlphaBitfields || (!afterHeader && headerSize >= 56) ? 4 : 3;
         if (b.size() < 54 + 4 * count) return refuse(QStringLiteral("its colour masks are cut off"));
-        red = Field(le32(b, 54));
-        green = Field(le32(b, 58));
-        blue = Field(le32(b, 62));
-        if (count == 4) alpha = Field(le32(b, 66));
+        red = Field(bmpLe32(b, 54));
+        green = Field(bmpLe32(b, 58));
+        blue = Field(bmpLe32(b, 62));
+        if (count == 4) alpha = Field(bmpLe32(b, 66));
         if (afterHeader) tableAt += 4 * count;
     }
     if (!masked || (red.mask == 0 && green.mask == 0 && blue.mask == 0)) {
@@ -139,7 +139,7 @@ BmpDecoding decodeBmp(const QByteArray& b, QImage* image, QString* why)
 
     // The palette: as many entries as the header says (all the depth allows when it says
     // none), as far as the file holds them before its pixels.
-    const uint32_t offBits = le32(b, 10);
+    const uint32_t offBits = bmpLe32(b, 10);
     QList<QRgb> palette;
     if (bits <= 8) {
         const int entry = core ? 3 : 4;
@@ -149,7 +149,7 @@ BmpDecoding decodeBmp(const QByteArray& b, QImage* image, QString* why)
         wanted = std::min(wanted, (std::min(end, b.size()) - tableAt) / entry);
         for (qsizetype i = 0; i < wanted; ++i) {
             const qsizetype at = tableAt + i * entry;
-            palette << qRgb(int(u8(b, at + 2)), int(u8(b, at + 1)), int(u8(b, at)));
+            palette << qRgb(int(bmpU8(b, at + 2)), int(bmpU8(b, at + 1)), int(bmpU8(b, at)));
         }
         if (palette.isEmpty()) return refuse(QStringLiteral("it has no colour table"));
         // Indexes past the table are black.

@@ -33,7 +33,7 @@ Q_LOGGING_CATEGORY(lcRasterRead, "velmora.imaging.read", QtInfoMsg)
 
 namespace ImageFiles {
 namespace {
-bool fail(QString* error, const QString& text)
+bool failRaster(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -176,7 +176,7 @@ bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QSt
     if (setjmp(reader.jump)) {
         jpeg_destroy_decompress(&cinfo);
         if (reader.pix) pixDestroy(&reader.pix);
-        return fail(error,
+        return failRaster(error,
                     QStringLiteral("Cannot decode %1: %2").arg(path, QString::fromLatin1(reader.message)));
     }
     jpeg_create_decompress(&cinfo);
@@ -187,7 +187,7 @@ bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QSt
     const int64_t w = cinfo.image_width, h = cinfo.image_height;
     if (!withinLimits(w, h)) {
         jpeg_destroy_decompress(&cinfo);
-        return fail(error, sizeRefusal(path, w, h));
+        return failRaster(error, sizeRefusal(path, w, h));
     }
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -207,12 +207,12 @@ bool readJpeg(const QByteArray& bytes, const QString& path, PixImage* image, QSt
     const int components = cinfo.output_components;
     if ((grey && components != 1) || (!grey && components != (cmyk ? 4 : 3))) {
         jpeg_destroy_decompress(&cinfo);
-        return fail(error, QStringLiteral("Cannot decode %1: unexpected colour layout").arg(path));
+        return failRaster(error, QStringLiteral("Cannot decode %1: unexpected colour layout").arg(path));
     }
     reader.pix = pixCreate(l_int32(w), l_int32(h), grey ? 8 : 32);
     if (!reader.pix) {
         jpeg_destroy_decompress(&cinfo);
-        return fail(error, QStringLiteral("Not enough memory to decode %1").arg(path));
+        return failRaster(error, QStringLiteral("Not enough memory to decode %1").arg(path));
     }
     if (!grey) pixSetSpp(reader.pix, 3);
     row.resize(size_t(w) * size_t(components));
@@ -518,9 +518,9 @@ bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImag
     reader.setAutoTransform(false);
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
-        return fail(error, QStringLiteral("Cannot decode %1: %2").arg(path, reader.errorString()));
+        return failRaster(error, QStringLiteral("Cannot decode %1: %2").arg(path, reader.errorString()));
     if (!withinLimits(decoded.width(), decoded.height()))
-        return fail(error, sizeRefusal(path, decoded.width(), decoded.height()));
+        return failRaster(error, sizeRefusal(path, decoded.width(), decoded.height()));
     bool greySource = false;
     int xres = 0, yres = 0;
     if (kind == Kind::Png) {
@@ -533,7 +533,7 @@ bool readWithQt(const QByteArray& bytes, Kind kind, const QString& path, PixImag
         greySource = true; // a grey picture stays grey; checked on the pixels
     }
     PixImage result = pageFromQImage(std::move(decoded), greySource);
-    if (result.isNull()) return fail(error, QStringLiteral("Not enough memory to decode %1").arg(path));
+    if (result.isNull()) return failRaster(error, QStringLiteral("Not enough memory to decode %1").arg(path));
     result.setResolution(xres, yres);
     result.setResolutionUnit(2);
     *image = std::move(result);
@@ -599,14 +599,14 @@ bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, Pix
     PixImage::quietLeptonica();
     int64_t w = 0, h = 0;
     const bool declared = rasterDeclaredSize(bytes, kind, &w, &h);
-    if (declared && !withinLimits(w, h)) return fail(error, sizeRefusal(path, w, h));
+    if (declared && !withinLimits(w, h)) return failRaster(error, sizeRefusal(path, w, h));
     // libjpeg finds the frame header itself past anything the quick look cannot follow.
     if (kind == Kind::Jpeg) {
         const bool read = readJpeg(bytes, path, image, error, &cut);
         if (cutShort) *cutShort = read && cut;
         return read;
     }
-    if (!declared) return fail(error, QStringLiteral("Cannot read %1 as an image").arg(path));
+    if (!declared) return failRaster(error, QStringLiteral("Cannot read %1 as an image").arg(path));
     if (kind == Kind::Gif) {
         // giflib is the quicker; what it refuses goes to Qt's reader, which takes more.
         PixImage page = readGifFirstImage(bytes, &cut);
@@ -624,24 +624,24 @@ bool readRasterFile(const QByteArray& bytes, Kind kind, const QString& path, Pix
         switch (decodeBmp(bytes, &decoded, &why)) {
         case BmpDecoding::Decoded: {
             if (!withinLimits(decoded.width(), decoded.height()))
-                return fail(error, sizeRefusal(path, decoded.width(), decoded.height()));
+                return failRaster(error, sizeRefusal(path, decoded.width(), decoded.height()));
             int xres = 0, yres = 0;
             bmpResolution(bytes, &xres, &yres);
             PixImage page = pageFromQImage(std::move(decoded), false);
-            if (page.isNull()) return fail(error, QStringLiteral("Not enough memory to decode %1").arg(path));
+            if (page.isNull()) return failRaster(error, QStringLiteral("Not enough memory to decode %1").arg(path));
             page.setResolution(xres, yres);
             page.setResolutionUnit(2);
             *image = std::move(page);
             return true;
         }
         case BmpDecoding::Refused:
-            return fail(error, QStringLiteral("Cannot decode %1: %2").arg(path, why));
+            return failRaster(error, QStringLiteral("Cannot decode %1: %2").arg(path, why));
         case BmpDecoding::NotHandled:
             break;
         }
     }
     if (kind == Kind::Bmp && bmpPixelsCutOff(bytes))
-        return fail(error, QStringLiteral("Cannot decode %1: the pixel data is cut off").arg(path));
+        return failRaster(error, QStringLiteral("Cannot decode %1: the pixel data is cut off").arg(path));
     return readWithQt(bytes, kind, path, image, error);
 }
 } // namespace ImageFiles

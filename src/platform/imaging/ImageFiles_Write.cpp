@@ -14,7 +14,7 @@
 
 namespace ImageFiles {
 namespace {
-bool fail(QString* error, const QString& text)
+bool failWrite(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -118,11 +118,11 @@ bool writeTiffInto(const QString& file, const char* mode, const PixImage& image,
                    const SaveOptions& options, QString* error)
 {
     TiffHandle out(file, mode);
-    if (!out.isOpen()) return fail(error, out.failure(QStringLiteral("Cannot write %1").arg(file)));
+    if (!out.isOpen()) return failWrite(error, out.failure(QStringLiteral("Cannot write %1").arg(file)));
     if (!setPageFields(out.get(), image, tags, options) || !writeRows(out.get(), image) ||
         out.errorCount() > 0)
-        return fail(error, out.failure(QStringLiteral("Cannot write a page into %1").arg(file)));
-    if (!out.close()) return fail(error, out.failure(QStringLiteral("Cannot finish %1").arg(file)));
+        return failWrite(error, out.failure(QStringLiteral("Cannot write a page into %1").arg(file)));
+    if (!out.close()) return failWrite(error, out.failure(QStringLiteral("Cannot finish %1").arg(file)));
     return true;
 }
 
@@ -166,7 +166,7 @@ bool encodeOther(const PixImage& image, const SaveOptions& options, QByteArray* 
     }
     if (!ok || !data) {
         lept_free(data);
-        return fail(error, QStringLiteral("Cannot encode the page"));
+        return failWrite(error, QStringLiteral("Cannot encode the page"));
     }
     *bytes = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     lept_free(data);
@@ -180,7 +180,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
     QFile out(temp.path());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() ||
         !out.flush())
-        return fail(error, QStringLiteral("Cannot write %1").arg(path));
+        return failWrite(error, QStringLiteral("Cannot write %1").arg(path));
     out.close();
     return temp.commit(error);
 }
@@ -188,17 +188,17 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 
 bool encodePage(const PixImage& image, const SaveOptions& options, QByteArray* bytes, QString* error)
 {
-    if (image.isNull()) return fail(error, QStringLiteral("No image to encode"));
-    if (!bytes) return fail(error, QStringLiteral("No buffer for the encoded image"));
-    if (options.format == Format::Tiff) return fail(error, QStringLiteral("TIFF pages are written as files"));
+    if (image.isNull()) return failWrite(error, QStringLiteral("No image to encode"));
+    if (!bytes) return failWrite(error, QStringLiteral("No buffer for the encoded image"));
+    if (options.format == Format::Tiff) return failWrite(error, QStringLiteral("TIFF pages are written as files"));
     return encodeOther(image, options, bytes, error);
 }
 
 bool writePage(const QString& path, const PixImage& image, const PageTags& tags, const SaveOptions& options,
                QString* error)
 {
-    if (image.isNull()) return fail(error, QStringLiteral("No image to save as %1").arg(path));
-    if (path.isEmpty()) return fail(error, QStringLiteral("No file name to save the image as"));
+    if (image.isNull()) return failWrite(error, QStringLiteral("No image to save as %1").arg(path));
+    if (path.isEmpty()) return failWrite(error, QStringLiteral("No file name to save the image as"));
     if (options.format != Format::Tiff) {
         QByteArray bytes;
         return encodeOther(image, options, &bytes, error) && writeWhole(path, bytes, error);
@@ -206,7 +206,7 @@ bool writePage(const QString& path, const PixImage& image, const PageTags& tags,
     const QFileInfo target(path);
     if (options.append && target.exists() && target.size() > 0) {
         if (kindOf(path) != Kind::Tiff)
-            return fail(error, QStringLiteral("Cannot add a page to %1: it is not a TIFF file").arg(path));
+            return failWrite(error, QStringLiteral("Cannot add a page to %1: it is not a TIFF file").arg(path));
         // The page is encoded into a file of its own first, so an encoding failure never
         // reaches the target; then its bytes are added at the target's end.
         TempBeside page(path);

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("ZDX_Code");
+const QString kZDXCodeDictionaryModule = QStringLiteral("ZDX_Code");
 
 ZDX_Code::SpellingDictionaryProvider& provider()
 {
@@ -41,10 +41,10 @@ bool FieldValueIsInDictionary(ZDX_Field_Class& field, QString& panelValue)
         return true;
 
     bool result = false;
-    const bool ran = Trap(kModule, procedure, [&] {
+    const bool ran = Trap(kZDXCodeDictionaryModule, procedure, [&] {
         ZDX_SpellingDictionary* dictionary = provider() ? provider()(dictionaryName) : nullptr;
         if (!dictionary)
-            Err::raise(Err::RefusedOperation, kModule,
+            Err::raise(Err::RefusedOperation, kZDXCodeDictionaryModule,
                        QStringLiteral("The spelling dictionary ") + dictionaryName +
                            QStringLiteral(" is not available"));
         QStringList words = panelValue.split(u' ');

@@ -11,7 +11,7 @@
 
 namespace ZDX_Code {
 namespace {
-const QString kModule = QStringLiteral("ZDX_Code");
+const QString kZDXCodeIndexFilesModule = QStringLiteral("ZDX_Code");
 
 QString indexFileOf(const QString& imagePath)
 {
@@ -28,7 +28,7 @@ void require(bool done, const QString& procedure, const QString& what)
 void CopyZDXIndexFile(const QString& imagePath, const QString& newImagePath)
 {
     const QString procedure = QStringLiteral("CopyZDXIndexFile");
-    Trap(kModule, procedure, [&] {
+    Trap(kZDXCodeIndexFilesModule, procedure, [&] {
         const QString index = indexFileOf(imagePath);
         if (!FileSystem::FileExists(index)) return;
         require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
@@ -42,7 +42,7 @@ void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
     const QString index = indexFileOf(imagePath);
     if (!FileSystem::FileExists(index)) return;
 
-    Trap(kModule, procedure, [&] {
+    Trap(kZDXCodeIndexFilesModule, procedure, [&] {
         QString content = Common_Functions::ReadFromFile(index, true);
         const QString baseName = FileSystem::GetBaseName(imagePath);
         const QString mentions[] = {FileSystem::GetFileName(imagePath), baseName + QStringLiteral(".tif"),
@@ -59,7 +59,7 @@ void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
             break;
         }
     });
-    Trap(kModule, procedure, [&] {
+    Trap(kZDXCodeIndexFilesModule, procedure, [&] {
         require(Common_Functions::CopyFileOver(index, indexFileOf(newImagePath)), procedure,
                 QStringLiteral("Cannot copy ") + index);
     });
@@ -82,7 +82,7 @@ QString SearchXMLFile(const QString& file, const QString& name)
     options.preserveWhitespace = true;
     Xml::Document document(options);
     if (!document.load(file)) {
-        Debug_Code::LogError(kModule, procedure, document.lastError());
+        Debug_Code::LogError(kZDXCodeIndexFilesModule, procedure, document.lastError());
         return QString();
     }
     const QString tag = XSTtoXML_Class::ElementName(name);
