@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -51,15 +52,27 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // Drawn once per size, mode and state (and window colour, which the disc takes): a
+    // toolbar asks for its buttons' pixmaps on every repaint.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap pixmap(size * scale);
+        const QSize pixels = size * scale;
+        const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                                .arg(pixels.width())
+                                .arg(pixels.height())
+                                .arg(int(mode))
+                                .arg(int(state))
+                                .arg(scale)
+                                .arg(QGuiApplication::palette().color(QPalette::Window).rgba());
+        if (const auto it = m_drawn.constFind(key); it != m_drawn.cend()) return *it;
+        QPixmap pixmap(pixels);
         pixmap.fill(Qt::transparent);
         {
             QPainter painter(&pixmap);
             paint(&painter, QRect(QPoint(0, 0), pixmap.size()), mode, state);
         }
         pixmap.setDevicePixelRatio(scale);
+        m_drawn.insert(key, pixmap);
         return pixmap;
     }
 
@@ -73,6 +86,7 @@ private:
     QString m_name;
     QIcon m_base;
     QIcon m_badge;
+    QHash<QString, QPixmap> m_drawn;
 };
 } // namespace
 

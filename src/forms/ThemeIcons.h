@@ -3,7 +3,8 @@
 // looked up first; a copy of the icons the program uses, shipped under the theme's
 // licence, fills in for any the system lacks. The copy lies beside the program
 // (icons/Adwaita) or, when running from a build folder, in the source tree
-// (resources/icons/Adwaita).
+// (resources/icons/Adwaita). The program's own icons, for buttons Adwaita has no light
+// icon for, lie beside it in the fallback theme Adwaita inherits (icons/hicolor).
 
 #include <QIcon>
 #include <QString>

@@ -29,7 +29,7 @@ const ButtonIcon kIcons[] = {
     {"Deskew", "format-justify-fill-symbolic", nullptr},
     {"DespeckleFine", "edit-clear-symbolic", nullptr},
     {"DespeckleRough", "edit-clear-all-symbolic", nullptr},
-    {"Invert", "preferences-desktop-appearance-symbolic", nullptr},
+    {"Invert", "velmora-invert-symbolic", nullptr}, // our own: see icons/hicolor
     {"Undo", "edit-undo-symbolic", nullptr},
     {"Mirror", "object-flip-horizontal-symbolic", nullptr},
     {"UndoAll", "document-revert-symbolic", nullptr},

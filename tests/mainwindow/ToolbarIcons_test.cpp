@@ -6,6 +6,8 @@
 #include "mainwindow/ToolbarIcons.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -156,5 +158,29 @@ TEST_F(ThemeState, WithoutTheThemeTheButtonsFallBackToDrawnIcons)
         const QIcon icon = menus.button(key)->icon();
         EXPECT_FALSE(icon.isNull()) << key.toStdString();
         EXPECT_TRUE(drawsSomething(icon)) << key.toStdString();
+    }
+}
+
+// Every window shows the toolbar, so its icons are drawn on every start: each shipped
+// icon is a small plain vector drawing. (One with nine embedded full-size pictures once
+// held the first paint of the main window for over a second.)
+TEST(ToolbarButtons, ShippedIconsAreSmallPlainDrawings)
+{
+    const QStringList shipped = ThemeIcons::ShippedFolders();
+    ASSERT_FALSE(shipped.isEmpty());
+    constexpr qint64 kMostBytes = 8 * 1024;
+    for (const QString& name : ToolbarIcons::ThemeIconNames()) {
+        QStringList found;
+        QDirIterator files(shipped.last(), {name + QStringLiteral(".svg"), name + QStringLiteral(".png")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found << files.next();
+        ASSERT_EQ(found.size(), 1) << name.toStdString() << ": " << found.join(u' ').toStdString();
+        QFile file(found.first());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << found.first().toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_LE(bytes.size(), kMostBytes) << found.first().toStdString();
+        EXPECT_FALSE(bytes.contains("<image")) << found.first().toStdString();
+        EXPECT_FALSE(bytes.contains("data:")) << found.first().toStdString();
     }
 }
