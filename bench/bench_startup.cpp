@@ -215,8 +215,8 @@ bool runOnce(const char* kind, bool oneCore, ChildResult* result, QString* error
         if (!line.startsWith("RESULT ")) continue;
         const QList<QByteArray> parts = line.mid(7).split(' ');
         if (parts.size() != 4) break;
-        *result = ChildResult{parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(),
-                              parts[3].toDouble()};
+        *result =
+            ChildResult{parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
         return true;
     }
     *error = QStringLiteral("no result from the child");

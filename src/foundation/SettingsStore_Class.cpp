@@ -12,6 +12,8 @@ namespace {
 const QString kRegistryRoot = QStringLiteral("Software\\Pellinor\\Velmora\\");
 const QString kDefaultSuffix = QStringLiteral("__DEFAULT");
 const QString kDateMask = QStringLiteral("yyyy\\/MM\\/dd");
+// How long a copy of a section's registry values read for a pass is used.
+constexpr qint64 kRegistryCopyMs = 1000;
 
 QString unquoted(const QString& text)
 {
@@ -43,9 +45,33 @@ QString SettingsStore_Class::registrySection(const QString& section)
     return section;
 }
 
+const QHash<QString, QString>& SettingsStore_Class::registryCopy(const QString& section)
+{
+    RegistryCopy& copy = m_registryCopies[m_useMachineSettings ? 0 : 1][section];
+    if (!copy.age.isValid() || copy.age.elapsed() >= kRegistryCopyMs ||
+        copy.writeCount != Registry::writeCount()) {
+        copy.values = m_useMachineSettings
+                          ? Registry::readStrings(Registry::Root::LocalMachine, kRegistryRoot + section)
+                          : Registry::appSettings(QStringLiteral("Velmora"), section);
+        copy.writeCount = Registry::writeCount();
+        copy.age.start();
+    }
+    return copy.values;
+}
+
 QString SettingsStore_Class::GetRegistrySetting(const QString& section, const QString& key,
                                                 const QString& def)
 {
+    // A load or save pass asks for every key of its sections in turn: the registry is
+    // read once per section instead of once per key. Outside a pass each read looks again.
+    if (m_ini.BulkSave() && !key.contains(u'/') && !key.contains(u'\\')) {
+        const QHash<QString, QString>& values = registryCopy(section);
+        const auto it = values.constFind(key);
+        if (it == values.cend()) return def;
+        return m_useMachineSettings ? Common_Functions::TrimNullTerminated(*it, false) : *it;
+    }
+    for (QHash<QString, RegistryCopy>& copies : m_registryCopies)
+        copies.clear();
     if (m_useMachineSettings)
         return Registry_Code::GetRegistryValue(Registry::Root::LocalMachine, kRegistryRoot + section, key,
                                                def);

@@ -7,6 +7,8 @@
 #include "foundation/FastINI_Class.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <cstdint>
 
@@ -73,6 +75,10 @@ public:
 
 private:
     static QString registrySection(const QString& section);
+    // The registry's text values of a section, read once for a load or save pass (the
+    // store's file in bulk mode) and used for at most kRegistryCopyMs, or until this
+    // process writes the registry.
+    const QHash<QString, QString>& registryCopy(const QString& section);
     QString scrambledOrRefuse(const QString& key, const QString& value) const;
 
     FastINI_Class m_ini;
@@ -80,4 +86,12 @@ private:
     bool m_useRegistry = false;
     bool m_useMachineSettings = true;
     bool m_defaultOnlyMode = false;
+    struct RegistryCopy
+    {
+        QHash<QString, QString> values;
+        QElapsedTimer age;
+        quint64 writeCount = 0;
+    };
+    // By section, then by whether it is the machine's or the user's.
+    QHash<QString, RegistryCopy> m_registryCopies[2];
 };

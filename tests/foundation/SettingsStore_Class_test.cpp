@@ -232,6 +232,43 @@ TEST_F(SettingsStore, UserRegistryAreaIsUsedWhenAsked)
     EXPECT_EQ(store.StringSetting(kSettingsSection, q("Mine"), q("d"), false, false), q("user value"));
 }
 
+// A load or save pass (bulk mode) reads each section's registry values once: it answers
+// every key as a read outside a pass does, in both registry areas, and a value this
+// process writes to the registry during the pass is seen at once.
+TEST_F(SettingsStore, RegistryReadsInAPassAnswerAsSingleReads)
+{
+    const QString machine = q("Software\\Pellinor\\Velmora\\Settings");
+    Registry::writeString(Registry::Root::LocalMachine, machine, q("Text"), q("machine text"));
+    Registry::writeString(Registry::Root::LocalMachine, machine, q("Padded"), q("padded") + QChar(0));
+    Registry::writeDWord(Registry::Root::LocalMachine, machine, q("Number"), 5);
+    Registry::saveAppSetting(q("Velmora"), kSettingsSection, q("Text"), q("user text"));
+    const char* keys[] = {"Text", "Padded", "Number", "Nowhere", "text"};
+    for (const bool user : {false, true}) {
+        SCOPED_TRACE(user ? "user area" : "machine area");
+        auto answers = [&](bool inPass) {
+            SettingsStore_Class reader;
+            reader.setUseRegistry(true);
+            reader.setUseUserSettings(user);
+            reader.setFileName(tmp.file(inPass ? q("pass.cfg") : q("single.cfg")));
+            const BulkSaveScope pass(reader.INIFile(), inPass);
+            QStringList out;
+            for (const char* key : keys)
+                out << reader.GetRegistrySetting(kSettingsSection, q(key), q("d"));
+            return out;
+        };
+        const QStringList single = answers(false);
+        EXPECT_EQ(answers(true), single);
+        EXPECT_EQ(single.first(), user ? q("user text") : q("machine text"));
+    }
+
+    open();
+    store.setUseRegistry(true);
+    const BulkSaveScope pass(store.INIFile());
+    EXPECT_EQ(store.GetRegistrySetting(kSettingsSection, q("Later"), q("d")), q("d"));
+    Registry::writeString(Registry::Root::LocalMachine, machine, q("Later"), q("written in the pass"));
+    EXPECT_EQ(store.GetRegistrySetting(kSettingsSection, q("Later"), q("d")), q("written in the pass"));
+}
+
 TEST_F(SettingsStore, WindowsMadeFileReadsCorrectly)
 {
     writeFile("[Settings]\r\nCompany=\"Soci\xE9t\xE9 G\xE9n\xE9rale\"\r\nPassword=\"126-626466\"\r\n");

@@ -70,9 +70,16 @@ bool storeMissing()
     return a.absent;
 }
 
+quint64& writes()
+{
+    static quint64 count = 0;
+    return count;
+}
+
 void storeWritten()
 {
     absence().absent = false;
+    ++writes();
 }
 
 QString appGroup(const QString& appName, const QString& section)
@@ -125,6 +132,34 @@ Value read(Root root, const QString& keyPath, const QString& name)
     v.type = Type::String;
     v.text = text.startsWith(kString) ? text.mid(kString.size()) : text;
     return v;
+}
+
+QHash<QString, QString> readStrings(Root root, const QString& keyPath)
+{
+    QHash<QString, QString> values;
+    if (storeMissing()) return values;
+    QSettings& s = store();
+    s.sync();
+    s.beginGroup(group(root, keyPath));
+    for (const QString& name : s.childKeys()) {
+        const QVariant raw = s.value(name);
+        if (!raw.isValid()) continue;
+        const QString text = raw.toString();
+        if (text.startsWith(kDWord)) continue;
+        values.insert(name, text.startsWith(kString) ? text.mid(kString.size()) : text);
+    }
+    s.endGroup();
+    return values;
+}
+
+QHash<QString, QString> appSettings(const QString& appName, const QString& section)
+{
+    return readStrings(Root::CurrentUser, appGroup(appName, section));
+}
+
+quint64 writeCount()
+{
+    return writes();
 }
 
 bool writeString(Root root, const QString& keyPath, const QString& name, const QString& text, QString* error)

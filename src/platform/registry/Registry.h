@@ -3,6 +3,7 @@
 // value a text or a 32-bit number. Kept in one INI file under the XDG config folder
 // ("Pellinor/registry.ini"); nothing else of the system writes there.
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 
@@ -25,6 +26,15 @@ bool writeString(Root root, const QString& keyPath, const QString& name, const Q
                  QString* error = nullptr);
 bool writeDWord(Root root, const QString& keyPath, const QString& name, uint32_t value,
                 QString* error = nullptr);
+// The text values of one key by name (other types left out), read in one pass: what
+// read() gives as a String for each name.
+QHash<QString, QString> readStrings(Root root, const QString& keyPath);
+// The per-user application settings of one section, read in one pass: what
+// appSetting() gives for each key that is there.
+QHash<QString, QString> appSettings(const QString& appName, const QString& section);
+// Counts the writes this process made to the registry, so a copy of values read before
+// one can be told stale.
+quint64 writeCount();
 // True when the key holds any value or subkey (it can be opened).
 bool keyExists(Root root, const QString& keyPath);
 // Removes a subkey with all its values and subkeys.
