@@ -1,6 +1,7 @@
 #include "capture/PDF_Code_PdfToTiff.h"
 
 #include "capture/Image_Code_SystemTiff.h"
+#include "capture/Image_Code_TiffConversion.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/PDF_Code_Resolution.h"
@@ -13,6 +14,7 @@
 #include "platform/pdf/PdfImport.h"
 #include "platform/system/FileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -126,7 +128,7 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
     } outcome{progress};
     const int pages = pdf.pageCount();
     if (progress)
-        progress->ShowDialog(QStringLiteral("Loading PDF"), true, QStringLiteral("Opening ") + pdfPath, false,
+        progress->ShowDialog(QStringLiteral("Loading PDF"), true, QStringLiteral("Opening ") + pdfPath, true,
                              pages, false, 0, false);
     QList<PdfImport::RenderRequest> requests;
     for (int page = 0; page < pages; ++page) {
@@ -164,9 +166,11 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
             // limits) keeps its size on paper at that resolution.
             const int32_t dpi =
                 page.isNull() ? int32_t(requests[index].dpi) : int32_t(std::lround(page.xResolution()));
-            if (progress)
+            if (progress) {
                 progress->UpdateStatus(QStringLiteral("Converting page %1 of %2").arg(index + 1).arg(pages),
                                        index);
+                if (progress->UserCancelled()) return false;
+            }
             PixImage image = page;
             if (image.isNull()) {
                 Debug_Code::LogMessage(QStringLiteral("Page %1 of %2 cannot be rendered (%3); it is imported "
@@ -207,8 +211,19 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
             ++converted;
             return true;
         },
-        &error);
+        &error, Image_Code::ConversionWorkers(),
+        // While a page is awaited the window goes on (it repaints, Cancel can be pressed).
+        progress ? PdfImport::Document::WaitHandler([progress] {
+            QCoreApplication::processEvents();
+            return !progress->UserCancelled();
+        })
+                 : PdfImport::Document::WaitHandler());
     if (saveFailed) return false;
+    if (progress && progress->UserCancelled()) {
+        // Nothing was written where the pages go: they were in the work file, now gone.
+        Debug_Code::LogError(kModule, kProcedure, QStringLiteral("Conversion of %1 cancelled").arg(shownName));
+        return false;
+    }
     if (!complete) {
         if (pdf.limitPassed())
             refusedPastLimits(error, pdfPath, shownName, errorsFolder);

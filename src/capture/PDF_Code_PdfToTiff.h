@@ -18,10 +18,12 @@ class ProgressReport;
 
 namespace PDF_Code {
 // True when at least one page was converted. The TIFF is written only when every page
-// was rendered; a failure leaves it as it was. With a progress window it shows
-// "Loading PDF" with a step per page ("Converting page n of m") and ends with
-// "PDF Loaded" or "PDF Load Failed". The display name names the file in messages
-// (empty: the path).
+// was rendered; a failure leaves it as it was. The pages are rendered by several helpers
+// side by side (Image_Code::ConversionWorkers). With a progress window it shows
+// "Loading PDF" with a step per page ("Converting page n of m") and Cancel, keeps the
+// window's events going while pages are rendered, and ends with "PDF Loaded" or "PDF Load
+// Failed"; Cancel stops the helpers and leaves the TIFF as it was (logged, no message).
+// The display name names the file in messages (empty: the path).
 bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t importResolution,
                       ProgressReport* progress = nullptr, const QString& errorsFolder = QString(),
                       const QString& displayName = QString());

@@ -191,16 +191,23 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     // until the pages are ready.
     bool converted = false;
     Image_Code::ConversionNotes notes;
+    bool cancelled = false;
     importStep([&] {
         Common_Functions::DeleteFileIfExists(imported);
         Progress_Dialog progress(this);
         converted =
             Image_Code::ConvertToTif(file, imported, job->PDFImportResolution(), picTMP, 0, QString(),
                                      combined ? QString() : FileSystem::GetFileName(first), &progress, &notes);
+        cancelled = !converted && progress.UserCancelled();
     });
     if (!converted || TiffFile::pageCount(imported) < 1) {
         Common_Functions::DeleteFileIfExists(imported);
         if (combined) Common_Functions::DeleteFileIfExists(file);
+        if (cancelled) {
+            // The operator stopped the conversion: the document is as it was, nothing to tell.
+            Debug_Code::LogMessage(QStringLiteral("Import of %1 cancelled").arg(file), Debug_Code::Info);
+            return false;
+        }
         const QString text = QStringLiteral("Failed to import ") + FileSystem::GetFileName(file) +
                              QStringLiteral(".  The file is not a supported image format or is corrupt");
         Debug_Code::LogError(kFormModule, kImportProc, text + QStringLiteral(": ") + file);

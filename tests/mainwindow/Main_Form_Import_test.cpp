@@ -6,12 +6,14 @@
 #include "capture/IndexFile_Class.h"
 #include "forms/Import_Form.h"
 #include "forms/Job_Form.h"
+#include "forms/Progress_Dialog.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/ProfileGlobals.h"
 #include "platform/db/DbConnection.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/pdf/PdfImport.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,6 +281,64 @@ TEST_P(ImportDamagedTest, LeavesTheDocumentAndTheFileAlone)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImportDamagedTest,
                          ::testing::Values("tif", "jpg", "png", "bmp", "gif", "pdf"));
+
+// Rendering a PDF takes a while: its import shows "Loading PDF" with Cancel, the window's
+// events go on while the helper renders (here a helper whose rendering never ends), and
+// Cancel stops the helper and leaves the working document as it was, with no message.
+TEST_F(ImportWindowTest, APdfImportShowsProgressKeepsTheWindowLiveAndCancelKeepsTheDocument)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    const QList<QByteArray> before = TiffTestFiles::fingerprints(workingFile());
+    const QString pdf = imageFile(QStringLiteral("slow.pdf"), {300, 320});
+    // The real helper opens the file; its rendering hangs until it is killed.
+    const QString helper = tmp.write(QStringLiteral("hanging-helper"),
+                                     "#!/bin/sh\n[ \"$1\" = pdf-render ] && exec sleep 600\nexec \"" +
+                                         QFile::encodeName(DecodeWorker::helperProgram()) + "\" \"$@\"\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DecodeWorker::Options options = PdfImport::importOptions();
+    options.program = helper;
+    const DecodeWorker::Options saved = PdfImport::Testing::setImportOptions(options);
+
+    // When the progress window shows, a timer starts; it can only tick while the window's
+    // events go on, and at its third tick it presses Cancel.
+    struct Operator : QObject
+    {
+        QStringList shown;
+        bool cancelOffered = false;
+        int ticks = 0;
+        QTimer timer;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* progress = qobject_cast<Progress_Dialog*>(watched);
+            if (event->type() != QEvent::Show || !progress) return false;
+            shown << progress->windowTitle();
+            cancelOffered = progress->Cancel_Button->isEnabled();
+            timer.setInterval(10);
+            timer.callOnTimeout(this, [this, progress] {
+                if (++ticks == 3) progress->Cancel_Button->click();
+            });
+            timer.start();
+            return false;
+        }
+    } operatorAt;
+    qApp->installEventFilter(&operatorAt);
+    chosen = {pdf};
+    form->menus->mnuImport->trigger();
+    qApp->removeEventFilter(&operatorAt);
+    operatorAt.timer.stop();
+    PdfImport::Testing::setImportOptions(saved);
+
+    EXPECT_EQ(operatorAt.shown.value(0), QStringLiteral("Loading PDF"));
+    EXPECT_TRUE(operatorAt.cancelOffered);
+    EXPECT_GE(operatorAt.ticks, 3) << "the window went on while the page was rendered";
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(RequireUserSettings().TempFilePath(1))) << "no half document is left";
+
+    // The next import of the same file goes through.
+    form->menus->mnuImport->trigger();
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()).mid(2), (QList<int>{300, 320}));
+}
 
 // The page box: each refusal names what is wrong, nothing is asked or imported, and the
 // window stays for another try.

@@ -46,20 +46,33 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     const PageInfo& page(int index) const { return m_pages.at(index); }
 
-    // Renders the pages asked for, in order. Each rendered page is handed to onPage with
+    // Renders the pages asked for, handed over in order. Each rendered page is handed to onPage with
     // its request index; a page the helper could not render comes with a null image and
     // the reason. A page too large for the size limits at the resolution asked for is
     // rendered at the largest resolution that fits: it comes with that resolution set and
     // a sentence saying so in problem. onPage returns false to stop. False when the helper failed before every
     // page was handed over (reason in *error, limitPassed() set as for open).
+    //
+    // Up to `workers` helpers render side by side, each a share of the pages under the
+    // limits of its own (fewer when the pages are so large that their memory would pass
+    // about 1 GB together). With whileWaiting, the calling thread runs it at least every
+    // 20 ms while it waits for the next page (to keep a window's events going); it returns
+    // false to stop. Stopped (by onPage or whileWaiting): false, stopped() set, every
+    // helper ended and their files gone.
     using PageHandler = std::function<bool(int index, const PixImage& image, const QString& problem)>;
-    bool render(const QList<RenderRequest>& requests, const PageHandler& onPage, QString* error = nullptr);
+    using WaitHandler = std::function<bool()>;
+    bool render(const QList<RenderRequest>& requests, const PageHandler& onPage, QString* error = nullptr,
+                int workers = 1, const WaitHandler& whileWaiting = WaitHandler());
+    bool stopped() const { return m_stopped; }
+    // The helpers a render of these pages runs with at most `workers`.
+    int helpersFor(const QList<RenderRequest>& requests, int workers) const;
 
 private:
     DecodeWorker::Options m_options;
     QString m_path;
     QList<PageInfo> m_pages;
     bool m_limitPassed = false;
+    bool m_stopped = false;
 };
 
 // The limits a PDF import runs under: each step (opening, each page) within two minutes,
