@@ -28,7 +28,7 @@ constexpr int kWaitingLineMs = 1000;
 constexpr int kReusedBlockBytes = 256 << 20;
 // The helpers at work at once use about this much memory together at most (each holds
 // about three copies of its largest page).
-constexpr qint64 kHelpersMemoryBytes = qint64(1) << 30;
+constexpr qint64 kHelpersMemoryBytes = qint64(512) << 20;
 const QByteArray kPageMagic = "velmora-page";
 
 QString flag(bool value)

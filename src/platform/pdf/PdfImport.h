@@ -55,7 +55,7 @@ public:
     //
     // Up to `workers` helpers render side by side, each a share of the pages under the
     // limits of its own (fewer when the pages are so large that their memory would pass
-    // about 1 GB together). With whileWaiting, the calling thread runs it at least every
+    // about 512 MB together). With whileWaiting, the calling thread runs it at least every
     // 20 ms while it waits for the next page (to keep a window's events going); it returns
     // false to stop. Stopped (by onPage or whileWaiting): false, stopped() set, every
     // helper ended and their files gone.
