@@ -221,7 +221,7 @@ bool ConvertPdfToTiff(const QString& pdfPath, const QString& tiffPath, int32_t i
     if (saveFailed) return false;
     if (progress && progress->UserCancelled()) {
         // Nothing was written where the pages go: they were in the work file, now gone.
-        Debug_Code::LogError(kModule, kProcedure, QStringLiteral("Conversion of %1 cancelled").arg(shownName));
+        Debug_Code::LogError(kPDFCodePdfToTiffModule, kPdfToTiffProcedure, QStringLiteral("Conversion of %1 cancelled").arg(shownName));
         return false;
     }
     if (!complete) {
