@@ -16,12 +16,20 @@ SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPr
       m_sectionPrefix(std::move(sectionPrefix)), m_defaultsSection(std::move(defaultsSection)), m_keys(keys)
 {
     m_offsets.reserve(keys.size());
+    m_keySections.reserve(keys.size());
     for (const KeySpec& entry : keys) {
         m_offsets.push_back(m_fieldCount);
         m_fieldCount += entry.count();
+        for (int i = 0; i < entry.count(); ++i) {
+            m_keyNames.push_back(SettingsObject::keyName(entry, i));
+            m_defaultsKeyNames.push_back(SettingsObject::defaultsKeyName(entry, i));
+        }
         if (entry.options.section) {
             const QString s = QString::fromUtf8(entry.options.section);
             if (!m_fixedSections.contains(s, Qt::CaseInsensitive)) m_fixedSections.push_back(s);
+            m_keySections.push_back(s);
+        } else {
+            m_keySections.emplace_back();
         }
     }
 
@@ -197,9 +205,10 @@ QString SettingsObject::defaultsKeyName(const KeySpec& entry, int index)
     return keyName(entry, defaultsIndex(entry, index));
 }
 
-QString SettingsObject::sectionFor(const KeySpec& entry) const
+QString SettingsObject::sectionFor(int key) const
 {
-    return entry.options.section ? QString::fromUtf8(entry.options.section) : SectionName();
+    const QString& fixed = m_kind.fixedSectionOf(key);
+    return fixed.isNull() ? SectionName() : fixed;
 }
 
 bool SettingsObject::usesDefaultsSection(const KeySpec& entry) const
@@ -214,7 +223,7 @@ QVariant SettingsObject::builtInDefault(int key, int) const
 
 QString SettingsObject::defaultsKeyFor(int key, int index) const
 {
-    return defaultsKeyName(m_kind.keys()[static_cast<size_t>(key)], index);
+    return m_kind.defaultsKeyNameOf(key, index);
 }
 
 const QVariant& SettingsObject::heldValue(int key, int index) const
@@ -244,7 +253,7 @@ QVariant SettingsObject::value(int key, int index)
     const size_t at = static_cast<size_t>(m_kind.fieldOf(key, index));
     const bool fromStore = m_autoLoad && m_store;
     if (fromStore) {
-        KeyAccess where{KeyAccess::BeforeRead, key, index, sectionFor(entry), keyName(entry, index), {}};
+        KeyAccess where{KeyAccess::BeforeRead, key, index, sectionFor(key), m_kind.keyNameOf(key, index), {}};
         adjustAccess(where);
         const QVariant def = defaultsValue(key, index);
         QVariant stored;
@@ -301,8 +310,8 @@ void SettingsObject::setValue(int key, const QVariant& v, int index)
     // Where the value would be stored matters only when it is stored (an item that is not
     // attached to its owner yet may have no section).
     const bool toStore = m_autoSave && m_store;
-    KeyAccess write{KeyAccess::BeforeWrite, key, index, toStore ? sectionFor(entry) : QString(),
-                    keyName(entry, index),  v};
+    KeyAccess write{KeyAccess::BeforeWrite, key, index, toStore ? sectionFor(key) : QString(),
+                    m_kind.keyNameOf(key, index), v};
     adjustAccess(write);
     QVariant typed = write.value;
     if (!typed.convert(zero.metaType())) typed = zero;

@@ -40,6 +40,18 @@ public:
     const std::vector<Slot>& slots() const { return m_slots; }
     // The fixed sections the kind's keys use besides the item's own.
     const QStringList& fixedSections() const { return m_fixedSections; }
+    // A key's stored name at an index, built once for the kind (a load or save pass asks
+    // for every one of them).
+    const QString& keyNameOf(int key, int index) const
+    {
+        return m_keyNames[static_cast<size_t>(fieldOf(key, index))];
+    }
+    const QString& defaultsKeyNameOf(int key, int index) const
+    {
+        return m_defaultsKeyNames[static_cast<size_t>(fieldOf(key, index))];
+    }
+    // A key's fixed section, or a null text when the key lives in the item's own section.
+    const QString& fixedSectionOf(int key) const { return m_keySections[static_cast<size_t>(key)]; }
 
 private:
     QString m_className, m_logWord, m_sectionPrefix, m_defaultsSection;
@@ -48,6 +60,7 @@ private:
     std::vector<Slot> m_slots;
     int m_fieldCount = 0;
     QStringList m_fixedSections;
+    std::vector<QString> m_keyNames, m_defaultsKeyNames, m_keySections;
 };
 
 class SettingsObject
@@ -143,7 +156,7 @@ protected:
 private:
     // Writes the object's section(s) whole; raises when the file cannot be written.
     void writeSections();
-    QString sectionFor(const KeySpec& entry) const;
+    QString sectionFor(int key) const;
     bool usesDefaultsSection(const KeySpec& entry) const;
     QVariant defaultsValue(int key, int index);
     // The stored value of the older form of a key, or an invalid value when the section
