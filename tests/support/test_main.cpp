@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // Under the leak checker: QtPdf's PDF engine keeps allocations of a document that failed
 // to load; they are the library's, not ours. (fuzz/lsan.supp says the same for fuzzing.)
@@ -24,6 +27,20 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 std::filesystem::path g_root;
+
+// The tests make and drop many page-sized images (a 1700 x 700 sheet is 4.7 MB). By
+// default glibc gives each such block its own mapping, or hands a freed heap top back to
+// the system, so every new page image faults in fresh memory: under a virtual machine
+// that cost the barcode tests over three quarters of their time. Keep freed memory in the
+// heap for the next image instead. Only the test programs' own allocation changes; what the
+// tests check does not.
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
+}
 
 void makePrivateFolders()
 {
@@ -61,6 +78,7 @@ QString root()
 
 int main(int argc, char** argv)
 {
+    keepFreedMemory();
     makePrivateFolders();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
