@@ -93,13 +93,14 @@ QImage barcodeBlur(const QImage& rgb)
 {
     const QImage g = rgb.convertToFormat(QImage::Format_Grayscale8);
     QImage out = g;
+    // Row pointers taken once a row: this code is built without optimisation.
     for (int y = 1; y < g.height() - 1; ++y) {
         uchar* o = out.scanLine(y);
+        const uchar* rows[3] = {g.constScanLine(y - 1), g.constScanLine(y), g.constScanLine(y + 1)};
         for (int x = 1; x < g.width() - 1; ++x) {
             int sum = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    sum += g.constScanLine(y + dy)[x + dx];
+            for (const uchar* row : rows)
+                sum += row[x - 1] + row[x] + row[x + 1];
             o[x] = uchar(sum / 9);
         }
     }
