@@ -627,6 +627,9 @@ private:
     // operator told once a job (not during a queue run, which nobody attends).
     void tellBarcodeTypeWithoutSeparation();
     QSet<QString> m_barcodeNoticeTold; // jobs, upper case
+    // White shares of the pages of the last separator search, by page fingerprint: pages
+    // a page command only moved are not decoded again by the search after it.
+    QHash<QByteArray, double> m_separatorShares;
     // ---- Private: thumbnail strip and navigation ----
     // Makes page the page in view (loading it unless the page view already holds it)
     // and marks its box when one shows it.

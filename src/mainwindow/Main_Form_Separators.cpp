@@ -112,7 +112,8 @@ void Main_Form::lxFindSeparators()
                                                         if (progress)
                                                             Globals_Code::SetStatusProgressValue(page);
                                                         QCoreApplication::processEvents();
-                                                    });
+                                                    },
+                                                    &m_separatorShares);
     });
     step(proc, [&] { Separators_Code::RecordSeparators(found); });
     const Separators_Code::AllSeparators all =

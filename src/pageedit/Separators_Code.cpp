@@ -3,6 +3,9 @@
 #include "capture/Pages_Code.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles_ReadTiff.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/TiffFile.h"
 
 #include <QColor>
 
@@ -48,6 +51,21 @@ std::optional<double> whiteShareOf(ImageControl& control, const QString& file, i
     const qint64 white = control.countColour(QColor(255, 255, 255));
     return double(white) / double(area) * 100.0;
 }
+
+// The same measure for pages read one after another from a TIFF kept open; a page the
+// sequence cannot give (a file of another kind) is loaded on its own.
+std::optional<double> whiteShareOf(ImageFiles::TiffPageSequence& pages, ImageControl& control,
+                                   const QString& file, int32_t page)
+{
+    PixImage image;
+    if (!pages.read(page, &image, nullptr)) return whiteShareOf(control, file, page);
+    if (image.isNull()) return std::nullopt;
+    if (image.bitsPerPixel() > 1 && !ImageOps::convertTo1Bit(image, kThresholdDither)) return std::nullopt;
+    const qint64 area = qint64(image.width()) * image.height();
+    if (area <= 0) return std::nullopt;
+    const qint64 white = ImageOps::countColour(image, QColor(255, 255, 255));
+    return double(white) / double(area) * 100.0;
+}
 } // namespace
 
 std::optional<double> WhiteShare(const QString& file, int32_t page)
@@ -56,17 +74,30 @@ std::optional<double> WhiteShare(const QString& file, int32_t page)
     return whiteShareOf(control, file, page);
 }
 
-QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, const Progress& progress)
+QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, const Progress& progress,
+                                  KnownShares* known)
 {
     QList<int32_t> separators;
     const int32_t pageCount = ImageControl::pageCount(file);
     if (pageCount < 1) return separators;
+    // Without fingerprints (not a TIFF, a damaged one) every page is decoded.
+    QList<QByteArray> prints;
+    if (known && (!TiffFile::pageFingerprints(file, &prints) || prints.size() != pageCount)) prints.clear();
+    KnownShares measured;
     ImageControl control; // one off-screen control for every page
+    ImageFiles::TiffPageSequence pages(file);
     for (int32_t page = 1; page <= pageCount; ++page) {
-        const std::optional<double> share = whiteShareOf(control, file, page);
+        const QByteArray print = prints.value(page - 1);
+        std::optional<double> share;
+        if (!print.isEmpty()) {
+            if (const auto it = known->constFind(print); it != known->constEnd()) share = *it;
+        }
+        if (!share) share = whiteShareOf(pages, control, file, page);
+        if (share && !print.isEmpty()) measured.insert(print, *share);
         if (share && IsSeparatorShare(*share, whitePercent)) separators.append(page);
         if (progress) progress(page, pageCount);
     }
+    if (known) *known = std::move(measured);
     return separators;
 }
 

@@ -8,6 +8,8 @@
 // The lists are those of Pages_Code (ascending separator pages, selected pages), keyed
 // by the page number as text. Pages are numbered from 1.
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -35,9 +37,17 @@ std::optional<double> WhiteShare(const QString& file, int32_t page);
 // Told after each page is looked at: the page and the file's page count.
 using Progress = std::function<void(int32_t page, int32_t pageCount)>;
 
+// White shares already measured, by the fingerprint of the page as stored
+// (TiffFile::pageFingerprints).
+using KnownShares = QHash<QByteArray, double>;
+
 // The separator pages of file, ascending. A page that cannot be read, or has no
 // pixels, is passed over; a file without pages gives none.
-QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, const Progress& progress = {});
+// With known, a page whose stored data is that of a page measured before (a page that a
+// page command moved or copied unchanged) takes its share from there instead of being
+// decoded again; afterwards known holds the shares of this file's pages only.
+QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, const Progress& progress = {},
+                                  KnownShares* known = nullptr);
 
 // What a separator search does before it looks at pages.
 struct SearchFlags

@@ -5,12 +5,14 @@
 #include "pageedit/Separators_Code.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
+#include "platform/imaging/TiffFile.h"
 #include "support/LoggedTest.h"
 #include "support/PageLists.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace Separators_Code;
@@ -143,6 +145,35 @@ TEST_F(SeparatorSearch, ReportsEveryPageWithTheCount)
     ASSERT_EQ(steps.size(), 11);
     for (int32_t i = 0; i < 11; ++i)
         EXPECT_EQ(steps.at(i), std::make_pair(i + 1, 11));
+}
+
+// With the shares of an earlier search, pages a page command only moved are taken from
+// there: the reversed document gives the mirrored pages, a share known for a page is
+// believed (so it was not decoded again), and afterwards only this file's pages are known.
+TEST_F(SeparatorSearch, KnownSharesFollowMovedPages)
+{
+    KnownShares known;
+    ASSERT_EQ(FindSeparatorPages(file, 9900, {}, &known), (QList<int32_t>{2, 3, 5, 6}));
+    QList<QByteArray> prints;
+    ASSERT_TRUE(TiffFile::pageFingerprints(file, &prints));
+    EXPECT_EQ(known.size(), QSet<QByteArray>(prints.begin(), prints.end()).size());
+    EXPECT_EQ(known.value(prints[1]), 100.0);
+
+    const QString reversed = folder.file(QStringLiteral("reversed.tif"));
+    ASSERT_TRUE(TiffFile::writePages(file, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, reversed));
+    int steps = 0;
+    const auto count = [&](int32_t, int32_t) { ++steps; };
+    EXPECT_EQ(FindSeparatorPages(reversed, 9900, count, &known), (QList<int32_t>{6, 7, 9, 10}));
+    EXPECT_EQ(steps, 11);
+
+    known[prints[0]] = 100.0; // the typed page, as if it had been measured white
+    EXPECT_EQ(FindSeparatorPages(reversed, 9900, {}, &known), (QList<int32_t>{6, 7, 9, 10, 11}));
+    EXPECT_EQ(FindSeparatorPages(reversed, 9900), (QList<int32_t>{6, 7, 9, 10})) << "nothing known";
+
+    const QString single = folder.file(QStringLiteral("single.tif"));
+    ASSERT_TRUE(TiffFile::writePages(file, {2}, single));
+    EXPECT_EQ(FindSeparatorPages(single, 9900, {}, &known), (QList<int32_t>{1}));
+    EXPECT_EQ(known.keys(), (QList<QByteArray>{prints[1]}));
 }
 
 TEST(SeparatorSearchFile, MissingOrUnreadableFileGivesNoPagesAndNoProgress)

@@ -1,3 +1,5 @@
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageFiles_ReadTiff.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/imaging/TiffLimits.h"
 
@@ -229,6 +231,65 @@ TEST_F(TiffFileTest, WritePagesReordersInPlaceAndRepeats)
     EXPECT_FALSE(TiffFile::writePages(doc, {1, 5}, copy, &error));
     EXPECT_FALSE(TiffFile::writePages(doc, {}, copy, &error));
     EXPECT_EQ(TiffTestFiles::fingerprints(copy), expected({4, 4, 3}));
+}
+
+// The stored-pixel fingerprints follow each page through the page operations, which copy
+// it unchanged; tags that do not change the pixels leave them as they were, and a page
+// stored otherwise has its own.
+TEST_F(TiffFileTest, StoredPixelFingerprintsFollowCopiedPages)
+{
+    QList<QByteArray> before;
+    QString error;
+    ASSERT_TRUE(TiffFile::pageFingerprints(doc, &before, &error)) << error.toStdString();
+    ASSERT_EQ(before.size(), 4);
+    for (const QByteArray& print : before)
+        EXPECT_FALSE(print.isEmpty());
+    EXPECT_EQ(QSet<QByteArray>(before.begin(), before.end()).size(), 4);
+    const auto printsOf = [](const QString& file) {
+        QList<QByteArray> prints;
+        QString why;
+        EXPECT_TRUE(TiffFile::pageFingerprints(file, &prints, &why)) << why.toStdString();
+        return prints;
+    };
+
+    const QString moved = dir.file(QStringLiteral("moved.tif"));
+    ASSERT_TRUE(TiffFile::writePages(doc, {4, 2, 2, 1}, moved, &error)) << error.toStdString();
+    EXPECT_EQ(printsOf(moved), (QList<QByteArray>{before[3], before[1], before[1], before[0]}));
+    ASSERT_TRUE(TiffFile::writeTag(moved, 2, TIFFTAG_SOFTWARE, QStringLiteral("Another"), &error));
+    EXPECT_EQ(printsOf(moved).value(1), before[1]) << "a text tag is not the pixels";
+    ASSERT_TRUE(TiffFile::insertPage(one, moved, 1, &error)) << error.toStdString();
+    EXPECT_EQ(printsOf(moved).mid(1), (QList<QByteArray>{before[3], before[1], before[1], before[0]}));
+
+    // A page with other marks, and a file that is no TIFF.
+    const QString other = dir.file(QStringLiteral("other.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(other, {5}));
+    EXPECT_FALSE(before.contains(printsOf(other).value(0)));
+    const QString junk = dir.file(QStringLiteral("junk.tif"));
+    QFile text(junk);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a TIFF");
+    text.close();
+    QList<QByteArray> none{QByteArray("x")};
+    EXPECT_FALSE(TiffFile::pageFingerprints(junk, &none, &error));
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// Pages read one after another with the file kept open are the pages read one by one,
+// in any order, and a page outside the file fails without spoiling the next read.
+TEST_F(TiffFileTest, PageSequenceReadsThePagesReadPageReads)
+{
+    ImageFiles::TiffPageSequence sequence(doc);
+    for (const int page : {1, 2, 3, 4, 2, 4, 1, 9, 3}) {
+        PixImage alone, inSequence;
+        QString error;
+        const bool expected = ImageFiles::readPage(doc, page, &alone, nullptr, &error);
+        EXPECT_EQ(sequence.read(page, &inSequence, nullptr, &error), expected) << page;
+        if (!expected) continue;
+        EXPECT_EQ(inSequence.width(), alone.width()) << page;
+        EXPECT_EQ(inSequence.bitsPerPixel(), alone.bitsPerPixel()) << page;
+        EXPECT_EQ(inSequence.toQImage(), alone.toQImage()) << page;
+    }
 }
 
 TEST_F(TiffFileTest, SplitCopiesOrMovesARangeIntoANewFile)

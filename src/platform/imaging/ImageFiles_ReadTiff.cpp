@@ -566,24 +566,20 @@ int tiffPageCount(const QString& path, QString* error)
     return count;
 }
 
-bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
+namespace {
+// Decodes the page in the handle's current directory. errorsBefore and warningsBefore are
+// the handle's counts before the page was selected: only what came since is the page's.
+bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype warningsBefore,
+                       const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
 {
-    t_warnings.clear();
-    TiffHandle handle(path, "r");
-    if (!handle.isOpen())
-        return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
     TIFF* tif = handle.get();
     // Only the library's errors refuse the page; its warnings (an unknown tag, a tag of
     // the wrong type that it drops) are passed on for the log.
-    const auto keepWarnings = [&handle] {
-        QStringList lines = handle.warnings();
+    const auto keepWarnings = [&handle, warningsBefore] {
+        QStringList lines = handle.warnings().mid(warningsBefore);
         lines.removeDuplicates(); // the first page's are reported again when it is selected
         t_warnings = lines.join(QLatin1Char('\n'));
     };
-    if (page < 1 || page > TiffLimits::kMaxPages || !TIFFSetDirectory(tif, tdir_t(page - 1)) ||
-        handle.libraryErrorCount() > 0)
-        return failTiff(error,
-                        handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
     TiffForm f;
     const bool formOk = readForm(tif, &f);
     if (f.w == 0 || f.h == 0 || f.w > TiffLimits::kMaxImageSide || f.h > TiffLimits::kMaxImageSide ||
@@ -608,7 +604,7 @@ bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags
         pix = readSamples(tif, f, &why);
     else
         pix = readRgba(tif, f, &why);
-    if (!pix || handle.libraryErrorCount() > 0) {
+    if (!pix || handle.libraryErrorCount() > errorsBefore) {
         if (pix) pixDestroy(&pix);
         const QString what = QStringLiteral("Cannot decode page %1 of %2").arg(page).arg(path);
         return failTiff(error, handle.failure(why.isEmpty() ? what : what + QStringLiteral(": ") + why));
@@ -636,5 +632,67 @@ bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags
     keepWarnings();
     *image = std::move(result);
     return true;
+}
+} // namespace
+
+bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
+{
+    t_warnings.clear();
+    TiffHandle handle(path, "r");
+    if (!handle.isOpen())
+        return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
+    if (page < 1 || page > TiffLimits::kMaxPages || !TIFFSetDirectory(handle.get(), tdir_t(page - 1)) ||
+        handle.libraryErrorCount() > 0)
+        return failTiff(error,
+                        handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
+    return decodeCurrentPage(handle, 0, 0, path, page, image, tags, error);
+}
+
+struct TiffPageSequence::State
+{
+    QString path;
+    std::unique_ptr<TiffHandle> handle;
+    int current = 0; // the page of the handle's current directory; 0 before the first read
+};
+
+TiffPageSequence::TiffPageSequence(const QString& path) : m_state(std::make_unique<State>())
+{
+    m_state->path = path;
+}
+
+TiffPageSequence::~TiffPageSequence() = default;
+
+bool TiffPageSequence::read(int page, PixImage* image, PageTags* tags, QString* error)
+{
+    State& s = *m_state;
+    t_warnings.clear();
+    if (!s.handle) {
+        s.handle = std::make_unique<TiffHandle>(s.path, "rm");
+        s.current = 1;
+    }
+    TiffHandle& handle = *s.handle;
+    if (!handle.isOpen())
+        return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(s.path)));
+    const int errorsBefore = handle.libraryErrorCount();
+    const qsizetype warningsBefore = handle.warnings().size();
+    bool selected = page >= 1 && page <= TiffLimits::kMaxPages;
+    if (selected && page != s.current) {
+        // A later page is reached from the page before it; an earlier one from the first.
+        if (s.current > 0 && page > s.current) {
+            while (selected && s.current < page)
+                selected = TIFFReadDirectory(handle.get()) != 0 && ++s.current;
+        } else {
+            selected = TIFFSetDirectory(handle.get(), tdir_t(page - 1)) != 0;
+        }
+        s.current = selected ? page : 0;
+    }
+    bool read = selected && handle.libraryErrorCount() == errorsBefore;
+    if (!read)
+        failTiff(error, handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(s.path)));
+    else
+        read = decodeCurrentPage(handle, errorsBefore, warningsBefore, s.path, page, image, tags, error);
+    // After a failure the file is opened afresh, so no message of this page comes with the next.
+    if (!read) s.handle.reset();
+    return read;
 }
 } // namespace ImageFiles

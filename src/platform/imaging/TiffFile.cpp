@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QRandomGenerator>
 
 #include <cstdio>
 #include <cstring>
@@ -29,16 +31,21 @@ struct Reader
 {
     std::unique_ptr<TiffHandle> handle;
     int pages = 0;
+    // Where each page's directory starts, so any page is reached in one step rather than
+    // by following the page list from the first.
+    std::vector<uint64_t> offsets;
     TIFF* tif() const { return handle->get(); }
 };
 
-bool openReader(const QString& file, Reader* reader, QString* error)
+// Pages are copied by reading the file rather than mapping it (see TiffHandle); the page
+// checker decodes through the mapping, whose messages on damaged strips it reports.
+bool openReader(const QString& file, Reader* reader, QString* error, const char* mode = "rm")
 {
     const QFileInfo info(file);
     if (file.isEmpty()) return fail(error, QStringLiteral("No file name given"));
     if (!info.exists()) return fail(error, QStringLiteral("File not found: %1").arg(file));
     if (!info.isFile()) return fail(error, QStringLiteral("Not a file: %1").arg(file));
-    reader->handle = std::make_unique<TiffHandle>(file, "r");
+    reader->handle = std::make_unique<TiffHandle>(file, mode);
     if (!reader->handle->isOpen())
         return fail(error,
                     reader->handle->failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(file)));
@@ -46,10 +53,12 @@ bool openReader(const QString& file, Reader* reader, QString* error)
     // a page whose tags cannot all be read is found before anything is written: a copy
     // would silently lose them.
     int count = 1;
+    reader->offsets.assign(1, TIFFCurrentDirOffset(reader->tif()));
     while (TIFFReadDirectory(reader->tif())) {
         if (++count > TiffLimits::kMaxPages)
             return fail(error,
                         QStringLiteral("%1 has more than %2 pages").arg(file).arg(TiffLimits::kMaxPages));
+        reader->offsets.push_back(TIFFCurrentDirOffset(reader->tif()));
     }
     if (reader->handle->errorCount() > 0)
         return fail(error, reader->handle->failure(QStringLiteral("%1 is damaged").arg(file)));
@@ -65,7 +74,9 @@ bool selectPage(const Reader& reader, int page, QString* error)
                                .arg(reader.pages)
                                .arg(reader.handle->path()));
     const int errors = reader.handle->errorCount();
-    if (!TIFFSetDirectory(reader.tif(), tdir_t(page - 1)) || reader.handle->errorCount() > errors)
+    const uint64_t offset = reader.offsets[size_t(page - 1)];
+    if (TIFFCurrentDirOffset(reader.tif()) == offset) return true;
+    if (!TIFFSetSubDirectory(reader.tif(), offset) || reader.handle->errorCount() > errors)
         return fail(error,
                     reader.handle->failure(
                         QStringLiteral("Cannot read page %1 of %2").arg(page).arg(reader.handle->path())));
@@ -173,6 +184,123 @@ bool readInfo(TIFF* tif, const QString& file, int page, PageInfo* info, QString*
     *info = result;
     return true;
 }
+// Two 64-bit hashes of a block of bytes under seeds drawn once per process: nobody can
+// make two different pages meet on purpose, and by chance they meet once in 2^128.
+struct Hash128
+{
+    size_t a = 0, b = 0;
+};
+
+Hash128 hashBytes(const void* data, size_t size)
+{
+    static const std::pair<size_t, size_t> seeds = [] {
+        QRandomGenerator* random = QRandomGenerator::system();
+        return std::pair<size_t, size_t>(size_t(random->generate64()), size_t(random->generate64()));
+    }();
+    return {qHashBits(data, size, seeds.first), qHashBits(data, size, seeds.second)};
+}
+
+template <typename T> void put(QByteArray& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
+}
+
+// The decoding tags of the current page and the hashes of its strips, or nothing when
+// the page is not in a form the page reader decodes from these tags alone.
+QByteArray currentPageFingerprint(TIFF* tif, std::vector<unsigned char>& buffer)
+{
+    uint32_t width = 0, height = 0, pieceWidth = 0, pieceLength = 0;
+    uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE, photometric = 0,
+             planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT, inkSet = INKSET_CMYK,
+             orientation = ORIENTATION_TOPLEFT, fillOrder = FILLORDER_MSB2LSB, predictor = 1;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height))
+        return {};
+    const bool hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    TIFFGetField(tif, TIFFTAG_PREDICTOR, &predictor);
+    // The forms decoded from the samples and the tags below; the others (YCbCr, Lab,
+    // old-style JPEG, ...) go through the library's colour conversion, which reads more.
+    const bool known = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+                       photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_PALETTE ||
+                       photometric == PHOTOMETRIC_SEPARATED || !hasPhotometric;
+    if (!known || compression == COMPRESSION_OJPEG || bits == 0 || bits > TiffLimits::kMaxBitsPerSample ||
+        samples == 0 || samples > TiffLimits::kMaxSamplesPerPixel)
+        return {};
+    const bool tiled = TIFFIsTiled(tif);
+    if (tiled) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &pieceWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &pieceLength);
+    } else {
+        pieceLength = height;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &pieceLength);
+    }
+    QByteArray form;
+    for (uint32_t v : {width, height, pieceWidth, pieceLength, uint32_t(tiled), uint32_t(hasPhotometric)})
+        put(form, v);
+    for (uint16_t v : {bits, samples, compression, photometric, planar, sampleFormat, inkSet, orientation,
+                       fillOrder, predictor})
+        put(form, v);
+    uint32_t faxOptions = 0;
+    if (TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &faxOptions)) put(form, faxOptions);
+    put(form, uint8_t(0));
+    if (TIFFGetField(tif, TIFFTAG_GROUP4OPTIONS, &faxOptions)) put(form, faxOptions);
+    put(form, uint8_t(0));
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
+        form.append(reinterpret_cast<const char*>(extra), qsizetype(extraCount) * 2);
+    put(form, extraCount);
+    double low = 0, high = 0;
+    if (TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &low) && TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &high)) {
+        put(form, low);
+        put(form, high);
+    }
+    put(form, uint8_t(1));
+    if (photometric == PHOTOMETRIC_PALETTE && bits <= 16) {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
+            const qsizetype bytes = qsizetype(2) << bits;
+            for (const uint16_t* map : {red, green, blue})
+                form.append(reinterpret_cast<const char*>(map), bytes);
+        }
+    }
+    put(form, uint8_t(2));
+    uint32_t tablesSize = 0;
+    void* tables = nullptr;
+    if (compression == COMPRESSION_JPEG && TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tables) && tables)
+        form.append(static_cast<const char*>(tables), qsizetype(tablesSize));
+    put(form, tablesSize);
+
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0 || count > TiffLimits::kMaxStrips) return {};
+    for (uint32_t i = 0; i < count; ++i) {
+        int sizeError = 0;
+        const uint64_t size = TIFFGetStrileByteCountWithErr(tif, i, &sizeError);
+        if (sizeError || size > TiffLimits::kMaxStripBytes) return {};
+        if (buffer.size() < size) buffer.resize(size);
+        if (size) {
+            const tmsize_t got = tiled ? TIFFReadRawTile(tif, i, buffer.data(), tmsize_t(size))
+                                       : TIFFReadRawStrip(tif, i, buffer.data(), tmsize_t(size));
+            if (got != tmsize_t(size)) return {};
+        }
+        const Hash128 strip = hashBytes(buffer.data(), size_t(size));
+        put(form, size);
+        put(form, strip.a);
+        put(form, strip.b);
+    }
+    const Hash128 whole = hashBytes(form.constData(), size_t(form.size()));
+    QByteArray print;
+    put(print, whole.a);
+    put(print, whole.b);
+    return print;
+}
 } // namespace
 
 int pageCount(const QString& file, QString* error)
@@ -200,6 +328,31 @@ bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error)
         if (!selectPage(reader, page, error) || !readInfo(reader.tif(), file, page, &info, error))
             return false;
         infos->append(info);
+    }
+    return true;
+}
+
+bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error)
+{
+    if (!prints) return fail(error, QStringLiteral("No fingerprints to fill"));
+    prints->clear();
+    const QFileInfo info(file);
+    if (file.isEmpty()) return fail(error, QStringLiteral("No file name given"));
+    if (!info.isFile()) return fail(error, QStringLiteral("File not found: %1").arg(file));
+    TiffHandle handle(file, "rm");
+    if (!handle.isOpen())
+        return fail(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(file)));
+    std::vector<unsigned char> buffer;
+    do {
+        if (prints->size() >= TiffLimits::kMaxPages) {
+            prints->clear();
+            return fail(error, QStringLiteral("%1 has more than %2 pages").arg(file).arg(TiffLimits::kMaxPages));
+        }
+        prints->append(currentPageFingerprint(handle.get(), buffer));
+    } while (TIFFReadDirectory(handle.get()));
+    if (handle.errorCount() > 0) {
+        prints->clear();
+        return fail(error, handle.failure(QStringLiteral("%1 is damaged").arg(file)));
     }
     return true;
 }
@@ -256,7 +409,7 @@ bool PageChecker::decodes(int page, QString* error)
     State& s = *m_state;
     if (!s.opened) {
         s.opened = true;
-        openReader(s.file, &s.reader, &s.openError);
+        openReader(s.file, &s.reader, &s.openError, "r");
     }
     if (!s.reader.handle || !s.reader.handle->isOpen()) return fail(error, s.openError);
     if (!selectPage(s.reader, page, error)) return false;

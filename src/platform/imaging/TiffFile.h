@@ -59,6 +59,14 @@ bool pageInfo(const QString& file, int page, PageInfo* info, QString* error = nu
 // The information of every page, reading the file's directories once (no pixels).
 bool pageInfos(const QString& file, QList<PageInfo>* infos, QString* error = nullptr);
 
+// A fingerprint of each page's pixels as stored: its compressed strips (or tiles) and
+// the tags that say how they decode, hashed with a seed drawn once per process. A page
+// and a byte-for-byte copy of it (every page operation here) have the same
+// fingerprint, so what was measured on the one holds for the other. A page whose data
+// cannot be read, or whose form is one this does not vouch for, has an empty one.
+// Reads the directories once, in order, and every strip's bytes; no pixels are decoded.
+bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* error = nullptr);
+
 // The compressed strips (or tiles) of a page, byte for byte as stored.
 bool readRawStrips(const QString& file, int page, QList<QByteArray>* strips, QString* error = nullptr);
 
