@@ -4,10 +4,13 @@
 // range question), Delete Pages of pages 201 to 250 (through the Select Pages window),
 // and Reverse Pages over all pages. Each command runs once on a freshly loaded document,
 // through the window's own handlers, with the questions answered as a user would.
-// Deskew and Despeckle report pages per second; Delete and Reverse their time. There is
-// no peer for these commands.
+// Deskew and Despeckle report pages per second; Delete and Reverse their time, and
+// file_op_ms, the time of the file operation under them (TiffFile::writePages writing the
+// same pages in the same order, into another file) in the same run as their peer. Each
+// reports peak_MB, the peak resident size of this process during the command.
 
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "BenchPages.h"
 #include "BenchScannedPages.h"
 #include "BenchSettings.h"
@@ -18,6 +21,7 @@
 #include "foundation/MsgBox.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/TiffFile.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
@@ -169,6 +173,7 @@ void timeCommand(benchmark::State& state, void (Main_Form::*command)(), int expe
     const QByteArray before = fileHash(f.form->doc.mcFileName);
     f.rangeQuestions = f.selectWindows = 0;
     double seconds = 0;
+    BenchMemory::resetPeak();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -180,6 +185,7 @@ void timeCommand(benchmark::State& state, void (Main_Form::*command)(), int expe
         state.SkipWithError("the document does not have the expected number of pages");
     else if (fileHash(f.form->doc.mcFileName) == before)
         state.SkipWithError("the command left the document as it was");
+    state.counters["peak_MB"] = BenchMemory::peakMegabytes();
     state.counters["pages"] = pages;
     state.counters["range_questions"] = f.rangeQuestions;
     state.counters["select_windows"] = f.selectWindows;
@@ -196,14 +202,36 @@ void BM_DespeckleFineAll(benchmark::State& state)
     timeCommand(state, &Main_Form::mnuDespeckleAll_Click, kPages, true);
 }
 
+// The file operation under a command: the pages in the order the command leaves them,
+// written from the benchmark document into another file; milliseconds.
+double fileOperationMs(const QList<int>& order)
+{
+    Fixture& f = fixture();
+    const QString out = f.dir.filePath(QStringLiteral("file-op.tif"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = TiffFile::writePages(f.document, order, out);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QFile::remove(out);
+    return written ? ms : -1;
+}
+
 void BM_DeletePages201To250(benchmark::State& state)
 {
     timeCommand(state, &Main_Form::mnuDeletePages_Click, kPages - (kDeleteLast - kDeleteFirst + 1), false);
+    QList<int> kept;
+    for (int p = 1; p <= kPages; ++p)
+        if (p < kDeleteFirst || p > kDeleteLast) kept << p;
+    state.counters["file_op_ms"] = fileOperationMs(kept);
 }
 
 void BM_ReversePages(benchmark::State& state)
 {
     timeCommand(state, &Main_Form::mnuReversePages_Click, kPages, false);
+    QList<int> reversed;
+    for (int p = kPages; p >= 1; --p)
+        reversed << p;
+    state.counters["file_op_ms"] = fileOperationMs(reversed);
 }
 } // namespace
 

@@ -1,9 +1,14 @@
 // Page operations on a 500-page G4 TIFF (300 dpi A4 pages with text-like marks): delete
-// page 1, move the last 10 pages to the front, append a page. tiffcp does the same delete
-// in the same run as the reference (wall time: tiffcp runs as its own process). Page operations copy
+// page 1, move the last 10 pages to the front, append a page. Peers in the same run: tiffcp
+// doing the same delete, and cp copying the file, the floor for an operation that writes
+// the whole file anew, also with the copy flushed to the disk (wall time: they run as their
+// own processes). Page operations copy
 // compressed strips, so their cost follows the bytes copied; no untouched page is decoded.
+// Our operations also flush the new file to the disk before it replaces the old one, which
+// cp does not. Each reports peak_MB, the peak resident size of this process during it.
 
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "platform/imaging/TiffFile.h"
 
 #include "BenchPages.h"
@@ -51,6 +56,7 @@ Fixture& fixture()
 template <typename Op> void timeOnFreshCopy(benchmark::State& state, Op op)
 {
     Fixture& f = fixture();
+    BenchMemory::resetPeak();
     for (auto _ : state) {
         state.PauseTiming();
         f.fresh();
@@ -59,6 +65,7 @@ template <typename Op> void timeOnFreshCopy(benchmark::State& state, Op op)
         if (!error.isEmpty()) state.SkipWithError(error.toUtf8().constData());
     }
     state.SetBytesProcessed(state.iterations() * f.bytes());
+    state.counters["peak_MB"] = BenchMemory::peakMegabytes();
 }
 
 QString keepAllButFirst()
@@ -88,6 +95,25 @@ void BM_DeleteFirstPage_tiffcp(benchmark::State& state)
     });
 }
 
+void BM_CopyFile_cp(benchmark::State& state)
+{
+    timeOnFreshCopy(state, [](Fixture& f) {
+        return QProcess::execute(QStringLiteral("cp"), {f.work, f.out}) == 0 ? QString()
+                                                                              : QStringLiteral("cp failed");
+    });
+}
+
+// cp with the copy flushed to the disk, as our operations flush theirs.
+void BM_CopyFile_cp_sync(benchmark::State& state)
+{
+    timeOnFreshCopy(state, [](Fixture& f) {
+        return QProcess::execute(QStringLiteral("cp"), {f.work, f.out}) == 0 &&
+                       QProcess::execute(QStringLiteral("sync"), {f.out}) == 0
+                   ? QString()
+                   : QStringLiteral("cp or sync failed");
+    });
+}
+
 void BM_MoveLastTenToFront(benchmark::State& state)
 {
     QList<int> order;
@@ -112,6 +138,8 @@ void BM_AppendPage(benchmark::State& state)
 
 BENCHMARK(BM_DeleteFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeleteFirstPage_tiffcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyFile_cp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyFile_cp_sync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MoveLastTenToFront)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
