@@ -1,5 +1,6 @@
 #include "pageedit/Separators_Code.h"
 
+#include "capture/Image_Code_TiffConversion.h"
 #include "capture/Pages_Code.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
@@ -8,6 +9,13 @@
 #include "platform/imaging/TiffFile.h"
 
 #include <QColor>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Separators_Code {
 
@@ -74,8 +82,83 @@ std::optional<double> WhiteShare(const QString& file, int32_t page)
     return whiteShareOf(control, file, page);
 }
 
+namespace {
+// Measures the given pages (ascending) of file on `workers` threads, each over its own
+// run of consecutive pages with its own reader, so that every reader goes from one page
+// to the next. The calling thread waits and is told, in page order, how many of the
+// pages are done (done(n): the first n are), so that it can report progress and keep the
+// window's events flowing.
+std::vector<std::optional<double>> measurePages(const QString& file, const std::vector<int32_t>& pages,
+                                                int workers, const std::function<void(size_t)>& done)
+{
+    std::vector<std::optional<double>> shares(pages.size());
+    const size_t count = pages.size();
+    if (workers <= 1 || count < 2) {
+        ImageControl control; // one off-screen control for every page
+        ImageFiles::TiffPageSequence sequence(file);
+        for (size_t i = 0; i < count; ++i) {
+            shares[i] = whiteShareOf(sequence, control, file, pages[i]);
+            done(i + 1);
+        }
+        return shares;
+    }
+    workers = int(std::min<size_t>(size_t(workers), count));
+    std::vector<char> finished(count, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers));
+    // Joined on every way out, also when the caller's progress throws.
+    struct JoinAll
+    {
+        std::vector<std::thread>& threads;
+        ~JoinAll()
+        {
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } const joinAll{threads};
+    for (int w = 0; w < workers; ++w) {
+        const size_t first = count * size_t(w) / size_t(workers);
+        const size_t end = count * size_t(w + 1) / size_t(workers);
+        threads.emplace_back([&, first, end] {
+            ImageControl control;
+            ImageFiles::TiffPageSequence sequence(file);
+            for (size_t i = first; i < end; ++i) {
+                std::optional<double> share;
+                try {
+                    share = whiteShareOf(sequence, control, file, pages[i]);
+                } catch (...) {
+                    // A page that cannot be measured is passed over, as one that cannot be read.
+                }
+                {
+                    std::lock_guard lock(mutex);
+                    shares[i] = share;
+                    finished[i] = 1;
+                }
+                changed.notify_all();
+            }
+        });
+    }
+    size_t told = 0;
+    while (told < count) {
+        size_t ready = told;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return finished[told] != 0; });
+            while (ready < count && finished[ready]) ++ready;
+        }
+        if (ready > told) {
+            told = ready;
+            done(told);
+        }
+    }
+    return shares;
+}
+} // namespace
+
 QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, const Progress& progress,
-                                  KnownShares* known)
+                                  KnownShares* known, int workers)
 {
     QList<int32_t> separators;
     const int32_t pageCount = ImageControl::pageCount(file);
@@ -83,21 +166,45 @@ QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, con
     // Without fingerprints (not a TIFF, a damaged one) every page is decoded.
     QList<QByteArray> prints;
     if (known && (!TiffFile::pageFingerprints(file, &prints) || prints.size() != pageCount)) prints.clear();
-    KnownShares measured;
-    ImageControl control; // one off-screen control for every page
-    ImageFiles::TiffPageSequence pages(file);
+    std::vector<std::optional<double>> shares(static_cast<size_t>(pageCount));
+    std::vector<int32_t> toMeasure;
     for (int32_t page = 1; page <= pageCount; ++page) {
         const QByteArray print = prints.value(page - 1);
-        std::optional<double> share;
         if (!print.isEmpty()) {
-            if (const auto it = known->constFind(print); it != known->constEnd()) share = *it;
+            if (const auto it = known->constFind(print); it != known->constEnd()) {
+                shares[size_t(page - 1)] = *it;
+                continue;
+            }
         }
-        if (!share) share = whiteShareOf(pages, control, file, page);
-        if (share && !print.isEmpty()) measured.insert(print, *share);
-        if (share && IsSeparatorShare(*share, whitePercent)) separators.append(page);
-        if (progress) progress(page, pageCount);
+        toMeasure.push_back(page);
     }
-    if (known) *known = std::move(measured);
+    // Progress goes page by page: a page is reported once it and every page before it
+    // have their share.
+    int32_t reported = 0;
+    const auto reportUpTo = [&](int32_t last) {
+        for (; reported < last; ++reported)
+            if (progress) progress(reported + 1, pageCount);
+    };
+    // Pages known before the first page still to be measured are done at once.
+    const auto reportBefore = [&](size_t next) {
+        reportUpTo(next < toMeasure.size() ? toMeasure[next] - 1 : pageCount);
+    };
+    reportBefore(0);
+    const int threads = workers > 0 ? workers : Image_Code::ConversionWorkers();
+    const std::vector<std::optional<double>> measured =
+        measurePages(file, toMeasure, threads, [&](size_t done) { reportBefore(done); });
+    for (size_t i = 0; i < toMeasure.size(); ++i)
+        shares[size_t(toMeasure[i] - 1)] = measured[i];
+    reportUpTo(pageCount);
+
+    KnownShares kept;
+    for (int32_t page = 1; page <= pageCount; ++page) {
+        const std::optional<double>& share = shares[size_t(page - 1)];
+        const QByteArray print = prints.value(page - 1);
+        if (share && !print.isEmpty()) kept.insert(print, *share);
+        if (share && IsSeparatorShare(*share, whitePercent)) separators.append(page);
+    }
+    if (known) *known = std::move(kept);
     return separators;
 }
 

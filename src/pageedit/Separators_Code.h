@@ -46,8 +46,11 @@ using KnownShares = QHash<QByteArray, double>;
 // With known, a page whose stored data is that of a page measured before (a page that a
 // page command moved or copied unchanged) takes its share from there instead of being
 // decoded again; afterwards known holds the shares of this file's pages only.
+// The pages to decode are shared among `workers` threads (0: the conversion's worker
+// count, Image_Code::ConversionWorkers), each over a run of consecutive pages; progress
+// is still told on the calling thread, page by page in order.
 QList<int32_t> FindSeparatorPages(const QString& file, int32_t whitePercent, const Progress& progress = {},
-                                  KnownShares* known = nullptr);
+                                  KnownShares* known = nullptr, int workers = 0);
 
 // What a separator search does before it looks at pages.
 struct SearchFlags

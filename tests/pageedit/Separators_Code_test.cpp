@@ -13,6 +13,8 @@
 #include "support/TiffTestFiles.h"
 
 #include <QSet>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Separators_Code;
@@ -360,4 +362,61 @@ TEST_F(SeparatorLists, DeleteWarningWithoutSeparatorsOrWithABadEntry)
     ASSERT_EQ(errorLines().size(), 1);
     EXPECT_TRUE(errorLines().first().startsWith(QStringLiteral("Main_Form.ConfirmDeleteSeparator: ")))
         << errorLines().first().toStdString();
+}
+
+// The pages to decode shared among worker threads give what one thread gives: the same
+// separators, the same shares kept, progress page by page in order. Separators sit on
+// both sides of the runs' edges (23 pages into 2, 3, 4 or 7 runs), among sheets just
+// under the threshold and deeper pages that are reduced to 1 bit by each worker.
+TEST(SeparatorSearchFile, WorkersGiveTheSerialSeparators)
+{
+    TempFolder folder;
+    const QString file = folder.file(QStringLiteral("scattered.tif"));
+    const QSet<int32_t> white = {1, 5, 6, 8, 11, 12, 17, 18, 23};
+    QList<PixImage> pages;
+    for (int32_t page = 1; page <= 23; ++page) {
+        if (white.contains(page))
+            pages.append(page % 3 == 0 ? sheet(8, QColor(230, 230, 230)) : sheet(1, Qt::white, page));
+        else
+            pages.append(page % 2 ? TestPages::textPage(400, 300) : sheet(24, QColor(250, 250, 250), 300 + page));
+    }
+    writeDocument(file, pages);
+    const QList<int32_t> expected(white.begin(), white.end());
+    QList<int32_t> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+
+    KnownShares serialKnown;
+    ASSERT_EQ(FindSeparatorPages(file, 9900, {}, &serialKnown, 1), sorted);
+    QList<QByteArray> prints;
+    ASSERT_TRUE(TiffFile::pageFingerprints(file, &prints));
+    for (const int workers : {2, 3, 4, 7, 23, 40}) {
+        SCOPED_TRACE(workers);
+        QList<int32_t> steps;
+        KnownShares known;
+        EXPECT_EQ(FindSeparatorPages(file, 9900, [&](int32_t page, int32_t count) {
+            EXPECT_EQ(count, 23);
+            steps.append(page);
+        }, &known, workers), sorted);
+        ASSERT_EQ(steps.size(), 23);
+        for (int32_t i = 0; i < 23; ++i)
+            EXPECT_EQ(steps.at(i), i + 1);
+        EXPECT_EQ(known, serialKnown);
+
+        // With some pages known (a page command's moved pages), only the others are
+        // shared out; a known share is believed, as in the serial search.
+        KnownShares some;
+        for (const int32_t page : {2, 11, 12, 20})
+            some.insert(prints[page - 1], serialKnown.value(prints[page - 1]));
+        some[prints[1]] = 100.0; // page 2 (98.5 % white), as if it had been measured white
+        QList<int32_t> withTwo = sorted;
+        withTwo.insert(1, 2);
+        steps.clear();
+        EXPECT_EQ(FindSeparatorPages(file, 9900, [&](int32_t page, int32_t) { steps.append(page); }, &some,
+                                     workers),
+                  withTwo);
+        EXPECT_EQ(steps.size(), 23);
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    }
+    EXPECT_EQ(FindSeparatorPages(file, 100, {}, nullptr, 4), FindSeparatorPages(file, 100, {}, nullptr, 1))
+        << "black separators";
 }
