@@ -7,7 +7,9 @@
 // Deskew and Despeckle report pages per second; Delete and Reverse their time, and
 // file_op_ms, the time of the file operation under them (TiffFile::writePages writing the
 // same pages in the same order, into another file) in the same run as their peer. Each
-// reports peak_MB, the peak resident size of this process during the command.
+// reports peak_MB, the peak resident size of this process during the command, and
+// process_cpu_s, the CPU time of all its threads (the separator search after a command
+// decodes pages on worker threads, VELMORA_CONVERT_WORKERS of them when set).
 
 #include "BenchMain.h"
 #include "BenchMemory.h"
@@ -35,6 +37,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -153,6 +157,15 @@ struct Fixture
     }
 };
 
+// User and system CPU seconds of every thread of this process so far.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Kept to the end of the process: the window must not outlive the application object in
 // a static destructor.
 Fixture& fixture()
@@ -174,12 +187,14 @@ void timeCommand(benchmark::State& state, void (Main_Form::*command)(), int expe
     f.rangeQuestions = f.selectWindows = 0;
     double seconds = 0;
     BenchMemory::resetPeak();
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         (f.form.get()->*command)();
         seconds = timer.elapsed() / 1000.0;
     }
+    state.counters["process_cpu_s"] = processCpuSeconds() - cpuBefore;
     const int pages = ImageFiles::pageCount(f.form->doc.mcFileName);
     if (pages != expectedPages)
         state.SkipWithError("the document does not have the expected number of pages");
