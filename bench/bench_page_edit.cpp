@@ -186,7 +186,7 @@ void timeCommand(benchmark::State& state, void (Main_Form::*command)(), int expe
     const QByteArray before = fileHash(f.form->doc.mcFileName);
     f.rangeQuestions = f.selectWindows = 0;
     double seconds = 0;
-    BenchMemory::resetPeak();
+    BenchMemory::resetPeakResident();
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -200,7 +200,7 @@ void timeCommand(benchmark::State& state, void (Main_Form::*command)(), int expe
         state.SkipWithError("the document does not have the expected number of pages");
     else if (fileHash(f.form->doc.mcFileName) == before)
         state.SkipWithError("the command left the document as it was");
-    state.counters["peak_MB"] = BenchMemory::peakMegabytes();
+    state.counters["peak_MB"] = BenchMemory::peakResidentMegabytes();
     state.counters["pages"] = pages;
     state.counters["range_questions"] = f.rangeQuestions;
     state.counters["select_windows"] = f.selectWindows;

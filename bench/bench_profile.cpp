@@ -11,6 +11,7 @@
 // speed.
 
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "BenchPages.h"
 #include "BenchSettings.h"
 
@@ -47,29 +48,6 @@ constexpr int kDistinctPages = 8;
 
 // Our PDF speed, kept for the ratio to the peer.
 double gOurPdfPagesPerSecond = 0;
-
-double maxRssMegabytes(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-// Starts a new peak of the resident size (VmHWM) for this process.
-void resetPeakResident()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly)) file.write("5");
-}
-
-double peakResidentMegabytes()
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // The batch's page p, the same for our run and the peer's.
 const std::vector<uint8_t>& pageBits(int p)
@@ -137,15 +115,15 @@ void profileBatch(benchmark::State& state, const QByteArray& fileType, const QSt
         state.SkipWithError("the batch was not loaded");
     } else {
         double seconds = 0;
-        resetPeakResident();
+        BenchMemory::resetPeakResident();
         for (auto _ : state) {
             QElapsedTimer timer;
             timer.start();
             form->menus->mnuProfile->trigger();
             seconds = timer.nsecsElapsed() / 1e9;
         }
-        state.counters["phase_peak_MB"] = peakResidentMegabytes();
-        state.counters["ru_maxrss_MB"] = maxRssMegabytes(RUSAGE_SELF);
+        state.counters["phase_peak_MB"] = BenchMemory::peakResidentMegabytes();
+        state.counters["ru_maxrss_MB"] = BenchMemory::maxRssMegabytes(RUSAGE_SELF);
         const QStringList files = QDir(out).entryList({QStringLiteral("*.") + suffix}, QDir::Files);
         int pages = 0;
         if (suffix == QLatin1String("tif"))

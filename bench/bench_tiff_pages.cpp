@@ -56,7 +56,7 @@ Fixture& fixture()
 template <typename Op> void timeOnFreshCopy(benchmark::State& state, Op op)
 {
     Fixture& f = fixture();
-    BenchMemory::resetPeak();
+    BenchMemory::resetPeakResident();
     for (auto _ : state) {
         state.PauseTiming();
         f.fresh();
@@ -65,7 +65,7 @@ template <typename Op> void timeOnFreshCopy(benchmark::State& state, Op op)
         if (!error.isEmpty()) state.SkipWithError(error.toUtf8().constData());
     }
     state.SetBytesProcessed(state.iterations() * f.bytes());
-    state.counters["peak_MB"] = BenchMemory::peakMegabytes();
+    state.counters["peak_MB"] = BenchMemory::peakResidentMegabytes();
 }
 
 QString keepAllButFirst()

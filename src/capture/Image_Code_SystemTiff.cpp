@@ -240,11 +240,13 @@ bool isVelmoraTIFF(const QString& file, ImageControl& control)
 
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType, const QString& errorsFolder,
-                  const QString& displayName, ProgressReport* progress, ConversionNotes* notes)
+                  const QString& displayName, ProgressReport* progress, ConversionNotes* notes,
+                  const FirstPageReady& firstPageReady)
 {
     switch (ImageFileTypeOf(fileType, input)) {
     case TifFile:
-        return ConvertTIFFtoVelmoraTIFF(input, output, control, 0, 0, errorsFolder, displayName, progress);
+        return ConvertTIFFtoVelmoraTIFF(input, output, control, 0, 0, errorsFolder, displayName, progress,
+                                        firstPageReady);
     case JpgFile:
     case BmpFile:
     case GifFile:
@@ -299,7 +301,8 @@ bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, Image
 
 bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
                               int32_t forcedX, int32_t forcedY, const QString& errorsFolder,
-                              const QString& displayName, ProgressReport* progress)
+                              const QString& displayName, ProgressReport* progress,
+                              const FirstPageReady& firstPageReady)
 {
     const QString procedure = QStringLiteral("ConvertTIFFtoVelmoraTIFF");
     const QString shownName = displayName.isEmpty() ? source : displayName;
@@ -345,7 +348,8 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
     QString infoError;
     PageConversion first;
     if (TiffFile::pageInfos(source, &infos, &infoError) && infos.size() == pages) {
-        first = WritePagesInSystemForm(source, infos, result.path(), forcedX, forcedY, fileDate, progress);
+        first = WritePagesInSystemForm(source, infos, result.path(), forcedX, forcedY, fileDate, progress,
+                                       firstPageReady);
     } else {
         first.result = PageConversion::BadPage;
         first.badPage = int(infos.size()) + 1;
@@ -442,8 +446,8 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
         return ok || failed(procedure, why);
     };
     // The combined file is built apart and replaces the output only when every file was
-    // added (or, with a report, left out with its reason). An existing output is appended to, unless it is one of the files being
-    // combined (it would then hold its own pages twice).
+    // added (or, with a report, left out with its reason). An existing output is appended to, unless it is
+    // one of the files being combined (it would then hold its own pages twice).
     WorkFile combined(QStringLiteral("tif"));
     if (!combined.ok()) return finish(false, QStringLiteral("No work file"));
     bool outputIsInput = false;
@@ -474,8 +478,8 @@ bool CombineImageFiles(const QStringList& files, int32_t importResolution, const
         WorkFile converted(QStringLiteral("tif"));
         if (!converted.ok()) return finish(false, QStringLiteral("No work file for %1").arg(file));
         ConversionNotes notes;
-        if (!ConvertToTif(file, converted.path(), importResolution, control, type, QString(), QString(), nullptr,
-                          &notes)) {
+        if (!ConvertToTif(file, converted.path(), importResolution, control, type, QString(), QString(),
+                          nullptr, &notes)) {
             if (!report) return finish(false, QStringLiteral("Cannot add %1 to %2").arg(file, output));
             failed(procedure, QStringLiteral("Cannot add %1 to %2").arg(file, output));
             refuse(file, ConversionFailedReason());

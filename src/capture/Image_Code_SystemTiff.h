@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class ImageControl;
 class ProgressReport;
@@ -45,16 +46,22 @@ bool AddSoftwareTiffTag(ImageControl& control, bool saveNow);
 QDateTime GetImageDate(ImageControl& control, const QString& path, int32_t fileType = 0);
 QString GetImageDateText(ImageControl& control, const QString& path, int32_t fileType = 0);
 
+// Called on the converting thread once page 1 of a TIFF is in the system's form, with a
+// one-page file holding just that page (removed when the conversion ends: copy it to keep
+// it). The other pages go on converting on worker threads meanwhile.
+using FirstPageReady = std::function<void(const QString& onePageFile, int pageCount)>;
+
 // True for a file in the system's form; false for one whose pages cannot be read.
 bool isVelmoraTIFF(const QString& file, ImageControl& control);
 
 // Any input file into a TIFF in the system's form, by its type (0: from the extension).
 // A PDF's or a TIFF's conversion shows its pages in the progress window when one is given.
 // notes (when given) receives what the conversion found out about the input.
+// firstPageReady is passed on to a TIFF's conversion (ConvertTIFFtoVelmoraTIFF).
 bool ConvertToTif(const QString& input, const QString& output, int32_t importResolution,
                   ImageControl& control, int32_t fileType = 0, const QString& errorsFolder = QString(),
                   const QString& displayName = QString(), ProgressReport* progress = nullptr,
-                  ConversionNotes* notes = nullptr);
+                  ConversionNotes* notes = nullptr, const FirstPageReady& firstPageReady = {});
 // Page 1 of a JPEG, BMP, GIF or PNG into a one-page TIFF. A file cut short is converted
 // with what it holds, logged as a severe warning and noted in notes.
 bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, ImageControl& control,
@@ -64,10 +71,13 @@ bool ConvertImageToTIFF(const QString& imageFile, const QString& tiffFile, Image
 // (tags 305 and 306 added); the others are encoded anew, on all cores. A file with a page
 // that cannot be read is moved into errorsFolder (when given). With a progress window the
 // pages are counted off and Cancel stops the conversion (false, destination untouched).
+// firstPageReady, when given, gets page 1 of a file of several pages that is converted
+// as soon as that page is done (not for a file copied as it is, nor one that takes the
+// second method after a damaged page).
 bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination, ImageControl& control,
                               int32_t forcedX = 0, int32_t forcedY = 0,
                               const QString& errorsFolder = QString(), const QString& displayName = QString(),
-                              ProgressReport* progress = nullptr);
+                              ProgressReport* progress = nullptr, const FirstPageReady& firstPageReady = {});
 // Converts every file and appends it to outputFolder/outputName (empty: the first file's
 // name with the extension "tif"), oldest file first. An existing output is appended to.
 // With a progress window it shows "Combining Files" with a step per file ("Processing "

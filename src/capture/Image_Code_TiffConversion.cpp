@@ -251,7 +251,8 @@ int ConversionWorkers()
 
 PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFile::PageInfo>& pages,
                                       const QString& result, int32_t forcedX, int32_t forcedY,
-                                      const QString& fileDate, ProgressReport* progress)
+                                      const QString& fileDate, ProgressReport* progress,
+                                      const FirstPageReady& firstPageReady)
 {
     PageConversion outcome;
     const int count = int(pages.size());
@@ -297,13 +298,27 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
                     .arg(source, done.warnings.split(QLatin1Char('\n')).join(QStringLiteral("; "))),
                 Debug_Code::Warning);
         const QMap<uint32_t, QByteArray> tags = SystemTagsFor(page.software, page.dateTime, fileDate, true);
+        // Page 1 also goes into a file of its own for the caller to show at once.
+        const bool preview = p == 1 && count > 1 && firstPageReady;
+        std::unique_ptr<WorkFile> firstPage;
+        TiffFile::PageWriter firstPageWriter;
         QString error;
+        if (preview) {
+            firstPage = std::make_unique<WorkFile>(QStringLiteral("tif"));
+            if (!firstPage->ok() || !firstPageWriter.open(firstPage->path(), source, 1, &error)) {
+                outcome.error =
+                    error.isEmpty() ? QStringLiteral("No work file for page 1 of %1").arg(source) : error;
+                return outcome;
+            }
+        }
         if (!encode[index]) {
             const TiffFile::PageInfo resolution = NormalisedResolution(page);
             const bool retagged = resolution.resolutionUnit != page.resolutionUnit ||
                                   resolution.xResolution != page.xResolution ||
                                   resolution.yResolution != page.yResolution;
-            if (!writer.addPage(source, p, tags, retagged ? &resolution : nullptr, &error)) {
+            if (!writer.addPage(source, p, tags, retagged ? &resolution : nullptr, &error) ||
+                (preview &&
+                 !firstPageWriter.addPage(source, p, tags, retagged ? &resolution : nullptr, &error))) {
                 outcome.result = PageConversion::BadPage;
                 outcome.badPage = p;
                 outcome.loadStatus = ImageControl::kLoadFailed;
@@ -311,11 +326,19 @@ PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFil
                 return outcome;
             }
         } else {
-            if (!writer.addPage(queue.file(index), 1, {}, nullptr, &error)) {
+            if (!writer.addPage(queue.file(index), 1, {}, nullptr, &error) ||
+                (preview && !firstPageWriter.addPage(queue.file(index), 1, {}, nullptr, &error))) {
                 outcome.error = error;
                 return outcome;
             }
             QFile::resize(queue.file(index), 0);
+        }
+        if (preview) {
+            if (!firstPageWriter.close(&error)) {
+                outcome.error = error;
+                return outcome;
+            }
+            firstPageReady(firstPage->path(), count);
         }
         // A hundred steps at most: each one lets the window draw itself.
         if (progress && p < count && p % step == 0)

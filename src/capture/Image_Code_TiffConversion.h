@@ -9,6 +9,7 @@
 // encoded again. Both happen on worker threads (one image control each); every page is
 // written in page order.
 
+#include "capture/Image_Code_SystemTiff.h"
 #include "platform/imaging/TiffFile.h"
 
 #include <QByteArray>
@@ -62,8 +63,10 @@ struct PageConversion
 // Writes every page of source in the system's form as the file result (replacing it).
 // forcedX and forcedY (both above 0) resample every page to that resolution. fileDate is
 // the tag 306 text for pages without a date. With progress, a step per page is shown and
-// Cancel is honoured between pages.
+// Cancel is honoured between pages. firstPageReady (when given, and the file has more
+// than one page) gets page 1 as soon as it is converted.
 PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFile::PageInfo>& pages,
                                       const QString& result, int32_t forcedX, int32_t forcedY,
-                                      const QString& fileDate, ProgressReport* progress);
+                                      const QString& fileDate, ProgressReport* progress,
+                                      const FirstPageReady& firstPageReady = {});
 } // namespace Image_Code

@@ -852,6 +852,12 @@ private:
     // The file that the files chosen together in File > Open were combined into, while it
     // is the opened document's file.
     std::unique_ptr<Image_Code::WorkFile> m_openCombination;
+    // Opening a TIFF from another program: page 1 (onePageFile, copied into the working
+    // file) is shown as soon as it is converted, while the other pages convert behind it.
+    // The count panel says how many pages are coming; the menus, the toolbar and the
+    // window's commands wait (busy) until the whole document is in. False when page 1
+    // could not be shown.
+    bool showFirstPageWhileConverting(const QString& onePageFile, int pageCount);
     ImageControl m_queueImage; // the pickup's off-screen image
     QTimer* m_pollingResume = nullptr;
     bool m_pollingLoop = false;

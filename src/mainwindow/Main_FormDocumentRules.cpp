@@ -71,6 +71,11 @@ bool StartsNewQAMarks(const CurrentDocumentState& doc)
     return !doc.mbQA || !doc.moPageQAd.has_value();
 }
 
+QString ConvertingCountPanelText(int32_t pageCount)
+{
+    return CountPanelText(pageCount) + QStringLiteral(" (converting)");
+}
+
 QString CountPanelText(int32_t pageCount)
 {
     return QStringLiteral("Pages: ") + QString::number(std::max(pageCount, 0));

@@ -54,6 +54,9 @@ bool DeletesInputFile(const QString& InputFilePath);
 // converted before the window could be seen.
 inline constexpr qint64 kLargeTiffBytes = 4 * 1024 * 1024;
 bool ShowsConversionProgress(int32_t fileType, qint64 fileBytes);
+// The count panel while page 1 of an opened TIFF is shown and its other pages still
+// convert: the page count to come, marked as not there yet (no page number is read from it).
+QString ConvertingCountPanelText(int32_t pageCount);
 
 // ---- Displaying ----------------------------------------------------------------------
 

@@ -31,13 +31,47 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
+
+#include <optional>
 
 using MainFormSupport::step;
 namespace DocumentRules = Main_FormDocumentRules;
 
 namespace {
+
+// While the other pages of an opened file convert behind page 1, the window's commands
+// wait: the menus and the toolbar are disabled and the document is busy (keys and
+// toolbar commands are refused). Everything is as before when the scope ends.
+class ConvertingBehindFirstPage
+{
+public:
+    ConvertingBehindFirstPage(QWidget* menuBar, QWidget* toolbar, bool& busy)
+        : m_menuBar(menuBar), m_toolbar(toolbar), m_busy(busy), m_wasBusy(busy),
+          m_menuBarEnabled(menuBar && menuBar->isEnabled()), m_toolbarEnabled(toolbar && toolbar->isEnabled())
+    {
+        if (m_menuBar) m_menuBar->setEnabled(false);
+        if (m_toolbar) m_toolbar->setEnabled(false);
+        m_busy = true;
+    }
+    ~ConvertingBehindFirstPage()
+    {
+        if (m_menuBar) m_menuBar->setEnabled(m_menuBarEnabled);
+        if (m_toolbar) m_toolbar->setEnabled(m_toolbarEnabled);
+        m_busy = m_wasBusy;
+    }
+    ConvertingBehindFirstPage(const ConvertingBehindFirstPage&) = delete;
+    ConvertingBehindFirstPage& operator=(const ConvertingBehindFirstPage&) = delete;
+
+private:
+    QPointer<QWidget> m_menuBar, m_toolbar;
+    bool& m_busy;
+    const bool m_wasBusy, m_menuBarEnabled, m_toolbarEnabled;
+};
 
 ZDX_Class& currentZdx()
 {
@@ -107,13 +141,26 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         const int32_t resolution = job ? job->PDFImportResolution() : 0;
         // Rendering a PDF, or converting a large TIFF from another program, can take seconds:
         // the pages are counted off in the progress window (a TIFF's with Cancel).
+        const int32_t type = Image_Code::GetImageFileType(VcFilename);
         std::unique_ptr<Progress_Dialog> progress;
-        if (DocumentRules::ShowsConversionProgress(Image_Code::GetImageFileType(VcFilename),
-                                           QFileInfo(VcFilename).size()))
+        if (DocumentRules::ShowsConversionProgress(type, QFileInfo(VcFilename).size()))
             progress = std::make_unique<Progress_Dialog>(this);
-        if (!Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP, 0, QString(), QString(),
-                                      progress.get()))
+        // A file opened for viewing shows its page 1 while the other pages convert.
+        std::optional<ConvertingBehindFirstPage> waiting;
+        Image_Code::FirstPageReady firstPageReady;
+        if (progress && open_only && type == Image_Code::TifFile)
+            firstPageReady = [&](const QString& onePageFile, int pageCount) {
+                waiting.emplace(menuBar(), menus->tbrToolbar, doc.IsBusy);
+                if (!showFirstPageWhileConverting(onePageFile, pageCount)) waiting.reset();
+            };
+        const bool converted =
+            Image_Code::ConvertToTif(VcFilename, doc.mcFileName, resolution, picTMP, 0, QString(), QString(),
+                                     progress.get(), nullptr, firstPageReady);
+        if (!converted) {
             Debug_Code::LogMessage(QStringLiteral("Could not load ") + VcFilename, Debug_Code::SevereWarning);
+            // Page 1 shown while converting is no document: the load ends as any failed one.
+            if (waiting) Common_Functions::DeleteFileIfExists(doc.mcFileName);
+        }
     });
     step(proc, [&] { doc.mcBatchName = vcBatchName; });
     step(proc, [&] {
@@ -171,6 +218,29 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         setEnabled(true);
         update();
         Debug_Code::LogMessage(QStringLiteral("Finished loading image file"), Debug_Code::Info);
+    });
+}
+
+bool Main_Form::showFirstPageWhileConverting(const QString& onePageFile, int pageCount)
+{
+    return step(QStringLiteral("gxLoadImageFile"), [&] {
+        if (!Common_Functions::CopyFileOver(onePageFile, doc.mcFileName))
+            Err::raise(75, QStringLiteral("Main_Form"),
+                       QStringLiteral("Cannot copy page 1 to %1").arg(doc.mcFileName));
+        picImage->clear();
+        picImageControl.unload();
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        mnuZoomPercentage_Click(user && user->FitToWindow() ? 8 : 7);
+        doc.mnViewedPage = 1;
+        DisplayThumbnails(doc.mcFileName, 1);
+        if (picImageControl.fileName().isEmpty()) showPage(1);
+        setStatusPanelText(StatusPanel::Count, DocumentRules::ConvertingCountPanelText(pageCount));
+        setStatusPanelText(StatusPanel::Name, DocumentRules::NamePanelText(doc));
+        // The hourglass stays on the page view: the document is not ready yet.
+        SetMousePointerToHourglass();
+        Debug_Code::LogMessage(
+            QStringLiteral("Page 1 of %1 shown while the other pages convert").arg(pageCount),
+            Debug_Code::Info);
     });
 }
 

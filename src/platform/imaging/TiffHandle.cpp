@@ -1,5 +1,6 @@
 #include "platform/imaging/TiffHandle.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include <cerrno>
@@ -63,7 +64,12 @@ TiffHandle::TiffHandle(const QString& path, const char* mode) : m_path(path)
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onMessage, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, this);
-    m_tif = TIFFOpenExt(QFile::encodeName(path).constData(), mode, options);
+    // Files are read, never memory-mapped: a mapped file counts every part a handle has
+    // touched (and the pages the kernel maps around each) in the resident size, once per
+    // handle, so the handles of parallel workers on one large file took hundreds of MB.
+    QByteArray modeText(mode);
+    if (modeText.startsWith('r') && !modeText.contains('m')) modeText += 'm';
+    m_tif = TIFFOpenExt(QFile::encodeName(path).constData(), modeText.constData(), options);
     TIFFOpenOptionsFree(options);
 }
 
