@@ -6,8 +6,13 @@
 // the end gives the ratios. The command finds no text on some of the pages turned by 2-3
 // degrees and is quick about it, so words found per second are given beside pages per
 // second.
+//
+// Memory: our runs read each page from its file on the worker (as the program's page OCR
+// does), and report the peak resident size of the run (peak_MB); the command's runs report
+// the largest peak of one process and the sum of the processes' peaks (they run at once).
 
 #include "BenchMain.h"
+#include "BenchMemory.h"
 #include "BenchTextPages.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
@@ -26,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -37,8 +43,7 @@ constexpr int kPages = 50;
 
 struct BenchPage
 {
-    PixImage image;
-    QString file;      // the same page as a TIFF, for the command
+    QString file;      // the page as a TIFF, read by our runs and by the command
     QStringList words; // drawn
 };
 
@@ -54,14 +59,14 @@ BenchPage makePage(int p, const QString& folder)
     BenchPage page;
     const QImage drawn = BenchTextPages::draw(p, &page.words);
     const bool bilevel = p % 2 == 0;
-    page.image =
+    PixImage image =
         PixImage::fromQImage(bilevel ? drawn.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
                                      : drawn.convertToFormat(QImage::Format_Grayscale8));
-    page.image.setResolution(300, 300);
+    image.setResolution(300, 300);
     page.file = QDir(folder).filePath(QStringLiteral("page%1.tif").arg(p + 1, 2, 10, QLatin1Char('0')));
     ImageFiles::SaveOptions options;
     options.compression = bilevel ? ImageFiles::TiffCompression::G4 : ImageFiles::TiffCompression::Lzw;
-    ImageFiles::writePage(page.file, page.image, {}, options);
+    ImageFiles::writePage(page.file, image, {}, options);
     return page;
 }
 
@@ -84,6 +89,8 @@ struct Figures
     double recall = 0;
     double wordsPerSecond = 0; // words found: pages the command reads as empty take it little time
     int workers = 0;
+    double peakMegabytes = 0;    // ours: the run's peak; the command: its largest process
+    double peakSumMegabytes = 0; // the command: its processes' peaks together
 };
 std::map<std::string, Figures> g_figures;
 
@@ -106,15 +113,18 @@ void runOurs(benchmark::State& state, int workers)
             warm.push_back(OcrEnginePool::instance().acquire(QStringLiteral("eng")));
     }
     QList<Ocr::PageResult> results;
+    BenchMemory::resetPeakResident();
+    const double atStart = BenchMemory::residentMegabytes();
     for (auto _ : state) {
         results = OcrPageRunner::recogniseAll(
             kPages,
-            [&f](int i, PixImage* page, QString*) {
-                *page = f.pages[size_t(i)].image;
-                return true;
+            [&f](int i, PixImage* page, QString* error) {
+                return ImageFiles::readPage(f.pages[size_t(i)].file, 1, page, nullptr, error);
             },
             QStringLiteral("eng"), Ocr::PageMode, workers);
     }
+    state.counters["peak_MB"] = BenchMemory::peakResidentMegabytes();
+    state.counters["rss_at_start_MB"] = atStart;
     BenchTextPages::Recall recall;
     for (int p = 0; p < kPages; ++p) {
         if (!results[p].ok) {
@@ -136,7 +146,7 @@ void runOurs(benchmark::State& state, int workers)
 // The command: one process reading every page (its own list file), or one per core on
 // a share of the pages. OMP_THREAD_LIMIT=1 as Tesseract's documentation advises for
 // parallel runs; without it each process spreads over every core and all slow down.
-bool runCommand(const QStringList& files, const QString& outBase, QString* error)
+bool runCommand(const QStringList& files, const QString& outBase, QString* error, double* peakMegabytes)
 {
     QFile list(outBase + QStringLiteral(".list"));
     if (!list.open(QIODevice::WriteOnly)) return false;
@@ -147,18 +157,28 @@ bool runCommand(const QStringList& files, const QString& outBase, QString* error
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     tess.setProcessEnvironment(env);
-    tess.start(QStringLiteral("tesseract"),
-               {list.fileName(), outBase, QStringLiteral("-l"), QStringLiteral("eng"),
-                QStringLiteral("--dpi"), QStringLiteral("300")});
+    const QStringList arguments{list.fileName(),         outBase,
+                                QStringLiteral("-l"),    QStringLiteral("eng"),
+                                QStringLiteral("--dpi"), QStringLiteral("300")};
+    // Under /usr/bin/time, which gives the process's peak resident size on the last line.
+    const bool timed = QFile::exists(QStringLiteral("/usr/bin/time"));
+    if (timed)
+        tess.start(QStringLiteral("/usr/bin/time"),
+                   QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("tesseract")} +
+                       arguments);
+    else
+        tess.start(QStringLiteral("tesseract"), arguments);
     if (!tess.waitForStarted(10000)) {
         *error = QStringLiteral("tesseract does not start (install tesseract-ocr)");
         return false;
     }
     tess.waitForFinished(-1);
+    const QByteArray stderrText = tess.readAllStandardError();
     if (tess.exitStatus() != QProcess::NormalExit || tess.exitCode() != 0) {
-        *error = QString::fromLocal8Bit(tess.readAllStandardError()).left(300);
+        *error = QString::fromLocal8Bit(stderrText).left(300);
         return false;
     }
+    if (timed) *peakMegabytes = stderrText.trimmed().split('\n').last().trimmed().toDouble() / 1024.0;
     return true;
 }
 
@@ -170,7 +190,7 @@ void runCommandOn(benchmark::State& state, int processes)
         return;
     }
     QTemporaryDir out;
-    QList<QString> texts;
+    std::vector<double> peaks;
     for (auto _ : state) {
         // Page i goes to process i % processes; each writes one text, pages split by form feeds.
         std::vector<QStringList> shares(static_cast<size_t>(processes));
@@ -178,10 +198,11 @@ void runCommandOn(benchmark::State& state, int processes)
             shares[size_t(p % processes)] << f.pages[size_t(p)].file;
         std::vector<std::thread> threads;
         std::vector<QString> errors(static_cast<size_t>(processes));
+        peaks.assign(static_cast<size_t>(processes), 0.0);
         for (int i = 0; i < processes; ++i)
             threads.emplace_back([&, i]() {
                 runCommand(shares[size_t(i)], out.filePath(QStringLiteral("out%1").arg(i)),
-                           &errors[size_t(i)]);
+                           &errors[size_t(i)], &peaks[size_t(i)]);
             });
         for (std::thread& t : threads)
             t.join();
@@ -208,6 +229,13 @@ void runCommandOn(benchmark::State& state, int processes)
     state.counters["recall"] = recall.value();
     state.counters["words_found"] = double(recall.found);
     state.counters["workers"] = processes;
+    double largest = 0, sum = 0;
+    for (double peak : peaks) {
+        largest = std::max(largest, peak);
+        sum += peak;
+    }
+    state.counters["peak_MB"] = largest;
+    state.counters["peak_sum_MB"] = sum;
 }
 
 void BM_Ocr_AllCores(benchmark::State& state)
@@ -246,6 +274,10 @@ public:
                 fig.wordsPerSecond = found->second.value / run.GetAdjustedRealTime() * 1000.0;
             auto w = run.counters.find("workers");
             if (w != run.counters.end()) fig.workers = int(w->second.value);
+            if (auto p = run.counters.find("peak_MB"); p != run.counters.end())
+                fig.peakMegabytes = p->second.value;
+            if (auto p = run.counters.find("peak_sum_MB"); p != run.counters.end())
+                fig.peakSumMegabytes = p->second.value;
             g_figures[run.run_name.function_name] = fig;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -277,8 +309,10 @@ int main(int argc, char** argv)
     for (const char* name : {"BM_Ocr_AllCores", "BM_TesseractCommand_AllCores", "BM_Ocr_OneCore",
                              "BM_TesseractCommand_OneCore"}) {
         const Figures f = figure(name);
-        std::printf("  %-30s %2d worker(s)  %6.2f pages/s  recall %.4f  %7.1f words found/s\n", name,
-                    f.workers, f.pagesPerSecond, f.recall, f.wordsPerSecond);
+        std::printf("  %-30s %2d worker(s)  %6.2f pages/s  recall %.4f  %7.1f words found/s  peak %6.1f MB",
+                    name, f.workers, f.pagesPerSecond, f.recall, f.wordsPerSecond, f.peakMegabytes);
+        if (f.peakSumMegabytes > 0) std::printf(" (all processes %.1f MB)", f.peakSumMegabytes);
+        std::printf("\n");
     }
     const auto ratio = [&](const char* ours, const char* theirs) {
         const double t = figure(theirs).pagesPerSecond;

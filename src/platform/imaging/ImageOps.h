@@ -98,6 +98,12 @@ enum DeskewType { NormalPage = 0, FaxPage = 1 };
 // type 1 (fax): when the vertical resolution is about half the horizontal one, the skew is
 // measured and corrected on a copy stretched to square pixels, then brought back.
 bool deskew(PixImage& image, int type, double* angle = nullptr);
+// The two halves of deskew, for a caller that turns a copy only when the page needs it:
+// the degrees deskew would turn the page by (anticlockwise positive, 0 when it would leave
+// it as it is), measured without changing or copying the page; and the turn by such an
+// angle, as deskew makes it.
+double skewAngle(const PixImage& image, int type);
+bool straighten(PixImage& image, int type, double angle);
 
 // Prepares a page below 300 dpi for OCR: scales it up smoothly to 300 x 300 dpi (1 bit
 // through grey and a threshold, so it stays 1 bit) and sets the resolution to 300 dpi.

@@ -53,29 +53,50 @@ bool hasTallPixels(const PixImage& image)
 }
 } // namespace
 
-bool deskew(PixImage& image, int type, double* angle)
+double skewAngle(const PixImage& image, int type)
 {
-    if (angle) *angle = 0;
+    PixImage::quietLeptonica();
+    if (image.isNull() || (type != NormalPage && type != FaxPage)) return 0;
+    const bool stretch = type == FaxPage && hasTallPixels(image);
+    if (stretch && !fits(image.width(), 2 * qint64(image.height()), image.pixDepth())) return 0;
+    // Turning is only true to the page on square pixels.
+    PIX* work = stretch ? pixScale(image.get(), 1.0f, 2.0f) : pixClone(image.get());
+    if (!work) return 0;
+    const double degrees = correction(work);
+    pixDestroy(&work);
+    return -degrees; // as rotate() counts: anticlockwise positive
+}
+
+bool straighten(PixImage& image, int type, double angle)
+{
     PixImage::quietLeptonica();
     if (image.isNull() || (type != NormalPage && type != FaxPage)) return false;
+    if (angle == 0) return true;
     const int width = image.width();
     const int height = image.height();
     const bool stretch = type == FaxPage && hasTallPixels(image);
     if (stretch && !fits(width, 2 * qint64(height), image.pixDepth())) return false;
-    // Turning is only true to the page on square pixels.
     PIX* work = stretch ? pixScale(image.get(), 1.0f, 2.0f) : pixClone(image.get());
     if (!work) return false;
-    const double degrees = correction(work);
-    bool ok = true;
-    if (degrees != 0) {
-        PIX* turned = rotated(work, degrees * std::numbers::pi / 180.0, false);
-        PIX* result = !turned ? nullptr : stretch ? pixScaleToSize(turned, width, height) : pixClone(turned);
-        pixDestroy(&turned);
-        ok = replacePixels(image, result);
-        if (ok && angle) *angle = -degrees; // reported as rotate() counts: anticlockwise positive
-    }
+    const double degrees = -angle; // Leptonica's sense: clockwise positive
+    PIX* turned = rotated(work, degrees * std::numbers::pi / 180.0, false);
     pixDestroy(&work);
-    return ok;
+    PIX* result = !turned ? nullptr : stretch ? pixScaleToSize(turned, width, height) : pixClone(turned);
+    pixDestroy(&turned);
+    return replacePixels(image, result);
+}
+
+bool deskew(PixImage& image, int type, double* angle)
+{
+    if (angle) *angle = 0;
+    if (image.isNull() || (type != NormalPage && type != FaxPage)) return false;
+    const bool stretch = type == FaxPage && hasTallPixels(image);
+    if (stretch && !fits(image.width(), 2 * qint64(image.height()), image.pixDepth())) return false;
+    const double turn = skewAngle(image, type);
+    if (turn == 0) return true;
+    if (!straighten(image, type, turn)) return false;
+    if (angle) *angle = turn;
+    return true;
 }
 
 } // namespace ImageOps

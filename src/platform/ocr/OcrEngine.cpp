@@ -403,16 +403,22 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
 
     // A page turned by a degree or more defeats Tesseract's layout analysis: at 2-3
     // degrees a full page of text often reads as an empty page. Page mode reads a
-    // straightened copy and gives the boxes back in pixels of the image as it came.
+    // straightened copy and gives the boxes back in pixels of the image as it came. The
+    // skew is measured first, so a page that is straight enough is never copied.
     const PixImage* source = &image;
     PixImage straightened;
     double turn = 0;
     if (outputMode != Ocr::ZoneMode) {
-        straightened = image;
-        if (ImageOps::deskew(straightened, ImageOps::NormalPage, &turn) && std::abs(turn) >= kStraightenFrom)
-            source = &straightened;
-        else
+        turn = ImageOps::skewAngle(image, ImageOps::NormalPage);
+        if (std::abs(turn) >= kStraightenFrom) {
+            straightened = image;
+            if (ImageOps::straighten(straightened, ImageOps::NormalPage, turn))
+                source = &straightened;
+            else
+                turn = 0;
+        } else {
             turn = 0;
+        }
     }
 
     m_api->SetPageSegMode(outputMode == Ocr::ZoneMode ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
