@@ -52,17 +52,16 @@ bool openReader(const QString& file, Reader* reader, QString* error, const char*
     // Every directory is read once here, so a page list that ends in a broken link or
     // a page whose tags cannot all be read is found before anything is written: a copy
     // would silently lose them.
-    int count = 1;
     reader->offsets.assign(1, TIFFCurrentDirOffset(reader->tif()));
     while (TIFFReadDirectory(reader->tif())) {
-        if (++count > TiffLimits::kMaxPages)
+        if (int(reader->offsets.size()) >= TiffLimits::kMaxPages)
             return fail(error,
                         QStringLiteral("%1 has more than %2 pages").arg(file).arg(TiffLimits::kMaxPages));
         reader->offsets.push_back(TIFFCurrentDirOffset(reader->tif()));
     }
     if (reader->handle->errorCount() > 0)
         return fail(error, reader->handle->failure(QStringLiteral("%1 is damaged").arg(file)));
-    reader->pages = int(count);
+    reader->pages = int(reader->offsets.size());
     return true;
 }
 
