@@ -3,12 +3,18 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <tiffio.h>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString formatMessage(const char* module, const char* fmt, va_list ap)
@@ -20,6 +26,74 @@ QString formatMessage(const char* module, const char* fmt, va_list ap)
     return message;
 }
 } // namespace
+
+// A file read through one buffer: the library reads a page's directory and the values
+// it points to in many small pieces close together, a system call each when read
+// straight from the file. Reads as long as the buffer go straight to the file.
+struct TiffHandle::ReadBuffer
+{
+    static constexpr size_t kSize = 64 * 1024;
+    int fd = -1;
+    uint64_t pos = 0;
+    uint64_t start = 0; // file offset of data[0]
+    size_t filled = 0;
+    std::vector<char> data;
+
+    ~ReadBuffer()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+
+    static tmsize_t read(thandle_t h, void* out, tmsize_t size)
+    {
+        auto* b = static_cast<ReadBuffer*>(h);
+        char* to = static_cast<char*>(out);
+        tmsize_t done = 0;
+        while (done < size) {
+            const size_t want = size_t(size - done);
+            if (b->pos >= b->start && b->pos < b->start + b->filled) {
+                const size_t n = std::min(want, size_t(b->start + b->filled - b->pos));
+                std::memcpy(to + done, b->data.data() + (b->pos - b->start), n);
+                b->pos += n;
+                done += tmsize_t(n);
+                continue;
+            }
+            if (want >= kSize) {
+                const ssize_t got = ::pread(b->fd, to + done, want, off_t(b->pos));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                b->pos += uint64_t(got);
+                done += tmsize_t(got);
+                continue;
+            }
+            if (b->data.empty()) b->data.resize(kSize);
+            const ssize_t got = ::pread(b->fd, b->data.data(), kSize, off_t(b->pos));
+            if (got < 0 && errno == EINTR) continue;
+            b->start = b->pos;
+            b->filled = got > 0 ? size_t(got) : 0;
+            if (got <= 0) break;
+        }
+        return done > 0 || size == 0 ? done : tmsize_t(-1);
+    }
+    static tmsize_t write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t seek(thandle_t h, toff_t offset, int whence)
+    {
+        auto* b = static_cast<ReadBuffer*>(h);
+        uint64_t base = 0;
+        if (whence == SEEK_CUR) base = b->pos;
+        else if (whence == SEEK_END) base = size(h);
+        b->pos = base + offset;
+        return b->pos;
+    }
+    static int close(thandle_t) { return 0; } // the descriptor is closed with the buffer
+    static toff_t size(thandle_t h)
+    {
+        struct stat st {};
+        return ::fstat(static_cast<ReadBuffer*>(h)->fd, &st) == 0 ? toff_t(st.st_size) : 0;
+    }
+    static int map(thandle_t, void**, toff_t*) { return 0; }
+    static void unmap(thandle_t, void*, toff_t) {}
+};
 
 void TiffHandle::silenceDefaultHandlers()
 {
@@ -69,7 +143,22 @@ TiffHandle::TiffHandle(const QString& path, const char* mode) : m_path(path)
     // handle, so the handles of parallel workers on one large file took hundreds of MB.
     QByteArray modeText(mode);
     if (modeText.startsWith('r') && !modeText.contains('m')) modeText += 'm';
-    m_tif = TIFFOpenExt(QFile::encodeName(path).constData(), modeText.constData(), options);
+    const QByteArray name = QFile::encodeName(path);
+    bool opened = false;
+    if (modeText.startsWith('r')) {
+        // A file that cannot be opened is left to the library, which says why.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            opened = true;
+            m_read = std::make_unique<ReadBuffer>();
+            m_read->fd = fd;
+            m_tif = TIFFClientOpenExt(name.constData(), modeText.constData(), m_read.get(), &ReadBuffer::read,
+                                      &ReadBuffer::write, &ReadBuffer::seek, &ReadBuffer::close,
+                                      &ReadBuffer::size, &ReadBuffer::map, &ReadBuffer::unmap, options);
+            if (!m_tif) m_read.reset();
+        }
+    }
+    if (!opened) m_tif = TIFFOpenExt(name.constData(), modeText.constData(), options);
     TIFFOpenOptionsFree(options);
 }
 

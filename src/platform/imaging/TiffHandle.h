@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 typedef struct tiff TIFF;
 
 class TiffHandle
@@ -44,6 +46,9 @@ private:
     static int onMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap);
     static int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap);
 
+    struct ReadBuffer;
+
+    std::unique_ptr<ReadBuffer> m_read; // a file open for reading, read through a buffer
     TIFF* m_tif = nullptr;
     QString m_path;
     QStringList m_messages;
