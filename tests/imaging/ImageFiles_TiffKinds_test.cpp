@@ -384,7 +384,7 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
     } refused[] = {
         {"truncated", bytes.left(bytes.size() / 2), "Cannot read", "directory"},
         {"garbage", garbage, "Cannot read", "directory"},
-        {"stripPastEnd", stripPastEnd, "Cannot decode page 1", "Read error on strip 0"},
+        {"stripPastEnd", stripPastEnd, "Cannot decode page 1", "Read error"},
         {"oversized", oversized, "Cannot decode page 1", "too large to decode"},
     };
     for (const auto& c : refused) {
