@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -246,7 +247,8 @@ int ConversionWorkers()
     bool set = false;
     const int chosen = qEnvironmentVariableIntValue("VELMORA_CONVERT_WORKERS", &set);
     if (set && chosen > 0) return chosen;
-    return std::max(1, int(std::thread::hardware_concurrency()));
+    // The cores this process may use: under taskset or a container's CPU limit, not the machine's.
+    return std::max(1, QThread::idealThreadCount());
 }
 
 PageConversion WritePagesInSystemForm(const QString& source, const QList<TiffFile::PageInfo>& pages,
