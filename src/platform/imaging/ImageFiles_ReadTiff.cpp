@@ -667,7 +667,7 @@ bool TiffPageSequence::read(int page, PixImage* image, PageTags* tags, QString* 
     State& s = *m_state;
     t_warnings.clear();
     if (!s.handle) {
-        s.handle = std::make_unique<TiffHandle>(s.path, "rm");
+        s.handle = std::make_unique<TiffHandle>(s.path, "r");
         s.current = 1;
     }
     TiffHandle& handle = *s.handle;

@@ -37,15 +37,13 @@ struct Reader
     TIFF* tif() const { return handle->get(); }
 };
 
-// Pages are copied by reading the file rather than mapping it (see TiffHandle); the page
-// checker decodes through the mapping, whose messages on damaged strips it reports.
-bool openReader(const QString& file, Reader* reader, QString* error, const char* mode = "rm")
+bool openReader(const QString& file, Reader* reader, QString* error)
 {
     const QFileInfo info(file);
     if (file.isEmpty()) return fail(error, QStringLiteral("No file name given"));
     if (!info.exists()) return fail(error, QStringLiteral("File not found: %1").arg(file));
     if (!info.isFile()) return fail(error, QStringLiteral("Not a file: %1").arg(file));
-    reader->handle = std::make_unique<TiffHandle>(file, mode);
+    reader->handle = std::make_unique<TiffHandle>(file, "r");
     if (!reader->handle->isOpen())
         return fail(error,
                     reader->handle->failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(file)));
@@ -338,7 +336,7 @@ bool pageFingerprints(const QString& file, QList<QByteArray>* prints, QString* e
     const QFileInfo info(file);
     if (file.isEmpty()) return fail(error, QStringLiteral("No file name given"));
     if (!info.isFile()) return fail(error, QStringLiteral("File not found: %1").arg(file));
-    TiffHandle handle(file, "rm");
+    TiffHandle handle(file, "r");
     if (!handle.isOpen())
         return fail(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(file)));
     std::vector<unsigned char> buffer;
@@ -408,7 +406,7 @@ bool PageChecker::decodes(int page, QString* error)
     State& s = *m_state;
     if (!s.opened) {
         s.opened = true;
-        openReader(s.file, &s.reader, &s.openError, "r");
+        openReader(s.file, &s.reader, &s.openError);
     }
     if (!s.reader.handle || !s.reader.handle->isOpen()) return fail(error, s.openError);
     if (!selectPage(s.reader, page, error)) return false;

@@ -12,9 +12,8 @@ typedef struct tiff TIFF;
 class TiffHandle
 {
 public:
-    // mode as for TIFFOpen: "r", "w", "w8" (BigTIFF), "wl"/"wb" (byte order), "a"; "rm"
-    // reads without mapping the file, which costs a page fault for every page of the file
-    // touched: the faster way through many pages of a large file.
+    // mode as for TIFFOpen: "r", "w", "w8" (BigTIFF), "wl"/"wb" (byte order), "a". A file
+    // opened for reading is read through a buffer, never memory-mapped.
     TiffHandle(const QString& path, const char* mode);
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
