@@ -521,8 +521,9 @@ TEST_F(EveryCommandTest, RunJobsOpensTheJobWindowOfTheCurrentJob)
         if (auto* jobs = qobject_cast<Job_Form*>(&window)) shown = jobs->lblJobName->text();
         return int(QDialog::Rejected);
     };
-    // While the shipped job buttons are shown, they run the jobs.
-    ASSERT_TRUE(form->JobButtons_Frame->isVisibleTo(form));
+    // While the shipped job buttons are shown, they run the jobs. The panel shows once the
+    // window's event loop runs (a 50 ms timer).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->JobButtons_Frame->isVisibleTo(form); }));
     form->menus->mnuRun[0]->trigger();
     EXPECT_EQ(shown, QString());
     ASSERT_EQ(boxes.requests().size(), 1) << "the job buttons are in use";

@@ -75,7 +75,7 @@ QString readText(const QString& path)
 // enter; the server user needs to pass through (not read) the folders above it.
 void letOthersPassThrough(const QString& folder)
 {
-    const QString top = QDir::cleanPath(TestEnv::root());
+    const QString top = QDir::cleanPath(TestEnv::programRoot());
     if (top.isEmpty()) return;
     for (QDir dir(QDir::cleanPath(folder));;) {
         const QString path = dir.absolutePath();

@@ -20,7 +20,7 @@ public:
     static QString folder()
     {
         static const QString dir = [] {
-            const QString path = TestEnv::root() + QStringLiteral("/sane-config");
+            const QString path = TestEnv::programRoot() + QStringLiteral("/sane-config");
             QDir().mkpath(path);
             QFile dll(path + QStringLiteral("/dll.conf"));
             EXPECT_TRUE(dll.open(QIODevice::WriteOnly));

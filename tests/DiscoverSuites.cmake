@@ -1,0 +1,40 @@
+# Run after a test program is built: lists its test suites and writes a CTest file with one
+# test per suite, which runs the suite's tests in one process of the program.
+#   -D PROGRAM=<test program>  -D NAME=<program name>  -D OUT=<CTest file to write>
+#   -D ENV=<environment, ;-separated as for set_tests_properties>
+execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
+  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --gtest_list_tests failed (${rc}):\n${errors}")
+endif()
+
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "# Written by DiscoverSuites.cmake from ${NAME} --gtest_list_tests.\n")
+set(suite "")
+set(count 0)
+macro(flush_suite)
+  if(NOT suite STREQUAL "")
+    # A suite runs its tests one after another: it may take a minute or two under a loaded
+    # machine, and a hung test still stops it. The largest suites start first.
+    math(EXPR timeout "120 + 20 * ${count}")
+    if(timeout GREATER 900)
+      set(timeout 900)
+    endif()
+    string(APPEND content
+      "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST ${count}"
+      " LABELS [==[${NAME}]==] ENVIRONMENT [==[${ENV}]==])\n")
+  endif()
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    flush_suite()
+    set(suite "${CMAKE_MATCH_1}")
+    set(count 0)
+  elseif(line MATCHES "^  [^ ]")
+    math(EXPR count "${count} + 1")
+  endif()
+endforeach()
+flush_suite()
+file(WRITE "${OUT}" "${content}")
