@@ -363,6 +363,16 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
     ASSERT_GT(offsets, 0);
     const uint32_t nearEnd = uint32_t(bytes.size()) - 100;
     std::memcpy(stripPastEnd.data() + offsets + 8, &nearEnd, 4);
+    // ... and a compressed strip beyond the end of the file, where not one byte can be
+    // read (a read of nothing once made libtiff clear its strip buffer from one byte
+    // before it; the sanitizer build catches that).
+    const QString goodLzw = dir.file(QStringLiteral("TiffKinds_goodLzw.tif"));
+    ASSERT_TRUE(tiffKindsRun(kTiffKindsConvert, {good, "-compress", "LZW", goodLzw}));
+    QByteArray stripBeyondEnd = TempFolder::read(goodLzw);
+    const qsizetype lzwOffsets = TiffTestFiles::firstEntry(stripBeyondEnd, TIFFTAG_STRIPOFFSETS);
+    ASSERT_GT(lzwOffsets, 0);
+    const uint32_t beyondEnd = uint32_t(stripBeyondEnd.size()) + 4096;
+    std::memcpy(stripBeyondEnd.data() + lzwOffsets + 8, &beyondEnd, 4);
     // A page that says it is 16384 x 16384 in one strip: refused before its strip buffer
     // (768 MiB) is allocated.
     QByteArray oversized = bytes;
@@ -385,6 +395,7 @@ TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
         {"truncated", bytes.left(bytes.size() / 2), "Cannot read", "directory"},
         {"garbage", garbage, "Cannot read", "directory"},
         {"stripPastEnd", stripPastEnd, "Cannot decode page 1", "Read error"},
+        {"stripBeyondEnd", stripBeyondEnd, "Cannot decode page 1", "Read error"},
         {"oversized", oversized, "Cannot decode page 1", "too large to decode"},
     };
     for (const auto& c : refused) {

@@ -73,7 +73,11 @@ struct TiffHandle::ReadBuffer
             b->filled = got > 0 ? size_t(got) : 0;
             if (got <= 0) break;
         }
-        return done > 0 || size == 0 ? done : tmsize_t(-1);
+        // Never -1, not even for a failed read: libtiff 4.5 adds the count to its fill
+        // position when it refills a strip and then clears the rest of its buffer from
+        // there, so -1 makes it write one byte before the buffer. A short count is
+        // reported as a read error all the same, as at the end of the file.
+        return done;
     }
     static tmsize_t write(thandle_t, void*, tmsize_t) { return -1; }
     static toff_t seek(thandle_t h, toff_t offset, int whence)
