@@ -12,6 +12,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
+#include "recognition/OCR_Code_PageHandlers.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -72,6 +73,8 @@ Main_Form::Main_Form(QWidget* parent) : QMainWindow(parent)
 Main_Form::~Main_Form()
 {
     if (g_mainForm == this) g_mainForm = nullptr;
+    // The corrections dialog goes with the window that installed it.
+    OCR_Code::SetCorrectionsDialog({});
 }
 
 Main_Form* Main_Form::instance()

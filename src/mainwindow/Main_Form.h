@@ -229,6 +229,9 @@ public:
     void mnuMarkAsQAd_Click();
     // The "Email" button: profiles the document and mails it.
     void SendDocument();
+    // The OCR button: pending page changes saved, then the OCR window of the job's engine
+    // on the working file.
+    void OCRDocument();
     // "&Print", "Print &Barcode", "Print Set&up"; the page popup's "Print", the thumbnail
     // popup's "Print All"; the print window of the "Print" button.
     void mnuPrinter_Click(int index);

@@ -6,6 +6,7 @@
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
+#include "forms/InternalOCR_Form.h"
 #include "forms/Password_Form.h"
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/Debug_Code.h"
@@ -187,8 +188,7 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         } else if (key == QLatin1String("Email")) {
             SendDocument();
         } else if (key == QLatin1String("OCR")) {
-            // The page OCR windows come with ad hoc recognition.
-            CommandNotAvailable(menus->button(key));
+            OCRDocument();
         } else if (key == QLatin1String("TrashCan")) {
             // The first document's pages go without the separator warning.
             const QScopedValueRollback trashing(Startup().TrashCanDeleting, true);
@@ -439,6 +439,15 @@ void Main_Form::mnuSelectScanner_Click()
         }
         menus->button(QStringLiteral("ScanNew"))->setEnabled(true);
     });
+}
+
+void Main_Form::OCRDocument()
+{
+    if (!SaveAnyChangesOrTell(QStringLiteral("the document was not read"))) return;
+    // Both engine choices are served by the internal engine (OmniPage is not on this
+    // system), so every job gets the internal window.
+    InternalOCR_Form form(doc.mcFileName, this);
+    form.Show();
 }
 
 void Main_Form::mnuMarkAsQAd_Click()

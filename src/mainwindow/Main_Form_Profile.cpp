@@ -9,7 +9,9 @@
 #include "capture/IndexFile_Class.h"
 #include "capture/Pages_Code.h"
 #include "forms/FTP_Form.h"
+#include "forms/InternalOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
+#include "forms/OCRCorrections_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Collection.h"
@@ -158,6 +160,8 @@ private:
 void Main_Form::connectProfileCommands()
 {
     // The PDF conversion shows its pages in the page-progress window, whose Cancel stops it.
+    // Questionable words of an OCR run are offered in the corrections dialog.
+    OCRCorrections_Form::Install();
     PDF_Code::SetConversionProgress(
         {[](int32_t pages, const QString& caption) { Globals_Code::ShowPageStatus(pages, caption); },
          [](int32_t page) { Globals_Code::UpdateStatusPage(page); },
@@ -274,7 +278,12 @@ void Main_Form::ProfileDocument(bool forced)
             if (!ok) break;
             run.WorkFilePath = FileSystem::BuildPath(user.CachePath(), QStringLiteral("~Velmoraprofile.tif"));
             Common_Functions::DeleteFileIfExists(run.WorkFilePath);
-            // Offering ad hoc OCR of the document comes with the OCR windows.
+            if (job.OCREachDocument() && type != QLatin1String("ZDX") && !state.DocumentOCRDone &&
+                MsgBox(QStringLiteral("Do you want to OCR this document?"), MsgBoxStyle::YesNo) ==
+                    MsgBoxResult::Yes) {
+                InternalOCR_Form form(doc.mcFileName, this);
+                form.Show();
+            }
             state.OCRTextAtProfile = Startup().OCRTextAvailable;
             run.DocumentTime = QDateTime::currentDateTime();
             log(QStringLiteral("Checking to see if we are profiling the whole file"));

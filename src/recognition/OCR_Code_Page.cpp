@@ -236,6 +236,13 @@ void SetZoneDesigner(ZoneDesigner designer)
     zoneDesigner() = std::move(designer);
 }
 
+bool ShowDefineZonesForm()
+{
+    if (!zoneDesigner()) return false;
+    zoneDesigner()();
+    return true;
+}
+
 void OCR_Page(const QString& pageFile, int32_t pageNumber, bool unattended)
 {
     RecognitionGlobals& g = Recognition();

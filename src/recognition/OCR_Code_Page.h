@@ -41,6 +41,8 @@ bool ParseDefinedZones(const QString& definedZones, int32_t xResolution, int32_t
 // page is read.
 using ZoneDesigner = std::function<void()>;
 void SetZoneDesigner(ZoneDesigner designer);
+// Opens the installed zone designer; false (no zone drawn) when none is installed.
+bool ShowDefineZonesForm();
 
 // Recognises page pageNumber (from 1) of a TIFF file into the OCR word table. The caller
 // sets MakeSearchablePdf, VerifyOCRWords, OCRPageNumber, the counters and OCRWordCount

@@ -55,6 +55,14 @@ bool HasCorrectionsDialog()
     return static_cast<bool>(correctionsDialog());
 }
 
+bool ShowOCRCorrectionsForm(RecognitionGlobals& state, OCRWordTableRecord& table)
+{
+    if (!correctionsDialog()) return false;
+    ScreenPointer::Scope normal(ScreenPointer::Default);
+    correctionsDialog()(state, table);
+    return true;
+}
+
 void LetEventsRun()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -145,11 +153,7 @@ void PageOcrHandlers::finishQuestionableWord(const QString& kind)
     if (s.VerifyOCRWords && !s.OCRWordToStore.isEmpty()) {
         if (s.WordHasRejectedChar || s.WordConfidence < threshold) {
             // The corrections dialog is the window layer's; without one the word is kept as read.
-            if (m_settings.mayShowCorrections && correctionsDialog()) {
-                ScreenPointer::Scope normal(ScreenPointer::Default);
-                correctionsDialog()(s, m_table);
-                shown = true;
-            }
+            if (m_settings.mayShowCorrections) shown = ShowOCRCorrectionsForm(s, m_table);
         }
         s.WordConfidence = -1;
         s.WordHasRejectedChar = false;

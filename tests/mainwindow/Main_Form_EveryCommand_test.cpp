@@ -80,7 +80,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("tbr_Print"),
     QStringLiteral("tbr_QA"),
     QStringLiteral("tbr_Tools"),
-    QStringLiteral("tbr_OCR"),
 };
 
 // Items that are never shown and have no command: "Selected Area to 2nd Viewer" of the

@@ -1,0 +1,266 @@
+// The main window's OCR button on a five-page document: the OCR window reads the chosen
+// pages into its results, checks the page range it is given, stops when the operator
+// cancels, and Accept leaves the text in "ocroutput.txt" for profiling.
+#include "forms/InternalOCR_Form.h"
+#include "forms/OCRCorrections_Form.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PixImage.h"
+#include "platform/ocr/PLOCR_DLL.h"
+#include "recognition/OCRGlobals.h"
+#include "support/MainFormTestBase.h"
+#include "support/OcrProgramFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+// Two words a page, large and clean, so each page's text tells which page was read.
+const QStringList kPageWords = {QStringLiteral("invoice number"), QStringLiteral("payment received"),
+                                QStringLiteral("delivery address"), QStringLiteral("contract agreement"),
+                                QStringLiteral("customer service")};
+
+bool writeWordPages(const QString& path)
+{
+    for (qsizetype i = 0; i < kPageWords.size(); ++i) {
+        QImage canvas(1700, 800, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(70);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(150, 300, kPageWords[i]);
+        }
+        PixImage page =
+            PixImage::fromQImage(canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+        page.setResolution(300, 300);
+        ImageFiles::SaveOptions options;
+        options.append = i > 0;
+        if (!ImageFiles::writePage(path, page, {}, options)) return false;
+    }
+    return true;
+}
+
+class OCRDocumentTest : public MainFormTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        JobSettings_Class* job = root->CurrentJob();
+        job->setOCRDictionary(QStringLiteral("English"));
+        job->setUseBatchScanning(false);
+        job->setOCRConfidenceThreshold(0);
+        OcrProgramFolder().useFor(*root);
+        Startup().OCRTextAvailable = false;
+        Profiling().DocumentOCRDone = false;
+        const QString path = tmp.file(QStringLiteral("five.tif"));
+        ASSERT_TRUE(writeWordPages(path));
+        form->gxLoadImageFile(path, QString(), 1, false, false);
+        ASSERT_TRUE(form->isDocumentLoaded());
+    }
+    void TearDown() override
+    {
+        OCRWindowOpened = false;
+        PLOCR_DLL::Reset();
+        Recognition() = RecognitionGlobals{};
+        MainFormTestBase::TearDown();
+    }
+    int answerModal(QWidget& window) override
+    {
+        if (auto* ocr = qobject_cast<InternalOCR_Form*>(&window)) {
+            OCRWindowOpened = true;
+            if (operate) operate(*ocr);
+            return ocr->result();
+        }
+        if (auto* corrections = qobject_cast<OCRCorrections_Form*>(&window)) {
+            if (correct) correct(*corrections);
+            return corrections->result();
+        }
+        return MainFormTestBase::answerModal(window);
+    }
+    // Presses the toolbar's OCR button as the operator does.
+    void pressOCR()
+    {
+        QAction* button = form->menus->button(QStringLiteral("OCR"));
+        ASSERT_TRUE(button->isEnabled());
+        button->trigger();
+        ASSERT_TRUE(OCRWindowOpened);
+    }
+    // Pages first..last read with "Auto Zone" (no zone designer on this system).
+    static void readPages(InternalOCR_Form& w, const QString& first, const QString& last)
+    {
+        w.StartPage_TextBox->setText(first);
+        w.EndPage_TextBox->setText(last);
+        w.AutoZone_CheckBox->setChecked(true);
+        w.OCR_Button->click();
+    }
+    QString ocrOutputPath() const { return QDir(cacheFolder()).filePath(QStringLiteral("ocroutput.txt")); }
+
+    std::function<void(InternalOCR_Form&)> operate;
+    std::function<void(OCRCorrections_Form&)> correct;
+    bool OCRWindowOpened = false;
+};
+
+QString simplifiedWords(const QString& text)
+{
+    return text.simplified();
+}
+} // namespace
+
+TEST_F(OCRDocumentTest, PagesTwoToThreeAreReadAndAcceptWritesTheText)
+{
+    QString results, progress;
+    operate = [&](InternalOCR_Form& w) {
+        EXPECT_EQ(w.windowTitle(), QCoreApplication::applicationName() + QStringLiteral(" - OCR Document"));
+        EXPECT_EQ(w.FilePath_TextBox->text(), form->doc.mcFileName);
+        EXPECT_EQ(w.StartPage_TextBox->text(), QStringLiteral("1"));
+        EXPECT_EQ(w.EndPage_TextBox->text(), QStringLiteral("5"));
+        readPages(w, QStringLiteral("2"), QStringLiteral("3"));
+        results = w.OCRResults_TextBox->toPlainText();
+        progress = w.ProgressUpdate_Label->text();
+        w.Accept_Button->click();
+    };
+    pressOCR();
+    EXPECT_EQ(simplifiedWords(results), QStringLiteral("payment received delivery address"));
+    // Page numbers count the chosen pages.
+    EXPECT_EQ(progress, QStringLiteral("Page 2 OCR completed"));
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("OCR Completed")});
+    // The accepted text, CR LF line ends and one at the end.
+    QString expected = results;
+    expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    EXPECT_EQ(TempFolder::read(ocrOutputPath()), (expected + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_TRUE(Startup().OCRTextAvailable);
+    EXPECT_TRUE(Profiling().DocumentOCRDone);
+    EXPECT_FALSE(InternalOCR_Form::OCRFormOpen());
+    // The working copy of the run is gone; the options are kept for the next time.
+    EXPECT_FALSE(QFileInfo::exists(QDir(cacheFolder()).filePath(QStringLiteral("ocrtemp.tif"))));
+    EXPECT_TRUE(RequireUserSettings().OCR1AutoZone());
+}
+
+TEST_F(OCRDocumentTest, TheTextCanBeTidiedAppendedCopiedOrRejected)
+{
+    operate = [&](InternalOCR_Form& w) {
+        readPages(w, QStringLiteral("1"), QStringLiteral("1"));
+        // A second run asks whether to append: Yes appends.
+        boxes.queueAnswer(MsgBoxResult::Yes);
+        readPages(w, QStringLiteral("5"), QStringLiteral("5"));
+        EXPECT_EQ(simplifiedWords(w.OCRResults_TextBox->toPlainText()),
+                  QStringLiteral("invoice number customer service"));
+        // No overwrites.
+        boxes.queueAnswer(MsgBoxResult::No);
+        readPages(w, QStringLiteral("4"), QStringLiteral("4"));
+        EXPECT_EQ(simplifiedWords(w.OCRResults_TextBox->toPlainText()), QStringLiteral("contract agreement"));
+        w.OCRResults_TextBox->setPlainText(QStringLiteral("  contract   agreement \r\n\r\n"));
+        w.CleanText_Button->click();
+        EXPECT_EQ(w.OCRResults_TextBox->toPlainText().trimmed(), QStringLiteral("contract agreement"));
+        w.CopyToClipboard_Button->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), w.OCRResults_TextBox->toPlainText());
+        w.EraseText_Button->click();
+        EXPECT_TRUE(w.OCRResults_TextBox->toPlainText().isEmpty());
+        w.Reject_Button->click();
+    };
+    pressOCR();
+    EXPECT_TRUE(boxes.prompts().contains(
+        QStringLiteral("Do you want to append to the existing text? (Yes to append, No to overwrite)")));
+    EXPECT_TRUE(boxes.prompts().contains(QStringLiteral("Copied to clipboard completed")));
+    EXPECT_FALSE(QFileInfo::exists(ocrOutputPath()));
+    EXPECT_FALSE(Startup().OCRTextAvailable);
+    EXPECT_FALSE(Profiling().DocumentOCRDone);
+}
+
+TEST_F(OCRDocumentTest, BadPageRangesAreRefusedWithTheirMessages)
+{
+    const struct
+    {
+        const char* start;
+        const char* end;
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        {"", "5", "Invalid start page, must be >= 1", "StartPage_TextBox"},
+        {"0", "5", "Invalid start page, must be >= 1", "StartPage_TextBox"},
+        {"1", "", "Invalid end page, must be >= 1", "EndPage_TextBox"},
+        {"2", "0", "invalid end page, nust be >= start page", "EndPage_TextBox"},
+        {"4", "3", "Invalid start page, must be <= end page", "StartPage_TextBox"},
+        {"1", "6", "Invalid end page, must be <= number of pages", "EndPage_TextBox"},
+    };
+    operate = [&](InternalOCR_Form& w) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.message);
+            const qsizetype before = boxes.requests().size();
+            w.StartPage_TextBox->setText(QString::fromLatin1(c.start));
+            w.EndPage_TextBox->setText(QString::fromLatin1(c.end));
+            w.OCR_Button->click();
+            ASSERT_EQ(boxes.requests().size(), before + 1);
+            EXPECT_EQ(boxes.requests().last().prompt, QString::fromLatin1(c.message));
+            EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Exclamation);
+            EXPECT_EQ(w.focusWidget() ? w.focusWidget()->objectName() : QString(),
+                      QString::fromLatin1(c.focus));
+            EXPECT_TRUE(w.OCRResults_TextBox->toPlainText().isEmpty());
+        }
+        // Only digits can be typed into the page boxes.
+        w.StartPage_TextBox->clear();
+        QTest::keyClicks(w.StartPage_TextBox, QStringLiteral("1a-2"));
+        EXPECT_EQ(w.StartPage_TextBox->text(), QStringLiteral("12"));
+        w.Reject_Button->click();
+    };
+    pressOCR();
+}
+
+TEST_F(OCRDocumentTest, CancelInTheCorrectionsDialogStopsTheRun)
+{
+    QString results, progress;
+    int corrections = 0;
+    correct = [&](OCRCorrections_Form& c) {
+        ++corrections;
+        c.Cancel_Button->click();
+    };
+    operate = [&](InternalOCR_Form& w) {
+        w.Verify_CheckBox->setChecked(true);
+        w.OCRConfidence_HScrollBar->setValue(100);
+        EXPECT_EQ(w.OCRConfidence_TextBox->text(), QStringLiteral("100"));
+        readPages(w, QStringLiteral("2"), QStringLiteral("4"));
+        results = w.OCRResults_TextBox->toPlainText();
+        progress = w.ProgressUpdate_Label->text();
+        w.Reject_Button->click();
+    };
+    pressOCR();
+    EXPECT_EQ(corrections, 1);
+    EXPECT_TRUE(results.trimmed().isEmpty()) << results.toStdString();
+    EXPECT_EQ(progress, QStringLiteral("Operator aborted OCR"));
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("OCR Aborted by Operator")});
+    EXPECT_TRUE(Recognition().OCRAborted);
+}
+
+TEST_F(OCRDocumentTest, ClosingTheWindowDuringTheRunStopsIt)
+{
+    QString results;
+    bool stillOpen = false;
+    operate = [&](InternalOCR_Form& w) {
+        // The close box while page 1 of 3 is being read.
+        QTimer::singleShot(0, &w, [&w] { w.reject(); });
+        readPages(w, QStringLiteral("1"), QStringLiteral("3"));
+        results = w.OCRResults_TextBox->toPlainText();
+        stillOpen = w.result() == 0 && InternalOCR_Form::OCRFormOpen();
+        w.Reject_Button->click();
+    };
+    pressOCR();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(results.contains(QStringLiteral("payment"))) << results.toStdString();
+    EXPECT_FALSE(results.contains(QStringLiteral("delivery"))) << results.toStdString();
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("OCR Aborted by Operator")});
+}
