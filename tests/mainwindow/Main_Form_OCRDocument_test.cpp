@@ -1,6 +1,7 @@
 // The main window's OCR button on a five-page document: the OCR window reads the chosen
 // pages into its results, checks the page range it is given, stops when the operator
 // cancels, and Accept leaves the text in "ocroutput.txt" for profiling.
+#include "audit/Audit_Code_Database.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/OCRCorrections_Form.h"
 #include "foundation/StartupGlobals.h"
@@ -12,6 +13,7 @@
 #include "recognition/OCRGlobals.h"
 #include "support/MainFormTestBase.h"
 #include "support/OcrProgramFolder.h"
+#include "support/ProfileWindowTestBase.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -263,4 +265,109 @@ TEST_F(OCRDocumentTest, ClosingTheWindowDuringTheRunStopsIt)
     EXPECT_FALSE(results.contains(QStringLiteral("payment"))) << results.toStdString();
     EXPECT_FALSE(results.contains(QStringLiteral("delivery"))) << results.toStdString();
     EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("OCR Aborted by Operator")});
+}
+
+TEST_F(OCRDocumentTest, WithoutAutoZoneAndNoZoneDrawnNothingIsReadAndAnEmptyAcceptIsOneLineEnd)
+{
+    QString results;
+    operate = [&](InternalOCR_Form& w) {
+        readPages(w, QStringLiteral("1"), QStringLiteral("2"));
+        // No zone designer draws a zone here: the pages give no text.
+        w.AutoZone_CheckBox->setChecked(false);
+        w.OCR_Button->click();
+        results = w.OCRResults_TextBox->toPlainText();
+        w.Accept_Button->click();
+    };
+    // readPages ticks "Auto Zone": the first run reads; Erase is not pressed, so "No"
+    // (overwrite) empties the results before the run without it.
+    boxes.queueAnswer(MsgBoxResult::OK);
+    boxes.queueAnswer(MsgBoxResult::No);
+    pressOCR();
+    EXPECT_TRUE(results.isEmpty()) << results.toStdString();
+    EXPECT_EQ(TempFolder::read(ocrOutputPath()), QByteArray("\r\n"));
+    EXPECT_FALSE(RequireUserSettings().OCR1AutoZone());
+}
+
+TEST_F(OCRDocumentTest, BatchScanningJobWithNoPageSelectedCannotBeRead)
+{
+    root->CurrentJob()->setUseBatchScanning(true);
+    Pages_Code::SetSelectedPages(Collection());
+    QStringList disabled;
+    operate = [&](InternalOCR_Form& w) {
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (!b->isEnabled()) disabled << b->text();
+        EXPECT_EQ(w.EndPage_TextBox->text(), QStringLiteral("0"));
+        w.Reject_Button->click();
+    };
+    pressOCR();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests().first().prompt, QStringLiteral("There are no pages selected for OCR"));
+    EXPECT_EQ(boxes.requests().first().style, MsgBoxStyle::Critical);
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("&OCR"), QStringLiteral("Clean &Text"),
+                                     QStringLiteral("&Erase Text"), QStringLiteral("&Clipboard "),
+                                     QStringLiteral("&Accept")}));
+}
+
+namespace {
+// Profiling a document with a job that OCRs each document: the operator is asked first.
+class OCREachDocumentTest : public ProfileWindowTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ProfileWindowTestBase::SetUp();
+        useJob("DefOutputDirectory=\"" + out.toUtf8() +
+               "\"\r\nUseBatchScanning=False\r\nOCREachDocument=True\r\nOCRDictionary=English");
+        ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+        OcrProgramFolder().useFor(*root);
+        const QString path = tmp.file(QStringLiteral("five.tif"));
+        ASSERT_TRUE(writeWordPages(path));
+        form->gxLoadImageFile(path, QString(), 1, false, false);
+        ASSERT_TRUE(form->isDocumentLoaded());
+    }
+    void TearDown() override
+    {
+        PLOCR_DLL::Reset();
+        Recognition() = RecognitionGlobals{};
+        ProfileWindowTestBase::TearDown();
+    }
+    int answerModal(QWidget& window) override
+    {
+        auto* ocr = qobject_cast<InternalOCR_Form*>(&window);
+        if (!ocr) return ProfileWindowTestBase::answerModal(window);
+        ++windowsOpened;
+        ocr->StartPage_TextBox->setText(QStringLiteral("1"));
+        ocr->EndPage_TextBox->setText(QStringLiteral("1"));
+        ocr->AutoZone_CheckBox->setChecked(true);
+        ocr->OCR_Button->click();
+        acceptedText = ocr->OCRResults_TextBox->toPlainText();
+        ocr->Accept_Button->click();
+        return ocr->result();
+    }
+    int windowsOpened = 0;
+    QString acceptedText;
+};
+} // namespace
+
+TEST_F(OCREachDocumentTest, YesOpensTheOCRWindowBeforeTheDocumentIsProfiled)
+{
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    pressProfile();
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts().first(), QStringLiteral("Do you want to OCR this document?"));
+    EXPECT_EQ(windowsOpened, 1);
+    EXPECT_EQ(acceptedText.simplified(), QStringLiteral("invoice number"));
+    EXPECT_TRUE(Profiling().OCRTextAtProfile);
+    EXPECT_FALSE(QDir(out).entryList(QDir::Files).isEmpty()) << "the document was profiled";
+}
+
+TEST_F(OCREachDocumentTest, NoProfilesWithoutOCR)
+{
+    boxes.queueAnswer(MsgBoxResult::No);
+    pressProfile();
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts().first(), QStringLiteral("Do you want to OCR this document?"));
+    EXPECT_EQ(windowsOpened, 0);
+    EXPECT_FALSE(Profiling().OCRTextAtProfile);
+    EXPECT_FALSE(QDir(out).entryList(QDir::Files).isEmpty()) << "the document was profiled";
 }
