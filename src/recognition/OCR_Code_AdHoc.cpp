@@ -72,6 +72,24 @@ public:
 private:
     int32_t m_handle;
 };
+
+// Removes the run's working copy on every way out (after the engine let go of it).
+class AdHocWorkCopy
+{
+public:
+    explicit AdHocWorkCopy(QString path) : m_path(std::move(path)) {}
+    ~AdHocWorkCopy()
+    {
+        if (m_armed) Common_Functions::DeleteFileIfExists(m_path);
+    }
+    AdHocWorkCopy(const AdHocWorkCopy&) = delete;
+    AdHocWorkCopy& operator=(const AdHocWorkCopy&) = delete;
+    void arm() { m_armed = true; }
+
+private:
+    QString m_path;
+    bool m_armed = false;
+};
 } // namespace
 
 AdHocOcrHandlers::AdHocOcrHandlers(RecognitionGlobals& state, OCRWordTableRecord& table, Settings settings,
@@ -267,6 +285,7 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
     sinkProgress(sink, QString());
     ScreenPointer::Scope hourglass;
     const QString workCopy = cacheFile(QStringLiteral("ocrtemp.tif"));
+    AdHocWorkCopy workCopyGuard(workCopy);
     g.OCRText.clear();
     try {
         AdHocOcrHandlers::Settings settings;
@@ -307,6 +326,7 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
             return AdHocRunResult::NotTiff;
 
         Common_Functions::DeleteFileIfExists(workCopy);
+        workCopyGuard.arm();
         if (!Common_Functions::CopyFileOver(file, workCopy))
             throw AppError(0, QString(), QStringLiteral("The file could not be copied to ") + workCopy);
         sinkProgress(sink, QStringLiteral("Performing Image Cleanup"));
@@ -333,7 +353,6 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
             if (g.CancelOCR) {
                 sinkProgress(sink, QStringLiteral("Operator aborted OCR"));
                 MsgBox(QStringLiteral("OCR Aborted by Operator"), MsgBoxStyle::Information);
-                Common_Functions::DeleteFileIfExists(workCopy);
                 return AdHocRunResult::Stopped;
             }
             g.SkipPageOCR = false;
@@ -392,11 +411,9 @@ AdHocRunResult RunAdHocOCR(const QString& file, const AdHocOptions& options, con
             // Cancelled on the last page: the run ends as a cancelled one does.
             sinkProgress(sink, QStringLiteral("Operator aborted OCR"));
             MsgBox(QStringLiteral("OCR Aborted by Operator"), MsgBoxStyle::Information);
-            Common_Functions::DeleteFileIfExists(workCopy);
             return AdHocRunResult::Stopped;
         }
         MsgBox(QStringLiteral("OCR Completed"), MsgBoxStyle::Information);
-        Common_Functions::DeleteFileIfExists(workCopy);
         return AdHocRunResult::Completed;
     } catch (...) {
         TrapDetail::recordCurrent();
