@@ -371,3 +371,17 @@ TEST_F(OCREachDocumentTest, NoProfilesWithoutOCR)
     EXPECT_FALSE(Profiling().OCRTextAtProfile);
     EXPECT_FALSE(QDir(out).entryList(QDir::Files).isEmpty()) << "the document was profiled";
 }
+
+TEST_F(OCRDocumentTest, AFileThatIsGoneCannotBeRead)
+{
+    operate = [&](InternalOCR_Form& w) {
+        ASSERT_TRUE(QFile::remove(w.FilePath_TextBox->text()));
+        w.OCR_Button->click();
+        EXPECT_TRUE(w.OCRResults_TextBox->toPlainText().isEmpty());
+        w.Reject_Button->click();
+    };
+    pressOCR();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests().first().prompt, QStringLiteral("Unable to OCR ") + form->doc.mcFileName);
+    EXPECT_EQ(boxes.requests().first().style, MsgBoxStyle::Critical);
+}
