@@ -297,9 +297,17 @@ void InternalOCR_Form::RunOCR(const QString& file)
         cursor.insertText(text);
     };
     sink.progress = [this](const QString& text) { ProgressUpdate_Label->setText(text); };
+    // While the engine runs only the close box (which stops the run) and the corrections
+    // dialog act: the buttons wait for the run's end.
+    const QList<QPushButton*> buttons = {
+        OCR_Button, CleanText_Button, EraseText_Button, CopyToClipboard_Button, Accept_Button, Reject_Button};
+    for (QPushButton* b : buttons)
+        b->setEnabled(false);
     m_running = true;
     const OCR_Code::AdHocRunResult result = OCR_Code::RunAdHocOCR(file, options, sink);
     m_running = false;
+    for (QPushButton* b : buttons)
+        b->setEnabled(true);
     if (result == OCR_Code::AdHocRunResult::Completed) {
         OCRResults_TextBox->moveCursor(QTextCursor::Start);
     } else if (result == OCR_Code::AdHocRunResult::NotTiff || result == OCR_Code::AdHocRunResult::Failed) {

@@ -252,9 +252,13 @@ TEST_F(OCRDocumentTest, ClosingTheWindowDuringTheRunStopsIt)
 {
     QString results;
     bool stillOpen = false;
+    bool acceptDuringRun = true;
     operate = [&](InternalOCR_Form& w) {
-        // The close box while page 1 of 3 is being read.
-        QTimer::singleShot(0, &w, [&w] { w.reject(); });
+        // The close box while page 1 of 3 is being read; the buttons wait meanwhile.
+        QTimer::singleShot(0, &w, [&w, &acceptDuringRun] {
+            acceptDuringRun = w.Accept_Button->isEnabled();
+            w.reject();
+        });
         readPages(w, QStringLiteral("1"), QStringLiteral("3"));
         results = w.OCRResults_TextBox->toPlainText();
         stillOpen = w.result() == 0 && InternalOCR_Form::OCRFormOpen();
@@ -262,6 +266,7 @@ TEST_F(OCRDocumentTest, ClosingTheWindowDuringTheRunStopsIt)
     };
     pressOCR();
     EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(acceptDuringRun);
     EXPECT_FALSE(results.contains(QStringLiteral("payment"))) << results.toStdString();
     EXPECT_FALSE(results.contains(QStringLiteral("delivery"))) << results.toStdString();
     EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("OCR Aborted by Operator")});
