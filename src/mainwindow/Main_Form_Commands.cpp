@@ -22,6 +22,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "zdx/designer/ZDX_Form.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -254,11 +255,19 @@ void Main_Form::Admin_MenuItem_Click(int index)
     bool granted = false;
     step(proc, [&] { granted = askModulePassword(*this, *kModules[index]); });
     if (granted) {
-        // The module windows come with their parts of the program: 1 the job settings
-        // window (AdminDialogOpen while it is open), 2 the ZDX window (restricted while a
-        // document is loaded), 3 the upload window (restricted likewise), 4 the routing
-        // window.
-        step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(index)); });
+        if (index == 2) {
+            // The ZDX Admin window, restricted to the current ZDX while a document is
+            // displayed.
+            step(proc, [&] {
+                ZDX_Form window(this);
+                window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
+            });
+        } else {
+            // The other module windows come with their parts of the program: 1 the job
+            // settings window (AdminDialogOpen while it is open), 3 the upload window
+            // (restricted while a document is loaded), 4 the routing window.
+            step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(index)); });
+        }
     }
     IsProcessingLocked = 0;
 }

@@ -1,0 +1,7 @@
+#include "zdx/designer/ZDXDesignerGlobals.h"
+
+ZDXDesignerGlobals& ZDXDesigner()
+{
+    static ZDXDesignerGlobals globals;
+    return globals;
+}

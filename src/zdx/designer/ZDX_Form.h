@@ -1,0 +1,166 @@
+#pragma once
+// The "ZDX Admin" window: the ZDX list with New, Copy and Delete, and the settings of the
+// current ZDX (VelmoraSettings_Class::CurrentZDX) on the tabs Template, EDRMS, Output and
+// Viewer. The window writes its controls into the ZDX object and stores it through Apply
+// and OK; Cancel reloads the stored ZDX, and leaving a changed ZDX through the list, New or
+// Copy asks whether to save it.
+//
+// The field grid, the groups list, choosing and aligning template pages and the zone
+// designer come with the designer's further windows: their tabs show what the ZDX holds.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class ZDX_Class;
+
+class ZDX_Form : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ZDX_Form(QWidget* parent = nullptr);
+    ~ZDX_Form() override;
+
+    // Mode 0: Delete hidden and, unless the current ZDX is "_Default", the list disabled and
+    // New and Copy hidden. Mode 1 (read-only): New, Copy, Delete, Apply and OK hidden, the
+    // list and every tab frame disabled. Then shows the window modally.
+    void ShowRestricted(int32_t mode);
+
+    // The field the field dialogs work on (0-based; -1 the field defaults).
+    int32_t CurrentIndex() const { return m_currentIndex; }
+    void setCurrentIndex(int32_t index) { m_currentIndex = index; }
+    // A change the controls cannot show was made to the ZDX.
+    void SetZDX_SettingsChanged() { mbSettingsChanged = true; }
+
+    // True when the controls (or a change made elsewhere) differ from the current ZDX.
+    bool ZDX_NeedsSaving();
+
+    void done(int result) override;
+
+    // ---- Controls (objectName = member name) -------------------------------------------
+    QGroupBox* ZDX_Frame = nullptr;
+    QComboBox* ZDX_ComboBox = nullptr;
+    QPushButton* New_Button = nullptr;
+    QPushButton* Copy_Button = nullptr;
+    QPushButton* Delete_Button = nullptr;
+    QTabWidget* ZDX_SSTab = nullptr;
+    QList<QGroupBox*> Tab_Frame; // Tab_Frame_0 .. Tab_Frame_5
+    QPushButton* Save_Button = nullptr;
+    QPushButton* Apply_Button = nullptr;
+    QPushButton* Cancel_Button = nullptr;
+
+    // Template
+    QLineEdit* TemplateName_TextBox = nullptr;
+    QComboBox* TemplatePageNumber_ComboBox = nullptr;
+    QLabel* ImagePath_Label = nullptr;
+
+    // EDRMS
+    QComboBox* EDRMS_ComboBox = nullptr;
+    QList<QGroupBox*> ServerFrames; // DocuShare, Meridio, Objective, TRIM Context, WorkSite
+    QLineEdit* DocuShareServer_TextBox = nullptr;
+    QLineEdit* DocuShareLogin_TextBox = nullptr;
+    QLineEdit* DocuSharePassword_TextBox = nullptr;
+    QLineEdit* MeridioServer_TextBox = nullptr;
+    QLineEdit* MeridioUser_TextBox = nullptr;
+    QLineEdit* MeridioPassword_TextBox = nullptr;
+    QLineEdit* ObjectiveServer_TextBox = nullptr;
+    QLineEdit* ObjectivePort_TextBox = nullptr;
+    QLineEdit* ObjectiveLogin_TextBox = nullptr;
+    QLineEdit* ObjectivePassword_TextBox = nullptr;
+    QComboBox* ObjectiveVersion_ComboBox = nullptr;
+    QLineEdit* TRIMDatabase_TextBox = nullptr;
+    QLineEdit* WorkSite8XServer_TextBox = nullptr;
+    QLineEdit* WorkSite8XLogin_TextBox = nullptr;
+    QLineEdit* WorkSite8XPassword_TextBox = nullptr;
+    QLineEdit* WorkSite8XDatabase_TextBox = nullptr;
+
+    // Output
+    QCheckBox* HideZDXZonesDuringProcessing_CheckBox = nullptr;
+    QCheckBox* AutoRerouteExceptions_CheckBox = nullptr;
+    QCheckBox* AutoRerouteExceptionsOnSubmit_CheckBox = nullptr;
+    QComboBox* DefaultRerouteDataExceptionJobType_ComboBox = nullptr;
+    QCheckBox* AutoRouteOnPointFailure_CheckBox = nullptr;
+    QComboBox* DefaultRerouteRegoExceptionJobType_ComboBox = nullptr;
+    QCheckBox* DiscardOutputImage_CheckBox = nullptr;
+    QCheckBox* MakeBackupCopyOfIndexFiles_CheckBox = nullptr;
+    QCheckBox* UseImportFileNameAsOutputFileName_CheckBox = nullptr;
+    QCheckBox* PromptForOutputFileName_CheckBox = nullptr;
+    QCheckBox* ForceZDXOutputFileToTopLevel_Checkbox = nullptr;
+    QCheckBox* DiscardOutputFile_CheckBox = nullptr;
+    QCheckBox* CombineZDXOutput_CheckBox = nullptr;
+    QLabel* Output_Label_0 = nullptr;
+    QPushButton* UseCustom_Button = nullptr;
+    QLabel* Upload_Label = nullptr;
+    QComboBox* Upload_ComboBox = nullptr;
+    QCheckBox* DisableZDXEmail_Checkbox = nullptr;
+    QCheckBox* DisableZDXPrint_Checkbox = nullptr;
+    QCheckBox* DisableZDXRoute_Checkbox = nullptr;
+    QCheckBox* DisableZDXDelete_checkbox = nullptr;
+    QCheckBox* RunFieldValidationFirst_Checkbox = nullptr;
+    QCheckBox* OutputFilenameReplaceConsecutiveDelimiters_Checkbox = nullptr;
+    QCheckBox* ReplaceSystemWithFileDateTime_CheckBox = nullptr;
+    QCheckBox* RetainDeletedImages_CheckBox = nullptr;
+    QLineEdit* OutputFileNameFieldDelimiter_TextBox = nullptr;
+    QCheckBox* OutputBothTIFFormats_CheckBox = nullptr;
+    QCheckBox* SuppressZDXMessages_CheckBox = nullptr;
+
+    // Viewer
+    QCheckBox* ClearReuseFieldsAtBatchStart_CheckBox = nullptr;
+    QComboBox* DefaultViewerImagePosition_ComboBox = nullptr;
+    QCheckBox* ShowHiddenFieldsFirstDocumentOnly_CheckBox = nullptr;
+    QCheckBox* UseLargerFont_CheckBox = nullptr;
+
+private:
+    // One control bound to one stored property of the ZDX.
+    struct Binding
+    {
+        enum Kind { Check, Text, Trimmed };
+        QWidget* control;
+        int key;
+        Kind kind;
+    };
+
+    void buildWindow();
+    QWidget* buildTemplateTab();
+    QWidget* buildEdrmsTab();
+    QWidget* buildOutputTab();
+    QWidget* buildViewerTab();
+    QWidget* buildNotBuiltTab(int frame, const QString& caption);
+    void connectInterlocks();
+    void fillFixedLists();
+
+    void ZDX_ComboBox_Click();
+    void selectZDXEntry(int index);
+    void Load_ZDX();
+    void SaveZDX();
+    bool SavedZDXChanges();
+    void AddZDX(const QString& copyFromName);
+    void Delete_Button_Click();
+    bool ValidateAndSaveZDX();
+    bool ApplyChanges();
+    void Cancel_Button_Click();
+    void SaveLastTab();
+    void EDRMS_ComboBox_Click();
+    void FillTemplatePageNumbers();
+    void showOutputFormatName(ZDX_Class& zdx);
+    static int rerouteIndex(QComboBox& list, const QString& jobName);
+    static QString rerouteValue(const QComboBox& list);
+    ZDX_Class* zdx();
+
+    QList<Binding> m_bindings;
+    int32_t m_currentIndex = -1;
+    bool mbSettingsChanged = false;
+    bool mbRevertingSelection = false;
+    bool mbAddingZDX = false;
+    bool mbLoadingZDX = false;
+    bool m_positionSaved = false;
+};
