@@ -2,6 +2,7 @@
 // record formats shown by name and stored as tokens, insertion with separators, the
 // extension and separator checks, the format types, and what a fresh start reads back.
 
+#include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/CaptureSettingsTest.h"

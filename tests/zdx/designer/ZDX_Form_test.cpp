@@ -4,6 +4,7 @@
 
 #include "forms/InputBox_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "settings/ZDX_Class.h"
 #include "settings/Uploads_Collection.h"
 #include "settings/ZDX_Collection.h"
 #include "support/MainFormTestBase.h"
