@@ -20,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class ZDX_Class;
 
@@ -60,8 +61,24 @@ public:
 
     // Template
     QLineEdit* TemplateName_TextBox = nullptr;
+    QPushButton* ChooseTemplate_Button = nullptr;
+    QPushButton* Reset_Button = nullptr;
     QComboBox* TemplatePageNumber_ComboBox = nullptr;
     QLabel* ImagePath_Label = nullptr;
+    QGroupBox* Alignment_Frame = nullptr;
+    QList<QRadioButton*> TemplateAlignment_OptionButton; // none, page margins, registration points
+    QLineEdit* HR_TextBox = nullptr;
+    QLineEdit* VR_TextBox = nullptr;
+    QLineEdit* LeftMargin_TextBox = nullptr;
+    QLineEdit* TopMargin_TextBox = nullptr;
+    QCheckBox* UsePageMargins_CheckBox = nullptr;
+    QLineEdit* MinimumPoints_TextBox = nullptr;
+    QPushButton* SaveAlignment_Button = nullptr;
+
+    // Enables the margin controls while option 1 is set, the minimum-points box while 2 is.
+    void EnableDisableTemplateControls();
+    // Shows the selected template page's settings.
+    void TemplatePageNumber_ComboBox_Click();
 
     // EDRMS
     QComboBox* EDRMS_ComboBox = nullptr;
@@ -150,7 +167,14 @@ private:
     void Cancel_Button_Click();
     void SaveLastTab();
     void EDRMS_ComboBox_Click();
-    void FillTemplatePageNumbers();
+    void FillTemplatePageNumbers(bool keepSelection);
+    void ChooseTemplate_Button_Click();
+    void Reset_Button_Click();
+    void LoadTemplatePage();
+    void SaveTemplatePage();
+    void ReadTemplateResolutions();
+    void showAlignmentFrame();
+    int SelectedTemplatePageIndex() const;
     void showOutputFormatName(ZDX_Class& zdx);
     static int rerouteIndex(QComboBox& list, const QString& jobName);
     static QString rerouteValue(const QComboBox& list);

@@ -146,30 +146,6 @@ QWidget* ZDX_Form::buildNotBuiltTab(int index, const QString& caption)
     return box;
 }
 
-QWidget* ZDX_Form::buildTemplateTab()
-{
-    QGroupBox* box = frame(QStringLiteral("Tab_Frame_0"), QStringLiteral("Template Settings"));
-    Tab_Frame[0] = box;
-    auto* form = new QFormLayout(box);
-    TemplateName_TextBox = textBox("TemplateName_TextBox");
-    TemplateName_TextBox->setReadOnly(true);
-    form->addRow(QStringLiteral("Template:"), TemplateName_TextBox);
-    TemplatePageNumber_ComboBox = named<QComboBox>(nullptr, "TemplatePageNumber_ComboBox");
-    form->addRow(QStringLiteral("Page:"), TemplatePageNumber_ComboBox);
-    ImagePath_Label = named<QLabel>(nullptr, "ImagePath_Label");
-    form->addRow(QString(), ImagePath_Label);
-    connect(TemplatePageNumber_ComboBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0) return;
-        // The selected page is stored as TemplatePageNumber: choosing one is a change,
-        // but not the selection a load makes.
-        if (mbLoadingZDX)
-            mbLoadingZDX = false;
-        else
-            mbSettingsChanged = true;
-    });
-    return box;
-}
-
 QWidget* ZDX_Form::buildEdrmsTab()
 {
     QGroupBox* box = frame(QStringLiteral("Tab_Frame_5"), QStringLiteral("EDRMS Settings"));
@@ -464,16 +440,6 @@ void ZDX_Form::showOutputFormatName(ZDX_Class& z)
                                                           : QStringLiteral("Default CSV Format"));
 }
 
-void ZDX_Form::FillTemplatePageNumbers()
-{
-    ZDX_Class* z = zdx();
-    TemplatePageNumber_ComboBox->clear();
-    if (!z) return;
-    const int pages = int(z->TemplatePages().Count());
-    for (int i = 1; i <= pages; ++i)
-        TemplatePageNumber_ComboBox->addItem(QString::number(i));
-}
-
 void ZDX_Form::Load_ZDX()
 {
     const QString proc = QStringLiteral("Load_ZDX");
@@ -483,11 +449,16 @@ void ZDX_Form::Load_ZDX()
     Trap(kSettingsModule, proc, [&] {
         const QString path = templateFullPath(*z);
         TemplateName_TextBox->setText(path);
+        ChooseTemplate_Button->setEnabled(true);
+        Reset_Button->setEnabled(!path.isEmpty());
         ImagePath_Label->setText(path.isEmpty() ? QString() : QFileInfo(path).fileName());
-        FillTemplatePageNumbers();
+        // A ZDX with a template has at least one page.
+        if (!path.isEmpty() && z->TemplatePages().Count() == 0) z->TemplatePages().AddNew(-1, -1);
+        FillTemplatePageNumbers(false);
         const int page = z->TemplatePageNumber();
         if (page >= 1 && page <= TemplatePageNumber_ComboBox->count())
             TemplatePageNumber_ComboBox->setCurrentIndex(page - 1);
+        showAlignmentFrame();
     });
     // The page list may have selected nothing.
     mbLoadingZDX = false;
@@ -539,6 +510,8 @@ void ZDX_Form::SaveZDX()
         z->setTemplatePath(QFileInfo(TemplateName_TextBox->text()).fileName());
         if (TemplatePageNumber_ComboBox->count() > 0)
             z->setTemplatePageNumber(TemplatePageNumber_ComboBox->currentIndex() + 1);
+        SaveTemplatePage();
+        ReadTemplateResolutions();
         z->setEDRMSIntegrationType(EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText());
     });
     for (const Binding& b : m_bindings) {
@@ -565,6 +538,7 @@ bool ZDX_Form::ZDX_NeedsSaving()
 {
     ZDX_Class* z = zdx();
     if (!z) return false;
+    Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] { SaveTemplatePage(); });
     bool same = !mbSettingsChanged;
     Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] {
         // Every control is compared, the upload type and the two option boxes the index

@@ -183,8 +183,9 @@ TEST_F(ZdxAdminTest, EveryControlRoundTripsItsSetting)
     };
     QStringList checkNames;
     open([&](ZDX_Form& w) {
-        for (QCheckBox* c : w.findChildren<QCheckBox*>())
-            checkNames << c->objectName();
+        for (int tab : {3, 4})
+            for (QCheckBox* c : w.Tab_Frame[tab]->findChildren<QCheckBox*>())
+                checkNames << c->objectName();
     });
     ASSERT_EQ(checkNames.size(), 24) << "every check box of the Output and Viewer tabs";
     for (const QString& name : checkNames) {

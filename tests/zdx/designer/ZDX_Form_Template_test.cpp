@@ -1,0 +1,184 @@
+// The ZDX Admin window's Template tab: a PDF template becomes the ZDX's template TIFF with
+// a page object per page, a page at another resolution asks once and converts a copy (the
+// chosen file stays as it was), fewer pages ask before page settings go, and Reset.
+
+#include "platform/imaging/TiffFile.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_TemplatePages.h"
+#include "support/CaptureSettingsTest.h"
+#include "support/FileDialogAnswers.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/PdfTestFiles.h"
+#include "support/Text.h"
+#include "support/TiffTestFiles.h"
+#include "zdx/designer/ZDX_Form.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class ZdxTemplateTest : public CaptureSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CaptureSettingsTest::SetUp();
+        previous = MsgBoxTesting::setModalHook([this](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
+            if (!dialog || chosen.isEmpty()) return int(QDialog::Rejected);
+            EXPECT_EQ(dialog->windowTitle(), q("Browse and select the ZDX Master Form"));
+            FileDialogAnswers::selectFiles(*dialog, {chosen});
+            return int(QDialog::Accepted);
+        });
+        zdx = root->CurrentZDX();
+        ASSERT_NE(zdx, nullptr);
+    }
+    void TearDown() override
+    {
+        MsgBoxTesting::setModalHook(previous);
+        CaptureSettingsTest::TearDown();
+    }
+    QString templateFile() const
+    {
+        return QDir(root->UserSettings().ZDXTemplatePath()).filePath(zdx->name() + q(".tif"));
+    }
+    static QList<double> xResolutions(const QString& file)
+    {
+        QList<TiffFile::PageInfo> infos;
+        QList<double> out;
+        if (TiffFile::pageInfos(file, &infos))
+            for (const auto& info : infos)
+                out << info.xResolution;
+        return out;
+    }
+    QStringList asked(qsizetype from) const { return boxes.prompts().mid(from); }
+
+    MsgBoxRecorder boxes{MsgBoxResult::Yes};
+    ModalHook previous;
+    QString chosen;
+    ZDX_Class* zdx = nullptr;
+};
+
+TEST_F(ZdxTemplateTest, PdfTemplateBecomesATiffWithAPageObjectPerPage)
+{
+    PdfTestFiles::Page page;
+    page.fax = PdfTestFiles::faxPage(850, 1100);
+    chosen = tmp.write(q("form.pdf"), PdfTestFiles::document({page, page, page}));
+    ZDX_Form w;
+    EXPECT_TRUE(w.Alignment_Frame->isHidden()) << "no template yet";
+    EXPECT_FALSE(w.Reset_Button->isEnabled());
+    w.ChooseTemplate_Button->click();
+    // (The import may first say which resolution it gives the PDF's pages.)
+    ASSERT_FALSE(boxes.prompts().isEmpty());
+    EXPECT_EQ(boxes.prompts().last(), q("The file has been copied to ") + templateFile());
+    EXPECT_EQ(boxes.requests().last().style & 0x70, int(MsgBoxStyle::Information));
+    EXPECT_EQ(TiffFile::pageCount(templateFile()), 3);
+    EXPECT_EQ(zdx->TemplatePath(), q("_Default.tif"));
+    EXPECT_EQ(zdx->TemplatePages().Count(), 3);
+    EXPECT_EQ(w.TemplateName_TextBox->text(), templateFile());
+    EXPECT_EQ(w.TemplatePageNumber_ComboBox->count(), 3);
+    EXPECT_FALSE(w.Alignment_Frame->isHidden());
+    EXPECT_TRUE(w.Reset_Button->isEnabled());
+    EXPECT_GT(zdx->TemplatePages().item_index(2)->HorizontalResolution(), 0);
+
+    // The page settings are stored with the ZDX and read back.
+    w.TemplatePageNumber_ComboBox->setCurrentIndex(1);
+    w.TemplateAlignment_OptionButton[1]->click();
+    EXPECT_TRUE(w.LeftMargin_TextBox->isEnabled());
+    EXPECT_FALSE(w.MinimumPoints_TextBox->isEnabled());
+    w.LeftMargin_TextBox->setText(q("12.6"));
+    w.Apply_Button->click();
+    ASSERT_TRUE(zdx->Load());
+    EXPECT_EQ(zdx->TemplatePages().Count(), 3);
+    EXPECT_EQ(zdx->TemplatePages().item_index(1)->TemplateAlignmentType(), 1);
+    EXPECT_EQ(zdx->TemplatePages().item_index(1)->LeftMargin(), 13);
+    EXPECT_EQ(zdx->TemplatePageNumber(), 2);
+}
+
+TEST_F(ZdxTemplateTest, APageAtAnotherResolutionAsksOnceAndConvertsACopy)
+{
+    using TiffTestFiles::Kind;
+    chosen = tmp.file(q("first.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 1}, {Kind::Bilevel, 2}, {Kind::Bilevel, 3}}));
+    ZDX_Form w;
+    w.ChooseTemplate_Button->click();
+    ASSERT_EQ(xResolutions(templateFile()), (QList<double>{200, 200, 200}));
+    const QByteArray before = TiffTestFiles::fingerprint(templateFile(), 0);
+
+    // Page 2 at 150 dpi: No leaves everything as it was.
+    chosen = tmp.file(q("second.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 4}, {Kind::Colour, 5}, {Kind::Bilevel, 6}}));
+    qsizetype from = boxes.requests().size();
+    boxes.queueAnswer(MsgBoxResult::Yes); // replace the template
+    boxes.queueAnswer(MsgBoxResult::No);  // no conversion
+    w.ChooseTemplate_Button->click();
+    ASSERT_EQ(asked(from).size(), 2);
+    EXPECT_EQ(asked(from)[0], q("The template file already exists, do you want to replace the file with a different image?"));
+    EXPECT_EQ(asked(from)[1],
+              q("The new template image cannot be loaded as is. It's resolution (150x150 dpi) is different to the "
+                "template image resolution!\r\nDo you want to convert the new template image resolution to match "
+                "the existing template image (i.e. 200x200 dpi)"));
+    EXPECT_EQ(TiffTestFiles::fingerprint(templateFile(), 0), before);
+
+    // Yes: asked once, the copy converted, the chosen file untouched.
+    from = boxes.requests().size();
+    w.ChooseTemplate_Button->click();
+    EXPECT_EQ(asked(from).size(), 3) << "replace, convert once, copied";
+    EXPECT_EQ(xResolutions(templateFile()), (QList<double>{200, 200, 200}));
+    EXPECT_EQ(xResolutions(chosen), (QList<double>{200, 150, 200}));
+    EXPECT_EQ(zdx->TemplatePages().item_index(1)->HorizontalResolution(), 200);
+
+    // A template of fewer pages asks before the extra page settings go; pages left keep theirs.
+    zdx->TemplatePages().item_index(0)->setMinimumPoints(4);
+    chosen = tmp.file(q("short.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 7}}));
+    from = boxes.requests().size();
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    boxes.queueAnswer(MsgBoxResult::No);
+    w.ChooseTemplate_Button->click();
+    EXPECT_EQ(asked(from).last(), q("The selected template has less pages than the previous template.  Continuing "
+                                    "will remove the extra page settings.  Continue?"));
+    EXPECT_EQ(zdx->TemplatePages().Count(), 3);
+    w.ChooseTemplate_Button->click();
+    EXPECT_EQ(zdx->TemplatePages().Count(), 1);
+    EXPECT_EQ(zdx->TemplatePages().item_index(0)->MinimumPoints(), 4);
+    EXPECT_EQ(w.TemplatePageNumber_ComboBox->count(), 1);
+}
+
+TEST_F(ZdxTemplateTest, ResetAsksTwiceAndClearsTheFieldZones)
+{
+    chosen = tmp.file(q("form.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{TiffTestFiles::Kind::Bilevel, 1}}));
+    zdx->Fields().Resize(1);
+    ZDX_Field_Class& field = *zdx->Fields().item_index(0);
+    field.setName(q("Amount"));
+    field.setZoneLeft(40);
+    field.setZonePageNumber(3);
+    ZDX_Form w;
+    w.ChooseTemplate_Button->click();
+    ASSERT_FALSE(zdx->TemplatePath().isEmpty());
+
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    boxes.queueAnswer(MsgBoxResult::No);
+    w.Reset_Button->click();
+    EXPECT_FALSE(zdx->TemplatePath().isEmpty());
+    EXPECT_EQ(field.ZoneLeft(), 40);
+
+    w.Reset_Button->click();
+    EXPECT_EQ(boxes.prompts().last(), q("Are you sure you really sure?"));
+    EXPECT_TRUE(zdx->TemplatePath().isEmpty());
+    EXPECT_EQ(field.ZoneLeft(), 0);
+    EXPECT_EQ(field.ZonePageNumber(), 1);
+    EXPECT_TRUE(w.Alignment_Frame->isHidden());
+    EXPECT_EQ(zdx->TemplatePages().Count(), 1) << "the pages stay";
+    EXPECT_TRUE(QFileInfo::exists(templateFile())) << "and so does the file";
+}
+
+} // namespace
