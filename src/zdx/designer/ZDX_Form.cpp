@@ -128,6 +128,7 @@ void ZDX_Form::ZDX_ComboBox_Click()
     }
     Trap(kModule, proc, [&] {
         Hourglass busy;
+        EndGridEdit();
         UserSettings_Class& user = RequireUserSettings();
         const QString last = user.LastZDXName();
         const QString chosen = ZDX_ComboBox->currentText();
@@ -224,6 +225,10 @@ bool ZDX_Form::ValidateAndSaveZDX()
     Trap(kModule, QStringLiteral("ValidateAndSaveZDX"), [&] {
         ZDX_Class* current = zdx();
         if (!current) return;
+        EndGridEdit();
+        while (RemoveSecondLastRowIfBlank()) {
+        }
+        ApplyAllRowData();
         if (current->Fields().HasInvalidFieldName()) {
             MsgBox(QStringLiteral("All fields must be named before this ZDX can be saved"), MsgBoxStyle::Exclamation,
                    QStringLiteral("Velmora"));

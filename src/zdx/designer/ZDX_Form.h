@@ -20,6 +20,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QAction;
+class QListWidget;
+class QMenu;
+class QTableWidget;
 class QRadioButton;
 class QTabWidget;
 class ZDX_Class;
@@ -130,6 +134,34 @@ public:
     QCheckBox* OutputBothTIFFormats_CheckBox = nullptr;
     QCheckBox* SuppressZDXMessages_CheckBox = nullptr;
 
+    // Fields: the grid (a field row per field, then the "(New)" row) and its menu.
+    QTableWidget* Zone_Grid = nullptr;
+    QMenu* Field_Menu = nullptr;
+    QAction* InsertField_MenuItem = nullptr;
+    QAction* DuplicateField_MenuItem = nullptr;
+    QAction* DuplicateFields_MenuItem = nullptr;
+    QAction* DeleteField_MenuItem = nullptr;
+    QAction* ClearField_MenuItem = nullptr;
+    QAction* MoveFieldUp_MenuItem = nullptr;
+    QAction* MoveFieldDown_MenuItem = nullptr;
+    // Groups
+    QListWidget* OMRGroup_ListBox = nullptr;
+    QPushButton* DeleteGroup_Button = nullptr;
+
+    // Rebuilds the grid from the ZDX's fields.
+    void ResetZoneGrid();
+    // Appends a field row, or the blank row when the name is empty.
+    void AddRow(const QString& name, const QString& defaultValue, bool mandatory);
+    // Turns a row into a field row or into the blank row.
+    void EnableRow(int row, bool enable);
+    void RefreshOMRGroups();
+    // Enables the field menu's entries for the grid row (0-based table row).
+    void EnableFieldMenu(int row);
+    // The menu commands on the grid's current row.
+    void DeleteField_MenuItem_Click();
+    // The field rows of the grid.
+    int GridFieldCount() const;
+
     // Viewer
     QCheckBox* ClearReuseFieldsAtBatchStart_CheckBox = nullptr;
     QComboBox* DefaultViewerImagePosition_ComboBox = nullptr;
@@ -151,7 +183,15 @@ private:
     QWidget* buildEdrmsTab();
     QWidget* buildOutputTab();
     QWidget* buildViewerTab();
-    QWidget* buildNotBuiltTab(int frame, const QString& caption);
+    QWidget* buildFieldsTab();
+    QWidget* buildGroupsTab();
+    void Zone_Grid_ItemChanged(int row, int column);
+    void ApplyRowData(int index);
+    void ApplyAllRowData();
+    bool RemoveSecondLastRowIfBlank();
+    void EndGridEdit();
+    void afterFieldCommand(int row);
+    void fieldMenuCommand(int command);
     void connectInterlocks();
     void fillFixedLists();
 
@@ -187,4 +227,5 @@ private:
     bool mbAddingZDX = false;
     bool mbLoadingZDX = false;
     bool m_positionSaved = false;
+    bool mbGridEditing = false; // the grid is being rebuilt: its item signals change nothing
 };

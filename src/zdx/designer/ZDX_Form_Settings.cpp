@@ -94,8 +94,8 @@ void ZDX_Form::buildWindow()
         Tab_Frame << nullptr;
     ZDX_SSTab->addTab(buildTemplateTab(), QStringLiteral(" Template "));
     ZDX_SSTab->addTab(buildEdrmsTab(), QStringLiteral("EDRMS"));
-    ZDX_SSTab->addTab(buildNotBuiltTab(1, QStringLiteral("Fields")), QStringLiteral("Fields"));
-    ZDX_SSTab->addTab(buildNotBuiltTab(2, QStringLiteral("Field Group Settings")), QStringLiteral("Groups"));
+    ZDX_SSTab->addTab(buildFieldsTab(), QStringLiteral("Fields"));
+    ZDX_SSTab->addTab(buildGroupsTab(), QStringLiteral("Groups"));
     ZDX_SSTab->addTab(buildOutputTab(), QStringLiteral("Output"));
     ZDX_SSTab->addTab(buildViewerTab(), QStringLiteral("Viewer"));
     top->addWidget(ZDX_SSTab, 1);
@@ -133,17 +133,6 @@ void ZDX_Form::buildWindow()
             if (ZDX_Class* z = zdx()) showOutputFormatName(*z);
         });
     });
-}
-
-QWidget* ZDX_Form::buildNotBuiltTab(int index, const QString& caption)
-{
-    // The field grid and the groups list are the designer's own windows' work; the frame
-    // stays empty (and disabled) until then.
-    QGroupBox* box = frame(QStringLiteral("Tab_Frame_%1").arg(index), caption);
-    box->setEnabled(false);
-    new QVBoxLayout(box);
-    Tab_Frame[index] = box;
-    return box;
 }
 
 QWidget* ZDX_Form::buildEdrmsTab()
@@ -464,6 +453,10 @@ void ZDX_Form::Load_ZDX()
     mbLoadingZDX = false;
     for (QGroupBox* server : ServerFrames)
         server->setEnabled(true);
+    Trap(kSettingsModule, proc, [&] {
+        ResetZoneGrid();
+        RefreshOMRGroups();
+    });
     for (const Binding& b : m_bindings) {
         Trap(kSettingsModule, proc, [&] {
             const QVariant v = z->value(b.key);
@@ -507,6 +500,11 @@ void ZDX_Form::SaveZDX()
     ZDX_Class* z = zdx();
     if (!z) return;
     Trap(kSettingsModule, proc, [&] {
+        EndGridEdit();
+        z->Fields().Resize(GridFieldCount());
+        ApplyAllRowData();
+    });
+    Trap(kSettingsModule, proc, [&] {
         z->setTemplatePath(QFileInfo(TemplateName_TextBox->text()).fileName());
         if (TemplatePageNumber_ComboBox->count() > 0)
             z->setTemplatePageNumber(TemplatePageNumber_ComboBox->currentIndex() + 1);
@@ -539,7 +537,9 @@ bool ZDX_Form::ZDX_NeedsSaving()
     ZDX_Class* z = zdx();
     if (!z) return false;
     Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] { SaveTemplatePage(); });
-    bool same = !mbSettingsChanged;
+    bool same = !mbSettingsChanged && GridFieldCount() == z->Fields().Count();
+    Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] { ApplyAllRowData(); });
+    same = same && !mbSettingsChanged;
     Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] {
         // Every control is compared, the upload type and the two option boxes the index
         // panel reads at a batch's start among them: an edit to any of them asks.

@@ -1,0 +1,425 @@
+// ZDX_Form: the Fields tab (the field grid and its menu) and the Groups tab. The grid's
+// table rows are the fields in order, then the blank "(New)" row; its headings are the
+// table's header.
+#include "zdx/designer/ZDX_Form.h"
+
+#include "forms/InputBox_Dialog.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kGridModule = QStringLiteral("ZDX_Form");
+enum GridColumn { NumberColumn, NameColumn, DefaultColumn, MandatoryColumn, GridColumns };
+const QString kNewRow = QStringLiteral("(New)");
+const QColor kBlankRowColour(0xF0, 0xF0, 0xF0);
+constexpr int kBlankRole = Qt::UserRole + 7;
+
+// "Yes" or "No" from a drop-down list in the Mandatory column.
+class MandatoryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("Mandatory_ComboBox"));
+        box->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QString text = index.data().toString();
+        static_cast<QComboBox*>(editor)->setCurrentText(text.isEmpty() ? QStringLiteral("Yes") : text);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+};
+
+QString cell(const QTableWidget& grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid.item(row, column);
+    return item ? item->text() : QString();
+}
+} // namespace
+
+QWidget* ZDX_Form::buildFieldsTab()
+{
+    auto* box = new QGroupBox(QStringLiteral("Fields"));
+    box->setObjectName(QStringLiteral("Tab_Frame_1"));
+    Tab_Frame[1] = box;
+    auto* layout = new QVBoxLayout(box);
+    Zone_Grid = new QTableWidget(0, GridColumns);
+    Zone_Grid->setObjectName(QStringLiteral("Zone_Grid"));
+    Zone_Grid->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Field Name"), QStringLiteral("Default Value (or list of values)"),
+         QStringLiteral("Mandatory")});
+    Zone_Grid->verticalHeader()->setVisible(false);
+    Zone_Grid->setColumnWidth(NumberColumn, 40);
+    Zone_Grid->setColumnWidth(NameColumn, 160);
+    Zone_Grid->setColumnWidth(MandatoryColumn, 80);
+    Zone_Grid->horizontalHeader()->setSectionResizeMode(DefaultColumn, QHeaderView::Stretch);
+    Zone_Grid->setItemDelegateForColumn(MandatoryColumn, new MandatoryDelegate(Zone_Grid));
+    Zone_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    Zone_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(Zone_Grid);
+
+    Field_Menu = new QMenu(this);
+    Field_Menu->setObjectName(QStringLiteral("Field_Menu"));
+    const auto add = [&](const char* name, const char* caption, int command) {
+        QAction* action = Field_Menu->addAction(QLatin1String(caption));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, command] { fieldMenuCommand(command); });
+        return action;
+    };
+    InsertField_MenuItem = add("InsertField_MenuItem", "&Insert a new field", 0);
+    DuplicateField_MenuItem = add("DuplicateField_MenuItem", "D&uplicate field", 1);
+    DuplicateFields_MenuItem = add("DuplicateFields_MenuItem", "Duplicate field&s", 2);
+    Field_Menu->addSeparator();
+    DeleteField_MenuItem = add("DeleteField_MenuItem", "&Delete field", 3);
+    ClearField_MenuItem = add("ClearField_MenuItem", "&Reset field settings", 4);
+    Field_Menu->addSeparator();
+    MoveFieldUp_MenuItem = add("MoveFieldUp_MenuItem", "&Move field up", 5);
+    MoveFieldDown_MenuItem = add("MoveFieldDown_MenuItem", "Move &field down", 6);
+
+    connect(Zone_Grid, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { Zone_Grid_ItemChanged(row, column); });
+    connect(Zone_Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+        // Leaving the last field row with its name and default cleared drops it.
+        if (previousRow != row && !mbGridEditing) RemoveSecondLastRowIfBlank();
+    });
+    connect(Zone_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = Zone_Grid->rowAt(at.y());
+        if (row < 0) return;
+        EndGridEdit();
+        Zone_Grid->setCurrentCell(row, NameColumn);
+        Zone_Grid->selectRow(row);
+        EnableFieldMenu(row);
+        Field_Menu->popup(Zone_Grid->viewport()->mapToGlobal(at));
+    });
+    return box;
+}
+
+QWidget* ZDX_Form::buildGroupsTab()
+{
+    auto* box = new QGroupBox(QStringLiteral("Field Group Settings"));
+    box->setObjectName(QStringLiteral("Tab_Frame_2"));
+    Tab_Frame[2] = box;
+    auto* layout = new QVBoxLayout(box);
+    auto* frame = new QGroupBox(QStringLiteral("Groups"));
+    frame->setObjectName(QStringLiteral("OMRGroup_Frame"));
+    auto* inner = new QHBoxLayout(frame);
+    OMRGroup_ListBox = new QListWidget;
+    OMRGroup_ListBox->setObjectName(QStringLiteral("OMRGroup_ListBox"));
+    inner->addWidget(OMRGroup_ListBox, 1);
+    // Groups are made and edited in the zone designer's group dialog; here they are listed
+    // and deleted.
+    DeleteGroup_Button = new QPushButton(QStringLiteral("&Delete"));
+    DeleteGroup_Button->setObjectName(QStringLiteral("DeleteGroup_Button"));
+    DeleteGroup_Button->setAutoDefault(false);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(DeleteGroup_Button);
+    buttons->addStretch(1);
+    inner->addLayout(buttons);
+    layout->addWidget(frame);
+    connect(OMRGroup_ListBox, &QListWidget::itemSelectionChanged, this,
+            [this] { DeleteGroup_Button->setEnabled(!OMRGroup_ListBox->selectedItems().isEmpty()); });
+    connect(DeleteGroup_Button, &QPushButton::clicked, this, [this] {
+        const int index = OMRGroup_ListBox->currentRow();
+        ZDX_Class* z = zdx();
+        if (!z || index < 0) return;
+        if (MsgBox(QStringLiteral("Are you sure?"), MsgBoxStyle::YesNo | MsgBoxStyle::Question,
+                   QStringLiteral("Delete OMR Group")) != MsgBoxResult::Yes)
+            return;
+        Trap(kGridModule, QStringLiteral("DeleteGroup_Button_Click"), [&] {
+            z->OMRGroups().Delete(index);
+            mbSettingsChanged = true;
+        });
+        RefreshOMRGroups();
+    });
+    return box;
+}
+
+void ZDX_Form::RefreshOMRGroups()
+{
+    TrapQuietly([&] {
+        OMRGroup_ListBox->clear();
+        ZDX_Class* z = zdx();
+        if (z) {
+            ZDX_OMRGroup_Collection& groups = z->OMRGroups();
+            for (int i = 0; i < groups.Count(); ++i) {
+                const auto group = groups.item_index(i);
+                if (!group) continue;
+                OMRGroup_ListBox->addItem(group->GroupName() + QStringLiteral(" - ") +
+                                          group->FormattedMembers(2).join(QStringLiteral(", ")));
+            }
+        }
+        DeleteGroup_Button->setEnabled(false);
+    });
+}
+
+int ZDX_Form::GridFieldCount() const { return std::max(Zone_Grid->rowCount() - 1, 0); }
+
+void ZDX_Form::ResetZoneGrid()
+{
+    Trap(kGridModule, QStringLiteral("ResetZoneGrid"), [&] {
+        mbGridEditing = true;
+        Zone_Grid->setRowCount(0);
+        if (ZDX_Class* z = zdx()) {
+            for (const auto& field : z->Fields())
+                AddRow(field->Name(), field->Default(), field->IsMandatory());
+        }
+        AddRow(QString(), QString(), false);
+        Zone_Grid->setCurrentCell(0, NameColumn);
+    });
+    mbGridEditing = false;
+}
+
+void ZDX_Form::AddRow(const QString& name, const QString& defaultValue, bool mandatory)
+{
+    const bool wasEditing = mbGridEditing;
+    mbGridEditing = true;
+    Trap(kGridModule, QStringLiteral("AddRow"), [&] {
+        const int row = Zone_Grid->rowCount();
+        Zone_Grid->insertRow(row);
+        for (int c = 0; c < GridColumns; ++c)
+            Zone_Grid->setItem(row, c, new QTableWidgetItem);
+        Zone_Grid->item(row, NumberColumn)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (!name.isEmpty()) {
+            Zone_Grid->item(row, NameColumn)->setText(name);
+            Zone_Grid->item(row, DefaultColumn)->setText(defaultValue);
+            Zone_Grid->item(row, MandatoryColumn)->setText(mandatory ? QStringLiteral("Yes") : QStringLiteral("No"));
+        }
+        EnableRow(row, !name.isEmpty());
+    });
+    mbGridEditing = wasEditing;
+}
+
+void ZDX_Form::EnableRow(int row, bool enable)
+{
+    const bool wasEditing = mbGridEditing;
+    mbGridEditing = true;
+    Trap(kGridModule, QStringLiteral("EnableRow"), [&] {
+        Zone_Grid->item(row, NumberColumn)->setText(enable ? QString::number(row + 1) : kNewRow);
+        for (int c = DefaultColumn; c < GridColumns; ++c) {
+            QTableWidgetItem* item = Zone_Grid->item(row, c);
+            item->setData(kBlankRole, !enable);
+            item->setBackground(enable ? QBrush() : QBrush(kBlankRowColour));
+            item->setFlags(enable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                  : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (!enable) item->setText(QString());
+        }
+        if (enable && cell(*Zone_Grid, row, MandatoryColumn).isEmpty())
+            Zone_Grid->item(row, MandatoryColumn)->setText(QStringLiteral("No"));
+    });
+    mbGridEditing = wasEditing;
+}
+
+void ZDX_Form::Zone_Grid_ItemChanged(int row, int column)
+{
+    if (mbGridEditing) return;
+    Trap(kGridModule, QStringLiteral("UpdateZoneGrid"), [&] {
+        ZDX_Class* z = zdx();
+        if (!z) return;
+        const QTableWidgetItem* defaultCell = Zone_Grid->item(row, DefaultColumn);
+        const bool blankRow = defaultCell && defaultCell->data(kBlankRole).toBool();
+        if (blankRow) {
+            // A name typed into the "(New)" row makes it a field, with a new "(New)" row below.
+            if (column != NameColumn || cell(*Zone_Grid, row, NameColumn).isEmpty()) return;
+            EnableRow(row, true);
+            z->Fields().AddNew(z->Fields().Count(), -1);
+            if (row == Zone_Grid->rowCount() - 1) AddRow(QString(), QString(), false);
+        }
+        ApplyRowData(row);
+    });
+}
+
+void ZDX_Form::ApplyRowData(int index)
+{
+    Trap(kGridModule, QStringLiteral("ApplyRowData"), [&] {
+        ZDX_Class* z = zdx();
+        if (!z || index < 0 || index >= z->Fields().Count()) return;
+        const auto field = z->Fields().item_index(index);
+        const QString name = cell(*Zone_Grid, index, NameColumn).trimmed();
+        const QString value = cell(*Zone_Grid, index, DefaultColumn).trimmed();
+        const bool mandatory = cell(*Zone_Grid, index, MandatoryColumn) == u"Yes";
+        if (name == field->Name() && value == field->Default() && mandatory == field->IsMandatory()) return;
+        field->setName(name);
+        field->setDefault(value);
+        field->setIsMandatory(mandatory);
+        mbSettingsChanged = true;
+    });
+}
+
+void ZDX_Form::ApplyAllRowData()
+{
+    for (int i = 0; i < GridFieldCount(); ++i)
+        ApplyRowData(i);
+}
+
+bool ZDX_Form::RemoveSecondLastRowIfBlank()
+{
+    bool removed = false;
+    Trap(kGridModule, QStringLiteral("RemoveSecondLastRowIfBlank"), [&] {
+        const int row = Zone_Grid->rowCount() - 2; // the last field row
+        if (row < 0) return;
+        if (!cell(*Zone_Grid, row, NameColumn).isEmpty() || !cell(*Zone_Grid, row, DefaultColumn).isEmpty()) return;
+        ZDX_Class* z = zdx();
+        if (z && z->Fields().Count() > row) {
+            z->Fields().Delete(row, -1, false);
+            mbSettingsChanged = true;
+        }
+        const bool wasEditing = mbGridEditing;
+        mbGridEditing = true;
+        Zone_Grid->removeRow(row);
+        mbGridEditing = wasEditing;
+        removed = true;
+    });
+    return removed;
+}
+
+void ZDX_Form::EndGridEdit()
+{
+    // Commits an open cell editor into its cell (and so into its field).
+    if (QWidget* editor = Zone_Grid->focusWidget(); editor && editor != Zone_Grid && Zone_Grid->isAncestorOf(editor))
+        Zone_Grid->setFocus();
+    Zone_Grid->setCurrentCell(Zone_Grid->currentRow(), Zone_Grid->currentColumn());
+    QCoreApplication::processEvents();
+}
+
+void ZDX_Form::EnableFieldMenu(int row)
+{
+    ZDX_Class* z = zdx();
+    const int n = GridFieldCount();
+    const bool fieldRow = row >= 0 && row < n;
+    for (QAction* a : {InsertField_MenuItem, DuplicateField_MenuItem, DuplicateFields_MenuItem, DeleteField_MenuItem,
+                       ClearField_MenuItem, MoveFieldUp_MenuItem, MoveFieldDown_MenuItem})
+        a->setEnabled(fieldRow);
+    if (!fieldRow || !z) return;
+    const auto field = z->Fields().item_index(row);
+    const int p = field ? field->PartnerOffset() : 0;
+    // 1-based grid rows as the Part counts them: row + 1.
+    MoveFieldUp_MenuItem->setEnabled(row + 1 + std::min(0, p) > 1);
+    MoveFieldDown_MenuItem->setEnabled(row + 1 + std::max(0, p) < n);
+}
+
+void ZDX_Form::afterFieldCommand(int row)
+{
+    RefreshOMRGroups();
+    ResetZoneGrid();
+    Zone_Grid->setCurrentCell(std::clamp(row, 0, Zone_Grid->rowCount() - 1), NameColumn);
+}
+
+void ZDX_Form::DeleteField_MenuItem_Click() { fieldMenuCommand(3); }
+
+void ZDX_Form::fieldMenuCommand(int command)
+{
+    ZDX_Class* z = zdx();
+    const int row = Zone_Grid->currentRow();
+    if (!z || row < 0 || row >= GridFieldCount()) return;
+    ApplyAllRowData();
+    z->Fields().Resize(GridFieldCount());
+    ZDX_Fields_Collection& fields = z->Fields();
+    int target = row;
+    Trap(kGridModule, QStringLiteral("FieldMenu"), [&] {
+        const auto field = fields.item_index(row);
+        switch (command) {
+        case 0: // Insert
+            fields.Insert(row);
+            fields.item_index(row)->setName(QStringLiteral("(new)"));
+            break;
+        case 1: { // Duplicate, with its partner
+            const int p = field->PartnerOffset();
+            const int first = p < 0 ? row + p : row;
+            const int count = p != 0 ? 2 : 1;
+            for (int i = 0; i < count; ++i)
+                fields.AddNew(fields.Count(), first + i);
+            break;
+        }
+        case 2: { // Duplicate fields
+            const QString answer = InputBox(this, QStringLiteral("Enter the number of fields to copy"),
+                                            QStringLiteral("Duplicate Fields"), QStringLiteral("1"));
+            if (answer.isEmpty()) return;
+            bool ok = false;
+            const int number = answer.trimmed().toInt(&ok);
+            if (!ok) {
+                MsgBox(QStringLiteral("Invalid number of fields entered!"), MsgBoxStyle::Critical);
+                return;
+            }
+            if (number < 1 || number > GridFieldCount() - row) {
+                MsgBox(QStringLiteral("There are not that many fields left to copy!"), MsgBoxStyle::Critical);
+                return;
+            }
+            int first = row;
+            int count = number;
+            if (field->PartnerOffset() < 0) {
+                first += field->PartnerOffset();
+                ++count;
+            }
+            const auto last = fields.item_index(first + count - 1);
+            if (last && last->PartnerOffset() > 0) ++count;
+            target = fields.Count();
+            const int end = fields.Count();
+            for (int i = 0; i < count && first + i < end; ++i)
+                fields.AddNew(fields.Count(), first + i);
+            break;
+        }
+        case 3: { // Delete
+            const int references = field->ReferenceCount();
+            const bool inGroup = z->OMRGroups().FieldIsReferenced(row + 1);
+            if (references > 0 || inGroup) {
+                QString text = QStringLiteral("This Index is referenced by ");
+                if (references > 0)
+                    text += QString::number(references) + QStringLiteral(" other Index") +
+                            (references > 1 ? QStringLiteral("es") : QString());
+                if (references > 0 && inGroup) text += QStringLiteral(" and ");
+                if (inGroup) text += QStringLiteral(" at least one OMR group");
+                text += QStringLiteral(".  Continue with Delete?");
+                if (MsgBox(text, MsgBoxStyle::YesNo | MsgBoxStyle::Question, QStringLiteral("Delete Index")) !=
+                    MsgBoxResult::Yes)
+                    return;
+            }
+            fields.Delete(row, -1, false);
+            break;
+        }
+        case 4: // Reset
+            fields.ClearField(row);
+            break;
+        case 5:
+        case 6: { // Move up, down
+            const int offset = command == 5 ? -1 : 1;
+            target = row + offset;
+            if (fields.MoveWillBreakReferences(row, offset))
+                MsgBox(QStringLiteral("Cannot move zone without breaking references.  Please check the previous zone "
+                                      "references for these zones"),
+                       MsgBoxStyle::OKOnly, QStringLiteral("Velmora"));
+            else
+                fields.MoveField(row, offset);
+            break;
+        }
+        default:
+            return;
+        }
+        mbSettingsChanged = true;
+    });
+    afterFieldCommand(target);
+}
