@@ -76,6 +76,7 @@ DB_SearchConfig_Form::DB_SearchConfig_Form(QWidget* parent) : QDialog(parent)
     Searchable_ListView = checkList("Searchable_ListView", {QStringLiteral("Searchable Columns"), QStringLiteral("Case")});
     Display_ListView = checkList("Display_ListView", {QStringLiteral("Display Columns")});
     Return_ListView = checkList("Return_ListView", {QStringLiteral("Return Columns")});
+    Searchable_ListView->setColumnWidth(0, 170);
     grid->addWidget(Searchable_ListView, 2, 0, 1, 2);
     grid->addWidget(Display_ListView, 2, 2);
     grid->addWidget(Return_ListView, 2, 3);

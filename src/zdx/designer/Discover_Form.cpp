@@ -131,6 +131,9 @@ Discover_Form::Discover_Form(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Cancel_Button);
     top->addLayout(buttons);
 
+    // The design values: the first option of each frame.
+    for (const QList<QRadioButton*>* options : {&SearchZoneSize_Option, &TargetWordLocation_Option, &TargetReturnType_Option})
+        options->first()->setChecked(true);
     connect(returnGroup, &QButtonGroup::idClicked, this, [this](int id) { TargetReturnType_Click(id); });
     connect(OK_Button, &QPushButton::clicked, this, [this] {
         SaveSettings();

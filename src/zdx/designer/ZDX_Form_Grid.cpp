@@ -74,7 +74,7 @@ QWidget* ZDX_Form::buildFieldsTab()
         {QString(), QStringLiteral("Field Name"), QStringLiteral("Default Value (or list of values)"),
          QStringLiteral("Mandatory")});
     Zone_Grid->verticalHeader()->setVisible(false);
-    Zone_Grid->setColumnWidth(NumberColumn, 40);
+    Zone_Grid->setColumnWidth(NumberColumn, 56);
     Zone_Grid->setColumnWidth(NameColumn, 160);
     Zone_Grid->setColumnWidth(MandatoryColumn, 80);
     Zone_Grid->horizontalHeader()->setSectionResizeMode(DefaultColumn, QHeaderView::Stretch);

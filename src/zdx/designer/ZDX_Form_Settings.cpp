@@ -294,7 +294,7 @@ QWidget* ZDX_Form::buildOutputTab()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([^"'\\/]*)")),
                                         OutputFileNameFieldDelimiter_TextBox));
     OutputBothTIFFormats_CheckBox =
-        check("OutputBothTIFFormats_CheckBox", "Output pages in multipage & single page TIF format.");
+        check("OutputBothTIFFormats_CheckBox", "Output pages in multipage && single page TIF format.");
     SuppressZDXMessages_CheckBox = check("SuppressZDXMessages_CheckBox", "Suppress ZDX messages");
     ot->addWidget(Upload_Label, 0, 0);
     ot->addWidget(Upload_ComboBox, 0, 1);
