@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QAction;
+class PageView;
 class QListWidget;
 class QMenu;
 class QTableWidget;
@@ -78,6 +79,7 @@ public:
     QCheckBox* UsePageMargins_CheckBox = nullptr;
     QLineEdit* MinimumPoints_TextBox = nullptr;
     QPushButton* SaveAlignment_Button = nullptr;
+    PageView* Template_PageView = nullptr; // the selected template page
 
     // Enables the margin controls while option 1 is set, the minimum-points box while 2 is.
     void EnableDisableTemplateControls();

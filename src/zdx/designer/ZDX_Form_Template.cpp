@@ -9,6 +9,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -134,7 +135,10 @@ QWidget* ZDX_Form::buildTemplateTab()
     grid->addWidget(SaveAlignment_Button, 4, 0, 1, 2);
     grid->setColumnStretch(7, 1);
     layout->addWidget(Alignment_Frame);
-    layout->addStretch(1);
+    Template_PageView = new PageView;
+    Template_PageView->setObjectName(QStringLiteral("Template_PageView"));
+    Template_PageView->setFitMode(PageView::FitMode::Width);
+    layout->addWidget(Template_PageView, 1);
     for (QPushButton* b : {ChooseTemplate_Button, Reset_Button, SaveAlignment_Button})
         b->setAutoDefault(false);
 
@@ -186,6 +190,13 @@ void ZDX_Form::TemplatePageNumber_ComboBox_Click()
         mbLoadingZDX = false;
     else
         mbSettingsChanged = true;
+    Trap(kTemplateModule, QStringLiteral("TemplatePageNumber_ComboBox_Click"), [&] {
+        ImageControl page;
+        if (page.load(TemplateName_TextBox->text(), SelectedTemplatePageIndex() + 1))
+            Template_PageView->setImage(page.image());
+        else
+            Template_PageView->clear();
+    });
     LoadTemplatePage();
 }
 
@@ -411,6 +422,7 @@ void ZDX_Form::Reset_Button_Click()
             field->setZDXRowsInZone(0);
         }
         TemplateName_TextBox->clear();
+        Template_PageView->clear();
         ChooseTemplate_Button->setEnabled(true);
         Reset_Button->setEnabled(false);
         Alignment_Frame->setVisible(false);

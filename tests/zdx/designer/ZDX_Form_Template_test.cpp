@@ -2,6 +2,7 @@
 // a page object per page, a page at another resolution asks once and converts a copy (the
 // chosen file stays as it was), fewer pages ask before page settings go, and Reset.
 
+#include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
@@ -87,6 +88,7 @@ TEST_F(ZdxTemplateTest, PdfTemplateBecomesATiffWithAPageObjectPerPage)
     EXPECT_FALSE(w.Alignment_Frame->isHidden());
     EXPECT_TRUE(w.Reset_Button->isEnabled());
     EXPECT_GT(zdx->TemplatePages().item_index(2)->HorizontalResolution(), 0);
+    EXPECT_TRUE(w.Template_PageView->hasImage()) << "the selected page is shown";
 
     // The page settings are stored with the ZDX and read back.
     w.TemplatePageNumber_ComboBox->setCurrentIndex(1);
