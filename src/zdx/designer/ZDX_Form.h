@@ -80,6 +80,8 @@ public:
     QLineEdit* MinimumPoints_TextBox = nullptr;
     QPushButton* SaveAlignment_Button = nullptr;
     PageView* Template_PageView = nullptr; // the selected template page
+    QPushButton* LoadDebug_Button = nullptr;
+    QLabel* ImageType_Label = nullptr;
 
     // Enables the margin controls while option 1 is set, the minimum-points box while 2 is.
     void EnableDisableTemplateControls();
@@ -212,6 +214,7 @@ private:
     void FillTemplatePageNumbers(bool keepSelection);
     void ChooseTemplate_Button_Click();
     void Reset_Button_Click();
+    void LoadDebug_Button_Click();
     void LoadTemplatePage();
     void SaveTemplatePage();
     void ReadTemplateResolutions();

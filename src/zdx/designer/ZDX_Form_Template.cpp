@@ -19,6 +19,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "zdx/designer/ZDXDesignerGlobals.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -133,6 +134,13 @@ QWidget* ZDX_Form::buildTemplateTab()
     SaveAlignment_Button = new QPushButton(QStringLiteral("Save Alignment"));
     SaveAlignment_Button->setObjectName(QStringLiteral("SaveAlignment_Button"));
     grid->addWidget(SaveAlignment_Button, 4, 0, 1, 2);
+    LoadDebug_Button = new QPushButton(QStringLiteral("&Load Debug"));
+    LoadDebug_Button->setObjectName(QStringLiteral("LoadDebug_Button"));
+    LoadDebug_Button->setAutoDefault(false);
+    grid->addWidget(LoadDebug_Button, 4, 2, 1, 2);
+    ImageType_Label = new QLabel;
+    ImageType_Label->setObjectName(QStringLiteral("ImageType_Label"));
+    grid->addWidget(ImageType_Label, 4, 4, 1, 3);
     grid->setColumnStretch(7, 1);
     layout->addWidget(Alignment_Frame);
     Template_PageView = new PageView;
@@ -147,6 +155,7 @@ QWidget* ZDX_Form::buildTemplateTab()
             [this] { TemplatePageNumber_ComboBox_Click(); });
     connect(ChooseTemplate_Button, &QPushButton::clicked, this, [this] { ChooseTemplate_Button_Click(); });
     connect(Reset_Button, &QPushButton::clicked, this, [this] { Reset_Button_Click(); });
+    connect(LoadDebug_Button, &QPushButton::clicked, this, [this] { LoadDebug_Button_Click(); });
     connect(SaveAlignment_Button, &QPushButton::clicked, this, [this] { SaveTemplatePage(); });
     return box;
 }
@@ -426,5 +435,69 @@ void ZDX_Form::Reset_Button_Click()
         ChooseTemplate_Button->setEnabled(true);
         Reset_Button->setEnabled(false);
         Alignment_Frame->setVisible(false);
+    });
+}
+
+void ZDX_Form::LoadDebug_Button_Click()
+{
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    UserSettings_Class& user = RequireUserSettings();
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    const QString folder = QDir(user.DebugPath()).filePath(job ? job->name() : QString());
+    QDir().mkpath(folder);
+    Dialog_Class dialog;
+    dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"), true);
+    dialog.setDefaultExtension(QStringLiteral(".tif"));
+    dialog.setTitle(QStringLiteral("Browse and select the Debug Image"));
+    dialog.setInitialPath(folder);
+    if (!dialog.OpenFile(this, OpenFileFlags::FileMustExist | OpenFileFlags::PathMustExist) ||
+        dialog.FilePath().isEmpty())
+        return;
+    QString path = dialog.FilePath();
+    if (!QFileInfo::exists(path)) {
+        MsgBox(QStringLiteral("Unable to display image, missing file ") + path, MsgBoxStyle::Critical);
+        return;
+    }
+    const int pages = TiffFile::pageCount(path);
+    if (pages != z->TemplatePages().Count()) {
+        MsgBox(QStringLiteral("The number of pages in the debug image does not match the number of pages (") +
+                   QString::number(pages) + QStringLiteral(") in the template.\r\nPlease load the correct debug image!"),
+               MsgBoxStyle::Critical);
+        return;
+    }
+    const QList<Resolution> templatePages = resolutionsOf(TemplateName_TextBox->text());
+    for (int i = 0; i < pages && i < templatePages.size(); ++i) {
+        const QList<Resolution> debug = resolutionsOf(path);
+        if (i >= debug.size()) break;
+        if (debug[i].x == templatePages[i].x && debug[i].y == templatePages[i].y) continue;
+        if (MsgBox(QStringLiteral("The debug image cannot be loaded as is. It's resolution (") + dpiText(debug[i].x) +
+                       u'x' + dpiText(debug[i].y) +
+                       QStringLiteral(" dpi) is different to the template image resolution!\r\n") +
+                       QStringLiteral("Do you want to convert the debug image resolution to match the template image "
+                                      "(i.e. ") +
+                       dpiText(templatePages[i].x) + u'x' + dpiText(templatePages[i].y) + QStringLiteral(" dpi)"),
+                   MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes)
+            return;
+        // The converted sample goes beside the debug images; the file chosen stays as it was.
+        const QString converted = QDir(folder).filePath(QFileInfo(path).completeBaseName() +
+                                                        QStringLiteral(" %1x%2 dpi.tif")
+                                                            .arg(wholeNumber(templatePages[i].x))
+                                                            .arg(wholeNumber(templatePages[i].y)));
+        ImageControl control;
+        if (!Image_Code::ConvertTIFFtoVelmoraTIFF(path, converted, control, wholeNumber(templatePages[i].x),
+                                                  wholeNumber(templatePages[i].y))) {
+            MsgBox(QStringLiteral("Unable to display image, missing file ") + converted, MsgBoxStyle::Critical);
+            return;
+        }
+        path = converted;
+    }
+    Trap(kTemplateModule, QStringLiteral("LoadDebug_Button_Click"), [&] {
+        const auto field = m_currentIndex >= 0 ? z->Fields().item_index(m_currentIndex) : nullptr;
+        ImageControl page;
+        if (page.load(path, field ? std::max(field->ZonePageNumber(), 1) : 1)) Template_PageView->setImage(page.image());
+        ImagePath_Label->setText(path);
+        ImageType_Label->setText(QStringLiteral("Debug Image"));
+        ZDXDesigner().DebugImagePath = path;
     });
 }

@@ -14,9 +14,11 @@
 #include "support/PdfTestFiles.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
+#include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -34,7 +36,7 @@ protected:
         previous = MsgBoxTesting::setModalHook([this](QWidget& window) {
             auto* dialog = qobject_cast<QFileDialog*>(&window);
             if (!dialog || chosen.isEmpty()) return int(QDialog::Rejected);
-            EXPECT_EQ(dialog->windowTitle(), q("Browse and select the ZDX Master Form"));
+            EXPECT_EQ(dialog->windowTitle(), title);
             FileDialogAnswers::selectFiles(*dialog, {chosen});
             return int(QDialog::Accepted);
         });
@@ -44,6 +46,7 @@ protected:
     void TearDown() override
     {
         MsgBoxTesting::setModalHook(previous);
+        ZDXDesigner() = ZDXDesignerGlobals{};
         CaptureSettingsTest::TearDown();
     }
     QString templateFile() const
@@ -64,6 +67,7 @@ protected:
     MsgBoxRecorder boxes{MsgBoxResult::Yes};
     ModalHook previous;
     QString chosen;
+    QString title = q("Browse and select the ZDX Master Form");
     ZDX_Class* zdx = nullptr;
 };
 
@@ -181,6 +185,44 @@ TEST_F(ZdxTemplateTest, ResetAsksTwiceAndClearsTheFieldZones)
     EXPECT_TRUE(w.Alignment_Frame->isHidden());
     EXPECT_EQ(zdx->TemplatePages().Count(), 1) << "the pages stay";
     EXPECT_TRUE(QFileInfo::exists(templateFile())) << "and so does the file";
+}
+
+TEST_F(ZdxTemplateTest, DebugImageMustMatchThePagesAndIsConvertedAsACopy)
+{
+    using TiffTestFiles::Kind;
+    chosen = tmp.file(q("form.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 1}, {Kind::Bilevel, 2}}));
+    ZDX_Form w;
+    w.ChooseTemplate_Button->click();
+    ASSERT_EQ(zdx->TemplatePages().Count(), 2);
+
+    title = q("Browse and select the Debug Image");
+    chosen = tmp.file(q("three.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 3}, {Kind::Bilevel, 4}, {Kind::Bilevel, 5}}));
+    w.LoadDebug_Button->click();
+    EXPECT_EQ(boxes.prompts().last(), q("The number of pages in the debug image does not match the number of pages "
+                                        "(3) in the template.\r\nPlease load the correct debug image!"));
+    EXPECT_TRUE(ZDXDesigner().DebugImagePath.isEmpty());
+
+    chosen = tmp.file(q("sample.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 6}, {Kind::Colour, 7}}));
+    boxes.queueAnswer(MsgBoxResult::No);
+    w.LoadDebug_Button->click();
+    EXPECT_TRUE(boxes.prompts().last().startsWith(q("The debug image cannot be loaded as is. It's resolution (150x150 dpi)")));
+    EXPECT_TRUE(ZDXDesigner().DebugImagePath.isEmpty()) << "No sets no debug image";
+
+    w.LoadDebug_Button->click();
+    const QString debug = ZDXDesigner().DebugImagePath;
+    ASSERT_FALSE(debug.isEmpty());
+    EXPECT_NE(debug, chosen);
+    EXPECT_EQ(xResolutions(debug), (QList<double>{200, 200}));
+    EXPECT_EQ(xResolutions(chosen), (QList<double>{200, 150})) << "the sample chosen stays as it was";
+    EXPECT_EQ(w.ImageType_Label->text(), q("Debug Image"));
+
+    // Opening the window again forgets the debug image.
+    ZDX_Form again;
+    EXPECT_TRUE(ZDXDesigner().DebugImagePath.isEmpty());
+    ZDXDesigner() = ZDXDesignerGlobals{};
 }
 
 } // namespace
