@@ -342,6 +342,34 @@ TEST_F(ZdxAdminTest, NamesOfNewAndCopiedZdxsAndDeletion)
     EXPECT_EQ(root->UserSettings().LastZDXName(), w.ZDX_ComboBox->currentText());
 }
 
+TEST_F(ZdxAdminTest, CancelReloadsTheStoredZdxAndTheOpenTabIsKept)
+{
+    ZDX_Class* z = root->CurrentZDX();
+    {
+        ZDX_Form w;
+        w.ZDX_SSTab->setCurrentIndex(5);
+        w.DisableZDXPrint_Checkbox->setChecked(true);
+        w.Apply_Button->click();
+        w.DisableZDXPrint_Checkbox->setChecked(false);
+        w.UseLargerFont_CheckBox->setChecked(true);
+        w.SaveAlignment_Button->click(); // nothing to do without a template
+        // Edits written into the ZDX object by another window are dropped by Cancel too.
+        z->setHideZDXZonesDuringProcessing(true);
+        w.Cancel_Button->click();
+        EXPECT_EQ(w.result(), int(QDialog::Rejected));
+    }
+    EXPECT_TRUE(z->DisableZDXPrint());
+    EXPECT_FALSE(z->UseZDXEditLineLargeFont());
+    EXPECT_FALSE(z->HideZDXZonesDuringProcessing());
+
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(root->UserSettings().LastZDXTab(), 5);
+    ZDX_Form again;
+    EXPECT_EQ(again.ZDX_SSTab->currentIndex(), 5);
+    EXPECT_TRUE(again.DisableZDXPrint_Checkbox->isChecked());
+}
+
 TEST_F(ZdxAdminTest, RestrictedModes)
 {
     root->UserSettings().ZDXS().AddNew(q("Invoices"), QString());
