@@ -10,10 +10,16 @@ namespace {
 const QString kStoredLineBreak = QStringLiteral("\\013");
 const QString kLineBreak = QStringLiteral("\r\n");
 
-QString bracketed(const QString& item) { return QStringLiteral("<<") + item + QStringLiteral(">>"); }
+QString bracketed(const QString& item)
+{
+    return QStringLiteral("<<") + item + QStringLiteral(">>");
+}
 } // namespace
 
-QStringList FieldLists::allFields() const { return Application_Constants::GetSpecialFieldNames() + fields; }
+QStringList FieldLists::allFields() const
+{
+    return Application_Constants::GetSpecialFieldNames() + fields;
+}
 
 QString StoredToShown(const QString& stored, const ZDX_Tokens::Names& names, bool dataFormat)
 {
@@ -49,7 +55,8 @@ Insertion InsertItems(const QString& text, int32_t selectionStart, int32_t selec
                       const QStringList& items, const QString& separator)
 {
     const int32_t start = std::clamp<int32_t>(selectionStart, 0, int32_t(text.size()));
-    const int32_t end = std::clamp<int32_t>(start + std::max<int32_t>(selectionLength, 0), start, int32_t(text.size()));
+    const int32_t end =
+        std::clamp<int32_t>(start + std::max<int32_t>(selectionLength, 0), start, int32_t(text.size()));
     const QString before = text.left(start);
     const QString after = text.mid(end);
     QStringList parts;
@@ -77,7 +84,8 @@ QString DataColumnHeadings(const QString& dataFormat)
     return headings;
 }
 
-bool SeparatorChangeFound(const QString& oldSeparator, const QString& newSeparator, const QStringList& formats)
+bool SeparatorChangeFound(const QString& oldSeparator, const QString& newSeparator,
+                          const QStringList& formats)
 {
     if (oldSeparator.isEmpty() || oldSeparator == newSeparator) return false;
     // Compared as text: a separator such as "|" or "." is a character, not a pattern.

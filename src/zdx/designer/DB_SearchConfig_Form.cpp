@@ -73,7 +73,8 @@ DB_SearchConfig_Form::DB_SearchConfig_Form(QWidget* parent) : QDialog(parent)
     grid->addWidget(ReturnDelimiter_TextBox, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Max Query Rows")), 1, 2);
     grid->addWidget(MaxRows_TextBox, 1, 3);
-    Searchable_ListView = checkList("Searchable_ListView", {QStringLiteral("Searchable Columns"), QStringLiteral("Case")});
+    Searchable_ListView =
+        checkList("Searchable_ListView", {QStringLiteral("Searchable Columns"), QStringLiteral("Case")});
     Display_ListView = checkList("Display_ListView", {QStringLiteral("Display Columns")});
     Return_ListView = checkList("Return_ListView", {QStringLiteral("Return Columns")});
     Searchable_ListView->setColumnWidth(0, 170);
@@ -118,7 +119,8 @@ void DB_SearchConfig_Form::ConfigureSearch(int32_t fieldIndex)
     if (LoadSettings()) ShowModal(*this);
 }
 
-void DB_SearchConfig_Form::ListView_CheckItem(QTreeWidget& list, const QString& text, Qt::CaseSensitivity compare)
+void DB_SearchConfig_Form::ListView_CheckItem(QTreeWidget& list, const QString& text,
+                                              Qt::CaseSensitivity compare)
 {
     for (int i = 0; i < list.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list.topLevelItem(i);
@@ -136,7 +138,8 @@ bool DB_SearchConfig_Form::LoadSettings()
         ZDX_Class* zdx = RequireSettings().CurrentZDX();
         const auto field = zdx ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
         if (!field)
-            Err::raise(Err::InvalidProcedureCall, kConfigModule, QStringLiteral("No field %1").arg(m_fieldIndex));
+            Err::raise(Err::InvalidProcedureCall, kConfigModule,
+                       QStringLiteral("No field %1").arg(m_fieldIndex));
         Db::Connection db;
         Db::ConnectionSpec spec;
         spec.odbc = true;
@@ -144,17 +147,17 @@ bool DB_SearchConfig_Form::LoadSettings()
         spec.user = field->ZDXODBCUserid();
         spec.password = field->ZDXODBCPassword();
         if (!db.open(spec)) {
-            MsgBox(QStringLiteral("Error opening database '") + field->ZDXODBCDSN() + QStringLiteral("'\r\n") +
-                       db.lastError(),
+            MsgBox(QStringLiteral("Error opening database '") + field->ZDXODBCDSN() +
+                       QStringLiteral("'\r\n") + db.lastError(),
                    MsgBoxStyle::Exclamation);
             return;
         }
         const QString table = field->ZDXODBCSQLStatement();
-        const Db::Recordset columns =
-            Database_Code::OpenRecordset(db, QStringLiteral("Select * from ") + table + QStringLiteral(" where 0 = 1"));
+        const Db::Recordset columns = Database_Code::OpenRecordset(
+            db, QStringLiteral("Select * from ") + table + QStringLiteral(" where 0 = 1"));
         if (columns.isNull()) {
-            MsgBox(QStringLiteral("Error getting table details for table '") + table + QStringLiteral("'\r\n") +
-                       db.lastError(),
+            MsgBox(QStringLiteral("Error getting table details for table '") + table +
+                       QStringLiteral("'\r\n") + db.lastError(),
                    MsgBoxStyle::Exclamation);
             return;
         }
@@ -171,14 +174,16 @@ bool DB_SearchConfig_Form::LoadSettings()
                 auto* item = new QTreeWidgetItem(list, {m_names[i]});
                 item->setData(0, kColumnIndexRole, i);
                 item->setCheckState(0, Qt::Unchecked);
-                if (list == Searchable_ListView) item->setText(1, DB_SearchQuery::CaseModeName(cases.value(i, 0)));
+                if (list == Searchable_ListView)
+                    item->setText(1, DB_SearchQuery::CaseModeName(cases.value(i, 0)));
             }
         }
         // Saved choices follow the column names, not their positions.
         const QStringList savedNames = field->DB_ColumnNames();
         const auto checkSaved = [&](QTreeWidget& list, const QList<int32_t>& saved) {
             for (int32_t i : saved)
-                if (i >= 0 && i < savedNames.size()) ListView_CheckItem(list, savedNames[i], Qt::CaseInsensitive);
+                if (i >= 0 && i < savedNames.size())
+                    ListView_CheckItem(list, savedNames[i], Qt::CaseInsensitive);
         };
         checkSaved(*Searchable_ListView, field->DB_SearchableColumns());
         checkSaved(*Display_ListView, field->DB_DisplayColumns());
@@ -198,7 +203,8 @@ bool DB_SearchConfig_Form::SaveSettings()
         ZDX_Class* zdx = RequireSettings().CurrentZDX();
         const auto field = zdx ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
         if (!field)
-            Err::raise(Err::InvalidProcedureCall, kConfigModule, QStringLiteral("No field %1").arg(m_fieldIndex));
+            Err::raise(Err::InvalidProcedureCall, kConfigModule,
+                       QStringLiteral("No field %1").arg(m_fieldIndex));
         field->setDB_SearchTitle(SearchTitle_TextBox->text());
         field->setDB_ColumnNames(m_names);
         field->setDB_ColumnTypes(m_types);
@@ -302,7 +308,8 @@ void DB_SearchConfig_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kConfigModule, QStringLiteral("Form_Unload"), [&] { FormControls_Code::SaveFormPosition(*this, QString()); });
+        Trap(kConfigModule, QStringLiteral("Form_Unload"),
+             [&] { FormControls_Code::SaveFormPosition(*this, QString()); });
     }
     QDialog::done(result);
 }

@@ -80,17 +80,39 @@ bool splitBetween(const QString& value, QString& first, QString& second)
 TypeGroup TypeGroupOf(int32_t code)
 {
     switch (code) {
-    case 8: case 12: case 129: case 130: case 200: case 201: case 202: case 203:
+    case 8:
+    case 12:
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
         return TypeGroup::Text;
-    case 2: case 3: case 16: case 20:
+    case 2:
+    case 3:
+    case 16:
+    case 20:
         return TypeGroup::SignedWhole;
-    case 17: case 18: case 19: case 21:
+    case 17:
+    case 18:
+    case 19:
+    case 21:
         return TypeGroup::UnsignedWhole;
-    case 4: case 5: case 6: case 14: case 131: case 139:
+    case 4:
+    case 5:
+    case 6:
+    case 14:
+    case 131:
+    case 139:
         return TypeGroup::Decimal;
-    case 7: case 133: case 134: case 135:
+    case 7:
+    case 133:
+    case 134:
+    case 135:
         return TypeGroup::Date;
-    case 11: case 128:
+    case 11:
+    case 128:
         return TypeGroup::OtherUnquoted;
     default:
         return TypeGroup::Other;
@@ -124,9 +146,15 @@ const QStringList& CaseModeNames()
     return names;
 }
 
-QString CaseModeName(int32_t mode) { return CaseModeNames().value(mode >= 0 && mode <= 4 ? mode : 0); }
+QString CaseModeName(int32_t mode)
+{
+    return CaseModeNames().value(mode >= 0 && mode <= 4 ? mode : 0);
+}
 
-int32_t CaseModeFromName(const QString& name) { return std::max<int32_t>(int32_t(CaseModeNames().indexOf(name)), 0); }
+int32_t CaseModeFromName(const QString& name)
+{
+    return std::max<int32_t>(int32_t(CaseModeNames().indexOf(name)), 0);
+}
 
 QDate ParseDate(const QString& text)
 {
@@ -155,13 +183,15 @@ QStringList ValidateCriteria(const QList<Criterion>& criteria)
         const auto check = [&](const QString& half) -> QString {
             const QString value = half.trimmed();
             if (valueFits(group, value)) return QString();
-            return QStringLiteral("The search value '") + value + QStringLiteral("' is invalid for the field ") +
-                   c.column + QStringLiteral(" which requires a type of ") + typeWord(group);
+            return QStringLiteral("The search value '") + value +
+                   QStringLiteral("' is invalid for the field ") + c.column +
+                   QStringLiteral(" which requires a type of ") + typeWord(group);
         };
         if (c.op.compare(u"Between", Qt::CaseInsensitive) == 0) {
             QString first, second;
             if (!splitBetween(c.value, first, second)) {
-                messages << c.column + QStringLiteral(" requires the word ' and ' between the two search values");
+                messages << c.column +
+                                QStringLiteral(" requires the word ' and ' between the two search values");
                 continue;
             }
             QStringList halves;
@@ -199,8 +229,9 @@ ResultColumns BuildResultColumns(const QStringList& displayNames, const QStringL
     return r;
 }
 
-Statement BuildSearchSQL(const QStringList& resultColumns, const QString& table, const QList<Criterion>& criteria,
-                         int32_t limit, Db::Dialect dialect, const std::function<QString(const QString&)>& quoteName)
+Statement BuildSearchSQL(const QStringList& resultColumns, const QString& table,
+                         const QList<Criterion>& criteria, int32_t limit, Db::Dialect dialect,
+                         const std::function<QString(const QString&)>& quoteName)
 {
     Statement s;
     QStringList conditions;
@@ -257,13 +288,15 @@ Statement BuildSearchSQL(const QStringList& resultColumns, const QString& table,
     const bool top = limit > 0 && (dialect == Db::Dialect::SqlServer || dialect == Db::Dialect::Other);
     const bool trailing = limit > 0 && !top;
     s.sql = QStringLiteral("select ") + (top ? QStringLiteral("top %1 ").arg(limit) : QString()) +
-            columns.join(QStringLiteral(" , ")) + QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+            columns.join(QStringLiteral(" , ")) + QStringLiteral(" from ") + table +
+            QStringLiteral(" where ") +
             (conditions.isEmpty() ? QStringLiteral("1 = 1") : conditions.join(QStringLiteral(" and "))) +
             (trailing ? QStringLiteral(" limit %1").arg(limit) : QString());
     return s;
 }
 
-QString ReturnValue(const QStringList& rowValues, const QList<int32_t>& returnPositions, const QString& delimiter)
+QString ReturnValue(const QStringList& rowValues, const QList<int32_t>& returnPositions,
+                    const QString& delimiter)
 {
     QStringList parts;
     for (int32_t position : returnPositions)

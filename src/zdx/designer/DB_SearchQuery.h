@@ -54,8 +54,8 @@ QDate ParseDate(const QString& text);
 struct ResultColumns
 {
     QStringList names;
-    int32_t hiddenCount = 0;          // leading return-only columns
-    QList<int32_t> returnPositions;   // of the return columns among names, in return order
+    int32_t hiddenCount = 0;        // leading return-only columns
+    QList<int32_t> returnPositions; // of the return columns among names, in return order
 };
 ResultColumns BuildResultColumns(const QStringList& displayNames, const QStringList& returnNames);
 
@@ -70,11 +70,13 @@ struct Statement
 // limit is above 0. quoteName quotes a column name for the server. Criteria are expected
 // to have passed ValidateCriteria; a row whose operator its column does not offer is left
 // out.
-Statement BuildSearchSQL(const QStringList& resultColumns, const QString& table, const QList<Criterion>& criteria,
-                         int32_t limit, Db::Dialect dialect, const std::function<QString(const QString&)>& quoteName);
+Statement BuildSearchSQL(const QStringList& resultColumns, const QString& table,
+                         const QList<Criterion>& criteria, int32_t limit, Db::Dialect dialect,
+                         const std::function<QString(const QString&)>& quoteName);
 
 // The returned value of a result row: the values at the return positions joined by the
 // delimiter.
-QString ReturnValue(const QStringList& rowValues, const QList<int32_t>& returnPositions, const QString& delimiter);
+QString ReturnValue(const QStringList& rowValues, const QList<int32_t>& returnPositions,
+                    const QString& delimiter);
 
 } // namespace DB_SearchQuery

@@ -37,7 +37,8 @@ public:
 QString cellText(const QVariant& value)
 {
     if (value.isNull()) return QString();
-    QString text = value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString();
+    QString text =
+        value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString();
     if (text.endsWith(u'\r')) text.chop(1);
     return text;
 }
@@ -54,8 +55,8 @@ DB_Search_Form::DB_Search_Form(QWidget* parent) : QDialog(parent)
     auto* criteriaLayout = new QVBoxLayout(Criteria_Frame);
     Criteria_Grid = new QTableWidget(0, 3);
     Criteria_Grid->setObjectName(QStringLiteral("Criteria_Grid"));
-    Criteria_Grid->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Operator"),
-                                              QStringLiteral("Value(s)")});
+    Criteria_Grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Column"), QStringLiteral("Operator"), QStringLiteral("Value(s)")});
     Criteria_Grid->verticalHeader()->setVisible(false);
     Criteria_Grid->setColumnWidth(NameColumn, 167);
     Criteria_Grid->setColumnWidth(OperatorColumn, 110);
@@ -132,7 +133,8 @@ bool DB_Search_Form::LoadFieldSettings(int32_t fieldIndex)
         ZDX_Class* zdx = RequireSettings().CurrentZDX();
         const auto field = zdx ? zdx->Fields().item_index(fieldIndex) : nullptr;
         if (!field)
-            Err::raise(Err::InvalidProcedureCall, kSearchModule, QStringLiteral("No field %1").arg(fieldIndex));
+            Err::raise(Err::InvalidProcedureCall, kSearchModule,
+                       QStringLiteral("No field %1").arg(fieldIndex));
         m_dsn = field->ZDXODBCDSN();
         m_user = field->ZDXODBCUserid();
         m_password = field->ZDXODBCPassword();
@@ -182,8 +184,10 @@ void DB_Search_Form::InitCriteriaGrid()
         Criteria_Grid->setCellWidget(row, OperatorColumn, operators);
         Criteria_Grid->setItem(row, ValueColumn, new QTableWidgetItem(QString()));
     }
-    if (m_searchNames.isEmpty()) showStatus(QStringLiteral("No searchable columns defined"), true);
-    else Criteria_Grid->setCurrentCell(0, ValueColumn);
+    if (m_searchNames.isEmpty())
+        showStatus(QStringLiteral("No searchable columns defined"), true);
+    else
+        Criteria_Grid->setCurrentCell(0, ValueColumn);
 }
 
 QList<DB_SearchQuery::Criterion> DB_Search_Form::criteria() const
@@ -240,13 +244,13 @@ void DB_Search_Form::PerformSearch()
         bool opened = db.open(spec);
         const auto quote = [&](const QString& name) { return db.identifier(name); };
         if (opened) {
-            const auto statement = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(), m_maxRows,
-                                                                  db.dialect(), quote);
+            const auto statement = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(),
+                                                                  m_maxRows, db.dialect(), quote);
             rows = Database_Code::OpenRecordset(db, statement.sql, statement.values);
             if (rows.isNull() && m_maxRows > 0) {
                 // A server without the limit's form: once more without it.
-                const auto plain =
-                    DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(), 0, db.dialect(), quote);
+                const auto plain = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(), 0,
+                                                                  db.dialect(), quote);
                 rows = Database_Code::OpenRecordset(db, plain.sql, plain.values);
             }
         }
@@ -285,7 +289,8 @@ void DB_Search_Form::PerformSearch()
             OK_Button->setEnabled(false);
         }
         if (m_maxRows > 0 && count == m_maxRows)
-            showStatus(QStringLiteral("Warning search limit reached! Only the first ") + QString::number(m_maxRows) +
+            showStatus(QStringLiteral("Warning search limit reached! Only the first ") +
+                           QString::number(m_maxRows) +
                            QStringLiteral(" results shown. Please refine your search."),
                        true);
     });

@@ -1,13 +1,13 @@
 #include "zdx/designer/Discover_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
-#include "foundation/MsgBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -83,8 +83,8 @@ Discover_Form::Discover_Form(QWidget* parent) : QDialog(parent)
     TargetWordLocation_Option =
         optionFrame(this, left, QStringLiteral("Target word location relative to the search term"),
                     "TargetWordLocation_Option",
-                    {QStringLiteral("Right"), QStringLiteral("Left"), QStringLiteral("Bottom"), QStringLiteral("Top"),
-                     QStringLiteral("Anywhere")},
+                    {QStringLiteral("Right"), QStringLiteral("Left"), QStringLiteral("Bottom"),
+                     QStringLiteral("Top"), QStringLiteral("Anywhere")},
                     group);
 
     auto* right = new QVBoxLayout;
@@ -101,8 +101,8 @@ Discover_Form::Discover_Form(QWidget* parent) : QDialog(parent)
     }
     TargetReturnWordCount_textbox = new QLineEdit(QStringLiteral("1"));
     TargetReturnWordCount_textbox->setObjectName(QStringLiteral("TargetReturnWordCount_textbox"));
-    TargetReturnWordCount_textbox->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), TargetReturnWordCount_textbox));
+    TargetReturnWordCount_textbox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d*")), TargetReturnWordCount_textbox));
     TargetReturnLineCount_textbox = new QLineEdit(QStringLiteral("1"));
     TargetReturnLineCount_textbox->setObjectName(QStringLiteral("TargetReturnLineCount_textbox"));
     returnGrid->addWidget(TargetReturnWordCount_textbox, 0, 1);
@@ -111,7 +111,8 @@ Discover_Form::Discover_Form(QWidget* parent) : QDialog(parent)
     TargetWordContains_Label = new QLabel(QStringLiteral("Target word contains:"));
     TargetWordContains_Textbox = new QLineEdit;
     TargetWordContains_Textbox->setObjectName(QStringLiteral("TargetWordContains_Textbox"));
-    DisplayOCRWordList_Checkbox = new QCheckBox(QStringLiteral("Display a list of all OCR words found in the zone"));
+    DisplayOCRWordList_Checkbox =
+        new QCheckBox(QStringLiteral("Display a list of all OCR words found in the zone"));
     DisplayOCRWordList_Checkbox->setObjectName(QStringLiteral("DisplayOCRWordList_Checkbox"));
     right->addWidget(TargetWordContains_Label);
     right->addWidget(TargetWordContains_Textbox);
@@ -132,7 +133,8 @@ Discover_Form::Discover_Form(QWidget* parent) : QDialog(parent)
     top->addLayout(buttons);
 
     // The design values: the first option of each frame.
-    for (const QList<QRadioButton*>* options : {&SearchZoneSize_Option, &TargetWordLocation_Option, &TargetReturnType_Option})
+    for (const QList<QRadioButton*>* options :
+         {&SearchZoneSize_Option, &TargetWordLocation_Option, &TargetReturnType_Option})
         options->first()->setChecked(true);
     connect(returnGroup, &QButtonGroup::idClicked, this, [this](int id) { TargetReturnType_Click(id); });
     connect(OK_Button, &QPushButton::clicked, this, [this] {
@@ -184,7 +186,8 @@ void Discover_Form::LoadSettings()
 
 bool Discover_Form::SaveSettings()
 {
-    if (TargetReturnWordCount_textbox->text().isEmpty()) TargetReturnWordCount_textbox->setText(QStringLiteral("1"));
+    if (TargetReturnWordCount_textbox->text().isEmpty())
+        TargetReturnWordCount_textbox->setText(QStringLiteral("1"));
     ZDX_Class* zdx = RequireSettings().CurrentZDX();
     const auto field = zdx && m_fieldIndex >= 0 ? zdx->Fields().item_index(m_fieldIndex) : nullptr;
     if (!field) return true;

@@ -27,7 +27,7 @@ public:
     // Writes the dialog into the field; always true.
     bool SaveSettings();
 
-    QList<QRadioButton*> SearchZoneSize_Option;     // Fixed, Fixed Relative To Corner, Expand to Whole Page
+    QList<QRadioButton*> SearchZoneSize_Option; // Fixed, Fixed Relative To Corner, Expand to Whole Page
     QLineEdit* SearchTerms_Textbox = nullptr;
     QCheckBox* PartialSearchMatch_Checkbox = nullptr;
     QCheckBox* ShowSearchBorder_Checkbox = nullptr;

@@ -49,7 +49,10 @@ QCheckBox* checkBox(const char* name, const QString& caption)
     box->setText(caption);
     return box;
 }
-bool isQuote(const QString& text) { return text.contains(u'"') || text.contains(u'\''); }
+bool isQuote(const QString& text)
+{
+    return text.contains(u'"') || text.contains(u'\'');
+}
 } // namespace
 
 ZDX_CustomisedOutput_Form::ZDX_CustomisedOutput_Form(QWidget* parent) : QDialog(parent)
@@ -87,7 +90,8 @@ void ZDX_CustomisedOutput_Form::buildWindow()
     auto* types = new QGroupBox(QStringLiteral("Output Format Types"));
     auto* typesLayout = new QVBoxLayout(types);
     auto* typeGroup = new QButtonGroup(this);
-    const char* typeCaptions[] = {"Default CSV format", "Custom CSV format", "Default XML format", "No Index File"};
+    const char* typeCaptions[] = {"Default CSV format", "Custom CSV format", "Default XML format",
+                                  "No Index File"};
     for (int i = 0; i < 4; ++i) {
         auto* option = make<QRadioButton>(QStringLiteral("IndexFormatType_OptionButton_%1").arg(i));
         option->setText(QLatin1String(typeCaptions[i]));
@@ -106,11 +110,14 @@ void ZDX_CustomisedOutput_Form::buildWindow()
     cmdBrowseOutput->setText(QStringLiteral("..."));
     FileExtension_TextBox = make<QLineEdit>(QStringLiteral("FileExtension_TextBox"));
     FieldSeparator_TextBox = make<QLineEdit>(QStringLiteral("FieldSeparator_TextBox"));
-    UseFixedWidthFields_CheckBox = checkBox("UseFixedWidthFields_CheckBox", QStringLiteral("Use Fixed Width Fields"));
-    UseQuotedFields_CheckBox = checkBox("UseQuotedFields_CheckBox", QStringLiteral("Use Quoted CSV Fields \",\""));
+    UseFixedWidthFields_CheckBox =
+        checkBox("UseFixedWidthFields_CheckBox", QStringLiteral("Use Fixed Width Fields"));
+    UseQuotedFields_CheckBox =
+        checkBox("UseQuotedFields_CheckBox", QStringLiteral("Use Quoted CSV Fields \",\""));
     InsertCustomHeader_CheckBox = checkBox("InsertCustomHeader_CheckBox", QStringLiteral("Insert Header"));
     CustomHeader_TextBox = make<QLineEdit>(QStringLiteral("CustomHeader_TextBox"));
-    UseCustomDataFormat_CheckBox = checkBox("UseCustomDataFormat_CheckBox", QStringLiteral("Use Data Format"));
+    UseCustomDataFormat_CheckBox =
+        checkBox("UseCustomDataFormat_CheckBox", QStringLiteral("Use Data Format"));
     CustomDataFormat_TextBox = make<QPlainTextEdit>(QStringLiteral("CustomDataFormat_TextBox"));
     AppendCustomFooter_CheckBox = checkBox("AppendCustomFooter_CheckBox", QStringLiteral("Append Footer"));
     CustomFooter_TextBox = make<QLineEdit>(QStringLiteral("CustomFooter_TextBox"));
@@ -118,7 +125,8 @@ void ZDX_CustomisedOutput_Form::buildWindow()
     Use_Data_Headings_Button->setText(QStringLiteral("&Use Data Column Headings"));
     // Quotes would break the records: the separator and the three formats refuse them.
     const auto noQuotes = [](QLineEdit* box) {
-        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"']*")), box));
+        box->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"']*")), box));
     };
     noQuotes(FieldSeparator_TextBox);
     noQuotes(CustomHeader_TextBox);
@@ -181,9 +189,9 @@ void ZDX_CustomisedOutput_Form::buildWindow()
     InsertField_Button->setText(QStringLiteral("&Insert Field"));
     InsertField_Button->setAutoDefault(false);
     fieldsLayout->addWidget(InsertField_Button);
-    Hint_Label = new QLabel(QStringLiteral(
-        "Select one of the Available Fields and press the Insert Field Button or Double Click on the Field Name to "
-        "insert the field at the current cursor location."));
+    Hint_Label = new QLabel(QStringLiteral("Select one of the Available Fields and press the Insert Field "
+                                           "Button or Double Click on the Field Name to "
+                                           "insert the field at the current cursor location."));
     Hint_Label->setWordWrap(true);
     fieldsLayout->addWidget(Hint_Label);
 
@@ -207,10 +215,12 @@ void ZDX_CustomisedOutput_Form::buildWindow()
 
     connect(OutputFile_ComboBox, &QComboBox::currentIndexChanged, this, [this] { OutputFile_Click(); });
     connect(InsertCustomHeader_CheckBox, &QCheckBox::toggled, CustomHeader_TextBox, &QWidget::setEnabled);
-    connect(UseCustomDataFormat_CheckBox, &QCheckBox::toggled, CustomDataFormat_TextBox, &QWidget::setEnabled);
+    connect(UseCustomDataFormat_CheckBox, &QCheckBox::toggled, CustomDataFormat_TextBox,
+            &QWidget::setEnabled);
     connect(AppendCustomFooter_CheckBox, &QCheckBox::toggled, CustomFooter_TextBox, &QWidget::setEnabled);
     connect(Use_Data_Headings_Button, &QPushButton::clicked, this, [this] {
-        CustomHeader_TextBox->setText(CustomOutput_Rules::DataColumnHeadings(CustomDataFormat_TextBox->toPlainText()));
+        CustomHeader_TextBox->setText(
+            CustomOutput_Rules::DataColumnHeadings(CustomDataFormat_TextBox->toPlainText()));
     });
     connect(InsertField_Button, &QPushButton::clicked, this, [this] { InsertField_Button_Click(); });
     connect(Field_ListBox, &QListWidget::itemDoubleClicked, this,
@@ -220,8 +230,9 @@ void ZDX_CustomisedOutput_Form::buildWindow()
             JobSettings_Class* job = RequireSettings().CurrentJob();
             const QString fallback =
                 QDir(RequireUserSettings().ApplicationDataPath()).filePath(QStringLiteral("Output"));
-            Form_Code::FolderDialogForTextBox(*OptionalOutputFolder_Textbox, job ? job->DefOutputDirectory() : QString(),
-                                              fallback, QStringLiteral("Select Output Directory"), this);
+            Form_Code::FolderDialogForTextBox(*OptionalOutputFolder_Textbox,
+                                              job ? job->DefOutputDirectory() : QString(), fallback,
+                                              QStringLiteral("Select Output Directory"), this);
         });
     });
     connect(Save_Button, &QPushButton::clicked, this, [this] { Save_Button_Click(); });
@@ -339,9 +350,9 @@ void ZDX_CustomisedOutput_Form::ShowFormatType(int32_t mode)
     }
     for (QWidget* w : std::initializer_list<QWidget*>{
              OutputFile_ComboBox, OptionalOutputFolder_Textbox, cmdBrowseOutput, FileExtension_TextBox,
-             FieldSeparator_TextBox, UseFixedWidthFields_CheckBox, UseQuotedFields_CheckBox, InsertCustomHeader_CheckBox,
-             AppendCustomFooter_CheckBox, UseCustomDataFormat_CheckBox, CustomHeader_TextBox, CustomFooter_TextBox,
-             Use_Data_Headings_Button, AvailableFields_Frame})
+             FieldSeparator_TextBox, UseFixedWidthFields_CheckBox, UseQuotedFields_CheckBox,
+             InsertCustomHeader_CheckBox, AppendCustomFooter_CheckBox, UseCustomDataFormat_CheckBox,
+             CustomHeader_TextBox, CustomFooter_TextBox, Use_Data_Headings_Button, AvailableFields_Frame})
         w->setEnabled(custom);
     CustomDataFormat_TextBox->setEnabled(true);
     CustomDataFormat_TextBox->setReadOnly(!custom);
@@ -363,8 +374,8 @@ void ZDX_CustomisedOutput_Form::ShowFormatType(int32_t mode)
     } else {
         FileExtension_TextBox->setText(QStringLiteral("txt"));
         FieldSeparator_TextBox->setText(QStringLiteral(","));
-        for (QCheckBox* c : {UseFixedWidthFields_CheckBox, UseQuotedFields_CheckBox, InsertCustomHeader_CheckBox,
-                             AppendCustomFooter_CheckBox})
+        for (QCheckBox* c : {UseFixedWidthFields_CheckBox, UseQuotedFields_CheckBox,
+                             InsertCustomHeader_CheckBox, AppendCustomFooter_CheckBox})
             c->setChecked(false);
         CustomHeader_TextBox->clear();
         CustomFooter_TextBox->clear();
@@ -401,7 +412,8 @@ void ZDX_CustomisedOutput_Form::ShowFileEntries(int32_t file)
     FieldSeparator_TextBox->setText(f.separator);
     CustomHeader_TextBox->setText(f.header);
     // The box holds its line breaks as line feeds.
-    CustomDataFormat_TextBox->setPlainText(QString(f.data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    CustomDataFormat_TextBox->setPlainText(
+        QString(f.data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     CustomFooter_TextBox->setText(f.trailer);
     CustomHeader_TextBox->setEnabled(f.useHeader);
     CustomDataFormat_TextBox->setEnabled(f.useData);
@@ -433,8 +445,9 @@ bool ZDX_CustomisedOutput_Form::EntriesAreValid(int32_t file)
         FileExtension_TextBox->setText(CustomOutput_Rules::StoredExtension(FileExtension_TextBox->text()));
         const QString folder = OptionalOutputFolder_Textbox->text();
         if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-            MsgBox(QStringLiteral("Warning: Optional output folder does not exist! You will need to create it if "
-                                  "you want to run the job from this PC!"),
+            MsgBox(QStringLiteral(
+                       "Warning: Optional output folder does not exist! You will need to create it if "
+                       "you want to run the job from this PC!"),
                    MsgBoxStyle::Exclamation);
         const struct
         {
@@ -468,17 +481,19 @@ bool ZDX_CustomisedOutput_Form::EntriesAreValid(int32_t file)
                                                      {CustomHeader_TextBox->text(),
                                                       CustomDataFormat_TextBox->toPlainText(),
                                                       CustomFooter_TextBox->text()})) {
-            const int answer = MsgBox(QStringLiteral("The field delimiter has changed from '") + oldSeparator +
-                                          QStringLiteral("' to '") + newSeparator +
+            const int answer = MsgBox(QStringLiteral("The field delimiter has changed from '") +
+                                          oldSeparator + QStringLiteral("' to '") + newSeparator +
                                           QStringLiteral("'.  Replace the previous field delimiter?"),
                                       MsgBoxStyle::YesNoCancel | MsgBoxStyle::Question,
                                       QStringLiteral("Replace previous field delimiter?"));
             if (answer == MsgBoxResult::Cancel) return;
             if (answer == MsgBoxResult::Yes) {
-                CustomHeader_TextBox->setText(CustomHeader_TextBox->text().replace(oldSeparator, newSeparator));
+                CustomHeader_TextBox->setText(
+                    CustomHeader_TextBox->text().replace(oldSeparator, newSeparator));
                 CustomDataFormat_TextBox->setPlainText(
                     CustomDataFormat_TextBox->toPlainText().replace(oldSeparator, newSeparator));
-                CustomFooter_TextBox->setText(CustomFooter_TextBox->text().replace(oldSeparator, newSeparator));
+                CustomFooter_TextBox->setText(
+                    CustomFooter_TextBox->text().replace(oldSeparator, newSeparator));
             }
         }
         valid = true;
@@ -490,7 +505,7 @@ bool ZDX_CustomisedOutput_Form::EntriesAreValid(int32_t file)
 
 QString ZDX_CustomisedOutput_Form::boxText(int32_t box) const
 {
-    return box == kHeaderBox ? CustomHeader_TextBox->text()
+    return box == kHeaderBox    ? CustomHeader_TextBox->text()
            : box == kTrailerBox ? CustomFooter_TextBox->text()
                                 : CustomDataFormat_TextBox->toPlainText();
 }
@@ -519,7 +534,8 @@ void ZDX_CustomisedOutput_Form::FillField_ListBox(int32_t box)
 {
     Trap(kOutputModule, QStringLiteral("FillField_ListBox"), [&] {
         const int remembered = Field_ListBox->currentRow();
-        if (box != kDataBox && !ListType_OptionButton[0]->isChecked()) ListType_OptionButton[0]->setChecked(true);
+        if (box != kDataBox && !ListType_OptionButton[0]->isChecked())
+            ListType_OptionButton[0]->setChecked(true);
         int type = 0;
         for (int i = 0; i < ListType_OptionButton.size(); ++i)
             if (ListType_OptionButton[i]->isChecked()) type = i;
@@ -531,7 +547,8 @@ void ZDX_CustomisedOutput_Form::FillField_ListBox(int32_t box)
                 QStringList top{QStringLiteral("(All Fields)"), QStringLiteral("(All System Fields)"),
                                 QStringLiteral("(All User Defined Fields)")};
                 if (!m_lists.groups.isEmpty())
-                    top << QStringLiteral("(All Group Fields)") << QStringLiteral("(All Concatenated Group Fields)");
+                    top << QStringLiteral("(All Group Fields)")
+                        << QStringLiteral("(All Concatenated Group Fields)");
                 if (!m_lists.zoneImages.isEmpty()) top << QStringLiteral("(All Zone Image Fields)");
                 top << QStringLiteral("(File MD5 Hash)");
                 entries = top + entries;
@@ -584,8 +601,8 @@ void ZDX_CustomisedOutput_Form::InsertFieldIntoTextBox(int32_t box, const QStrin
             if (!edit->isEnabled()) return;
             QTextCursor cursor = edit->textCursor();
             const int start = cursor.selectionStart();
-            const auto result = CustomOutput_Rules::InsertItems(edit->toPlainText(), start,
-                                                                cursor.selectionEnd() - start, items, separator);
+            const auto result = CustomOutput_Rules::InsertItems(
+                edit->toPlainText(), start, cursor.selectionEnd() - start, items, separator);
             edit->setPlainText(result.text);
             cursor = edit->textCursor();
             cursor.setPosition(result.caret);
@@ -630,10 +647,12 @@ void ZDX_CustomisedOutput_Form::SaveOutputSettings(bool custom)
                 m_zdx->setUseQuotedFields(f.quoted, i);
                 m_zdx->setZDXOutputFileExtension(f.extension, i);
                 m_zdx->setZDXOutputFieldDelimiter(f.separator, i);
-                m_zdx->setZDXOutputIndexHeaderRecordFormat(CustomOutput_Rules::ShownToStored(f.header, n, false), i);
-                m_zdx->setZDXOutputIndexDataRecordFormat(CustomOutput_Rules::ShownToStored(f.data, n, true), i);
-                m_zdx->setZDXOutputIndexTrailerRecordFormat(CustomOutput_Rules::ShownToStored(f.trailer, n, false),
-                                                            i);
+                m_zdx->setZDXOutputIndexHeaderRecordFormat(
+                    CustomOutput_Rules::ShownToStored(f.header, n, false), i);
+                m_zdx->setZDXOutputIndexDataRecordFormat(CustomOutput_Rules::ShownToStored(f.data, n, true),
+                                                         i);
+                m_zdx->setZDXOutputIndexTrailerRecordFormat(
+                    CustomOutput_Rules::ShownToStored(f.trailer, n, false), i);
             }
         }
         const int option = selectedOption();

@@ -65,26 +65,32 @@ ZDX_Form::ZDX_Form(QWidget* parent) : QDialog(parent)
 
 ZDX_Form::~ZDX_Form() = default;
 
-ZDX_Class* ZDX_Form::zdx() { return RequireSettings().CurrentZDX(); }
+ZDX_Class* ZDX_Form::zdx()
+{
+    return RequireSettings().CurrentZDX();
+}
 
 void ZDX_Form::fillFixedLists()
 {
     EDRMS_ComboBox->clear();
-    EDRMS_ComboBox->addItems({QStringLiteral("(None)"), QStringLiteral("DocuShare"), QStringLiteral("Meridio"),
-                              QStringLiteral("Objective"), QStringLiteral("TRIM"), QStringLiteral("WorkSite")});
+    EDRMS_ComboBox->addItems({QStringLiteral("(None)"), QStringLiteral("DocuShare"),
+                              QStringLiteral("Meridio"), QStringLiteral("Objective"), QStringLiteral("TRIM"),
+                              QStringLiteral("WorkSite")});
     ObjectiveVersion_ComboBox->clear();
     ObjectiveVersion_ComboBox->addItems({QStringLiteral("6.3"), QStringLiteral("7.0")});
     ZDX_ComboBox->clear();
     ZDX_ComboBox->addItems(RequireUserSettings().ZDXS().names());
-    for (QComboBox* list : {DefaultRerouteDataExceptionJobType_ComboBox, DefaultRerouteRegoExceptionJobType_ComboBox}) {
+    for (QComboBox* list :
+         {DefaultRerouteDataExceptionJobType_ComboBox, DefaultRerouteRegoExceptionJobType_ComboBox}) {
         list->clear();
         list->addItem(QStringLiteral("(None)"));
         list->addItems(JobsSettings_Collection::RouteToNames());
     }
     DefaultViewerImagePosition_ComboBox->clear();
     DefaultViewerImagePosition_ComboBox->addItems(
-        {QStringLiteral("Workstation Default"), QStringLiteral("Fit To Window"), QStringLiteral("Fit To Width"),
-         QStringLiteral("Top Left Corner"), QStringLiteral("Top Right Corner"), QStringLiteral("Bottom Left Corner"),
+        {QStringLiteral("Workstation Default"), QStringLiteral("Fit To Window"),
+         QStringLiteral("Fit To Width"), QStringLiteral("Top Left Corner"),
+         QStringLiteral("Top Right Corner"), QStringLiteral("Bottom Left Corner"),
          QStringLiteral("Bottom Right Corner")});
 }
 
@@ -152,8 +158,9 @@ bool ZDX_Form::SavedZDXChanges()
     Trap(kModule, QStringLiteral("SavedZDXChanges"), [&] {
         if (!ZDX_NeedsSaving()) return;
         UserSettings_Class& user = RequireUserSettings();
-        const int answer = MsgBox(user.LastZDXName() + QStringLiteral(" has changed. Save Changes?"),
-                                  MsgBoxStyle::YesNoCancel | MsgBoxStyle::Question, QStringLiteral("Save ZDX Changes?"));
+        const int answer =
+            MsgBox(user.LastZDXName() + QStringLiteral(" has changed. Save Changes?"),
+                   MsgBoxStyle::YesNoCancel | MsgBoxStyle::Question, QStringLiteral("Save ZDX Changes?"));
         if (answer == MsgBoxResult::Yes) {
             goOn = ValidateAndSaveZDX();
         } else if (answer == MsgBoxResult::No) {
@@ -171,14 +178,16 @@ void ZDX_Form::AddZDX(const QString& copyFromName)
     Trap(kModule, QStringLiteral("AddZDX"), [&] {
         if (!SavedZDXChanges()) return;
         ZDX_Collection& zdxs = RequireUserSettings().ZDXS();
-        const QString proposal =
-            copyFromName.isEmpty() ? QString() : CustomOutput_Rules::ProposedCopyName(copyFromName, zdxs.names());
+        const QString proposal = copyFromName.isEmpty()
+                                     ? QString()
+                                     : CustomOutput_Rules::ProposedCopyName(copyFromName, zdxs.names());
         const QString name = CustomOutput_Rules::CleanZDXName(
-            InputBox(this, QStringLiteral("Enter a ZDX name for these settings"), QStringLiteral("Save ZDX As"),
-                     proposal));
+            InputBox(this, QStringLiteral("Enter a ZDX name for these settings"),
+                     QStringLiteral("Save ZDX As"), proposal));
         if (name.isEmpty()) return;
         if (zdxs.Contains(name)) {
-            MsgBox(QStringLiteral("ZDX name ") + name + QStringLiteral(" is already in use, try another name"),
+            MsgBox(QStringLiteral("ZDX name ") + name +
+                       QStringLiteral(" is already in use, try another name"),
                    MsgBoxStyle::Exclamation);
             return;
         }
@@ -230,8 +239,8 @@ bool ZDX_Form::ValidateAndSaveZDX()
         }
         ApplyAllRowData();
         if (current->Fields().HasInvalidFieldName()) {
-            MsgBox(QStringLiteral("All fields must be named before this ZDX can be saved"), MsgBoxStyle::Exclamation,
-                   QStringLiteral("Velmora"));
+            MsgBox(QStringLiteral("All fields must be named before this ZDX can be saved"),
+                   MsgBoxStyle::Exclamation, QStringLiteral("Velmora"));
             return;
         }
         SaveZDX();
@@ -272,7 +281,8 @@ void ZDX_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kModule, QStringLiteral("Form_Unload"), [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
+        Trap(kModule, QStringLiteral("Form_Unload"),
+             [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
     }
     QDialog::done(result);
 }

@@ -70,9 +70,9 @@ QWidget* ZDX_Form::buildFieldsTab()
     auto* layout = new QVBoxLayout(box);
     Zone_Grid = new QTableWidget(0, GridColumns);
     Zone_Grid->setObjectName(QStringLiteral("Zone_Grid"));
-    Zone_Grid->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("Field Name"), QStringLiteral("Default Value (or list of values)"),
-         QStringLiteral("Mandatory")});
+    Zone_Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Field Name"),
+                                          QStringLiteral("Default Value (or list of values)"),
+                                          QStringLiteral("Mandatory")});
     Zone_Grid->verticalHeader()->setVisible(false);
     Zone_Grid->setColumnWidth(NumberColumn, 56);
     Zone_Grid->setColumnWidth(NameColumn, 160);
@@ -177,7 +177,10 @@ void ZDX_Form::RefreshOMRGroups()
     });
 }
 
-int ZDX_Form::GridFieldCount() const { return std::max(Zone_Grid->rowCount() - 1, 0); }
+int ZDX_Form::GridFieldCount() const
+{
+    return std::max(Zone_Grid->rowCount() - 1, 0);
+}
 
 void ZDX_Form::ResetZoneGrid()
 {
@@ -207,7 +210,8 @@ void ZDX_Form::AddRow(const QString& name, const QString& defaultValue, bool man
         if (!name.isEmpty()) {
             Zone_Grid->item(row, NameColumn)->setText(name);
             Zone_Grid->item(row, DefaultColumn)->setText(defaultValue);
-            Zone_Grid->item(row, MandatoryColumn)->setText(mandatory ? QStringLiteral("Yes") : QStringLiteral("No"));
+            Zone_Grid->item(row, MandatoryColumn)
+                ->setText(mandatory ? QStringLiteral("Yes") : QStringLiteral("No"));
         }
         EnableRow(row, !name.isEmpty());
     });
@@ -282,7 +286,8 @@ bool ZDX_Form::RemoveSecondLastRowIfBlank()
     Trap(kGridModule, QStringLiteral("RemoveSecondLastRowIfBlank"), [&] {
         const int row = Zone_Grid->rowCount() - 2; // the last field row
         if (row < 0) return;
-        if (!cell(*Zone_Grid, row, NameColumn).isEmpty() || !cell(*Zone_Grid, row, DefaultColumn).isEmpty()) return;
+        if (!cell(*Zone_Grid, row, NameColumn).isEmpty() || !cell(*Zone_Grid, row, DefaultColumn).isEmpty())
+            return;
         ZDX_Class* z = zdx();
         if (z && z->Fields().Count() > row) {
             z->Fields().Delete(row, -1, false);
@@ -300,7 +305,8 @@ bool ZDX_Form::RemoveSecondLastRowIfBlank()
 void ZDX_Form::EndGridEdit()
 {
     // Commits an open cell editor into its cell (and so into its field).
-    if (QWidget* editor = Zone_Grid->focusWidget(); editor && editor != Zone_Grid && Zone_Grid->isAncestorOf(editor))
+    if (QWidget* editor = Zone_Grid->focusWidget();
+        editor && editor != Zone_Grid && Zone_Grid->isAncestorOf(editor))
         Zone_Grid->setFocus();
     Zone_Grid->setCurrentCell(Zone_Grid->currentRow(), Zone_Grid->currentColumn());
     QCoreApplication::processEvents();
@@ -311,8 +317,9 @@ void ZDX_Form::EnableFieldMenu(int row)
     ZDX_Class* z = zdx();
     const int n = GridFieldCount();
     const bool fieldRow = row >= 0 && row < n;
-    for (QAction* a : {InsertField_MenuItem, DuplicateField_MenuItem, DuplicateFields_MenuItem, DeleteField_MenuItem,
-                       ClearField_MenuItem, MoveFieldUp_MenuItem, MoveFieldDown_MenuItem})
+    for (QAction* a :
+         {InsertField_MenuItem, DuplicateField_MenuItem, DuplicateFields_MenuItem, DeleteField_MenuItem,
+          ClearField_MenuItem, MoveFieldUp_MenuItem, MoveFieldDown_MenuItem})
         a->setEnabled(fieldRow);
     if (!fieldRow || !z) return;
     const auto field = z->Fields().item_index(row);
@@ -329,7 +336,10 @@ void ZDX_Form::afterFieldCommand(int row)
     Zone_Grid->setCurrentCell(std::clamp(row, 0, Zone_Grid->rowCount() - 1), NameColumn);
 }
 
-void ZDX_Form::DeleteField_MenuItem_Click() { fieldMenuCommand(3); }
+void ZDX_Form::DeleteField_MenuItem_Click()
+{
+    fieldMenuCommand(3);
+}
 
 void ZDX_Form::fieldMenuCommand(int command)
 {
@@ -394,8 +404,8 @@ void ZDX_Form::fieldMenuCommand(int command)
                 if (references > 0 && inGroup) text += QStringLiteral(" and ");
                 if (inGroup) text += QStringLiteral(" at least one OMR group");
                 text += QStringLiteral(".  Continue with Delete?");
-                if (MsgBox(text, MsgBoxStyle::YesNo | MsgBoxStyle::Question, QStringLiteral("Delete Index")) !=
-                    MsgBoxResult::Yes)
+                if (MsgBox(text, MsgBoxStyle::YesNo | MsgBoxStyle::Question,
+                           QStringLiteral("Delete Index")) != MsgBoxResult::Yes)
                     return;
             }
             fields.Delete(row, -1, false);
@@ -409,8 +419,9 @@ void ZDX_Form::fieldMenuCommand(int command)
             const int offset = command == 5 ? -1 : 1;
             target = row + offset;
             if (fields.MoveWillBreakReferences(row, offset))
-                MsgBox(QStringLiteral("Cannot move zone without breaking references.  Please check the previous zone "
-                                      "references for these zones"),
+                MsgBox(QStringLiteral(
+                           "Cannot move zone without breaking references.  Please check the previous zone "
+                           "references for these zones"),
                        MsgBoxStyle::OKOnly, QStringLiteral("Velmora"));
             else
                 fields.MoveField(row, offset);

@@ -5,8 +5,8 @@
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
-#include "settings/UserSettings_Class.h"
 #include "settings/Uploads_Collection.h"
+#include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "zdx/designer/ZDX_CustomisedOutput_Form.h"
@@ -169,18 +169,30 @@ QWidget* ZDX_Form::buildEdrmsTab()
         const char* caption;
         QList<QPair<const char*, QWidget*>> rows;
     } frames[] = {
-        {"DocuShare_Frame", "DocuShare Server Settings",
-         {{"Server URL:", DocuShareServer_TextBox}, {"Login:", DocuShareLogin_TextBox},
+        {"DocuShare_Frame",
+         "DocuShare Server Settings",
+         {{"Server URL:", DocuShareServer_TextBox},
+          {"Login:", DocuShareLogin_TextBox},
           {"Password:", DocuSharePassword_TextBox}}},
-        {"Meridio_Frame", "Meridio Server Settings",
-         {{"Server:", MeridioServer_TextBox}, {"User:", MeridioUser_TextBox}, {"Password:", MeridioPassword_TextBox}}},
-        {"Objective_Frame", "Objective Server Settings",
-         {{"Server:", ObjectiveServer_TextBox}, {"Port:", ObjectivePort_TextBox}, {"Login:", ObjectiveLogin_TextBox},
-          {"Password:", ObjectivePassword_TextBox}, {"Version:", ObjectiveVersion_ComboBox}}},
+        {"Meridio_Frame",
+         "Meridio Server Settings",
+         {{"Server:", MeridioServer_TextBox},
+          {"User:", MeridioUser_TextBox},
+          {"Password:", MeridioPassword_TextBox}}},
+        {"Objective_Frame",
+         "Objective Server Settings",
+         {{"Server:", ObjectiveServer_TextBox},
+          {"Port:", ObjectivePort_TextBox},
+          {"Login:", ObjectiveLogin_TextBox},
+          {"Password:", ObjectivePassword_TextBox},
+          {"Version:", ObjectiveVersion_ComboBox}}},
         {"TRIM_Frame", "TRIM Context Server Settings", {{"Database:", TRIMDatabase_TextBox}}},
-        {"WorkSite_Frame", "WorkSite Server Settings",
-         {{"Server:", WorkSite8XServer_TextBox}, {"Login:", WorkSite8XLogin_TextBox},
-          {"Password:", WorkSite8XPassword_TextBox}, {"Database:", WorkSite8XDatabase_TextBox}}},
+        {"WorkSite_Frame",
+         "WorkSite Server Settings",
+         {{"Server:", WorkSite8XServer_TextBox},
+          {"Login:", WorkSite8XLogin_TextBox},
+          {"Password:", WorkSite8XPassword_TextBox},
+          {"Database:", WorkSite8XDatabase_TextBox}}},
     };
     auto* stackHolder = new QWidget;
     auto* stack = new QStackedLayout(stackHolder);
@@ -250,21 +262,25 @@ QWidget* ZDX_Form::buildOutputTab()
     QGroupBox* files = frame(QStringLiteral("OutputFile_Frame"), QStringLiteral("Output File Settings"));
     auto* fl = new QVBoxLayout(files);
     DiscardOutputImage_CheckBox = check("DiscardOutputImage_CheckBox", "Discard image file");
-    MakeBackupCopyOfIndexFiles_CheckBox = check("MakeBackupCopyOfIndexFiles_CheckBox", "Make backup copy of index files");
+    MakeBackupCopyOfIndexFiles_CheckBox =
+        check("MakeBackupCopyOfIndexFiles_CheckBox", "Make backup copy of index files");
     UseImportFileNameAsOutputFileName_CheckBox = check("UseImportFileNameAsOutputFileName_CheckBox",
                                                        "Use the import image filename as the index filename");
     PromptForOutputFileName_CheckBox = check("PromptForOutputFileName_CheckBox", "Prompt for index filename");
-    ForceZDXOutputFileToTopLevel_Checkbox = check("ForceZDXOutputFileToTopLevel_Checkbox",
-                                                  "Force the index file into the top level output directory ");
+    ForceZDXOutputFileToTopLevel_Checkbox = check(
+        "ForceZDXOutputFileToTopLevel_Checkbox", "Force the index file into the top level output directory ");
     DiscardOutputFile_CheckBox = check("DiscardOutputFile_CheckBox", "Discard index file");
-    CombineZDXOutput_CheckBox = check("CombineZDXOutput_CheckBox", "Use a single index file for all documents");
-    for (QCheckBox* c : {DiscardOutputImage_CheckBox, MakeBackupCopyOfIndexFiles_CheckBox,
-                         UseImportFileNameAsOutputFileName_CheckBox, PromptForOutputFileName_CheckBox,
-                         ForceZDXOutputFileToTopLevel_Checkbox, DiscardOutputFile_CheckBox, CombineZDXOutput_CheckBox})
+    CombineZDXOutput_CheckBox =
+        check("CombineZDXOutput_CheckBox", "Use a single index file for all documents");
+    for (QCheckBox* c :
+         {DiscardOutputImage_CheckBox, MakeBackupCopyOfIndexFiles_CheckBox,
+          UseImportFileNameAsOutputFileName_CheckBox, PromptForOutputFileName_CheckBox,
+          ForceZDXOutputFileToTopLevel_Checkbox, DiscardOutputFile_CheckBox, CombineZDXOutput_CheckBox})
         fl->addWidget(c);
     fl->addStretch(1);
 
-    QGroupBox* format = frame(QStringLiteral("OutputFormat_Frame"), QStringLiteral("Output Index Format Type"));
+    QGroupBox* format =
+        frame(QStringLiteral("OutputFormat_Frame"), QStringLiteral("Output Index Format Type"));
     auto* fo = new QHBoxLayout(format);
     Output_Label_0 = named<QLabel>(nullptr, "Output_Label_0");
     UseCustom_Button = named<QPushButton>(nullptr, "UseCustom_Button");
@@ -281,7 +297,8 @@ QWidget* ZDX_Form::buildOutputTab()
     DisableZDXPrint_Checkbox = check("DisableZDXPrint_Checkbox", "Disable Print");
     DisableZDXRoute_Checkbox = check("DisableZDXRoute_Checkbox", "Disable Route");
     DisableZDXDelete_checkbox = check("DisableZDXDelete_checkbox", "Disable Delete");
-    RunFieldValidationFirst_Checkbox = check("RunFieldValidationFirst_Checkbox", "Run Field Validation First");
+    RunFieldValidationFirst_Checkbox =
+        check("RunFieldValidationFirst_Checkbox", "Run Field Validation First");
     OutputFilenameReplaceConsecutiveDelimiters_Checkbox =
         check("OutputFilenameReplaceConsecutiveDelimiters_Checkbox", "Replace Consecutive Delimiters");
     ReplaceSystemWithFileDateTime_CheckBox = check("ReplaceSystemWithFileDateTime_CheckBox",
@@ -290,9 +307,8 @@ QWidget* ZDX_Form::buildOutputTab()
     OutputFileNameFieldDelimiter_TextBox = textBox("OutputFileNameFieldDelimiter_TextBox");
     OutputFileNameFieldDelimiter_TextBox->setMaximumWidth(60);
     // The delimiter goes into file names: quotes and slashes are refused.
-    OutputFileNameFieldDelimiter_TextBox->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([^"'\\/]*)")),
-                                        OutputFileNameFieldDelimiter_TextBox));
+    OutputFileNameFieldDelimiter_TextBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([^"'\\/]*)")), OutputFileNameFieldDelimiter_TextBox));
     OutputBothTIFFormats_CheckBox =
         check("OutputBothTIFFormats_CheckBox", "Output pages in multipage && single page TIF format.");
     SuppressZDXMessages_CheckBox = check("SuppressZDXMessages_CheckBox", "Suppress ZDX messages");
@@ -322,7 +338,8 @@ QWidget* ZDX_Form::buildOutputTab()
     m_bindings += {
         {HideZDXZonesDuringProcessing_CheckBox, ZDX_Class::Key_HideZDXZonesDuringProcessing, Binding::Check},
         {AutoRerouteExceptions_CheckBox, ZDX_Class::Key_AutoRerouteExceptions, Binding::Check},
-        {AutoRerouteExceptionsOnSubmit_CheckBox, ZDX_Class::Key_AutoRerouteExceptionsOnSubmit, Binding::Check},
+        {AutoRerouteExceptionsOnSubmit_CheckBox, ZDX_Class::Key_AutoRerouteExceptionsOnSubmit,
+         Binding::Check},
         {AutoRouteOnPointFailure_CheckBox, ZDX_Class::Key_AutoRouteOnPointFailure, Binding::Check},
         {DiscardOutputImage_CheckBox, ZDX_Class::Key_DiscardZDXOutputimage, Binding::Check},
         {MakeBackupCopyOfIndexFiles_CheckBox, ZDX_Class::Key_MakeBackupCopyOfIndexFiles, Binding::Check},
@@ -479,10 +496,10 @@ void ZDX_Form::Load_ZDX()
         const int index = upload.isEmpty() ? 0 : Upload_ComboBox->findText(upload, Qt::MatchFixedString);
         Upload_ComboBox->setCurrentIndex(std::max(index, 0));
         showOutputFormatName(*z);
-        DefaultRerouteDataExceptionJobType_ComboBox->setCurrentIndex(
-            rerouteIndex(*DefaultRerouteDataExceptionJobType_ComboBox, z->DefaultRerouteDataExceptionJobType()));
-        DefaultRerouteRegoExceptionJobType_ComboBox->setCurrentIndex(
-            rerouteIndex(*DefaultRerouteRegoExceptionJobType_ComboBox, z->DefaultRerouteRegoExceptionJobType()));
+        DefaultRerouteDataExceptionJobType_ComboBox->setCurrentIndex(rerouteIndex(
+            *DefaultRerouteDataExceptionJobType_ComboBox, z->DefaultRerouteDataExceptionJobType()));
+        DefaultRerouteRegoExceptionJobType_ComboBox->setCurrentIndex(rerouteIndex(
+            *DefaultRerouteRegoExceptionJobType_ComboBox, z->DefaultRerouteRegoExceptionJobType()));
         const int position = z->DefaultViewerImagePosition();
         DefaultViewerImagePosition_ComboBox->setCurrentIndex(position >= 0 && position <= 6 ? position : 0);
         const int edrms = EDRMS_ComboBox->findText(z->EDRMSIntegrationType().trimmed(), Qt::MatchFixedString);
@@ -510,7 +527,8 @@ void ZDX_Form::SaveZDX()
             z->setTemplatePageNumber(TemplatePageNumber_ComboBox->currentIndex() + 1);
         SaveTemplatePage();
         ReadTemplateResolutions();
-        z->setEDRMSIntegrationType(EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText());
+        z->setEDRMSIntegrationType(EDRMS_ComboBox->currentIndex() <= 0 ? QString()
+                                                                       : EDRMS_ComboBox->currentText());
     });
     for (const Binding& b : m_bindings) {
         Trap(kSettingsModule, proc, [&] {

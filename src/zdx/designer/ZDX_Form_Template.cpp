@@ -61,8 +61,14 @@ QList<Resolution> resolutionsOf(const QString& file)
     }
     return out;
 }
-QString dpiText(double value) { return QString::number(value, 'g', 10); }
-int32_t wholeNumber(double value) { return int32_t(std::nearbyint(value)); }
+QString dpiText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+int32_t wholeNumber(double value)
+{
+    return int32_t(std::nearbyint(value));
+}
 } // namespace
 
 QWidget* ZDX_Form::buildTemplateTab()
@@ -170,9 +176,15 @@ void ZDX_Form::EnableDisableTemplateControls()
     MinimumPoints_TextBox->setEnabled(points);
 }
 
-void ZDX_Form::showAlignmentFrame() { Alignment_Frame->setVisible(!TemplateName_TextBox->text().isEmpty()); }
+void ZDX_Form::showAlignmentFrame()
+{
+    Alignment_Frame->setVisible(!TemplateName_TextBox->text().isEmpty());
+}
 
-int ZDX_Form::SelectedTemplatePageIndex() const { return TemplatePageNumber_ComboBox->currentIndex(); }
+int ZDX_Form::SelectedTemplatePageIndex() const
+{
+    return TemplatePageNumber_ComboBox->currentIndex();
+}
 
 void ZDX_Form::FillTemplatePageNumbers(bool keepSelection)
 {
@@ -186,7 +198,8 @@ void ZDX_Form::FillTemplatePageNumbers(bool keepSelection)
             TemplatePageNumber_ComboBox->addItem(QString::number(i));
     }
     if (TemplatePageNumber_ComboBox->count() == 0) return;
-    TemplatePageNumber_ComboBox->setCurrentIndex(std::min(remembered, TemplatePageNumber_ComboBox->count() - 1));
+    TemplatePageNumber_ComboBox->setCurrentIndex(
+        std::min(remembered, TemplatePageNumber_ComboBox->count() - 1));
     TemplatePageNumber_ComboBox_Click();
 }
 
@@ -243,7 +256,8 @@ void ZDX_Form::SaveTemplatePage()
     const double left = LeftMargin_TextBox->text().toDouble(&leftOk);
     const double top = TopMargin_TextBox->text().toDouble(&topOk);
     const double points = MinimumPoints_TextBox->text().toDouble(&pointsOk);
-    const bool same = option == page->TemplateAlignmentType() && (!leftOk || wholeNumber(left) == page->LeftMargin()) &&
+    const bool same = option == page->TemplateAlignmentType() &&
+                      (!leftOk || wholeNumber(left) == page->LeftMargin()) &&
                       (!topOk || wholeNumber(top) == page->TopMargin()) &&
                       UsePageMargins_CheckBox->isChecked() == page->UsePageMargins() &&
                       (!pointsOk || wholeNumber(points) == page->MinimumPoints());
@@ -296,17 +310,20 @@ void ZDX_Form::ChooseTemplate_Button_Click()
         z->TemplatePath().isEmpty() ? QString() : QDir(templateFolder).filePath(z->TemplatePath());
     if (!current.isEmpty()) {
         if (!QFileInfo::exists(current)) {
-            MsgBox(QStringLiteral("The template file ") + current + QStringLiteral(" can no longer be found!\r\n") +
+            MsgBox(QStringLiteral("The template file ") + current +
+                       QStringLiteral(" can no longer be found!\r\n") +
                        QStringLiteral("Please browse to find the template file"),
                    MsgBoxStyle::Exclamation);
-        } else if (MsgBox(QStringLiteral("The template file already exists, do you want to replace the file with a "
-                                         "different image?"),
+        } else if (MsgBox(QStringLiteral(
+                              "The template file already exists, do you want to replace the file with a "
+                              "different image?"),
                           MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes) {
             return;
         }
     }
     Dialog_Class dialog;
-    dialog.AddFileType(QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG"), true);
+    dialog.AddFileType(QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG"),
+                       true);
     dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"), true);
     dialog.AddFileType(QStringLiteral("PDF Images"), QStringLiteral("*.PDF"), true);
     dialog.AddFileType(QStringLiteral("BMP Images"), QStringLiteral("*.BMP"), true);
@@ -324,7 +341,6 @@ void ZDX_Form::ChooseTemplate_Button_Click()
     }
     const QString chosen = dialog.FilePath();
 
-
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     // The chosen file is never changed: the work is done on a copy in a folder of our own.
@@ -334,9 +350,11 @@ void ZDX_Form::ChooseTemplate_Button_Click()
     if (QFileInfo(chosen).suffix().toLower() != u"tif") {
         ImageControl control;
         JobSettings_Class* job = RequireSettings().CurrentJob();
-        ready = work.isValid() && Image_Code::ConvertToTif(chosen, working, job ? job->PDFImportResolution() : 200, control);
+        ready = work.isValid() &&
+                Image_Code::ConvertToTif(chosen, working, job ? job->PDFImportResolution() : 200, control);
         if (!ready) {
-            MsgBox(QStringLiteral("Failed to convert the template image to TIF format! Please try a TIF file instead."),
+            MsgBox(QStringLiteral(
+                       "Failed to convert the template image to TIF format! Please try a TIF file instead."),
                    MsgBoxStyle::Critical);
             return;
         }
@@ -350,8 +368,9 @@ void ZDX_Form::ChooseTemplate_Button_Click()
     QCoreApplication::processEvents();
     const int pages = TiffFile::pageCount(working);
     if (pages < z->TemplatePages().Count() &&
-        MsgBox(QStringLiteral("The selected template has less pages than the previous template.  Continuing will "
-                              "remove the extra page settings.  Continue?"),
+        MsgBox(QStringLiteral(
+                   "The selected template has less pages than the previous template.  Continuing will "
+                   "remove the extra page settings.  Continue?"),
                MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes) {
         showAlignmentFrame();
         return;
@@ -364,10 +383,12 @@ void ZDX_Form::ChooseTemplate_Button_Click()
             if (i >= now.size()) break;
             if (now[i].x == existing[i].x && now[i].y == existing[i].y) continue;
             const int answer = MsgBox(
-                QStringLiteral("The new template image cannot be loaded as is. It's resolution (") + dpiText(now[i].x) +
-                    u'x' + dpiText(now[i].y) + QStringLiteral(" dpi) is different to the template image resolution!\r\n") +
-                    QStringLiteral("Do you want to convert the new template image resolution to match the existing "
-                                   "template image (i.e. ") +
+                QStringLiteral("The new template image cannot be loaded as is. It's resolution (") +
+                    dpiText(now[i].x) + u'x' + dpiText(now[i].y) +
+                    QStringLiteral(" dpi) is different to the template image resolution!\r\n") +
+                    QStringLiteral(
+                        "Do you want to convert the new template image resolution to match the existing "
+                        "template image (i.e. ") +
                     dpiText(existing[i].x) + u'x' + dpiText(existing[i].y) + QStringLiteral(" dpi)"),
                 MsgBoxStyle::YesNo | MsgBoxStyle::Question);
             if (answer != MsgBoxResult::Yes) return;
@@ -376,8 +397,9 @@ void ZDX_Form::ChooseTemplate_Button_Click()
             if (!Image_Code::ConvertTIFFtoVelmoraTIFF(working, converted, control, wholeNumber(existing[i].x),
                                                       wholeNumber(existing[i].y)) ||
                 !Common_Functions::CopyFileOver(converted, working)) {
-                MsgBox(QStringLiteral("Failed to convert the template image to TIF format! Please try a TIF file "
-                                      "instead."),
+                MsgBox(QStringLiteral(
+                           "Failed to convert the template image to TIF format! Please try a TIF file "
+                           "instead."),
                        MsgBoxStyle::Critical);
                 return;
             }
@@ -462,7 +484,8 @@ void ZDX_Form::LoadDebug_Button_Click()
     const int pages = TiffFile::pageCount(path);
     if (pages != z->TemplatePages().Count()) {
         MsgBox(QStringLiteral("The number of pages in the debug image does not match the number of pages (") +
-                   QString::number(pages) + QStringLiteral(") in the template.\r\nPlease load the correct debug image!"),
+                   QString::number(pages) +
+                   QStringLiteral(") in the template.\r\nPlease load the correct debug image!"),
                MsgBoxStyle::Critical);
         return;
     }
@@ -471,12 +494,14 @@ void ZDX_Form::LoadDebug_Button_Click()
         const QList<Resolution> debug = resolutionsOf(path);
         if (i >= debug.size()) break;
         if (debug[i].x == templatePages[i].x && debug[i].y == templatePages[i].y) continue;
-        if (MsgBox(QStringLiteral("The debug image cannot be loaded as is. It's resolution (") + dpiText(debug[i].x) +
-                       u'x' + dpiText(debug[i].y) +
+        if (MsgBox(QStringLiteral("The debug image cannot be loaded as is. It's resolution (") +
+                       dpiText(debug[i].x) + u'x' + dpiText(debug[i].y) +
                        QStringLiteral(" dpi) is different to the template image resolution!\r\n") +
-                       QStringLiteral("Do you want to convert the debug image resolution to match the template image "
-                                      "(i.e. ") +
-                       dpiText(templatePages[i].x) + u'x' + dpiText(templatePages[i].y) + QStringLiteral(" dpi)"),
+                       QStringLiteral(
+                           "Do you want to convert the debug image resolution to match the template image "
+                           "(i.e. ") +
+                       dpiText(templatePages[i].x) + u'x' + dpiText(templatePages[i].y) +
+                       QStringLiteral(" dpi)"),
                    MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes)
             return;
         // The converted sample goes beside the debug images; the file chosen stays as it was.
@@ -487,7 +512,8 @@ void ZDX_Form::LoadDebug_Button_Click()
         ImageControl control;
         if (!Image_Code::ConvertTIFFtoVelmoraTIFF(path, converted, control, wholeNumber(templatePages[i].x),
                                                   wholeNumber(templatePages[i].y))) {
-            MsgBox(QStringLiteral("Unable to display image, missing file ") + converted, MsgBoxStyle::Critical);
+            MsgBox(QStringLiteral("Unable to display image, missing file ") + converted,
+                   MsgBoxStyle::Critical);
             return;
         }
         path = converted;
@@ -495,7 +521,8 @@ void ZDX_Form::LoadDebug_Button_Click()
     Trap(kTemplateModule, QStringLiteral("LoadDebug_Button_Click"), [&] {
         const auto field = m_currentIndex >= 0 ? z->Fields().item_index(m_currentIndex) : nullptr;
         ImageControl page;
-        if (page.load(path, field ? std::max(field->ZonePageNumber(), 1) : 1)) Template_PageView->setImage(page.image());
+        if (page.load(path, field ? std::max(field->ZonePageNumber(), 1) : 1))
+            Template_PageView->setImage(page.image());
         ImagePath_Label->setText(path);
         ImageType_Label->setText(QStringLiteral("Debug Image"));
         ZDXDesigner().DebugImagePath = path;

@@ -120,11 +120,13 @@ int ZDX_ODBC_Form::selectedOption() const
 void ZDX_ODBC_Form::Connection_OptionButton_Click(int option)
 {
     const bool search = option == kUserSearch;
-    SQL_Statement_Frame->setTitle(search ? QStringLiteral("Table or View Name") : QStringLiteral("SQL Statement"));
+    SQL_Statement_Frame->setTitle(search ? QStringLiteral("Table or View Name")
+                                         : QStringLiteral("SQL Statement"));
     SQL_Statement_TextBox->setToolTip(
         search ? QStringLiteral("Enter the table or view name here")
-               : QStringLiteral("Enter your properly contructed SQL statement here (e.g. select tablename.columnname "
-                                "from tablename)"));
+               : QStringLiteral(
+                     "Enter your properly contructed SQL statement here (e.g. select tablename.columnname "
+                     "from tablename)"));
     ConfigureSearch_Button->setEnabled(search);
 }
 
@@ -139,10 +141,13 @@ void ZDX_ODBC_Form::LoadODBC_Settings()
         if (const auto field = fieldAt(m_fieldIndex)) {
             DSN_Textbox->setText(m_validation ? field->ZDXValidateODBCDSN() : field->ZDXODBCDSN());
             UserID_TextBox->setText(m_validation ? field->ZDXValidateODBCUserid() : field->ZDXODBCUserid());
-            Password_TextBox->setText(m_validation ? field->ZDXValidateODBCPassword() : field->ZDXODBCPassword());
-            const QString sql = m_validation ? field->ZDXValidateODBCSQLStatement() : field->ZDXODBCSQLStatement();
+            Password_TextBox->setText(m_validation ? field->ZDXValidateODBCPassword()
+                                                   : field->ZDXODBCPassword());
+            const QString sql =
+                m_validation ? field->ZDXValidateODBCSQLStatement() : field->ZDXODBCSQLStatement();
             SQL_Statement_TextBox->setPlainText(QString(sql).replace(kStoredBreak, QStringLiteral("\n")));
-            option = m_validation ? field->ZDXRebuildValidateODBCLookupList() : field->ZDXRebuildODBCLookupList();
+            option =
+                m_validation ? field->ZDXRebuildValidateODBCLookupList() : field->ZDXRebuildODBCLookupList();
         }
         if (option < 0 || option >= Connection_OptionButton.size()) option = 0;
         Connection_OptionButton[option]->setChecked(true);
@@ -214,8 +219,9 @@ void ZDX_ODBC_Form::OK_Button_Click()
         const auto field = fieldAt(m_fieldIndex);
         if (field && (field->DB_SearchableColumns().isEmpty() || field->DB_DisplayColumns().isEmpty() ||
                       field->DB_ReturnColumns().isEmpty())) {
-            MsgBox(QStringLiteral("Disabling lookup as search columns are not properly configured. Press Configure "
-                                  "Search to set the search columns"),
+            MsgBox(QStringLiteral(
+                       "Disabling lookup as search columns are not properly configured. Press Configure "
+                       "Search to set the search columns"),
                    MsgBoxStyle::Exclamation, QStringLiteral("Lookup Disabled"));
             Connection_OptionButton[0]->setChecked(true);
             Connection_OptionButton_Click(0);

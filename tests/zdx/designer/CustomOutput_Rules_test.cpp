@@ -20,8 +20,10 @@ TEST(CustomOutputRulesTest, RecordFormatsShowNamesAndStoreTokensBothWays)
         bool data;
     } cases[] = {
         {"<<F2>>,<<S3(yyyyMMdd)>>", "<<Amount>>,<<(Date Processed)(yyyyMMdd)>>", true},
-        {"<<F1>>;<<Z3>>;<<G1>>;<<H1>>", "<<Invoice>>;<<Zone Image - Due Date>>;<<Group - Ticks>>;"
-                                        "<<Group Hits Combined - Ticks>>", true},
+        {"<<F1>>;<<Z3>>;<<G1>>;<<H1>>",
+         "<<Invoice>>;<<Zone Image - Due Date>>;<<Group - Ticks>>;"
+         "<<Group Hits Combined - Ticks>>",
+         true},
         {"Total Records = <<COUNT>>", "Total Records = <<(Record Count)>>", false},
         {"<<JOB>> <<MD5>> <<S8>>", "<<(Job Name)>> <<(File MD5 Hash)>> <<(Computer Name)>>", false},
         // Line breaks of a data format are stored as "\013".
@@ -78,9 +80,10 @@ TEST(CustomOutputRulesTest, AllEntriesExpandToTheirListsInListOrder)
 
     const QStringList system = ExpandInsertItem(q("(All System Fields)"), lists);
     const Insertion got = InsertItems(QString(), 0, 0, system, q(","));
-    EXPECT_EQ(got.text, q("<<(Output File Name)>>,<<(Operator Name)>>,<<(Date Processed)>>,<<(Time Processed)>>,"
-                          "<<(Pages Processed)>>,<<(Import File Name)>>,<<(Import Path Name)>>,"
-                          "<<(Computer Name)>>"));
+    EXPECT_EQ(got.text,
+              q("<<(Output File Name)>>,<<(Operator Name)>>,<<(Date Processed)>>,<<(Time Processed)>>,"
+                "<<(Pages Processed)>>,<<(Import File Name)>>,<<(Import Path Name)>>,"
+                "<<(Computer Name)>>"));
 
     EXPECT_EQ(ExpandInsertItem(q("(All Fields)"), lists), system + lists.fields);
     EXPECT_EQ(ExpandInsertItem(q("(All User Defined Fields)"), lists), lists.fields);
@@ -120,7 +123,8 @@ TEST(CustomOutputRulesTest, ChangedSeparatorIsFoundAsTextNeverAsAPattern)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.oldSep) + " -> " + c.newSep);
-        EXPECT_EQ(SeparatorChangeFound(q(c.oldSep), q(c.newSep), {q("Header"), q(c.data), q("Trailer")}), c.found);
+        EXPECT_EQ(SeparatorChangeFound(q(c.oldSep), q(c.newSep), {q("Header"), q(c.data), q("Trailer")}),
+                  c.found);
     }
 }
 
@@ -135,7 +139,8 @@ TEST(CustomOutputRulesTest, ExtensionsAndZdxNames)
     EXPECT_EQ(CleanZDXName(q("?:*")), QString());
 
     EXPECT_EQ(ProposedCopyName(q("Invoices"), {q("Invoices"), q("Invoices 2")}), q("Invoices 3"));
-    EXPECT_EQ(ProposedCopyName(q("Invoices"), {q("invoices"), q("INVOICES 2"), q("Invoices 4")}), q("Invoices 3"));
+    EXPECT_EQ(ProposedCopyName(q("Invoices"), {q("invoices"), q("INVOICES 2"), q("Invoices 4")}),
+              q("Invoices 3"));
     EXPECT_EQ(ProposedCopyName(q("Bills"), {q("Bills")}), q("Bills 2"));
 }
 

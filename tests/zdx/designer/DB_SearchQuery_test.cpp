@@ -19,11 +19,16 @@ using namespace DB_SearchQuery;
 
 constexpr int32_t kSearchText = 202, kSearchInteger = 3, kSearchDouble = 5, kSearchDate = 7;
 
-QString bracketedName(const QString& name) { return name.contains(u' ') ? u'[' + name + u']' : name; }
-
-Statement searchSql(const QList<Criterion>& criteria, int32_t limit = 0, Db::Dialect dialect = Db::Dialect::SqlServer)
+QString bracketedName(const QString& name)
 {
-    return BuildSearchSQL({q("Name"), q("Account Name")}, q("Clients"), criteria, limit, dialect, bracketedName);
+    return name.contains(u' ') ? u'[' + name + u']' : name;
+}
+
+Statement searchSql(const QList<Criterion>& criteria, int32_t limit = 0,
+                    Db::Dialect dialect = Db::Dialect::SqlServer)
+{
+    return BuildSearchSQL({q("Name"), q("Account Name")}, q("Clients"), criteria, limit, dialect,
+                          bracketedName);
 }
 
 TEST(DbSearchQueryTest, ConditionsAreTextWithBoundValues)
@@ -40,9 +45,12 @@ TEST(DbSearchQueryTest, ConditionsAreTextWithBoundValues)
         {{q("Name"), kSearchText, q("Like"), q("a*b"), 3}, "Name LIKE ?", {q("A%B")}},
         {{q("Name"), kSearchText, q("="), q("O'Brien"), 4}, "Name = ?", {q("o'brien")}},
         {{q("Account Name"), kSearchText, q("<>"), q("x"), 0}, "[Account Name] <> ?", {q("x")}},
-        {{q("Id"), kSearchInteger, q("Between"), q("1 and 5"), 0}, "Id BETWEEN ? AND ?", {qlonglong(1), qlonglong(5)}},
+        {{q("Id"), kSearchInteger, q("Between"), q("1 and 5"), 0},
+         "Id BETWEEN ? AND ?",
+         {qlonglong(1), qlonglong(5)}},
         {{q("Amount"), kSearchDouble, q(">="), q(" 2.5 "), 0}, "Amount >= ?", {2.5}},
-        {{q("Due"), kSearchDate, q("Between"), q("2005-01-01 AND 2005-02-01"), 0}, "Due BETWEEN ? AND ?",
+        {{q("Due"), kSearchDate, q("Between"), q("2005-01-01 AND 2005-02-01"), 0},
+         "Due BETWEEN ? AND ?",
          {QDate(2005, 1, 1), QDate(2005, 2, 1)}},
         // Case modes are for text columns only.
         {{q("Id"), kSearchInteger, q("="), q("7"), 1}, "Id = ?", {qlonglong(7)}},
@@ -59,7 +67,8 @@ TEST(DbSearchQueryTest, ConditionsAreTextWithBoundValues)
     const Statement none = searchSql({{q("Name"), kSearchText, q("Begins With"), QString(), 0}});
     EXPECT_EQ(none.sql, q("select Name , [Account Name] from Clients where 1 = 1"));
 
-    const Statement two = searchSql({{q("Name"), kSearchText, q("="), q("a"), 0}, {q("Id"), kSearchInteger, q("<"), q("3"), 0}});
+    const Statement two = searchSql(
+        {{q("Name"), kSearchText, q("="), q("a"), 0}, {q("Id"), kSearchInteger, q("<"), q("3"), 0}});
     EXPECT_TRUE(two.sql.endsWith(q("where Name = ? and Id < ?")));
 }
 
@@ -67,10 +76,12 @@ TEST(DbSearchQueryTest, RowLimitInEachServersForm)
 {
     EXPECT_EQ(searchSql({}, 50, Db::Dialect::SqlServer).sql,
               q("select top 50 Name , [Account Name] from Clients where 1 = 1"));
-    EXPECT_EQ(searchSql({}, 50, Db::Dialect::SQLite).sql, q("select Name , [Account Name] from Clients where 1 = 1 limit 50"));
+    EXPECT_EQ(searchSql({}, 50, Db::Dialect::SQLite).sql,
+              q("select Name , [Account Name] from Clients where 1 = 1 limit 50"));
     EXPECT_EQ(searchSql({}, 50, Db::Dialect::PostgreSQL).sql,
               q("select Name , [Account Name] from Clients where 1 = 1 limit 50"));
-    EXPECT_EQ(searchSql({}, 0, Db::Dialect::PostgreSQL).sql, q("select Name , [Account Name] from Clients where 1 = 1"));
+    EXPECT_EQ(searchSql({}, 0, Db::Dialect::PostgreSQL).sql,
+              q("select Name , [Account Name] from Clients where 1 = 1"));
 }
 
 TEST(DbSearchQueryTest, ValuesAreCheckedAgainstTheirColumnsType)
@@ -81,7 +92,8 @@ TEST(DbSearchQueryTest, ValuesAreCheckedAgainstTheirColumnsType)
         QStringList messages;
     } cases[] = {
         {{q("Id"), kSearchInteger, q("Between"), q("1 and 5")}, {}},
-        {{q("Id"), kSearchInteger, q("Between"), q("1 to 5")}, {q("Id requires the word ' and ' between the two search values")}},
+        {{q("Id"), kSearchInteger, q("Between"), q("1 to 5")},
+         {q("Id requires the word ' and ' between the two search values")}},
         {{q("Id"), kSearchInteger, q("Between"), q("1 and x")},
          {q("The search value 'x' is invalid for the field Id which requires a type of Integer")}},
         {{q("Id"), kSearchInteger, q("between"), q("y AND x")},
@@ -119,7 +131,8 @@ TEST(DbSearchQueryTest, ReturnOnlyColumnsComeFirstAndHidden)
 
 // ---- Against real servers ----------------------------------------------------------------
 
-const char* const kClientNames[] = {"O'Brien", "O'Brien; 100%", "50%", "50% off", "a_b", "axb", "Say \"hi\"", "x"};
+const char* const kClientNames[] = {"O'Brien", "O'Brien; 100%", "50%",        "50% off",
+                                    "a_b",     "axb",           "Say \"hi\"", "x"};
 
 // Runs the Part's conditions with hostile values on one server whose Clients table the
 // caller has filled from kClientNames (Id 1..8, Due 2005-01-01 plus Id days).
@@ -150,7 +163,8 @@ void runConditions(Db::Connection& db)
         {{q("Name"), kSearchText, q("="), q("x' OR '1'='1")}, {}},
         {{q("Name"), kSearchText, q("="), q("x'; DELETE FROM Clients; --")}, {}},
         {{q("Id"), kSearchInteger, q("Between"), q("2 and 3")}, {q("O'Brien; 100%"), q("50%")}},
-        {{q("Due"), kSearchDate, q("Between"), q("2005-01-03 and 2005-01-04")}, {q("O'Brien; 100%"), q("50%")}},
+        {{q("Due"), kSearchDate, q("Between"), q("2005-01-03 and 2005-01-04")},
+         {q("O'Brien; 100%"), q("50%")}},
         {{q("Due"), kSearchDate, q(">"), q("2005-01-08")}, {q("x")}},
     };
     for (const auto& c : cases) {

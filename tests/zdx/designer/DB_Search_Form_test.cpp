@@ -38,8 +38,8 @@ protected:
         spec.odbc = true;
         spec.connectionString = connection;
         ASSERT_TRUE(db.open(spec)) << db.lastError().toStdString();
-        ASSERT_TRUE(db.execute(
-            q("CREATE TABLE Clients (Id INTEGER, \"Account Name\" VARCHAR(60), Code VARCHAR(10), Due DATE)")));
+        ASSERT_TRUE(db.execute(q(
+            "CREATE TABLE Clients (Id INTEGER, \"Account Name\" VARCHAR(60), Code VARCHAR(10), Due DATE)")));
         const char* names[] = {"O'Brien", "O'Brien; 100%", "50%", "50% off", "Say \"hi\"", "x"};
         for (int i = 0; i < 6; ++i)
             ASSERT_TRUE(db.execute(q("INSERT INTO Clients VALUES (?, ?, ?, ?)"),
@@ -155,8 +155,9 @@ TEST_F(DbSearchWindowsTest, ConfigurationReadsTheTableAndKeepsAOneRowLimit)
         EXPECT_EQ(s.windowTitle(), q("Find a client"));
         criterion(s, 0, q("Contains"), q("brien;"));
         s.Search_Button->click();
-        EXPECT_EQ(s.Status_Label->text(),
-                  q("Warning search limit reached! Only the first 1 results shown. Please refine your search."));
+        EXPECT_EQ(
+            s.Status_Label->text(),
+            q("Warning search limit reached! Only the first 1 results shown. Please refine your search."));
         s.OK_Button->click();
     };
     DB_SearchConfig_Form().ConfigureSearch(0);
@@ -168,7 +169,8 @@ TEST_F(DbSearchWindowsTest, ConfigurationReadsTheTableAndKeepsAOneRowLimit)
     onConfig = [&](DB_SearchConfig_Form&) { opened = true; };
     DB_SearchConfig_Form().ConfigureSearch(0);
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(boxes.prompts().last().startsWith(q("Error getting table details for table 'NoSuchTable'\r\n")));
+    EXPECT_TRUE(
+        boxes.prompts().last().startsWith(q("Error getting table details for table 'NoSuchTable'\r\n")));
 }
 
 TEST_F(DbSearchWindowsTest, SearchFindsRowsWithBoundValuesAndReturnsTheHiddenColumns)
@@ -178,7 +180,7 @@ TEST_F(DbSearchWindowsTest, SearchFindsRowsWithBoundValuesAndReturnsTheHiddenCol
     {
         const char* op;
         const char* value;
-        QStringList shown; // Account Name of the rows found
+        QStringList shown;  // Account Name of the rows found
         const char* result; // Code and Id of the first row, as returned
     } searches[] = {
         {"=", "O'Brien", {q("O'Brien")}, "C1|1"},
@@ -251,8 +253,9 @@ TEST_F(DbSearchWindowsTest, LimitWarningAndAFailingSearch)
     onSearch = [&](DB_Search_Form& w) {
         w.Search_Button->click();
         EXPECT_EQ(w.Results_Grid->rowCount(), 3);
-        EXPECT_EQ(w.Status_Label->text(),
-                  q("Warning search limit reached! Only the first 3 results shown. Please refine your search."));
+        EXPECT_EQ(
+            w.Status_Label->text(),
+            q("Warning search limit reached! Only the first 3 results shown. Please refine your search."));
         w.Cancel_Button->click();
     };
     EXPECT_FALSE(s.Search(0));
@@ -270,7 +273,8 @@ TEST_F(DbSearchWindowsTest, LimitWarningAndAFailingSearch)
     DB_Search_Form failing;
     onSearch = [&](DB_Search_Form& w) {
         w.Search_Button->click();
-        EXPECT_TRUE(boxes.prompts().last().startsWith(q("Search failed with error: "))) << boxes.prompts().last().toStdString();
+        EXPECT_TRUE(boxes.prompts().last().startsWith(q("Search failed with error: ")))
+            << boxes.prompts().last().toStdString();
         w.Cancel_Button->click();
     };
     EXPECT_FALSE(failing.Search(0));

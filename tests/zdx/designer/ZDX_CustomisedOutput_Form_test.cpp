@@ -71,7 +71,10 @@ protected:
         InstallSettings(root.get());
         zdx = root->CurrentZDX();
     }
-    static void chooseFormat(ZDX_CustomisedOutput_Form& e, int option) { e.IndexFormatType_OptionButton[option]->click(); }
+    static void chooseFormat(ZDX_CustomisedOutput_Form& e, int option)
+    {
+        e.IndexFormatType_OptionButton[option]->click();
+    }
     static void selectEntry(ZDX_CustomisedOutput_Form& e, const QString& entry)
     {
         const auto found = e.Field_ListBox->findItems(entry, Qt::MatchExactly);
@@ -125,16 +128,18 @@ TEST_F(ZdxCustomOutputTest, InsertedFieldsAndMultiLineFormatsOfBothFilesSurviveA
         ASSERT_TRUE(e.Field_ListBox->isEnabled());
         selectEntry(e, q("(All System Fields)"));
         e.InsertField_Button->click();
-        EXPECT_EQ(e.CustomDataFormat_TextBox->toPlainText(),
-                  q("<<(Output File Name)>>,<<(Operator Name)>>,<<(Date Processed)>>,<<(Time Processed)>>,"
-                    "<<(Pages Processed)>>,<<(Import File Name)>>,<<(Import Path Name)>>,<<(Computer Name)>>"));
+        EXPECT_EQ(
+            e.CustomDataFormat_TextBox->toPlainText(),
+            q("<<(Output File Name)>>,<<(Operator Name)>>,<<(Date Processed)>>,<<(Time Processed)>>,"
+              "<<(Pages Processed)>>,<<(Import File Name)>>,<<(Import Path Name)>>,<<(Computer Name)>>"));
         // A second line with a field after text that lacks the separator.
         e.CustomDataFormat_TextBox->setPlainText(e.CustomDataFormat_TextBox->toPlainText() + q("\nD"));
         e.CustomDataFormat_TextBox->moveCursor(QTextCursor::End);
         e.ListType_OptionButton[1]->click();
         selectEntry(e, q("Amount"));
         e.InsertField_Button->click();
-        EXPECT_TRUE(e.CustomDataFormat_TextBox->toPlainText().endsWith(q("<<(Computer Name)>>\nD,<<Amount>>")));
+        EXPECT_TRUE(
+            e.CustomDataFormat_TextBox->toPlainText().endsWith(q("<<(Computer Name)>>\nD,<<Amount>>")));
 
         // File 2 with a header of its own.
         e.OutputFile_ComboBox->setCurrentIndex(1);
@@ -159,7 +164,8 @@ TEST_F(ZdxCustomOutputTest, InsertedFieldsAndMultiLineFormatsOfBothFilesSurviveA
 
     // Read back into the editor, the line break shows again.
     defineFormat([&](ZDX_CustomisedOutput_Form& e) {
-        EXPECT_TRUE(e.CustomDataFormat_TextBox->toPlainText().endsWith(q("<<(Computer Name)>>\nD,<<Amount>>")));
+        EXPECT_TRUE(
+            e.CustomDataFormat_TextBox->toPlainText().endsWith(q("<<(Computer Name)>>\nD,<<Amount>>")));
         e.SetActiveFormatBox(3);
         EXPECT_EQ(listed(*e.Field_ListBox).last(), q("(Record Count)"));
         e.Cancel_Button->click();
@@ -180,8 +186,10 @@ TEST_F(ZdxCustomOutputTest, ChangedSeparatorIsOfferedForReplacementOnlyWhereItOc
         e.FieldSeparator_TextBox->setText(q("\t"));
         boxes.queueAnswer(MsgBoxResult::Yes);
         e.OutputFile_ComboBox->setCurrentIndex(1);
-        ASSERT_EQ(boxes.prompts(),
-                  QStringList{q("The field delimiter has changed from ';' to '\t'.  Replace the previous field delimiter?")});
+        ASSERT_EQ(
+            boxes.prompts(),
+            QStringList{q(
+                "The field delimiter has changed from ';' to '\t'.  Replace the previous field delimiter?")});
         EXPECT_EQ(boxes.requests()[0].title, q("Replace previous field delimiter?"));
         // File 2's "|" is not in its texts: no question.
         e.FieldSeparator_TextBox->setText(q(","));
@@ -253,7 +261,8 @@ TEST_F(ZdxCustomOutputTest, RequiredEntriesAndTheOtherFormatTypes)
     EXPECT_EQ(defineFormat([&](ZDX_CustomisedOutput_Form& e) {
                   chooseFormat(e, 2);
                   EXPECT_TRUE(e.CustomDataFormat_TextBox->isReadOnly());
-                  EXPECT_TRUE(e.CustomDataFormat_TextBox->toPlainText().endsWith(q("<<Invoice>>,<<Amount>>")));
+                  EXPECT_TRUE(
+                      e.CustomDataFormat_TextBox->toPlainText().endsWith(q("<<Invoice>>,<<Amount>>")));
                   EXPECT_FALSE(e.AvailableFields_Frame->isEnabled());
                   e.Save_Button->click();
               }),

@@ -18,9 +18,9 @@
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,11 +126,13 @@ TEST_F(ZdxTemplateTest, APageAtAnotherResolutionAsksOnceAndConvertsACopy)
     boxes.queueAnswer(MsgBoxResult::No);  // no conversion
     w.ChooseTemplate_Button->click();
     ASSERT_EQ(asked(from).size(), 2);
-    EXPECT_EQ(asked(from)[0], q("The template file already exists, do you want to replace the file with a different image?"));
-    EXPECT_EQ(asked(from)[1],
-              q("The new template image cannot be loaded as is. It's resolution (150x150 dpi) is different to the "
-                "template image resolution!\r\nDo you want to convert the new template image resolution to match "
-                "the existing template image (i.e. 200x200 dpi)"));
+    EXPECT_EQ(asked(from)[0],
+              q("The template file already exists, do you want to replace the file with a different image?"));
+    EXPECT_EQ(
+        asked(from)[1],
+        q("The new template image cannot be loaded as is. It's resolution (150x150 dpi) is different to the "
+          "template image resolution!\r\nDo you want to convert the new template image resolution to match "
+          "the existing template image (i.e. 200x200 dpi)"));
     EXPECT_EQ(TiffTestFiles::fingerprint(templateFile(), 0), before);
 
     // Yes: asked once, the copy converted, the chosen file untouched.
@@ -149,8 +151,9 @@ TEST_F(ZdxTemplateTest, APageAtAnotherResolutionAsksOnceAndConvertsACopy)
     boxes.queueAnswer(MsgBoxResult::Yes);
     boxes.queueAnswer(MsgBoxResult::No);
     w.ChooseTemplate_Button->click();
-    EXPECT_EQ(asked(from).last(), q("The selected template has less pages than the previous template.  Continuing "
-                                    "will remove the extra page settings.  Continue?"));
+    EXPECT_EQ(asked(from).last(),
+              q("The selected template has less pages than the previous template.  Continuing "
+                "will remove the extra page settings.  Continue?"));
     EXPECT_EQ(zdx->TemplatePages().Count(), 3);
     w.ChooseTemplate_Button->click();
     EXPECT_EQ(zdx->TemplatePages().Count(), 1);
@@ -200,15 +203,17 @@ TEST_F(ZdxTemplateTest, DebugImageMustMatchThePagesAndIsConvertedAsACopy)
     chosen = tmp.file(q("three.tif"));
     ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 3}, {Kind::Bilevel, 4}, {Kind::Bilevel, 5}}));
     w.LoadDebug_Button->click();
-    EXPECT_EQ(boxes.prompts().last(), q("The number of pages in the debug image does not match the number of pages "
-                                        "(3) in the template.\r\nPlease load the correct debug image!"));
+    EXPECT_EQ(boxes.prompts().last(),
+              q("The number of pages in the debug image does not match the number of pages "
+                "(3) in the template.\r\nPlease load the correct debug image!"));
     EXPECT_TRUE(ZDXDesigner().DebugImagePath.isEmpty());
 
     chosen = tmp.file(q("sample.tif"));
     ASSERT_TRUE(TiffTestFiles::write(chosen, {{Kind::Bilevel, 6}, {Kind::Colour, 7}}));
     boxes.queueAnswer(MsgBoxResult::No);
     w.LoadDebug_Button->click();
-    EXPECT_TRUE(boxes.prompts().last().startsWith(q("The debug image cannot be loaded as is. It's resolution (150x150 dpi)")));
+    EXPECT_TRUE(boxes.prompts().last().startsWith(
+        q("The debug image cannot be loaded as is. It's resolution (150x150 dpi)")));
     EXPECT_TRUE(ZDXDesigner().DebugImagePath.isEmpty()) << "No sets no debug image";
 
     w.LoadDebug_Button->click();

@@ -4,8 +4,8 @@
 
 #include "forms/InputBox_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "settings/ZDX_Class.h"
 #include "settings/Uploads_Collection.h"
+#include "settings/ZDX_Class.h"
 #include "settings/ZDX_Collection.h"
 #include "support/MainFormTestBase.h"
 #include "support/Text.h"
@@ -205,7 +205,8 @@ TEST_F(ZdxAdminTest, EveryControlRoundTripsItsSetting)
         ASSERT_FALSE(HasFatalFailure());
         open([&](ZDX_Form& w) {
             for (QCheckBox* each : w.findChildren<QCheckBox*>())
-                EXPECT_EQ(each->isChecked(), expected[each->objectName()]) << each->objectName().toStdString();
+                EXPECT_EQ(each->isChecked(), expected[each->objectName()])
+                    << each->objectName().toStdString();
         });
     }
 
@@ -250,10 +251,12 @@ TEST_F(ZdxAdminTest, SwitchingWithAnUnsavedEditOfAnyControlAsks)
         const char* what;
         std::function<void(ZDX_Form&)> edit;
     } edits[] = {
-        {"upload type", [](ZDX_Form& w) { w.Upload_ComboBox->setCurrentIndex(w.Upload_ComboBox->findText(q("Upload A"))); }},
+        {"upload type",
+         [](ZDX_Form& w) { w.Upload_ComboBox->setCurrentIndex(w.Upload_ComboBox->findText(q("Upload A"))); }},
         {"replace consecutive delimiters",
          [](ZDX_Form& w) { w.OutputFilenameReplaceConsecutiveDelimiters_Checkbox->setChecked(true); }},
-        {"clear reuse fields", [](ZDX_Form& w) { w.ClearReuseFieldsAtBatchStart_CheckBox->setChecked(true); }},
+        {"clear reuse fields",
+         [](ZDX_Form& w) { w.ClearReuseFieldsAtBatchStart_CheckBox->setChecked(true); }},
         {"retain deleted images", [](ZDX_Form& w) { w.RetainDeletedImages_CheckBox->setChecked(false); }},
         {"delimiter", [](ZDX_Form& w) { w.OutputFileNameFieldDelimiter_TextBox->setText(q("+")); }},
         {"EDRMS", [](ZDX_Form& w) { w.EDRMS_ComboBox->setCurrentIndex(4); }},
