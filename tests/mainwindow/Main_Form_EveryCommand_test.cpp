@@ -63,7 +63,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
     QStringLiteral("Admin_MenuItem_1"),
-    QStringLiteral("Admin_MenuItem_2"),
     QStringLiteral("Admin_MenuItem_3"),
     QStringLiteral("Admin_MenuItem_4"),
     QStringLiteral("ExportImport_MenuItem_0"),
