@@ -1,0 +1,298 @@
+#include "recognition/OCR_Code_ValidateZone.h"
+
+#include "foundation/Common_Functions_Dates.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Trap.h"
+#include "platform/text/FormatText.h"
+#include "settings/ZDX_Field_Class.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cmath>
+
+namespace OCR_Code {
+namespace {
+
+const QString kModule = QStringLiteral("OCR_Code");
+const QString kProcedure = QStringLiteral("ValidateZone");
+constexpr QChar kBackspace = QChar(8);
+
+struct Exchange
+{
+    const char* find;
+    const char* replacement;
+    bool ignoreCase;
+};
+
+// Letters a numeric reading (or a date without day or month names) cannot hold, in the
+// order they are exchanged.
+constexpr Exchange kLetterToDigit[] = {
+    {"o", "0", true},  {"Q", "0", false}, {"i", "1", true},  {"l", "1", true},  {"]", "1", false},
+    {"s", "5", true},  {"g", "9", false}, {",", ".", false}, {"z", "2", true},  {"b", "6", false},
+    {"e", "8", false}, {"B", "8", false}, {"@", "9", false},
+};
+// Digits a letters-only reading cannot hold.
+constexpr Exchange kDigitToLetter[] = {
+    {"0", "o", false}, {"1", "l", false}, {"2", "z", false}, {"5", "s", false}, {"9", "g", false},
+};
+
+QString exchange(QString value, const Exchange* table, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        value.replace(QLatin1String(table[i].find), QLatin1String(table[i].replacement),
+                      table[i].ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return value;
+}
+
+bool isLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool hasDayOrMonthNames(const QString& format)
+{
+    static const QRegularExpression names(QStringLiteral("ddd|mmm"), QRegularExpression::CaseInsensitiveOption);
+    return names.match(format).hasMatch();
+}
+
+// Whether the system's short date writes the day before the month.
+bool systemDayFirst()
+{
+    const QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
+    const auto d = f.indexOf(u'd'), m = f.indexOf(u'M');
+    return d < 0 || m < 0 || d < m;
+}
+
+// The replacement a mask character asks for at one position; the character itself when
+// its rule does not cover it.
+QChar maskExchange(QChar mask, QChar c)
+{
+    auto in = [c](const char* set) { return QLatin1String(set).contains(c); };
+    switch (mask.unicode()) {
+    case u'A':
+        if (c == u'0') return u'o';
+        if (c == u'1') return u'i';
+        if (c == u'2') return u'z';
+        if (c == u'5') return u's';
+        if (c == u'8') return u'b';
+        if (c == u'9') return u'g';
+        break;
+    case u'9':
+        if (in("oOeQacCD")) return u'0';
+        if (in("iIlL")) return u'1';
+        if (in("zZ")) return u'2';
+        if (c == u'A') return u'4';
+        if (in("sS")) return u'5';
+        if (in("bG")) return u'6';
+        if (c == u'T') return u'7';
+        if (c == u'B') return u'8';
+        if (in("gq")) return u'9';
+        break;
+    case u',':
+        if (c == u'.') return u',';
+        break;
+    case u'.':
+        if (c == u',' || c == u' ') return u'.';
+        break;
+    case u'/':
+        if (c == u'7' || c == u'1') return u'/';
+        break;
+    case u'|':
+        if (in("1iIlL")) return u'|';
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+QString applyMask(const QString& value, const QString& mask)
+{
+    QString result = value;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (i >= mask.size()) break;
+        const QChar replaced = maskExchange(mask.at(i), value.at(i));
+        if (replaced != value.at(i))
+            result = Common_Functions::ReplaceAtPosition(result, QString(value.at(i)), QString(replaced),
+                                                         static_cast<int32_t>(i + 1), BinaryCompare);
+    }
+    if (result.size() > mask.size()) result.truncate(mask.size());
+    return result;
+}
+
+QString replaceConfigured(const QString& value, const QString& from, const QString& to)
+{
+    if (from.isEmpty() && to.isEmpty()) return value;
+    if (from.size() > 2 && from.startsWith(u'*') && from.endsWith(u'*')) {
+        if (value.contains(from.mid(1, from.size() - 2))) return to;
+        return value;
+    }
+    if (!from.isEmpty() && value.contains(from)) return QString(value).replace(from, to);
+    if (value.isEmpty() && from.isEmpty()) return to;
+    return value;
+}
+
+QString applyCase(const QString& value, int32_t indexCase)
+{
+    switch (indexCase) {
+    case 1: return value.toUpper();
+    case 2: return value.toLower();
+    case 3: return Common_Functions::TitleCase(value);
+    case 4: return Common_Functions::SentenceCase(value);
+    default: return value;
+    }
+}
+
+// Whether the character may join the result being built, by the field's kind and Format.
+bool keeps(QChar c, const QString& result, const QString& format, bool numeric, bool date, bool maskFormat)
+{
+    const bool digit = isDigit(c), letter = isLetter(c);
+    const bool blank = c == u' ', backspace = c == kBackspace;
+    auto in = [c](const char* set) { return QLatin1String(set).contains(c); };
+    if (numeric) {
+        if (format == u"999" || format == u"999.99" || format == u"999.9999") {
+            if (digit || blank || backspace) return true;
+            if ((c == u'+' || c == u'-') && result.isEmpty()) return true;
+            if (c == u'.' && format != u"999") return !result.isEmpty() && !result.contains(u'.');
+            return false;
+        }
+        if (format == u"99:99") {
+            if (digit || backspace) return true;
+            return c == u':' && !result.isEmpty() && !result.contains(u':');
+        }
+        if (maskFormat) return digit || blank || backspace;
+        if (format == u"9P9P9P9") return digit || backspace || blank || in("+-.:_");
+        return true;
+    }
+    if (date) {
+        if (c == u'/' || c == u'-') return format.contains(c);
+        if (letter) return hasDayOrMonthNames(format);
+        return digit || backspace;
+    }
+    if (format == u"All") return c != u'"';
+    if (format == u"A-Z") return letter || blank || backspace;
+    if (format == u"A-Z,Punc") return letter || blank || backspace || in("_-+'.,");
+    if (format == u"A-Z,0-9") return letter || digit || blank || backspace;
+    if (format == u"A-Z,0-9,Punc") return letter || digit || blank || backspace || in("_-+'.,");
+    return true;
+}
+
+QString filter(const QString& value, const QString& format, int32_t maxLength, bool numeric, bool date,
+               bool maskFormat)
+{
+    const qsizetype limit = maskFormat ? format.size() : std::max<int32_t>(0, maxLength);
+    QString result;
+    for (const QChar c : value) {
+        if (result.size() >= limit) break;
+        if (keeps(c, result, format, numeric, date, maskFormat)) result += c;
+    }
+    return result;
+}
+
+bool toNumber(const QString& text, double* number)
+{
+    bool ok = false;
+    *number = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+QString formatResult(const QString& value, const QString& format, int32_t fillZeros, bool maskFormat)
+{
+    if (value.isEmpty()) return value;
+    double number = 0;
+    if (format == u"999" && fillZeros >= 1) {
+        if (!toNumber(value, &number)) return value;
+        return FormatText::formatNumber(number, QString(fillZeros, u'0'));
+    }
+    if (format == u"999.99") {
+        if (!toNumber(value, &number)) return value;
+        if (!value.contains(u'.')) number /= 100;
+        return FormatText::formatNumber(number, QStringLiteral("#0.00"));
+    }
+    if (format == u"99:99") {
+        QString time = value;
+        if (!time.contains(u':')) {
+            if (!toNumber(time, &number)) return value;
+            time = FormatText::formatNumber(number, QStringLiteral("0###"));
+            time.insert(2, u':');
+        }
+        const QTime parsed = QTime::fromString(time, QStringLiteral("H:m"));
+        if (!parsed.isValid()) return time;
+        return FormatText::formatDate(QDateTime(QDate(1899, 12, 30), parsed), QStringLiteral("Hh:Nn"));
+    }
+    if (maskFormat) {
+        QString digits = value, mask = format;
+        digits.remove(u' ');
+        mask.remove(u' ');
+        if (digits.size() != mask.size() || !toNumber(digits, &number)) return value;
+        QString picture = format;
+        for (qsizetype i = 1; i < picture.size(); ++i)
+            if (picture.at(i) == u'9') picture[i] = u'#';
+        if (!picture.isEmpty()) picture[0] = u'0';
+        return FormatText::formatNumber(number, picture);
+    }
+    return value;
+}
+
+} // namespace
+
+const QStringList& GetNumberFormatMasks()
+{
+    static const QStringList masks =
+        QStringLiteral("99 9999 9999|9999 999 999|999 999|999 999 999|99 999 999 999|9999 9999 9999 9999|"
+                       "9999 999999 99999")
+            .split(u'|');
+    return masks;
+}
+
+bool IsNumberFormatMask(const QString& format)
+{
+    return GetNumberFormatMasks().contains(format);
+}
+
+QString ValidateZone(ZDX_Field_Class& field, const QString& value)
+{
+    QString v = value;
+    QString format;
+    bool numeric = false, date = false, maskFormat = false;
+    // Each step keeps what it finished with when it fails.
+    auto step = [&](auto&& fn) { Trap(kModule, kProcedure, fn); };
+    step([&] {
+        format = field.Format();
+        numeric = field.IsNumeric();
+        date = field.IsDate();
+        maskFormat = IsNumberFormatMask(format);
+    });
+    if (date) step([&] { v = Common_Functions::ReplaceRegEx(v, QStringLiteral("[\\., :;]"), QString(), true); });
+    if (numeric || (date && !hasDayOrMonthNames(format)))
+        step([&] { v = exchange(v, kLetterToDigit, std::size(kLetterToDigit)); });
+    if (!numeric && !date && (format == u"A-Z" || format == u"A-Z,Punc"))
+        step([&] { v = exchange(v, kDigitToLetter, std::size(kDigitToLetter)); });
+    if (date) step([&] {
+            const QDateTime parsed = Common_Functions::TextToDate(v, systemDayFirst(), QDateTime());
+            if (parsed.isValid()) v = FormatText::formatDate(parsed, format.toLower());
+        });
+    step([&] {
+        for (const QChar c : field.InputCharactersToRemove()) v.remove(c);
+    });
+    step([&] {
+        if (format == u"All" && !numeric && !date && !field.InputValidationMask().isEmpty())
+            v = applyMask(v, field.InputValidationMask());
+    });
+    step([&] { v = replaceConfigured(v, field.ReplaceInputStringFrom(), field.ReplaceInputStringTo()); });
+    step([&] { v = applyCase(v, field.IndexCase()); });
+    if (maskFormat) v = v.trimmed();
+    step([&] { v = filter(v, format, field.MaxLength(), numeric, date, maskFormat); });
+    step([&] { v = formatResult(v, format, field.FillZeros(), maskFormat); });
+    return v.trimmed();
+}
+
+} // namespace OCR_Code

@@ -1,0 +1,119 @@
+// Correction of zone values by their field's rules (ValidateZone) as one table: look-alike
+// characters by kind, removed characters, the position mask, the replacement, the case, the
+// Format filters, the length and the number, time and mask formatting.
+
+#include "recognition/OCR_Code_ValidateZone.h"
+#include "settings/ZDX_Field_Class.h"
+
+#include <gtest/gtest.h>
+
+using namespace OCR_Code;
+
+namespace {
+enum Kind { Text, Numeric, Date };
+
+struct ValidateCase
+{
+    const char* name;
+    Kind kind;
+    const char* format;
+    const char* value;
+    const char* expected;
+    int32_t maxLength = 50;
+    const char* mask = "";
+    const char* remove = "";
+    const char* from = "";
+    const char* to = "";
+    int32_t indexCase = 0;
+    int32_t fillZeros = 0;
+};
+
+const ValidateCase kCases[] = {
+    // Numbers.
+    {"999: letters that look like digits", Numeric, "999", "l2O", "120", 10},
+    {"999: a sign only first", Numeric, "999", "-1-2", "-12"},
+    {"999: the other look-alikes in order", Numeric, "999", "oQiIl]sSgzZbeB@", "001111559226889"},
+    {"999: comma becomes a point, then dropped", Numeric, "999", "1,5", "15"},
+    {"999 with zero fill", Numeric, "999", "42", "00042", 50, "", "", "", "", 0, 5},
+    {"999.99: implied point", Numeric, "999.99", "1234", "12.34"},
+    {"999.99: point given", Numeric, "999.99", "12.5", "12.50"},
+    {"999.99: only the first point", Numeric, "999.99", "1.2.3", "1.23"},
+    {"999.99: a point cannot lead", Numeric, "999.99", ".5", "0.05"},
+    {"99:99: point dropped, padded, colon", Numeric, "99:99", "9.30", "09:30"},
+    {"99:99: colon given", Numeric, "99:99", "7:05", "07:05"},
+    {"9P9P9P9 keeps its punctuation", Numeric, "9P9P9P9", "1-2.3:4_5 x", "1-2.3:4_5"},
+    {"other numeric format keeps everything", Numeric, "", "A1?", "A1?"},
+    {"mask 999 999 formatted", Numeric, "999 999", "123456", "123 456"},
+    {"mask 999 999 short: left as read", Numeric, "999 999", "12345", "12345"},
+    {"mask keeps a leading zero", Numeric, "99 9999 9999", "0412345678", "04 1234 5678"},
+    {"mask cut at the format's length", Numeric, "999 999", "1234567890", "1234567"},
+    // Text formats.
+    {"A-Z: digits become letters, the rest dropped", Text, "A-Z", "H3LL0 W0RLD", "HLLo WoRLD"},
+    {"A-Z,Punc keeps its punctuation", Text, "A-Z,Punc", "O'Neil-Smith, J.! 5", "O'Neil-Smith, J. s"},
+    {"A-Z,0-9 keeps digits", Text, "A-Z,0-9", "AB-12", "AB12"},
+    {"A-Z,0-9,Punc", Text, "A-Z,0-9,Punc", "AB-12.x#", "AB-12.x"},
+    {"All drops the double quote", Text, "All", "say \"hi\"", "say hi"},
+    {"All with mask: letters and digits by position", Text, "All", "A8C1O5", "AbC105", 50, "AAA999"},
+    {"All with mask: cut to the mask", Text, "All", "A8C1O5XYZ", "AbC105", 50, "AAA999"},
+    {"mask separators", Text, "All", "1.,7i", "1,./|", 50, "9,./|"},
+    {"mask: a blank before a point", Text, "All", "1. 1L", "1,./|", 50, "9,./|"},
+    {"mask beyond the value leaves it", Text, "All", "B", "8", 50, "999"},
+    {"mask ignored on another format", Text, "A-Z,0-9", "A8C", "A8C", 50, "AAA"},
+    {"MaxLength cuts", Text, "All", "ABCDEFGH", "ABCD", 4},
+    {"MaxLength 0 gives nothing", Text, "All", "ABC", "", 0},
+    // Removal, replacement and case.
+    {"characters removed", Text, "All", "A-B C-D", "ABCD", 50, "", "- "},
+    {"replacement of every occurrence", Text, "All", "a.b.c", "a/b/c", 50, "", "", ".", "/"},
+    {"replacement by containing text", Text, "All", "CHEQUE VOID 12", "", 50, "", "", "*VOID*", ""},
+    {"replacement by containing text: other values stay", Text, "All", "CHEQUE 12", "CHEQUE 12", 50, "", "",
+     "*VOID*", ""},
+    {"empty reading takes a default", Text, "All", "", "N/A", 50, "", "", "", "N/A"},
+    {"default leaves other values", Text, "All", "X", "X", 50, "", "", "", "N/A"},
+    {"upper case", Text, "All", "abc Def", "ABC DEF", 50, "", "", "", "", 1},
+    {"lower case", Text, "All", "abc Def", "abc def", 50, "", "", "", "", 2},
+    {"title case", Text, "All", "john smith", "John Smith", 50, "", "", "", "", 3},
+    {"sentence case", Text, "All", "hELLO World", "Hello world", 50, "", "", "", "", 4},
+    // Dates.
+    {"date: blanks and points removed, letters dropped", Date, "dd/mm/yyyy", "12 /O3/2024", "12/03/2024"},
+    {"date with month names keeps letters", Date, "dd-mmm-yyyy", "12- Mar -2024", "12-Mar-2024"},
+    {"date: separators the mask lacks are dropped", Date, "ddmmyyyy", "12/03/2024", "12032024"},
+    // Trimming.
+    {"result trimmed", Text, "All", "  abc  ", "abc"},
+};
+
+class ValidateZoneTable : public ::testing::TestWithParam<ValidateCase>
+{};
+} // namespace
+
+TEST_P(ValidateZoneTable, CorrectsTheValueByTheFieldsRules)
+{
+    const ValidateCase& c = GetParam();
+    ZDX_Field_Class field;
+    field.setFormat(QString::fromUtf8(c.format));
+    field.setIsNumeric(c.kind == Numeric);
+    field.setIsDate(c.kind == Date);
+    field.setMaxLength(c.maxLength);
+    field.setInputValidationMask(QString::fromUtf8(c.mask));
+    field.setInputCharactersToRemove(QString::fromUtf8(c.remove));
+    field.setReplaceInputStringFrom(QString::fromUtf8(c.from));
+    field.setReplaceInputStringTo(QString::fromUtf8(c.to));
+    field.setIndexCase(c.indexCase);
+    field.setFillZeros(c.fillZeros);
+    EXPECT_EQ(ValidateZone(field, QString::fromUtf8(c.value)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValidateZoneTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ValidateCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return std::to_string(info.index) + "_" + name;
+                         });
+
+TEST(NumberFormatMasks, TheSevenMasksInOrder)
+{
+    const QStringList expected = {"99 9999 9999",   "9999 999 999",        "999 999",          "999 999 999",
+                                  "99 999 999 999", "9999 9999 9999 9999", "9999 999999 99999"};
+    EXPECT_EQ(GetNumberFormatMasks(), expected);
+    EXPECT_EQ(&GetNumberFormatMasks(), &GetNumberFormatMasks());
+}
