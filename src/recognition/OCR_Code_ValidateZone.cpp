@@ -17,8 +17,8 @@
 namespace OCR_Code {
 namespace {
 
-const QString kModule = QStringLiteral("OCR_Code");
-const QString kProcedure = QStringLiteral("ValidateZone");
+const QString kValidateModule = QStringLiteral("OCR_Code");
+const QString kValidateProcedure = QStringLiteral("ValidateZone");
 constexpr QChar kBackspace = QChar(8);
 
 struct Exchange
@@ -264,7 +264,7 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     QString format;
     bool numeric = false, date = false, maskFormat = false;
     // Each step keeps what it finished with when it fails.
-    auto step = [&](auto&& fn) { Trap(kModule, kProcedure, fn); };
+    auto step = [&](auto&& fn) { Trap(kValidateModule, kValidateProcedure, fn); };
     step([&] {
         format = field.Format();
         numeric = field.IsNumeric();

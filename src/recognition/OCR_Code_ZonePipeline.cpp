@@ -1,0 +1,200 @@
+#include "recognition/OCR_Code_ZonePipeline.h"
+
+#include "capture/Image_Code_TiffPages.h"
+#include "foundation/Trap.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_TemplatePages.h"
+
+#include <QColor>
+
+#include <cmath>
+
+namespace OCR_Code {
+namespace {
+
+const QString kPipelineModule = QStringLiteral("OCR_Code");
+
+int32_t roundEven(double v)
+{
+    return static_cast<int32_t>(std::nearbyint(v));
+}
+
+QColor rgb(int32_t r, int32_t g, int32_t b)
+{
+    return QColor(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+}
+
+} // namespace
+
+QRect PageAlignment::mapRect(const QRect& r) const
+{
+    const QPointF corners[] = {map(QPointF(r.left(), r.top())), map(QPointF(r.left() + r.width(), r.top())),
+                               map(QPointF(r.left(), r.top() + r.height())),
+                               map(QPointF(r.left() + r.width(), r.top() + r.height()))};
+    double l = corners[0].x(), t = corners[0].y(), rr = l, b = t;
+    for (const QPointF& c : corners) {
+        l = std::min(l, c.x());
+        t = std::min(t, c.y());
+        rr = std::max(rr, c.x());
+        b = std::max(b, c.y());
+    }
+    return QRect(QPoint(roundEven(l), roundEven(t)), QPoint(roundEven(rr) - 1, roundEven(b) - 1));
+}
+
+ZoneRect PageAlignment::mapZone(const ZoneRect& z) const
+{
+    const QRect r = mapRect(QRect(QPoint(std::min(z.Left, z.Right), std::min(z.Top, z.Bottom)),
+                                  QPoint(std::max(z.Left, z.Right) - 1, std::max(z.Top, z.Bottom) - 1)));
+    return ZoneRect{r.left(), r.left() + r.width(), r.top(), r.top() + r.height()};
+}
+
+PageAlignment AlignmentByResolution(double templateHR, double templateVR, double pageHR, double pageVR)
+{
+    PageAlignment a;
+    const double sx = templateHR > 0 && pageHR > 0 ? pageHR / templateHR : 1.0;
+    const double sy = templateVR > 0 && pageVR > 0 ? pageVR / templateVR : 1.0;
+    a.templateToPage = QTransform::fromScale(sx, sy);
+    return a;
+}
+
+ZonePreparation ZonePreparation::fromField(ZDX_Field_Class& f)
+{
+    ZonePreparation p;
+    p.redStart = f.ColourRedStart();
+    p.greenStart = f.ColourGreenStart();
+    p.blueStart = f.ColourBlueStart();
+    p.redEnd = f.ColourRedEnd();
+    p.greenEnd = f.ColourGreenEnd();
+    p.blueEnd = f.ColourBlueEnd();
+    p.redReplace = f.ColourRedReplace();
+    p.greenReplace = f.ColourGreenReplace();
+    p.blueReplace = f.ColourBlueReplace();
+    p.resizeHorizontally = f.ResizeZoneHorizontally();
+    p.resizeVertically = f.ResizeZoneVertically();
+    p.negate = f.EnableZoneNegation();
+    p.despeckle = f.EnableZoneDespeckle();
+    p.despecklePixels = f.ZoneDespecklePixels();
+    p.deskew = f.EnableZoneDeskew();
+    p.thicken = f.EnableZoneEnhancementThicker();
+    p.thin = f.EnableZoneEnhancementThinner();
+    return p;
+}
+
+bool ZonePreparation::hasColourRange() const
+{
+    return redStart != redEnd || greenStart != greenEnd || blueStart != blueEnd;
+}
+
+QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber)
+{
+    QList<QRect> zones;
+    Trap(kPipelineModule, QStringLiteral("ApplyOmitZones"), [&] {
+        auto page = zdx.TemplatePages().item_index(pageNumber - 1);
+        if (!page) return;
+        OmitZone_Collection& omit = page->OmitZones();
+        for (int32_t i = 0; i < omit.Count(); ++i) {
+            auto zone = omit.item_index(i);
+            if (!zone) continue;
+            zones.append(QRect(zone->Left(), zone->Top(), zone->Width(), zone->Height()));
+        }
+    });
+    return zones;
+}
+
+void ApplyOmitZones(ImageControl& work, ImageControl* /*second*/, const QList<QRect>& omitZones,
+                    const QTransform& templateToPage)
+{
+    PageAlignment alignment;
+    alignment.templateToPage = templateToPage;
+    for (const QRect& zone : omitZones) {
+        if (zone.width() <= 0 || zone.height() <= 0) continue;
+        const QRect area = alignment.mapRect(zone).intersected(QRect(0, 0, work.width(), work.height()));
+        if (area.isEmpty()) continue;
+        work.fill(area, Qt::white);
+    }
+}
+
+QRect CropRectangle(const ZoneRequest& r, int32_t pageHR, int32_t pageVR)
+{
+    const int32_t width = r.zone.Right - r.zone.Left, height = r.zone.Bottom - r.zone.Top;
+    if (r.mode != DesignerTestMode || (pageHR == r.templateHR && pageVR == r.templateVR) || r.templateHR <= 0 ||
+        r.templateVR <= 0)
+        return QRect(r.zone.Left, r.zone.Top, width, height);
+    const double sx = static_cast<double>(pageHR) / r.templateHR, sy = static_cast<double>(pageVR) / r.templateVR;
+    return QRect(roundEven(r.zone.Left * sx), roundEven(r.zone.Top * sy), roundEven(width * sx),
+                 roundEven(height * sy));
+}
+
+bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r, const ZonePreparation& p)
+{
+    work.setFileName(QString());
+    work.setPageNumber(r.pageNumber);
+    if (!work.setFileName(r.pageFile)) return false;
+    Image_Code::NormaliseResolution(work);
+    const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
+
+    if (work.bitsPerPixel() != 1) {
+        if (p.hasColourRange())
+            work.colourRange(rgb(p.redStart, p.greenStart, p.blueStart), rgb(p.redEnd, p.greenEnd, p.blueEnd),
+                             rgb(p.redReplace, p.greenReplace, p.blueReplace));
+        work.convertTo1Bit(4);
+    }
+    work.setTiffCompression(ImageControl::kTiffBilevel);
+    work.setSaveFileType(ImageControl::SaveFileType::Tiff);
+
+    // The omit zones go where the zone's own coordinates were taken from: through the page's
+    // alignment when there is one, else by resolution.
+    const PageAlignment byResolution = AlignmentByResolution(r.templateHR, r.templateVR, pageHR, pageVR);
+    const PageAlignment& omitMap = (r.mode != DesignerTestMode && r.alignment) ? *r.alignment : byResolution;
+    ApplyOmitZones(work, second, r.omitZones, omitMap.templateToPage);
+
+    work.crop(CropRectangle(r, pageHR, pageVR));
+
+    if (r.mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
+        if (pageVR < pageHR)
+            work.resize(work.width() * 2, roundEven(static_cast<double>(pageHR) * work.height() / pageVR * 2));
+        else
+            work.resize(roundEven(static_cast<double>(pageVR) * work.width() / pageHR * 2), work.height() * 2);
+    }
+    if (p.resizeHorizontally >= 1)
+        work.resize(roundEven(work.width() * p.resizeHorizontally / 100.0), work.height());
+    if (p.resizeVertically >= 1)
+        work.resize(work.width(), roundEven(work.height() * p.resizeVertically / 100.0));
+
+    if (p.negate) work.negate();
+    if (p.despeckle) work.despeckle(p.despecklePixels <= 1 ? 1 : 3);
+    if (p.deskew) work.deskew(0);
+    if (p.thicken) work.thicken();
+    if (p.thin) work.thin();
+    return true;
+}
+
+QSize ResizeZone(ImageControl& work, ImageControl& display, ZDX_Field_Class& field, QSize control)
+{
+    QSize size = control;
+    Trap(kPipelineModule, QStringLiteral("ResizeZone"), [&] {
+        display.assignImage(work.copyImage());
+        const int32_t h = field.ResizeZoneHorizontally(), v = field.ResizeZoneVertically();
+        if (h > 100) size.setWidth(std::min(8175, roundEven(control.width() * h / 100.0 + 200)));
+        if (v > 100) size.setHeight(std::min(1935, roundEven(control.height() * v / 100.0 + 200)));
+    });
+    return size;
+}
+
+QString KeepFirstLines(const QString& text, const QString& delimiter, int32_t n)
+{
+    if (delimiter.isEmpty() || n < 0) return text;
+    QStringList parts;
+    qsizetype from = 0;
+    while (parts.size() < n) {
+        const qsizetype at = text.indexOf(delimiter, from);
+        if (at < 0) break;
+        parts.append(text.mid(from, at - from));
+        from = at + delimiter.size();
+    }
+    if (parts.size() < n) return text; // n parts or fewer: unchanged
+    return parts.join(delimiter);
+}
+
+} // namespace OCR_Code

@@ -1,0 +1,100 @@
+#pragma once
+// The preparation every zone reader shares: load the page, replace a colour range, reduce to
+// 1 bit, paint the template page's omit zones white, crop (rescaling template coordinates by
+// resolution in the designer's mode), square the pixels, scale and clean; plus the display
+// sizer ResizeZone and the line limiter KeepFirstLines.
+//
+// Omit zones are stored in template pixels. They are carried onto the page the way the
+// zone is: through the page's alignment when the caller aligned the page, else by the
+// page's resolution against the template's, so the area blanked is the one the template
+// marks whatever the page's resolution or position.
+
+#include "foundation/ZoneRect.h"
+#include "platform/imaging/ImageControl.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+
+#include <cstdint>
+
+class ZDX_Class;
+class ZDX_Field_Class;
+
+namespace OCR_Code {
+
+// Reader modes.
+enum ReaderMode : int32_t { IndexPanelMode = 0, DesignerTestMode = 1, RoutingMode = 2 };
+
+// Where a template page lies on a document page: template pixels to pixels of the page as
+// stored. A page is aligned once; every zone and omit zone of the page goes through it.
+struct PageAlignment
+{
+    QTransform templateToPage;
+    bool aligned = false; // false: only the resolutions were taken into account
+
+    QPointF map(QPointF p) const { return templateToPage.map(p); }
+    // The rectangle's corners mapped, as the smallest rectangle holding them (rounded).
+    QRect mapRect(const QRect& templateRect) const;
+    ZoneRect mapZone(const ZoneRect& templateZone) const;
+};
+// Only the resolutions: template pixels scaled to the page's (no alignment).
+PageAlignment AlignmentByResolution(double templateHR, double templateVR, double pageHR, double pageVR);
+
+// The preparation settings of a field (or of a caller that has no field).
+struct ZonePreparation
+{
+    int32_t redStart = 0, greenStart = 0, blueStart = 0;
+    int32_t redEnd = 0, greenEnd = 0, blueEnd = 0;
+    int32_t redReplace = 0, greenReplace = 0, blueReplace = 0;
+    int32_t resizeHorizontally = 0; // percent; below 1 none
+    int32_t resizeVertically = 0;
+    bool negate = false;
+    bool despeckle = false;
+    int32_t despecklePixels = 1;
+    bool deskew = false;
+    bool thicken = false;
+    bool thin = false;
+
+    static ZonePreparation fromField(ZDX_Field_Class& field);
+    bool hasColourRange() const;
+};
+
+struct ZoneRequest
+{
+    QString pageFile;
+    int32_t pageNumber = 1;
+    int32_t mode = IndexPanelMode;
+    ZoneRect zone;               // page pixels (modes 0, 2), template pixels (mode 1)
+    int32_t templateHR = 0;      // the template page's resolution
+    int32_t templateVR = 0;
+    QList<QRect> omitZones;      // the template page's omit zones, template pixels
+    const PageAlignment* alignment = nullptr; // how the page was aligned, when it was
+};
+
+// The omit zones of template page pageNumber of the ZDX as rectangles (template pixels).
+QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber);
+
+// Paints every omit zone white on the work image (an opaque fill), carried onto the page by
+// templateToPage. The second image is the callers' scratch image; a fill needs none.
+void ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>& omitZones,
+                    const QTransform& templateToPage);
+
+// Steps 2 to 10 of the preparation on the work image; each step that fails is passed over.
+// False when the page could not be loaded (the image is then empty).
+bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
+                 const ZonePreparation& prep);
+
+// The crop rectangle of step 7 (x, y, width, height) for a page of that resolution.
+QRect CropRectangle(const ZoneRequest& request, int32_t pageHR, int32_t pageVR);
+
+// The display copy: the display image takes the work image's page; its control size is
+// returned (width, height in form units, capped at 8175 x 1935 when enlarged).
+QSize ResizeZone(ImageControl& work, ImageControl& display, ZDX_Field_Class& field, QSize workControlSize);
+
+// The first n parts of text split at delimiter, joined again with it.
+QString KeepFirstLines(const QString& text, const QString& delimiter, int32_t n);
+
+} // namespace OCR_Code

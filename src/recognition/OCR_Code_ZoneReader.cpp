@@ -1,0 +1,418 @@
+#include "recognition/OCR_Code_ZoneReader.h"
+
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/Trap.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/PLOCR_DLL.h"
+#include "platform/text/TextCodec.h"
+#include "recognition/OCR_Code_Page.h"
+#include "recognition/OCR_Code_PageHandlers.h"
+#include "recognition/OCR_Code_Services.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+
+#include <QStringList>
+
+namespace OCR_Code {
+namespace {
+
+const QString kZoneReaderModule = QStringLiteral("OCR_Code");
+const QString kCRLF = QStringLiteral("\r\n");
+
+std::function<bool()>& panelQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+QString zoneJobDictionary()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    return job ? job->OCRDictionary() : QStringLiteral("English");
+}
+
+void zoneReadFailed()
+{
+    ScreenPointer::set(ScreenPointer::Default);
+    Debug_Code::LoggedMsgBox(QStringLiteral("Unable to OCR the zone"), MsgBoxStyle::OKOnly,
+                             QStringLiteral("Error during OCR"));
+}
+
+// Word(n): trimmed, a trailing point or comma dropped.
+QString word(const OCRWordTableRecord& t, int32_t n)
+{
+    return Common_Functions::RemoveTrailingDecimalPoint(t.OCRWordText.value(n).trimmed());
+}
+
+int32_t number(const QStringList& list, int32_t n)
+{
+    return list.value(n).trimmed().toInt();
+}
+
+struct Box
+{
+    bool any = false;
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    void widen(const OCRWordTableRecord& table, int32_t n)
+    {
+        const int32_t left = number(table.OCRWordLeft, n), top = number(table.OCRWordTop, n);
+        const int32_t right = left + number(table.OCRWordWidth, n), bottom = top + number(table.OCRWordHeight, n);
+        if (!any) {
+            l = left, t = top, r = right, b = bottom, any = true;
+            return;
+        }
+        l = std::min(l, left), t = std::min(t, top), r = std::max(r, right), b = std::max(b, bottom);
+    }
+    QString text() const
+    {
+        return QStringLiteral("%1,%2,%3,%4").arg(l).arg(t).arg(r).arg(b);
+    }
+};
+
+void resetDiscoverState(RecognitionGlobals& s)
+{
+    s.ZoneBlockCode = 0;
+    s.WordConfidence = -1;
+    s.OCRCurrentWord.clear();
+    s.CurrentWordQuestionable = false;
+    s.SkipPageOCR = false;
+    s.CancelOCR = false;
+    s.CurrentWordWidth = 0;
+    s.LastCharLeft = s.LastCharTop = s.LastCharWidth = 0;
+    s.CurrentWordHeight = 0;
+    s.AcceptAllOCRWords = false;
+    s.MakeSearchablePdf = true;
+}
+
+// Plain mode's text on one line.
+QString oneLine(QString text)
+{
+    return text.replace(kCRLF, QStringLiteral(" ")).trimmed();
+}
+
+} // namespace
+
+ZoneReadingGlobals& ZoneReading()
+{
+    static ZoneReadingGlobals globals;
+    return globals;
+}
+
+void SetZDXPanelVisibleQuery(std::function<bool()> query)
+{
+    panelQuery() = std::move(query);
+}
+
+bool ZDXPanelVisible()
+{
+    return panelQuery() ? panelQuery()() : false;
+}
+
+ZoneTextHandlers::ZoneTextHandlers(ZoneTextState& state, int32_t threshold, int32_t rowsInZone, bool panelVisible)
+    : m_s(state), m_threshold(threshold), m_rowsInZone(rowsInZone), m_panelVisible(panelVisible)
+{
+}
+
+void ZoneTextHandlers::output(int32_t kind, int32_t code)
+{
+    if (m_s.wordConfidence != -1 && m_s.wordConfidence < m_threshold) m_s.validationError = true;
+    switch (kind) {
+    case Ocr::CharacterEvent:
+        if (code >= 1) m_s.text += TextCodec::windows1252Char(static_cast<unsigned char>(code));
+        break;
+    case Ocr::BlockMarkerEvent:
+        if (code != m_s.blockCode) m_s.text += kCRLF;
+        m_s.blockCode = code;
+        break;
+    case Ocr::LineEndEvent:
+        if (!m_panelVisible) {
+            m_s.text += u' ';
+            break;
+        }
+        ++m_s.rowsRead;
+        if (m_rowsInZone < 1) {
+            m_s.text += kCRLF;
+        } else if (m_s.rowsRead == m_rowsInZone) {
+            m_s.text += kCRLF;
+            m_s.rowsComplete = true;
+        }
+        break;
+    case Ocr::BlockEndEvent:
+        m_s.text += kCRLF;
+        if (!m_panelVisible) break;
+        ++m_s.rowsRead;
+        if (m_rowsInZone >= 1 && m_s.rowsRead >= m_rowsInZone) m_s.rowsComplete = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void ZoneTextHandlers::character(int32_t confidence)
+{
+    if (m_s.wordConfidence == -1 || confidence < m_s.wordConfidence) m_s.wordConfidence = confidence;
+}
+
+int32_t ZoneTextHandlers::progress() const
+{
+    return m_s.rowsComplete ? Ocr::kStopRun : 0;
+}
+
+QString DiscoverTargetValue(ZDX_Field_Class& field, const OCRWordTableRecord& table)
+{
+    const int32_t upper = table.upperBound();
+    const QString terms = field.SearchTerms();
+    if (terms.isEmpty()) {
+        const QString contains = field.TargetWordContains();
+        for (int32_t i = 0; i <= upper; ++i)
+            if (table.OCRWordText.value(i).contains(contains)) return QStringLiteral("0,0,0,0||") + word(table, i);
+        return QString();
+    }
+    int32_t anchor = -1;
+    for (const QString& rawTerm : terms.split(u',')) {
+        const QString term = rawTerm.trimmed();
+        for (int32_t n = 0; n < table.OCRWordCount && n <= upper; ++n) {
+            const QString w = word(table, n);
+            if (w.compare(term, Qt::CaseInsensitive) == 0 ||
+                (field.PartialSearchMatch() && w.toLower().startsWith(term.toLower()))) {
+                anchor = n;
+                break;
+            }
+        }
+        if (anchor >= 0) break;
+    }
+    int32_t target = -1;
+    if (anchor >= 0) {
+        if (field.TargetReturnWordCount() == 0) target = anchor;
+        else if (field.TargetWordLocation() == 0) target = anchor + 1;
+        else if (field.TargetWordLocation() == 1) target = anchor - 1;
+    }
+    if (target < 0 || target > upper - 1) target = -1;
+    const int step = target >= 0 && target < anchor ? -1 : 1;
+    const int32_t count = field.TargetReturnWordCount();
+    const QString contains = field.TargetWordContains().toLower();
+    QString value;
+    Box box;
+    int32_t k = 0;
+    auto inTable = [&](int32_t n) { return n >= 0 && n <= upper && !table.OCRWordTop.value(n).isEmpty(); };
+    auto join = [&](const QString& w) { value = step > 0 ? value + u' ' + w : w + u' ' + value; };
+    if (target >= 0 && !contains.isEmpty()) {
+        for (int32_t n = target; inTable(n); n += step) {
+            const QString w = word(table, n);
+            if (w.isEmpty()) continue;
+            if (w.toLower().contains(contains)) {
+                value = w;
+                box.widen(table, n);
+                break;
+            }
+            if (++k >= count) break;
+        }
+    } else if (target >= 0 && field.TargetReturnType() == 0) {
+        for (int32_t n = target; inTable(n); n += step) {
+            const QString w = word(table, n);
+            if (!w.isEmpty()) {
+                join(w);
+                box.widen(table, n);
+            }
+            if (++k >= count) break;
+        }
+    } else if (target >= 0 && field.TargetReturnType() == 1) {
+        const int32_t lines = field.TargetReturnLineCount();
+        const int32_t reference = number(table.OCRWordTop, target) + number(table.OCRWordHeight, target);
+        for (int32_t n = target; inTable(n); n += step) {
+            const int32_t bottom = number(table.OCRWordTop, n) + number(table.OCRWordHeight, n);
+            if (bottom > reference + 40) ++k;
+            if (k >= lines) break;
+            const QString w = word(table, n);
+            if (!w.isEmpty()) box.widen(table, n);
+            join(w);
+        }
+    }
+    return box.text() + QStringLiteral("||") + value.trimmed();
+}
+
+QString DiscoverTargetValue(int32_t fieldIndex)
+{
+    ZDX_Class* zdx = RequireSettings().CurrentZDX();
+    if (!zdx) return QString();
+    auto field = zdx->Fields().item_index(fieldIndex);
+    return field ? DiscoverTargetValue(*field, OCRWordTable()) : QString();
+}
+
+ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
+                                const ZoneFieldSettings& settings)
+{
+    ZoneTextResult result;
+    if (zone.isNull()) {
+        result.error = QStringLiteral("The zone is empty.");
+        return result;
+    }
+    const Ocr::PageResult run = engine.recognise(zone, Ocr::ZoneMode);
+    if (!run.ok) {
+        result.error = run.error;
+        return result;
+    }
+    if (settings.discover) {
+        RecognitionGlobals state;
+        OCRWordTableRecord table;
+        table.clearAndSize(1000);
+        table.OCRWordCount = 1;
+        resetDiscoverState(state);
+        PageOcrHandlers::Settings hs;
+        hs.confidenceThreshold = settings.jobThreshold;
+        hs.letEventsRun = false;
+        hs.mayShowCorrections = false;
+        PageOcrHandlers handlers(state, table, hs);
+        Ocr::Handlers h;
+        h.output = [&](int32_t t, int32_t v) { handlers.output(t, v); };
+        h.character = [&](int32_t f, int32_t c, int32_t l, int32_t tp, int32_t w, int32_t ht) {
+            handlers.character(f, c, l, tp, w, ht);
+        };
+        h.progress = [&](int32_t p) { return handlers.progress(p); };
+        Ocr::replay(run.events, h);
+        result.text = DiscoverTargetValue(field, table);
+    } else {
+        ZoneTextState state;
+        state.rowsRead = settings.rowsReadBefore;
+        ZoneTextHandlers handlers(state, settings.threshold, settings.rowsInZone, settings.panelVisible);
+        Ocr::Handlers h;
+        h.output = [&](int32_t t, int32_t v) { handlers.output(t, v); };
+        h.character = [&](int32_t, int32_t c, int32_t, int32_t, int32_t, int32_t) { handlers.character(c); };
+        h.progress = [&](int32_t) { return handlers.progress(); };
+        Ocr::replay(run.events, h);
+        result.text = oneLine(state.text);
+        result.validationError = state.validationError;
+    }
+    result.ok = true;
+    return result;
+}
+
+QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+                       int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t templateHR, int32_t templateVR, ImageControl* second, bool useDiscover,
+                       const PageAlignment* alignment)
+{
+    ScreenPointer::Scope hourglass;
+    RecognitionGlobals& g = Recognition();
+    ZoneReadingGlobals& z = ZoneReading();
+    g.OCRText.clear();
+    auto field = zdx.Fields().item_index(fieldIndex);
+    if (!field) {
+        zoneReadFailed();
+        return QString();
+    }
+    int32_t threshold = 0;
+    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), [&] { threshold = field->OCRConfidenceThreshold(); });
+    const bool panelVisible = ZDXPanelVisible();
+    const int32_t rowsInZone = field->ZDXRowsInZone();
+
+    // The registered handlers: the zone handlers, or in Discover mode the page handlers.
+    ZoneTextState zoneState;
+    zoneState.rowsRead = z.ZoneRowsRead;
+    ZoneTextHandlers zoneHandlers(zoneState, threshold, rowsInZone, panelVisible);
+    if (useDiscover) {
+        RegisterPageHandlers();
+        PLOCR_DLL::OCRSetOutputHandler(PageOutputHandler);
+        PLOCR_DLL::OCRSetOutputCharHandler(PageCharHandler);
+        PLOCR_DLL::OCRSetProgressHandler(PageProgressHandler);
+    } else {
+        PLOCR_DLL::OCRSetOutputHandler([&](int32_t t, int32_t v) { zoneHandlers.output(t, v); });
+        PLOCR_DLL::OCRSetOutputCharHandler(
+            [&](int32_t, int32_t c, int32_t, int32_t, int32_t, int32_t) { zoneHandlers.character(c); });
+        PLOCR_DLL::OCRSetProgressHandler([&](int32_t) { return zoneHandlers.progress(); });
+    }
+    struct Unregister
+    {
+        ~Unregister()
+        {
+            PLOCR_DLL::OCRSetOutputHandler({});
+            PLOCR_DLL::OCRSetOutputCharHandler({});
+            PLOCR_DLL::OCRSetProgressHandler({});
+        }
+    } unregister;
+
+    QString workFile;
+    try {
+        workFile = RequireUserSettings().OCRPageFile(QStringLiteral("tif"));
+        Common_Functions::DeleteFileIfExists(workFile);
+        ZoneRequest request;
+        request.pageFile = pageFile;
+        request.pageNumber = pageNumber;
+        request.mode = mode;
+        request.zone = ZoneRect{left, right, top, bottom};
+        request.templateHR = templateHR;
+        request.templateVR = templateVR;
+        request.omitZones = OmitZonesOf(zdx, pageNumber);
+        request.alignment = alignment;
+        PrepareZone(work, second, request, ZonePreparation::fromField(*field));
+        work.setSaveFileName(workFile);
+        work.save();
+        if (mode == DesignerTestMode && second) second->assignImage(work.copyImage());
+
+        const int32_t image = PLOCR_DLL::LoadImg(workFile);
+        if (!image) throw AppError(0, QString(), PLOCR_DLL::LastError());
+        PLOCR_DLL::SetOutputMode(Ocr::ZoneMode);
+        if (mode == RoutingMode || mode == 3) {
+            SetOCRLanguage(QString(), OCRProgramFolder(), true);
+        } else if (!SetOCRLanguage(zoneJobDictionary(), OCRProgramFolder(), false)) {
+            PLOCR_DLL::FreeImg(image);
+            Common_Functions::DeleteFileIfExists(workFile);
+            zoneReadFailed();
+            return QString();
+        }
+        z.ZoneRowsComplete = QStringLiteral("False");
+        g.WordConfidence = -1;
+        if (useDiscover) {
+            resetDiscoverState(g);
+            OCRWordTable().clearAndSize(1000);
+            OCRWordTable().OCRWordCount = 1;
+        }
+        const bool ran = PLOCR_DLL::OCROnArea(image, 1);
+        const QString error = PLOCR_DLL::LastError();
+        PLOCR_DLL::FreeImg(image);
+        if (!ran) throw AppError(0, QString(), error);
+        if (useDiscover) {
+            g.MakeSearchablePdf = false;
+            g.OCRText = DiscoverTargetValue(*field, OCRWordTable());
+        } else {
+            g.OCRText = oneLine(zoneState.text);
+            z.ZoneRowsRead = zoneState.rowsRead;
+            z.ZoneRowsComplete = zoneState.rowsComplete ? QStringLiteral("True") : QStringLiteral("False");
+            g.WordConfidence = zoneState.wordConfidence;
+            if (zoneState.validationError) field->setValidationError(true);
+        }
+    } catch (const std::exception& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kZoneReaderModule, QStringLiteral("DoOCR_Internal"));
+        if (!workFile.isEmpty()) Common_Functions::DeleteFileIfExists(workFile);
+        zoneReadFailed();
+        return QString();
+    }
+    Common_Functions::DeleteFileIfExists(workFile);
+    return g.OCRText;
+}
+
+QString DoOCR_Internal(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+                       int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t templateHR, int32_t templateVR, ImageControl* second, bool useDiscover)
+{
+    ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
+    if (!zdx) {
+        zoneReadFailed();
+        return QString();
+    }
+    return DoOCR_Internal(work, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom, templateHR,
+                          templateVR, second, useDiscover);
+}
+
+} // namespace OCR_Code

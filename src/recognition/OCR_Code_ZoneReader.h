@@ -1,0 +1,105 @@
+#pragma once
+// The internal OCR zone reader: a field's zone prepared (OCR_Code_ZonePipeline.h) and read
+// by the internal engine, in plain mode (the zone's text on one line, optionally only its
+// first ZDXRowsInZone lines) or in Discover mode (the words of the zone into a word table,
+// then the value found near a search term with its box, "l,t,r,b||value").
+//
+// The zone handlers work on a ZoneTextState of their own, so worker threads can read many
+// fields of a page at once, one engine each (OCR_Code_FieldReading.h).
+
+#include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_ZonePipeline.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class ImageControl;
+class OcrEngine;
+class PixImage;
+class ZDX_Class;
+class ZDX_Field_Class;
+
+namespace OCR_Code {
+
+// The zone reading state the callers set and read around a read.
+struct ZoneReadingGlobals
+{
+    QString ZoneRowsComplete = QStringLiteral("False");
+    int32_t OCRFieldIndex = 0; // set by the caller before a read
+    int32_t ZoneRowsRead = 0;  // field processing sets it to 0 before each field
+};
+ZoneReadingGlobals& ZoneReading();
+
+// Whether the main window's index panel is visible: the window layer installs the question;
+// without it the panel counts as hidden (no row limit).
+void SetZDXPanelVisibleQuery(std::function<bool()> query);
+bool ZDXPanelVisible();
+
+// What the zone handlers build during one plain-mode run.
+struct ZoneTextState
+{
+    QString text;
+    bool rowsComplete = false;
+    int32_t wordConfidence = -1;
+    int32_t rowsRead = 0;
+    int32_t blockCode = 0;
+    bool validationError = false;
+};
+
+class ZoneTextHandlers
+{
+public:
+    // threshold: the field's OCRConfidenceThreshold; rowsInZone its ZDXRowsInZone.
+    ZoneTextHandlers(ZoneTextState& state, int32_t threshold, int32_t rowsInZone, bool panelVisible);
+    void output(int32_t kind, int32_t code);
+    void character(int32_t confidence);
+    int32_t progress() const;
+
+private:
+    ZoneTextState& m_s;
+    int32_t m_threshold;
+    int32_t m_rowsInZone;
+    bool m_panelVisible;
+};
+
+// The Discover result of a word table by the field's Discover settings.
+QString DiscoverTargetValue(ZDX_Field_Class& field, const OCRWordTableRecord& table);
+// The same for a field of the current ZDX on the program's word table.
+QString DiscoverTargetValue(int32_t fieldIndex);
+
+// One prepared zone read with an engine the caller holds (any thread). Plain mode gives the
+// text on one line, Discover mode the Discover result. ok is false when the engine failed.
+struct ZoneTextResult
+{
+    bool ok = false;
+    QString text;
+    bool validationError = false; // a word below the field's confidence threshold
+    QString error;
+};
+struct ZoneFieldSettings
+{
+    int32_t threshold = 0;
+    int32_t rowsInZone = 0;
+    bool discover = false;
+    bool panelVisible = false;
+    int32_t rowsReadBefore = 0;
+    int32_t jobThreshold = 0; // the page handlers' threshold in Discover mode
+};
+ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
+                                const ZoneFieldSettings& settings);
+
+// Reads the zone of field fieldIndex of the ZDX (see the zone pipeline for the arguments);
+// alignment is the page's alignment when the caller aligned it (the omit zones go through
+// it). "" on failure, after "Unable to OCR the zone".
+QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+                       int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t templateHR, int32_t templateVR, ImageControl* second, bool useDiscover,
+                       const PageAlignment* alignment = nullptr);
+// The same on the current ZDX.
+QString DoOCR_Internal(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+                       int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t templateHR, int32_t templateVR, ImageControl* second, bool useDiscover);
+
+} // namespace OCR_Code

@@ -1,0 +1,244 @@
+// The internal OCR zone reader on drawn forms: each field's zone of the template page read in
+// plain mode and corrected by its field, the omit zone that keeps a stamp out of a zone, the
+// designer's mode on a page of another resolution, the row limit of the index panel, and
+// Discover mode's value next to a search term.
+
+#include "ZoneReadingFixture.h"
+#include "platform/imaging/ImageControl.h"
+#include "recognition/OCR_Code_ValidateZone.h"
+#include "recognition/OCR_Code_ZonePipeline.h"
+
+#include <QPainter>
+
+using namespace OCR_Code;
+
+namespace {
+QString readField(ZDX_Class& zdx, int index, int mode, const QString& file, const ZoneRect& zone, int dpi = 300,
+                  bool discover = false)
+{
+    ImageControl work, second;
+    return DoOCR_Internal(work, zdx, index, mode, file, 1, zone.Left, zone.Top, zone.Right, zone.Bottom, dpi, dpi,
+                          &second, discover);
+}
+
+ZoneRect zoneOf(ZDX_Field_Class& field)
+{
+    return field.GetZoneRect();
+}
+
+// A page with one line of text at 300 dpi; the zone of the line.
+PixImage linePage(const QStringList& lines, QRect* zone)
+{
+    QImage canvas(ZoneFormPages::kWidth, 800, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
+    int y = 200;
+    for (const QString& line : lines) {
+        painter.drawText(150, y, line);
+        y += 150;
+    }
+    painter.end();
+    *zone = QRect(100, 100, 1500, y - 150 + 60 - 100);
+    PixImage page = PixImage::fromQImage(canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+    page.setResolution(300, 300);
+    return page;
+}
+} // namespace
+
+TEST_F(ZoneReadingTest, EveryFieldOfTheTemplatePageReadsItsValue)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(1, 8);
+    ZDX_Class& zdx = makeZdx(form);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    for (int i = 0; i < form.fields.size(); ++i) {
+        SCOPED_TRACE(form.fields[i].value.toStdString());
+        ZDX_Field_Class& field = *zdx.Fields().item_index(i);
+        const QString read = readField(zdx, i, IndexPanelMode, file, zoneOf(field));
+        EXPECT_EQ(ValidateZone(field, read), form.fields[i].value) << read.toStdString();
+        EXPECT_FALSE(field.ValidationError());
+    }
+    EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
+}
+
+TEST_F(ZoneReadingTest, TheOmitZoneKeepsTheStampOutOfTheZone)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(2, 2);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    ZDX_Class& without = makeZdx(form, false);
+    EXPECT_TRUE(readField(without, 0, IndexPanelMode, file, zoneOf(*without.Fields().item_index(0)))
+                    .contains(QStringLiteral("PAID")));
+    ZDX_Class& with = makeZdx(form, true);
+    EXPECT_EQ(readField(with, 0, IndexPanelMode, file, zoneOf(*with.Fields().item_index(0))), form.fields[0].value);
+}
+
+TEST_F(ZoneReadingTest, OmitZonesFollowTheZoneOntoAPageOfAnotherResolution)
+{
+    // The page scanned at 200 dpi: in the designer's mode the zone is in template pixels and
+    // scaled by resolution, and the omit zone must be scaled with it or the stamp stays.
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(3, 2);
+    ZoneFormPages::Scan scan;
+    scan.dpi = 200;
+    const QString file = writeScan("page200.tif", {ZoneFormPages::scanForm(form, scan)});
+    ZDX_Class& zdx = makeZdx(form);
+    EXPECT_EQ(readField(zdx, 0, DesignerTestMode, file, zoneOf(*zdx.Fields().item_index(0))), form.fields[0].value);
+    // In the index panel's mode the caller gives page pixels: the omit zone is brought to the
+    // page's resolution all the same.
+    const PageAlignment byResolution = AlignmentByResolution(300, 300, 200, 200);
+    const ZoneRect onPage = byResolution.mapZone(zoneOf(*zdx.Fields().item_index(0)));
+    EXPECT_EQ(readField(zdx, 0, IndexPanelMode, file, onPage), form.fields[0].value);
+}
+
+TEST_F(ZoneReadingTest, TheRowLimitOfTheIndexPanelStopsAfterItsLines)
+{
+    QRect zone;
+    const QString file = writeScan("lines.tif", {linePage({"first line here", "second line there"}, &zone)});
+    ZoneFormPages::Form form;
+    ZDX_Class& zdx = makeZdx(form);
+    ASSERT_TRUE(zdx.Fields().AddNew(zdx.Fields().Count(), -1));
+    ZDX_Field_Class& field = *zdx.Fields().item_index(0);
+    field.setOCRConfidenceThreshold(0);
+    const ZoneRect z{zone.left(), zone.right() + 1, zone.top(), zone.bottom() + 1};
+    const struct
+    {
+        const char* name;
+        bool panel;
+        int rows;
+        const char* expected;
+    } cases[] = {
+        {"panel, one row", true, 1, "first line here"},
+        {"panel, no limit", true, 0, "first line here second line there"},
+        {"outside the panel the limit does not apply", false, 1, "first line here second line there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetZDXPanelVisibleQuery([&] { return c.panel; });
+        ZoneReading().ZoneRowsRead = 0;
+        field.setZDXRowsInZone(c.rows);
+        EXPECT_EQ(readField(zdx, 0, IndexPanelMode, file, z), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(ZoneReadingTest, AnEmptyZoneGivesNothingAndNoValidationError)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(4, 2);
+    ZDX_Class& zdx = makeZdx(form);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    ZDX_Field_Class& field = *zdx.Fields().item_index(0);
+    field.setOCRConfidenceThreshold(100);
+    EXPECT_EQ(readField(zdx, 0, IndexPanelMode, file, ZoneRect{800, 900, 1200, 1300}), QString());
+    EXPECT_FALSE(field.ValidationError());
+    // A threshold no reading reaches flags the value for the operator.
+    EXPECT_FALSE(readField(zdx, 0, IndexPanelMode, file, zoneOf(field)).isEmpty());
+    EXPECT_TRUE(field.ValidationError());
+}
+
+TEST_F(ZoneReadingTest, DiscoverTakesTheValueNextToTheSearchTerm)
+{
+    QRect zone;
+    const QString file =
+        writeScan("discover.tif", {linePage({"Invoice No 58213 dated today", "Ref ABN778 Total 12.50"}, &zone)});
+    ZoneFormPages::Form form;
+    ZDX_Class& zdx = makeZdx(form);
+    ASSERT_TRUE(zdx.Fields().AddNew(zdx.Fields().Count(), -1));
+    ZDX_Field_Class& field = *zdx.Fields().item_index(0);
+    const ZoneRect z{zone.left(), zone.right() + 1, zone.top(), zone.bottom() + 1};
+    const struct
+    {
+        const char* name;
+        const char* terms;
+        int count, location, returnType, lines;
+        const char* contains;
+        const char* value;
+    } cases[] = {
+        {"the word after No", "Invoice No,No", 1, 0, 0, 1, "", "58213"},
+        {"two words after", "No", 2, 0, 0, 1, "", "58213 dated"},
+        {"the word before Total", "Total", 1, 1, 0, 1, "", "ABN778"},
+        {"the term itself", "Ref", 0, 0, 0, 1, "", "Ref"},
+        {"no term: the second term is tried", "Reference,Ref", 1, 0, 0, 1, "", "ABN778"},
+        {"a word containing", "No", 5, 0, 0, 1, "dat", "dated"},
+        {"the rest of the line", "Invoice", 1, 0, 1, 1, "", "No 58213 dated today"},
+        {"nothing matches", "Nowhere", 1, 0, 0, 1, "", ""},
+        {"no terms: the first word containing", "", 1, 0, 0, 1, "ABN", "ABN778"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.setSearchTerms(QString::fromLatin1(c.terms));
+        field.setTargetReturnWordCount(c.count);
+        field.setTargetWordLocation(c.location);
+        field.setTargetReturnType(c.returnType);
+        field.setTargetReturnLineCount(c.lines);
+        field.setTargetWordContains(QString::fromLatin1(c.contains));
+        const QString result = readField(zdx, 0, IndexPanelMode, file, z, 300, true);
+        const QStringList parts = result.split(QStringLiteral("||"));
+        if (!*c.terms && !*c.value) {
+            EXPECT_EQ(result, QString());
+            continue;
+        }
+        ASSERT_EQ(parts.size(), 2) << result.toStdString();
+        EXPECT_EQ(parts[1], QString::fromLatin1(c.value));
+        const QStringList box = parts[0].split(u',');
+        ASSERT_EQ(box.size(), 4);
+        if (*c.value && *c.terms) {
+            // The box lies inside the zone's image.
+            EXPECT_GT(box[2].toInt(), box[0].toInt());
+            EXPECT_GT(box[3].toInt(), box[1].toInt());
+        } else {
+            EXPECT_EQ(parts[0], QStringLiteral("0,0,0,0"));
+        }
+    }
+}
+
+TEST(DiscoverTable, EdgesOfTheWordTable)
+{
+    // Entries from 1, as the page handlers store them; entry 0 stays empty.
+    OCRWordTableRecord table;
+    table.clearAndSize(10);
+    const char* words[] = {"Invoice", "No", "4711,", "Ref", "X9"};
+    for (int i = 0; i < 5; ++i) {
+        table.OCRWordText[i + 1] = QString::fromLatin1(words[i]) + u' ';
+        table.OCRWordLeft[i + 1] = QString::number(10 + 100 * i);
+        table.OCRWordTop[i + 1] = QStringLiteral("20");
+        table.OCRWordWidth[i + 1] = QStringLiteral("80");
+        table.OCRWordHeight[i + 1] = QStringLiteral("30");
+    }
+    table.OCRWordCount = 6;
+    ZDX_Field_Class field;
+    const struct
+    {
+        const char* name;
+        const char* terms;
+        int count, location;
+        const char* result;
+    } cases[] = {
+        {"after, trailing comma dropped", "no", 1, 0, "210,20,290,50||4711"},
+        {"the term itself", "ref", 0, 0, "310,20,390,50||Ref"},
+        {"before the first entry: nothing", "Invoice", 1, 1, "0,0,0,0||"},
+        {"after the last usable entry: nothing", "X9", 1, 0, "0,0,0,0||"},
+        {"another location: nothing", "No", 1, 2, "0,0,0,0||"},
+        {"backwards joins in reading order", "Ref", 2, 1, "110,20,290,50||No 4711"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.setSearchTerms(QString::fromLatin1(c.terms));
+        field.setTargetReturnWordCount(c.count);
+        field.setTargetWordLocation(c.location);
+        EXPECT_EQ(DiscoverTargetValue(field, table), QString::fromLatin1(c.result));
+    }
+}
+
+TEST(ZonePipelineHelpers, KeepFirstLinesAndTheCropOfTheDesignersMode)
+{
+    EXPECT_EQ(KeepFirstLines(QStringLiteral("a\r\nb\r\nc"), QStringLiteral("\r\n"), 2), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(KeepFirstLines(QStringLiteral("a\r\nb"), QStringLiteral("\r\n"), 2), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(KeepFirstLines(QStringLiteral("a"), QStringLiteral("\r\n"), 3), QStringLiteral("a"));
+    ZoneRequest r;
+    r.zone = ZoneRect{100, 300, 50, 150};
+    r.templateHR = 200;
+    r.templateVR = 200;
+    r.mode = IndexPanelMode;
+    EXPECT_EQ(CropRectangle(r, 300, 300), QRect(100, 50, 200, 100)); // page pixels: unscaled
+    r.mode = DesignerTestMode;
+    EXPECT_EQ(CropRectangle(r, 300, 300), QRect(150, 75, 300, 150));
+    EXPECT_EQ(CropRectangle(r, 200, 100), QRect(100, 25, 200, 50));
+}
