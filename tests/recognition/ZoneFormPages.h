@@ -152,7 +152,7 @@ inline Form drawForm(int n, int count = 8, int margin = 30)
         const QRect zone = form.fields[0].zone;
         const int x = zone.right() - 150, y = zone.bottom() - 40;
         painter.drawText(x, y, QStringLiteral("PAID"));
-        form.omitZone = metrics.tightBoundingRect(QStringLiteral("PAID")).translated(x, y).adjusted(-8, -8, 8, 8);
+        form.omitZone = metrics.tightBoundingRect(QStringLiteral("PAID")).translated(x, y).adjusted(-25, -25, 25, 25);
     }
     return form;
 }

@@ -47,6 +47,7 @@ protected:
         ZDX_TemplatePage_Class& page = *zdx->TemplatePages().item_index(0);
         page.setHorizontalResolution(ZoneFormPages::kTemplateDpi);
         page.setVerticalResolution(ZoneFormPages::kTemplateDpi);
+        page.setTemplateAlignmentType(ZDX_TemplatePage_Class::AlignRegistrationPoints);
         for (const ZoneFormPages::RegoMark& mark : form.marks) {
             EXPECT_TRUE(page.points().AddNew(-1, -1));
             auto point = page.points().item_index(page.points().Count() - 1);
@@ -69,8 +70,33 @@ protected:
             field.setFormat(f.format);
             field.setIsNumeric(f.numeric);
             field.setOCRConfidenceThreshold(0);
+            // Scans carry specks: the zones are despeckled (rough) before reading.
+            field.setEnableZoneDespeckle(true);
+            field.setZoneDespecklePixels(3);
         }
         return *zdx;
+    }
+
+    // A second template page like the first: its resolution, points and omit zones.
+    ZDX_TemplatePage_Class& addPageLikeFirst(ZDX_Class& z)
+    {
+        EXPECT_TRUE(z.TemplatePages().AddNew(-1, -1));
+        ZDX_TemplatePage_Class& first = *z.TemplatePages().item_index(0);
+        ZDX_TemplatePage_Class& next = *z.TemplatePages().item_index(z.TemplatePages().Count() - 1);
+        next.setHorizontalResolution(first.HorizontalResolution());
+        next.setVerticalResolution(first.VerticalResolution());
+        next.setTemplateAlignmentType(first.TemplateAlignmentType());
+        next.setLeftMargin(first.LeftMargin());
+        next.setTopMargin(first.TopMargin());
+        for (int i = 0; i < first.points().Count(); ++i) {
+            EXPECT_TRUE(next.points().AddNew(-1, -1));
+            first.points().item_index(i)->CopyTo(*next.points().item_index(i));
+        }
+        for (int i = 0; i < first.OmitZones().Count(); ++i) {
+            EXPECT_TRUE(next.OmitZones().AddNew(-1, -1));
+            next.OmitZones().item_index(i)->SetRect(first.OmitZones().item_index(i)->GetRect());
+        }
+        return next;
     }
 
     QString writeScan(const char* name, const QList<PixImage>& pages)
