@@ -132,9 +132,16 @@ bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
     work.setPageNumber(r.pageNumber);
     if (!work.setFileName(r.pageFile)) return false;
     Image_Code::NormaliseResolution(work);
+    PrepareLoadedZone(work, second, r, p, false);
+    return true;
+}
+
+void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& r, const ZonePreparation& p,
+                       bool alreadyBilevel)
+{
     const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
 
-    if (work.bitsPerPixel() != 1) {
+    if (work.bitsPerPixel() != 1 && !alreadyBilevel) {
         if (p.hasColourRange())
             work.colourRange(rgb(p.redStart, p.greenStart, p.blueStart), rgb(p.redEnd, p.greenEnd, p.blueEnd),
                              rgb(p.redReplace, p.greenReplace, p.blueReplace));
@@ -167,7 +174,6 @@ bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
     if (p.deskew) work.deskew(0);
     if (p.thicken) work.thicken();
     if (p.thin) work.thin();
-    return true;
 }
 
 QSize ResizeZone(ImageControl& work, ImageControl& display, ZDX_Field_Class& field, QSize control)

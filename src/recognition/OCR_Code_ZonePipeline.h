@@ -87,6 +87,12 @@ void ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>
 bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
                  const ZonePreparation& prep);
 
+// Steps 4 to 10 on a page already in the work image (resolution normalised). With
+// alreadyBilevel the page was reduced to 1 bit before (for a field without a colour range,
+// which gives the same page), so many zones of one page share that reduction.
+void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
+                       const ZonePreparation& prep, bool alreadyBilevel);
+
 // The crop rectangle of step 7 (x, y, width, height) for a page of that resolution.
 QRect CropRectangle(const ZoneRequest& request, int32_t pageHR, int32_t pageVR);
 

@@ -249,19 +249,10 @@ QString DiscoverTargetValue(int32_t fieldIndex)
     return field ? DiscoverTargetValue(*field, OCRWordTable()) : QString();
 }
 
-ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
-                                const ZoneFieldSettings& settings)
+ZoneTextResult ZoneTextFromEvents(const QList<Ocr::OcrEvent>& events, ZDX_Field_Class& field,
+                                  const ZoneFieldSettings& settings)
 {
     ZoneTextResult result;
-    if (zone.isNull()) {
-        result.error = QStringLiteral("The zone is empty.");
-        return result;
-    }
-    const Ocr::PageResult run = engine.recognise(zone, Ocr::ZoneMode);
-    if (!run.ok) {
-        result.error = run.error;
-        return result;
-    }
     if (settings.discover) {
         RecognitionGlobals state;
         OCRWordTableRecord table;
@@ -279,7 +270,7 @@ ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Fie
             handlers.character(f, c, l, tp, w, ht);
         };
         h.progress = [&](int32_t p) { return handlers.progress(p); };
-        Ocr::replay(run.events, h);
+        Ocr::replay(events, h);
         result.text = DiscoverTargetValue(field, table);
     } else {
         ZoneTextState state;
@@ -289,12 +280,42 @@ ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Fie
         h.output = [&](int32_t t, int32_t v) { handlers.output(t, v); };
         h.character = [&](int32_t, int32_t c, int32_t, int32_t, int32_t, int32_t) { handlers.character(c); };
         h.progress = [&](int32_t) { return handlers.progress(); };
-        Ocr::replay(run.events, h);
+        Ocr::replay(events, h);
         result.text = oneLine(state.text);
         result.validationError = state.validationError;
     }
     result.ok = true;
     return result;
+}
+
+ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
+                                const ZoneFieldSettings& settings)
+{
+    if (zone.isNull()) {
+        ZoneTextResult result;
+        result.error = QStringLiteral("The zone is empty.");
+        return result;
+    }
+    const Ocr::PageResult run = engine.recognise(zone, Ocr::ZoneMode);
+    if (!run.ok) {
+        ZoneTextResult result;
+        result.error = run.error;
+        return result;
+    }
+    return ZoneTextFromEvents(run.events, field, settings);
+}
+
+ZoneFieldSettings ZoneFieldSettingsOf(ZDX_Field_Class& field, bool panelVisible)
+{
+    ZoneFieldSettings s;
+    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), [&] { s.threshold = field.OCRConfidenceThreshold(); });
+    s.rowsInZone = field.ZDXRowsInZone();
+    s.discover = field.UseDiscover();
+    s.panelVisible = panelVisible;
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
+         [&] { s.jobThreshold = job ? job->OCRConfidenceThreshold() : 0; });
+    return s;
 }
 
 QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,

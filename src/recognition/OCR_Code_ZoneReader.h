@@ -7,6 +7,7 @@
 // The zone handlers work on a ZoneTextState of their own, so worker threads can read many
 // fields of a page at once, one engine each (OCR_Code_FieldReading.h).
 
+#include "platform/ocr/OcrEngine.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
 
@@ -16,8 +17,6 @@
 #include <functional>
 
 class ImageControl;
-class OcrEngine;
-class PixImage;
 class ZDX_Class;
 class ZDX_Field_Class;
 
@@ -87,6 +86,11 @@ struct ZoneFieldSettings
     int32_t rowsReadBefore = 0;
     int32_t jobThreshold = 0; // the page handlers' threshold in Discover mode
 };
+// The text (or Discover result) of an engine run over a prepared zone, through the handlers.
+ZoneTextResult ZoneTextFromEvents(const QList<Ocr::OcrEvent>& events, ZDX_Field_Class& field,
+                                  const ZoneFieldSettings& settings);
+// The field's settings for the above (its threshold, row limit, Discover; the job's threshold).
+ZoneFieldSettings ZoneFieldSettingsOf(ZDX_Field_Class& field, bool panelVisible);
 ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
                                 const ZoneFieldSettings& settings);
 

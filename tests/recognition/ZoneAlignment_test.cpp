@@ -6,6 +6,7 @@
 
 #include "ZoneReadingFixture.h"
 #include "platform/imaging/ImageControl.h"
+#include "recognition/OCR_Code_FieldReading.h"
 #include "recognition/OCR_Code_RegoPoints.h"
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "support/MsgBoxRecorder.h"
@@ -203,5 +204,36 @@ TEST(RegoSearchText, PrefixByPercentage)
         MatchRegoSearchText(table, QString::fromLatin1(c.search), c.percentage, found, x, y, confidence);
         EXPECT_EQ(found, QString::fromLatin1(c.found));
         EXPECT_EQ(x, c.x);
+    }
+}
+
+TEST_F(ZoneAlignmentTest, FieldsOfAPageReadInParallelComeBackInFieldOrder)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(9, 12);
+    ZDX_Class& z = designForm(form);
+    const ZoneFormPages::Scan scan{6, -5, 0.98, 1, 200, 8, 150, 5};
+    const QString file = writeScan("scan.tif", {ZoneFormPages::scanForm(form, scan)});
+    ImageControl work;
+    // The page's alignment, once for all its fields.
+    const PageAlignment aligned = AlignmentFromPoints(*z.TemplatePages().item_index(0),
+                                                      FindRegistrationPoints(work, z, file, 1), 200, 200);
+    QList<int32_t> fields;
+    for (int i = form.fields.size() - 1; i >= 0; --i)
+        fields.append(i); // asked for backwards: the answer keeps the order asked
+    fields.insert(3, 99); // no such field
+    const QList<FieldReading> one = ReadPageFields(z, fields, file, 1, aligned, 1);
+    const QList<FieldReading> many = ReadPageFields(z, fields, file, 1, aligned, 4);
+    ASSERT_EQ(one.size(), fields.size());
+    ASSERT_EQ(many.size(), fields.size());
+    for (int k = 0; k < fields.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(many[k].fieldIndex, fields[k]);
+        EXPECT_EQ(many[k].value, one[k].value);
+        if (fields[k] == 99) {
+            EXPECT_FALSE(many[k].ok);
+            continue;
+        }
+        EXPECT_TRUE(many[k].ok) << many[k].error.toStdString();
+        EXPECT_EQ(many[k].value, form.fields[fields[k]].value) << many[k].text.toStdString();
     }
 }
