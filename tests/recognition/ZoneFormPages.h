@@ -23,8 +23,8 @@
 namespace ZoneFormPages {
 
 inline constexpr int kTemplateDpi = 300;
-inline constexpr int kWidth = 1748; // A5 at 300 dpi
-inline constexpr int kHeight = 2480;
+inline constexpr int kWidth = 2480; // A4 at 300 dpi
+inline constexpr int kHeight = 3508;
 
 struct FormField
 {
@@ -35,6 +35,7 @@ struct FormField
     QRect zone;          // template pixels: the value's box grown by the zone margin
     bool numeric = false;
     QString format = QStringLiteral("All");
+    QString remove; // the field's characters to remove
 };
 
 struct RegoMark
@@ -73,18 +74,21 @@ inline QList<FormField> formValues(int n, int count)
         case 0:
             f.label = QStringLiteral("Invoice No");
             f.value = QStringLiteral("INV-%1").arg(40000 + seed * 7 % 59999);
+            f.remove = QStringLiteral(" "); // a blank the engine sees after the hyphen is no part of it
             break;
         case 1:
             f.label = QStringLiteral("Amount");
             f.value = QStringLiteral("%1.%2").arg(100 + seed * 13 % 8900).arg(seed % 90 + 10);
             f.numeric = true;
             f.format = QStringLiteral("999.99");
+            f.remove = QStringLiteral(" ");
             break;
         case 2:
             f.label = QStringLiteral("Account");
             f.value = QStringLiteral("%1").arg(1000000 + seed * 7919 % 8999999);
             f.numeric = true;
             f.format = QStringLiteral("999");
+            f.remove = QStringLiteral(" ");
             break;
         default:
             f.label = QStringLiteral("Customer");
@@ -99,7 +103,7 @@ inline QList<FormField> formValues(int n, int count)
     return fields;
 }
 
-// Draws the template of form n with count fields (two columns). Zones get margin pixels
+// Draws the template of form n with count fields (two columns, labels above the values). Zones get margin pixels
 // around the value's ink.
 inline Form drawForm(int n, int count = 8, int margin = 30)
 {
@@ -128,15 +132,15 @@ inline Form drawForm(int n, int count = 8, int margin = 30)
 
     form.fields = formValues(n, count);
     const int rows = (count + 1) / 2;
-    const int top = 420, bottom = kHeight - 420;
+    const int top = 520, bottom = kHeight - 520;
     const int step = rows > 1 ? (bottom - top) / (rows - 1) : 0;
     const QFont labelFont = pixelFont(QStringLiteral("DejaVu Sans"), 9);
     for (int i = 0; i < count; ++i) {
         FormField& f = form.fields[i];
         const int column = i % 2, row = i / 2;
-        const int x = 140 + column * 820, y = top + row * step;
+        const int x = 160 + column * 1200, y = top + row * step;
         painter.setFont(labelFont);
-        painter.drawText(x, y - 80, f.label + QLatin1Char(':'));
+        painter.drawText(x, y - 110, f.label + QLatin1Char(':'));
         const QFont font = pixelFont(f.family, f.points);
         const QFontMetrics metrics(font);
         painter.setFont(font);

@@ -37,7 +37,7 @@ protected:
     }
 
     // The ZDX of the form: its fields' zones and formats, the template page with the marks
-    // as registration points (search text the mark, 300 % search area) and the omit zone.
+    // as registration points (search text the mark, 500 % search area) and the omit zone.
     ZDX_Class& makeZdx(const ZoneFormPages::Form& form, bool withOmitZone = true)
     {
         zdx = std::make_unique<ZDX_Class>(QStringLiteral("Form"));
@@ -53,7 +53,7 @@ protected:
             auto point = page.points().item_index(page.points().Count() - 1);
             const QRect box = mark.box.adjusted(-10, -10, 10, 10);
             point->SetRect(ZoneRect{box.left(), box.right() + 1, box.top(), box.bottom() + 1});
-            point->setSearchAreaPercent(300);
+            point->setSearchAreaPercent(500);
             point->setSearchText(mark.text);
             point->setMatchPercentageRequired(80);
         }
@@ -69,6 +69,7 @@ protected:
             field.SetZoneRect(ZoneRect{f.zone.left(), f.zone.right() + 1, f.zone.top(), f.zone.bottom() + 1});
             field.setFormat(f.format);
             field.setIsNumeric(f.numeric);
+            field.setInputCharactersToRemove(f.remove);
             field.setOCRConfidenceThreshold(0);
             // Scans carry specks: the zones are despeckled (rough) before reading.
             field.setEnableZoneDespeckle(true);
