@@ -258,9 +258,41 @@ void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString&
     MatchRegoSearchText(OCRWordTable(), searchText, percentage, foundText, x, y, confidence);
 }
 
+namespace {
+bool hasColourRange(ZDX_Point_Class& point)
+{
+    return point.ColourRedStart() != point.ColourRedEnd() || point.ColourGreenStart() != point.ColourGreenEnd() ||
+           point.ColourBlueStart() != point.ColourBlueEnd();
+}
+
+// The page as steps 1 to 3 leave it for a point without a colour range: 1 bit, at the
+// template's resolution. The points of a page share it rather than load it each.
+PixImage preparedPointPage(const QString& file, int32_t page, int32_t templateHR, int32_t templateVR)
+{
+    ImageControl work;
+    work.setPageNumber(page);
+    if (!work.setFileName(file)) return PixImage();
+    if (work.bitsPerPixel() != 1) work.convertTo1Bit(3);
+    toTemplateResolution(work, templateHR, templateVR);
+    return work.copyImage();
+}
+
+ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
+                           const QString& file, int32_t page, ImageControl* display, QString& foundText,
+                           int32_t& confidence, const PixImage* prepared);
+} // namespace
+
 ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
                            const QString& file, int32_t page, ImageControl* display, QString& foundText,
                            int32_t& confidence)
+{
+    return cropAndGetPoint(work, point, templateHR, templateVR, file, page, display, foundText, confidence, nullptr);
+}
+
+namespace {
+ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
+                           const QString& file, int32_t page, ImageControl* display, QString& foundText,
+                           int32_t& confidence, const PixImage* prepared)
 {
     const QString procedure = QStringLiteral("CropAndGetPoint");
     auto step = [&](auto&& fn) { return Trap(kRegoModule, procedure, fn); };
@@ -269,15 +301,21 @@ ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         zoneFile = RequireUserSettings().ZoneTempFile();
         Common_Functions::DeleteFileIfExists(zoneFile);
     });
+    const bool shared = prepared && !prepared->isNull() && !hasColourRange(point);
     step([&] {
-        work.setPageNumber(page);
-        work.setFileName(file);
+        if (shared) {
+            work.assignImage(*prepared);
+        } else {
+            work.setPageNumber(page);
+            work.setFileName(file);
+        }
         work.setSaveFileName(zoneFile);
     });
     step([&] {
+        work.setTiffCompression(ImageControl::kTiffBilevel);
+        work.setSaveFileType(ImageControl::SaveFileType::Tiff);
         if (work.bitsPerPixel() == 1) return;
-        if (point.ColourRedStart() != point.ColourRedEnd() || point.ColourGreenStart() != point.ColourGreenEnd() ||
-            point.ColourBlueStart() != point.ColourBlueEnd())
+        if (hasColourRange(point))
             work.colourRange(regoRgb(point.ColourRedStart(), point.ColourGreenStart(), point.ColourBlueStart()),
                              regoRgb(point.ColourRedEnd(), point.ColourGreenEnd(), point.ColourBlueEnd()),
                              regoRgb(point.ColourRedReplace(), point.ColourGreenReplace(), point.ColourBlueReplace()));
@@ -318,6 +356,7 @@ ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
     });
     return ImagePoint{x, y};
 }
+} // namespace
 
 QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, const QString& file, int32_t page)
 {
@@ -329,13 +368,16 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
         ZDX_Point_Collection& points = templatePage->points();
         if (points.Indexes().isEmpty()) return;
         found = QList<ImagePoint>(points.Count(), ImagePoint{0, 0});
+        const PixImage prepared = preparedPointPage(file, page, templatePage->HorizontalResolution(),
+                                                    templatePage->VerticalResolution());
         for (const int32_t index : points.Indexes()) {
             auto point = points.item_index(index);
             if (!point || !point->PointEnabled() || index < 0 || index >= found.size()) continue;
             QString text;
             int32_t confidence = 0;
-            found[index] = CropAndGetPoint(work, *point, templatePage->HorizontalResolution(),
-                                           templatePage->VerticalResolution(), file, page, nullptr, text, confidence);
+            found[index] = cropAndGetPoint(work, *point, templatePage->HorizontalResolution(),
+                                           templatePage->VerticalResolution(), file, page, nullptr, text, confidence,
+                                           &prepared);
         }
     });
     zdx.setHasRegoException(false);
