@@ -1,7 +1,7 @@
 // Zone reading of filled forms: 50 forms of 20 fields each, "scanned" shifted by up to 8 mm,
 // scaled by up to 3 %, turned by up to 2 degrees, at 200 and 300 dpi, bilevel and grey, with
 // specks. Ours: each page aligned once by its registration points, then its fields read
-// (ReadPageFields) on all cores and on one, each value corrected by its field's rules.
+// (ReadPageFields, the points too found on workers) on all cores and on one, each value corrected by its field's rules.
 // The peer, in the same run: the `tesseract` command reading the same zones cut out at the
 // template's positions (no alignment; scaled to the scan's resolution), and, for scale, at
 // the positions the scan really moved them to (perfect alignment), one process per page.
@@ -162,7 +162,7 @@ Tally readAll(Fixture& f, int workers)
         ZDX_Class& zdx = *bf.zdx;
         for (int i = 0; i < kFields; ++i)
             zdx.Fields().item_index(i)->setValidationError(false);
-        const QList<ImagePoint> found = FindRegistrationPoints(work, zdx, bf.file, 1);
+        const QList<ImagePoint> found = FindRegistrationPointsInParallel(zdx, bf.file, 1, workers);
         if (qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES"))
             for (int i = 0; i < found.size(); ++i)
                 std::fprintf(stderr, "form %d point %d: %d,%d\n", int(&bf - &f.forms[0]), i, found[i].X, found[i].Y);

@@ -6,11 +6,13 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/ocr/OcrEnginePool.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_Page.h"
 #include "recognition/OCR_Code_PageHandlers.h"
+#include "recognition/OCR_Code_Services.h"
 #include "recognition/OCR_Code_WordTable.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -22,6 +24,11 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <cmath>
 
@@ -259,6 +266,21 @@ void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString&
 }
 
 namespace {
+// Step 6's clean-up of a point's search area.
+void cleanSearchArea(ImageControl& work, ZDX_Point_Class& point)
+{
+    if (point.ResizeHorizontally() >= 1)
+        work.resize(static_cast<int>(std::nearbyint(work.width() * point.ResizeHorizontally() / 100.0)),
+                    work.height());
+    if (point.ResizeVertically() >= 1)
+        work.resize(work.width(), static_cast<int>(std::nearbyint(work.height() * point.ResizeVertically() / 100.0)));
+    if (point.Despeckle()) work.despeckle(point.DespecklePixels() <= 1 ? 1 : 3);
+    if (point.Deskew()) work.deskew(0);
+    if (point.ThickenLines()) work.thicken();
+    if (point.ThinLines()) work.thin();
+    if (point.Negate()) work.negate();
+}
+
 bool hasColourRange(ZDX_Point_Class& point)
 {
     return point.ColourRedStart() != point.ColourRedEnd() || point.ColourGreenStart() != point.ColourGreenEnd() ||
@@ -333,17 +355,7 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
             display->load(zoneFile, 1);
         });
     step([&] {
-        if (point.ResizeHorizontally() >= 1)
-            work.resize(static_cast<int>(std::nearbyint(work.width() * point.ResizeHorizontally() / 100.0)),
-                        work.height());
-        if (point.ResizeVertically() >= 1)
-            work.resize(work.width(),
-                        static_cast<int>(std::nearbyint(work.height() * point.ResizeVertically() / 100.0)));
-        if (point.Despeckle()) work.despeckle(point.DespecklePixels() <= 1 ? 1 : 3);
-        if (point.Deskew()) work.deskew(0);
-        if (point.ThickenLines()) work.thicken();
-        if (point.ThinLines()) work.thin();
-        if (point.Negate()) work.negate();
+        cleanSearchArea(work, point);
         work.save();
     });
     int32_t x = 0, y = 0;
@@ -355,6 +367,21 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         if (y > 0) y += point.SearchTop();
     });
     return ImagePoint{x, y};
+}
+} // namespace
+
+namespace {
+// Only page 1 can raise the exception: fewer points found than the page's MinimumPoints.
+void setRegoException(ZDX_Class& zdx, ZDX_TemplatePage_Class* templatePage, int32_t page,
+                      const QList<ImagePoint>& found)
+{
+    zdx.setHasRegoException(false);
+    if (page != 1 || !templatePage || templatePage->MinimumPoints() <= 0) return;
+    QList<int32_t> indexes;
+    for (int32_t i = 0; i < found.size(); ++i)
+        indexes.append(i);
+    if (Point_Code::FoundPointIndexes(indexes, found).size() < templatePage->MinimumPoints())
+        zdx.setHasRegoException(true);
 }
 } // namespace
 
@@ -380,14 +407,7 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
                                            &prepared);
         }
     });
-    zdx.setHasRegoException(false);
-    if (page == 1 && templatePage && templatePage->MinimumPoints() > 0) {
-        QList<int32_t> indexes;
-        for (int32_t i = 0; i < found.size(); ++i)
-            indexes.append(i);
-        if (Point_Code::FoundPointIndexes(indexes, found).size() < templatePage->MinimumPoints())
-            zdx.setHasRegoException(true);
-    }
+    setRegoException(zdx, templatePage.get(), page, found);
     return found;
 }
 
@@ -396,6 +416,117 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, const QString& file
     ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
     if (!zdx) return {};
     return FindRegistrationPoints(work, *zdx, file, page);
+}
+
+QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString& file, int32_t page, int maxWorkers)
+{
+    QList<ImagePoint> found;
+    auto templatePage = zdx.TemplatePages().item_index(page - 1);
+    struct PointJob
+    {
+        int32_t index = -1;
+        PixImage area; // the cleaned search area
+        int32_t searchLeft = 0, searchTop = 0;
+        QString searchText;
+        int32_t percentage = 100;
+        QList<Ocr::OcrEvent> events;
+        bool ran = false;
+    };
+    std::vector<PointJob> jobs;
+    Trap(kRegoModule, QStringLiteral("FindRegistrationPoints"), [&] {
+        if (!templatePage) return;
+        ZDX_Point_Collection& points = templatePage->points();
+        if (points.Indexes().isEmpty()) return;
+        found = QList<ImagePoint>(points.Count(), ImagePoint{0, 0});
+        const int32_t hr = templatePage->HorizontalResolution(), vr = templatePage->VerticalResolution();
+        const PixImage prepared = preparedPointPage(file, page, hr, vr);
+        for (const int32_t index : points.Indexes()) {
+            auto point = points.item_index(index);
+            if (!point || !point->PointEnabled() || index < 0 || index >= found.size()) continue;
+            ImageControl work;
+            if (hasColourRange(*point) || prepared.isNull()) {
+                work.setPageNumber(page);
+                if (!work.setFileName(file)) continue;
+                if (work.bitsPerPixel() != 1) {
+                    work.colourRange(regoRgb(point->ColourRedStart(), point->ColourGreenStart(), point->ColourBlueStart()),
+                                     regoRgb(point->ColourRedEnd(), point->ColourGreenEnd(), point->ColourBlueEnd()),
+                                     regoRgb(point->ColourRedReplace(), point->ColourGreenReplace(),
+                                             point->ColourBlueReplace()));
+                    work.convertTo1Bit(3);
+                }
+                toTemplateResolution(work, hr, vr);
+            } else {
+                work.assignImage(prepared);
+            }
+            const QRect area = searchRectangle(*point, work.width(), work.height());
+            if (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0) continue;
+            work.crop(area);
+            cleanSearchArea(work, *point);
+            // As the engine's area of the saved search area: one column and row short.
+            work.crop(QRect(0, 0, work.width() - 1, work.height() - 1));
+            PointJob job;
+            job.index = index;
+            job.area = work.copyImage();
+            job.searchLeft = point->SearchLeft();
+            job.searchTop = point->SearchTop();
+            job.searchText = point->SearchText();
+            job.percentage = point->MatchPercentageRequired();
+            jobs.push_back(std::move(job));
+        }
+    });
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    const OCRLanguage language = OCRLanguageFor(job ? job->OCRDictionary() : QStringLiteral("English"));
+    const QString name = Ocr::languageOfNumber(language.number).isEmpty() ? QStringLiteral("eng")
+                                                                          : Ocr::languageOfNumber(language.number);
+    if (!jobs.empty()) {
+        const int workers = std::clamp(maxWorkers > 0 ? maxWorkers : QThread::idealThreadCount(), 1,
+                                       static_cast<int>(jobs.size()));
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            OcrEnginePool::Lease engine = OcrEnginePool::instance().acquire(name);
+            if (!engine) return;
+            for (size_t i = next++; i < jobs.size(); i = next++) {
+                const Ocr::PageResult run = engine->recognise(jobs[i].area, Ocr::PageMode);
+                jobs[i].ran = run.ok;
+                jobs[i].events = run.events;
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int w = 1; w < workers; ++w)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads)
+            t.join();
+    }
+    const int32_t threshold = regoJobThreshold();
+    for (const PointJob& j : jobs) {
+        if (!j.ran) {
+            Debug_Code::LogError(kRegoModule, QStringLiteral("FindRegistrationPoints"),
+                                 QStringLiteral("Registration point %1 could not be read.").arg(j.index + 1));
+            continue;
+        }
+        RecognitionGlobals state;
+        resetRegoState(state);
+        OCRWordTableRecord table;
+        table.clearAndSize(10);
+        table.OCRWordCount = 1;
+        RegoPointHandlers handlers(state, table, threshold, false);
+        Ocr::Handlers h;
+        h.output = [&](int32_t k, int32_t c) { handlers.output(k, c); };
+        h.character = [&](int32_t f, int32_t c, int32_t l, int32_t t, int32_t w, int32_t ht) {
+            handlers.character(f, c, l, t, w, ht);
+        };
+        h.progress = [&](int32_t) { return handlers.progress(); };
+        Ocr::replay(j.events, h);
+        QString text;
+        int32_t x = 0, y = 0, confidence = 0;
+        MatchRegoSearchText(table, j.searchText, j.percentage, text, x, y, confidence);
+        if (x > 0) x += j.searchLeft;
+        if (y > 0) y += j.searchTop;
+        found[j.index] = ImagePoint{x, y};
+    }
+    setRegoException(zdx, templatePage.get(), page, found);
+    return found;
 }
 
 ZoneRect FindPageMarginsUsingOCR(ImageControl& work, const QString& file, int32_t page)

@@ -64,6 +64,13 @@ ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
 QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, const QString& file, int32_t page);
 // The same on the current ZDX.
 QList<ImagePoint> FindRegistrationPoints(ImageControl& work, const QString& file, int32_t page);
+// The same points and exception, the page loaded once and the points' search areas read at
+// once on worker threads (one engine each, up to maxWorkers; 0: the cores), in memory:
+// neither the work files nor the program's word table are touched, and a point that cannot
+// be read is logged and stays (0, 0) without a message. For unattended alignment of many
+// pages (routing, benchmarks).
+QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString& file, int32_t page,
+                                                   int maxWorkers = 0);
 
 // The printed area of the page (page pixels); all 0 when it cannot be measured.
 ZoneRect FindPageMarginsUsingOCR(ImageControl& work, const QString& file, int32_t page);

@@ -148,6 +148,9 @@ TEST_F(ZoneAlignmentTest, TheRegistrationExceptionComesOnlyFromPageOne)
         ASSERT_EQ(found.size(), 4);
         EXPECT_EQ(found[3].X == 0, c.disableOne);
         EXPECT_EQ(z.HasRegoException(), c.exception);
+        z.setHasRegoException(!c.exception);
+        EXPECT_EQ(FindRegistrationPointsInParallel(z, file, c.page, 2), found);
+        EXPECT_EQ(z.HasRegoException(), c.exception);
     }
     const QString info = GetRegistrationPointInfo(z, FindRegistrationPoints(work, z, file, 1), 1);
     const QStringList lines = info.split(QStringLiteral("\r\n"));
@@ -215,8 +218,10 @@ TEST_F(ZoneAlignmentTest, FieldsOfAPageReadInParallelComeBackInFieldOrder)
     const QString file = writeScan("scan.tif", {ZoneFormPages::scanForm(form, scan)});
     ImageControl work;
     // The page's alignment, once for all its fields.
-    const PageAlignment aligned = AlignmentFromPoints(*z.TemplatePages().item_index(0),
-                                                      FindRegistrationPoints(work, z, file, 1), 200, 200);
+    const QList<ImagePoint> found = FindRegistrationPoints(work, z, file, 1);
+    // The points read at once on workers are the points read one by one.
+    EXPECT_EQ(FindRegistrationPointsInParallel(z, file, 1, 4), found);
+    const PageAlignment aligned = AlignmentFromPoints(*z.TemplatePages().item_index(0), found, 200, 200);
     QList<int32_t> fields;
     for (int i = form.fields.size() - 1; i >= 0; --i)
         fields.append(i); // asked for backwards: the answer keeps the order asked
