@@ -242,3 +242,67 @@ TEST(ZonePipelineHelpers, KeepFirstLinesAndTheCropOfTheDesignersMode)
     EXPECT_EQ(CropRectangle(r, 300, 300), QRect(150, 75, 300, 150));
     EXPECT_EQ(CropRectangle(r, 200, 100), QRect(100, 25, 200, 50));
 }
+
+TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
+{
+    // A colour page with a red square; a page 200 x 100 dpi.
+    auto writePage = [&](const char* name, int bits, double hr, double vr) {
+        QImage canvas(400, 200, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter(&canvas).fillRect(QRect(10, 10, 50, 50), QColor(200, 0, 0));
+        QImage image = bits == 1 ? canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither) : canvas;
+        PixImage page = PixImage::fromQImage(image);
+        page.setResolution(hr, vr);
+        return writeScan(name, {page});
+    };
+    const QString colour = writePage("colour.tif", 32, 200, 200);
+    const QString squashed = writePage("squashed.tif", 32, 200, 100);
+    ZoneRequest request;
+    request.pageFile = colour;
+    request.zone = ZoneRect{0, 100, 0, 80};
+    request.templateHR = 200;
+    request.templateVR = 200;
+    const struct
+    {
+        const char* name;
+        const QString* file;
+        int mode;
+        int resizeH, resizeV;
+        bool redToWhite;
+        QSize size;
+        bool squareInk; // the red square comes out black
+    } cases[] = {
+        {"as is", &colour, IndexPanelMode, 0, 0, false, {100, 80}, true},
+        {"150 % wide, 100 % high", &colour, IndexPanelMode, 150, 100, false, {150, 80}, true},
+        {"red replaced by white before the 1-bit step", &colour, IndexPanelMode, 0, 0, true, {100, 80}, false},
+        {"designer's mode squares the pixels", &squashed, DesignerTestMode, 0, 0, false, {200, 160}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZonePreparation prep;
+        prep.resizeHorizontally = c.resizeH;
+        prep.resizeVertically = c.resizeV;
+        if (c.redToWhite) {
+            prep.redStart = 150, prep.redEnd = 255;
+            prep.redReplace = prep.greenReplace = prep.blueReplace = 255;
+        }
+        request.pageFile = *c.file;
+        request.mode = c.mode;
+        if (c.mode == DesignerTestMode) request.templateVR = 200;
+        ImageControl work;
+        ASSERT_TRUE(PrepareZone(work, nullptr, request, prep));
+        EXPECT_EQ(work.bitsPerPixel(), 1);
+        EXPECT_EQ(QSize(work.width(), work.height()), c.size);
+        const QImage zone = work.image().toQImage();
+        // Most of the square's pixels dark (a dithered red) or none.
+        int dark = 0, all = 0;
+        for (int y = zone.height() * 20 / 100; y < zone.height() * 60 / 100; ++y)
+            for (int x = zone.width() * 15 / 100; x < zone.width() * 55 / 100; ++x, ++all)
+                dark += qGray(zone.pixel(x, y)) < 128;
+        EXPECT_EQ(dark * 2 > all, c.squareInk) << dark << " of " << all;
+        if (!c.squareInk) EXPECT_EQ(dark, 0);
+    }
+    ImageControl work;
+    request.pageFile = tmp.file(QStringLiteral("missing.tif"));
+    EXPECT_FALSE(PrepareZone(work, nullptr, request, ZonePreparation{}));
+}
