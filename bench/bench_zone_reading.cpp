@@ -1,16 +1,16 @@
 // Zone reading of filled forms: 50 forms of 20 fields each, "scanned" shifted by up to 8 mm,
 // scaled by up to 3 %, turned by up to 2 degrees, at 200 and 300 dpi, bilevel and grey, with
 // specks. Ours: each page aligned once by its registration points, then its fields read
-// (ReadPageFields, the points too found on workers) on all cores and on one, each value corrected by its field's rules.
-// The peer, in the same run: the `tesseract` command reading the same zones cut out at the
+// (ReadPageFields, the points too found on workers) on all cores and on one, each value corrected by its
+// field's rules. The peer, in the same run: the `tesseract` command reading the same zones cut out at the
 // template's positions (no alignment; scaled to the scan's resolution), and, for scale, at
 // the positions the scan really moved them to (perfect alignment), one process per page.
 // Reported: fields per second and field accuracy (exact after the field's rules, which the
 // peer's texts go through too); for ours also wrong values that the field's confidence
 // threshold flags for the operator, and those it lets pass.
 
-#include "BenchMain.h"
 #include "../tests/recognition/ZoneFormPages.h"
+#include "BenchMain.h"
 #include "BenchSettings.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/ocr/PLOCR_DLL.h"
@@ -165,7 +165,8 @@ Tally readAll(Fixture& f, int workers)
         const QList<ImagePoint> found = FindRegistrationPointsInParallel(zdx, bf.file, 1, workers);
         if (qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES"))
             for (int i = 0; i < found.size(); ++i)
-                std::fprintf(stderr, "form %d point %d: %d,%d\n", int(&bf - &f.forms[0]), i, found[i].X, found[i].Y);
+                std::fprintf(stderr, "form %d point %d: %d,%d\n", int(&bf - &f.forms[0]), i, found[i].X,
+                             found[i].Y);
         const PageAlignment alignment =
             AlignmentFromPoints(*zdx.TemplatePages().item_index(0), found, bf.scan.dpi, bf.scan.dpi);
         const QList<FieldReading> readings = ReadPageFields(zdx, indexes, bf.file, 1, alignment, workers);
@@ -320,7 +321,13 @@ void BM_Tesseract(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Ours)->ArgName("workers")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Ours)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Tesseract)
     ->ArgNames({"perfect_alignment", "processes"})
     ->Args({0, 0})

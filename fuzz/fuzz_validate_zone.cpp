@@ -17,8 +17,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
-    static const char* const formats[] = {"All",    "A-Z",      "A-Z,Punc", "A-Z,0-9", "A-Z,0-9,Punc", "999",
-                                          "999.99", "999.9999", "99:99",    "9P9P9P9", ""};
+    static const char* const formats[] = {"All",          "A-Z",     "A-Z,Punc", "A-Z,0-9",
+                                          "A-Z,0-9,Punc", "999",     "999.99",   "999.9999",
+                                          "99:99",        "9P9P9P9", ""};
     const QList<QByteArray> lines =
         QByteArray(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2)).split('\n');
     auto line = [&](int i) { return QString::fromUtf8(lines.value(i)); };
@@ -31,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     field.setFillZeros(data[1] % 12);
     const int choice = data[1] % 18;
     const int formatCount = static_cast<int>(std::size(formats));
-    if (kind == 2) field.setFormat(line(5).isEmpty() ? QStringLiteral("dd/mm/yyyy") : line(5));
-    else if (choice < formatCount) field.setFormat(QString::fromLatin1(formats[choice]));
-    else field.setFormat(OCR_Code::GetNumberFormatMasks().value(choice - formatCount));
+    if (kind == 2)
+        field.setFormat(line(5).isEmpty() ? QStringLiteral("dd/mm/yyyy") : line(5));
+    else if (choice < formatCount)
+        field.setFormat(QString::fromLatin1(formats[choice]));
+    else
+        field.setFormat(OCR_Code::GetNumberFormatMasks().value(choice - formatCount));
     field.setInputValidationMask(line(1));
     field.setInputCharactersToRemove(line(2));
     field.setReplaceInputStringFrom(line(3));

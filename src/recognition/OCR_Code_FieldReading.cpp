@@ -46,8 +46,9 @@ QString fieldLanguage()
 
 } // namespace
 
-QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields, const QString& file, int32_t page,
-                                   const PageAlignment& alignment, int maxWorkers, bool panelVisible)
+QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields, const QString& file,
+                                   int32_t page, const PageAlignment& alignment, int maxWorkers,
+                                   bool panelVisible)
 {
     QList<FieldReading> results;
     // The page once: loaded, its resolution normalised, and a 1-bit copy for the fields
@@ -128,11 +129,15 @@ QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields,
         FieldReading reading;
         reading.fieldIndex = job.fieldIndex;
         auto field = zdx.Fields().item_index(job.fieldIndex);
-        if (!pageLoaded) reading.error = loaded.lastError();
-        else if (!field) reading.error = QStringLiteral("There is no field %1.").arg(job.fieldIndex);
-        else if (!job.ran) reading.error = job.error;
+        if (!pageLoaded)
+            reading.error = loaded.lastError();
+        else if (!field)
+            reading.error = QStringLiteral("There is no field %1.").arg(job.fieldIndex);
+        else if (!job.ran)
+            reading.error = job.error;
         else {
-            const ZoneTextResult text = ZoneTextFromEvents(job.events, *field, ZoneFieldSettingsOf(*field, panelVisible));
+            const ZoneTextResult text =
+                ZoneTextFromEvents(job.events, *field, ZoneFieldSettingsOf(*field, panelVisible));
             reading.ok = true;
             reading.text = text.text;
             reading.validationError = text.validationError;

@@ -30,7 +30,8 @@ struct FieldReading
 // threads (0: the cores this process may use), the current job's OCR language. Fields
 // that cannot be read come back with ok false and the reason. The window layer's state
 // (ZoneRowsRead, the panel) is not touched: each field counts its rows from 0.
-QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields, const QString& file, int32_t page,
-                                   const PageAlignment& alignment, int maxWorkers = 0, bool panelVisible = false);
+QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields, const QString& file,
+                                   int32_t page, const PageAlignment& alignment, int maxWorkers = 0,
+                                   bool panelVisible = false);
 
 } // namespace OCR_Code

@@ -116,9 +116,9 @@ RegoPointHandlers::RegoPointHandlers(RecognitionGlobals& state, OCRWordTableReco
 
 void RegoPointHandlers::store(const QString& kind)
 {
-    PDF_Code::AddOcrWord(m_table, m_s.OCRPageNumber, m_s.OCRCurrentWord, m_s.CurrentWordLeft + m_s.AreaOffsetX,
-                         m_s.LastCharTop + m_s.AreaOffsetY, m_s.CurrentWordWidth, m_s.CurrentWordHeight, kind, false,
-                         m_s.WordConfidence);
+    PDF_Code::AddOcrWord(m_table, m_s.OCRPageNumber, m_s.OCRCurrentWord,
+                         m_s.CurrentWordLeft + m_s.AreaOffsetX, m_s.LastCharTop + m_s.AreaOffsetY,
+                         m_s.CurrentWordWidth, m_s.CurrentWordHeight, kind, false, m_s.WordConfidence);
     m_s.LineEndPending = false;
     m_s.SkipPageOCR = false;
     m_s.CurrentWordQuestionable = false;
@@ -138,7 +138,8 @@ void RegoPointHandlers::output(int32_t kind, int32_t code)
         if (code < 1) return;
         const QChar c = TextCodec::windows1252Char(static_cast<unsigned char>(code));
         m_s.OCRCurrentWord += c;
-        if (m_s.LineEndPending || c == u' ' || c == u'.' || c == u',' || c == u'-') store(QStringLiteral("W"));
+        if (m_s.LineEndPending || c == u' ' || c == u'.' || c == u',' || c == u'-')
+            store(QStringLiteral("W"));
     } else if (kind == Ocr::LineEndEvent) {
         m_s.LineEndPending = true;
         store(QStringLiteral("L"));
@@ -182,9 +183,8 @@ void OCR_Rego_Point(const QString& file, int32_t page)
         g.OCRText.clear();
         regoHandlers() = std::make_unique<RegoPointHandlers>(g, table, regoJobThreshold());
         PLOCR_DLL::OCRSetOutputHandler([](int32_t k, int32_t c) { regoHandlers()->output(k, c); });
-        PLOCR_DLL::OCRSetOutputCharHandler([](int32_t f, int32_t c, int32_t l, int32_t t, int32_t w, int32_t h) {
-            regoHandlers()->character(f, c, l, t, w, h);
-        });
+        PLOCR_DLL::OCRSetOutputCharHandler([](int32_t f, int32_t c, int32_t l, int32_t t, int32_t w,
+                                              int32_t h) { regoHandlers()->character(f, c, l, t, w, h); });
         PLOCR_DLL::OCRSetProgressHandler([](int32_t) { return regoHandlers()->progress(); });
         resetRegoState(g);
         table.clearAndSize(10);
@@ -193,9 +193,10 @@ void OCR_Rego_Point(const QString& file, int32_t page)
             throw AppError(0, QString(), QStringLiteral("The page could not be copied."));
         const int32_t document = PLOCR_DLL::LoadMultipleImg(workFile);
         if (!document) {
-            ReportOcrFailure(QStringLiteral("OCR processing for this registration point has failed. Please restart ") +
-                                 regoApplicationTitle() + QStringLiteral(" to clear this error."),
-                             MsgBoxStyle::Critical, QString());
+            ReportOcrFailure(
+                QStringLiteral("OCR processing for this registration point has failed. Please restart ") +
+                    regoApplicationTitle() + QStringLiteral(" to clear this error."),
+                MsgBoxStyle::Critical, QString());
             Common_Functions::DeleteFileIfExists(workFile);
             return;
         }
@@ -212,7 +213,8 @@ void OCR_Rego_Point(const QString& file, int32_t page)
         if (image) {
             PLOCR_DLL::GetImgRes(image, g.OCRImageXResolution, g.OCRImageYResolution);
             PLOCR_DLL::GetImgSize(image, g.OCRImageWidth, g.OCRImageHeight);
-            const int32_t area = PLOCR_DLL::ExtractImgArea(image, 0, 0, g.OCRImageWidth - 1, g.OCRImageHeight - 1);
+            const int32_t area =
+                PLOCR_DLL::ExtractImgArea(image, 0, 0, g.OCRImageWidth - 1, g.OCRImageHeight - 1);
             ran = area && PLOCR_DLL::OCROnArea(area, 1);
             error = PLOCR_DLL::LastError();
             if (area) PLOCR_DLL::FreeImg(area);
@@ -228,10 +230,11 @@ void OCR_Rego_Point(const QString& file, int32_t page)
         g.OCRCurrentWord.clear();
         ScreenPointer::set(ScreenPointer::Default);
         if (!workFile.isEmpty()) Common_Functions::DeleteFileIfExists(workFile);
-        ReportOcrFailure(QStringLiteral("Unable to start OCR processing on a registration point! Please close and "
-                                        "restart ") +
-                             regoApplicationTitle() + QStringLiteral(" to correct this problem .."),
-                         MsgBoxStyle::Critical, QStringLiteral("Error during OCR"));
+        ReportOcrFailure(
+            QStringLiteral("Unable to start OCR processing on a registration point! Please close and "
+                           "restart ") +
+                regoApplicationTitle() + QStringLiteral(" to correct this problem .."),
+            MsgBoxStyle::Critical, QStringLiteral("Error during OCR"));
     }
 }
 
@@ -259,8 +262,8 @@ void MatchRegoSearchText(const OCRWordTableRecord& table, const QString& searchT
     }
 }
 
-void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString& foundText, int32_t& x, int32_t& y,
-                         int32_t& confidence)
+void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString& foundText, int32_t& x,
+                         int32_t& y, int32_t& confidence)
 {
     MatchRegoSearchText(OCRWordTable(), searchText, percentage, foundText, x, y, confidence);
 }
@@ -273,7 +276,8 @@ void cleanSearchArea(ImageControl& work, ZDX_Point_Class& point)
         work.resize(static_cast<int>(std::nearbyint(work.width() * point.ResizeHorizontally() / 100.0)),
                     work.height());
     if (point.ResizeVertically() >= 1)
-        work.resize(work.width(), static_cast<int>(std::nearbyint(work.height() * point.ResizeVertically() / 100.0)));
+        work.resize(work.width(),
+                    static_cast<int>(std::nearbyint(work.height() * point.ResizeVertically() / 100.0)));
     if (point.Despeckle()) work.despeckle(point.DespecklePixels() <= 1 ? 1 : 3);
     if (point.Deskew()) work.deskew(0);
     if (point.ThickenLines()) work.thicken();
@@ -283,7 +287,8 @@ void cleanSearchArea(ImageControl& work, ZDX_Point_Class& point)
 
 bool hasColourRange(ZDX_Point_Class& point)
 {
-    return point.ColourRedStart() != point.ColourRedEnd() || point.ColourGreenStart() != point.ColourGreenEnd() ||
+    return point.ColourRedStart() != point.ColourRedEnd() ||
+           point.ColourGreenStart() != point.ColourGreenEnd() ||
            point.ColourBlueStart() != point.ColourBlueEnd();
 }
 
@@ -308,7 +313,8 @@ ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
                            const QString& file, int32_t page, ImageControl* display, QString& foundText,
                            int32_t& confidence)
 {
-    return cropAndGetPoint(work, point, templateHR, templateVR, file, page, display, foundText, confidence, nullptr);
+    return cropAndGetPoint(work, point, templateHR, templateVR, file, page, display, foundText, confidence,
+                           nullptr);
 }
 
 namespace {
@@ -338,9 +344,10 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         work.setSaveFileType(ImageControl::SaveFileType::Tiff);
         if (work.bitsPerPixel() == 1) return;
         if (hasColourRange(point))
-            work.colourRange(regoRgb(point.ColourRedStart(), point.ColourGreenStart(), point.ColourBlueStart()),
-                             regoRgb(point.ColourRedEnd(), point.ColourGreenEnd(), point.ColourBlueEnd()),
-                             regoRgb(point.ColourRedReplace(), point.ColourGreenReplace(), point.ColourBlueReplace()));
+            work.colourRange(
+                regoRgb(point.ColourRedStart(), point.ColourGreenStart(), point.ColourBlueStart()),
+                regoRgb(point.ColourRedEnd(), point.ColourGreenEnd(), point.ColourBlueEnd()),
+                regoRgb(point.ColourRedReplace(), point.ColourGreenReplace(), point.ColourBlueReplace()));
         work.convertTo1Bit(3);
         work.setTiffCompression(ImageControl::kTiffBilevel);
         work.setSaveFileType(ImageControl::SaveFileType::Tiff);
@@ -350,7 +357,8 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
     step([&] { area = searchRectangle(point, work.width(), work.height()); });
     if (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0) return ImagePoint{0, 0};
     step([&] { work.crop(area); });
-    if (display) step([&] {
+    if (display)
+        step([&] {
             work.save();
             display->load(zoneFile, 1);
         });
@@ -385,7 +393,8 @@ void setRegoException(ZDX_Class& zdx, ZDX_TemplatePage_Class* templatePage, int3
 }
 } // namespace
 
-QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, const QString& file, int32_t page)
+QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, const QString& file,
+                                         int32_t page)
 {
     QList<ImagePoint> found;
     std::shared_ptr<ZDX_TemplatePage_Class> templatePage;
@@ -403,8 +412,8 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
             QString text;
             int32_t confidence = 0;
             found[index] = cropAndGetPoint(work, *point, templatePage->HorizontalResolution(),
-                                           templatePage->VerticalResolution(), file, page, nullptr, text, confidence,
-                                           &prepared);
+                                           templatePage->VerticalResolution(), file, page, nullptr, text,
+                                           confidence, &prepared);
         }
     });
     setRegoException(zdx, templatePage.get(), page, found);
@@ -418,7 +427,8 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, const QString& file
     return FindRegistrationPoints(work, *zdx, file, page);
 }
 
-QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString& file, int32_t page, int maxWorkers)
+QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString& file, int32_t page,
+                                                   int maxWorkers)
 {
     QList<ImagePoint> found;
     auto templatePage = zdx.TemplatePages().item_index(page - 1);
@@ -448,10 +458,11 @@ QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString
                 work.setPageNumber(page);
                 if (!work.setFileName(file)) continue;
                 if (work.bitsPerPixel() != 1) {
-                    work.colourRange(regoRgb(point->ColourRedStart(), point->ColourGreenStart(), point->ColourBlueStart()),
-                                     regoRgb(point->ColourRedEnd(), point->ColourGreenEnd(), point->ColourBlueEnd()),
-                                     regoRgb(point->ColourRedReplace(), point->ColourGreenReplace(),
-                                             point->ColourBlueReplace()));
+                    work.colourRange(
+                        regoRgb(point->ColourRedStart(), point->ColourGreenStart(), point->ColourBlueStart()),
+                        regoRgb(point->ColourRedEnd(), point->ColourGreenEnd(), point->ColourBlueEnd()),
+                        regoRgb(point->ColourRedReplace(), point->ColourGreenReplace(),
+                                point->ColourBlueReplace()));
                     work.convertTo1Bit(3);
                 }
                 toTemplateResolution(work, hr, vr);
@@ -476,8 +487,9 @@ QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString
     });
     JobSettings_Class* job = CurrentJobIfLoaded();
     const OCRLanguage language = OCRLanguageFor(job ? job->OCRDictionary() : QStringLiteral("English"));
-    const QString name = Ocr::languageOfNumber(language.number).isEmpty() ? QStringLiteral("eng")
-                                                                          : Ocr::languageOfNumber(language.number);
+    const QString name = Ocr::languageOfNumber(language.number).isEmpty()
+                             ? QStringLiteral("eng")
+                             : Ocr::languageOfNumber(language.number);
     if (!jobs.empty()) {
         const int workers = std::clamp(maxWorkers > 0 ? maxWorkers : QThread::idealThreadCount(), 1,
                                        static_cast<int>(jobs.size()));
@@ -569,7 +581,10 @@ QString GetRegistrationPointInfo(ZDX_Class& zdx, const QList<ImagePoint>& found,
     for (const int32_t index : points.Indexes()) {
         auto point = points.item_index(index);
         if (!point || index < 0 || index >= lines.size()) continue;
-        QString line = QStringLiteral("Registration Point %1 (%2,%3) ").arg(index + 1).arg(point->posX()).arg(point->posY());
+        QString line = QStringLiteral("Registration Point %1 (%2,%3) ")
+                           .arg(index + 1)
+                           .arg(point->posX())
+                           .arg(point->posY());
         const ImagePoint at = found.value(index);
         if (point->PointEnabled() && at.X > 0 && at.Y > 0)
             line += QStringLiteral(" found at (%1,%2)").arg(at.X).arg(at.Y);
@@ -637,14 +652,15 @@ PageAlignment AlignmentFromPoints(ZDX_TemplatePage_Class& templatePage, const QL
     return alignment;
 }
 
-PageAlignment AlignmentFromMargins(ZDX_TemplatePage_Class& templatePage, const ZoneRect& margins, double pageHR,
-                                   double pageVR)
+PageAlignment AlignmentFromMargins(ZDX_TemplatePage_Class& templatePage, const ZoneRect& margins,
+                                   double pageHR, double pageVR)
 {
     PageAlignment alignment = AlignmentByResolution(templatePage.HorizontalResolution(),
                                                     templatePage.VerticalResolution(), pageHR, pageVR);
     if (margins == ZoneRect{}) return alignment;
-    alignment.templateToPage = QTransform::fromTranslate(-templatePage.LeftMargin(), -templatePage.TopMargin()) *
-                               alignment.templateToPage * QTransform::fromTranslate(margins.Left, margins.Top);
+    alignment.templateToPage =
+        QTransform::fromTranslate(-templatePage.LeftMargin(), -templatePage.TopMargin()) *
+        alignment.templateToPage * QTransform::fromTranslate(margins.Left, margins.Top);
     alignment.aligned = true;
     return alignment;
 }

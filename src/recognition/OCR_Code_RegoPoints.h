@@ -30,7 +30,8 @@ public:
     RegoPointHandlers(RecognitionGlobals& state, OCRWordTableRecord& table, int32_t threshold,
                       bool letEventsRun = true);
     void output(int32_t kind, int32_t code);
-    void character(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width, int32_t height);
+    void character(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
+                   int32_t height);
     int32_t progress() const;
 
 private:
@@ -50,8 +51,8 @@ void OCR_Rego_Point(const QString& file, int32_t page);
 // confidence. An empty (blank) search text gives every word, each after a blank, and 0s.
 void MatchRegoSearchText(const OCRWordTableRecord& table, const QString& searchText, int32_t percentage,
                          QString& foundText, int32_t& x, int32_t& y, int32_t& confidence);
-void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString& foundText, int32_t& x, int32_t& y,
-                         int32_t& confidence);
+void MatchRegoSearchText(const QString& searchText, int32_t percentage, QString& foundText, int32_t& x,
+                         int32_t& y, int32_t& confidence);
 
 // One point searched for on the page (in pixels of the page brought to the template's
 // resolution); (0, 0) when not found.
@@ -61,7 +62,8 @@ ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
 
 // Every enabled point of template page `page` of the ZDX, by point Index; sets the ZDX's
 // registration exception (page 1 only: fewer points found than MinimumPoints).
-QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, const QString& file, int32_t page);
+QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, const QString& file,
+                                         int32_t page);
 // The same on the current ZDX.
 QList<ImagePoint> FindRegistrationPoints(ImageControl& work, const QString& file, int32_t page);
 // The same points and exception, the page loaded once and the points' search areas read at
@@ -90,7 +92,7 @@ PageAlignment AlignmentFromPoints(ZDX_TemplatePage_Class& templatePage, const QL
                                   double pageHR, double pageVR);
 // The page's alignment from its margins (page pixels): the template's printed area's left
 // and top (LeftMargin, TopMargin) moved onto the page's. All-zero margins: by resolution.
-PageAlignment AlignmentFromMargins(ZDX_TemplatePage_Class& templatePage, const ZoneRect& margins, double pageHR,
-                                   double pageVR);
+PageAlignment AlignmentFromMargins(ZDX_TemplatePage_Class& templatePage, const ZoneRect& margins,
+                                   double pageHR, double pageVR);
 
 } // namespace OCR_Code

@@ -31,8 +31,8 @@ struct Exchange
 // Letters a numeric reading (or a date without day or month names) cannot hold, in the
 // order they are exchanged.
 constexpr Exchange kLetterToDigit[] = {
-    {"o", "0", true},  {"Q", "0", false}, {"i", "1", true},  {"l", "1", true},  {"]", "1", false},
-    {"s", "5", true},  {"g", "9", false}, {",", ".", false}, {"z", "2", true},  {"b", "6", false},
+    {"o", "0", true},  {"Q", "0", false}, {"i", "1", true},  {"l", "1", true}, {"]", "1", false},
+    {"s", "5", true},  {"g", "9", false}, {",", ".", false}, {"z", "2", true}, {"b", "6", false},
     {"e", "8", false}, {"B", "8", false}, {"@", "9", false},
 };
 // Digits a letters-only reading cannot hold.
@@ -59,7 +59,8 @@ bool isDigit(QChar c)
 
 bool hasDayOrMonthNames(const QString& format)
 {
-    static const QRegularExpression names(QStringLiteral("ddd|mmm"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression names(QStringLiteral("ddd|mmm"),
+                                          QRegularExpression::CaseInsensitiveOption);
     return names.match(format).hasMatch();
 }
 
@@ -143,11 +144,16 @@ QString replaceConfigured(const QString& value, const QString& from, const QStri
 QString applyCase(const QString& value, int32_t indexCase)
 {
     switch (indexCase) {
-    case 1: return value.toUpper();
-    case 2: return value.toLower();
-    case 3: return Common_Functions::TitleCase(value);
-    case 4: return Common_Functions::SentenceCase(value);
-    default: return value;
+    case 1:
+        return value.toUpper();
+    case 2:
+        return value.toLower();
+    case 3:
+        return Common_Functions::TitleCase(value);
+    case 4:
+        return Common_Functions::SentenceCase(value);
+    default:
+        return value;
     }
 }
 
@@ -271,17 +277,20 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
         date = field.IsDate();
         maskFormat = IsNumberFormatMask(format);
     });
-    if (date) step([&] { v = Common_Functions::ReplaceRegEx(v, QStringLiteral("[\\., :;]"), QString(), true); });
+    if (date)
+        step([&] { v = Common_Functions::ReplaceRegEx(v, QStringLiteral("[\\., :;]"), QString(), true); });
     if (numeric || (date && !hasDayOrMonthNames(format)))
         step([&] { v = exchange(v, kLetterToDigit, std::size(kLetterToDigit)); });
     if (!numeric && !date && (format == u"A-Z" || format == u"A-Z,Punc"))
         step([&] { v = exchange(v, kDigitToLetter, std::size(kDigitToLetter)); });
-    if (date) step([&] {
+    if (date)
+        step([&] {
             const QDateTime parsed = Common_Functions::TextToDate(v, systemDayFirst(), QDateTime());
             if (parsed.isValid()) v = FormatText::formatDate(parsed, format.toLower());
         });
     step([&] {
-        for (const QChar c : field.InputCharactersToRemove()) v.remove(c);
+        for (const QChar c : field.InputCharactersToRemove())
+            v.remove(c);
     });
     step([&] {
         if (format == u"All" && !numeric && !date && !field.InputValidationMask().isEmpty())

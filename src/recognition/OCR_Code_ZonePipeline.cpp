@@ -118,10 +118,11 @@ void ApplyOmitZones(ImageControl& work, ImageControl* /*second*/, const QList<QR
 QRect CropRectangle(const ZoneRequest& r, int32_t pageHR, int32_t pageVR)
 {
     const int32_t width = r.zone.Right - r.zone.Left, height = r.zone.Bottom - r.zone.Top;
-    if (r.mode != DesignerTestMode || (pageHR == r.templateHR && pageVR == r.templateVR) || r.templateHR <= 0 ||
-        r.templateVR <= 0)
+    if (r.mode != DesignerTestMode || (pageHR == r.templateHR && pageVR == r.templateVR) ||
+        r.templateHR <= 0 || r.templateVR <= 0)
         return QRect(r.zone.Left, r.zone.Top, width, height);
-    const double sx = static_cast<double>(pageHR) / r.templateHR, sy = static_cast<double>(pageVR) / r.templateVR;
+    const double sx = static_cast<double>(pageHR) / r.templateHR,
+                 sy = static_cast<double>(pageVR) / r.templateVR;
     return QRect(roundEven(r.zone.Left * sx), roundEven(r.zone.Top * sy), roundEven(width * sx),
                  roundEven(height * sy));
 }
@@ -136,8 +137,8 @@ bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
     return true;
 }
 
-void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& r, const ZonePreparation& p,
-                       bool alreadyBilevel)
+void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
+                       const ZonePreparation& p, bool alreadyBilevel)
 {
     const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
 
@@ -160,9 +161,11 @@ void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
 
     if (r.mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
         if (pageVR < pageHR)
-            work.resize(work.width() * 2, roundEven(static_cast<double>(pageHR) * work.height() / pageVR * 2));
+            work.resize(work.width() * 2,
+                        roundEven(static_cast<double>(pageHR) * work.height() / pageVR * 2));
         else
-            work.resize(roundEven(static_cast<double>(pageVR) * work.width() / pageHR * 2), work.height() * 2);
+            work.resize(roundEven(static_cast<double>(pageVR) * work.width() / pageHR * 2),
+                        work.height() * 2);
     }
     if (p.resizeHorizontally >= 1)
         work.resize(roundEven(work.width() * p.resizeHorizontally / 100.0), work.height());

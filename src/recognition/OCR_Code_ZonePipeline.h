@@ -67,10 +67,10 @@ struct ZoneRequest
     QString pageFile;
     int32_t pageNumber = 1;
     int32_t mode = IndexPanelMode;
-    ZoneRect zone;               // page pixels (modes 0, 2), template pixels (mode 1)
-    int32_t templateHR = 0;      // the template page's resolution
+    ZoneRect zone;          // page pixels (modes 0, 2), template pixels (mode 1)
+    int32_t templateHR = 0; // the template page's resolution
     int32_t templateVR = 0;
-    QList<QRect> omitZones;      // the template page's omit zones, template pixels
+    QList<QRect> omitZones;                   // the template page's omit zones, template pixels
     const PageAlignment* alignment = nullptr; // how the page was aligned, when it was
 };
 

@@ -66,17 +66,15 @@ struct Box
     void widen(const OCRWordTableRecord& table, int32_t n)
     {
         const int32_t left = number(table.OCRWordLeft, n), top = number(table.OCRWordTop, n);
-        const int32_t right = left + number(table.OCRWordWidth, n), bottom = top + number(table.OCRWordHeight, n);
+        const int32_t right = left + number(table.OCRWordWidth, n),
+                      bottom = top + number(table.OCRWordHeight, n);
         if (!any) {
             l = left, t = top, r = right, b = bottom, any = true;
             return;
         }
         l = std::min(l, left), t = std::min(t, top), r = std::max(r, right), b = std::max(b, bottom);
     }
-    QString text() const
-    {
-        return QStringLiteral("%1,%2,%3,%4").arg(l).arg(t).arg(r).arg(b);
-    }
+    QString text() const { return QStringLiteral("%1,%2,%3,%4").arg(l).arg(t).arg(r).arg(b); }
 };
 
 void resetDiscoverState(RecognitionGlobals& s)
@@ -118,7 +116,8 @@ bool ZDXPanelVisible()
     return panelQuery() ? panelQuery()() : false;
 }
 
-ZoneTextHandlers::ZoneTextHandlers(ZoneTextState& state, int32_t threshold, int32_t rowsInZone, bool panelVisible)
+ZoneTextHandlers::ZoneTextHandlers(ZoneTextState& state, int32_t threshold, int32_t rowsInZone,
+                                   bool panelVisible)
     : m_s(state), m_threshold(threshold), m_rowsInZone(rowsInZone), m_panelVisible(panelVisible)
 {
 }
@@ -175,7 +174,8 @@ QString DiscoverTargetValue(ZDX_Field_Class& field, const OCRWordTableRecord& ta
     if (terms.isEmpty()) {
         const QString contains = field.TargetWordContains();
         for (int32_t i = 0; i <= upper; ++i)
-            if (table.OCRWordText.value(i).contains(contains)) return QStringLiteral("0,0,0,0||") + word(table, i);
+            if (table.OCRWordText.value(i).contains(contains))
+                return QStringLiteral("0,0,0,0||") + word(table, i);
         return QString();
     }
     int32_t anchor = -1;
@@ -193,9 +193,12 @@ QString DiscoverTargetValue(ZDX_Field_Class& field, const OCRWordTableRecord& ta
     }
     int32_t target = -1;
     if (anchor >= 0) {
-        if (field.TargetReturnWordCount() == 0) target = anchor;
-        else if (field.TargetWordLocation() == 0) target = anchor + 1;
-        else if (field.TargetWordLocation() == 1) target = anchor - 1;
+        if (field.TargetReturnWordCount() == 0)
+            target = anchor;
+        else if (field.TargetWordLocation() == 0)
+            target = anchor + 1;
+        else if (field.TargetWordLocation() == 1)
+            target = anchor - 1;
     }
     if (target < 0 || target > upper - 1) target = -1;
     const int step = target >= 0 && target < anchor ? -1 : 1;
@@ -308,7 +311,8 @@ ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Fie
 ZoneFieldSettings ZoneFieldSettingsOf(ZDX_Field_Class& field, bool panelVisible)
 {
     ZoneFieldSettings s;
-    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), [&] { s.threshold = field.OCRConfidenceThreshold(); });
+    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
+         [&] { s.threshold = field.OCRConfidenceThreshold(); });
     s.rowsInZone = field.ZDXRowsInZone();
     s.discover = field.UseDiscover();
     s.panelVisible = panelVisible;
@@ -318,10 +322,10 @@ ZoneFieldSettings ZoneFieldSettingsOf(ZDX_Field_Class& field, bool panelVisible)
     return s;
 }
 
-QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
-                       int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                       int32_t templateHR, int32_t templateVR, ImageControl* second, bool useDiscover,
-                       const PageAlignment* alignment)
+QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
+                       const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom, int32_t templateHR, int32_t templateVR, ImageControl* second,
+                       bool useDiscover, const PageAlignment* alignment)
 {
     ScreenPointer::Scope hourglass;
     RecognitionGlobals& g = Recognition();
@@ -333,7 +337,8 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         return QString();
     }
     int32_t threshold = 0;
-    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), [&] { threshold = field->OCRConfidenceThreshold(); });
+    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
+         [&] { threshold = field->OCRConfidenceThreshold(); });
     const bool panelVisible = ZDXPanelVisible();
     const int32_t rowsInZone = field->ZDXRowsInZone();
 
@@ -432,8 +437,8 @@ QString DoOCR_Internal(ImageControl& work, int32_t fieldIndex, int32_t mode, con
         zoneReadFailed();
         return QString();
     }
-    return DoOCR_Internal(work, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom, templateHR,
-                          templateVR, second, useDiscover);
+    return DoOCR_Internal(work, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom,
+                          templateHR, templateVR, second, useDiscover);
 }
 
 } // namespace OCR_Code

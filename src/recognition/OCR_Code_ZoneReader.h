@@ -97,10 +97,10 @@ ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Fie
 // Reads the zone of field fieldIndex of the ZDX (see the zone pipeline for the arguments);
 // alignment is the page's alignment when the caller aligned it (the omit zones go through
 // it). "" on failure, after "Unable to OCR the zone".
-QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
-                       int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                       int32_t templateHR, int32_t templateVR, ImageControl* second, bool useDiscover,
-                       const PageAlignment* alignment = nullptr);
+QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
+                       const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom, int32_t templateHR, int32_t templateVR, ImageControl* second,
+                       bool useDiscover, const PageAlignment* alignment = nullptr);
 // The same on the current ZDX.
 QString DoOCR_Internal(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
                        int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,

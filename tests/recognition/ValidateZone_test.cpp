@@ -82,7 +82,8 @@ const ValidateCase kCases[] = {
 };
 
 class ValidateZoneTable : public ::testing::TestWithParam<ValidateCase>
-{};
+{
+};
 } // namespace
 
 TEST_P(ValidateZoneTable, CorrectsTheValueByTheFieldsRules)

@@ -46,11 +46,14 @@ protected:
             ZDX_Field_Class& field = *z.Fields().item_index(i);
             const ZoneRect zone = alignment.mapZone(field.GetZoneRect());
             ImageControl work, second;
-            const QString read = DoOCR_Internal(work, z, i, IndexPanelMode, file, page, zone.Left, zone.Top,
-                                                zone.Right, zone.Bottom, 300, 300, &second, false, &alignment);
+            const QString read =
+                DoOCR_Internal(work, z, i, IndexPanelMode, file, page, zone.Left, zone.Top, zone.Right,
+                               zone.Bottom, 300, 300, &second, false, &alignment);
             const QString value = ValidateZone(field, read);
-            if (value == form.fields[i].value) ++exact;
-            else if (misses) misses->append(form.fields[i].value + QStringLiteral(" read as ") + value);
+            if (value == form.fields[i].value)
+                ++exact;
+            else if (misses)
+                misses->append(form.fields[i].value + QStringLiteral(" read as ") + value);
         }
         return exact;
     }
@@ -84,7 +87,8 @@ TEST_F(ZoneAlignmentTest, FieldsOfShiftedScaledTurnedScansReadAfterAlignmentByPo
         const PageAlignment aligned = AlignmentFromPoints(page, found, c.scan.dpi, c.scan.dpi);
         EXPECT_TRUE(aligned.aligned);
         QStringList misses;
-        EXPECT_EQ(fieldsRead(z, form, file, 1, aligned, &misses), form.fields.size()) << misses.join(u'\n').toStdString();
+        EXPECT_EQ(fieldsRead(z, form, file, 1, aligned, &misses), form.fields.size())
+            << misses.join(u'\n').toStdString();
         const PageAlignment unaligned = AlignmentByResolution(300, 300, c.scan.dpi, c.scan.dpi);
         EXPECT_LT(fieldsRead(z, form, file, 1, unaligned), form.fields.size() / 2);
     }
@@ -103,14 +107,17 @@ TEST_F(ZoneAlignmentTest, FieldsOfShiftedScansReadAfterAlignmentByMargins)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The form is the second page of the file: the margins are those of that page.
-        const QString file = writeScan("scan.tif", {ZoneFormPages::scanForm(form, ZoneFormPages::Scan{0, 0, 1.0, 0, c.scan.dpi, 1, 0, 9}),
-                                                    ZoneFormPages::scanForm(form, c.scan)});
+        const QString file =
+            writeScan("scan.tif",
+                      {ZoneFormPages::scanForm(form, ZoneFormPages::Scan{0, 0, 1.0, 0, c.scan.dpi, 1, 0, 9}),
+                       ZoneFormPages::scanForm(form, c.scan)});
         ImageControl work;
         const ZoneRect margins = FindPageMarginsUsingOCR(work, file, 2);
         ASSERT_NE(margins, ZoneRect{});
         const PageAlignment aligned = AlignmentFromMargins(page, margins, c.scan.dpi, c.scan.dpi);
         QStringList misses;
-        EXPECT_EQ(fieldsRead(z, form, file, 2, aligned, &misses), form.fields.size()) << misses.join(u'\n').toStdString();
+        EXPECT_EQ(fieldsRead(z, form, file, 2, aligned, &misses), form.fields.size())
+            << misses.join(u'\n').toStdString();
         EXPECT_LT(fieldsRead(z, form, file, 2, AlignmentByResolution(300, 300, c.scan.dpi, c.scan.dpi)),
                   form.fields.size() / 2);
     }
@@ -195,9 +202,9 @@ TEST(RegoSearchText, PrefixByPercentage)
         const char* found;
         int x;
     } cases[] = {
-        {"INVOICE", 50, "Invoke ", 10},   // round(3.5) = 4 characters: INVO
-        {"INVOICE", 80, "invoice ", 20},  // round(5.6) = 6: INVOIC
-        {"INVOICE", 0, "Invoke ", 10},    // at least the first letter
+        {"INVOICE", 50, "Invoke ", 10},  // round(3.5) = 4 characters: INVO
+        {"INVOICE", 80, "invoice ", 20}, // round(5.6) = 6: INVOIC
+        {"INVOICE", 0, "Invoke ", 10},   // at least the first letter
         {"RECEIPT", 100, "", 0},
     };
     for (const auto& c : cases) {

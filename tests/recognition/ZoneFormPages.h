@@ -32,7 +32,7 @@ struct FormField
     QString value;
     QString family;
     int points = 12;
-    QRect zone;          // template pixels: the value's box grown by the zone margin
+    QRect zone; // template pixels: the value's box grown by the zone margin
     bool numeric = false;
     QString format = QStringLiteral("All");
     QString remove; // the field's characters to remove
@@ -64,8 +64,8 @@ inline QFont pixelFont(const QString& family, int points, bool bold = false)
 inline QList<FormField> formValues(int n, int count)
 {
     static const char* const families[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
-    static const char* const names[] = {"HARRISON", "McALLISTER", "WEBSTER", "OKONKWO", "LINDQVIST",
-                                        "FERREIRA", "KOWALSKI", "ABERNATHY", "TANAKA", "DUBOIS"};
+    static const char* const names[] = {"HARRISON", "McALLISTER", "WEBSTER",   "OKONKWO", "LINDQVIST",
+                                        "FERREIRA", "KOWALSKI",   "ABERNATHY", "TANAKA",  "DUBOIS"};
     QList<FormField> fields;
     for (int i = 0; i < count; ++i) {
         FormField f;
@@ -103,8 +103,8 @@ inline QList<FormField> formValues(int n, int count)
     return fields;
 }
 
-// Draws the template of form n with count fields (two columns, labels above the values). Zones get margin pixels
-// around the value's ink.
+// Draws the template of form n with count fields (two columns, labels above the values). Zones get margin
+// pixels around the value's ink.
 inline Form drawForm(int n, int count = 8, int margin = 30)
 {
     Form form;
@@ -121,7 +121,9 @@ inline Form drawForm(int n, int count = 8, int margin = 30)
     {
         const char* text;
         int x, y;
-    } marks[] = {{"NORTHWEST", 120, 180}, {"NORTHEAST", kWidth - 120, 180}, {"SOUTHWEST", 120, kHeight - 140},
+    } marks[] = {{"NORTHWEST", 120, 180},
+                 {"NORTHEAST", kWidth - 120, 180},
+                 {"SOUTHWEST", 120, kHeight - 140},
                  {"SOUTHEAST", kWidth - 120, kHeight - 140}};
     for (const auto& m : marks) {
         const QString text = QString::fromLatin1(m.text);
@@ -156,7 +158,8 @@ inline Form drawForm(int n, int count = 8, int margin = 30)
         const QRect zone = form.fields[0].zone;
         const int x = zone.right() - 150, y = zone.bottom() - 40;
         painter.drawText(x, y, QStringLiteral("PAID"));
-        form.omitZone = metrics.tightBoundingRect(QStringLiteral("PAID")).translated(x, y).adjusted(-25, -25, 25, 25);
+        form.omitZone =
+            metrics.tightBoundingRect(QStringLiteral("PAID")).translated(x, y).adjusted(-25, -25, 25, 25);
     }
     return form;
 }
@@ -178,7 +181,8 @@ struct Scan
 inline PixImage scanForm(const Form& form, const Scan& scan)
 {
     const double k = scan.dpi / double(kTemplateDpi);
-    const int width = static_cast<int>(std::lround(kWidth * k)), height = static_cast<int>(std::lround(kHeight * k));
+    const int width = static_cast<int>(std::lround(kWidth * k)),
+              height = static_cast<int>(std::lround(kHeight * k));
     QImage canvas(width, height, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
@@ -196,8 +200,8 @@ inline PixImage scanForm(const Form& form, const Scan& scan)
         QRandomGenerator random(scan.seed);
         for (int i = 0; i < scan.specks; ++i) {
             const int size = 1 + static_cast<int>(random.bounded(3));
-            painter.fillRect(static_cast<int>(random.bounded(width)), static_cast<int>(random.bounded(height)), size,
-                             size, Qt::black);
+            painter.fillRect(static_cast<int>(random.bounded(width)),
+                             static_cast<int>(random.bounded(height)), size, size, Qt::black);
         }
     }
     const QImage out = scan.bits == 1 ? canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)

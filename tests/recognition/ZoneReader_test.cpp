@@ -13,12 +13,12 @@
 using namespace OCR_Code;
 
 namespace {
-QString readField(ZDX_Class& zdx, int index, int mode, const QString& file, const ZoneRect& zone, int dpi = 300,
-                  bool discover = false)
+QString readField(ZDX_Class& zdx, int index, int mode, const QString& file, const ZoneRect& zone,
+                  int dpi = 300, bool discover = false)
 {
     ImageControl work, second;
-    return DoOCR_Internal(work, zdx, index, mode, file, 1, zone.Left, zone.Top, zone.Right, zone.Bottom, dpi, dpi,
-                          &second, discover);
+    return DoOCR_Internal(work, zdx, index, mode, file, 1, zone.Left, zone.Top, zone.Right, zone.Bottom, dpi,
+                          dpi, &second, discover);
 }
 
 ZoneRect zoneOf(ZDX_Field_Class& field)
@@ -69,7 +69,8 @@ TEST_F(ZoneReadingTest, TheOmitZoneKeepsTheStampOutOfTheZone)
     EXPECT_TRUE(readField(without, 0, IndexPanelMode, file, zoneOf(*without.Fields().item_index(0)))
                     .contains(QStringLiteral("PAID")));
     ZDX_Class& with = makeZdx(form, true);
-    EXPECT_EQ(readField(with, 0, IndexPanelMode, file, zoneOf(*with.Fields().item_index(0))), form.fields[0].value);
+    EXPECT_EQ(readField(with, 0, IndexPanelMode, file, zoneOf(*with.Fields().item_index(0))),
+              form.fields[0].value);
 }
 
 TEST_F(ZoneReadingTest, OmitZonesFollowTheZoneOntoAPageOfAnotherResolution)
@@ -81,7 +82,8 @@ TEST_F(ZoneReadingTest, OmitZonesFollowTheZoneOntoAPageOfAnotherResolution)
     scan.dpi = 200;
     const QString file = writeScan("page200.tif", {ZoneFormPages::scanForm(form, scan)});
     ZDX_Class& zdx = makeZdx(form);
-    EXPECT_EQ(readField(zdx, 0, DesignerTestMode, file, zoneOf(*zdx.Fields().item_index(0))), form.fields[0].value);
+    EXPECT_EQ(readField(zdx, 0, DesignerTestMode, file, zoneOf(*zdx.Fields().item_index(0))),
+              form.fields[0].value);
     // In the index panel's mode the caller gives page pixels: the omit zone is brought to the
     // page's resolution all the same.
     const PageAlignment byResolution = AlignmentByResolution(300, 300, 200, 200);
@@ -136,8 +138,8 @@ TEST_F(ZoneReadingTest, AnEmptyZoneGivesNothingAndNoValidationError)
 TEST_F(ZoneReadingTest, DiscoverTakesTheValueNextToTheSearchTerm)
 {
     QRect zone;
-    const QString file =
-        writeScan("discover.tif", {linePage({"Invoice No 58213 dated today", "Ref ABN778 Total 12.50"}, &zone)});
+    const QString file = writeScan(
+        "discover.tif", {linePage({"Invoice No 58213 dated today", "Ref ABN778 Total 12.50"}, &zone)});
     ZoneFormPages::Form form;
     ZDX_Class& zdx = makeZdx(form);
     ASSERT_TRUE(zdx.Fields().AddNew(zdx.Fields().Count(), -1));
@@ -229,7 +231,8 @@ TEST(DiscoverTable, EdgesOfTheWordTable)
 
 TEST(ZonePipelineHelpers, KeepFirstLinesAndTheCropOfTheDesignersMode)
 {
-    EXPECT_EQ(KeepFirstLines(QStringLiteral("a\r\nb\r\nc"), QStringLiteral("\r\n"), 2), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(KeepFirstLines(QStringLiteral("a\r\nb\r\nc"), QStringLiteral("\r\n"), 2),
+              QStringLiteral("a\r\nb"));
     EXPECT_EQ(KeepFirstLines(QStringLiteral("a\r\nb"), QStringLiteral("\r\n"), 2), QStringLiteral("a\r\nb"));
     EXPECT_EQ(KeepFirstLines(QStringLiteral("a"), QStringLiteral("\r\n"), 3), QStringLiteral("a"));
     ZoneRequest r;
@@ -241,6 +244,25 @@ TEST(ZonePipelineHelpers, KeepFirstLinesAndTheCropOfTheDesignersMode)
     r.mode = DesignerTestMode;
     EXPECT_EQ(CropRectangle(r, 300, 300), QRect(150, 75, 300, 150));
     EXPECT_EQ(CropRectangle(r, 200, 100), QRect(100, 25, 200, 50));
+
+    // The display copy: enlarged zones widen the control, up to its limits.
+    ZDX_Field_Class field;
+    ImageControl work, display;
+    work.assignImage(PixImage::blank(40, 20, 1, Qt::white));
+    const struct
+    {
+        int h, v;
+        QSize control, expected;
+    } sizes[] = {{0, 0, {3000, 500}, {3000, 500}},
+                 {100, 150, {3000, 500}, {3000, 950}},
+                 {400, 0, {3000, 500}, {8175, 500}},
+                 {150, 900, {1000, 500}, {1700, 1935}}};
+    for (const auto& c : sizes) {
+        field.setResizeZoneHorizontally(c.h);
+        field.setResizeZoneVertically(c.v);
+        EXPECT_EQ(ResizeZone(work, display, field, c.control), c.expected) << c.h << " " << c.v;
+        EXPECT_EQ(display.width(), 40);
+    }
 }
 
 TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
@@ -274,7 +296,14 @@ TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
     } cases[] = {
         {"as is", &colour, IndexPanelMode, 0, 0, false, {100, 80}, true},
         {"150 % wide, 100 % high", &colour, IndexPanelMode, 150, 100, false, {150, 80}, true},
-        {"red replaced by white before the 1-bit step", &colour, IndexPanelMode, 0, 0, true, {100, 80}, false},
+        {"red replaced by white before the 1-bit step",
+         &colour,
+         IndexPanelMode,
+         0,
+         0,
+         true,
+         {100, 80},
+         false},
         {"designer's mode squares the pixels", &squashed, DesignerTestMode, 0, 0, false, {200, 160}, true},
     };
     for (const auto& c : cases) {

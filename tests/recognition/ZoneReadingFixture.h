@@ -32,6 +32,7 @@ protected:
     {
         PLOCR_DLL::Reset();
         OCR_Code::SetZDXPanelVisibleQuery({});
+        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
         zdx.reset();
         CaptureSettingsTest::TearDown();
     }
@@ -60,7 +61,8 @@ protected:
         if (withOmitZone && !form.omitZone.isNull()) {
             EXPECT_TRUE(page.OmitZones().AddNew(-1, -1));
             const QRect o = form.omitZone;
-            page.OmitZones().item_index(0)->SetRect(ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
+            page.OmitZones().item_index(0)->SetRect(
+                ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
         }
         for (const ZoneFormPages::FormField& f : form.fields) {
             EXPECT_TRUE(zdx->Fields().AddNew(zdx->Fields().Count(), -1));
