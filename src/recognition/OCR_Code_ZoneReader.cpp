@@ -10,6 +10,7 @@
 #include "platform/ocr/OcrEngine.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "platform/text/TextCodec.h"
+#include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_Page.h"
 #include "recognition/OCR_Code_PageHandlers.h"
 #include "recognition/OCR_Code_Services.h"
@@ -41,11 +42,16 @@ QString zoneJobDictionary()
     return job ? job->OCRDictionary() : QStringLiteral("English");
 }
 
+// The operator is told; an unattended run (routing) logs and counts it instead.
 void zoneReadFailed()
 {
     ScreenPointer::set(ScreenPointer::Default);
-    Debug_Code::LoggedMsgBox(QStringLiteral("Unable to OCR the zone"), MsgBoxStyle::OKOnly,
-                             QStringLiteral("Error during OCR"));
+    if (IsUnattendedOcrRun())
+        ReportOcrFailure(QStringLiteral("Unable to OCR the zone"), MsgBoxStyle::OKOnly,
+                         QStringLiteral("Error during OCR"));
+    else
+        Debug_Code::LoggedMsgBox(QStringLiteral("Unable to OCR the zone"), MsgBoxStyle::OKOnly,
+                                 QStringLiteral("Error during OCR"));
 }
 
 // Word(n): trimmed, a trailing point or comma dropped.

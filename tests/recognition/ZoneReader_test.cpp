@@ -5,8 +5,10 @@
 
 #include "ZoneReadingFixture.h"
 #include "platform/imaging/ImageControl.h"
+#include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <QPainter>
 
@@ -334,4 +336,33 @@ TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
     ImageControl work;
     request.pageFile = tmp.file(QStringLiteral("missing.tif"));
     EXPECT_FALSE(PrepareZone(work, nullptr, request, ZonePreparation{}));
+}
+
+TEST_F(ZoneReadingTest, AZoneThatCannotBeReadIsToldAndGivesNothing)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(10, 2);
+    const QString file = writeScan("template.tif", {ZoneFormPages::templatePage(form)});
+    ZDX_Class& z = makeZdx(form);
+    const ZoneRect zone = z.Fields().item_index(0)->GetZoneRect();
+    // The job's dictionary is not installed in the program folder.
+    useJob("OCRDictionary=French");
+    root->setApplicationPath(programFolder.path());
+    {
+        MsgBoxRecorder boxes;
+        EXPECT_EQ(readField(z, 0, IndexPanelMode, file, zone), QString());
+        ASSERT_FALSE(boxes.requests().isEmpty());
+        EXPECT_EQ(boxes.requests().last().prompt, QStringLiteral("Unable to OCR the zone"));
+        EXPECT_EQ(boxes.requests().last().title, QStringLiteral("Error during OCR"));
+    }
+    // Routing sets no job language and reads on.
+    {
+        MsgBoxRecorder boxes;
+        UnattendedOcrRun unattended;
+        EXPECT_EQ(readField(z, 0, RoutingMode, file, zone), form.fields[0].value);
+    }
+    // A page that is not there: told, nothing read, no work file left.
+    MsgBoxRecorder boxes;
+    EXPECT_EQ(readField(z, 0, IndexPanelMode, tmp.file(QStringLiteral("gone.tif")), zone), QString());
+    EXPECT_EQ(boxes.prompts().value(boxes.prompts().size() - 1), QStringLiteral("Unable to OCR the zone"));
+    EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
 }
