@@ -7,7 +7,8 @@
 // the positions the scan really moved them to (perfect alignment), one process per page.
 // Reported: fields per second and field accuracy (exact after the field's rules, which the
 // peer's texts go through too); for ours also wrong values that the field's confidence
-// threshold flags for the operator, and those it lets pass.
+// threshold flags for the operator, and those it lets pass. With VELMORA_BENCH_MISSES set, the
+// points found and every field read wrong are listed on stderr.
 
 #include "../tests/recognition/ZoneFormPages.h"
 #include "BenchMain.h"
