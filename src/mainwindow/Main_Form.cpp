@@ -67,12 +67,16 @@ Main_Form::Main_Form(QWidget* parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     g_mainForm = this;
     buildControls();
+    connectSpellingDictionaries();
     Form_Load();
 }
 
 Main_Form::~Main_Form()
 {
-    if (g_mainForm == this) g_mainForm = nullptr;
+    if (g_mainForm == this) {
+        disconnectSpellingDictionaries();
+        g_mainForm = nullptr;
+    }
     // The corrections dialog goes with the window that installed it.
     OCR_Code::SetCorrectionsDialog({});
 }

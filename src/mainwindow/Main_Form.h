@@ -21,6 +21,8 @@
 #include <memory>
 
 class Main_FormMenus;
+class Progress_Dialog;
+class SpellingDict_Class;
 class InputQueue_Pickup;
 class JobSettings_Class;
 class Job_Form;
@@ -80,6 +82,12 @@ public:
     void OpenImage(const QString& image_path);
     // The message with everything known about the page shown.
     void ShowPageProperties();
+
+    // ---- Spelling dictionaries (Main_Form_SpellingDictionary.cpp) --------------------
+    // The dictionary whose loading or saving the window shows in a progress window while
+    // the dictionary cache works on it; null between.
+    QPointer<SpellingDict_Class> SpellingDictionaryEvents;
+    void setSpellingDictionaryEvents(SpellingDict_Class* dictionary);
 
     // ---- Display and splitting (Main_Form_Display.cpp) ------------------------------
     // Shows the working file from a page (the strip, the page view, the status panels)
@@ -603,6 +611,10 @@ protected:
 
 private:
     void buildControls();
+    // Hands the dictionary cache the event member and the field spell check the cache.
+    void connectSpellingDictionaries();
+    void disconnectSpellingDictionaries();
+    QPointer<Progress_Dialog> m_dictionaryProgress;
     void Form_Load();
     void Form_Activate();
     void Form_Deactivate();

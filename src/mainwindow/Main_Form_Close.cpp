@@ -21,6 +21,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
+#include "recognition/Dictionary_Code.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -290,6 +291,7 @@ void Main_Form::endSessionUnload()
     TrapQuietly([&] {
         Globals_Code::DeleteCacheFiles(keep ? QStringList{FileSystem::GetFileName(workFile)} : QStringList{});
     });
+    TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
     if (!keep && doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile); });
     TrapQuietly([&] {
@@ -342,6 +344,7 @@ bool Main_Form::Form_QueryUnload()
     }
 
     TrapQuietly([&] { Globals_Code::DeleteCacheFiles({}); });
+    TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
     doc.mbQA = doc.mbProfile = doc.mbViewing = false;
     doc.mcOriginalFileName.clear();
     mbThumbMenuAllowed = true;

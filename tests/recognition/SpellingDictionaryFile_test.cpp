@@ -83,6 +83,17 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The file the build's maker writes for these words.
+QByteArray bytesOfWords(const QStringList& words, QStringList* leftOut = nullptr)
+{
+    TempFolder folder;
+    const QString list = folder.write(QStringLiteral("words.txt"), words.join(QLatin1Char('\n')).toUtf8());
+    const QString dictionary = folder.file(QStringLiteral("Words.wdc"));
+    QString error;
+    EXPECT_TRUE(WriteFromWordList(list, dictionary, leftOut, &error)) << error.toStdString();
+    return fileBytes(dictionary);
+}
+
 } // namespace
 
 // A word list with CR LF line ends, a repeated word, an empty line and accented words
@@ -114,9 +125,8 @@ TEST(SpellingDictionaryFileTest, WordsOfTheListComeBackFromTheFileInTreeOrder)
 // "cats" and "hats" end alike: the nodes a, t, s are written once, below both c and h.
 TEST(SpellingDictionaryFileTest, EqualChainEndsAreWrittenOnce)
 {
-    std::vector<Node> nodes;
-    ASSERT_TRUE(NodesOfWords({QStringLiteral("cats"), QStringLiteral("hats")}, &nodes, nullptr, nullptr));
-    const std::vector<ReadNode> read = readRecords(FileBytes(nodes));
+    const QByteArray bytes = bytesOfWords({QStringLiteral("cats"), QStringLiteral("hats")});
+    const std::vector<ReadNode> read = readRecords(bytes);
     ASSERT_EQ(read.size(), 6u) << "s, t, a, h, c and the root";
     const ReadNode& c = read[read.back().child - 1];
     ASSERT_EQ(c.letter, 'c');
@@ -124,16 +134,13 @@ TEST(SpellingDictionaryFileTest, EqualChainEndsAreWrittenOnce)
     const ReadNode& h = read[c.sibling - 1];
     EXPECT_EQ(h.letter, 'h');
     EXPECT_EQ(c.child, h.child);
-    EXPECT_EQ(readDictionary(FileBytes(nodes)).words,
-              (QStringList{QStringLiteral("cats"), QStringLiteral("hats")}));
+    EXPECT_EQ(readDictionary(bytes).words, (QStringList{QStringLiteral("cats"), QStringLiteral("hats")}));
 }
 
 // An empty list is a dictionary of the root alone: a usable, empty dictionary.
 TEST(SpellingDictionaryFileTest, NoWordsGiveTheRootAlone)
 {
-    std::vector<Node> nodes;
-    ASSERT_TRUE(NodesOfWords({}, &nodes, nullptr, nullptr));
-    EXPECT_EQ(FileBytes(nodes), QByteArray("?\0\0\0\0\0", 6));
+    EXPECT_EQ(bytesOfWords({}), QByteArray("?\0\0\0\0\0", 6));
 }
 
 TEST(SpellingDictionaryFileTest, RecordsCarryLinksAbove16BitsInTheFlagByte)
@@ -153,10 +160,13 @@ TEST(SpellingDictionaryFileTest, RecordsCarryLinksAbove16BitsInTheFlagByte)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NodeRecord(c.node).toHex(' '), c.record.toHex(' ')) << c.record.toHex().constData();
-        const ReadNode back = readRecords(c.record).front();
-        EXPECT_EQ(back.child, c.node.FirstChild);
-        EXPECT_EQ(back.sibling, c.node.NextSibling);
-        EXPECT_EQ(back.end, c.node.EndOfWord);
+        std::vector<Node> parsed;
+        ASSERT_TRUE(ParseRecords(c.record, &parsed, nullptr));
+        ASSERT_EQ(parsed.size(), 2u) << "index 0 unused, then the one node";
+        EXPECT_EQ(parsed[1].Letter, c.node.Letter);
+        EXPECT_EQ(parsed[1].FirstChild, c.node.FirstChild);
+        EXPECT_EQ(parsed[1].NextSibling, c.node.NextSibling);
+        EXPECT_EQ(parsed[1].EndOfWord, c.node.EndOfWord);
     }
 }
 
@@ -164,12 +174,11 @@ TEST(SpellingDictionaryFileTest, RecordsCarryLinksAbove16BitsInTheFlagByte)
 // rest of the list is written.
 TEST(SpellingDictionaryFileTest, WordsTheCodePageCannotHoldAreLeftOutAndNamed)
 {
-    std::vector<Node> nodes;
     QStringList leftOut;
-    ASSERT_TRUE(NodesOfWords({QStringLiteral("CO₂"), QStringLiteral("fiets"), QStringLiteral("€5-biljet")},
-                             &nodes, &leftOut, nullptr));
+    const QByteArray bytes =
+        bytesOfWords({QStringLiteral("CO₂"), QStringLiteral("fiets"), QStringLiteral("€5-biljet")}, &leftOut);
     EXPECT_EQ(leftOut, QStringList{QStringLiteral("CO₂")});
-    EXPECT_EQ(readDictionary(FileBytes(nodes)).words,
+    EXPECT_EQ(readDictionary(bytes).words,
               (QStringList{QStringLiteral("fiets"), QStringLiteral("€5-biljet")}));
 }
 
