@@ -33,7 +33,8 @@ protected:
     // Starts the program from the build's program folder, sets the shipped import job to
     // write text-searchable PDF with the dictionary named, imports a printed letter through
     // the job and profiles it; the PDF written, or "" when none.
-    QString profileALetter(const QString& dictionary, const QList<PixImage>& morePages = {})
+    QString profileALetter(const QString& dictionary, const QList<PixImage>& morePages = {},
+                           const QList<QStringList>& lines = OcrEngineTestPages::textLines(6, 5, 41))
     {
         int exitCode = -1;
         EXPECT_TRUE(Globals_Code::StartUp(QString(), &exitCode, BuildProgramFolder()));
@@ -56,9 +57,8 @@ protected:
         job->setOCRDictionary(dictionary);
         output = job->DefOutputDirectory();
 
-        const OcrEngineTestPages::Page page =
-            OcrEngineTestPages::render(OcrEngineTestPages::textLines(6, 5, 41),
-                                       OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12), 1);
+        const OcrEngineTestPages::Page page = OcrEngineTestPages::render(
+            lines, OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 12), 1);
         for (const auto& word : page.words)
             drawn << word.text;
         const QString letter = picked.file(QStringLiteral("letter.tif"));
@@ -100,6 +100,57 @@ TEST_F(SearchablePdfStartTest, TheLettersWordsAreInThePdfsTextLayer)
         read += found.contains(word) ? 1 : 0;
     EXPECT_GE(read * 10, drawn.size() * 9) << found.join(u' ').toStdString();
 }
+
+// A letter in each language of the standard dictionaries reads with the dictionary the
+// build put beside the program: its words, accents included, are in the text layer.
+struct LanguageLetter
+{
+    const char* dictionary;
+    QList<QStringList> lines;
+};
+class SearchablePdfLanguageTest : public SearchablePdfStartTest,
+                                  public ::testing::WithParamInterface<LanguageLetter>
+{
+};
+
+TEST_P(SearchablePdfLanguageTest, ALetterInTheJobsLanguageIsReadWithTheInstalledDictionary)
+{
+    const LanguageLetter& letter = GetParam();
+    const QString pdf = profileALetter(QString::fromUtf8(letter.dictionary), {}, letter.lines);
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    ASSERT_FALSE(pdf.isEmpty()) << QDir(output).entryList(QDir::Files).join(u' ').toStdString();
+    QStringList found;
+    for (const auto& word : PdfReadBack::wordBoxes(pdf, 0))
+        found << word.text;
+    QStringList missed;
+    for (const QString& word : std::as_const(drawn))
+        if (!found.contains(word)) missed << word;
+    EXPECT_LE(missed.size() * 10, drawn.size())
+        << "missed: " << missed.join(u' ').toStdString() << "; read: " << found.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SearchablePdfLanguageTest,
+    ::testing::Values(LanguageLetter{"English",
+                                     {{"The", "invoice", "was", "paid", "on", "time."},
+                                      {"Please", "find", "the", "receipt", "enclosed."},
+                                      {"Our", "customer", "number", "is", "below."}}},
+                      LanguageLetter{"English UK",
+                                     {{"The", "colour", "of", "the", "cheque", "is", "grey."},
+                                      {"We", "apologise", "for", "the", "delay."},
+                                      {"Kind", "regards", "from", "the", "centre."}}},
+                      LanguageLetter{"French",
+                                     {{"La", "facture", "a", "été", "reçue", "hier."},
+                                      {"Nous", "vous", "prions", "d'agréer", "nos", "salutations."},
+                                      {"Le", "règlement", "est", "dû", "à", "réception."}}},
+                      LanguageLetter{"Dutch",
+                                     {{"De", "factuur", "is", "gisteren", "betaald."},
+                                      {"Met", "vriendelijke", "groeten", "van", "ons", "kantoor."},
+                                      {"Wij", "danken", "u", "voor", "uw", "bestelling."}}}),
+    [](const ::testing::TestParamInfo<LanguageLetter>& info) {
+        QString name = QString::fromUtf8(info.param.dictionary);
+        return name.remove(u' ').toStdString();
+    });
 
 // A page the OCR engine fails on (a strip wider than it takes) goes into the PDF as an
 // image only; the operator is told which page of which PDF (by the name it is delivered

@@ -1,0 +1,68 @@
+// The main window and the spelling dictionaries: the cache loads a dictionary from the
+// program folder with the main window's progress window showing it, and when the operator
+// closes the main window the dictionaries that changed are saved (with their progress) and
+// the ones only read are left as they were.
+
+#include "forms/Progress_Dialog.h"
+#include "recognition/Dictionary_Code.h"
+#include "recognition/SpellingDict_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "support/MainFormTestBase.h"
+#include "support/TempFolder.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+class MainFormSpellingTest : public MainFormTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        root->setApplicationPath(program.path());
+        SpellingDict_Class english;
+        english.StartNew();
+        for (const char* w : {"invoice", "payment", "receipt"})
+            english.AddWord(QString::fromLatin1(w));
+        ASSERT_TRUE(english.Save(program.file(QStringLiteral("English.wdc"))));
+        englishBytes = TempFolder::read(program.file(QStringLiteral("English.wdc")));
+    }
+    void TearDown() override
+    {
+        Dictionary_Code::SaveSpellingDictionaries(); // empties the cache when a test stopped early
+        MainFormTestBase::TearDown();
+    }
+    Progress_Dialog* progress() const { return form->findChild<Progress_Dialog*>(); }
+
+    TempFolder program;
+    QByteArray englishBytes;
+};
+} // namespace
+
+TEST_F(MainFormSpellingTest, ChangedDictionariesAreSavedWhenTheWindowCloses)
+{
+    SpellingDict_Class* english = Dictionary_Code::SpellingDictionary(QStringLiteral("English"));
+    EXPECT_TRUE(english->Contains(QStringLiteral("Invoice"), true, false, false));
+    ASSERT_NE(progress(), nullptr) << "the load was shown";
+    EXPECT_EQ(progress()->windowTitle(), QStringLiteral("Loading English Spelling Dictionary"));
+    EXPECT_EQ(progress()->Status_Label->text(), QStringLiteral("English Spelling Dictionary - Loaded"));
+    EXPECT_TRUE(form->SpellingDictionaryEvents.isNull()) << "cleared after the load";
+
+    SpellingDict_Class* custom = Dictionary_Code::SpellingDictionary(QStringLiteral("custom"));
+    ASSERT_TRUE(custom->AddWord(QStringLiteral("Velmora")));
+
+    form->show();
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(TempFolder::read(program.file(QStringLiteral("English.wdc"))), englishBytes) << "only read";
+    SpellingDict_Class saved;
+    saved.LoadFromStandardDictionary(QStringLiteral("Custom"), program.path());
+    EXPECT_EQ(QFileInfo(saved.FilePath()).fileName(), QStringLiteral("Custom.wdc"));
+    EXPECT_EQ(saved.WordList(), QStringList{QStringLiteral("Velmora")});
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_EQ(progress()->windowTitle(), QStringLiteral("Saving custom Spelling Dictionary"));
+    EXPECT_EQ(progress()->Status_Label->text(), QStringLiteral("custom Spelling Dictionary - Saved"));
+    EXPECT_TRUE(form->SpellingDictionaryEvents.isNull());
+    EXPECT_NE(Dictionary_Code::SpellingDictionary(QStringLiteral("English")), nullptr) << "a fresh cache";
+}
