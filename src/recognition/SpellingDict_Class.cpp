@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <unordered_map>
@@ -531,10 +532,17 @@ void SpellingDict_Class::Clear()
 
 void SpellingDict_Class::SuggestWords(const QString& word, int position, const QString& prefix,
                                       uint32_t chain, int tolerance, Qt::CaseSensitivity cs,
-                                      QStringList& list) const
+                                      QStringList& list, SuggestionStates& explored) const
 {
     const int length = int(word.size());
-    if (position > length + 1) return;
+    if (position > length + 1 || chain == 0) return;
+    // The chain lies below one node only, so chain and position decide what the walk offers
+    // from here: a state explored before, with as much tolerance, offered it already.
+    const auto [state, added] = explored.try_emplace(uint64_t(chain) << 32 | uint32_t(position), tolerance);
+    if (!added) {
+        if (state->second >= tolerance) return;
+        state->second = tolerance;
+    }
     const bool pastEnd = position > length;
     const QChar c = pastEnd ? QChar() : word.at(position - 1);
     const auto offer = [&](const Node& node, const QString& candidate) {
@@ -555,17 +563,16 @@ void SpellingDict_Class::SuggestWords(const QString& word, int position, const Q
         const QString next = prefix + node.Letter;
         if (pastEnd || sameLetter(node.Letter, c, cs)) {
             offer(node, next);
-            SuggestWords(word, position + 1, next, node.FirstChild, tolerance, cs, list);
+            SuggestWords(word, position + 1, next, node.FirstChild, tolerance, cs, list, explored);
         } else if (tolerance > 0) {
             offer(node, next);
-            SuggestWords(word, position + 1, next, node.FirstChild, tolerance - 1, cs,
-                         list); // a changed letter
-            SuggestWords(word, position, next, node.FirstChild, tolerance - 1, cs,
-                         list); // an inserted letter
+            // a changed letter, then an inserted letter
+            SuggestWords(word, position + 1, next, node.FirstChild, tolerance - 1, cs, list, explored);
+            SuggestWords(word, position, next, node.FirstChild, tolerance - 1, cs, list, explored);
         }
     }
-    if (tolerance > 0 && chain != 0)
-        SuggestWords(word, position + 1, prefix, chain, tolerance - 1, cs, list); // a dropped letter
+    if (tolerance > 0) // a dropped letter
+        SuggestWords(word, position + 1, prefix, chain, tolerance - 1, cs, list, explored);
 }
 
 QStringList SpellingDict_Class::SuggestSimilarWords(const QString& word, bool ignoreCase) const
@@ -575,21 +582,46 @@ QStringList SpellingDict_Class::SuggestSimilarWords(const QString& word, bool ig
     const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const auto tidy = [&list] {
         QStringList kept;
+        QSet<QString> seen;
         for (const QString& w : std::as_const(list))
-            if (!kept.contains(w, Qt::CaseInsensitive)) kept.append(w);
+            if (const QString folded = w.toCaseFolded(); !seen.contains(folded)) {
+                seen.insert(folded);
+                kept.append(w);
+            }
         std::stable_sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
             return a.compare(b, Qt::CaseInsensitive) < 0;
         });
         list = std::move(kept);
     };
     const int tolerance = int(word.size()) / 7 + 1;
-    SuggestWords(word, 1, QString(), m_nodes[m_root].FirstChild, tolerance, cs, list);
+    // A candidate of n letters is offered at most 2 x tolerance letters short of the word:
+    // a word longer than that past the longest word has no candidates.
+    if (word.size() > LongestWord() + 2 * (tolerance + 1)) return list;
+    SuggestionStates explored;
+    SuggestWords(word, 1, QString(), m_nodes[m_root].FirstChild, tolerance, cs, list, explored);
     tidy();
     if (list.size() < 2) {
-        SuggestWords(word, 1, QString(), m_nodes[m_root].FirstChild, tolerance + 1, cs, list);
+        explored.clear();
+        SuggestWords(word, 1, QString(), m_nodes[m_root].FirstChild, tolerance + 1, cs, list, explored);
         tidy();
     }
     return list;
+}
+
+int SpellingDict_Class::LongestWord() const
+{
+    if (m_root == 0) return 0;
+    int longest = 0;
+    std::vector<std::pair<uint32_t, int>> stack{{m_nodes[m_root].FirstChild, 1}};
+    while (!stack.empty()) {
+        const auto [n, depth] = stack.back();
+        stack.pop_back();
+        if (n == 0) continue;
+        if (m_nodes[n].EndOfWord) longest = std::max(longest, depth);
+        stack.emplace_back(m_nodes[n].NextSibling, depth);
+        stack.emplace_back(m_nodes[n].FirstChild, depth + 1);
+    }
+    return longest;
 }
 
 bool SpellingDict_Class::Ignore(const QString& word, bool ignoreCase) const

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class SpellingDict_Class : public QObject
@@ -97,8 +98,13 @@ Q_SIGNALS:
 
 private:
     uint32_t NewNode(QChar letter);
+    // The walk's states already explored (chain and position -> the largest tolerance):
+    // the same state again, or with less tolerance, offers nothing new.
+    using SuggestionStates = std::unordered_map<uint64_t, int>;
     void SuggestWords(const QString& word, int position, const QString& prefix, uint32_t chain, int tolerance,
-                      Qt::CaseSensitivity cs, QStringList& list) const;
+                      Qt::CaseSensitivity cs, QStringList& list, SuggestionStates& explored) const;
+    // The length of the longest word (0 without words).
+    int LongestWord() const;
     bool writeFile(const QString& path, const QByteArray& bytes);
     void fail(const QString& procedure, const QString& reason);
 

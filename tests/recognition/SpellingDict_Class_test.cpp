@@ -258,6 +258,10 @@ TEST(SpellingDictClassTest, TheBuildsEnglishDictionaryRoundTrips)
     EXPECT_TRUE(english.Contains(QStringLiteral("Invoice"), true, false, false));
     EXPECT_FALSE(english.Contains(QStringLiteral("invoise"), true, false, false));
     EXPECT_TRUE(english.SuggestSimilarWords(QStringLiteral("invoise")).contains(QStringLiteral("invoice")));
+    // A long typed word: the walk explores each place in the tree once, and a word far
+    // longer than any of the dictionary's has no candidates (the walk used to take hours).
+    EXPECT_TRUE(english.SuggestSimilarWords(QString(94, QLatin1Char('a'))).isEmpty());
+    EXPECT_TRUE(english.SuggestSimilarWords(QStringLiteral("qwertyuiopasdfghjklzxcvbnm")).isEmpty());
     ASSERT_TRUE(english.AddWord(QStringLiteral("invoice")));
     const QString saved = folder.file(QStringLiteral("English.wdc"));
     ASSERT_TRUE(english.Save(saved));
