@@ -1,14 +1,16 @@
 // The main window and the spelling dictionaries: the cache loads a dictionary from the
 // program folder with the main window's progress window showing it, and when the operator
 // closes the main window the dictionaries that changed are saved (with their progress) and
-// the ones only read are left as they were.
+// the ones only read are left as they were. A field's spell check asks the cache.
 
 #include "forms/Progress_Dialog.h"
 #include "recognition/Dictionary_Code.h"
 #include "recognition/SpellingDict_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Field_Class.h"
 #include "support/MainFormTestBase.h"
 #include "support/TempFolder.h"
+#include "zdx/model/ZDX_Code_Dictionary.h"
 
 #include <QLabel>
 
@@ -65,4 +67,22 @@ TEST_F(MainFormSpellingTest, ChangedDictionariesAreSavedWhenTheWindowCloses)
     EXPECT_EQ(progress()->Status_Label->text(), QStringLiteral("custom Spelling Dictionary - Saved"));
     EXPECT_TRUE(form->SpellingDictionaryEvents.isNull());
     EXPECT_NE(Dictionary_Code::SpellingDictionary(QStringLiteral("English")), nullptr) << "a fresh cache";
+}
+
+// While the main window is up, a field's spell check takes its dictionary from the cache:
+// the words of the installed file, the ignore list and the change list the Spelling dialog
+// records.
+TEST_F(MainFormSpellingTest, AFieldsSpellCheckUsesTheCachedDictionary)
+{
+    ZDX_Field_Class field;
+    field.setDictionaryName(QStringLiteral("English"));
+    QString value = QStringLiteral("Invoice paymnet Velmora");
+    EXPECT_FALSE(ZDX_Code::FieldValueIsInDictionary(field, value));
+
+    SpellingDict_Class* english = Dictionary_Code::SpellingDictionary(QStringLiteral("ENGLISH"));
+    english->AddChangeWord(QStringLiteral("paymnet"), QStringLiteral("payment"), true);
+    english->AddIgnoreWord(QStringLiteral("Velmora"));
+    field.setSpellChecked(false);
+    EXPECT_TRUE(ZDX_Code::FieldValueIsInDictionary(field, value));
+    EXPECT_EQ(value, QStringLiteral("Invoice payment Velmora"));
 }
