@@ -5,6 +5,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "platform/text/TextCodec.h"
+#include "recognition/SpellingDictionaryTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 const QString kModule = QStringLiteral("SpellingDict_Class");
@@ -35,164 +35,6 @@ bool sameLetter(QChar a, QChar b, Qt::CaseSensitivity cs)
     return a == b || (cs == Qt::CaseInsensitive && a.toCaseFolded() == b.toCaseFolded());
 }
 
-// Expands a node file (node k at index k, the root last) into a tree: every node reached
-// from several parents is copied once per parent, each chain's nodes numbered after what
-// lies below them, the root last.
-class Expander
-{
-public:
-    Expander(const std::vector<SpellingDict_Class::Node>& in, std::vector<SpellingDict_Class::Node>& out)
-        : m_in(in), m_out(out), m_active(in.size(), false)
-    {
-    }
-
-    bool expand(QString* error)
-    {
-        const auto root = uint32_t(m_in.size() - 1);
-        m_active[root] = true;
-        uint32_t chain = 0;
-        if (!expandChain(m_in[root].FirstChild, 0, &chain)) {
-            *error = m_error;
-            return false;
-        }
-        m_out.push_back(SpellingDict_Class::Node{m_in[root].Letter, m_in[root].EndOfWord, chain, 0});
-        return true;
-    }
-
-private:
-    bool expandChain(uint32_t first, int depth, uint32_t* outFirst)
-    {
-        *outFirst = 0;
-        if (first == 0) return true;
-        if (depth >= SpellingDict_Class::kMaxWordLength)
-            return failWith(QStringLiteral("it holds words longer than %1 letters, or its links form a loop")
-                                .arg(SpellingDict_Class::kMaxWordLength));
-        std::vector<uint32_t> visited;
-        std::vector<uint32_t> written;
-        bool ok = true;
-        for (uint32_t n = first; n != 0 && ok; n = m_in[n].NextSibling) {
-            if (n >= m_in.size()) {
-                ok = failWith(QStringLiteral("a link names node %1, past its last node %2")
-                                  .arg(n)
-                                  .arg(m_in.size() - 1));
-                break;
-            }
-            if (m_active[n]) {
-                ok = failWith(QStringLiteral("its links form a loop through node %1").arg(n));
-                break;
-            }
-            m_active[n] = true;
-            visited.push_back(n);
-            uint32_t child = 0;
-            ok = expandChain(m_in[n].FirstChild, depth + 1, &child);
-            if (!ok) break;
-            if (m_out.size() > SpellingDict_Class::kMaxExpandedNodes) {
-                ok = failWith(QStringLiteral("it expands to more than %1 nodes")
-                                  .arg(SpellingDict_Class::kMaxExpandedNodes));
-                break;
-            }
-            m_out.push_back(SpellingDict_Class::Node{m_in[n].Letter, m_in[n].EndOfWord, child, 0});
-            written.push_back(uint32_t(m_out.size() - 1));
-        }
-        for (const uint32_t v : visited)
-            m_active[v] = false;
-        if (!ok) return false;
-        for (size_t i = 0; i + 1 < written.size(); ++i)
-            m_out[written[i]].NextSibling = written[i + 1];
-        *outFirst = written.empty() ? 0 : written.front();
-        return true;
-    }
-    bool failWith(const QString& reason)
-    {
-        if (m_error.isEmpty()) m_error = reason;
-        return false;
-    }
-
-    const std::vector<SpellingDict_Class::Node>& m_in;
-    std::vector<SpellingDict_Class::Node>& m_out;
-    std::vector<bool> m_active; // on the path being expanded: reaching one again is a loop
-    QString m_error;
-};
-
-// One compression pass: the nodes reached from the root rebuilt into a new array, a node
-// equal to one written already in this pass (letter, end mark and both links as they stand
-// in the input) taking that node's place, and the rest of its chain with it.
-class CompressPass
-{
-public:
-    CompressPass(const std::vector<SpellingDict_Class::Node>& in, std::vector<SpellingDict_Class::Node>& out)
-        : m_in(in), m_out(out), m_map(in.size(), 0)
-    {
-        m_out.assign(1, SpellingDict_Class::Node{});
-    }
-
-    void run(uint32_t root)
-    {
-        const uint32_t chain = m_in[root].FirstChild != 0 ? compressChain(m_in[root].FirstChild) : 0;
-        m_out.push_back(SpellingDict_Class::Node{m_in[root].Letter, m_in[root].EndOfWord, chain, 0});
-    }
-
-private:
-    struct Key
-    {
-        char16_t letter;
-        bool end;
-        uint32_t child;
-        uint32_t sibling;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash
-    {
-        size_t operator()(const Key& k) const
-        {
-            return std::hash<uint64_t>()((uint64_t(k.child) << 32 | k.sibling) ^ (uint64_t(k.letter) << 17) ^
-                                         uint64_t(k.end));
-        }
-    };
-
-    uint32_t compressChain(uint32_t first)
-    {
-        uint32_t firstOut = 0;
-        uint32_t previous = 0;
-        const auto link = [&](uint32_t to) {
-            if (previous == 0)
-                firstOut = to;
-            else
-                m_out[previous].NextSibling = to;
-        };
-        for (uint32_t n = first; n != 0;) {
-            const SpellingDict_Class::Node& node = m_in[n];
-            const Key key{node.Letter.unicode(), node.EndOfWord, node.FirstChild, node.NextSibling};
-            const auto equal = m_written.find(key);
-            if (equal != m_written.end()) {
-                m_map[n] = equal->second;
-                link(equal->second);
-                break;
-            }
-            uint32_t child = 0;
-            if (node.FirstChild != 0)
-                child = m_map[node.FirstChild] != 0 ? m_map[node.FirstChild] : compressChain(node.FirstChild);
-            m_out.push_back(SpellingDict_Class::Node{node.Letter, node.EndOfWord, child, 0});
-            const auto written = uint32_t(m_out.size() - 1);
-            m_written.emplace(key, written);
-            m_map[n] = written;
-            link(written);
-            previous = written;
-            const uint32_t next = node.NextSibling;
-            if (next != 0 && m_map[next] != 0) {
-                m_out[written].NextSibling = m_map[next];
-                break;
-            }
-            n = next;
-        }
-        return firstOut;
-    }
-
-    const std::vector<SpellingDict_Class::Node>& m_in;
-    std::vector<SpellingDict_Class::Node>& m_out;
-    std::vector<uint32_t> m_map; // input node -> written node, 0 = not yet
-    std::unordered_map<Key, uint32_t, KeyHash> m_written;
-};
 } // namespace
 
 SpellingDict_Class::SpellingDict_Class(QObject* parent) : QObject(parent)
@@ -268,8 +110,7 @@ bool SpellingDict_Class::Load()
         ok = SpellingDictionaryFile::ParseRecords(bytes, &records, &reason);
         std::vector<Node> tree(1);
         if (ok) {
-            Expander expander(records, tree);
-            ok = expander.expand(&reason);
+            ok = SpellingDictionaryTree::Expand(records, &tree, &reason);
         }
         if (ok) {
             m_nodes = std::move(tree);
@@ -291,8 +132,7 @@ std::vector<SpellingDict_Class::Node> SpellingDict_Class::CompressedNodes()
     int pass = 0;
     for (;;) {
         Q_EMIT Compressing(m_name, std::min(pass, 19));
-        std::vector<Node> next;
-        CompressPass(current, next).run(root);
+        std::vector<Node> next = SpellingDictionaryTree::CompressPass(current, root);
         const bool stable = next.size() == current.size();
         current = std::move(next);
         root = uint32_t(current.size() - 1);
