@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-const QString kModule = QStringLiteral("Dictionary_Code");
+const QString kDictionaryCodeModule = QStringLiteral("Dictionary_Code");
 
 // The cache in the order the names were first asked for; keys compared without regard to case.
 struct CacheEntry
@@ -41,7 +41,7 @@ SpellingDict_Class* SpellingDictionary(const QString& name)
         if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return entry.dictionary.get();
     auto dictionary = std::make_unique<SpellingDict_Class>();
     SpellingDict_Class* result = dictionary.get();
-    Trap(kModule, QStringLiteral("SpellingDictionary"), [&] {
+    Trap(kDictionaryCodeModule, QStringLiteral("SpellingDictionary"), [&] {
         pointEventsAt(result);
         result->LoadFromStandardDictionary(name, OCR_Code::OCRProgramFolder());
     });
@@ -54,7 +54,7 @@ void SaveSpellingDictionaries()
 {
     std::vector<CacheEntry> entries = std::exchange(cache(), {});
     for (CacheEntry& entry : entries) {
-        Trap(kModule, QStringLiteral("SaveSpellingDictionaries"), [&] {
+        Trap(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"), [&] {
             pointEventsAt(entry.dictionary.get());
             entry.dictionary->Save();
         });

@@ -8,6 +8,7 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "platform/text/TextCodec.h"
 #include "recognition/OCR_Code_Page.h"

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("SpellingDict_Class");
+const QString kSpellingDictClassModule = QStringLiteral("SpellingDict_Class");
 
 struct Accent
 {
@@ -88,7 +88,7 @@ void SpellingDict_Class::LoadFromStandardDictionary(const QString& standardName,
 void SpellingDict_Class::fail(const QString& procedure, const QString& reason)
 {
     m_lastError = reason;
-    Debug_Code::LogError(kModule, procedure, reason);
+    Debug_Code::LogError(kSpellingDictClassModule, procedure, reason);
 }
 
 bool SpellingDict_Class::Load()

@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kModule = QStringLiteral("ZDX_Form");
+const QString kZDXFormModule = QStringLiteral("ZDX_Form");
 const QString kPositionKey = QStringLiteral("AdminZDX");
 constexpr int kFieldsTab = 2;
 
@@ -47,7 +47,7 @@ ZDX_Form::ZDX_Form(QWidget* parent) : QDialog(parent)
     Hourglass busy;
     buildWindow();
     connectInterlocks();
-    Trap(kModule, QStringLiteral("Form_Load"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("Form_Load"), [&] {
         FormControls_Code::PositionFormFromSettings(*this, kPositionKey, true);
         ZDXDesigner().DebugImagePath.clear();
         UserSettings_Class& user = RequireUserSettings();
@@ -96,7 +96,7 @@ void ZDX_Form::fillFixedLists()
 
 void ZDX_Form::ShowRestricted(int32_t mode)
 {
-    Trap(kModule, QStringLiteral("ShowRestricted"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("ShowRestricted"), [&] {
         if (mode == 0) {
             Delete_Button->setVisible(false);
             if (RequireUserSettings().LastZDXName() != QLatin1String("_Default")) {
@@ -132,7 +132,7 @@ void ZDX_Form::ZDX_ComboBox_Click()
         mbRevertingSelection = false;
         return;
     }
-    Trap(kModule, proc, [&] {
+    Trap(kZDXFormModule, proc, [&] {
         Hourglass busy;
         EndGridEdit();
         UserSettings_Class& user = RequireUserSettings();
@@ -155,7 +155,7 @@ void ZDX_Form::ZDX_ComboBox_Click()
 bool ZDX_Form::SavedZDXChanges()
 {
     bool goOn = true;
-    Trap(kModule, QStringLiteral("SavedZDXChanges"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("SavedZDXChanges"), [&] {
         if (!ZDX_NeedsSaving()) return;
         UserSettings_Class& user = RequireUserSettings();
         const int answer =
@@ -175,7 +175,7 @@ bool ZDX_Form::SavedZDXChanges()
 
 void ZDX_Form::AddZDX(const QString& copyFromName)
 {
-    Trap(kModule, QStringLiteral("AddZDX"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("AddZDX"), [&] {
         if (!SavedZDXChanges()) return;
         ZDX_Collection& zdxs = RequireUserSettings().ZDXS();
         const QString proposal = copyFromName.isEmpty()
@@ -231,7 +231,7 @@ bool ZDX_Form::ValidateAndSaveZDX()
     bool saved = false;
     Hourglass busy;
     Cancel_Button->setEnabled(false);
-    Trap(kModule, QStringLiteral("ValidateAndSaveZDX"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("ValidateAndSaveZDX"), [&] {
         ZDX_Class* current = zdx();
         if (!current) return;
         EndGridEdit();
@@ -260,7 +260,7 @@ bool ZDX_Form::ApplyChanges()
 
 void ZDX_Form::Cancel_Button_Click()
 {
-    Trap(kModule, QStringLiteral("Cancel_Button_Click"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("Cancel_Button_Click"), [&] {
         Hourglass busy;
         if (ZDX_Class* current = zdx()) current->Load();
     });
@@ -269,7 +269,7 @@ void ZDX_Form::Cancel_Button_Click()
 
 void ZDX_Form::SaveLastTab()
 {
-    Trap(kModule, QStringLiteral("SaveLastTab"), [&] {
+    Trap(kZDXFormModule, QStringLiteral("SaveLastTab"), [&] {
         UserSettings_Class& user = RequireUserSettings();
         user.setAutoSave(true);
         user.setLastZDXTab(ZDX_SSTab->currentIndex());
@@ -281,7 +281,7 @@ void ZDX_Form::done(int result)
 {
     if (!m_positionSaved) {
         m_positionSaved = true;
-        Trap(kModule, QStringLiteral("Form_Unload"),
+        Trap(kZDXFormModule, QStringLiteral("Form_Unload"),
              [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
     }
     QDialog::done(result);

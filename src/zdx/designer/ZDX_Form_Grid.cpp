@@ -27,7 +27,7 @@
 
 namespace {
 const QString kGridModule = QStringLiteral("ZDX_Form");
-enum GridColumn { NumberColumn, NameColumn, DefaultColumn, MandatoryColumn, GridColumns };
+enum GridColumn { GridNumberColumn, GridNameColumn, GridDefaultColumn, GridMandatoryColumn, GridColumns };
 const QString kNewRow = QStringLiteral("(New)");
 const QColor kBlankRowColour(0xF0, 0xF0, 0xF0);
 constexpr int kBlankRole = Qt::UserRole + 7;
@@ -74,11 +74,11 @@ QWidget* ZDX_Form::buildFieldsTab()
                                           QStringLiteral("Default Value (or list of values)"),
                                           QStringLiteral("Mandatory")});
     Zone_Grid->verticalHeader()->setVisible(false);
-    Zone_Grid->setColumnWidth(NumberColumn, 56);
-    Zone_Grid->setColumnWidth(NameColumn, 160);
-    Zone_Grid->setColumnWidth(MandatoryColumn, 80);
-    Zone_Grid->horizontalHeader()->setSectionResizeMode(DefaultColumn, QHeaderView::Stretch);
-    Zone_Grid->setItemDelegateForColumn(MandatoryColumn, new MandatoryDelegate(Zone_Grid));
+    Zone_Grid->setColumnWidth(GridNumberColumn, 56);
+    Zone_Grid->setColumnWidth(GridNameColumn, 160);
+    Zone_Grid->setColumnWidth(GridMandatoryColumn, 80);
+    Zone_Grid->horizontalHeader()->setSectionResizeMode(GridDefaultColumn, QHeaderView::Stretch);
+    Zone_Grid->setItemDelegateForColumn(GridMandatoryColumn, new MandatoryDelegate(Zone_Grid));
     Zone_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Zone_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(Zone_Grid);
@@ -111,7 +111,7 @@ QWidget* ZDX_Form::buildFieldsTab()
         const int row = Zone_Grid->rowAt(at.y());
         if (row < 0) return;
         EndGridEdit();
-        Zone_Grid->setCurrentCell(row, NameColumn);
+        Zone_Grid->setCurrentCell(row, GridNameColumn);
         Zone_Grid->selectRow(row);
         EnableFieldMenu(row);
         Field_Menu->popup(Zone_Grid->viewport()->mapToGlobal(at));
@@ -192,7 +192,7 @@ void ZDX_Form::ResetZoneGrid()
                 AddRow(field->Name(), field->Default(), field->IsMandatory());
         }
         AddRow(QString(), QString(), false);
-        Zone_Grid->setCurrentCell(0, NameColumn);
+        Zone_Grid->setCurrentCell(0, GridNameColumn);
     });
     mbGridEditing = false;
 }
@@ -206,11 +206,11 @@ void ZDX_Form::AddRow(const QString& name, const QString& defaultValue, bool man
         Zone_Grid->insertRow(row);
         for (int c = 0; c < GridColumns; ++c)
             Zone_Grid->setItem(row, c, new QTableWidgetItem);
-        Zone_Grid->item(row, NumberColumn)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        Zone_Grid->item(row, GridNumberColumn)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (!name.isEmpty()) {
-            Zone_Grid->item(row, NameColumn)->setText(name);
-            Zone_Grid->item(row, DefaultColumn)->setText(defaultValue);
-            Zone_Grid->item(row, MandatoryColumn)
+            Zone_Grid->item(row, GridNameColumn)->setText(name);
+            Zone_Grid->item(row, GridDefaultColumn)->setText(defaultValue);
+            Zone_Grid->item(row, GridMandatoryColumn)
                 ->setText(mandatory ? QStringLiteral("Yes") : QStringLiteral("No"));
         }
         EnableRow(row, !name.isEmpty());
@@ -223,8 +223,8 @@ void ZDX_Form::EnableRow(int row, bool enable)
     const bool wasEditing = mbGridEditing;
     mbGridEditing = true;
     Trap(kGridModule, QStringLiteral("EnableRow"), [&] {
-        Zone_Grid->item(row, NumberColumn)->setText(enable ? QString::number(row + 1) : kNewRow);
-        for (int c = DefaultColumn; c < GridColumns; ++c) {
+        Zone_Grid->item(row, GridNumberColumn)->setText(enable ? QString::number(row + 1) : kNewRow);
+        for (int c = GridDefaultColumn; c < GridColumns; ++c) {
             QTableWidgetItem* item = Zone_Grid->item(row, c);
             item->setData(kBlankRole, !enable);
             item->setBackground(enable ? QBrush() : QBrush(kBlankRowColour));
@@ -232,8 +232,8 @@ void ZDX_Form::EnableRow(int row, bool enable)
                                   : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (!enable) item->setText(QString());
         }
-        if (enable && cell(*Zone_Grid, row, MandatoryColumn).isEmpty())
-            Zone_Grid->item(row, MandatoryColumn)->setText(QStringLiteral("No"));
+        if (enable && cell(*Zone_Grid, row, GridMandatoryColumn).isEmpty())
+            Zone_Grid->item(row, GridMandatoryColumn)->setText(QStringLiteral("No"));
     });
     mbGridEditing = wasEditing;
 }
@@ -244,11 +244,11 @@ void ZDX_Form::Zone_Grid_ItemChanged(int row, int column)
     Trap(kGridModule, QStringLiteral("UpdateZoneGrid"), [&] {
         ZDX_Class* z = zdx();
         if (!z) return;
-        const QTableWidgetItem* defaultCell = Zone_Grid->item(row, DefaultColumn);
+        const QTableWidgetItem* defaultCell = Zone_Grid->item(row, GridDefaultColumn);
         const bool blankRow = defaultCell && defaultCell->data(kBlankRole).toBool();
         if (blankRow) {
             // A name typed into the "(New)" row makes it a field, with a new "(New)" row below.
-            if (column != NameColumn || cell(*Zone_Grid, row, NameColumn).isEmpty()) return;
+            if (column != GridNameColumn || cell(*Zone_Grid, row, GridNameColumn).isEmpty()) return;
             EnableRow(row, true);
             z->Fields().AddNew(z->Fields().Count(), -1);
             if (row == Zone_Grid->rowCount() - 1) AddRow(QString(), QString(), false);
@@ -263,9 +263,9 @@ void ZDX_Form::ApplyRowData(int index)
         ZDX_Class* z = zdx();
         if (!z || index < 0 || index >= z->Fields().Count()) return;
         const auto field = z->Fields().item_index(index);
-        const QString name = cell(*Zone_Grid, index, NameColumn).trimmed();
-        const QString value = cell(*Zone_Grid, index, DefaultColumn).trimmed();
-        const bool mandatory = cell(*Zone_Grid, index, MandatoryColumn) == u"Yes";
+        const QString name = cell(*Zone_Grid, index, GridNameColumn).trimmed();
+        const QString value = cell(*Zone_Grid, index, GridDefaultColumn).trimmed();
+        const bool mandatory = cell(*Zone_Grid, index, GridMandatoryColumn) == u"Yes";
         if (name == field->Name() && value == field->Default() && mandatory == field->IsMandatory()) return;
         field->setName(name);
         field->setDefault(value);
@@ -286,7 +286,7 @@ bool ZDX_Form::RemoveSecondLastRowIfBlank()
     Trap(kGridModule, QStringLiteral("RemoveSecondLastRowIfBlank"), [&] {
         const int row = Zone_Grid->rowCount() - 2; // the last field row
         if (row < 0) return;
-        if (!cell(*Zone_Grid, row, NameColumn).isEmpty() || !cell(*Zone_Grid, row, DefaultColumn).isEmpty())
+        if (!cell(*Zone_Grid, row, GridNameColumn).isEmpty() || !cell(*Zone_Grid, row, GridDefaultColumn).isEmpty())
             return;
         ZDX_Class* z = zdx();
         if (z && z->Fields().Count() > row) {
@@ -333,7 +333,7 @@ void ZDX_Form::afterFieldCommand(int row)
 {
     RefreshOMRGroups();
     ResetZoneGrid();
-    Zone_Grid->setCurrentCell(std::clamp(row, 0, Zone_Grid->rowCount() - 1), NameColumn);
+    Zone_Grid->setCurrentCell(std::clamp(row, 0, Zone_Grid->rowCount() - 1), GridNameColumn);
 }
 
 void ZDX_Form::DeleteField_MenuItem_Click()
