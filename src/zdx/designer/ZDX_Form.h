@@ -79,6 +79,7 @@ public:
     QCheckBox* UsePageMargins_CheckBox = nullptr;
     QLineEdit* MinimumPoints_TextBox = nullptr;
     QPushButton* SaveAlignment_Button = nullptr;
+    QPushButton* GetMargins_Button = nullptr;
     PageView* Template_PageView = nullptr; // the selected template page
     QPushButton* LoadDebug_Button = nullptr;
     QLabel* ImageType_Label = nullptr;
@@ -217,6 +218,7 @@ private:
     void LoadDebug_Button_Click();
     void LoadTemplatePage();
     void SaveTemplatePage();
+    void GetMargins_Button_Click();
     void ReadTemplateResolutions();
     void showAlignmentFrame();
     int SelectedTemplatePageIndex() const;

@@ -11,6 +11,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
+#include "recognition/OCR_Code_RegoPoints.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -135,6 +136,10 @@ QWidget* ZDX_Form::buildTemplateTab()
     grid->addWidget(new QLabel(QStringLiteral("TM")), 2, 4);
     grid->addWidget(TopMargin_TextBox, 2, 5);
     grid->addWidget(UsePageMargins_CheckBox, 2, 6);
+    GetMargins_Button = new QPushButton(QStringLiteral("Get &Margins"));
+    GetMargins_Button->setObjectName(QStringLiteral("GetMargins_Button"));
+    GetMargins_Button->setAutoDefault(false);
+    grid->addWidget(GetMargins_Button, 2, 7, Qt::AlignLeft);
     grid->addWidget(new QLabel(QStringLiteral("Minimum points")), 3, 2);
     grid->addWidget(MinimumPoints_TextBox, 3, 3);
     SaveAlignment_Button = new QPushButton(QStringLiteral("Save Alignment"));
@@ -163,6 +168,7 @@ QWidget* ZDX_Form::buildTemplateTab()
     connect(Reset_Button, &QPushButton::clicked, this, [this] { Reset_Button_Click(); });
     connect(LoadDebug_Button, &QPushButton::clicked, this, [this] { LoadDebug_Button_Click(); });
     connect(SaveAlignment_Button, &QPushButton::clicked, this, [this] { SaveTemplatePage(); });
+    connect(GetMargins_Button, &QPushButton::clicked, this, [this] { GetMargins_Button_Click(); });
     return box;
 }
 
@@ -171,7 +177,7 @@ void ZDX_Form::EnableDisableTemplateControls()
     const bool margins = TemplateAlignment_OptionButton[1]->isChecked();
     const bool points = TemplateAlignment_OptionButton[2]->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(LeftMargin_TextBox), static_cast<QWidget*>(TopMargin_TextBox),
-                       static_cast<QWidget*>(UsePageMargins_CheckBox)})
+                       static_cast<QWidget*>(UsePageMargins_CheckBox), static_cast<QWidget*>(GetMargins_Button)})
         w->setEnabled(margins);
     MinimumPoints_TextBox->setEnabled(points);
 }
@@ -281,6 +287,24 @@ void ZDX_Form::SaveTemplatePage()
     }
     page->setUsePageMargins(UsePageMargins_CheckBox->isChecked());
     mbSettingsChanged = true;
+}
+
+// The printed area of the selected template page, measured by OCR: its left and top edges
+// become the page's margins at once. The ZDX is not marked changed.
+void ZDX_Form::GetMargins_Button_Click()
+{
+    Trap(kTemplateModule, QStringLiteral("GetMargins_Button_Click"), [&] {
+        ZDX_Class* z = zdx();
+        const auto page = z ? z->TemplatePages().item_index(SelectedTemplatePageIndex()) : nullptr;
+        if (!page) return;
+        ImageControl work;
+        const ZoneRect margins = OCR_Code::FindPageMarginsUsingOCR(work, TemplateName_TextBox->text(),
+                                                                   SelectedTemplatePageIndex() + 1);
+        page->setLeftMargin(margins.Left, 0);
+        page->setTopMargin(margins.Top, 0);
+        LeftMargin_TextBox->setText(QString::number(page->LeftMargin()));
+        TopMargin_TextBox->setText(QString::number(page->TopMargin()));
+    });
 }
 
 void ZDX_Form::ReadTemplateResolutions()

@@ -13,11 +13,15 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/PdfTestFiles.h"
 #include "support/Text.h"
+#include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
+#include "platform/imaging/ImageControl.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QPainter>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -228,6 +232,49 @@ TEST_F(ZdxTemplateTest, DebugImageMustMatchThePagesAndIsConvertedAsACopy)
     ZDX_Form again;
     EXPECT_TRUE(ZDXDesigner().DebugImagePath.isEmpty());
     ZDXDesigner() = ZDXDesignerGlobals{};
+}
+
+// Get Margins measures the printed area of the selected page by OCR and stores its left
+// and top edges in that page at once.
+TEST_F(ZdxTemplateTest, GetMarginsStoresThePrintedAreasEdgesOfTheSelectedPage)
+{
+    // Page 2 of the template: lines of words from (420, 330) at 300 dpi.
+    QImage sheet = TestPages::canvas(2480, 3508);
+    {
+        QPainter painter(&sheet);
+        QFont font(q("DejaVu Sans"));
+        font.setPixelSize(48);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QStringList lines = {q("Invoice number 20417 for delivery"), q("Payment received with thanks"),
+                                   q("Account reference and customer name")};
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QRect(420, 330 + i * 90, 1800, 70), Qt::AlignLeft | Qt::AlignTop, lines[i]);
+    }
+    chosen = tmp.file(q("letter.tif"));
+    ImageControl control;
+    control.setSaveFileName(chosen);
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setTiffCompression(ImageControl::kTiffBilevel);
+    for (int i = 0; i < 2; ++i) {
+        control.assignImage(TestPages::page(i == 0 ? TestPages::canvas(2480, 3508) : sheet, 1, 300));
+        control.setAppendOnSave(i > 0);
+        ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+    }
+    ZDX_Form w;
+    w.ChooseTemplate_Button->click();
+    ASSERT_EQ(zdx->TemplatePages().Count(), 2);
+    w.TemplatePageNumber_ComboBox->setCurrentIndex(1);
+    EXPECT_FALSE(w.GetMargins_Button->isEnabled()) << "only with alignment by page margins";
+    w.TemplateAlignment_OptionButton[1]->click();
+    ASSERT_TRUE(w.GetMargins_Button->isEnabled());
+    w.GetMargins_Button->click();
+    ZDX_TemplatePage_Class& page = *zdx->TemplatePages().item_index(1);
+    EXPECT_NEAR(page.LeftMargin(), 420, 12);
+    EXPECT_NEAR(page.TopMargin(), 330, 25);
+    EXPECT_EQ(w.LeftMargin_TextBox->text(), QString::number(page.LeftMargin()));
+    EXPECT_EQ(w.TopMargin_TextBox->text(), QString::number(page.TopMargin()));
+    EXPECT_EQ(zdx->TemplatePages().item_index(0)->LeftMargin(), 0) << "the other page keeps its margins";
 }
 
 } // namespace
