@@ -7,6 +7,7 @@
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
 #include "forms/InternalOCR_Form.h"
+#include "forms/Option_Form.h"
 #include "forms/Password_Form.h"
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/Debug_Code.h"
@@ -276,9 +277,24 @@ void Main_Form::Options_MenuItem_Click(int index)
 {
     const QString proc = QStringLiteral("Options_MenuItem_Click");
     if (index == 0) {
-        // "&Options": the options window comes with job configuration; after it closes
-        // the job-button panel comes back (JobButton_Timer) under the job-button interface.
-        step(proc, [&] { CommandNotAvailable(menus->Options_MenuItem.value(0)); });
+        // "&Options"; after it closes the job-button panel comes back under the job-button
+        // interface.
+        step(proc, [&] {
+            Option_Form::MainWindowLink link;
+            link.document = &doc;
+            link.reloadDocument = [this](const QString& file, const QString& batchName) {
+                setEnabled(true);
+                gxLoadImageFile(file, batchName, 1, false, false);
+            };
+            link.setEmailButtonVisible = [this](bool on) {
+                if (QAction* email = menus->button(QStringLiteral("Email"))) email->setVisible(on);
+            };
+            Option_Form options(std::move(link), this);
+            ShowModal(options);
+        });
+        step(proc, [&] {
+            if (RequireUserSettings().UseJobButtonInterface()) JobButton_Timer->start();
+        });
         return;
     }
     if (index != 1) return;

@@ -67,7 +67,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("Admin_MenuItem_4"),
     QStringLiteral("ExportImport_MenuItem_0"),
     QStringLiteral("ExportImport_MenuItem_1"),
-    QStringLiteral("Options_MenuItem_0"),
     QStringLiteral("Options_MenuItem_1"),
     QStringLiteral("mnuRun_1"),
     QStringLiteral("mnuRun_2"),

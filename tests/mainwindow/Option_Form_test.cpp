@@ -1,0 +1,418 @@
+// The options window from the main window's "&Options" menu item, on a fresh settings
+// file: what it shows, what "&Save" stores, what it refuses, what "&Cancel" leaves, the
+// passwords behind "Change P&asswords..." and the audit database it (re-)initialises.
+#include "audit/Audit_Code_Database.h"
+#include "forms/Option_Form.h"
+#include "forms/PasswordsConfig_Form.h"
+#include "forms/Password_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/ini/ProfileFile.h"
+#include "support/MainFormTestBase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+class OptionFormTest : public MainFormTestBase
+{
+protected:
+    OptionFormTest() : MainFormTestBase(MsgBoxResult::Yes) {}
+    // Each modal window is answered by the handler of its object name, else cancelled.
+    int answerModal(QWidget& window) override
+    {
+        shown << window.objectName();
+        const auto handler = handlers.find(window.objectName());
+        if (handler == handlers.end()) return int(QDialog::Rejected);
+        return handler->second(window);
+    }
+    // Opens the options window from the menu; act works on it, then the window is left
+    // with Save (saved = true) or Cancel. The dialog's result.
+    int openOptions(const std::function<void(Option_Form&)>& act, bool save)
+    {
+        int result = -1;
+        handlers[QStringLiteral("Option_Form")] = [&](QWidget& w) {
+            auto& options = static_cast<Option_Form&>(w);
+            act(options);
+            (save ? options.Save_Button : options.Cancel_Button)->click();
+            if (options.result() != QDialog::Accepted && save) options.Cancel_Button->click();
+            result = options.result();
+            return result;
+        };
+        form->menus->Options_MenuItem[0]->trigger();
+        return result;
+    }
+    QByteArray settingsFile() const
+    {
+        QFile file(tmp.file(QStringLiteral("Velmora.cfg")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The settings as the next session reads them.
+    std::unique_ptr<VelmoraSettings_Class> reread()
+    {
+        ProfileFile::DropCache();
+        auto again = std::make_unique<VelmoraSettings_Class>();
+        again->MainStore().setFileName(tmp.file(QStringLiteral("Velmora.cfg")));
+        EXPECT_TRUE(again->Load());
+        return again;
+    }
+    // The file without the lines of saved window places.
+    QList<QByteArray> withoutPlaces(const QByteArray& text) const
+    {
+        QList<QByteArray> kept;
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.startsWith("AdminSettings") && !line.startsWith("Password") &&
+                !line.startsWith("PasswordsConfig_Form"))
+                kept << line;
+        return kept;
+    }
+
+    std::map<QString, std::function<int(QWidget&)>> handlers;
+    QStringList shown;
+};
+
+// Every control, the value the test puts in, and the stored property it must reach.
+struct Control
+{
+    const char* name;
+    std::function<void(Option_Form&)> set;
+    std::function<QVariant(VelmoraSettings_Class&)> stored;
+    QVariant expected;
+};
+
+TEST_F(OptionFormTest, SaveStoresEveryControlForTheNextSession)
+{
+    const QString dataFolder = data.path();
+    const QString auditFolder = tmp.file(QStringLiteral("audit"));
+    QDir().mkpath(auditFolder);
+    const auto user = [](VelmoraSettings_Class& r) -> UserSettings_Class& { return r.UserSettings(); };
+    const std::vector<Control> controls = {
+        {"HideSplashScreen", [](Option_Form& f) { f.chkHideSplashScreen->setChecked(true); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).HideSplashScreen()); }, true},
+        {"FitToWindow", [](Option_Form& f) { f.chkFitToWindow->setChecked(true); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).FitToWindow()); }, true},
+        {"MinimiseViewerDuringScan", [](Option_Form& f) { f.chkMinimiseViewerDuringScan->setChecked(true); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MinimiseViewerDuringScan()); }, true},
+        {"ShowStartupHints", [](Option_Form& f) { f.chkShowStartupHints->setChecked(false); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).ShowStartupHints()); }, false},
+        {"UseJobButtonInterface", [](Option_Form& f) { f.chkUseJobButtonInterface->click(); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseJobButtonInterface()); }, true},
+        {"MoveToNextJobButton", [](Option_Form& f) { f.chkMoveToNextJobButton->click(); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MoveToNextJobButton()); }, true},
+        {"CorrectOCRDuringSave", [](Option_Form& f) { f.chkCorrectOCRDuringSave->setChecked(true); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).CorrectOCRDuringSave()); }, true},
+        {"PagesToScan_Default", [](Option_Form& f) { f.txtDefaultPagesToScan->setText(QStringLiteral("42")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).PagesToScan_Default()); }, 42},
+        {"UseSMTPEmail", [](Option_Form& f) { f.chkUseSMTPEmail->setChecked(true); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseSMTPEmail()); }, true},
+        // A pasted double quote becomes an apostrophe, and blanks round the text go.
+        {"SMTPHost", [](Option_Form& f) { f.txtSMTPHost->setText(QStringLiteral("  mail.\"x\".test ")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPHost()); }, QStringLiteral("mail.'x'.test")},
+        {"SMTPLogin", [](Option_Form& f) { f.txtSMTPLogin->setText(QStringLiteral("clerk")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPLogin()); }, QStringLiteral("clerk")},
+        {"SMTPPassword", [](Option_Form& f) { f.txtSMTPPassword->setText(QStringLiteral("M4ilSecret")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPPassword()); }, QStringLiteral("M4ilSecret")},
+        {"SMTPSendersName", [](Option_Form& f) { f.txtSMTPSendersName->setText(QStringLiteral("Front Desk")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPSendersName()); }, QStringLiteral("Front Desk")},
+        {"SMTPReplyAddress", [](Option_Form& f) { f.txtSMTPReplyAddress->setText(QStringLiteral("desk@x.test")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPReplyAddress()); }, QStringLiteral("desk@x.test")},
+        {"MailAllowPlainText", [](Option_Form& f) { f.chkMailAllowPlainText->setChecked(true); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MailAllowPlainText()); }, true},
+        {"MailCAFile", [](Option_Form& f) { f.txtMailCAFile->setText(QStringLiteral("/etc/ca.pem")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MailCAFile()); }, QStringLiteral("/etc/ca.pem")},
+        {"AuditDirectory", [&](Option_Form& f) { f.txtAuditDirectory->setText(auditFolder); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditDirectory()); }, auditFolder},
+        {"AuditODBC_DSN", [](Option_Form& f) { f.txtAuditDSN->setText(QStringLiteral("AuditDSN")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_DSN()); }, QStringLiteral("AuditDSN")},
+        {"AuditODBC_User", [](Option_Form& f) { f.txtAuditODBCUser->setText(QStringLiteral("auditor")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_User()); }, QStringLiteral("auditor")},
+        {"AuditODBC_Password", [](Option_Form& f) { f.txtAuditODBCPassword->setText(QStringLiteral("0dbcSecret")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_Password()); }, QStringLiteral("0dbcSecret")},
+        {"AuditUseODBC", [](Option_Form& f) { f.chkAuditUseODBC->click(); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditUseODBC()); }, true},
+        {"ApplicationDataPath", [&](Option_Form& f) { f.txtAppDataPath->setText(dataFolder); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).ApplicationDataPath()); }, dataFolder},
+    };
+    bool jobButtonPanelTimer = false;
+    ASSERT_EQ(openOptions(
+                  [&](Option_Form& f) {
+                      EXPECT_EQ(f.windowTitle(), QStringLiteral("Options"));
+                      EXPECT_EQ(f.tabOptions->tabText(f.tabOptions->currentIndex()), QStringLiteral("Audit"));
+                      for (const Control& c : controls) c.set(f);
+                  },
+                  true),
+              int(QDialog::Accepted));
+    jobButtonPanelTimer = form->JobButton_Timer->isActive();
+    EXPECT_TRUE(jobButtonPanelTimer) << "the job-button panel comes back under its interface";
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    auto again = reread();
+    for (const Control& c : controls) EXPECT_EQ(c.stored(*again), c.expected) << c.name;
+    const QByteArray file = settingsFile();
+    for (const char* secret : {"M4ilSecret", "0dbcSecret"}) {
+        EXPECT_FALSE(file.contains(secret)) << secret;
+        for (const QString& line : logged()) EXPECT_FALSE(line.contains(QString::fromLatin1(secret)));
+    }
+
+    // The next opening shows what was stored.
+    openOptions(
+        [&](Option_Form& f) {
+            EXPECT_TRUE(f.chkHideSplashScreen->isChecked());
+            EXPECT_TRUE(f.chkUseJobButtonInterface->isChecked());
+            EXPECT_TRUE(f.chkMoveToNextJobButton->isEnabled());
+            EXPECT_EQ(f.txtDefaultPagesToScan->text(), QStringLiteral("42"));
+            EXPECT_EQ(f.txtSMTPPassword->text(), QStringLiteral("M4ilSecret"));
+            EXPECT_EQ(f.txtSMTPPassword->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(f.txtAuditODBCPassword->echoMode(), QLineEdit::Password);
+            EXPECT_TRUE(f.chkAuditUseODBC->isChecked());
+            EXPECT_FALSE(f.InitialiseAuditDatabase_Button->isEnabled()) << "ODBC: no built-in database";
+            EXPECT_FALSE(f.txtAuditDirectory->isEnabled());
+            EXPECT_TRUE(f.txtAuditDSN->isEnabled());
+            EXPECT_TRUE(f.Browse_Audit_Button->isEnabled());
+        },
+        false);
+}
+
+TEST_F(OptionFormTest, CancelChangesNothingOnDisk)
+{
+    const QByteArray before = settingsFile();
+    form->doc.IsBusy = true;
+    EXPECT_EQ(openOptions(
+                  [](Option_Form& f) {
+                      f.chkHideSplashScreen->setChecked(true);
+                      f.txtSMTPHost->setText(QStringLiteral("changed"));
+                      f.txtDefaultPagesToScan->setText(QStringLiteral("7"));
+                  },
+                  false),
+              int(QDialog::Rejected));
+    EXPECT_FALSE(form->doc.IsBusy);
+    EXPECT_EQ(withoutPlaces(settingsFile()), withoutPlaces(before));
+    EXPECT_FALSE(root->UserSettings().HideSplashScreen());
+}
+
+TEST_F(OptionFormTest, PageCountIsCheckedBeforeAnythingIsStored)
+{
+    struct Case
+    {
+        const char* typed;
+        bool saved;
+        int32_t stored;
+    };
+    const Case cases[] = {{"0", false, 999}, {"1000", false, 999}, {"abc", false, 999},
+                          {"", true, 999},   {"999", true, 999},   {"1", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MsgBoxRecorder local(MsgBoxResult::OK);
+        const int result = openOptions(
+            [&](Option_Form& f) {
+                f.chkFitToWindow->setChecked(true);
+                f.txtDefaultPagesToScan->setText(QString::fromLatin1(c.typed));
+            },
+            true);
+        EXPECT_EQ(result == QDialog::Accepted, c.saved);
+        if (!c.saved) {
+            ASSERT_EQ(local.prompts(), QStringList{QStringLiteral("Invalid number of pages to scan specified!")});
+            EXPECT_EQ(local.requests()[0].style & 0x70, MsgBoxStyle::Critical);
+        }
+        auto again = reread();
+        EXPECT_EQ(again->UserSettings().PagesToScan_Default(), c.stored);
+        EXPECT_EQ(again->UserSettings().FitToWindow(), c.saved) << "a refused save stores nothing";
+        root->UserSettings().setFitToWindow(false);
+        root->UserSettings().setPagesToScan_Default(999);
+        root->UserSettings().Save();
+    }
+}
+
+TEST_F(OptionFormTest, HiddenKodakValuesAreLeftAsStored)
+{
+    useSettings("KodakINI_Path=\"/opt/kodak/mine.ini\"\r\nKodakKeyName0=\"Mine0\"", QByteArray());
+    form = std::make_unique<Main_Form>();
+    ASSERT_EQ(openOptions(
+                  [](Option_Form& f) {
+                      EXPECT_FALSE(f.fraKodak->isVisibleTo(&f));
+                      EXPECT_EQ(f.txtKodakINIPath->text(), QStringLiteral("/opt/kodak/mine.ini"));
+                      f.txtKodakINIPath->clear();
+                  },
+                  true),
+              int(QDialog::Accepted));
+    auto again = reread();
+    EXPECT_EQ(again->KodakINI_Path(), QStringLiteral("/opt/kodak/mine.ini"));
+    EXPECT_EQ(again->KodakKeyName(0), QStringLiteral("Mine0"));
+    EXPECT_EQ(again->KodakKeyName(1), QStringLiteral("Current_i40_1")) << "the default stays the default";
+    EXPECT_TRUE(settingsFile().contains("KodakINI_Path=\"/opt/kodak/mine.ini\""));
+}
+
+TEST_F(OptionFormTest, JobButtonRulesAndMenuPageReset)
+{
+    root->UserSettings().setJobButtonPage(5);
+    root->UserSettings().Save();
+    ASSERT_EQ(openOptions(
+                  [](Option_Form& f) {
+                      ASSERT_TRUE(f.chkUseBatchScanningInterface->isChecked());
+                      EXPECT_FALSE(f.chkMoveToNextJobButton->isEnabled());
+                      f.chkUseJobButtonInterface->click();
+                      EXPECT_TRUE(f.chkUseJobButtonMenuPage->isEnabled());
+                      f.chkUseJobButtonMenuPage->click();
+                      // Clearing the batch interface clears and disables the rest.
+                      f.chkUseBatchScanningInterface->click();
+                      EXPECT_FALSE(f.chkUseJobButtonInterface->isEnabled());
+                      EXPECT_FALSE(f.chkUseJobButtonInterface->isChecked());
+                      EXPECT_FALSE(f.chkUseJobButtonMenuPage->isChecked());
+                      f.chkUseBatchScanningInterface->click();
+                      f.chkUseJobButtonInterface->click();
+                      f.chkUseJobButtonMenuPage->click();
+                  },
+                  true),
+              int(QDialog::Accepted));
+    form->JobButton_Timer->stop(); // the panel would show its menu page
+    // (A load always starts on the menu page: the record in memory shows the reset.)
+    EXPECT_TRUE(reread()->UserSettings().UseJobButtonMenuPage());
+    EXPECT_EQ(root->UserSettings().JobButtonPage(), 0) << "switching the menu page on resets the page";
+    root->UserSettings().setJobButtonPage(3);
+    root->UserSettings().Save();
+    openOptions([](Option_Form&) {}, true);
+    form->JobButton_Timer->stop();
+    EXPECT_EQ(root->UserSettings().JobButtonPage(), 3) << "already on: the page stays";
+}
+
+TEST_F(OptionFormTest, RestartWarningsForDataFolderAndWorkstationSettings)
+{
+    const QString newData = tmp.file(QStringLiteral("newdata"));
+    boxes.queueAnswer(MsgBoxResult::Yes); // create the missing folder
+    ASSERT_EQ(openOptions(
+                  [&](Option_Form& f) {
+                      f.txtAppDataPath->setText(newData);
+                      f.chkUseWorkstationSettings->setChecked(!f.chkUseWorkstationSettings->isChecked());
+                  },
+                  true),
+              int(QDialog::Accepted));
+    const QString title = QApplication::applicationName();
+    const QStringList prompts = boxes.prompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join(u'|').toStdString();
+    EXPECT_TRUE(prompts[0].contains(newData));
+    EXPECT_EQ(prompts[1], QStringLiteral("The change you made to the default data directory requires a restart.\n"
+                                         "Please shutdown ") + title + QStringLiteral(" and restart it!"));
+    EXPECT_EQ(prompts[2], QStringLiteral("The change you made to workstation settings requires a restart.\n"
+                                         "Please shutdown ") + title + QStringLiteral(" and restart it!"));
+    EXPECT_TRUE(QDir(newData).exists());
+    // (The user settings now live in the other settings file, until the restart.)
+    EXPECT_EQ(root->UserSettings().ApplicationDataPath(), newData);
+
+    // A refused folder keeps the window open and stores nothing.
+    boxes.queueAnswer(MsgBoxResult::No);
+    EXPECT_EQ(openOptions([&](Option_Form& f) { f.txtAppDataPath->setText(tmp.file(QStringLiteral("other"))); },
+                          true),
+              int(QDialog::Rejected));
+    EXPECT_EQ(root->UserSettings().ApplicationDataPath(), newData);
+}
+
+TEST_F(OptionFormTest, ChangePasswordsAsksTheAdministratorFirst)
+{
+    root->UserSettings().setAdminPassword(QStringLiteral("B0ss"));
+    root->UserSettings().Save();
+    int passwordsShown = 0;
+    QStringList typed{QStringLiteral("wrong"), QStringLiteral("B0ss")};
+    handlers[QStringLiteral("Password_Form")] = [&](QWidget& w) {
+        auto& p = static_cast<Password_Form&>(w);
+        EXPECT_EQ(p.User_ComboBox->currentText(), QStringLiteral("Admin"));
+        p.Password_TextBox->setText(typed.isEmpty() ? QString() : typed.takeFirst());
+        return int(QDialog::Accepted);
+    };
+    handlers[QStringLiteral("PasswordsConfig_Form")] = [&](QWidget& w) {
+        ++passwordsShown;
+        auto& p = static_cast<PasswordsConfig_Form&>(w);
+        p.optUseAdmin[2]->click();
+        p.Ok_Button->click();
+        return p.result();
+    };
+    openOptions([](Option_Form& f) { f.SetAdminPassword_Button->click(); }, false);
+    EXPECT_EQ(passwordsShown, 1);
+    EXPECT_EQ(boxes.prompts(), QStringList{Password_Form::WrongPasswordText(QStringLiteral("Admin"), false)});
+    EXPECT_EQ(reread()->UserSettings().ModuleState(), 16);
+
+    // Three wrong tries: no password settings.
+    typed = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    openOptions([](Option_Form& f) { f.SetAdminPassword_Button->click(); }, false);
+    EXPECT_EQ(passwordsShown, 1);
+}
+
+TEST_F(OptionFormTest, InitialiseDatabaseMakesThenRemakesItWithABackup)
+{
+    const QString auditFolder = tmp.file(QStringLiteral("auditdb"));
+    QDir().mkpath(auditFolder);
+    const QString database = auditFolder + QStringLiteral("/Velmora_Audit.db");
+    // A missing folder is refused.
+    openOptions(
+        [&](Option_Form& f) {
+            f.txtAuditDirectory->setText(tmp.file(QStringLiteral("nowhere")));
+            f.InitialiseAuditDatabase_Button->click();
+        },
+        false);
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral(
+                                   "Audit Directory specified does not exist! Please reselect a valid audit directory")});
+    // A new database: the folder is stored at once, the tables are there.
+    {
+        MsgBoxRecorder local(MsgBoxResult::Yes);
+        openOptions(
+            [&](Option_Form& f) {
+                f.txtAuditDirectory->setText(auditFolder);
+                f.InitialiseAuditDatabase_Button->click();
+            },
+            false);
+        EXPECT_EQ(local.prompts(), QStringList{QStringLiteral("The audit datebase has been initialised")});
+    }
+    ASSERT_TRUE(QFile::exists(database));
+    EXPECT_EQ(reread()->UserSettings().AuditDirectory(), auditFolder) << "stored although Cancel closed the window";
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("optiontest"));
+        db.setDatabaseName(database);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("INSERT INTO Completed_Work (Operator_Name) VALUES ('kept')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("optiontest"));
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray oldBytes = bytesOf(database);
+    // Re-initialising with a backup first.
+    {
+        MsgBoxRecorder local(MsgBoxResult::Yes);
+        openOptions([&](Option_Form& f) { f.InitialiseAuditDatabase_Button->click(); }, false);
+        EXPECT_EQ(local.prompts(),
+                  (QStringList{QStringLiteral(" Are you sure you want re-initialise the audit database?"),
+                               QStringLiteral(" Do you want to a make a backup copy first?"),
+                               QStringLiteral("The audit datebase has been re-initialised.")}));
+    }
+    const QStringList backups = QDir(data.file(QStringLiteral("Backups")))
+                                    .entryList({QStringLiteral("*_Velmora_Audit.db")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(bytesOf(data.file(QStringLiteral("Backups/")) + backups[0]), oldBytes);
+    EXPECT_NE(bytesOf(database), oldBytes) << "the new database replaces the old";
+    EXPECT_TRUE(Audit_Code::DamageOfDatabaseFile(database).isEmpty());
+    // Cancel at the backup question leaves the database alone.
+    const QByteArray current = bytesOf(database);
+    {
+        MsgBoxRecorder local(MsgBoxResult::Yes);
+        local.queueAnswer(MsgBoxResult::Yes);
+        local.queueAnswer(MsgBoxResult::Cancel);
+        openOptions([&](Option_Form& f) { f.InitialiseAuditDatabase_Button->click(); }, false);
+        EXPECT_EQ(local.prompts().size(), 2);
+    }
+    EXPECT_EQ(bytesOf(database), current);
+}
+
+} // namespace
