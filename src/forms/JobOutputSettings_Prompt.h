@@ -1,9 +1,10 @@
 #pragma once
-// The output prompt before a capture: the operator confirms or changes the job's output
-// folder, the base file name and the next number of its output files.
+// The output prompt before a capture ("<title> - Prompt For Job Output Settings"): the
+// operator confirms or changes the job's output folder, the base file name and the next
+// number of its output files.
 //
 // One window serves one prompt: the caller makes it, calls Prompt and reads the three
-// values afterwards.
+// values afterwards. Its place is kept under "Job_Output_Settings_Prompt_Form".
 
 #include <QDialog>
 #include <QString>
@@ -19,16 +20,20 @@ public:
     explicit JobOutputSettings_Prompt(QWidget* parent = nullptr);
 
     // Shows the values modally; true when OK was pressed (the values below then hold
-    // what the operator confirmed), false when cancelled.
+    // what the operator confirmed), false when cancelled. The values stay as given
+    // until OK takes the boxes.
     bool Prompt(const QString& outputFolder, const QString& baseFileName, const QString& nextNumber);
 
     QString DefaultOutputFolder() const;
     QString ImageBaseFilename() const;
     QString ImageNextNumber() const;
 
-    // OK is refused with a message while the next number is not a whole number of 0 or
-    // more, or the output folder is empty.
+    // OK trims the boxes (a blank next number becomes "0") and offers to create a
+    // missing folder; a folder that is refused or cannot be made (the reason is shown)
+    // keeps the window open.
     void done(int result) override;
+
+    static constexpr const char* PositionKey = "Job_Output_Settings_Prompt_Form";
 
     QLabel* lblOutputFolder = nullptr;
     QLineEdit* DefaultOutputFolder_TextBox = nullptr;
@@ -37,6 +42,14 @@ public:
     QLabel* lblNextNumber = nullptr;
     QLineEdit* ImageNextNumber_TextBox = nullptr;
     QPushButton* Browse_Button = nullptr;
+    QPushButton* Defaults_Button = nullptr;
     QPushButton* OK_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDefaults();
+    QString m_folder, m_baseName, m_nextNumber;
 };

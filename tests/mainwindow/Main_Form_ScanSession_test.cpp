@@ -285,6 +285,7 @@ TEST_F(ScanSession, OutputPromptGivesTheRunItsFolderNameAndNumber)
 {
     useScanJob("PromptForJobOutputSettings=True\r\nImageBaseFileName=Letter_\r\nImageBaseNumber=7");
     const QString folder = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(folder); // a missing one is offered for creation first
     QStringList shown;
     int answer = QDialog::Rejected;
     MsgBoxTesting::setModalHook([&](QWidget& window) {
