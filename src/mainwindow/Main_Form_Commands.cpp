@@ -8,6 +8,7 @@
 #include "forms/About_Form.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/Option_Form.h"
+#include "forms/Print_Dialog.h"
 #include "forms/Password_Form.h"
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/Debug_Code.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
+#include "platform/print/PagePrinter.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Shell.h"
 #include "settings/JobSettings_Class.h"
@@ -26,6 +28,8 @@
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QPageSetupDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -503,23 +507,45 @@ void Main_Form::SendDocument()
 
 void Main_Form::mnuPrinter_Click(int index)
 {
-    // The print window, the barcode sheet and the printer set-up come with printing.
-    if (QAction* item = menus->mnuPrinter.value(index)) CommandNotAvailable(item);
+    // Errors of the print commands are not the operator's concern beyond the log.
+    if (index == 0) {
+        ShowPrintDialog();
+    } else if (index == 2) {
+        step(QStringLiteral("mnuPrinter_Click"), [&] {
+            QPageSetupDialog setup(&PagePrinter::printer(), this);
+            ShowModal(setup);
+        });
+    } else if (QAction* item = menus->mnuPrinter.value(index)) {
+        // "Print &Barcode": the barcode cover sheets come with their window.
+        CommandNotAvailable(item);
+    }
+    QCoreApplication::processEvents();
 }
 
 void Main_Form::mnuPrintImage_Click()
 {
-    CommandNotAvailable(menus->mnuPrintImage);
+    ShowPrintDialog(Print_Dialog::CurrentPage);
 }
 
 void Main_Form::mnuPrintThumball_Click()
 {
-    CommandNotAvailable(menus->mnuPrintThumball);
+    ShowPrintDialog(Print_Dialog::AllPages);
 }
 
-void Main_Form::ShowPrintDialog()
+void Main_Form::ShowPrintDialog(int rangeOption)
 {
-    CommandNotAvailable(menus->button(QStringLiteral("Print")));
+    step(QStringLiteral("ShowPrintDialog"), [&] {
+        PrintDialogLink link;
+        link.document = &doc;
+        link.workingFile = RequireUserSettings().TempFilePath(0);
+        link.viewerHasImage = isDocumentLoaded();
+        link.view.zoom = picImage->zoom();
+        link.view.scroll = picImage->scrollPosition();
+        link.view.viewport = picImage->viewport()->size();
+        Print_Dialog dialog(std::move(link), this);
+        if (rangeOption >= 0) dialog.SelectRange(rangeOption);
+        ShowModal(dialog);
+    });
 }
 
 QString Main_Form::NotAvailableText(const QString& command)

@@ -15,7 +15,7 @@
 namespace {
 const QString kPDFCodePostProcessModule = QStringLiteral("PDF_Code");
 
-bool logFailure(const QString& procedure, const QString& reason)
+bool logPostProcessFailure(const QString& procedure, const QString& reason)
 {
     Debug_Code::LogError(kPDFCodePostProcessModule, procedure, reason);
     return false;
@@ -26,7 +26,7 @@ bool logFailure(const QString& procedure, const QString& reason)
 QString cacheFolder(const QString& procedure)
 {
     if (UserSettings_Class* user = UserSettingsIfLoaded()) return user->CachePath();
-    logFailure(procedure, QStringLiteral("The user settings are not loaded, so there is no cache folder"));
+    logPostProcessFailure(procedure, QStringLiteral("The user settings are not loaded, so there is no cache folder"));
     return QString();
 }
 
@@ -34,9 +34,9 @@ QString cacheFolder(const QString& procedure)
 template <typename Change> bool editInPlace(const QString& procedure, const QString& pdfPath, Change&& change)
 {
     PdfEditor pdf;
-    if (!pdf.open(pdfPath)) return logFailure(procedure, pdf.lastError());
+    if (!pdf.open(pdfPath)) return logPostProcessFailure(procedure, pdf.lastError());
     if (!change(pdf)) return false;
-    if (!pdf.write(pdfPath)) return logFailure(procedure, pdf.lastError());
+    if (!pdf.write(pdfPath)) return logPostProcessFailure(procedure, pdf.lastError());
     return true;
 }
 } // namespace
@@ -47,7 +47,7 @@ bool AddPDFKeywords(const QString& pdfPath, const QString& keywords)
 {
     const QString procedure = QStringLiteral("AddPDFKeywords");
     return editInPlace(procedure, pdfPath, [&](PdfEditor& pdf) {
-        return pdf.setKeywords(keywords) || logFailure(procedure, pdf.lastError());
+        return pdf.setKeywords(keywords) || logPostProcessFailure(procedure, pdf.lastError());
     });
 }
 
@@ -58,7 +58,7 @@ bool AddPDFWaterMark(PdfEditor& pdf, const QString& text, int32_t y, int32_t siz
     mark.yPercent = y;
     mark.fontSize = size;
     mark.rotationDegrees = rotation;
-    return pdf.addWatermark(mark) || logFailure(QStringLiteral("AddPDFWaterMark"), pdf.lastError());
+    return pdf.addWatermark(mark) || logPostProcessFailure(QStringLiteral("AddPDFWaterMark"), pdf.lastError());
 }
 
 bool AddPDFWaterMarks(const QString& pdfPath, const QString& text)
@@ -79,7 +79,7 @@ bool AddPDFBookmark(const QString& pdfPath, const QString& title, int32_t page)
 {
     const QString procedure = QStringLiteral("AddPDFBookmark");
     return editInPlace(procedure, pdfPath, [&](PdfEditor& pdf) {
-        return pdf.addOutlineItem(title, page - 1) || logFailure(procedure, pdf.lastError());
+        return pdf.addOutlineItem(title, page - 1) || logPostProcessFailure(procedure, pdf.lastError());
     });
 }
 
@@ -87,7 +87,7 @@ bool AddPDFEncryption(const QString& pdfPath)
 {
     const QString procedure = QStringLiteral("AddPDFEncryption");
     JobSettings_Class* job = CurrentJobIfLoaded();
-    if (!job) return logFailure(procedure, QStringLiteral("No job is loaded, so there are no PDF passwords"));
+    if (!job) return logPostProcessFailure(procedure, QStringLiteral("No job is loaded, so there are no PDF passwords"));
     const QString user = job->PDFUserPassword();
     const QString owner = job->PDFOwnerPassword();
     if (owner.isEmpty())
@@ -98,7 +98,7 @@ bool AddPDFEncryption(const QString& pdfPath)
     // Nothing is allowed without the owner password.
     const PdfEditor::Permissions none;
     return editInPlace(procedure, pdfPath, [&](PdfEditor& pdf) {
-        return pdf.setEncryption(user, owner, none) || logFailure(procedure, pdf.lastError());
+        return pdf.setEncryption(user, owner, none) || logPostProcessFailure(procedure, pdf.lastError());
     });
 }
 
@@ -115,23 +115,23 @@ bool AppendToPDF(const QString& sourcePdf, const QString& destinationPdf, bool p
         PdfEditor& first = prepend ? source : destination;
         PdfEditor& second = prepend ? destination : source;
         if (!destination.open(destinationPdf)) {
-            logFailure(procedure, destination.lastError());
+            logPostProcessFailure(procedure, destination.lastError());
         } else if (!source.open(sourcePdf)) {
-            logFailure(procedure, source.lastError());
+            logPostProcessFailure(procedure, source.lastError());
         } else if (!first.appendPages(second)) {
-            logFailure(procedure, first.lastError());
+            logPostProcessFailure(procedure, first.lastError());
         } else if (QFile::exists(mergeFile) && !QFile::remove(mergeFile)) {
-            logFailure(procedure, QStringLiteral("Cannot delete %1").arg(mergeFile));
+            logPostProcessFailure(procedure, QStringLiteral("Cannot delete %1").arg(mergeFile));
         } else if (!first.write(mergeFile)) {
-            logFailure(procedure, first.lastError());
+            logPostProcessFailure(procedure, first.lastError());
         } else if (QFileInfo(mergeFile).size() <= QFileInfo(destinationPdf).size()) {
-            logFailure(
+            logPostProcessFailure(
                 procedure,
                 QStringLiteral("The merged file %1 is not larger than %2").arg(mergeFile, destinationPdf));
         } else {
             QString error;
             done =
-                PdfEditor::replaceWithCopy(mergeFile, destinationPdf, &error) || logFailure(procedure, error);
+                PdfEditor::replaceWithCopy(mergeFile, destinationPdf, &error) || logPostProcessFailure(procedure, error);
         }
     }
     if (!mergeFile.isEmpty()) QFile::remove(mergeFile);
@@ -154,7 +154,7 @@ void DiscardFirstPdfPage(const QString& pdfPath)
     // A failed step is shown, and the steps after it are not taken: the PDF is only ever
     // replaced by a complete work file.
     const auto failed = [&](const QString& step, const QString& reason) {
-        logFailure(procedure, reason);
+        logPostProcessFailure(procedure, reason);
         QString prompt = QStringLiteral("Discard First Page - Error ") + step + QLatin1Char(' ') + workFile;
         if (step == QLatin1String("Copying")) prompt += QStringLiteral(" to ") + pdfPath;
         MsgBox(prompt, MsgBoxStyle::OKOnly | MsgBoxStyle::Information);

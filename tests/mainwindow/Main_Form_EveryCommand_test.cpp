@@ -53,9 +53,7 @@ namespace {
 // list (and then must do something the operator sees).
 const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuFile_Distribute"),
-    QStringLiteral("mnuPrinter_0"),
     QStringLiteral("mnuPrinter_1"),
-    QStringLiteral("mnuPrinter_2"),
     QStringLiteral("RegoInfo_MenuItem"),
     QStringLiteral("CopyToDebug_MenuItem"),
     QStringLiteral("CopyToTemplate_MenuItem"),
@@ -72,10 +70,7 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuRun_2"),
     QStringLiteral("mnuPasteAnnotation"),
     QStringLiteral("mnuSendPageTo2ndViewer_0"),
-    QStringLiteral("mnuPrintImage"),
     QStringLiteral("mnuSendThumbnailToSecondViewer"),
-    QStringLiteral("mnuPrintThumball"),
-    QStringLiteral("tbr_Print"),
     QStringLiteral("tbr_QA"),
     QStringLiteral("tbr_Tools"),
 };
@@ -441,7 +436,7 @@ TEST_F(EveryCommandTest, EveryKeyOfTheWindowActsOrSaysItIsNotAvailableYet)
         {"Insert", Qt::Key_Insert, Qt::NoModifier, Arrange::Document, nullptr},
         {"Delete", Qt::Key_Delete, Qt::NoModifier, Arrange::Document, nullptr},
         {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier, Arrange::Document, nullptr},
-        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, Arrange::Document, "Print"},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, Arrange::Document, nullptr},
         {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, Arrange::Edited, nullptr},
         {"Keypad 8", Qt::Key_8, Qt::KeypadModifier, Arrange::Zoomed, nullptr},
         {"Keypad 2", Qt::Key_2, Qt::KeypadModifier, Arrange::Zoomed, nullptr},

@@ -1,0 +1,80 @@
+#include "platform/print/PagePrinter.h"
+
+#include <QPrinter>
+
+namespace {
+QString& testOutputFile()
+{
+    static QString file;
+    return file;
+}
+} // namespace
+
+QPrinter& PagePrinter::printer()
+{
+    static QPrinter shared(QPrinter::HighResolution);
+    return shared;
+}
+
+void PagePrinter::setOutputFileForTests(const QString& pdfFile)
+{
+    testOutputFile() = pdfFile;
+}
+
+PagePrinter::PagePrinter() = default;
+
+PagePrinter::~PagePrinter()
+{
+    end();
+}
+
+bool PagePrinter::begin(QString* error)
+{
+    QPrinter& p = printer();
+    if (!testOutputFile().isEmpty()) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(testOutputFile());
+    }
+    if (!p.isValid() || !m_painter.begin(&p)) {
+        if (error) *error = QStringLiteral("The printer \"%1\" cannot be opened.").arg(p.printerName());
+        return false;
+    }
+    m_active = true;
+    return true;
+}
+
+QSize PagePrinter::printableSize() const
+{
+    return printer().pageLayout().paintRectPixels(printer().resolution()).size();
+}
+
+bool PagePrinter::drawImage(const QImage& image, const QRect& target, QString* error)
+{
+    if (!m_active) {
+        if (error) *error = QStringLiteral("No print document is open.");
+        return false;
+    }
+    if (image.isNull()) {
+        if (error) *error = QStringLiteral("The page has no image.");
+        return false;
+    }
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter.drawImage(target, image);
+    return true;
+}
+
+bool PagePrinter::newPage(QString* error)
+{
+    if (!m_active || !printer().newPage()) {
+        if (error) *error = QStringLiteral("The printer refused a new sheet.");
+        return false;
+    }
+    return true;
+}
+
+bool PagePrinter::end()
+{
+    if (!m_active) return true;
+    m_active = false;
+    return m_painter.end();
+}

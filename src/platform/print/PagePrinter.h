@@ -1,0 +1,44 @@
+#pragma once
+// Printing page images: one shared printer (the system's default at first, then the one
+// the operator chose, kept between print runs) and one print document at a time drawn
+// onto it. Sizes and places are in the printer's device pixels, inside its printable area.
+//
+// Tests send every print document into a PDF file instead of a printer (setOutputFileForTests).
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+
+class PagePrinter
+{
+public:
+    // The shared printer, made on first use.
+    static QPrinter& printer();
+    // Every print document from now on goes into this PDF file (empty: to the printer).
+    static void setOutputFileForTests(const QString& pdfFile);
+
+    PagePrinter();
+    ~PagePrinter();
+    PagePrinter(const PagePrinter&) = delete;
+    PagePrinter& operator=(const PagePrinter&) = delete;
+
+    // Starts the print document; false with the reason when the printer cannot be opened.
+    bool begin(QString* error);
+    // The printable area of a sheet (device pixels, origin at its top-left).
+    QSize printableSize() const;
+    // Draws the image into the target rectangle (device pixels) of the current sheet.
+    bool drawImage(const QImage& image, const QRect& target, QString* error);
+    bool newPage(QString* error);
+    // Ends the document (sends it to the printer or closes the file); also done on
+    // destruction.
+    bool end();
+
+private:
+    QPainter m_painter;
+    bool m_active = false;
+};

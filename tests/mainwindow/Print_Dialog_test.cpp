@@ -1,0 +1,263 @@
+// Printing the working document from the main window's print commands into a PDF file
+// (the printer's PDF output), read back with poppler: the pages, ranges and turns the
+// operator chose, on sheets of the printer's page size; and the range messages.
+#include "capture/Image_Code_Print.h"
+#include "forms/Print_Dialog.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PixImage.h"
+#include "platform/print/PagePrinter.h"
+#include "support/MainFormTestBase.h"
+#include "support/PdfReadBack.h"
+#include "support/PdfTestFiles.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class PrintTest : public MainFormTestBase
+{
+protected:
+    PrintTest() : MainFormTestBase(MsgBoxResult::OK) {}
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        pdf = tmp.file(QStringLiteral("printed.pdf"));
+        PagePrinter::setOutputFileForTests(pdf);
+    }
+    void TearDown() override
+    {
+        PagePrinter::setOutputFileForTests(QString());
+        MainFormTestBase::TearDown();
+    }
+    int answerModal(QWidget& window) override
+    {
+        shown << window.objectName();
+        if (auto* dialog = qobject_cast<Print_Dialog*>(&window)) {
+            if (!act) return int(QDialog::Rejected);
+            act(*dialog);
+            if (dialog->result() != QDialog::Accepted) dialog->Cancel_Button->click();
+            return dialog->result();
+        }
+        if (qobject_cast<QPrintDialog*>(&window)) return printerDialogAnswer;
+        return int(QDialog::Rejected);
+    }
+    // The printed sheets, or none when nothing was printed.
+    PdfReadBack::Document printed() const
+    {
+        if (!QFile::exists(pdf)) return {};
+        return PdfReadBack::read(pdf);
+    }
+    static QSizeF sheetPoints()
+    {
+        return PagePrinter::printer().pageLayout().fullRect(QPageLayout::Point).size();
+    }
+    // A landscape page, left half black and right half white, as the working document.
+    void loadLandscape()
+    {
+        QImage image(400, 200, QImage::Format_Mono);
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        image.fill(0);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 200, 200, Qt::color1);
+        painter.end();
+        PixImage pix = PixImage::fromQImage(image);
+        pix.setResolution(100, 100);
+        const QString path = tmp.file(QStringLiteral("landscape.tif"));
+        ASSERT_TRUE(ImageFiles::writePage(path, pix, ImageFiles::PageTags{}, ImageFiles::SaveOptions{}));
+        form->gxLoadImageFile(path, QString(), 1, false, true);
+        ASSERT_TRUE(form->isDocumentLoaded());
+    }
+    // Darkness (0 white .. 1 black) of a part of a rendered sheet.
+    static double darkness(const QImage& sheet, QRect part)
+    {
+        double sum = 0;
+        int n = 0;
+        for (int y = part.top(); y <= part.bottom(); y += 2)
+            for (int x = part.left(); x <= part.right(); x += 2, ++n)
+                sum += 1.0 - qGray(sheet.pixel(x, y)) / 255.0;
+        return n ? sum / n : 0;
+    }
+
+    QString pdf;
+    QStringList shown;
+    std::function<void(Print_Dialog&)> act;
+    int printerDialogAnswer = QDialog::Accepted;
+};
+
+TEST_F(PrintTest, RangesPrintTheirPagesOnSheetsOfThePrintersSize)
+{
+    loadBilevel(QStringLiteral("seven.tif"), seeds(7));
+    if (HasFatalFailure()) return;
+    struct Case
+    {
+        const char* name;
+        int option; // range option, -1 as the window opens
+        const char* start;
+        const char* end;
+        int sheets;
+        const char* endShown; // the end box after printing
+    };
+    const Case cases[] = {
+        {"all pages as it opens", -1, nullptr, nullptr, 7, "7"},
+        {"pages 5 to 99", Print_Dialog::Pages, "5", "99", 3, "7"},
+        {"page 3 to 3", Print_Dialog::Pages, "3", "3", 1, "3"},
+        {"blank start takes the end", Print_Dialog::Pages, "", "4", 1, "4"},
+        {"current page", Print_Dialog::CurrentPage, nullptr, nullptr, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        QString endShown;
+        act = [&](Print_Dialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Print"));
+            EXPECT_TRUE(d.optAnnotations[Print_Dialog::AllAnnotations]->isChecked());
+            if (c.option >= 0) d.optRange[c.option]->click();
+            if (c.start) d.txtStartPage->setText(QString::fromLatin1(c.start));
+            if (c.end) d.txtEndPage->setText(QString::fromLatin1(c.end));
+            d.Print_Button->click();
+            endShown = d.txtEndPage->text();
+        };
+        form->menus->mnuPrinter[0]->trigger();
+        const PdfReadBack::Document doc = printed();
+        ASSERT_TRUE(doc.loaded);
+        ASSERT_EQ(doc.pageSizes.size(), c.sheets);
+        for (const QSizeF& size : doc.pageSizes) {
+            EXPECT_NEAR(size.width(), sheetPoints().width(), 1.0);
+            EXPECT_NEAR(size.height(), sheetPoints().height(), 1.0);
+        }
+        EXPECT_EQ(endShown, QString::fromLatin1(c.endShown));
+    }
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
+TEST_F(PrintTest, BadRangesAndACancelledPrinterDialogPrintNothing)
+{
+    loadBilevel(QStringLiteral("seven.tif"), seeds(7));
+    if (HasFatalFailure()) return;
+    struct Case
+    {
+        const char* start;
+        const char* end;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"3", "2", "Invalid page range specified! Start page must be less than end page"},
+        {"0", "2", "Invalid page number 0 specified! Page numbers start at 1"},
+        {"x", "2", "Invalid Start Page Specified! Must be a positive number"},
+        {"1", "-2", "Invalid End Page Specified! Must be a positive number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        MsgBoxRecorder local;
+        bool stayedOpen = false;
+        act = [&](Print_Dialog& d) {
+            d.optRange[Print_Dialog::Pages]->click();
+            d.txtStartPage->setText(QString::fromLatin1(c.start));
+            d.txtEndPage->setText(QString::fromLatin1(c.end));
+            d.Print_Button->click();
+            stayedOpen = d.result() != QDialog::Accepted;
+        };
+        form->menus->mnuPrinter[0]->trigger();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(local.prompts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    printerDialogAnswer = QDialog::Rejected;
+    bool stayedOpen = false;
+    act = [&](Print_Dialog& d) {
+        d.Print_Button->click();
+        stayedOpen = d.result() != QDialog::Accepted;
+    };
+    form->menus->mnuPrinter[0]->trigger();
+    EXPECT_TRUE(stayedOpen) << "cancelling the printer's dialog leaves the window open";
+    EXPECT_FALSE(QFile::exists(pdf));
+    // Cancel clears the busy flag.
+    form->doc.IsBusy = true;
+    act = [](Print_Dialog&) {};
+    form->menus->mnuPrinter[0]->trigger();
+    EXPECT_FALSE(form->doc.IsBusy);
+}
+
+TEST_F(PrintTest, LandscapePagesTurnUnlessPrintedAsDisplayed)
+{
+    loadLandscape();
+    if (HasFatalFailure()) return;
+    struct Case
+    {
+        int annotations;
+        bool turned;
+    };
+    for (const Case c : {Case{Print_Dialog::NoAnnotations, true}, Case{Print_Dialog::AllAnnotations, true},
+                         Case{Print_Dialog::DisplayedAnnotations, false}}) {
+        SCOPED_TRACE(c.annotations);
+        QFile::remove(pdf);
+        act = [&](Print_Dialog& d) {
+            d.optAnnotations[c.annotations]->click();
+            d.Print_Button->click();
+        };
+        form->menus->mnuPrintImage->trigger(); // the page popup's "Print": the current page
+        ASSERT_EQ(printed().pageSizes.size(), 1);
+        const QImage sheet = PdfTestFiles::popplerRender(pdf, 0, 20);
+        ASSERT_FALSE(sheet.isNull());
+        const int w = sheet.width(), h = sheet.height();
+        const double top = darkness(sheet, QRect(w / 4, h / 8, w / 2, h / 4));
+        const double bottom = darkness(sheet, QRect(w / 4, h * 5 / 8, w / 2, h / 4));
+        const double left = darkness(sheet, QRect(w / 8, h / 4, w / 4, h / 2));
+        const double right = darkness(sheet, QRect(w * 5 / 8, h / 4, w / 4, h / 2));
+        if (c.turned) {
+            // Turned a quarter clockwise: the black left half is now the top half.
+            EXPECT_GT(top, 0.9);
+            EXPECT_LT(bottom, 0.1);
+        } else {
+            EXPECT_GT(left, 0.9);
+            EXPECT_LT(right, 0.1);
+        }
+    }
+}
+
+TEST_F(PrintTest, WithoutAnImageOnlyFullPageAndBatchModeLocksAnnotations)
+{
+    act = [](Print_Dialog& d) {
+        for (int option : {0, 1, 2}) {
+            d.optRange[option]->click();
+            EXPECT_FALSE(d.optSize[1]->isEnabled());
+            EXPECT_TRUE(d.optSize[0]->isChecked());
+        }
+        EXPECT_TRUE(d.optAnnotations[0]->isEnabled());
+    };
+    // (The print commands are off without a document; the window itself still copes.)
+    form->ShowPrintDialog();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Print_Dialog")));
+    Startup().IsBatchMode = true;
+    act = [](Print_Dialog& d) {
+        for (QRadioButton* o : d.optAnnotations) EXPECT_FALSE(o->isEnabled());
+    };
+    form->ShowPrintDialog();
+    Startup().IsBatchMode = false;
+}
+
+TEST_F(PrintTest, PrintDocumentPrintsEveryPageUpright)
+{
+    const QString file = bilevelTiff(QStringLiteral("three.tif"), seeds(3));
+    EXPECT_TRUE(Image_Code::PrintDocument(file));
+    const PdfReadBack::Document doc = printed();
+    ASSERT_EQ(doc.pageSizes.size(), 3);
+    EXPECT_NEAR(doc.pageSizes[0].height(), sheetPoints().height(), 1.0);
+    // A file that is no image prints nothing and says so.
+    QFile::remove(pdf);
+    tmp.write(QStringLiteral("junk.tif"), "not an image");
+    EXPECT_FALSE(Image_Code::PrintDocument(tmp.file(QStringLiteral("junk.tif"))));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
