@@ -181,6 +181,7 @@ OutputImageOptions_Form::OutputImageOptions_Form(QWidget* parent) : QDialog(pare
     commitBox->addWidget(chkPromptForFilename, 4, 0, 1, 2);
     commitBox->addWidget(new QLabel(QStringLiteral("Command Line And Arguments"), commit), 5, 0, 1, 2);
     commitBox->addWidget(txtCommitCommandLine, 6, 0, 1, 2);
+    commitBox->setRowStretch(7, 1);
     connect(chkCommit, &QCheckBox::clicked, this, [this](bool on) {
         if (on && txtCommitFolder->text().trimmed().isEmpty() && m_job)
             txtCommitFolder->setText(FileSystem::BuildPath(m_job->DefOutputDirectory(), QStringLiteral("Commit")));
