@@ -245,8 +245,9 @@ public:
     void mnuPrinter_Click(int index);
     void mnuPrintImage_Click();
     void mnuPrintThumball_Click();
-    // Shows the print window, with a range option selected first (-1: as it opens).
-    void ShowPrintDialog(int rangeOption = -1);
+    // Shows the print window, with a range option selected first (-1: as it opens); true
+    // when it printed.
+    bool ShowPrintDialog(int rangeOption = -1);
     // A command whose part of the program is not built yet: the one message naming it
     // (NotAvailableText) and a log line. Every such command of the window's menus,
     // buttons and keys comes here.

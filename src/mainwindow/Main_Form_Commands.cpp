@@ -532,8 +532,9 @@ void Main_Form::mnuPrintThumball_Click()
     ShowPrintDialog(Print_Dialog::AllPages);
 }
 
-void Main_Form::ShowPrintDialog(int rangeOption)
+bool Main_Form::ShowPrintDialog(int rangeOption)
 {
+    bool printed = false;
     step(QStringLiteral("ShowPrintDialog"), [&] {
         PrintDialogLink link;
         link.document = &doc;
@@ -544,8 +545,9 @@ void Main_Form::ShowPrintDialog(int rangeOption)
         link.view.viewport = picImage->viewport()->size();
         Print_Dialog dialog(std::move(link), this);
         if (rangeOption >= 0) dialog.SelectRange(rangeOption);
-        ShowModal(dialog);
+        printed = ShowModal(dialog) == QDialog::Accepted;
     });
+    return printed;
 }
 
 QString Main_Form::NotAvailableText(const QString& command)

@@ -527,28 +527,27 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
 
     if (s.PrintRequested) {
-        // A print run: the main window loads the file (its load takes the document path)
-        // without showing itself, the print dialog prints it, and the program ends. An
-        // unfinished working file is kept in the recovery folder first, since the load
-        // replaces the working file. The print dialog is not built yet: the run says so
-        // and ends with a failure, so the sender is not told the file was printed.
+        // A print run: the main window loads the file without showing itself, the print
+        // window prints it, and the program ends. An unfinished working file is kept in the
+        // recovery folder first, since the load replaces the working file. A run that
+        // printed nothing ends with a failure, so the sender is not told the file was printed.
         step([&] {
             const QString workFile = RequireUserSettings().TempFilePath(0);
             QString kept;
             if (QFileInfo::exists(workFile) && !AnotherInstanceMayRun())
                 MoveToRecovery(workFile, &kept, QStringLiteral("Velmora File Recovery"));
         });
+        bool printed = false;
         step([&] {
-            const Main_Form printForm;
+            Main_Form printForm;
+            printForm.gxLoadImageFile(s.PrintRequestFile, QString(), 1, false, true);
+            if (printForm.isDocumentLoaded()) printed = printForm.ShowPrintDialog();
             log(QStringLiteral("Print request for ") + s.PrintRequestFile +
-                    QStringLiteral(" loaded; printing is not available in this version"),
-                Debug_Code::SevereWarning);
+                    (printed ? QStringLiteral(" printed") : QStringLiteral(" not printed")),
+                printed ? Debug_Code::Info : Debug_Code::SevereWarning);
         });
         step([] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
-        MsgBox(s.PrintRequestFile +
-                   QStringLiteral(" was not printed: printing is not available in this version."),
-               MsgBoxStyle::Critical, title);
-        return end(1);
+        return end(printed ? 0 : 1);
     }
 
     // The session ended during the recovery question.

@@ -1,9 +1,11 @@
 // The start routine run headless on a fresh data tree: folders, seeded settings, the
 // audit database, crash recovery, and the main window's shut-down.
+#include "forms/Print_Dialog.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/print/PagePrinter.h"
 #include "platform/scan/ScriptedScanner.h"
 #include "platform/scan/TwainControl.h"
 #include "platform/system/FileLocks.h"
@@ -17,10 +19,14 @@
 #include "startup/StartUpTestSupport.h"
 #include "startup/StartupWindows.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/PdfReadBack.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
 #include <QDateTime>
+#include <QGroupBox>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QThread>
@@ -251,13 +257,28 @@ TEST_F(StartUpTest, ASecondStartIsAnsweredByTheRunningMainWindow)
 }
 
 // Another program starts this one to print a file: the request reaches the splash window
-// while start-up waits, and the run ends without showing the main window.
-TEST_F(StartUpTest, APrintRequestDuringTheWaitEndsStartUpWithoutTheMainWindow)
+// while start-up waits, the print window prints the file, and the run ends without showing
+// the main window.
+TEST_F(StartUpTest, APrintRequestDuringTheWaitPrintsTheFileWithoutTheMainWindow)
 {
     StartupWindows::setSplashWaitForTests(20000);
     const QString file = program.file("page.tif");
     ASSERT_TRUE(TiffTestFiles::writeBilevel(file, {1, 2}));
     leaveWorkingFile(3); // an unfinished scan must survive the print run
+    const QString pdf = program.file("printed.pdf");
+    PagePrinter::setOutputFileForTests(pdf);
+    QStringList shown;
+    const ModalHook before = MsgBoxTesting::setModalHook([&](QWidget& window) {
+        shown << QString::fromLatin1(window.metaObject()->className());
+        if (auto* print = qobject_cast<Print_Dialog*>(&window)) {
+            // A print request offers only the annotation choice.
+            EXPECT_FALSE(print->fraPrintRange->isVisibleTo(print));
+            EXPECT_FALSE(print->fraImageSize->isVisibleTo(print));
+            print->Print_Button->click();
+            return print->result();
+        }
+        return int(qobject_cast<QPrintDialog*>(&window) ? QDialog::Accepted : QDialog::Rejected);
+    });
     std::atomic<bool> stop = false;
     auto sender = std::async(std::launch::async, [&] {
         while (!stop) {
@@ -272,13 +293,14 @@ TEST_F(StartUpTest, APrintRequestDuringTheWaitEndsStartUpWithoutTheMainWindow)
     const QDateTime began = QDateTime::currentDateTime();
     const bool goesOn = start();
     stop = true;
+    MsgBoxTesting::setModalHook(before);
+    PagePrinter::setOutputFileForTests(QString());
     EXPECT_EQ(sender.get(), InstanceClient::Result::Accepted);
     EXPECT_FALSE(goesOn);
-    // Printing is not built yet: the run says so instead of reporting success.
-    EXPECT_EQ(exitCode, 1);
-    ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              file + QStringLiteral(" was not printed: printing is not available in this version."));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Print_Dialog"), QStringLiteral("QPrintDialog")}));
+    EXPECT_EQ(PdfReadBack::read(pdf).pageSizes.size(), 2) << "both pages of the file";
     EXPECT_EQ(QDir(data("Recovery")).entryList(QDir::Files).size(), 1) << "the unfinished scan is kept";
     EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif"))) << "the print run leaves no working file";
     EXPECT_LT(began.secsTo(QDateTime::currentDateTime()), 15) << "the request ends the wait";
