@@ -44,7 +44,7 @@ using MainFormSupport::step;
 namespace {
 const QString kMainFormPageEditPageModule = QStringLiteral("Main_Form");
 // Side of the square a thumbnail is reduced into (as the strip builds them).
-constexpr int kThumbnailSide = 320;
+constexpr int kPageEditThumbnailSide = 320;
 // The zoom submenu's "Fit To Width".
 constexpr int kPageEditZoomFitToWidth = 7;
 
@@ -191,7 +191,7 @@ void Main_Form::showEditedPage()
     if (x > 0 && y > 0 && x != y) width = std::max(1, static_cast<int>(std::lround(width * y / x)));
     m_thumbShapes[static_cast<size_t>(box)] = QSize(width, image.height());
     const QSize size = Main_FormThumbnailRules::ThumbnailSize(width, image.height(), 0, 0,
-                                                              QSize(kThumbnailSide, kThumbnailSide));
+                                                              QSize(kPageEditThumbnailSide, kPageEditThumbnailSide));
     PixImage thumbnail = PixImage::fromQImage(PageViewRender::reduced(image, size, true));
     thumbnail.setResolution(72, 72);
     picThumb[static_cast<size_t>(box)]->setImage(std::move(thumbnail));
