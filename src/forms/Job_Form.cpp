@@ -12,18 +12,24 @@
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
-
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-int32_t numberOf(const QLineEdit* box)
+int32_t wholeNumberOf(const QLineEdit* box)
 {
     bool number = false;
     const int32_t value = box->text().trimmed().toInt(&number);
@@ -34,21 +40,87 @@ int32_t numberOf(const QLineEdit* box)
 Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Job_Form"));
-    setWindowTitle(QStringLiteral("Job"));
-    lblJobName = new QLabel(this);
+    setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Operator Action"));
+
+    // The job list.
+    fraJobList = new QGroupBox(QStringLiteral("Select/Modify Job Type"), this);
+    fraJobList->setObjectName(QStringLiteral("fraJobList"));
+    lblJobName = new QLabel(fraJobList);
     lblJobName->setObjectName(QStringLiteral("lblJobName"));
-    lstSettings = new QComboBox(this);
+    lstSettings = new QComboBox(fraJobList);
     lstSettings->setObjectName(QStringLiteral("lstSettings"));
-    lblStartingPage = new QLabel(QStringLiteral("Starting Page"), this);
+    lstSettings->setMinimumWidth(220);
+    New_Button = new QPushButton(QStringLiteral("New"), fraJobList);
+    New_Button->setObjectName(QStringLiteral("New_Button"));
+    Copy_Button = new QPushButton(QStringLiteral("Copy"), fraJobList);
+    Copy_Button->setObjectName(QStringLiteral("Copy_Button"));
+    Delete_Button = new QPushButton(QStringLiteral("Delete"), fraJobList);
+    Delete_Button->setObjectName(QStringLiteral("Delete_Button"));
+    auto* jobRow = new QHBoxLayout(fraJobList);
+    jobRow->addWidget(lstSettings, 1);
+    jobRow->addWidget(New_Button);
+    jobRow->addWidget(Copy_Button);
+    jobRow->addWidget(Delete_Button);
+    jobRow->addWidget(lblJobName);
+
+    // The settings tabs; FraJobSettings holds a frame for every tab (4 is the Output frame).
+    Scan_SSTab = new QTabWidget(this);
+    Scan_SSTab->setObjectName(QStringLiteral("Scan_SSTab"));
+    for (int i = 0; i < 13; ++i) FraJobSettings << nullptr;
+    buildScanTab();
+    buildImportTab();
+    buildEnhancementTab();
+    buildProfilingTab();
+    buildOutputTab();
+    buildOcrTab();
+    buildMarkupTab();
+    buildDestinationTabs();
+    connect(Scan_SSTab, &QTabWidget::tabBarClicked, this, [this](int) {
+        QTimer::singleShot(0, this, &Job_Form::HideAdvancedTabs);
+    });
+
+    // The action panel.
+    auto* actions = new QHBoxLayout;
+    const QStringList optionCaptions = {QStringLiteral("Insert"), QStringLiteral("Append"), QStringLiteral("Replace")};
+    auto* optionGroup = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(optionCaptions[i], this);
+        option->setObjectName(QStringLiteral("optOption_") + QString::number(i));
+        optionGroup->addButton(option, i);
+        optOption << option;
+        actions->addWidget(option);
+    }
+    lblStartingPage = new QLabel(QStringLiteral("Insert Before Page"), this);
     lblStartingPage->setObjectName(QStringLiteral("lblStartingPage"));
     StartingPage_TextBox = new QLineEdit(this);
     StartingPage_TextBox->setObjectName(QStringLiteral("StartingPage_TextBox"));
+    StartingPage_TextBox->setMaximumWidth(60);
     lblStartingPage->setBuddy(StartingPage_TextBox);
-    lblPagesToScan = new QLabel(QStringLiteral("Pages To Scan"), this);
+    lblPagesToScan = new QLabel(QStringLiteral("Pages to scan"), this);
     lblPagesToScan->setObjectName(QStringLiteral("lblPagesToScan"));
     PagesToScan_TextBox = new QLineEdit(this);
     PagesToScan_TextBox->setObjectName(QStringLiteral("PagesToScan_TextBox"));
+    PagesToScan_TextBox->setMaximumWidth(60);
     lblPagesToScan->setBuddy(PagesToScan_TextBox);
+    actions->addSpacing(12);
+    actions->addWidget(lblStartingPage);
+    actions->addWidget(StartingPage_TextBox);
+    actions->addWidget(lblPagesToScan);
+    actions->addWidget(PagesToScan_TextBox);
+    actions->addStretch();
+    connect(optionGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        lblStartingPage->setText(id == 0 ? QStringLiteral("Insert Before Page") : QStringLiteral("Starting Page"));
+        const bool hidden = StartingPage_TextBox->isHidden();
+        lblStartingPage->setVisible(id != 1);
+        StartingPage_TextBox->setVisible(id != 1);
+        if (id != 1 && hidden && m_startingPage > 0) StartingPage_TextBox->setText(QString::number(m_startingPage));
+    });
+
+    // The button row.
+    Hide_Setup_Checkbox = new QCheckBox(QStringLiteral("Hide Setup"), this);
+    Hide_Setup_Checkbox->setObjectName(QStringLiteral("Hide_Setup_Checkbox"));
+    cmdSaveSettings = new QPushButton(QStringLiteral("Save"), this);
+    cmdSaveSettings->setObjectName(QStringLiteral("cmdSaveSettings"));
     cmdImportFile = new QPushButton(QStringLiteral("Import"), this);
     cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
     cmdImportDir = new QPushButton(QStringLiteral(" &Import"), this);
@@ -56,29 +128,35 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     Scan_Button = new QPushButton(QStringLiteral("&Scan"), this);
     Scan_Button->setObjectName(QStringLiteral("Scan_Button"));
     Scan_Button->setDefault(true);
-    cmdExit = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdExit = new QPushButton(QStringLiteral("&Close"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    connect(cmdSaveSettings, &QPushButton::clicked, this, [this] { SaveSettings_Click(true); });
     connect(Scan_Button, &QPushButton::clicked, this, &Job_Form::Scan_Button_Click);
     connect(cmdImportFile, &QPushButton::clicked, this, &Job_Form::cmdImportFile_Click);
     connect(cmdImportDir, &QPushButton::clicked, this, &Job_Form::cmdImportDir_Click);
     connect(cmdExit, &QPushButton::clicked, this, &Job_Form::cmdExit_Click);
     connect(lstSettings, &QComboBox::activated, this, &Job_Form::lstSettings_Click);
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(lblJobName, 0, 0);
-    grid->addWidget(lstSettings, 0, 1);
-    grid->addWidget(lblStartingPage, 1, 0);
-    grid->addWidget(StartingPage_TextBox, 1, 1);
-    grid->addWidget(lblPagesToScan, 2, 0);
-    grid->addWidget(PagesToScan_TextBox, 2, 1);
+    connect(New_Button, &QPushButton::clicked, this, &Job_Form::New_Button_Click);
+    connect(Copy_Button, &QPushButton::clicked, this, &Job_Form::Copy_Button_Click);
+    connect(Delete_Button, &QPushButton::clicked, this, &Job_Form::Delete_Button_Click);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Hide_Setup_Checkbox);
     buttons->addStretch();
+    buttons->addWidget(cmdSaveSettings);
     buttons->addWidget(cmdImportFile);
     buttons->addWidget(cmdImportDir);
     buttons->addWidget(Scan_Button);
     buttons->addWidget(cmdExit);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fraJobList);
+    layout->addWidget(Scan_SSTab, 1);
+    layout->addLayout(actions);
+    layout->addLayout(buttons);
+    HideAdvancedTabs();
 }
+
+Job_Form::~Job_Form() = default;
 
 void Job_Form::setJobName(const QString& name)
 {
@@ -87,12 +165,12 @@ void Job_Form::setJobName(const QString& name)
 
 int32_t Job_Form::StartingPage() const
 {
-    return numberOf(StartingPage_TextBox);
+    return wholeNumberOf(StartingPage_TextBox);
 }
 
 int32_t Job_Form::PagesToScan() const
 {
-    return numberOf(PagesToScan_TextBox);
+    return wholeNumberOf(PagesToScan_TextBox);
 }
 
 int32_t Job_Form::JobPagesToScan(JobSettings_Class& job)
@@ -100,31 +178,70 @@ int32_t Job_Form::JobPagesToScan(JobSettings_Class& job)
     return job.UseADF() || job.UseNMFD() ? std::max<int32_t>(1, job.PagesToScan()) : 1;
 }
 
+QGroupBox* Job_Form::addTab(int index, const QString& caption, const QString& frameCaption)
+{
+    auto* page = new QWidget;
+    auto* frame = new QGroupBox(frameCaption, page);
+    frame->setObjectName(index == 4 ? QStringLiteral("fraOutput")
+                                    : QStringLiteral("FraJobSettings_") + QString::number(index));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(frame);
+    Scan_SSTab->insertTab(index, page, caption);
+    FraJobSettings[index] = frame;
+    return frame;
+}
+
+void Job_Form::HideAdvancedTabs()
+{
+    if (Scan_SSTab->currentIndex() > 5) return;
+    for (int i = 6; i < Scan_SSTab->count(); ++i) Scan_SSTab->setTabVisible(i, false);
+}
+
 bool Job_Form::ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan)
 {
-    lstSettings->setEnabled(true);
+    applyRestriction(NoRestriction);
     return show(actionName, startingPage, pagesToScan);
 }
 
 bool Job_Form::ShowRestricted(int32_t restrictionType, int32_t pagesToScan)
 {
-    lstSettings->setEnabled(restrictionType != 0 && restrictionType != 1);
+    applyRestriction(restrictionType);
     return show(QString(), 0, pagesToScan);
+}
+
+void Job_Form::applyRestriction(int32_t restrictionType)
+{
+    const bool locked = restrictionType == 1 || restrictionType == 2;
+    lstSettings->setEnabled(restrictionType != 0 && restrictionType != 1);
+    New_Button->setVisible(!locked);
+    Copy_Button->setVisible(!locked);
+    Delete_Button->setVisible(!locked);
+    for (int i = 0; i < FraJobSettings.size(); ++i)
+        if (FraJobSettings[i] && i != 0 && i != 4) FraJobSettings[i]->setEnabled(!locked);
 }
 
 bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesToScan)
 {
     m_action = action;
+    m_startingPage = startingPage;
     m_scanned = false;
     m_closed = false;
     StartingPage_TextBox->setText(QString::number(startingPage));
     PagesToScan_TextBox->setText(QString::number(std::max<int32_t>(pagesToScan, 1)));
     Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
+        // The action panel: the requested action's option alone is usable.
+        const int selected = action.compare(QStringLiteral("APPEND"), Qt::CaseInsensitive) == 0    ? 1
+                             : action.compare(QStringLiteral("REPLACE"), Qt::CaseInsensitive) == 0 ? 2
+                                                                                                   : 0;
+        for (int i = 0; i < 3; ++i) optOption[i]->setEnabled(action.isEmpty() || i == selected);
+        optOption[action.isEmpty() ? 1 : selected]->click();
+        if (action.isEmpty()) optOption[1]->setText(QStringLiteral("Scan"));
         // The caller's count stands unless the job decides it: a new document, or another
         // job made current by the start.
         const bool countFromJob = takeStartModeJob() || pagesToScan <= 0;
         fillJobList();
         showCurrentJob(countFromJob);
+        if (UserSettings_Class* user = UserSettingsIfLoaded()) Hide_Setup_Checkbox->setChecked(user->DisplaySetup());
     });
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (root && root->ImportMode) {
@@ -183,11 +300,7 @@ void Job_Form::fillJobList()
     lstSettings->clear();
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (!root) return;
-    // The stored jobs; the built-in default job is no job of its own.
-    QStringList jobs = root->UserSettings().Jobs().jobnames();
-    jobs.removeIf(
-        [](const QString& name) { return name.compare(DefaultItemName, Qt::CaseInsensitive) == 0; });
-    lstSettings->addItems(jobs);
+    lstSettings->addItems(root->UserSettings().Jobs().jobnames());
     if (JobSettings_Class* current = root->CurrentJob())
         lstSettings->setCurrentIndex(lstSettings->findText(current->name(), Qt::MatchFixedString));
 }
@@ -197,6 +310,7 @@ void Job_Form::showCurrentJob(bool countFromJob)
     VelmoraSettings_Class* root = SettingsIfLoaded();
     JobSettings_Class* job = root ? root->CurrentJob() : nullptr;
     if (job) setJobName(job->name());
+    LoadSettings();
     showImportButtons();
     const bool newPages = m_action.isEmpty() || m_action.compare(QStringLiteral("APPEND"), Qt::CaseInsensitive) == 0;
     if (countFromJob && job && newPages) PagesToScan_TextBox->setText(QString::number(JobPagesToScan(*job)));
@@ -214,8 +328,7 @@ void Job_Form::lstSettings_Click()
 
 void Job_Form::showImportButtons()
 {
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    JobSettings_Class* job = root ? root->CurrentJob() : nullptr;
+    JobSettings_Class* job = m_edit.get();
     const bool file = job && job->EnableImportFileProcessing() && m_importFile;
     const bool folder = job && job->EnableInputQueuePolling() && m_importFolder;
     cmdImportFile->setVisible(file);
@@ -227,6 +340,7 @@ void Job_Form::showImportButtons()
 bool Job_Form::runImport(const ImportCall& call, const QString& procedure)
 {
     if (!call) return false;
+    if (!SaveSettings_Click(false)) return false;
     bool done = false;
     Trap(QStringLiteral("Job_Form"), procedure, [&] { done = call(); });
     if (!done) return false;
@@ -258,6 +372,7 @@ void Job_Form::Scan_Button_Click()
                              QStringLiteral("No scan session to start"));
         return;
     }
+    if (!SaveSettings_Click(false)) return;
     bool ran = false;
     Trap(QStringLiteral("Job_Form"), QStringLiteral("Scan_Button_Click"),
          [&] { ran = m_scan(StartingPage(), PagesToScan()); });

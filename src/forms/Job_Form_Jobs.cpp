@@ -1,0 +1,221 @@
+// The job editor's job list (New, Copy, Delete), loading the current job into the tabs and
+// the save with its validations.
+
+#include "forms/Job_Form.h"
+
+#include "forms/InputBox_Dialog.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
+#include "jobconfig/JobNameRules.h"
+#include "jobconfig/OutputFileTypeRule.h"
+#include "settings/Globals_Code_Shared.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
+#include "settings/NamedCollection.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/Uploads_Collection.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "zdx/model/ZDX_Code_Tokens.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+const QString kModule = QStringLiteral("Job_Form");
+
+JobSettings_Class* currentJob()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->CurrentJob() : nullptr;
+}
+
+// Clears a flag on every way out.
+struct FlagScope
+{
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+    bool& m_flag;
+};
+} // namespace
+
+void Job_Form::LoadSettings()
+{
+    Trap(kModule, QStringLiteral("LoadSettings"), [&] {
+        JobSettings_Class* job = currentJob();
+        if (!job) {
+            m_edit.reset();
+            return;
+        }
+        // A job of the list is read from the settings file when it is first shown.
+        if (!job->isLoaded()) job->Load();
+        // The tabs edit a copy; Save writes it into the job.
+        auto edit = std::make_unique<JobSettings_Class>(job->name());
+        CopyJobValues(*job, *edit);
+        m_edit = std::move(edit);
+        const FlagScope loading(m_loading);
+        loadCaptureTabs(*m_edit);
+        loadOutputTabs(*m_edit);
+        loadDestinations(*m_edit);
+    });
+    EnableScannerControls();
+}
+
+bool Job_Form::validateBeforeSave()
+{
+    // A custom paper size needs both sizes.
+    if (txtCustomHeight->isEnabled() &&
+        (txtCustomHeight->text().trimmed().isEmpty() || txtCustomWidth->text().trimmed().isEmpty())) {
+        MsgBox(QStringLiteral("Invalid Custom Paper Size"), MsgBoxStyle::Critical);
+        txtCustomHeight->setFocus();
+        return false;
+    }
+    // The base file name must make a file name once its placeholders are filled in.
+    static const QRegularExpression refused(QStringLiteral("[<>\\\\/*?|:\"]"));
+    if (chkAutoNaming->isChecked() && refused.match(txtImageBaseFilename->text()).hasMatch()) {
+        const QString converted = ZDX_Code::ReplaceSystemVariables(
+            txtImageBaseFilename->text(), QDateTime::currentDateTime(), QStringLiteral("filename"), 0, QString(), -1,
+            QString());
+        if (refused.match(converted).hasMatch()) {
+            MsgBox(QStringLiteral("Invalid Syntax or Characters in Base Filename.  Invalid characters include < > \\ / "
+                                  "* ? \" | :  \n\n After a Test Conversion the File Name = '") +
+                       converted + QStringLiteral("'."),
+                   MsgBoxStyle::Critical);
+            txtImageBaseFilename->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Job_Form::SaveSettings_Click(bool checkFolders)
+{
+    Debug_Code::LogMessage(QStringLiteral("Save Button Clicked"), Debug_Code::Info);
+    if (m_saving) return false;
+    JobSettings_Class* job = currentJob();
+    if (!job || !m_edit) return true; // no job to store
+    const FlagScope saving(m_saving);
+    bool saved = false;
+    Trap(kModule, QStringLiteral("SaveSettings_Click"), [&] {
+        if (!validateBeforeSave()) return;
+        VelmoraSettings_Class& root = *SettingsIfLoaded();
+        UserSettings_Class& user = root.UserSettings();
+        user.setDisplaySetup(Hide_Setup_Checkbox->isChecked());
+        m_edit->setUseTwainSettings(ChkShowTWAIN->isChecked());
+        if (checkFolders && Globals_Code::ValidateFolderPath(txtImportPath->text().trimmed(), QStringLiteral("Input Directory")))
+            Globals_Code::ValidateFolderPath(txtOutputPath->text().trimmed(), QStringLiteral("Output Directory"));
+        if (lstIntegrationType->currentText() == QLatin1String("ZDX") && ZDX_ComboBox->currentText().isEmpty()) {
+            MsgBox(QStringLiteral("This job type has a partially configured ZDX type setting! Please correct this problem"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        const QString type = FileFormat_ComboBox->currentText();
+        if ((type == QLatin1String("RTF") || type == QLatin1String("TXT") || type == QLatin1String("XLS")) &&
+            !optOCREngine[1]->isChecked()) {
+            MsgBox(QStringLiteral("RTF, TXT and XLS file output formats are currently only supported through the "
+                                  "Omnipage OCR engine."),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        if (checkFolders && Upload_ComboBox->currentIndex() >= 1) {
+            if (auto upload = user.Uploads().Item(Upload_ComboBox->currentText())) {
+                const QString tab = upload->EDRMSTab().toUpper();
+                const QString output = txtOutputPath->text().trimmed();
+                if ((tab == QLatin1String("VELMORA ARCHIVER") || tab == QLatin1String("VELMARCHIVE")) &&
+                    Common_Functions::IsSamePath(output, upload->VelmArchiveDiscPath(), TextCompare))
+                    MsgBox(QStringLiteral("Warning: The Job Output Folder and Upload Velmora Archiver Disc path both "
+                                          "point to the same folder '") +
+                               output + QStringLiteral("'\n\nPlease change the output path before saving."),
+                           MsgBoxStyle::Exclamation, QStringLiteral("Invalid Output Path"));
+            }
+        }
+        saveCaptureTabs(*m_edit);
+        saveOutputTabs(*m_edit);
+        saveDestinations(*m_edit);
+        static const QRegularExpression vrs(QStringLiteral(" VRS "), QRegularExpression::CaseInsensitiveOption);
+        if (vrs.match(txtScanner->text()).hasMatch() && m_edit->UseColour() != 0) {
+            MsgBox(QStringLiteral("VRS TWAIN driver selected, switching Velmora to B&W scanning modc."),
+                   MsgBoxStyle::Exclamation);
+            Colour_ComboBox->setCurrentIndex(0);
+            m_edit->setUseColour(0);
+        }
+        CopyJobValues(*m_edit, *job);
+        job->Save();
+        user.Save();
+        saved = true;
+    });
+    if (saved && Scan_Button->isEnabled() && isVisible()) Scan_Button->setFocus();
+    Debug_Code::LogMessage(QStringLiteral("Save Finished"), Debug_Code::Info);
+    return saved;
+}
+
+bool Job_Form::AddJob(const QString& copyFromName)
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user) return false;
+    bool added = false;
+    Trap(kModule, QStringLiteral("AddJob"), [&] {
+        JobsSettings_Collection& jobs = user->Jobs();
+        QString proposal;
+        if (!copyFromName.isEmpty()) proposal = JobEditorRules::ProposeCopyName(copyFromName, jobs.jobnames());
+        QString name;
+        for (;;) {
+            name = JobEditorRules::CleanTypedJobName(
+                InputBox(this, QStringLiteral("Enter a name for the Job"), QStringLiteral("Save Job Type As"), proposal));
+            if (name.isEmpty()) return;
+            const QString problem = JobEditorRules::JobNameProblem(name, jobs.jobnames());
+            if (problem.isEmpty()) break;
+            MsgBox(problem, MsgBoxStyle::Exclamation);
+            proposal = name;
+        }
+        if (!jobs.AddNew(name, copyFromName)) return;
+        // The new job holds in memory what its section now holds.
+        if (auto added = jobs.Item(name)) added->Load();
+        lstSettings->addItem(name);
+        lstSettings->setCurrentIndex(lstSettings->count() - 1);
+        lstSettings_Click();
+        added = true;
+    });
+    return added;
+}
+
+void Job_Form::New_Button_Click()
+{
+    if (AddJob(QString())) m_savedPagesToScan.clear();
+}
+
+void Job_Form::Copy_Button_Click()
+{
+    if (JobSettings_Class* job = currentJob()) AddJob(job->name());
+}
+
+void Job_Form::Delete_Button_Click()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    const QString name = lstSettings->currentText();
+    if (!user || name.isEmpty()) return;
+    Trap(kModule, QStringLiteral("Delete_Button_Click"), [&] {
+        if (name.compare(DefaultItemName, Qt::CaseInsensitive) == 0) {
+            MsgBox(QStringLiteral("You are not allowed to delete the default entry from the list"),
+                   MsgBoxStyle::Exclamation);
+            return;
+        }
+        if (MsgBox(QStringLiteral("Are you sure you want to delete jobtype ") + name + QStringLiteral("?"),
+                   MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2) != MsgBoxResult::Yes)
+            return;
+        user->Jobs().Remove(name, true);
+        const int at = lstSettings->currentIndex();
+        lstSettings->removeItem(at);
+        lstSettings->setCurrentIndex(std::max(0, at - 1));
+        lstSettings_Click();
+    });
+}

@@ -1,0 +1,326 @@
+// The job editor from the operator's side: the job list (New, Copy, Delete) persisted in
+// the settings file, every tab's controls round-tripping their job properties, Close
+// storing nothing (also of the controls that change the job at once), and the save's
+// validations.
+
+#include "FormsTestSupport.h"
+#include "forms/InputBox_Dialog.h"
+#include "forms/Job_Form.h"
+#include "platform/ini/ProfileFile.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TempFolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class JobEditorTest : public CaptureSettingsTest
+{
+protected:
+    QString settingsFile() const { return tmp.file(QStringLiteral("Velmora.cfg")); }
+    QByteArray settingsBytes() const { return TempFolder::read(settingsFile()); }
+
+    // Opens the editor for an operator's new document and runs the steps in it.
+    void inEditor(const std::function<void(Job_Form&)>& steps)
+    {
+        Job_Form window;
+        int shown = 0;
+        ModalAnswer answer([&](QWidget& w) {
+            if (auto* ask = qobject_cast<InputBox_Dialog*>(&w)) {
+                if (m_names.isEmpty()) return int(QDialog::Rejected);
+                ask->txtInput->setText(m_names.takeFirst());
+                return int(QDialog::Accepted);
+            }
+            if (&w != &window) return int(QDialog::Rejected);
+            ++shown;
+            steps(window);
+            window.cmdExit->click();
+            return window.result();
+        });
+        window.ShowActionsForm(QString(), -1, 0);
+        EXPECT_EQ(shown, 1);
+    }
+
+    // The settings file read by a new start of the program.
+    void freshStart()
+    {
+        InstallSettings(nullptr);
+        root.reset();
+        ProfileFile::DropCache();
+        root = std::make_unique<VelmoraSettings_Class>();
+        root->MainStore().setFileName(settingsFile());
+        ASSERT_TRUE(root->Load());
+        InstallSettings(root.get());
+    }
+
+    JobSettings_Class& job(const QString& name)
+    {
+        auto item = root->UserSettings().Jobs().Item(name);
+        EXPECT_TRUE(item) << name.toStdString();
+        if (!item->isLoaded()) EXPECT_TRUE(item->Load());
+        return *item;
+    }
+
+    QStringList m_names; // the answers typed into the name box, in order
+};
+
+TEST_F(JobEditorTest, NewCopyAndDeleteArePersistedAndReadBackByAFreshStart)
+{
+    useJob("ProfileFileType=\"PDF\"\r\nFixedPageCount=4");
+    MsgBoxRecorder boxes(MsgBoxResult::Yes);
+    m_names = {QStringLiteral("Mail [1]"), QStringLiteral("Mail"), // refused, then taken
+               QStringLiteral("Scan 2"), QStringLiteral("Letters"),  // a copy renamed: in use, then free
+               QStringLiteral("a<b")};
+    inEditor([&](Job_Form& w) {
+        w.New_Button->click();
+        EXPECT_EQ(w.lstSettings->currentText(), QStringLiteral("Mail"));
+        EXPECT_EQ(root->UserSettings().LastSettingName(), QStringLiteral("Mail"));
+        // Copy of "Scan": the box proposes "Scan 2".
+        w.lstSettings->setCurrentIndex(w.lstSettings->findText(QStringLiteral("Scan")));
+        w.lstSettings_Click();
+        QString proposed;
+        {
+            ModalAnswer proposal([&](QWidget& ask) {
+                auto& box = static_cast<InputBox_Dialog&>(ask);
+                proposed = box.txtInput->text();
+                return int(QDialog::Accepted);
+            });
+            w.Copy_Button->click();
+        }
+        EXPECT_EQ(proposed, QStringLiteral("Scan 2"));
+        EXPECT_EQ(w.lstSettings->currentText(), QStringLiteral("Scan 2"));
+        EXPECT_EQ(w.FileFormat_ComboBox->currentText(), QStringLiteral("PDF")); // the copy's settings
+        // Rename by copy: "Scan 2" is taken, "Letters" is not.
+        w.Copy_Button->click();
+        EXPECT_EQ(w.lstSettings->currentText(), QStringLiteral("Letters"));
+        // A typed name loses the characters a file name cannot hold.
+        w.New_Button->click();
+        EXPECT_EQ(w.lstSettings->currentText(), QStringLiteral("ab"));
+        // Delete "Scan 2"; the entry before it is selected.
+        w.lstSettings->setCurrentIndex(w.lstSettings->findText(QStringLiteral("Scan 2")));
+        w.lstSettings_Click();
+        const int at = w.lstSettings->currentIndex();
+        w.Delete_Button->click();
+        EXPECT_EQ(w.lstSettings->findText(QStringLiteral("Scan 2")), -1);
+        EXPECT_EQ(w.lstSettings->currentIndex(), at - 1);
+        // The built-in job cannot go.
+        w.lstSettings->setCurrentIndex(w.lstSettings->findText(QStringLiteral("_Default")));
+        w.Delete_Button->click();
+    });
+    const QStringList prompts = boxes.prompts();
+    ASSERT_GE(prompts.size(), 4);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Job name Mail [1] contains a character")));
+    EXPECT_EQ(prompts[1], QStringLiteral("Job name Scan 2 is already in use, try another name"));
+    EXPECT_EQ(prompts[2], QStringLiteral("Are you sure you want to delete jobtype Scan 2?"));
+    EXPECT_EQ(prompts[3], QStringLiteral("You are not allowed to delete the default entry from the list"));
+
+    freshStart();
+    const QStringList names = root->UserSettings().Jobs().jobnames();
+    for (const char* name : {"Scan", "Mail", "Letters", "ab", "_Default"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(names.contains(QStringLiteral("Scan 2")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Mail [1]")));
+    EXPECT_EQ(job(QStringLiteral("Letters")).ProfileFileType(), QStringLiteral("PDF"));
+    EXPECT_EQ(job(QStringLiteral("Letters")).FixedPageCount(), 4);
+    EXPECT_EQ(job(QStringLiteral("Mail")).ProfileFileType(), QStringLiteral("TIF"));
+    EXPECT_FALSE(settingsBytes().contains("Settings_Scan 2"));
+}
+
+// A value other than the built-in default that the control can show.
+QVariant otherValue(const JobControlBinding& b, const QVariant& builtIn)
+{
+    switch (b.kind) {
+    case JobControlBinding::Kind::Check:
+        return !builtIn.toBool();
+    case JobControlBinding::Kind::NumberBox:
+        return builtIn.toInt() + 7;
+    case JobControlBinding::Kind::TextBox:
+        return QStringLiteral("v_") + b.property;
+    case JobControlBinding::Kind::ListText: {
+        auto* list = static_cast<QComboBox*>(b.control);
+        const QString last = list->itemText(list->count() - 1);
+        return last != builtIn.toString() ? last : list->itemText(1);
+    }
+    case JobControlBinding::Kind::ListIndex: {
+        const int last = static_cast<QComboBox*>(b.control)->count() - 1;
+        return last != builtIn.toInt() ? last : 0;
+    }
+    case JobControlBinding::Kind::Options: {
+        const int last = static_cast<int>(b.options.size()) - 1;
+        return last != builtIn.toInt() ? last : 0;
+    }
+    }
+    return {};
+}
+
+TEST_F(JobEditorTest, EveryTabControlRoundTripsItsJobProperty)
+{
+    useJob("IntegrationType=\"ODMA\"\r\nZDXName=\"Invoices\"");
+    TempFolder folders;
+    QDir().mkpath(folders.file(QStringLiteral("in")));
+    QDir().mkpath(folders.file(QStringLiteral("out")));
+    // Values that the tabs' own rules would otherwise change at load.
+    const QMap<QString, QVariant> fixed = {
+        {QStringLiteral("DefInputDirectory"), folders.file(QStringLiteral("in"))},
+        {QStringLiteral("DefOutputDirectory"), folders.file(QStringLiteral("out"))},
+        {QStringLiteral("UseAutoNaming"), true},                   // else "Prompt for Settings" is not stored
+        {QStringLiteral("DeleteImportFileAfterProfiling"), false}, // EDRMS import unticks both
+        {QStringLiteral("DeleteFileAfterImporting"), false},
+    };
+    QMap<QString, QVariant> expected;
+    Job_Form probe;
+    JobSettings_Class defaults(QStringLiteral("Defaults"));
+    JobSettings_Class& stored = *root->CurrentJob();
+    for (const JobControlBinding& b : probe.Bindings()) {
+        const QVariant value = fixed.value(b.property, otherValue(b, b.get(defaults)));
+        expected.insert(b.property + QString::number(quintptr(b.control)), value);
+        b.set(stored, value);
+    }
+    ASSERT_GT(expected.size(), 130);
+    ASSERT_TRUE(stored.Save());
+
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        // Each control shows its property: storing it into a blank job gives the value.
+        for (const JobControlBinding& b : w.Bindings()) {
+            JobSettings_Class shown(QStringLiteral("Shown"));
+            b.save(shown);
+            const QVariant want = fixed.value(b.property, otherValue(b, b.get(defaults)));
+            EXPECT_EQ(b.get(shown), want) << b.property.toStdString() << " (" << b.control->objectName().toStdString() << ")";
+        }
+        w.cmdSaveSettings->click();
+    });
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+
+    freshStart();
+    JobSettings_Class& read = *root->CurrentJob();
+    for (const JobControlBinding& b : probe.Bindings()) {
+        const QVariant want = fixed.value(b.property, otherValue(b, b.get(defaults)));
+        EXPECT_EQ(b.get(read), want) << b.property.toStdString();
+    }
+    EXPECT_EQ(read.IntegrationType(), QStringLiteral("ODMA"));
+}
+
+TEST_F(JobEditorTest, CloseStoresNothingNotEvenWhatTheTabsChangeAtOnce)
+{
+    useJob("ProfileFileType=\"TIF\"\r\nUseSecureTIFFormat=True\r\nIntegrationType=\"EMAIL\"");
+    const QByteArray before = settingsBytes();
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        w.FileFormat_ComboBox->setCurrentText(QStringLiteral("PDF"));
+        w.FileFormat_ComboBox->activated(w.FileFormat_ComboBox->currentIndex());
+        EXPECT_EQ(w.FileOptions_Label->text(), QStringLiteral("Options: Multi-page, Image Only"));
+        EXPECT_EQ(w.EditedJob()->ProfileFileType(), QStringLiteral("PDF"));
+        w.lstIntegrationType->setCurrentText(QStringLiteral("TRIM Captura 4.3"));
+        w.lstIntegrationType->activated(w.lstIntegrationType->currentIndex());
+        EXPECT_TRUE(w.EditedJob()->UseUncompressedColourTIFS());
+        w.chkIEDespeckle3->setChecked(true);
+        w.chkUseLandscape->setChecked(true);
+    });
+    EXPECT_EQ(settingsBytes(), before);
+    ProfileFile::DropCache();
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->ProfileFileType(), QStringLiteral("TIF"));
+    EXPECT_TRUE(root->CurrentJob()->UseSecureTIFFormat());
+
+    // A later save of the job stores none of the abandoned changes.
+    inEditor([&](Job_Form& w) { w.cmdSaveSettings->click(); });
+    freshStart();
+    JobSettings_Class& job = *root->CurrentJob();
+    EXPECT_EQ(job.ProfileFileType(), QStringLiteral("TIF"));
+    EXPECT_TRUE(job.UseSecureTIFFormat());
+    EXPECT_FALSE(job.UseUncompressedColourTIFS());
+    EXPECT_EQ(job.IntegrationType(), QStringLiteral("EMAIL"));
+    EXPECT_FALSE(job.IEDespeckle3());
+    EXPECT_FALSE(job.UseLandscape());
+}
+
+TEST_F(JobEditorTest, SaveRefusesWithTheMessagesAndWritesNothing)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Job_Form&)> edit;
+        const char* message;
+    } cases[] = {
+        {"text output without OmniPage",
+         [](Job_Form& w) { w.FileFormat_ComboBox->setCurrentText(QStringLiteral("RTF")); },
+         "RTF, TXT and XLS file output formats are currently only supported through the Omnipage OCR engine."},
+        {"custom paper with one size",
+         [](Job_Form& w) {
+             w.txtCustomHeight->setEnabled(true);
+             w.txtCustomHeight->setText(QStringLiteral("11"));
+             w.txtCustomWidth->clear();
+         },
+         "Invalid Custom Paper Size"},
+        {"base name with a file character",
+         [](Job_Form& w) {
+             w.chkAutoNaming->setChecked(true);
+             w.txtImageBaseFilename->setText(QStringLiteral("a|b_"));
+         },
+         "Invalid Syntax or Characters in Base Filename."},
+    };
+    for (const auto& c : cases) {
+        useJob("ImageBaseNumber=5");
+        const QByteArray before = settingsBytes();
+        MsgBoxRecorder boxes;
+        inEditor([&](Job_Form& w) {
+            c.edit(w);
+            w.txtImageBaseNumber->setText(QStringLiteral("9"));
+            EXPECT_FALSE(w.SaveSettings_Click(true)) << c.name;
+        });
+        // The folder checks of the Save button come first; the refusal is the last message.
+        ASSERT_FALSE(boxes.prompts().isEmpty()) << c.name;
+        EXPECT_TRUE(boxes.prompts().last().startsWith(QString::fromLatin1(c.message)))
+            << c.name << ": " << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(settingsBytes(), before) << c.name;
+    }
+}
+
+TEST_F(JobEditorTest, SeparationMethodShowsAndStoresFixedPageCount)
+{
+    const struct
+    {
+        const char* stored;
+        int option;        // the option set at load (-1: none)
+        const char* box;   // the count box at load
+        int choose;        // the option the operator chooses (-1: none)
+        const char* typed; // then types into the count box (nullptr: leaves it)
+        int32_t count;
+        bool useFixed;
+    } cases[] = {
+        {"-1", 2, "-1", -1, nullptr, -1, true},
+        {"6", 0, "6", -1, nullptr, 6, true},
+        {"0", 1, "0", 0, "", 1, true},   // fixed count with an empty box stores 1
+        {"3", 0, "3", 1, nullptr, 0, false},
+        {"0", 1, "0", 2, nullptr, -1, true},
+    };
+    for (const auto& c : cases) {
+        useJob(QByteArray("UseBatchScanning=True\r\nFixedPageCount=") + c.stored);
+        MsgBoxRecorder boxes;
+        inEditor([&](Job_Form& w) {
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(w.optSeparator[i]->isChecked(), i == c.option) << c.stored;
+            EXPECT_EQ(w.txtFixedPageCount->text(), QString::fromLatin1(c.box));
+            EXPECT_EQ(w.cmdBarcode1Settings->isEnabled(), c.option == 2);
+            if (c.choose >= 0) w.optSeparator[c.choose]->click();
+            if (c.typed) w.txtFixedPageCount->setText(QString::fromLatin1(c.typed));
+            w.cmdSaveSettings->click();
+        });
+        freshStart();
+        EXPECT_EQ(root->CurrentJob()->FixedPageCount(), c.count) << c.stored << " " << c.choose;
+        EXPECT_EQ(root->CurrentJob()->UseFixedPageCount(), c.useFixed) << c.stored << " " << c.choose;
+    }
+}
+
+} // namespace
