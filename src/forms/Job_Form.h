@@ -363,6 +363,9 @@ private:
     void loadDestinations(JobSettings_Class& job);
     void saveDestinations(JobSettings_Class& job);
     void useBatchScanningClicked();
+    // "Doc (1)", "Doc (2)" and "Batch (1)" light green while usable and their barcode type
+    // is set (not "NONE").
+    void ColourBarcodeButtons();
     void separatorOptionClicked(int index);
     void enableIndexFileOptions();
     void importSourceClicked();

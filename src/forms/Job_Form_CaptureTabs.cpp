@@ -3,6 +3,7 @@
 
 #include "forms/Job_Form.h"
 
+#include "forms/BarcodeSettings_Form.h"
 #include "forms/JobTabGrid.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -422,6 +423,18 @@ void Job_Form::buildProfilingTab()
                                 [](J& job) { return job.DisableSave(); }, [](J& job, bool on) { job.setDisableSave(on); });
 
     connect(ChkUseBatchScanning, &QCheckBox::toggled, this, [this] { useBatchScanningClicked(); });
+    connect(cmdBarcode1Settings, &QPushButton::clicked, this, [this] {
+        if (m_edit) BarcodeSettings_Form::ShowForScan(*m_edit, 1, this);
+        ColourBarcodeButtons();
+    });
+    connect(cmdBarcode2Settings, &QPushButton::clicked, this, [this] {
+        if (m_edit) BarcodeSettings_Form::ShowForScan(*m_edit, 2, this);
+        ColourBarcodeButtons();
+    });
+    connect(cmdBarcodeSettingsBatch, &QPushButton::clicked, this, [this] {
+        if (m_edit) BarcodeSettings_Form::ShowForScanBH(*m_edit, this);
+        ColourBarcodeButtons();
+    });
     for (int i = 0; i < optSeparator.size(); ++i)
         connect(optSeparator[i], &QRadioButton::clicked, this, [this, i] { separatorOptionClicked(i); });
 }
@@ -434,7 +447,13 @@ void Job_Form::useBatchScanningClicked()
     txtFixedPageCount->setEnabled(false);
     SeperatorWhitePercent_TextBox->setEnabled(false);
     SeperatorWhitePercent_UpDown->setEnabled(false);
-    if (!on || !m_edit) return;
+    if (!on || !m_edit) {
+        cmdBarcode1Settings->setEnabled(false);
+        cmdBarcode2Settings->setEnabled(false);
+        cmdBarcodeSettingsBatch->setEnabled(false);
+        ColourBarcodeButtons();
+        return;
+    }
     const int32_t count = m_edit->FixedPageCount();
     const JobEditorRules::SeparationMethod method = JobEditorRules::MethodOfCount(count);
     if (method != JobEditorRules::SeparationMethod::None) optSeparator[static_cast<int>(method)]->setChecked(true);
@@ -447,6 +466,18 @@ void Job_Form::useBatchScanningClicked()
     cmdBarcode1Settings->setEnabled(barcode);
     cmdBarcode2Settings->setEnabled(barcode);
     cmdBarcodeSettingsBatch->setEnabled(barcode);
+    ColourBarcodeButtons();
+}
+
+void Job_Form::ColourBarcodeButtons()
+{
+    const auto paint = [](QPushButton* button, const QString& type) {
+        const bool set = button->isEnabled() && type.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
+        button->setStyleSheet(set ? QStringLiteral("background-color: rgb(192, 255, 192);") : QString());
+    };
+    paint(cmdBarcode1Settings, m_edit ? m_edit->BarcodeType() : QStringLiteral("NONE"));
+    paint(cmdBarcode2Settings, m_edit ? m_edit->Barcode2Type() : QStringLiteral("NONE"));
+    paint(cmdBarcodeSettingsBatch, m_edit ? m_edit->BatchHeaderBarcodeType() : QStringLiteral("NONE"));
 }
 
 void Job_Form::separatorOptionClicked(int index)
@@ -461,6 +492,7 @@ void Job_Form::separatorOptionClicked(int index)
     cmdBarcode1Settings->setEnabled(barcode);
     cmdBarcode2Settings->setEnabled(barcode);
     cmdBarcodeSettingsBatch->setEnabled(barcode);
+    ColourBarcodeButtons();
 }
 
 void Job_Form::loadCaptureTabs(JobSettings_Class& job)

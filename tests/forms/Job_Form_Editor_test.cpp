@@ -4,6 +4,7 @@
 // validations.
 
 #include "FormsTestSupport.h"
+#include "forms/BarcodeSettings_Form.h"
 #include "forms/InputBox_Dialog.h"
 #include "forms/Job_Form.h"
 #include "platform/ini/ProfileFile.h"
@@ -321,6 +322,33 @@ TEST_F(JobEditorTest, SeparationMethodShowsAndStoresFixedPageCount)
         EXPECT_EQ(root->CurrentJob()->FixedPageCount(), c.count) << c.stored << " " << c.choose;
         EXPECT_EQ(root->CurrentJob()->UseFixedPageCount(), c.useFixed) << c.stored << " " << c.choose;
     }
+}
+
+TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
+{
+    useJob("UseBatchScanning=True\r\nFixedPageCount=-1\r\nBarcodeType=\"code 39\"");
+    MsgBoxRecorder boxes;
+    QString shownType;
+    inEditor([&](Job_Form& w) {
+        ASSERT_TRUE(w.cmdBarcode1Settings->isEnabled());
+        EXPECT_TRUE(w.cmdBarcode1Settings->styleSheet().contains(QStringLiteral("192, 255, 192")));
+        EXPECT_TRUE(w.cmdBarcode2Settings->styleSheet().isEmpty()); // its type is NONE
+        {
+            ModalAnswer dialog([&](QWidget& d) {
+                auto& f = static_cast<BarcodeSettings_Form&>(d);
+                shownType = f.lstType->currentText();
+                f.txtStartsWith->setText(QStringLiteral("INV"));
+                f.OK_Button->click();
+                return f.result();
+            });
+            w.cmdBarcode1Settings->click();
+        }
+        w.cmdSaveSettings->click();
+    });
+    EXPECT_EQ(shownType, QStringLiteral("CODE 39"));
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->BarcodeStartsWith(), QStringLiteral("INV"));
+    EXPECT_EQ(root->CurrentJob()->BarcodeType(), QStringLiteral("CODE 39"));
 }
 
 } // namespace
