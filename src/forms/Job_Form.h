@@ -41,6 +41,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TwainControl;
 
 class Job_Form : public QDialog
 {
@@ -60,6 +61,9 @@ public:
     void setImportFileCall(ImportCall call) { m_importFile = std::move(call); }
     void setImportFolderCall(ImportCall call) { m_importFolder = std::move(call); }
     void setJobName(const QString& name);
+    // The scanning control the Scan tab chooses sources on and reads capabilities from
+    // (the main window's); without one the tab shows the job's scanner name only.
+    void setTwainControl(TwainControl* twain) { m_twain = twain; }
 
     // Shows the window modally for an action ("", "INSERT", "APPEND" or "REPLACE") with the
     // boxes filled; true when a scan or an import ran from it.
@@ -117,6 +121,10 @@ public:
     void UpdateFileTypeOptions();
     // The scanner enabling rules over the Scan tab.
     void EnableScannerControls();
+    // "Select Scanner": the source dialog, then the chosen scanner's capabilities read into
+    // the edited job. "Clear": no scanner.
+    void cmdSelectScanner_Click();
+    void CmdResetScanner_Click();
     // The integration-type rule over the Output tab.
     void lstIntegrationType_Click();
 
@@ -145,6 +153,8 @@ public:
     // Tab 0 "Scan".
     QCheckBox* chkEnableScannerProcessing = nullptr;
     QLineEdit* txtScanner = nullptr;
+    QPushButton* cmdSelectScanner = nullptr;
+    QPushButton* CmdResetScanner = nullptr;
     QCheckBox* ChkShowTWAIN = nullptr;
     QCheckBox* chkCloseTwain = nullptr;
     QLineEdit* Scan_Delay_Seconds_TextBox = nullptr;
@@ -362,6 +372,9 @@ private:
     void saveOutputTabs(JobSettings_Class& job);
     void loadDestinations(JobSettings_Class& job);
     void saveDestinations(JobSettings_Class& job);
+    // Reads the current source's capabilities into the edited job (the stored job keeps
+    // its flags until Save); false, with the message shown once, when they could not be read.
+    bool detectCapabilities(const QString& failureMessage);
     void useBatchScanningClicked();
     // "Doc (1)", "Doc (2)" and "Batch (1)" light green while usable and their barcode type
     // is set (not "NONE").
@@ -376,6 +389,7 @@ private:
     // The save's validations; false (with the message shown) when the save must stop.
     bool validateBeforeSave();
 
+    TwainControl* m_twain = nullptr;
     ScanCall m_scan;
     ImportCall m_importFile;
     ImportCall m_importFolder;

@@ -5,10 +5,13 @@
 
 #include "forms/BarcodeSettings_Form.h"
 #include "forms/JobTabGrid.h"
+#include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "jobconfig/ScannerEnablingRules.h"
 #include "jobconfig/SeparationMethod.h"
+#include "platform/scan/TwainControl.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -48,6 +51,10 @@ void Job_Form::buildScanTab()
     chkCloseTwain = g.check(QStringLiteral("chkCloseTwain"), QStringLiteral("Close TWAIN Interface"));
     txtScanner = g.box(QStringLiteral("txtScanner"), QStringLiteral("Scanner"));
     txtScanner->setReadOnly(true);
+    cmdSelectScanner = g.button(QStringLiteral("cmdSelectScanner"), QStringLiteral("Select Scanner"));
+    CmdResetScanner = g.button(QStringLiteral("CmdResetScanner"), QStringLiteral("Clear"));
+    connect(cmdSelectScanner, &QPushButton::clicked, this, &Job_Form::cmdSelectScanner_Click);
+    connect(CmdResetScanner, &QPushButton::clicked, this, &Job_Form::CmdResetScanner_Click);
     Scan_Delay_Seconds_TextBox = g.box(QStringLiteral("Scan_Delay_Seconds_TextBox"), QStringLiteral("Scan Delay"));
     DisplayScanCount_CheckBox = g.check(QStringLiteral("DisplayScanCount_CheckBox"), QStringLiteral("Display Scanned Page Count"));
     DisplayImagesForHighSpeedQA_CheckBox =
@@ -500,6 +507,7 @@ void Job_Form::loadCaptureTabs(JobSettings_Class& job)
     for (const JobControlBinding& b : m_bindings)
         if (b.control && FraJobSettings[0]->isAncestorOf(b.control)) b.load(job);
     // Scan.
+    // The scan session makes the job's scanner the current source when it starts.
     txtScanner->setText(job.Scanner());
     Scan_Delay_Seconds_TextBox->setText(QString::number(job.ScanDelaySeconds()));
     Scan_Delay_Seconds_TextBox->setEnabled(!job.CloseTwainAfterScan());
@@ -557,6 +565,7 @@ void Job_Form::loadCaptureTabs(JobSettings_Class& job)
     else if (job.IERotateAutoBCR())
         rotation = QStringLiteral("Using BCR");
     Rotate_ComboBox->setCurrentText(rotation);
+    Q_EMIT Rotate_ComboBox->currentTextChanged(rotation); // the rotation rule, also for an unchanged entry
     cmbIEDeskewType->setCurrentIndex(
         job.IEDeskew() ? std::max(0, cmbIEDeskewType->findText(job.IEDeskewType(), Qt::MatchFixedString)) : 0);
     BlankPagePercentWhite_UpDown->setValue(job.BlankPageWhitePercent());
@@ -671,7 +680,8 @@ void Job_Form::EnableScannerControls()
         }
         const JobEditorRules::ScannerControlStates s = JobEditorRules::EnableScannerControls(boxes);
         for (QWidget* w : std::initializer_list<QWidget*>{ChkShowTWAIN, chkCloseTwain, DisplayScanCount_CheckBox,
-                                                          DisplayImagesForHighSpeedQA_CheckBox, txtScanner, fraTwain})
+                                                          DisplayImagesForHighSpeedQA_CheckBox, txtScanner, fraTwain,
+                                                          cmdSelectScanner, CmdResetScanner})
             w->setEnabled(s.processingControls);
         Scan_Button->setEnabled(s.processingControls || !m_edit);
         chkUseNMFD->setEnabled(s.mfd);
@@ -695,4 +705,64 @@ void Job_Form::EnableScannerControls()
             m_edit->setScannerHasContrast(s.hasContrast);
         }
     });
+}
+
+namespace {
+// What a capability detection writes into the current job.
+const int kCapabilityKeys[] = {JobSettings_Class::Key_ScannerHasADF, JobSettings_Class::Key_ScannerHasColour,
+                               JobSettings_Class::Key_ScannerHasDuplex, JobSettings_Class::Key_ScannerHasBrightness,
+                               JobSettings_Class::Key_ScannerHasThreshold, JobSettings_Class::Key_ScannerHasContrast};
+} // namespace
+
+bool Job_Form::detectCapabilities(const QString& failureMessage)
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    JobSettings_Class* stored = root ? root->CurrentJob() : nullptr;
+    if (!m_twain || !stored || !m_edit) return false;
+    // The capture side writes the current job: take what it found into the edited job and
+    // give the stored job its own flags back.
+    QList<QVariant> before;
+    for (int key : kCapabilityKeys) before << stored->value(key);
+    const bool read = ScanImport_Code::DetectScannerCapabilities(*m_twain);
+    for (size_t i = 0; i < std::size(kCapabilityKeys); ++i) {
+        m_edit->setValue(kCapabilityKeys[i], stored->value(kCapabilityKeys[i]));
+        stored->setValue(kCapabilityKeys[i], before[static_cast<qsizetype>(i)]);
+    }
+    // One attempt: a failed detection is reported once and the flags stay as they are.
+    Startup().ScannerChanged = false;
+    if (!read) MsgBox(failureMessage, MsgBoxStyle::Critical);
+    return read;
+}
+
+void Job_Form::cmdSelectScanner_Click()
+{
+    if (!m_twain || !m_edit) return;
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("cmdSelectScanner_Click"), [&] {
+        m_twain->CloseSession();
+        if (!m_twain->SelectSource()) return; // cancelled: nothing changes
+        m_twain->CloseSession();
+        const QString name = m_twain->CurrentSourceName();
+        ScanImport_Code::SelectTwainSource(*m_twain, name);
+        txtScanner->setText(ScanImport_Code::GetCurrentScannerName());
+        m_edit->setScanner(txtScanner->text());
+        Startup().ScannerChanged = true;
+        if (ChkShowTWAIN->isEnabled()) {
+            detectCapabilities(QStringLiteral("Error detecting scanner, aborting operation!"));
+            ChkShowTWAIN->setChecked(m_edit->UseTwainSettings());
+        } else {
+            ChkShowTWAIN->setChecked(m_edit->UseTwainSettings());
+            PagesToScan_TextBox->setText(QStringLiteral("1"));
+        }
+        chkUseADF->setChecked(m_edit->ScannerHasADF() && m_edit->UseADF());
+        chkUseDuplex->setText(m_edit->ScannerHasADF() && !m_edit->ScannerHasDuplex() ? QStringLiteral("Use Duplex (Manual)")
+                                                                                       : QStringLiteral("Use Duplex"));
+        EnableScannerControls();
+    });
+}
+
+void Job_Form::CmdResetScanner_Click()
+{
+    ScanImport_Code::ResetCurrentScannerName();
+    txtScanner->setText(ScanImport_Code::GetCurrentScannerName());
+    EnableScannerControls();
 }

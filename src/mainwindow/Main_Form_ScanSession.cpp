@@ -575,6 +575,7 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
     JobSettings_Class* job = RequireSettings().CurrentJob();
     Job_Form window(this);
     window.setJobName(job ? job->name() : QString());
+    window.setTwainControl(&twnTwain());
     window.setScanCall([this](int32_t first, int32_t pages) { return StartScanning(first, pages); });
     window.setImportFileCall([this] {
         if (!ValidJobFolders()) return false;

@@ -1,0 +1,110 @@
+// The job editor's scanner part against the SANE test scanner: "Select Scanner" chooses the
+// source and reads its capabilities into the edited job; Save stores them, Close does not;
+// a cancelled choice changes nothing.
+
+#include "forms/FormsTestSupport.h"
+#include "capture/ScanImport_Code_Negotiate.h"
+#include "forms/Job_Form.h"
+#include "foundation/StartupGlobals.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/scan/TwainControl.h"
+#include "settings/JobSettings_Class.h"
+#include "support/CaptureSettingsTest.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SaneTestConfig.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class JobEditorScannerSane : public CaptureSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CaptureSettingsTest::SetUp();
+        m_sane.use();
+        ScanImport_Code::ResetCurrentScannerName();
+        Startup().ScannerChanged = false;
+    }
+    void TearDown() override
+    {
+        ScanImport_Code::ResetCurrentScannerName();
+        Startup().ScannerChanged = false;
+        CaptureSettingsTest::TearDown();
+    }
+    void inEditor(TwainControl& twain, const std::function<void(Job_Form&)>& steps)
+    {
+        Job_Form window;
+        window.setTwainControl(&twain);
+        ModalAnswer answer([&](QWidget& w) {
+            if (&w != &window) return int(QDialog::Rejected);
+            steps(window);
+            window.cmdExit->click();
+            return window.result();
+        });
+        window.ShowActionsForm(QString(), -1, 0);
+    }
+    JobSettings_Class& reread()
+    {
+        const QString file = tmp.file(QStringLiteral("Velmora.cfg"));
+        InstallSettings(nullptr);
+        root.reset();
+        ProfileFile::DropCache();
+        root = std::make_unique<VelmoraSettings_Class>();
+        root->MainStore().setFileName(file);
+        EXPECT_TRUE(root->Load());
+        InstallSettings(root.get());
+        return *root->CurrentJob();
+    }
+    SaneTestConfig m_sane;
+};
+
+TEST_F(JobEditorScannerSane, SelectScannerReadsTheCapabilitiesIntoTheJobOnSave)
+{
+    useJob("Scanner=\"NONE\"\r\nScannerHasADF=False\r\nScannerHasBrightness=False");
+    TwainControl twain;
+    twain.setSourceChooser([](const QStringList& sources, int) { return int(sources.indexOf(QStringLiteral("test:0"))); });
+    MsgBoxRecorder boxes;
+    bool adfInEditor = false;
+    inEditor(twain, [&](Job_Form& w) {
+        w.cmdSelectScanner->click();
+        EXPECT_EQ(w.txtScanner->text(), QStringLiteral("test:0"));
+        adfInEditor = w.EditedJob()->ScannerHasADF();
+        EXPECT_TRUE(w.chkUseADF->isEnabled());
+        // Until Save the stored job keeps its flags.
+        EXPECT_FALSE(root->CurrentJob()->ScannerHasADF());
+        w.cmdSaveSettings->click();
+    });
+    EXPECT_TRUE(adfInEditor);
+    JobSettings_Class& job = reread();
+    EXPECT_EQ(job.Scanner(), QStringLiteral("test:0"));
+    EXPECT_TRUE(job.ScannerHasADF());
+    EXPECT_TRUE(job.ScannerHasBrightness());
+    EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Error detecting scanner, aborting operation!")));
+}
+
+TEST_F(JobEditorScannerSane, CloseOrACancelledChoiceStoresNoScanner)
+{
+    useJob("Scanner=\"NONE\"\r\nScannerHasADF=False");
+    const QByteArray before = TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg")));
+    TwainControl twain;
+    twain.setSourceChooser([](const QStringList&, int) { return -1; });
+    MsgBoxRecorder boxes;
+    inEditor(twain, [&](Job_Form& w) {
+        w.cmdSelectScanner->click(); // cancelled
+        EXPECT_EQ(w.txtScanner->text(), QStringLiteral("NONE"));
+        twain.setSourceChooser([](const QStringList& sources, int) { return int(sources.indexOf(QStringLiteral("test:1"))); });
+        w.cmdSelectScanner->click();
+        EXPECT_EQ(w.txtScanner->text(), QStringLiteral("test:1"));
+    });
+    EXPECT_EQ(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))), before);
+    EXPECT_FALSE(root->CurrentJob()->ScannerHasADF());
+    EXPECT_EQ(root->CurrentJob()->Scanner(), QStringLiteral("NONE"));
+}
+
+} // namespace
