@@ -206,6 +206,7 @@ public:
     QCheckBox* ImportZoneExceptions_CheckBox = nullptr;
     QCheckBox* DeleteFileAfterImporting_Checkbox = nullptr;
     QCheckBox* ImportFromEDRMS_CheckBox = nullptr;
+    QPushButton* FileTypes_Command = nullptr;
 
     // Tab 2 "Enhancement".
     QList<QCheckBox*> EnhancementEnabled_Checkbox;

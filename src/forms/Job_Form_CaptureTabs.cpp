@@ -4,6 +4,7 @@
 #include "forms/Job_Form.h"
 
 #include "forms/BarcodeSettings_Form.h"
+#include "forms/ImportFileType_Form.h"
 #include "forms/JobTabGrid.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/MsgBox.h"
@@ -218,7 +219,19 @@ void Job_Form::buildImportTab()
     DeleteFileAfterImporting_Checkbox =
         g.check(QStringLiteral("DeleteFileAfterImporting_Checkbox"), QStringLiteral("Delete File After Importing"));
     ImportFromEDRMS_CheckBox = g.check(QStringLiteral("ImportFromEDRMS_CheckBox"), QStringLiteral("Import File from EDRMS"));
+    FileTypes_Command = g.button(QStringLiteral("FileTypes_Command"), QStringLiteral("File Types"));
     g.finish();
+    // The file types go into the edited job at once; Save stores them.
+    connect(FileTypes_Command, &QPushButton::clicked, this, [this] {
+        if (!m_edit) return;
+        ImportFileType_Form types(this);
+        if (!types.ShowDialog(m_edit->FilesToImport().split(u'|', Qt::SkipEmptyParts),
+                              m_edit->FilesToDelete().split(u'|', Qt::SkipEmptyParts), m_edit->TreatUnsupportedFilesAs()))
+            return;
+        m_edit->setFilesToImport(types.ImportFiles().join(u'|'));
+        m_edit->setFilesToDelete(types.DeleteFiles().join(u'|'));
+        m_edit->setTreatUnsupportedFilesAs(types.ImportUnsupportedAs());
+    });
 
     JobControlBinding afterImport = BindCheck(DeleteFileAfterImporting_Checkbox, J::Key_DeleteFileAfterImporting);
     afterImport.onlyWhenEnabled = true;

@@ -5,6 +5,7 @@
 
 #include "FormsTestSupport.h"
 #include "forms/BarcodeSettings_Form.h"
+#include "forms/ImportFileType_Form.h"
 #include "forms/InputBox_Dialog.h"
 #include "forms/Job_Form.h"
 #include "platform/ini/ProfileFile.h"
@@ -18,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -322,6 +325,63 @@ TEST_F(JobEditorTest, SeparationMethodShowsAndStoresFixedPageCount)
         EXPECT_EQ(root->CurrentJob()->FixedPageCount(), c.count) << c.stored << " " << c.choose;
         EXPECT_EQ(root->CurrentJob()->UseFixedPageCount(), c.useFixed) << c.stored << " " << c.choose;
     }
+}
+
+TEST_F(JobEditorTest, RestrictedModesLockTheJobListAndTheSettingsButScanAndOutput)
+{
+    useJob("");
+    const struct
+    {
+        int32_t mode;
+        bool listEnabled, jobButtons, settingsEnabled;
+    } cases[] = {
+        {0, false, true, true},
+        {1, false, false, false},
+        {2, true, false, false},
+        {Job_Form::NoRestriction, true, true, true},
+    };
+    for (const auto& c : cases) {
+        Job_Form window;
+        ModalAnswer answer([&](QWidget& w) {
+            if (&w != &window) return int(QDialog::Rejected);
+            EXPECT_EQ(window.lstSettings->isEnabled(), c.listEnabled) << c.mode;
+            EXPECT_EQ(!window.New_Button->isHidden(), c.jobButtons) << c.mode;
+            EXPECT_EQ(!window.Delete_Button->isHidden(), c.jobButtons) << c.mode;
+            for (int i = 0; i < window.FraJobSettings.size(); ++i)
+                EXPECT_EQ(window.FraJobSettings[i]->isEnabled(), c.settingsEnabled || i == 0 || i == 4)
+                    << c.mode << " frame " << i;
+            window.cmdExit->click();
+            return window.result();
+        });
+        window.ShowRestricted(c.mode, 0);
+    }
+}
+
+TEST_F(JobEditorTest, FileTypesGoIntoTheJobOnSaveOnly)
+{
+    useJob("FilesToImport=\"*.tif|*.pdf\"");
+    MsgBoxRecorder boxes;
+    QStringList offered;
+    const auto editTypes = [&](Job_Form& w) {
+        ModalAnswer types([&](QWidget& d) {
+            auto& f = static_cast<ImportFileType_Form&>(d);
+            for (int i = 0; i < f.ImportFiles_ListBox->count(); ++i) offered << f.ImportFiles_ListBox->item(i)->text();
+            f.ImportFiles_ListBox->takeItem(0);
+            f.OK_Button->click();
+            return f.result();
+        });
+        w.FileTypes_Command->click();
+    };
+    inEditor([&](Job_Form& w) { editTypes(w); }); // closed: nothing stored
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("*.tif"), QStringLiteral("*.pdf")}));
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->FilesToImport(), QStringLiteral("*.tif|*.pdf"));
+    inEditor([&](Job_Form& w) {
+        editTypes(w);
+        w.cmdSaveSettings->click();
+    });
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->FilesToImport(), QStringLiteral("*.pdf"));
 }
 
 TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
