@@ -183,6 +183,7 @@ public:
 
     // Tab 1 "Import".
     QLineEdit* txtImportPath = nullptr;
+    QPushButton* cmdBrowseImport = nullptr;
     QCheckBox* chkEnableImportFileProcessing = nullptr;
     QCheckBox* chkDeleteImportFileAfterProfiling = nullptr;
     QCheckBox* chkEnableInputQueuePolling = nullptr;
@@ -260,6 +261,7 @@ public:
     QLabel* FileOptions_Label = nullptr;
     QPushButton* FileOptions_Button = nullptr;
     QLineEdit* txtOutputPath = nullptr;
+    QPushButton* cmdBrowseOutput = nullptr;
     QCheckBox* chkAutoNaming = nullptr;
     QLineEdit* txtImageBaseFilename = nullptr;
     QLineEdit* txtImageBaseNumber = nullptr;

@@ -5,6 +5,7 @@
 
 #include "forms/BarcodeSettings_Form.h"
 #include "forms/ImportFileType_Form.h"
+#include "forms/Form_Code_TextBoxes.h"
 #include "forms/JobTabGrid.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "foundation/MsgBox.h"
@@ -15,6 +16,7 @@
 #include "platform/scan/TwainControl.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QTabWidget>
@@ -177,6 +179,13 @@ void Job_Form::buildImportTab()
     JobTabGrid g(addTab(1, QStringLiteral("Import"), QStringLiteral("Import Settings")), 3);
     g.wide();
     txtImportPath = g.box(QStringLiteral("txtImportPath"), QStringLiteral("Import Folder:"));
+    cmdBrowseImport = g.button(QStringLiteral("cmdBrowseImport"), QStringLiteral("..."));
+    connect(cmdBrowseImport, &QPushButton::clicked, this, [this] {
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        Form_Code::FolderDialogForTextBox(*txtImportPath, m_edit ? m_edit->DefInputDirectory() : QString(),
+                                          user ? QDir(user->ApplicationDataPath()).filePath(QStringLiteral("Input")) : QString(),
+                                          QStringLiteral("Select Input Directory"), this);
+    });
     chkEnableImportFileProcessing =
         g.check(QStringLiteral("chkEnableImportFileProcessing"), QStringLiteral("Enable Import File Processing"));
     chkDeleteImportFileAfterProfiling =

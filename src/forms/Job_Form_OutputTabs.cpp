@@ -3,12 +3,15 @@
 
 #include "forms/Job_Form.h"
 
+#include "forms/Form_Code_TextBoxes.h"
 #include "forms/JobTabGrid.h"
 #include "foundation/Application_Constants.h"
 #include "foundation/Trap.h"
 #include "jobconfig/IntegrationTypeRules.h"
 #include "jobconfig/OutputFileTypeRule.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 
 #include <QDate>
 #include <QTabWidget>
@@ -35,6 +38,13 @@ void Job_Form::buildOutputTab()
     FileOptions_Button->setEnabled(false);
     g.wide();
     txtOutputPath = g.box(QStringLiteral("txtOutputPath"), QStringLiteral("Output Folder:"));
+    cmdBrowseOutput = g.button(QStringLiteral("cmdBrowseOutput"), QStringLiteral("..."));
+    connect(cmdBrowseOutput, &QPushButton::clicked, this, [this] {
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        Form_Code::FolderDialogForTextBox(*txtOutputPath, m_edit ? m_edit->DefOutputDirectory() : QString(),
+                                          user ? QDir(user->ApplicationDataPath()).filePath(QStringLiteral("Output")) : QString(),
+                                          QStringLiteral("Select Output Directory"), this);
+    });
     chkAutoNaming = g.check(QStringLiteral("chkAutoNaming"), QStringLiteral("Use Auto Naming"));
     txtImageBaseFilename = g.box(QStringLiteral("txtImageBaseFilename"), QStringLiteral("Base Filename"));
     txtImageBaseNumber = g.box(QStringLiteral("txtImageBaseNumber"), QStringLiteral("Next No"));

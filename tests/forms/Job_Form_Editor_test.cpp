@@ -384,6 +384,32 @@ TEST_F(JobEditorTest, FileTypesGoIntoTheJobOnSaveOnly)
     EXPECT_EQ(root->CurrentJob()->FilesToImport(), QStringLiteral("*.pdf"));
 }
 
+TEST_F(JobEditorTest, BrowseButtonsPutTheChosenFolderInTheirBoxes)
+{
+    useJob("");
+    TempFolder chosen;
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        for (auto [button, box] : {std::pair{w.cmdBrowseImport, w.txtImportPath}, std::pair{w.cmdBrowseOutput, w.txtOutputPath}}) {
+            QString title;
+            ModalAnswer choose([&](QWidget& d) {
+                auto& dialog = static_cast<QFileDialog&>(d);
+                title = dialog.windowTitle();
+                dialog.setDirectory(chosen.path());
+                dialog.selectFile(chosen.path());
+                return acceptFileDialog(dialog);
+            });
+            button->click();
+            EXPECT_EQ(QDir::cleanPath(box->text()), QDir::cleanPath(chosen.path())) << title.toStdString();
+            EXPECT_TRUE(title == QLatin1String("Select Input Directory") || title == QLatin1String("Select Output Directory"));
+        }
+        w.cmdSaveSettings->click();
+    });
+    freshStart();
+    EXPECT_EQ(QDir::cleanPath(root->CurrentJob()->DefOutputDirectory()), QDir::cleanPath(chosen.path()));
+    EXPECT_EQ(QDir::cleanPath(root->CurrentJob()->DefInputDirectory()), QDir::cleanPath(chosen.path()));
+}
+
 TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
 {
     useJob("UseBatchScanning=True\r\nFixedPageCount=-1\r\nBarcodeType=\"code 39\"");
