@@ -1,5 +1,6 @@
 #include "forms/Job_Form.h"
 
+#include "forms/Password_Form.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -139,7 +140,11 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     connect(New_Button, &QPushButton::clicked, this, &Job_Form::New_Button_Click);
     connect(Copy_Button, &QPushButton::clicked, this, &Job_Form::Copy_Button_Click);
     connect(Delete_Button, &QPushButton::clicked, this, &Job_Form::Delete_Button_Click);
+    cmdDetails = new QPushButton(QStringLiteral("Hide"), this);
+    cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
+    connect(cmdDetails, &QPushButton::clicked, this, &Job_Form::cmdDetails_Click);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdDetails);
     buttons->addWidget(Hide_Setup_Checkbox);
     buttons->addStretch();
     buttons->addWidget(cmdSaveSettings);
@@ -189,6 +194,37 @@ QGroupBox* Job_Form::addTab(int index, const QString& caption, const QString& fr
     Scan_SSTab->insertTab(index, page, caption);
     FraJobSettings[index] = frame;
     return frame;
+}
+
+void Job_Form::cmdDetails_Click()
+{
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("cmdDetails_Click"), [&] {
+        const bool expand = cmdDetails->text() == QLatin1String("Show");
+        if (expand && !m_opening && m_action.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) != 0) {
+            if (UserSettings_Class* user = UserSettingsIfLoaded()) {
+                // The job password: the job user's and the administrator's, or the
+                // administrator's alone when the jobs module uses it.
+                QStringList users, passwords;
+                if ((user->ModuleState() & 1) == 0) {
+                    users << QStringLiteral("Job User");
+                    passwords << user->ScanPassword();
+                }
+                users << QStringLiteral("Admin");
+                passwords << user->AdminPassword();
+                Password_Form password(this);
+                if (!password.EnterPasswords(users, passwords, QStringLiteral("Enter Password"), 3)) return;
+            }
+        }
+        cmdDetails->setText(expand ? QStringLiteral("Hide") : QStringLiteral("Show"));
+        if (expand) {
+            HideAdvancedTabs();
+            Scan_SSTab->setCurrentIndex(0);
+        }
+        Scan_SSTab->setVisible(expand);
+        for (QWidget* w : std::initializer_list<QWidget*>{New_Button, Copy_Button, Delete_Button, Hide_Setup_Checkbox})
+            w->setEnabled(expand);
+        adjustSize();
+    });
 }
 
 void Job_Form::HideAdvancedTabs()
@@ -242,6 +278,11 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
         fillJobList();
         showCurrentJob(countFromJob);
         if (UserSettings_Class* user = UserSettingsIfLoaded()) Hide_Setup_Checkbox->setChecked(user->DisplaySetup());
+        // A ticked "Hide Setup" opens the compact layout, an unticked one the full layout.
+        cmdDetails->setText(Hide_Setup_Checkbox->isChecked() ? QStringLiteral("Hide") : QStringLiteral("Show"));
+        m_opening = true;
+        cmdDetails_Click();
+        m_opening = false;
     });
     VelmoraSettings_Class* root = SettingsIfLoaded();
     if (root && root->ImportMode) {

@@ -101,6 +101,9 @@ public:
     void New_Button_Click();
     void Copy_Button_Click();
     void Delete_Button_Click();
+    // The layout button: "Show" expands to the full layout (asking the job password once
+    // the window is open), "Hide" compacts it to the job list and the actions.
+    void cmdDetails_Click();
     // Hides tabs 6 to 12 unless one of them is the current tab.
     void HideAdvancedTabs();
 
@@ -144,6 +147,7 @@ public:
     QLabel* lblPagesToScan = nullptr;
     QLineEdit* PagesToScan_TextBox = nullptr;
     QCheckBox* Hide_Setup_Checkbox = nullptr;
+    QPushButton* cmdDetails = nullptr; // "Hide": the full layout shown; "Show": compact
     QPushButton* cmdSaveSettings = nullptr;
     QPushButton* cmdImportFile = nullptr;
     QPushButton* cmdImportDir = nullptr;
@@ -402,6 +406,7 @@ private:
     bool m_closed = false;
     bool m_saving = false;
     bool m_loading = false;
+    bool m_opening = false; // the window is being loaded (the layout opens without a password)
     // The pages box's text kept while neither the feeder nor MFD is in use.
     QString m_savedPagesToScan;
     std::unique_ptr<JobSettings_Class> m_edit;

@@ -7,6 +7,7 @@
 #include "forms/BarcodeSettings_Form.h"
 #include "forms/ImportFileType_Form.h"
 #include "forms/InputBox_Dialog.h"
+#include "forms/Password_Form.h"
 #include "forms/Job_Form.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
@@ -48,6 +49,8 @@ protected:
             }
             if (&w != &window) return int(QDialog::Rejected);
             ++shown;
+            // The full layout, as the operator opens it (no job password is set).
+            if (window.cmdDetails->text() == QLatin1String("Show")) window.cmdDetails->click();
             steps(window);
             window.cmdExit->click();
             return window.result();
@@ -408,6 +411,61 @@ TEST_F(JobEditorTest, BrowseButtonsPutTheChosenFolderInTheirBoxes)
     freshStart();
     EXPECT_EQ(QDir::cleanPath(root->CurrentJob()->DefOutputDirectory()), QDir::cleanPath(chosen.path()));
     EXPECT_EQ(QDir::cleanPath(root->CurrentJob()->DefInputDirectory()), QDir::cleanPath(chosen.path()));
+}
+
+TEST_F(JobEditorTest, HideSetupOpensCompactAndShowAsksTheJobPassword)
+{
+    useJob("");
+    root->UserSettings().setAdminPassword(QStringLiteral("secret"));
+    root->UserSettings().setModuleState(1); // the jobs module asks the administrator's password
+    root->UserSettings().setDisplaySetup(true);
+    MsgBoxRecorder boxes;
+    Job_Form window;
+    ModalAnswer shown([&](QWidget& d) {
+        if (&d != &window) return int(QDialog::Rejected);
+        Job_Form& w = window;
+        EXPECT_EQ(w.cmdDetails->text(), QStringLiteral("Show"));
+        EXPECT_TRUE(w.Scan_SSTab->isHidden());
+        EXPECT_FALSE(w.New_Button->isEnabled());
+        const auto answerPassword = [&](const QString& typed) {
+            ModalAnswer ask([&](QWidget& d) {
+                auto& form = static_cast<Password_Form&>(d);
+                if (typed.isEmpty()) {
+                    form.Cancel_Button->click();
+                } else {
+                    form.User_ComboBox->setCurrentText(QStringLiteral("Admin"));
+                    form.Password_TextBox->setText(typed);
+                    form.OK_Button->click();
+                }
+                return form.result();
+            });
+            w.cmdDetails->click();
+        };
+        answerPassword(QString()); // cancelled: still compact
+        EXPECT_TRUE(w.Scan_SSTab->isHidden());
+        answerPassword(QStringLiteral("secret"));
+        EXPECT_EQ(w.cmdDetails->text(), QStringLiteral("Hide"));
+        EXPECT_FALSE(w.Scan_SSTab->isHidden());
+        EXPECT_TRUE(w.New_Button->isEnabled());
+        w.cmdDetails->click(); // compacting asks nothing
+        EXPECT_TRUE(w.Scan_SSTab->isHidden());
+        w.cmdExit->click();
+        return w.result();
+    });
+    window.ShowActionsForm(QString(), -1, 0);
+    // Unticked, the window opens in full without a password.
+    root->UserSettings().setDisplaySetup(false);
+    Job_Form full;
+    bool fullShown = false;
+    ModalAnswer open([&](QWidget& d) {
+        if (&d != &full) return int(QDialog::Rejected);
+        fullShown = !full.Scan_SSTab->isHidden() && full.cmdDetails->text() == QLatin1String("Hide");
+        full.cmdExit->click();
+        return full.result();
+    });
+    full.ShowActionsForm(QString(), -1, 0);
+    EXPECT_TRUE(fullShown);
+    EXPECT_EQ(open.count(), 1); // no password window
 }
 
 TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
