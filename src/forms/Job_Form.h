@@ -122,6 +122,7 @@ public:
     // The file-type rule: a type chosen that differs from the job's changes the job's
     // type and flags; the options summary is rebuilt.
     void UpdateFileTypeOptions();
+    void FileOptions_Button_Click();
     // The scanner enabling rules over the Scan tab.
     void EnableScannerControls();
     // "Select Scanner": the source dialog, then the chosen scanner's capabilities read into

@@ -5,6 +5,8 @@
 
 #include "forms/Form_Code_TextBoxes.h"
 #include "forms/JobTabGrid.h"
+#include "forms/OutputImageOptions_Form.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Application_Constants.h"
 #include "foundation/Trap.h"
 #include "jobconfig/IntegrationTypeRules.h"
@@ -33,9 +35,7 @@ void Job_Form::buildOutputTab()
                                  JobEditorRules::OutputFileTypeList().split(u';'));
     FileOptions_Label = g.text(QStringLiteral("FileOptions_Label"), QStringLiteral("Options: Multi-page, "));
     FileOptions_Button = g.button(QStringLiteral("FileOptions_Button"), QStringLiteral("Options..."));
-    // The output image options window comes with the application options work; until
-    // then the button stays disabled.
-    FileOptions_Button->setEnabled(false);
+    connect(FileOptions_Button, &QPushButton::clicked, this, [this] { FileOptions_Button_Click(); });
     g.wide();
     txtOutputPath = g.box(QStringLiteral("txtOutputPath"), QStringLiteral("Output Folder:"));
     cmdBrowseOutput = g.button(QStringLiteral("cmdBrowseOutput"), QStringLiteral("..."));
@@ -218,6 +218,21 @@ void Job_Form::UpdateFileTypeOptions()
     if (!m_edit) return;
     Trap(QStringLiteral("Job_Form"), QStringLiteral("UpdateFileTypeOptions"), [&] {
         JobEditorRules::ApplyOutputFileType(*m_edit, FileFormat_ComboBox->currentText());
+        FileOptions_Label->setText(JobEditorRules::OutputOptionsSummary(*m_edit));
+    });
+}
+
+// The output image options of the chosen file type, on the job being edited: they reach the
+// stored job with the editor's Save, like every other setting. The options window builds
+// its default copy and commit folders from the output folder in the box.
+void Job_Form::FileOptions_Button_Click()
+{
+    if (!m_edit) return;
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("FileOptions_Button_Click"), [&] {
+        m_edit->setDefOutputDirectory(txtOutputPath->text().trimmed());
+        OutputImageOptions_Form options(this);
+        options.LoadSettings(*m_edit, FileFormat_ComboBox->currentText(), lstIntegrationType->currentText());
+        ShowModal(options);
         FileOptions_Label->setText(JobEditorRules::OutputOptionsSummary(*m_edit));
     });
 }

@@ -9,6 +9,7 @@
 #include "forms/InputBox_Dialog.h"
 #include "forms/Password_Form.h"
 #include "forms/Job_Form.h"
+#include "forms/OutputImageOptions_Form.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -385,6 +386,40 @@ TEST_F(JobEditorTest, FileTypesGoIntoTheJobOnSaveOnly)
     });
     freshStart();
     EXPECT_EQ(root->CurrentJob()->FilesToImport(), QStringLiteral("*.pdf"));
+}
+
+// Options... opens the output image options of the chosen file type on the job being
+// edited: what they set is stored with Save, and nothing of it when the editor is closed.
+TEST_F(JobEditorTest, OutputOptionsReachTheJobWithSaveOnly)
+{
+    MsgBoxRecorder boxes(MsgBoxResult::Yes); // the job's folders are made on Save
+    QString shownFor;
+    const auto setSearchable = [&](Job_Form& w) {
+        w.FileFormat_ComboBox->setCurrentText(QStringLiteral("PDF"));
+        w.FileFormat_ComboBox->activated(w.FileFormat_ComboBox->currentIndex());
+        ASSERT_TRUE(w.FileOptions_Button->isEnabled());
+        ModalAnswer options([&](QWidget& d) {
+            auto* f = qobject_cast<OutputImageOptions_Form*>(&d);
+            if (!f) return int(QDialog::Rejected);
+            shownFor = f->fraPDF->isEnabled() ? QStringLiteral("PDF") : QStringLiteral("other");
+            f->chkTextSearchable->setChecked(true);
+            f->OK_Button->click();
+            return f->result();
+        });
+        w.FileOptions_Button->click();
+        EXPECT_EQ(options.count(), 1);
+    };
+    inEditor([&](Job_Form& w) { setSearchable(w); }); // closed: nothing stored
+    EXPECT_EQ(shownFor, QStringLiteral("PDF"));
+    freshStart();
+    EXPECT_FALSE(root->CurrentJob()->UseTextSearchablePDF());
+    inEditor([&](Job_Form& w) {
+        setSearchable(w);
+        w.cmdSaveSettings->click();
+    });
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->ProfileFileType(), QStringLiteral("PDF"));
+    EXPECT_TRUE(root->CurrentJob()->UseTextSearchablePDF());
 }
 
 TEST_F(JobEditorTest, BrowseButtonsPutTheChosenFolderInTheirBoxes)
