@@ -89,6 +89,26 @@ struct RecognitionGlobals
     int32_t ActiveZonePage = 0;
     QString DefinedZones;
     bool TemplateZoneMode = false;
+
+    // The handlers' resets between words: the word's text and box, and with the marks also
+    // what its characters said of it (rejected, suspect, confidence).
+    void ClearCurrentWord()
+    {
+        OCRCurrentWord.clear();
+        LineEndPending = false;
+        CurrentWordQuestionable = false;
+        CurrentWordWidth = 0;
+        CurrentWordHeight = 0;
+        CurrentWordTop = 0;
+        CurrentWordBottom = 0;
+    }
+    void ClearCurrentWordAndMarks()
+    {
+        ClearCurrentWord();
+        WordHasRejectedChar = false;
+        WordHasSuspectChar = false;
+        WordConfidence = -1;
+    }
 };
 
 // The state of the program's own runs on the user-interface thread.

@@ -119,21 +119,12 @@ void AdHocOcrHandlers::storeBlockEnd(const QString& text)
 
 void AdHocOcrHandlers::shortReset()
 {
-    m_state.OCRCurrentWord.clear();
-    m_state.LineEndPending = false;
-    m_state.CurrentWordQuestionable = false;
-    m_state.CurrentWordWidth = 0;
-    m_state.CurrentWordHeight = 0;
-    m_state.CurrentWordTop = 0;
-    m_state.CurrentWordBottom = 0;
+    m_state.ClearCurrentWord();
 }
 
 void AdHocOcrHandlers::fullReset()
 {
-    shortReset();
-    m_state.WordHasRejectedChar = false;
-    m_state.WordHasSuspectChar = false;
-    m_state.WordConfidence = -1;
+    m_state.ClearCurrentWordAndMarks();
 }
 
 void AdHocOcrHandlers::character(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
