@@ -1,6 +1,9 @@
 #include "platform/print/PagePrinter.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
 
 namespace {
 QString& testOutputFile()
@@ -19,6 +22,29 @@ QPrinter& PagePrinter::printer()
 void PagePrinter::setOutputFileForTests(const QString& pdfFile)
 {
     testOutputFile() = pdfFile;
+}
+
+QStringList PagePrinter::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+bool PagePrinter::selectPrinterNumber(int number)
+{
+    const QStringList names = printerNames();
+    if (number < 0 || number >= names.size()) return false;
+    printer().setPrinterName(names.at(number));
+    return printer().printerName() == names.at(number);
+}
+
+void PagePrinter::selectDefaultPrinter()
+{
+    printer().setPrinterName(QPrinterInfo::defaultPrinterName());
+}
+
+int PagePrinter::printerNumber()
+{
+    return std::max<int>(0, int(printerNames().indexOf(printer().printerName())));
 }
 
 PagePrinter::PagePrinter() = default;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -21,6 +22,16 @@ public:
     static QPrinter& printer();
     // Every print document from now on goes into this PDF file (empty: to the printer).
     static void setOutputFileForTests(const QString& pdfFile);
+
+    // The system's printers; a printer's number is its place in this list (from 0).
+    static QStringList printerNames();
+    // Makes printer number n the shared printer; false (nothing changed) when there is no
+    // such printer.
+    static bool selectPrinterNumber(int number);
+    // Makes the system's default printer the shared printer.
+    static void selectDefaultPrinter();
+    // The number of the shared printer; 0 when it is none of the system's printers.
+    static int printerNumber();
 
     PagePrinter();
     ~PagePrinter();
