@@ -8,6 +8,7 @@
 #include "forms/About_Form.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/Option_Form.h"
+#include "forms/PrintBarcode_Form.h"
 #include "forms/Print_Dialog.h"
 #include "forms/Password_Form.h"
 #include "forms/ShortcutKeys_Form.h"
@@ -515,9 +516,11 @@ void Main_Form::mnuPrinter_Click(int index)
             QPageSetupDialog setup(&PagePrinter::printer(), this);
             ShowModal(setup);
         });
-    } else if (QAction* item = menus->mnuPrinter.value(index)) {
-        // "Print &Barcode": the barcode cover sheets come with their window.
-        CommandNotAvailable(item);
+    } else if (index == 1) {
+        step(QStringLiteral("mnuPrinter_Click"), [&] {
+            PrintBarcode_Form sheets(this);
+            ShowModal(sheets);
+        });
     }
     QCoreApplication::processEvents();
 }

@@ -6,6 +6,8 @@
 #include <QPdfSelection>
 
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 #include <poppler/cpp/poppler-toc.h>
 
@@ -137,5 +139,19 @@ QList<Bookmark> bookmarks(const QString& path)
                            model.data(index, int(QPdfBookmarkModel::Role::Page)).toInt()};
     }
     return result;
+}
+QImage renderPage(const QString& path, int page, double dpi)
+{
+    std::unique_ptr<poppler::document> doc = load(path, QString());
+    if (!doc || doc->is_locked() || page < 0 || page >= doc->pages()) return QImage();
+    std::unique_ptr<poppler::page> p(doc->create_page(page));
+    if (!p) return QImage();
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_rgb24);
+    const poppler::image image = renderer.render_page(p.get(), dpi, dpi);
+    if (!image.is_valid()) return QImage();
+    const QImage rgb(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
+                     image.bytes_per_row(), QImage::Format_RGB888);
+    return rgb.convertToFormat(QImage::Format_Grayscale8);
 }
 } // namespace PdfReadBack

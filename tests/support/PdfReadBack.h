@@ -2,6 +2,7 @@
 // Reading a PDF back with readers other than the one that wrote it: poppler for pages,
 // text, information, outline titles and permissions; QtPdf for where bookmarks point.
 
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -65,6 +66,10 @@ Identity identity(const QString& path);
 // on it.
 QString qtPdfText(const QString& path, int page);
 int qtPdfSearchHits(const QString& path, int page, const QString& text);
+
+// A page rendered by poppler at the resolution (dots per inch), as 8-bit grey; a null
+// image when the file or the page cannot be read.
+QImage renderPage(const QString& path, int page, double dpi);
 
 // The top-level bookmarks as QtPdf reads them: title and target page (from 0).
 struct Bookmark
