@@ -526,8 +526,14 @@ void PrintBarcode_Form::printSheets()
     const QPoint at(int(std::lround(printBarcodeNumber(XOffset_TextBox) * scale)),
                     int(std::lround(printBarcodeNumber(YOffset_TextBox) * scale)));
     const bool increment = Increment_CheckBox->isChecked();
-    bool printed = true;
-    for (int copy = 1; copy <= copies && printed; ++copy) {
+    bool printed = true, refused = false;
+    for (int copy = 1; copy <= copies && printed && !refused; ++copy) {
+        // Each sheet after the first starts a new one (so a run the generator stops ends
+        // without an empty sheet).
+        if (copy > 1 && !sheets.newPage(&error)) {
+            printed = false;
+            break;
+        }
         QRect target;
         if (!Caption_TextBox->text().isEmpty()) {
             const QSize page = sheets.printableSize();
@@ -537,7 +543,6 @@ void PrintBarcode_Form::printSheets()
                                      int(std::lround(m_preview.height() * scale))));
         }
         printed = sheets.drawImage(m_preview, target, &error);
-        if (printed && copy < copies) printed = sheets.newPage(&error);
         Status_Label->setText(QStringLiteral("Last Barcode Printed = ") +
                               BarcodeValue_TextBox->text().trimmed() +
                               BarcodeSuffix_TextBox->text().trimmed());
@@ -545,7 +550,9 @@ void PrintBarcode_Form::printSheets()
         if (copies > 1) QThread::msleep(100);
         if (printed && increment && !BarcodeSuffix_TextBox->text().trimmed().isEmpty() && copy < copies) {
             BarcodeSuffix_TextBox->setText(IncreasedSuffix(BarcodeSuffix_TextBox->text()));
-            if (!PreviewBarcode()) printed = false;
+            // The generator refused the next number (its message was shown): the sheets
+            // printed so far stand, and the box keeps the number that was not printed.
+            if (!PreviewBarcode()) refused = true;
         }
     }
     const bool ended = sheets.end();
@@ -554,7 +561,7 @@ void PrintBarcode_Form::printSheets()
                MsgBoxStyle::Critical);
         return;
     }
-    if (increment && !BarcodeSuffix_TextBox->text().trimmed().isEmpty())
+    if (increment && !refused && !BarcodeSuffix_TextBox->text().trimmed().isEmpty())
         BarcodeSuffix_TextBox->setText(IncreasedSuffix(BarcodeSuffix_TextBox->text()));
     Barcode_Class* barcode = RequireSettings().CurrentBarcode();
     if (!barcode) return;

@@ -251,6 +251,34 @@ TEST_F(CoverSheetTest, PatchSheetsReadBackWithOurReader)
         << "a changed style stores the window";
 }
 
+// Counting past what the style holds stops the run at the refused number: the sheets
+// printed stand, and the next run starts at the refused number, not after it.
+TEST_F(CoverSheetTest, ANumberTheStyleCannotHoldStopsTheRun)
+{
+    QString suffixAfter;
+    fromMenu([&](PrintBarcode_Form& f) {
+        f.BarcodeStyle_ComboBox->setCurrentIndex(PrintBarcode_Form::PatchCodeStyle);
+        f.BarcodeValue_TextBox->clear();
+        f.BarcodeSuffix_TextBox->setText(QStringLiteral("5"));
+        f.BarcodeCopies_TextBox->setText(QStringLiteral("4"));
+        f.Print_Button->click();
+        suffixAfter = f.BarcodeSuffix_TextBox->text();
+        EXPECT_FALSE(f.Print_Button->isEnabled());
+    });
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests().front().style & MsgBoxStyle::Critical, MsgBoxStyle::Critical);
+    EXPECT_EQ(suffixAfter, QStringLiteral("7"));
+    const QList<QImage> printed = sheets();
+    ASSERT_EQ(printed.size(), 2);
+    const char* const expected[] = {"PATCH 6", "PATCH T"};
+    for (int i = 0; i < 2; ++i) {
+        const Barcode::Results ours = controlReads(printed[i]);
+        ASSERT_EQ(ours.size(), 1u) << barcodeDescribe(ours);
+        EXPECT_EQ(ours.front().text, QString::fromLatin1(expected[i]));
+    }
+    EXPECT_EQ(freshLoad()->CurrentBarcode()->BarcodeSuffix(), QStringLiteral("7"));
+}
+
 TEST_F(CoverSheetTest, CaptionedSheetsFillThePageAndKeepTheOrientation)
 {
     const QPageLayout::Orientation before = PagePrinter::printer().pageLayout().orientation();

@@ -53,6 +53,19 @@ struct ZxingWriteRequest
     QString text; // what zxing encodes
 };
 
+// The six digits of the UPC-E form of an 11-digit UPC-A number (number system,
+// manufacturer M1-M5, product P1-P5) by zero suppression; empty when it has none.
+QString upcEFromUpcA(const QString& a)
+{
+    if (a.size() != 11 || (a[0] != u'0' && a[0] != u'1')) return QString();
+    const QString m = a.mid(1, 5), p = a.mid(6, 5);
+    if (m.mid(3, 2) == u"00" && m[2] <= u'2' && p.left(2) == u"00") return m.left(2) + p.mid(2, 3) + m[2];
+    if (m.mid(3, 2) == u"00" && p.left(3) == u"000") return m.left(3) + p.mid(3, 2) + QLatin1Char('3');
+    if (m[4] == u'0' && p.left(4) == u"0000") return m.left(4) + p[4] + QLatin1Char('4');
+    if (m[4] != u'0' && p.left(4) == u"0000" && p[4] >= u'5') return m + p[4];
+    return QString();
+}
+
 // The zxing format and text of a request, or false with the reason.
 bool zxingWriteRequest(const QString& text, WriteFormat format, ZxingWriteRequest* out, QString* error)
 {
@@ -107,7 +120,17 @@ bool zxingWriteRequest(const QString& text, WriteFormat format, ZxingWriteReques
         out->format = F::UPCA;
         return true;
     case WriteFormat::UpcE:
-        if (text.size() == 6 && writerAllDigits(text)) out->text = QLatin1Char('0') + text;
+        if (!writerAllDigits(text)) return refuse(QStringLiteral("UPC-E allows only the digits 0-9."));
+        if (text.size() == 6) {
+            out->text = QLatin1Char('0') + text;
+        } else if (text.size() >= 10 && text.size() <= 12) {
+            // The UPC-A form: number system (0 when left out), manufacturer, product and
+            // its check digit when given.
+            const QString upcA = text.size() == 10 ? QLatin1Char('0') + text : text;
+            const QString compressed = upcEFromUpcA(upcA.left(11));
+            if (compressed.isEmpty()) return refuse(QStringLiteral("This UPC-A number has no UPC-E form."));
+            out->text = upcA.left(1) + compressed + upcA.mid(11);
+        }
         out->format = F::UPCE;
         return true;
     case WriteFormat::Ean8:
@@ -168,7 +191,9 @@ QImage composeWriterImage(const QImage& symbol, const QString& text, const Write
         textHeight = QFontMetrics(font).height() + std::max(0, options.valueGap);
     }
     const int textWidth = textHeight > 0 ? QFontMetrics(font).horizontalAdvance(text) : 0;
-    const int width = std::max(symbol.width(), textWidth + 2 * quietLeft);
+    // A text wider than the largest image is cut short with an ellipsis.
+    const int width = std::max(symbol.width(), std::min(textWidth + 2 * quietLeft, kMaxWriteSide));
+    const QString shown = textHeight > 0 ? QFontMetrics(font).elidedText(text, Qt::ElideRight, width) : text;
     QImage image(width, symbol.height() + textHeight, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     const int dotsPerMetre = int(std::lround(kNaturalDpi / 0.0254));
@@ -181,7 +206,7 @@ QImage composeWriterImage(const QImage& symbol, const QString& text, const Write
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, symbol.height() + std::max(0, options.valueGap), width,
                                textHeight - std::max(0, options.valueGap)),
-                         Qt::AlignHCenter | Qt::AlignTop, text);
+                         Qt::AlignHCenter | Qt::AlignTop, shown);
     }
     painter.end();
     return image;

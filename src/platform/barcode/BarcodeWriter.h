@@ -22,7 +22,7 @@ enum class WriteFormat {
     Code128,
     Ean128, // Code 128 with FNC1 first (GS1-128)
     UpcA,
-    UpcE, // 6 digits (number system 0), or 7 or 8
+    UpcE, // 6 digits (number system 0), 7 or 8, or a UPC-A number of 10 to 12 digits
     Ean8,
     Ean13,
     Code93,

@@ -47,6 +47,11 @@ TEST(BarcodeWriter, EverySymbologyReadsBack)
         {WriteFormat::Ean128, "0112345678901231", "0112345678901231", "EAN 128", true},
         {WriteFormat::UpcA, "03600029145", "036000291452", "UPCA", true},
         {WriteFormat::UpcE, "123456", "01234565", "UPCE", true},
+        // UPC-A numbers by zero suppression, one of each of the four forms.
+        {WriteFormat::UpcE, "01200000345", "01234505", "UPCE", true},
+        {WriteFormat::UpcE, "04350000067", "04356735", "UPCE", true},
+        {WriteFormat::UpcE, "1234000005", "01234543", "UPCE", true},
+        {WriteFormat::UpcE, "012345000058", "01234558", "UPCE", true},
         {WriteFormat::Ean8, "9638507", "96385074", "EAN 8", true},
         {WriteFormat::Ean13, "400638133393", "4006381333931", "EAN 13", true},
         {WriteFormat::Code93, "VELM-42", "VELM-42", "CODE 93", true},
@@ -142,6 +147,19 @@ TEST(BarcodeWriter, TextUnderTheBarsAtTheFontSize)
         EXPECT_EQ(qGray(labelled.pixel(x, 105)), 255) << x;
 }
 
+TEST(BarcodeWriter, ALongTextUnderASmallSymbolIsCutShort)
+{
+    Barcode::WriteOptions options;
+    options.format = WriteFormat::QrCode;
+    options.barWidth = 2;
+    options.fontSize = 72;
+    QString error;
+    const QImage image = Barcode::writeBarcode(QString(1500, u'W'), options, &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image.width(), Barcode::kMaxWriteSide);
+    EXPECT_LT(image.height(), 400);
+}
+
 TEST(BarcodeWriter, RefusesWhatTheSymbologyCannotHold)
 {
     struct Refused
@@ -153,13 +171,23 @@ TEST(BarcodeWriter, RefusesWhatTheSymbologyCannotHold)
     };
     static const std::string longText(2000, 'A');
     const Refused cases[] = {
-        {WriteFormat::Code39, "abc", 3, 100},         {WriteFormat::Code93, "a", 3, 100},
-        {WriteFormat::Code39Extended, "Ü", 3, 100},   {WriteFormat::Interleaved2of5, "12A4", 3, 100},
-        {WriteFormat::Industrial2of5, "1-2", 3, 100}, {WriteFormat::PatchCode, "7", 5, 100},
-        {WriteFormat::PatchCode, "12", 5, 100},       {WriteFormat::Ean13, "12345", 3, 100},
-        {WriteFormat::UpcA, "ABCDEFGHIJK", 3, 100},   {WriteFormat::Code128, "", 3, 100},
-        {WriteFormat::Code128, "A", 0, 100},          {WriteFormat::Code128, "A", 3, 0},
-        {WriteFormat::Code128, "A", 3, 20000},        {WriteFormat::Code128, longText.c_str(), 100, 100},
+        {WriteFormat::Code39, "abc", 3, 100},
+        {WriteFormat::Code93, "a", 3, 100},
+        {WriteFormat::Code39Extended, "Ü", 3, 100},
+        {WriteFormat::Interleaved2of5, "12A4", 3, 100},
+        {WriteFormat::Industrial2of5, "1-2", 3, 100},
+        {WriteFormat::PatchCode, "7", 5, 100},
+        {WriteFormat::PatchCode, "12", 5, 100},
+        {WriteFormat::Ean13, "12345", 3, 100},
+        {WriteFormat::UpcA, "ABCDEFGHIJK", 3, 100},
+        {WriteFormat::UpcE, "01234567890", 3, 100},
+        {WriteFormat::UpcE, "21200000345", 3, 100},
+        {WriteFormat::UpcE, "012345000059", 3,
+         100}, // a wrong check digit   {WriteFormat::Code128, "", 3, 100},
+        {WriteFormat::Code128, "A", 0, 100},
+        {WriteFormat::Code128, "A", 3, 0},
+        {WriteFormat::Code128, "A", 3, 20000},
+        {WriteFormat::Code128, longText.c_str(), 100, 100},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.text);
