@@ -300,9 +300,14 @@ QImage writeBarcode(const QString& text, const WriteOptions& options, QString* e
     } else if (options.format == WriteFormat::Industrial2of5) {
         const std::vector<int> pattern = industrial2of5Pattern(text);
         if (pattern.empty()) return refuse(QStringLiteral("Industrial 2 of 5 allows only the digits 0-9."));
+        qint64 total = 2 * quiet;
         WriterBarWidths bars;
-        for (int w : pattern)
+        for (int w : pattern) {
             bars.push_back(w * unit);
+            total += w * unit;
+        }
+        if (total > kMaxWriteSide)
+            return refuse(QStringLiteral("The barcode would be larger than %1 pixels.").arg(kMaxWriteSide));
         symbol = drawWriterBars(bars, options.barHeight, quiet);
     } else {
         ZxingWriteRequest request;

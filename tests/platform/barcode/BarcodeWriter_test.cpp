@@ -170,20 +170,22 @@ TEST(BarcodeWriter, RefusesWhatTheSymbologyCannotHold)
         int barHeight;
     };
     static const std::string longText(2000, 'A');
+    static const std::string longDigits(240, '5');
     const Refused cases[] = {
         {WriteFormat::Code39, "abc", 3, 100},
         {WriteFormat::Code93, "a", 3, 100},
         {WriteFormat::Code39Extended, "Ü", 3, 100},
         {WriteFormat::Interleaved2of5, "12A4", 3, 100},
         {WriteFormat::Industrial2of5, "1-2", 3, 100},
+        {WriteFormat::Industrial2of5, longDigits.c_str(), 5, 100},
         {WriteFormat::PatchCode, "7", 5, 100},
         {WriteFormat::PatchCode, "12", 5, 100},
         {WriteFormat::Ean13, "12345", 3, 100},
         {WriteFormat::UpcA, "ABCDEFGHIJK", 3, 100},
         {WriteFormat::UpcE, "01234567890", 3, 100},
         {WriteFormat::UpcE, "21200000345", 3, 100},
-        {WriteFormat::UpcE, "012345000059", 3,
-         100}, // a wrong check digit   {WriteFormat::Code128, "", 3, 100},
+        {WriteFormat::UpcE, "012345000059", 3, 100}, // a wrong check digit   {WriteFormat::Code128, "", 3,
+                                                     // 100},
         {WriteFormat::Code128, "A", 0, 100},
         {WriteFormat::Code128, "A", 3, 0},
         {WriteFormat::Code128, "A", 3, 20000},
