@@ -6,7 +6,8 @@
 //
 // Opened modally from the main window's "Print &Barcode", or through DisplayBarcode with a
 // record number. Its place is kept under "PrintBarcode". Sheets go to the shared printer
-// (PagePrinter).
+// (PagePrinter). Sizes and offsets are in the barcode generator's pixels, printed at
+// Barcode::kNaturalDpi.
 
 #include <QDialog>
 #include <QImage>

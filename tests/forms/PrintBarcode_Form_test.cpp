@@ -5,6 +5,7 @@
 #include "forms/FormsTestSupport.h"
 #include "forms/InputBox_Dialog.h"
 #include "forms/PrintBarcode_Form.h"
+#include "foundation/ScreenPointer.h"
 #include "platform/print/PagePrinter.h"
 #include "settings/Barcode_Class.h"
 #include "settings/Barcode_Collection.h"
@@ -15,6 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -390,6 +394,37 @@ TEST_F(PrintBarcodeFormTest, DeletingTheFirstEntrySelectsTheNewFirst)
     EXPECT_EQ(form.Barcodes_ComboBox->currentText(), QStringLiteral("Beta"));
     EXPECT_EQ(form.BarcodeValue_TextBox->text(), QStringLiteral("B"));
     EXPECT_EQ(freshLoad()->UserSettings().LastBarcodeName(), QStringLiteral("Beta"));
+}
+
+// A stored printer number the system does not have falls back to the default printer, and
+// storing then keeps the printer in use; the printer dialog runs with the buttons off and
+// the hourglass up.
+TEST_F(PrintBarcodeFormTest, PrinterNumberFallsBackAndSelectPrinterRunsWithTheButtonsOff)
+{
+    useSettings(
+        "LastBarcodeName=\"Cover\"",
+        "\r\n[Barcodes]\r\nBarcodeNames=\"Cover\"\r\n\r\n[Barcodes_Cover]\r\nBarcodePrinterNumber=57\r\n");
+    PrintBarcode_Form form;
+    EXPECT_EQ(PagePrinter::printer().printerName(), QPrinterInfo::defaultPrinterName());
+    EXPECT_EQ(form.PrinterName_Label->text(), PagePrinter::printer().printerName());
+    bool buttonsOff = false, hourglass = false;
+    ModalAnswer printers([&](QWidget& w) {
+        if (!qobject_cast<QPrintDialog*>(&w)) return int(QDialog::Rejected);
+        buttonsOff = !form.New_Button->isEnabled() && !form.Copy_Button->isEnabled() &&
+                     !form.Delete_Button->isEnabled() && !form.Preview_Button->isEnabled() &&
+                     !form.Print_Button->isEnabled() && !form.SelectPrinter_Button->isEnabled() &&
+                     !form.Close_Button->isEnabled() && form.Save_Button->isEnabled();
+        hourglass = ScreenPointer::current() == ScreenPointer::Hourglass;
+        return int(QDialog::Accepted);
+    });
+    form.SelectPrinter_Button->click();
+    EXPECT_EQ(printers.count(), 1);
+    EXPECT_TRUE(buttonsOff);
+    EXPECT_TRUE(hourglass);
+    EXPECT_TRUE(form.Close_Button->isEnabled() && form.Print_Button->isEnabled()) << "on again afterwards";
+    EXPECT_NE(ScreenPointer::current(), ScreenPointer::Hourglass);
+    form.Save_Button->click();
+    EXPECT_EQ(freshLoad()->CurrentBarcode()->BarcodePrinterNumber(), PagePrinter::printerNumber());
 }
 
 TEST_F(PrintBarcodeFormTest, DisplayBarcodeShowsTheRecordNumberWithItsCaption)
