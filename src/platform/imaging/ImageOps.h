@@ -17,6 +17,7 @@
 #include "platform/imaging/PixImage.h"
 
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QtGlobal>
 
@@ -109,5 +110,22 @@ bool straighten(PixImage& image, int type, double angle);
 // through grey and a threshold, so it stays 1 bit) and sets the resolution to 300 dpi.
 // Pages at 300 dpi or more, and pages without a resolution, are left as they are.
 bool lowResolutionEnhancement(PixImage& image);
+
+// A group of black pixels connected through their eight neighbours: its bounding box, its
+// pixel count, and how much of each side of the box it covers (0 to 1: the share of the
+// box's columns, or rows, that have a black pixel within the outer eighth of the box on
+// that side, at least 2 pixels deep). A drawn box outline covers all four sides fully; a
+// letter or a round mark does not.
+struct Component
+{
+    QRect box;
+    qint64 pixels = 0;
+    double topCover = 0, bottomCover = 0, leftCover = 0, rightCover = 0;
+};
+// The black components of the page (grey and RGB pages thresholded at mid grey), in no set
+// order; components of fewer than minPixels pixels are left out. At most maxComponents are
+// measured (the rest are left out too: *truncated is set). False on an empty page.
+bool blackComponents(const PixImage& image, QList<Component>* components, qint64 minPixels = 1,
+                     int maxComponents = 20000, bool* truncated = nullptr);
 
 } // namespace ImageOps
