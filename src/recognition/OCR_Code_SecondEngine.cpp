@@ -1,0 +1,246 @@
+#include "recognition/OCR_Code_SecondEngine.h"
+
+#include "capture/Image_Code_TiffPages.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/Trap.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
+#include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_Failures.h"
+#include "recognition/OCR_Code_Services.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace OCR_Code {
+namespace {
+
+const QString kSecondEngineModule = QStringLiteral("OCR_Code");
+constexpr int32_t kSecondEngineRenewAfter = 500;
+
+void logSecondEngineError(const QString& procedure, const QString& text)
+{
+    Debug_Code::LogError(kSecondEngineModule, procedure, text);
+}
+
+// Every OCRPageFile, whatever its extension.
+void deleteOCRPageFiles(UserSettings_Class& user)
+{
+    const QFileInfo base(user.OCRPageFile(QStringLiteral("tif")));
+    QDir folder(base.absolutePath());
+    for (const QString& name :
+         folder.entryList({base.completeBaseName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
+
+} // namespace
+
+SecondEngineGlobals& SecondEngine()
+{
+    static SecondEngineGlobals globals;
+    return globals;
+}
+
+SecondOcrDocument* SecondEngineGlobals::documentOf(int32_t engine)
+{
+    switch (engine) {
+    case 1: return OmniPage12Document.get();
+    case 2: return OmniPage14Document.get();
+    case 3: return OmniPage15Document.get();
+    default: return nullptr;
+    }
+}
+
+bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_t autoZoning, bool verify)
+{
+    ScreenPointer::Scope hourglass;
+    RecognitionGlobals& g = Recognition();
+    g.OCRText.clear();
+    if (QFileInfo(pageFile).suffix().compare(QStringLiteral("tif"), Qt::CaseInsensitive) != 0) return false;
+
+    UserSettings_Class& user = RequireUserSettings();
+    const QString workCopy = user.OCRPageFile(QStringLiteral("tif"));
+    const QString textFile = user.OCRPageFile(QStringLiteral("txt"));
+    deleteOCRPageFiles(user);
+    if (!QFile::copy(pageFile, workCopy))
+        logSecondEngineError(QStringLiteral("OCR_OP_Pages"), QStringLiteral("Cannot copy %1 to %2.").arg(pageFile, workCopy));
+
+    bool result = true;
+    QString errorText;
+    if (engine >= 1 && engine <= 3) {
+        SecondOcrDocument* doc = SecondEngine().documentOf(engine);
+        if (!doc) {
+            result = false;
+            errorText = QStringLiteral("The engine has not been started.");
+        } else {
+            int32_t code = 0;
+            doc->clearDocument(code);
+            if (!doc->loadImage(workCopy)) logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
+            doc->setZoning(autoZoning, code);
+            doc->setProofreading(verify, verify ? -2 : 0, code);
+            if (engine == 1 || engine == 2) doc->setUserDictionary(QStringLiteral("Custom.dic"));
+            doc->selectOutputFormat(QStringLiteral("Text"));
+            doc->recogniseAndExport(textFile, code);
+            result = QFile::exists(textFile);
+            if (result) {
+                const QString excel =
+                    engine == 1 ? QStringLiteral("Excel 97, 2000") : QStringLiteral("Microsoft Excel 97, 2000");
+                const struct
+                {
+                    int32_t bit;
+                    QString format, extension;
+                } exports[] = {{ExportPdfFlag, QStringLiteral("PDF with image on text"), QStringLiteral("pdf")},
+                               {ExportRtfFlag, QStringLiteral("RTF Word 2000"), QStringLiteral("rtf")},
+                               {ExportExcelFlag, excel, QStringLiteral("xls")}};
+                for (const auto& e : exports) {
+                    if (!(flags & e.bit)) continue;
+                    doc->selectOutputFormat(e.format);
+                    if (!doc->recogniseAndExport(user.OCRPageFile(e.extension), code))
+                        logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
+                }
+                // Versions 14 and 15 give the page image back to the caller's file (written
+                // beside it and renamed over it, so the page is never lost on the way).
+                if ((engine == 2 || engine == 3) && !doc->savePageImage(pageFile, code))
+                    logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
+                doc->clearDocument(code);
+            } else {
+                errorText = doc->lastErrorText();
+            }
+        }
+    }
+
+    if (result) {
+        QFile text(textFile);
+        if (text.open(QIODevice::ReadOnly)) g.OCRText = QString::fromUtf8(text.readAll());
+        text.close();
+        if (!(flags & KeepTextFlag)) QFile::remove(textFile);
+        QFile::remove(workCopy);
+    } else if (!errorText.isEmpty()) {
+        const QString message = OCREngineName(engine) + QStringLiteral(" OCR processing failed\r\n") + errorText;
+        logSecondEngineError(QStringLiteral("OCR_OP_Pages"), message);
+        ReportOcrFailure(message, MsgBoxStyle::Critical, QString());
+    }
+    return result;
+}
+
+} // namespace OCR_Code
+
+namespace PDF_Code {
+
+bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& /*secondFile*/, int32_t flags, int32_t engine,
+                             bool verify, bool /*silent*/, int32_t autoZoning)
+{
+    OCR_Code::SecondEngineGlobals& e = OCR_Code::SecondEngine();
+    QString error;
+    if (!SecondOcrDocument::engineAvailable(&error)) {
+        const QString message = QStringLiteral("Can't locate properly functioning ScanSoft ") +
+                                OCR_Code::OCREngineName(engine) +
+                                QStringLiteral(" software! Disabling all functionality!");
+        Debug_Code::LogError(QStringLiteral("PDF_Code"), QStringLiteral("TiffToTextUsingOmnipage"),
+                             message + QStringLiteral(" ") + error);
+        OCR_Code::ReportOcrFailure(message, MsgBoxStyle::Critical, QString());
+        return false;
+    }
+    // The document objects are made anew every 500 uses.
+    if (e.OmniPageUseCount % OCR_Code::kSecondEngineRenewAfter == 0 || !e.documentOf(engine)) {
+        e.OmniPage12Document = std::make_unique<SecondOcrDocument>(1);
+        e.OmniPage14Document = std::make_unique<SecondOcrDocument>(2);
+        e.OmniPage15Document = std::make_unique<SecondOcrDocument>(3);
+    }
+    ++e.OmniPageUseCount;
+    return OCR_Code::OCR_OP_Pages(pageFile, flags, engine, autoZoning, verify);
+}
+
+} // namespace PDF_Code
+
+namespace OCR_Code {
+
+void PadImageToMinimumSize(ImageControl& image, int minimum)
+{
+    if (!image.hasImage() || (image.width() >= minimum && image.height() >= minimum)) return;
+    const PixImage zone = image.copyImage();
+    PixImage canvas = PixImage::blank(std::max(minimum, zone.width()), std::max(minimum, zone.height()),
+                                      zone.bitsPerPixel() == 1 ? 1 : (zone.bitsPerPixel() == 8 ? 8 : 24), Qt::white);
+    canvas.setResolution(zone.xResolution(), zone.yResolution());
+    if (ImageOps::paste(canvas, QRect(0, 0, zone.width(), zone.height()), zone)) image.assignImage(canvas);
+}
+
+QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
+                 const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display,
+                 const PageAlignment* alignment)
+{
+    ScreenPointer::Scope hourglass;
+    auto field = zdx.Fields().item_index(fieldIndex);
+    if (!field) {
+        logSecondEngineError(QStringLiteral("DoOCR_OP"), QStringLiteral("There is no field %1.").arg(fieldIndex + 1));
+        return QString();
+    }
+    ZoneRequest request;
+    request.pageFile = pageFile;
+    request.pageNumber = pageNumber;
+    request.mode = mode;
+    request.zone = ZoneRect{left, right, top, bottom};
+    request.templateHR = templateHR;
+    request.templateVR = templateVR;
+    request.omitZones = OmitZonesOf(zdx, pageNumber);
+    request.alignment = alignment;
+    // Steps 2 to 8, the padding, then the scaling and cleaning.
+    const ZonePreparation prep = ZonePreparation::fromField(*field);
+    ZonePreparation cutOnly = prep;
+    cutOnly.resizeHorizontally = cutOnly.resizeVertically = 0;
+    cutOnly.negate = cutOnly.despeckle = cutOnly.deskew = cutOnly.thicken = cutOnly.thin = false;
+    if (!PrepareZone(work, display ? display : scratch, request, cutOnly))
+        logSecondEngineError(QStringLiteral("DoOCR_OP"), work.lastError());
+    const int32_t fieldEngine = field->OCREngine();
+    if ((fieldEngine == 1 || fieldEngine == 2) && (work.width() <= 49 || work.height() <= 49))
+        PadImageToMinimumSize(work, 50);
+    if (prep.resizeHorizontally >= 1)
+        work.resize(static_cast<int>(std::nearbyint(work.width() * prep.resizeHorizontally / 100.0)), work.height());
+    if (prep.resizeVertically >= 1)
+        work.resize(work.width(), static_cast<int>(std::nearbyint(work.height() * prep.resizeVertically / 100.0)));
+    if (prep.negate) work.negate();
+    if (prep.despeckle) work.despeckle(prep.despecklePixels <= 1 ? 1 : 3);
+    if (prep.deskew) work.deskew(0);
+    if (prep.thicken) work.thicken();
+    if (prep.thin) work.thin();
+
+    const QString zoneFile = RequireUserSettings().OCRZoneFile(QStringLiteral("tif"));
+    Common_Functions::DeleteFileIfExists(zoneFile);
+    work.setSaveFileName(zoneFile);
+    if (!work.save()) logSecondEngineError(QStringLiteral("DoOCR_OP"), work.lastError());
+    if (display) display->assignImage(work.copyImage());
+
+    if (!PDF_Code::TiffToTextUsingOmnipage(zoneFile, zoneFile, 0, engine, false, true, 1)) return QString();
+    QString text = Recognition().OCRText;
+    const int32_t rows = field->ZDXRowsInZone();
+    if (rows != 0) text = KeepFirstLines(text, QStringLiteral("\r\n"), rows);
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).trimmed();
+}
+
+QString DoOCR_OP(ImageControl& work, ImageControl* scratch, int32_t fieldIndex, int32_t mode,
+                 const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display)
+{
+    ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
+    if (!zdx) {
+        logSecondEngineError(QStringLiteral("DoOCR_OP"), QStringLiteral("No ZDX is loaded."));
+        return QString();
+    }
+    return DoOCR_OP(work, scratch, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom,
+                    templateHR, templateVR, engine, display);
+}
+
+} // namespace OCR_Code
