@@ -7,6 +7,7 @@
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
 #include "forms/InternalOCR_Form.h"
+#include "forms/OmniPageOCR_Form.h"
 #include "forms/Option_Form.h"
 #include "forms/PrintBarcode_Form.h"
 #include "forms/Print_Dialog.h"
@@ -474,8 +475,13 @@ void Main_Form::mnuSelectScanner_Click()
 void Main_Form::OCRDocument()
 {
     if (!SaveAnyChangesOrTell(QStringLiteral("the document was not read"))) return;
-    // Both engine choices are served by the internal engine (OmniPage is not on this
-    // system), so every job gets the internal window.
+    // The internal engine's window for engine 0, the second engine's for the others.
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (job && job->OCREngine() != 0) {
+        OmniPageOCR_Form form(doc.mcFileName, this);
+        form.Show();
+        return;
+    }
     InternalOCR_Form form(doc.mcFileName, this);
     form.Show();
 }

@@ -10,6 +10,7 @@
 #include "capture/Pages_Code.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
+#include "forms/OmniPageOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
 #include "forms/OCRCorrections_Form.h"
 #include "foundation/AppError.h"
@@ -281,8 +282,13 @@ void Main_Form::ProfileDocument(bool forced)
             if (job.OCREachDocument() && type != QLatin1String("ZDX") && !state.DocumentOCRDone &&
                 MsgBox(QStringLiteral("Do you want to OCR this document?"), MsgBoxStyle::YesNo) ==
                     MsgBoxResult::Yes) {
-                InternalOCR_Form form(doc.mcFileName, this);
-                form.Show();
+                if (job.OCREngine() != 0) {
+                    OmniPageOCR_Form form(doc.mcFileName, this);
+                    form.Show();
+                } else {
+                    InternalOCR_Form form(doc.mcFileName, this);
+                    form.Show();
+                }
             }
             state.OCRTextAtProfile = Startup().OCRTextAvailable;
             run.DocumentTime = QDateTime::currentDateTime();

@@ -1,6 +1,7 @@
 #include "recognition/OCR_Code_SecondEngine.h"
 
 #include "capture/Image_Code_TiffPages.h"
+#include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -166,6 +167,35 @@ bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& /*secondFil
 } // namespace PDF_Code
 
 namespace OCR_Code {
+
+bool SecondEngineCleanupPages(const QString& file, const QString& workCopy, const SecondEngineCleanup& options)
+{
+    bool ok = false;
+    Trap(QStringLiteral("OmniPageOCR_Form"), QStringLiteral("Cleanup_All"), [&] {
+        const QString cleaned = workCopy + QStringLiteral(".~tmp");
+        Common_Functions::DeleteFileIfExists(cleaned);
+        ImageControl control;
+        control.setSaveFileName(cleaned);
+        control.setAppendOnSave(true);
+        for (int32_t page = options.startPage; page <= options.endPage; ++page) {
+            if (!control.load(file, page)) throw AppError(0, QString(), control.lastError());
+            Image_Code::NormaliseResolution(control);
+            // Colour and grey pages stay as they are, stored losslessly.
+            control.setTiffCompression(control.bitsPerPixel() > 1 ? ImageControl::kTiffDeflate
+                                                                  : ImageControl::kTiffBilevel);
+            if (options.negate) control.negate();
+            if (options.deskew) control.deskew(ImageOps::NormalPage);
+            if (options.despeckleFine) control.despeckle(1);
+            if (options.despeckleRough) control.despeckle(3);
+            if (!control.save()) throw AppError(0, QString(), control.lastError());
+        }
+        control.unload();
+        if (!Common_Functions::MoveFileOver(cleaned, workCopy))
+            throw AppError(0, QString(), QStringLiteral("The cleaned pages could not be written to ") + workCopy);
+        ok = true;
+    });
+    return ok;
+}
 
 void PadImageToMinimumSize(ImageControl& image, int minimum)
 {

@@ -62,6 +62,22 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, int32_t fieldIndex, 
                  const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
                  int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display);
 
+// The second engine's OCR window: pages startPage..endPage of file, cleaned as the window's
+// boxes ask (negate, deskew, fine and rough despeckle; colour and grey pages are kept in
+// colour, stored losslessly), written to workCopy, which the window then hands to the
+// engine. False (logged as OmniPageOCR_Form / Cleanup_All) when a page could not be read or
+// written; workCopy is then not made.
+struct SecondEngineCleanup
+{
+    int32_t startPage = 1;
+    int32_t endPage = 1;
+    bool deskew = false;
+    bool despeckleFine = false;
+    bool despeckleRough = false;
+    bool negate = false;
+};
+bool SecondEngineCleanupPages(const QString& file, const QString& workCopy, const SecondEngineCleanup& options);
+
 // A zone smaller than 50 pixels either way put on a white canvas of at least 50 x 50
 // (top left); larger zones are left as they are.
 void PadImageToMinimumSize(ImageControl& image, int minimum = 50);

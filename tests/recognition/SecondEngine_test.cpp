@@ -164,3 +164,36 @@ TEST_F(SecondEngineTest, AnEngineThatCannotStartGivesAnEmptyValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SecondEngineTest, TheWindowsCleanUpKeepsTheChosenPagesCleaned)
+{
+    QImage white(400, 300, QImage::Format_Grayscale8);
+    white.fill(Qt::white);
+    QImage grey = white;
+    QPainter p(&grey);
+    p.fillRect(QRect(0, 0, 100, 300), QColor(90, 90, 90));
+    p.end();
+    PixImage first = PixImage::fromQImage(white), second = PixImage::fromQImage(grey), third = first;
+    for (PixImage* page : {&first, &second, &third}) page->setResolution(300, 300);
+    const QString file = writeScan("three.tif", {first, second, third});
+    const QString workCopy = tmp.file(QStringLiteral("work.tif"));
+    SecondEngineCleanup cleanup;
+    cleanup.startPage = 2;
+    cleanup.endPage = 2;
+    cleanup.negate = true;
+    ASSERT_TRUE(SecondEngineCleanupPages(file, workCopy, cleanup));
+    EXPECT_EQ(ImageControl::pageCount(workCopy), 1);
+    ImageControl page;
+    ASSERT_TRUE(page.load(workCopy, 1));
+    EXPECT_EQ(page.bitsPerPixel(), 8); // grey stays grey
+    EXPECT_EQ(page.countColour(QColor(0, 0, 0)), 300 * 300); // the white part, negated
+    // A page outside the file: nothing is made.
+    cleanup.endPage = 4;
+    QFile::remove(workCopy);
+    EXPECT_FALSE(SecondEngineCleanupPages(file, workCopy, cleanup));
+    EXPECT_FALSE(QFile::exists(workCopy));
+}
+
+} // namespace
