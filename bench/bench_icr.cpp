@@ -68,9 +68,12 @@ QString printedValue(QRandomGenerator& r)
     static const char* const names[] = {"HARRISON", "WEBSTER", "OKONKWO", "LINDQVIST", "FERREIRA",
                                         "KOWALSKI", "TANAKA",  "DUBOIS",  "Marlowe",   "Keller"};
     switch (r.bounded(3)) {
-    case 0: return QStringLiteral("INV-%1").arg(10000 + r.bounded(89999));
-    case 1: return QStringLiteral("%1.%2").arg(r.bounded(10, 9999)).arg(r.bounded(10, 99));
-    default: return QString::fromLatin1(names[r.bounded(10)]);
+    case 0:
+        return QStringLiteral("INV-%1").arg(10000 + r.bounded(89999));
+    case 1:
+        return QStringLiteral("%1.%2").arg(r.bounded(10, 9999)).arg(r.bounded(10, 99));
+    default:
+        return QString::fromLatin1(names[r.bounded(10)]);
     }
 }
 
@@ -86,7 +89,8 @@ IcrFixture& icrFixture()
         IcrPage page;
         page.dpi = n % 2 ? 200 : 300;
         const double k = page.dpi / 300.0;
-        QImage canvas(qRound(2480 * k), qRound(300 * k * kIcrFieldsPerPage + 200 * k), QImage::Format_Grayscale8);
+        QImage canvas(qRound(2480 * k), qRound(300 * k * kIcrFieldsPerPage + 200 * k),
+                      QImage::Format_Grayscale8);
         canvas.fill(Qt::white);
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
@@ -108,7 +112,8 @@ IcrFixture& icrFixture()
                 p.setPen(Qt::black);
                 p.drawText(at + QPointF(0, 0.15 * page.dpi), field.value);
             }
-            field.zone = QRectF(at.x() - 60 * k, at.y() - 50 * k, 1700 * k, 0.2 * page.dpi + 100 * k).toRect();
+            field.zone =
+                QRectF(at.x() - 60 * k, at.y() - 50 * k, 1700 * k, 0.2 * page.dpi + 100 * k).toRect();
             page.fields.append(field);
         }
         p.end();
@@ -126,7 +131,8 @@ IcrFixture& icrFixture()
             page.zdx->Fields().AddNew(page.zdx->Fields().Count(), -1);
             ZDX_Field_Class& field = *page.zdx->Fields().item_index(page.zdx->Fields().Count() - 1);
             field.setUseZoneAsICRZone(true);
-            field.SetZoneRect(ZoneRect{ff.zone.left(), ff.zone.right() + 1, ff.zone.top(), ff.zone.bottom() + 1});
+            field.SetZoneRect(
+                ZoneRect{ff.zone.left(), ff.zone.right() + 1, ff.zone.top(), ff.zone.bottom() + 1});
             field.setICROCRType(ff.hand ? 0 : 1);
             field.setICRZoneRecSet(ff.hand ? Icr::Digits : Icr::AllCharacters);
         }
@@ -146,8 +152,8 @@ struct IcrTally
         (field.hand ? hand : printed)++;
         if (right) (field.hand ? handRight : printedRight)++;
         if (!right && qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES"))
-            std::fprintf(stderr, "%s: %s read as \"%s\"\n", field.hand ? "hand" : "printed", qPrintable(field.value),
-                         qPrintable(read.trimmed()));
+            std::fprintf(stderr, "%s: %s read as \"%s\"\n", field.hand ? "hand" : "printed",
+                         qPrintable(field.value), qPrintable(read.trimmed()));
     }
     void report(benchmark::State& state, double seconds) const
     {
@@ -216,7 +222,8 @@ void BM_IcrPeerTesseract(benchmark::State& state)
         clock.start();
         for (const auto& [field, file] : jobs) {
             QStringList args{file, QStringLiteral("stdout"), QStringLiteral("--psm"), QStringLiteral("7")};
-            if (field->hand) args << QStringLiteral("-c") << QStringLiteral("tessedit_char_whitelist=0123456789");
+            if (field->hand)
+                args << QStringLiteral("-c") << QStringLiteral("tessedit_char_whitelist=0123456789");
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));

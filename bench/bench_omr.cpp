@@ -72,7 +72,8 @@ OmrFixture& omrFixture()
         OmrPage page;
         page.dpi = n % 2 ? 200 : 300;
         QList<Mark> marks;
-        for (int i = 0; i < kBoxesPerPage; ++i) marks.append(kAllMarks[random.bounded(6)]);
+        for (int i = 0; i < kBoxesPerPage; ++i)
+            marks.append(kAllMarks[random.bounded(6)]);
         page.form = drawTickForm(page.dpi, marks);
         page.file = f.dir.filePath(QStringLiteral("ticks%1.tif").arg(n));
         if (!ZoneFormPages::writePages(page.file, {page.form.page})) return f;
@@ -119,8 +120,8 @@ void BM_OmrOurs(benchmark::State& state)
                 ZDX_Field_Class& field = *page.zdx->Fields().item_index(i);
                 const ZoneRect z = field.GetZoneRect();
                 ImageControl work;
-                const QString value = DoOMR(work, *page.zdx, i, IndexPanelMode, page.file, 1, z.Left, z.Top, z.Right,
-                                            z.Bottom, page.dpi, page.dpi, nullptr);
+                const QString value = DoOMR(work, *page.zdx, i, IndexPanelMode, page.file, 1, z.Left, z.Top,
+                                            z.Right, z.Bottom, page.dpi, page.dpi, nullptr);
                 const Mark m = page.form.marks[i];
                 ++boxes;
                 if ((value == field.HitValue()) == expectedHit(m) &&
@@ -156,9 +157,15 @@ void BM_OmrPeerImageMagick(benchmark::State& state)
         for (const OmrPage& page : f.pages) {
             QStringList args{page.file, QStringLiteral("-threshold"), QStringLiteral("50%")};
             for (const QRect& box : page.form.boxes) {
-                const ZoneRect in = OMRInnerZone(ZoneRect{box.left(), box.right() + 1, box.top(), box.bottom() + 1}, 15);
-                args << QStringLiteral("(") << QStringLiteral("-clone") << QStringLiteral("0") << QStringLiteral("-crop")
-                     << QStringLiteral("%1x%2+%3+%4").arg(in.Right - in.Left).arg(in.Bottom - in.Top).arg(in.Left).arg(in.Top)
+                const ZoneRect in =
+                    OMRInnerZone(ZoneRect{box.left(), box.right() + 1, box.top(), box.bottom() + 1}, 15);
+                args << QStringLiteral("(") << QStringLiteral("-clone") << QStringLiteral("0")
+                     << QStringLiteral("-crop")
+                     << QStringLiteral("%1x%2+%3+%4")
+                            .arg(in.Right - in.Left)
+                            .arg(in.Bottom - in.Top)
+                            .arg(in.Left)
+                            .arg(in.Top)
                      << QStringLiteral("+repage") << QStringLiteral(")");
             }
             args << QStringLiteral("-delete") << QStringLiteral("0") << QStringLiteral("-format")
@@ -169,13 +176,16 @@ void BM_OmrPeerImageMagick(benchmark::State& state)
             p.setProcessEnvironment(env);
             p.start(convert, args);
             p.waitForFinished(120000);
-            const QStringList fills = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            const QStringList fills =
+                QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
             for (int i = 0; i < page.form.boxes.size(); ++i) {
                 ++boxes;
                 if (i >= fills.size()) continue;
                 const OMRDecision d = ClassifyOMRFill(fills[i].toDouble(), bands);
                 const Mark m = page.form.marks[i];
-                if ((d.value == bands.hitValue) == expectedHit(m) && d.questionable == expectedQuestionable(m)) ++right;
+                if ((d.value == bands.hitValue) == expectedHit(m) &&
+                    d.questionable == expectedQuestionable(m))
+                    ++right;
             }
         }
         ns += clock.nsecsElapsed();

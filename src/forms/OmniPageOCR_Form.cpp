@@ -54,7 +54,8 @@ QPushButton* omniButton(QWidget* parent, const QString& caption, const QString& 
 }
 } // namespace
 
-OmniPageOCR_Form::OmniPageOCR_Form(const QString& fileToOcr, QWidget* parent) : QDialog(parent), m_file(fileToOcr)
+OmniPageOCR_Form::OmniPageOCR_Form(const QString& fileToOcr, QWidget* parent)
+    : QDialog(parent), m_file(fileToOcr)
 {
     setObjectName(QStringLiteral("OmniPageOCR_Form"));
     const QString name = QCoreApplication::applicationName();
@@ -77,8 +78,10 @@ OmniPageOCR_Form::OmniPageOCR_Form(const QString& fileToOcr, QWidget* parent) : 
     txtResult->setMinimumSize(460, 260);
 
     chkDeskew = omniOption(this, QStringLiteral("Deskew"), QStringLiteral("chkDeskew"));
-    chkDespeckleFine = omniOption(this, QStringLiteral("Despeckle (1x1)"), QStringLiteral("chkDespeckleFine"));
-    chkDespeckleRough = omniOption(this, QStringLiteral("Despeckle (3x3)"), QStringLiteral("chkDespeckleRough"));
+    chkDespeckleFine =
+        omniOption(this, QStringLiteral("Despeckle (1x1)"), QStringLiteral("chkDespeckleFine"));
+    chkDespeckleRough =
+        omniOption(this, QStringLiteral("Despeckle (3x3)"), QStringLiteral("chkDespeckleRough"));
     chkNegate = omniOption(this, QStringLiteral("Negate"), QStringLiteral("chkNegate"));
     chkAutoZone = omniOption(this, QStringLiteral("Auto Zone"), QStringLiteral("chkAutoZone"));
     chkVerify = omniOption(this, QStringLiteral("Verify"), QStringLiteral("chkVerify"));
@@ -203,10 +206,13 @@ void OmniPageOCR_Form::cmdOCR_Click()
     if (start.isEmpty() || start == QLatin1String("0"))
         return refuse(QStringLiteral("Invalid start page, must be >= 1"), txtStartPage);
     if (end.isEmpty()) return refuse(QStringLiteral("Invalid end page, must be >= 1"), txtEndPage);
-    if (end == QLatin1String("0")) return refuse(QStringLiteral("invalid end page, nust be >= start page"), txtEndPage);
+    if (end == QLatin1String("0"))
+        return refuse(QStringLiteral("invalid end page, nust be >= start page"), txtEndPage);
     const qlonglong startPage = start.toLongLong(), endPage = end.toLongLong();
-    if (endPage < startPage) return refuse(QStringLiteral("Invalid start page, must be <= end page"), txtStartPage);
-    if (endPage > m_pageCount) return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), txtEndPage);
+    if (endPage < startPage)
+        return refuse(QStringLiteral("Invalid start page, must be <= end page"), txtStartPage);
+    if (endPage > m_pageCount)
+        return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), txtEndPage);
     if (!txtResult->toPlainText().isEmpty() &&
         MsgBox(QStringLiteral("Do you want to append to the existing text? (Yes to append, No to overwrite)"),
                MsgBoxStyle::YesNo) == MsgBoxResult::No)
@@ -228,7 +234,8 @@ void OmniPageOCR_Form::cmdOCR_Click()
         JobSettings_Class* job = CurrentJobIfLoaded();
         const int32_t engine = job ? job->OCREngine() : 1;
         const int32_t autoZone = job && !job->AutoZone() ? 0 : 1;
-        if (PDF_Code::TiffToTextUsingOmnipage(workCopy, workCopy, 0, engine, chkVerify->isChecked(), true, autoZone)) {
+        if (PDF_Code::TiffToTextUsingOmnipage(workCopy, workCopy, 0, engine, chkVerify->isChecked(), true,
+                                              autoZone)) {
             QTextCursor cursor(txtResult->document());
             cursor.movePosition(QTextCursor::End);
             cursor.insertText(Recognition().OCRText);
@@ -248,7 +255,8 @@ void OmniPageOCR_Form::cmdAccept_Click()
         if (!out.open(QIODevice::WriteOnly) ||
             out.write(OCR_Code::AdHocOCRTextBytes(txtResult->toPlainText())) < 0 || !out.commit())
             Debug_Code::LogError(kOmniPageOCRModule, QStringLiteral("cmdAccept_Click"),
-                                 QStringLiteral("Unable to write ") + path + QStringLiteral(": ") + out.errorString());
+                                 QStringLiteral("Unable to write ") + path + QStringLiteral(": ") +
+                                     out.errorString());
     });
     Profiling().DocumentOCRDone = true;
     Startup().OCRTextAvailable = true;

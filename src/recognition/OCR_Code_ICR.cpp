@@ -13,6 +13,8 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_TemplatePages.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace OCR_Code {
@@ -43,26 +45,45 @@ ICRReadingGlobals& ICRReading()
 int32_t ICRLanguageCode(const QString& language)
 {
     static const QList<std::pair<QString, int32_t>> codes{
-        {QStringLiteral("English"), 1},        {QStringLiteral("Spanish"), 2},
-        {QStringLiteral("French"), 4},         {QStringLiteral("German"), 8},
-        {QStringLiteral("Danish"), 16},        {QStringLiteral("Norweigian"), 32},
-        {QStringLiteral("Swedish"), 64},       {QStringLiteral("Finnish"), 128},
-        {QStringLiteral("Portuguese"), 256},   {QStringLiteral("Italian"), 1024},
-        {QStringLiteral("Hungarian"), 2048},   {QStringLiteral("Czech"), 4096},
-        {QStringLiteral("Turkish"), 8192},     {QStringLiteral("Croatian"), 65536},
-        {QStringLiteral("MICR"), 1073741824},  {QString(), 1}};
+        {QStringLiteral("English"), 1},       {QStringLiteral("Spanish"), 2},
+        {QStringLiteral("French"), 4},        {QStringLiteral("German"), 8},
+        {QStringLiteral("Danish"), 16},       {QStringLiteral("Norweigian"), 32},
+        {QStringLiteral("Swedish"), 64},      {QStringLiteral("Finnish"), 128},
+        {QStringLiteral("Portuguese"), 256},  {QStringLiteral("Italian"), 1024},
+        {QStringLiteral("Hungarian"), 2048},  {QStringLiteral("Czech"), 4096},
+        {QStringLiteral("Turkish"), 8192},    {QStringLiteral("Croatian"), 65536},
+        {QStringLiteral("MICR"), 1073741824}, {QString(), 1}};
     for (const auto& [name, code] : codes)
         if (name == language) return code;
     return 0;
 }
 
-IcrControl& SharedIcrControl()
+namespace {
+IcrControl*& sharedIcrPointer()
 {
-    static IcrControl control;
+    static IcrControl* control = nullptr;
     return control;
 }
+void endSharedIcrEngine()
+{
+    if (IcrControl* control = sharedIcrPointer()) control->endEngine();
+}
+} // namespace
 
-ICRLineResult ICRTextOfLines(const QList<Icr::Line>& lines, const ICRLineSettings& s, int32_t confidenceBefore)
+IcrControl& SharedIcrControl()
+{
+    IcrControl*& control = sharedIcrPointer();
+    if (!control) {
+        // Kept for the program's life; its engine ends while the application object goes,
+        // before the OCR library's statics are torn down.
+        control = new IcrControl;
+        if (QCoreApplication::instance()) qAddPostRoutine(endSharedIcrEngine);
+    }
+    return *control;
+}
+
+ICRLineResult ICRTextOfLines(const QList<Icr::Line>& lines, const ICRLineSettings& s,
+                             int32_t confidenceBefore)
 {
     ICRLineResult r;
     r.confidence = confidenceBefore;
@@ -84,7 +105,8 @@ ICRLineResult ICRTextOfLines(const QList<Icr::Line>& lines, const ICRLineSetting
                     r.message = QStringLiteral("Verify the field value (confidence = %1%)").arg(c.confidence);
                 }
             }
-            if (!s.routing && (r.confidence == -1 || r.confidence >= c.confidence)) r.confidence = c.confidence;
+            if (!s.routing && (r.confidence == -1 || r.confidence >= c.confidence))
+                r.confidence = c.confidence;
         }
         r.text += u' ';
     }
@@ -115,8 +137,8 @@ QList<std::pair<int32_t, QString>> ICRPreprocessingOf(ZDX_Field_Class& field, in
 }
 
 QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
-              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR,
-              int32_t templateVR, ImageControl* display, const PageAlignment* alignment)
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* display, const PageAlignment* alignment)
 {
     ScreenPointer::Scope hourglass;
     auto field = zdx.Fields().item_index(fieldIndex);
@@ -130,8 +152,9 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     work.setFileName(QString());
     work.setPageNumber(pageNumber);
     if (!work.setFileName(pageFile))
-        throw AppError(Err::FileNotFound, kICRModule,
-                       QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
+        throw AppError(
+            Err::FileNotFound, kICRModule,
+            QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
     Image_Code::NormaliseResolution(work);
     const int32_t pageHR = roundICR(work.xResolution()), pageVR = roundICR(work.yResolution());
     ZoneRequest request;
@@ -145,11 +168,13 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     request.alignment = alignment;
     const QRect crop = CropRectangle(request, pageHR, pageVR);
     if (crop.intersected(QRect(0, 0, work.width(), work.height())).isEmpty())
-        throw AppError(Err::InvalidProcedureCall, kICRModule,
-                       QStringLiteral("The ICR zone lies outside page %1 of %2.").arg(pageNumber).arg(pageFile));
+        throw AppError(
+            Err::InvalidProcedureCall, kICRModule,
+            QStringLiteral("The ICR zone lies outside page %1 of %2.").arg(pageNumber).arg(pageFile));
     ZoneRequest pageRequest = request;
     pageRequest.mode = mode == DesignerTestMode ? IndexPanelMode : mode; // the crop is in page pixels now
-    pageRequest.zone = ZoneRect{crop.left(), crop.left() + crop.width(), crop.top(), crop.top() + crop.height()};
+    pageRequest.zone =
+        ZoneRect{crop.left(), crop.left() + crop.width(), crop.top(), crop.top() + crop.height()};
     if (mode == DesignerTestMode) pageRequest.alignment = nullptr;
     ZonePreparation prep = ZonePreparation::fromField(*field);
     ZonePreparation cutOnly = prep;
@@ -162,9 +187,11 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     const int factor = field->ICROCRType() != 0 ? 2 : 1;
     if (mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
         if (pageVR < pageHR)
-            work.resize(work.width() * factor, roundICR(static_cast<double>(pageHR) * work.height() / pageVR * factor));
+            work.resize(work.width() * factor,
+                        roundICR(static_cast<double>(pageHR) * work.height() / pageVR * factor));
         else
-            work.resize(roundICR(static_cast<double>(pageVR) * work.width() / pageHR * factor), work.height() * factor);
+            work.resize(roundICR(static_cast<double>(pageVR) * work.width() / pageHR * factor),
+                        work.height() * factor);
     }
     if (prep.resizeHorizontally >= 1)
         work.resize(roundICR(work.width() * prep.resizeHorizontally / 100.0), work.height());
@@ -204,7 +231,8 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
         const int w = cleaned.width(), h = cleaned.height();
         icr.addForm(kICRFormName, QRect(QPoint(0, 0), QPoint(w - 1, h - 1)));
         icr.addField(kICRFormName, kICRFieldName, QRect(QPoint(1, 1), QPoint(w - 2, h - 2)));
-        if (VelmoraSettings_Class* root = SettingsIfLoaded()) icr.setClassifierPath(root->ICRClassifierPath());
+        if (VelmoraSettings_Class* root = SettingsIfLoaded())
+            icr.setClassifierPath(root->ICRClassifierPath());
         icr.setRecognitionType(field->ICROCRType() == 0 ? Icr::HandPrint : Icr::MachinePrint);
         icr.setCharacterSet(field->ICRZoneRecSet());
         icr.setLanguage(ICRLanguageCode(field->ICROCRLanguage()));
@@ -258,14 +286,14 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     return text;
 }
 
-QString DoICR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile, int32_t pageNumber,
-              int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR, int32_t templateVR,
-              ImageControl* display)
+QString DoICR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* display)
 {
     ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
     if (!zdx) throw AppError(Err::InvalidProcedureCall, kICRModule, QStringLiteral("No ZDX is loaded."));
-    return DoICR(work, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom, templateHR, templateVR,
-                 display);
+    return DoICR(work, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom, templateHR,
+                 templateVR, display);
 }
 
 } // namespace OCR_Code

@@ -38,10 +38,10 @@ IcrControl& SharedIcrControl();
 // What the reader takes from the recognised lines.
 struct ICRLineSettings
 {
-    int32_t rowsInZone = 0;        // 0: every line
-    int32_t minimumHeight = 1;     // template pixels
+    int32_t rowsInZone = 0;    // 0: every line
+    int32_t minimumHeight = 1; // template pixels
     int32_t maximumHeight = 200;
-    double verticalResize = 1.0;   // template resolution / page resolution
+    double verticalResize = 1.0; // template resolution / page resolution
     int32_t threshold = 90;
     bool routing = false;
 };
@@ -49,7 +49,7 @@ struct ICRLineResult
 {
     QString text;
     bool validationFlag = false;
-    QString message;      // the verification text, when a character fell below the threshold
+    QString message;         // the verification text, when a character fell below the threshold
     int32_t confidence = -1; // ICRConfidence after the lines (the value before, in routing)
 };
 // Step 14 of the read: the characters of the lines kept, "@" for unreadable ones, a blank
@@ -66,11 +66,12 @@ QList<std::pair<int32_t, QString>> ICRPreprocessingOf(ZDX_Field_Class& field, in
 // failing step is passed over. "" when the control fails (ValidationError set) or finds no
 // line.
 QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
-              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR,
-              int32_t templateVR, ImageControl* display, const PageAlignment* alignment = nullptr);
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* display,
+              const PageAlignment* alignment = nullptr);
 // The same on the current ZDX.
-QString DoICR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile, int32_t pageNumber,
-              int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR, int32_t templateVR,
-              ImageControl* display);
+QString DoICR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* display);
 
 } // namespace OCR_Code

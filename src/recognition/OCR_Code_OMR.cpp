@@ -115,8 +115,8 @@ double OMRFillPercent(const ImageControl& zone)
 }
 
 QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
-              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR,
-              int32_t templateVR, ImageControl* second, const PageAlignment* alignment)
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* second, const PageAlignment* alignment)
 {
     auto field = zdx.Fields().item_index(fieldIndex);
     if (!field)
@@ -136,8 +136,9 @@ QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     work.setFileName(QString());
     work.setPageNumber(pageNumber);
     if (!work.setFileName(pageFile))
-        throw AppError(Err::FileNotFound, kOMRModule,
-                       QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
+        throw AppError(
+            Err::FileNotFound, kOMRModule,
+            QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
     Image_Code::NormaliseResolution(work);
     // A zone that misses the page would leave the whole page to be measured.
     const QRect crop = CropRectangle(request, roundOMR(work.xResolution()), roundOMR(work.yResolution()));
@@ -160,9 +161,9 @@ QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     return decision.value;
 }
 
-QString DoOMR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile, int32_t pageNumber,
-              int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR, int32_t templateVR,
-              ImageControl* second)
+QString DoOMR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* second)
 {
     return DoOMR(work, currentZdxForOMR(), fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom,
                  templateHR, templateVR, second);
@@ -180,7 +181,8 @@ bool IsOMRBoxCharacter(const QString& text)
     return boxLike.contains(text);
 }
 
-OMRBoxHandlers::OMRBoxHandlers(RecognitionGlobals& state, OCRWordTableRecord& table) : m_s(state), m_table(table)
+OMRBoxHandlers::OMRBoxHandlers(RecognitionGlobals& state, OCRWordTableRecord& table)
+    : m_s(state), m_table(table)
 {
 }
 
@@ -287,7 +289,8 @@ QList<QRect> OMRBoxOutlines(const PixImage& area, int32_t minSide, int32_t maxSi
         return a.first != b.first ? a.first < b.first : a.second.left() < b.second.left();
     });
     boxes.clear();
-    for (const auto& r : rows) boxes.append(r.second);
+    for (const auto& r : rows)
+        boxes.append(r.second);
     return boxes;
 }
 
@@ -301,8 +304,8 @@ void StoreOMRBoxOutlines(OCRWordTableRecord& table, const QList<QRect>& outlines
     QList<Stored> entries;
     for (int32_t i = 1; i < table.OCRWordCount && i <= table.upperBound(); ++i)
         entries.append({table.OCRWordText[i], table.OCRWordKind[i],
-                        QRect(table.OCRWordLeft[i].toInt(), table.OCRWordTop[i].toInt(), table.OCRWordWidth[i].toInt(),
-                              table.OCRWordHeight[i].toInt())});
+                        QRect(table.OCRWordLeft[i].toInt(), table.OCRWordTop[i].toInt(),
+                              table.OCRWordWidth[i].toInt(), table.OCRWordHeight[i].toInt())});
     const int32_t start = std::min<int32_t>(table.OCRWordCount, 1);
     QList<bool> placed(outlines.size(), false);
     QList<Stored> result;
@@ -323,13 +326,14 @@ void StoreOMRBoxOutlines(OCRWordTableRecord& table, const QList<QRect>& outlines
     table.clearAndSize(std::max<int32_t>(1000, static_cast<int32_t>(result.size()) + 1));
     table.OCRWordCount = start;
     for (const Stored& e : result)
-        PDF_Code::AddOcrWord(table, 0, e.text, e.box.left(), e.box.top(), e.box.width(), e.box.height(), e.kind,
-                             false, 0);
+        PDF_Code::AddOcrWord(table, 0, e.text, e.box.left(), e.box.top(), e.box.width(), e.box.height(),
+                             e.kind, false, 0);
 }
 
 QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
-                       const QString& templateFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
-                       int32_t bottom, int32_t templateHR, int32_t templateVR, ImageControl* second)
+                       const QString& templateFile, int32_t pageNumber, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, int32_t templateHR, int32_t templateVR,
+                       ImageControl* second)
 {
     Q_UNUSED(fieldIndex);
     ScreenPointer::Scope hourglass;
@@ -338,9 +342,8 @@ QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
     g.OCRText.clear();
     OMRBoxHandlers handlers(g, table);
     PLOCR_DLL::OCRSetOutputHandler([&](int32_t t, int32_t v) { handlers.output(t, v); });
-    PLOCR_DLL::OCRSetOutputCharHandler([&](int32_t f, int32_t c, int32_t l, int32_t tp, int32_t w, int32_t h) {
-        handlers.character(f, c, l, tp, w, h);
-    });
+    PLOCR_DLL::OCRSetOutputCharHandler([&](int32_t f, int32_t c, int32_t l, int32_t tp, int32_t w,
+                                           int32_t h) { handlers.character(f, c, l, tp, w, h); });
     PLOCR_DLL::OCRSetProgressHandler([&](int32_t) { return handlers.progress(); });
     struct UnregisterOMRHandlers
     {
@@ -392,8 +395,8 @@ QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             language = SetOCRLanguage(QString(), OCRProgramFolder(), true);
         } else {
             JobSettings_Class* job = CurrentJobIfLoaded();
-            language = SetOCRLanguage(job ? job->OCRDictionary() : QStringLiteral("English"), OCRProgramFolder(),
-                                      false);
+            language = SetOCRLanguage(job ? job->OCRDictionary() : QStringLiteral("English"),
+                                      OCRProgramFolder(), false);
         }
         if (!language) {
             PLOCR_DLL::FreeImg(image);

@@ -55,12 +55,13 @@ double OMRFillPercent(const ImageControl& zone);
 // that cannot be loaded or an empty zone raises an AppError to the caller, and the field
 // keeps its ValidationError.
 QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode, const QString& pageFile,
-              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR,
-              int32_t templateVR, ImageControl* second, const PageAlignment* alignment = nullptr);
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* second,
+              const PageAlignment* alignment = nullptr);
 // The same on the current ZDX.
-QString DoOMR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile, int32_t pageNumber,
-              int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t templateHR, int32_t templateVR,
-              ImageControl* second);
+QString DoOMR(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& pageFile,
+              int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              int32_t templateHR, int32_t templateVR, ImageControl* second);
 
 // Box detection's handlers over a word table: each box-like character is stored as a "W"
 // entry with its box, each end of a text block as a "Z" entry.
@@ -69,7 +70,8 @@ class OMRBoxHandlers
 public:
     OMRBoxHandlers(RecognitionGlobals& state, OCRWordTableRecord& table);
     void output(int32_t kind, int32_t code);
-    void character(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width, int32_t height);
+    void character(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,
+                   int32_t height);
     int32_t progress() const { return 0; }
     // Box-like characters stored so far.
     int32_t boxesStored() const { return m_boxes; }
@@ -102,8 +104,9 @@ void StoreOMRBoxOutlines(OCRWordTableRecord& table, const QList<QRect>& outlines
 // sets OCRWordCount to 0 first. Boxes drawn as outlines are stored by their outlines
 // (StoreOMRBoxOutlines).
 QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
-                       const QString& templateFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
-                       int32_t bottom, int32_t templateHR, int32_t templateVR, ImageControl* second);
+                       const QString& templateFile, int32_t pageNumber, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, int32_t templateHR, int32_t templateVR,
+                       ImageControl* second);
 // The same on the current ZDX.
 QString DetectOMRBoxes(ImageControl& work, int32_t fieldIndex, int32_t mode, const QString& templateFile,
                        int32_t pageNumber, int32_t left, int32_t top, int32_t right, int32_t bottom,

@@ -57,10 +57,14 @@ SecondEngineGlobals& SecondEngine()
 SecondOcrDocument* SecondEngineGlobals::documentOf(int32_t engine)
 {
     switch (engine) {
-    case 1: return OmniPage12Document.get();
-    case 2: return OmniPage14Document.get();
-    case 3: return OmniPage15Document.get();
-    default: return nullptr;
+    case 1:
+        return OmniPage12Document.get();
+    case 2:
+        return OmniPage14Document.get();
+    case 3:
+        return OmniPage15Document.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -76,7 +80,8 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
     const QString textFile = user.OCRPageFile(QStringLiteral("txt"));
     deleteOCRPageFiles(user);
     if (!QFile::copy(pageFile, workCopy))
-        logSecondEngineError(QStringLiteral("OCR_OP_Pages"), QStringLiteral("Cannot copy %1 to %2.").arg(pageFile, workCopy));
+        logSecondEngineError(QStringLiteral("OCR_OP_Pages"),
+                             QStringLiteral("Cannot copy %1 to %2.").arg(pageFile, workCopy));
 
     bool result = true;
     QString errorText;
@@ -88,7 +93,8 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
         } else {
             int32_t code = 0;
             doc->clearDocument(code);
-            if (!doc->loadImage(workCopy)) logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
+            if (!doc->loadImage(workCopy))
+                logSecondEngineError(QStringLiteral("OCR_OP_Pages"), doc->lastErrorText());
             doc->setZoning(autoZoning, code);
             doc->setProofreading(verify, verify ? -2 : 0, code);
             if (engine == 1 || engine == 2) doc->setUserDictionary(QStringLiteral("Custom.dic"));
@@ -96,15 +102,16 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
             doc->recogniseAndExport(textFile, code);
             result = QFile::exists(textFile);
             if (result) {
-                const QString excel =
-                    engine == 1 ? QStringLiteral("Excel 97, 2000") : QStringLiteral("Microsoft Excel 97, 2000");
+                const QString excel = engine == 1 ? QStringLiteral("Excel 97, 2000")
+                                                  : QStringLiteral("Microsoft Excel 97, 2000");
                 const struct
                 {
                     int32_t bit;
                     QString format, extension;
-                } exports[] = {{ExportPdfFlag, QStringLiteral("PDF with image on text"), QStringLiteral("pdf")},
-                               {ExportRtfFlag, QStringLiteral("RTF Word 2000"), QStringLiteral("rtf")},
-                               {ExportExcelFlag, excel, QStringLiteral("xls")}};
+                } exports[] = {
+                    {ExportPdfFlag, QStringLiteral("PDF with image on text"), QStringLiteral("pdf")},
+                    {ExportRtfFlag, QStringLiteral("RTF Word 2000"), QStringLiteral("rtf")},
+                    {ExportExcelFlag, excel, QStringLiteral("xls")}};
                 for (const auto& e : exports) {
                     if (!(flags & e.bit)) continue;
                     doc->selectOutputFormat(e.format);
@@ -129,7 +136,8 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
         if (!(flags & KeepTextFlag)) QFile::remove(textFile);
         QFile::remove(workCopy);
     } else if (!errorText.isEmpty()) {
-        const QString message = OCREngineName(engine) + QStringLiteral(" OCR processing failed\r\n") + errorText;
+        const QString message =
+            OCREngineName(engine) + QStringLiteral(" OCR processing failed\r\n") + errorText;
         logSecondEngineError(QStringLiteral("OCR_OP_Pages"), message);
         ReportOcrFailure(message, MsgBoxStyle::Critical, QString());
     }
@@ -140,8 +148,8 @@ bool OCR_OP_Pages(const QString& pageFile, int32_t flags, int32_t engine, int32_
 
 namespace PDF_Code {
 
-bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& /*secondFile*/, int32_t flags, int32_t engine,
-                             bool verify, bool /*silent*/, int32_t autoZoning)
+bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& /*secondFile*/, int32_t flags,
+                             int32_t engine, bool verify, bool /*silent*/, int32_t autoZoning)
 {
     OCR_Code::SecondEngineGlobals& e = OCR_Code::SecondEngine();
     QString error;
@@ -168,7 +176,8 @@ bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& /*secondFil
 
 namespace OCR_Code {
 
-bool SecondEngineCleanupPages(const QString& file, const QString& workCopy, const SecondEngineCleanup& options)
+bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
+                              const SecondEngineCleanup& options)
 {
     bool ok = false;
     Trap(QStringLiteral("OmniPageOCR_Form"), QStringLiteral("Cleanup_All"), [&] {
@@ -191,7 +200,8 @@ bool SecondEngineCleanupPages(const QString& file, const QString& workCopy, cons
         }
         control.unload();
         if (!Common_Functions::MoveFileOver(cleaned, workCopy))
-            throw AppError(0, QString(), QStringLiteral("The cleaned pages could not be written to ") + workCopy);
+            throw AppError(0, QString(),
+                           QStringLiteral("The cleaned pages could not be written to ") + workCopy);
         ok = true;
     });
     return ok;
@@ -201,21 +211,23 @@ void PadImageToMinimumSize(ImageControl& image, int minimum)
 {
     if (!image.hasImage() || (image.width() >= minimum && image.height() >= minimum)) return;
     const PixImage zone = image.copyImage();
-    PixImage canvas = PixImage::blank(std::max(minimum, zone.width()), std::max(minimum, zone.height()),
-                                      zone.bitsPerPixel() == 1 ? 1 : (zone.bitsPerPixel() == 8 ? 8 : 24), Qt::white);
+    PixImage canvas =
+        PixImage::blank(std::max(minimum, zone.width()), std::max(minimum, zone.height()),
+                        zone.bitsPerPixel() == 1 ? 1 : (zone.bitsPerPixel() == 8 ? 8 : 24), Qt::white);
     canvas.setResolution(zone.xResolution(), zone.yResolution());
     if (ImageOps::paste(canvas, QRect(0, 0, zone.width(), zone.height()), zone)) image.assignImage(canvas);
 }
 
 QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
                  const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
-                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display,
-                 const PageAlignment* alignment)
+                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine,
+                 ImageControl* display, const PageAlignment* alignment)
 {
     ScreenPointer::Scope hourglass;
     auto field = zdx.Fields().item_index(fieldIndex);
     if (!field) {
-        logSecondEngineError(QStringLiteral("DoOCR_OP"), QStringLiteral("There is no field %1.").arg(fieldIndex + 1));
+        logSecondEngineError(QStringLiteral("DoOCR_OP"),
+                             QStringLiteral("There is no field %1.").arg(fieldIndex + 1));
         return QString();
     }
     ZoneRequest request;
@@ -238,9 +250,11 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
     if ((fieldEngine == 1 || fieldEngine == 2) && (work.width() <= 49 || work.height() <= 49))
         PadImageToMinimumSize(work, 50);
     if (prep.resizeHorizontally >= 1)
-        work.resize(static_cast<int>(std::nearbyint(work.width() * prep.resizeHorizontally / 100.0)), work.height());
+        work.resize(static_cast<int>(std::nearbyint(work.width() * prep.resizeHorizontally / 100.0)),
+                    work.height());
     if (prep.resizeVertically >= 1)
-        work.resize(work.width(), static_cast<int>(std::nearbyint(work.height() * prep.resizeVertically / 100.0)));
+        work.resize(work.width(),
+                    static_cast<int>(std::nearbyint(work.height() * prep.resizeVertically / 100.0)));
     if (prep.negate) work.negate();
     if (prep.despeckle) work.despeckle(prep.despecklePixels <= 1 ? 1 : 3);
     if (prep.deskew) work.deskew(0);
@@ -262,7 +276,8 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
 
 QString DoOCR_OP(ImageControl& work, ImageControl* scratch, int32_t fieldIndex, int32_t mode,
                  const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
-                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display)
+                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine,
+                 ImageControl* display)
 {
     ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
     if (!zdx) {

@@ -44,8 +44,8 @@ namespace PDF_Code {
 // Runs the second engine on the page file through OCR_OP_Pages, with document objects
 // made anew every 500 uses; False after "Can't locate properly functioning ScanSoft " +
 // engine name + " software! Disabling all functionality!" when the engine cannot start.
-bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& secondFile, int32_t flags, int32_t engine,
-                             bool verify, bool silent, int32_t autoZoning);
+bool TiffToTextUsingOmnipage(const QString& pageFile, const QString& secondFile, int32_t flags,
+                             int32_t engine, bool verify, bool silent, int32_t autoZoning);
 } // namespace PDF_Code
 
 namespace OCR_Code {
@@ -55,12 +55,13 @@ namespace OCR_Code {
 // conversion fails.
 QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
                  const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
-                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display,
-                 const PageAlignment* alignment = nullptr);
+                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine,
+                 ImageControl* display, const PageAlignment* alignment = nullptr);
 // The same on the current ZDX.
 QString DoOCR_OP(ImageControl& work, ImageControl* scratch, int32_t fieldIndex, int32_t mode,
                  const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
-                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine, ImageControl* display);
+                 int32_t bottom, int32_t templateHR, int32_t templateVR, int32_t engine,
+                 ImageControl* display);
 
 // The second engine's OCR window: pages startPage..endPage of file, cleaned as the window's
 // boxes ask (negate, deskew, fine and rough despeckle; colour and grey pages are kept in
@@ -76,7 +77,8 @@ struct SecondEngineCleanup
     bool despeckleRough = false;
     bool negate = false;
 };
-bool SecondEngineCleanupPages(const QString& file, const QString& workCopy, const SecondEngineCleanup& options);
+bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
+                              const SecondEngineCleanup& options);
 
 // A zone smaller than 50 pixels either way put on a white canvas of at least 50 x 50
 // (top left); larger zones are left as they are.

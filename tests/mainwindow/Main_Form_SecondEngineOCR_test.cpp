@@ -23,7 +23,8 @@
 
 namespace {
 const QStringList kSecondEngineWords = {QStringLiteral("invoice number"), QStringLiteral("payment received"),
-                                        QStringLiteral("delivery address"), QStringLiteral("contract agreement")};
+                                        QStringLiteral("delivery address"),
+                                        QStringLiteral("contract agreement")};
 
 bool writeSecondEnginePages(const QString& path)
 {
@@ -122,7 +123,8 @@ TEST_F(SecondEngineOCRTest, OnlyTheChosenPagesAreReadAndTheDocumentIsLeftAlone)
     EXPECT_EQ(TempFolder::read(form->doc.mcFileName), before);
     EXPECT_FALSE(QFileInfo::exists(OmniPageOCR_Form::WorkCopyPath()));
     EXPECT_EQ(TempFolder::read(QDir(cacheFolder()).filePath(QStringLiteral("ocroutput.txt"))),
-              (QString(results).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+              (QString(results).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+                  .toUtf8());
     EXPECT_TRUE(Profiling().DocumentOCRDone);
     EXPECT_FALSE(OmniPageOCR_Form::OCRFormOpen());
 }

@@ -22,11 +22,15 @@ namespace {
 TEST(ICRLanguageCodeTest, NamesGiveTheirCodes)
 {
     const QList<std::pair<QString, int32_t>> cases{
-        {"English", 1},      {"", 1},           {"Spanish", 2},     {"French", 4},       {"German", 8},
-        {"Danish", 16},      {"Norweigian", 32}, {"Swedish", 64},   {"Finnish", 128},    {"Portuguese", 256},
-        {"Italian", 1024},   {"Hungarian", 2048}, {"Czech", 4096},  {"Turkish", 8192},   {"Croatian", 65536},
-        {"MICR", 1073741824}, {"english", 0},   {"Norwegian", 0},   {"Klingon", 0}};
-    for (const auto& [name, code] : cases) EXPECT_EQ(ICRLanguageCode(name), code) << name.toStdString();
+        {"English", 1},       {"", 1},           {"Spanish", 2},
+        {"French", 4},        {"German", 8},     {"Danish", 16},
+        {"Norweigian", 32},   {"Swedish", 64},   {"Finnish", 128},
+        {"Portuguese", 256},  {"Italian", 1024}, {"Hungarian", 2048},
+        {"Czech", 4096},      {"Turkish", 8192}, {"Croatian", 65536},
+        {"MICR", 1073741824}, {"english", 0},    {"Norwegian", 0},
+        {"Klingon", 0}};
+    for (const auto& [name, code] : cases)
+        EXPECT_EQ(ICRLanguageCode(name), code) << name.toStdString();
 }
 
 Icr::Character ch(const QString& c, int confidence, int height = 30)
@@ -41,7 +45,8 @@ Icr::Character ch(const QString& c, int confidence, int height = 30)
 Icr::Line lineOf(std::initializer_list<Icr::Character> chars)
 {
     Icr::Line l;
-    for (const auto& c : chars) l.characters.append(c);
+    for (const auto& c : chars)
+        l.characters.append(c);
     return l;
 }
 
@@ -68,8 +73,8 @@ TEST(ICRTextOfLinesTest, UnreadableCharactersBecomeAtSignsOutsideRouting)
 TEST(ICRTextOfLinesTest, TheHeightWindowIsInTemplatePixels)
 {
     // Minimum 10 at a 200 dpi template on a 300 dpi page: 15 page pixels, exclusive.
-    const QList<Icr::Line> lines{lineOf({ch(".", 99, 12), ch("7", 99, 40), ch("-", 99, 15), ch("1", 99, 16),
-                                         ch("W", 99, 80)})};
+    const QList<Icr::Line> lines{
+        lineOf({ch(".", 99, 12), ch("7", 99, 40), ch("-", 99, 15), ch("1", 99, 16), ch("W", 99, 80)})};
     ICRLineSettings s;
     s.threshold = 0;
     s.minimumHeight = 10;
@@ -164,7 +169,8 @@ TEST_F(ICRReadingTest, HandPrintedDigitsWithTheDigitMask)
     canvas.fill(Qt::white);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < values.size(); ++i) drawHandNumber(p, values[i], QPointF(150, 80 + 260 * i), 300, i);
+    for (int i = 0; i < values.size(); ++i)
+        drawHandNumber(p, values[i], QPointF(150, 80 + 260 * i), 300, i);
     p.end();
     const QString file = page(canvas, 300, "hand.tif");
     int right = 0;
@@ -202,7 +208,8 @@ TEST_F(ICRReadingTest, TheMaskKeepsLettersOutOfADigitField)
     EXPECT_EQ(read(wordsFile, 300), QStringLiteral("SALE 42 "));
     field.setICRZoneRecSet(Icr::Digits);
     const QString digitsOnly = read(wordsFile, 300);
-    EXPECT_FALSE(digitsOnly.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << digitsOnly.toStdString();
+    EXPECT_FALSE(digitsOnly.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << digitsOnly.toStdString();
 }
 
 TEST_F(ICRReadingTest, BoxLinesAreRemovedBeforeReading)
@@ -216,8 +223,10 @@ TEST_F(ICRReadingTest, BoxLinesAreRemovedBeforeReading)
     p.setPen(QPen(Qt::black, 4));
     const int cell = 80;
     p.drawRect(QRect(100, 80, cell * value.size(), 120));
-    for (int i = 1; i < value.size(); ++i) p.drawLine(100 + cell * i, 80, 100 + cell * i, 200);
-    for (int i = 0; i < value.size(); ++i) p.drawText(QRect(100 + cell * i, 80, cell, 120), Qt::AlignCenter, value.mid(i, 1));
+    for (int i = 1; i < value.size(); ++i)
+        p.drawLine(100 + cell * i, 80, 100 + cell * i, 200);
+    for (int i = 0; i < value.size(); ++i)
+        p.drawText(QRect(100 + cell * i, 80, cell, 120), Qt::AlignCenter, value.mid(i, 1));
     p.end();
     const QString file = page(canvas, 300, "comb.tif");
     ZDX_Field_Class& field = makeIcrField(QRect(80, 60, cell * value.size() + 40, 160), 300, 1);
@@ -242,7 +251,8 @@ TEST_F(ICRReadingTest, AThresholdAboveEveryConfidenceAsksForVerification)
     ICRReading().FieldValidationMessage.clear();
     EXPECT_EQ(read(file, 300), QStringLiteral("5521 "));
     EXPECT_TRUE(field.ValidationError());
-    EXPECT_TRUE(ICRReading().FieldValidationMessage.startsWith(QStringLiteral("Verify the field value (confidence = ")));
+    EXPECT_TRUE(ICRReading().FieldValidationMessage.startsWith(
+        QStringLiteral("Verify the field value (confidence = ")));
     // Routing keeps the value unmarked and the confidence of the read before.
     ICRReading().ICRConfidence = 42;
     EXPECT_EQ(read(file, 300, RoutingMode), QStringLiteral("5521 "));

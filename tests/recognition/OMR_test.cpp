@@ -47,23 +47,23 @@ TEST_P(OMRFillBandTest, FillGivesTheValueAndTheMark)
     EXPECT_EQ(d.questionable, c.questionable) << c.fill;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bands, OMRFillBandTest,
-    ::testing::Values(
-        // Min 20, Q 5, Max 80.
-        FillCase{14, 20, 5, 80, "MISS", false}, FillCase{0, 20, 5, 80, "MISS", false},
-        FillCase{14.999, 20, 5, 80, "MISS", false}, FillCase{15, 20, 5, 80, "MISS", true},
-        FillCase{17, 20, 5, 80, "MISS", true}, FillCase{20, 20, 5, 80, "MISS", true},
-        FillCase{20.001, 20, 5, 80, "HIT", true}, FillCase{22, 20, 5, 80, "HIT", true},
-        FillCase{25, 20, 5, 80, "HIT", true}, FillCase{25.001, 20, 5, 80, "HIT", false},
-        FillCase{50, 20, 5, 80, "HIT", false}, FillCase{79.99, 20, 5, 80, "HIT", false},
-        FillCase{80, 20, 5, 80, "HIT", true}, FillCase{85, 20, 5, 80, "HIT", true},
-        FillCase{100, 20, 5, 80, "HIT", true},
-        // Max at or below Min + Q: every hit at or above Max is questionable.
-        FillCase{23, 20, 5, 22, "HIT", true}, FillCase{40, 20, 5, 22, "HIT", true},
-        FillCase{26, 20, 5, 25, "HIT", true},
-        // No questionable band.
-        FillCase{20, 20, 0, 100, "MISS", true}, FillCase{20.5, 20, 0, 100, "HIT", false}));
+INSTANTIATE_TEST_SUITE_P(Bands, OMRFillBandTest,
+                         ::testing::Values(
+                             // Min 20, Q 5, Max 80.
+                             FillCase{14, 20, 5, 80, "MISS", false}, FillCase{0, 20, 5, 80, "MISS", false},
+                             FillCase{14.999, 20, 5, 80, "MISS", false},
+                             FillCase{15, 20, 5, 80, "MISS", true}, FillCase{17, 20, 5, 80, "MISS", true},
+                             FillCase{20, 20, 5, 80, "MISS", true}, FillCase{20.001, 20, 5, 80, "HIT", true},
+                             FillCase{22, 20, 5, 80, "HIT", true}, FillCase{25, 20, 5, 80, "HIT", true},
+                             FillCase{25.001, 20, 5, 80, "HIT", false}, FillCase{50, 20, 5, 80, "HIT", false},
+                             FillCase{79.99, 20, 5, 80, "HIT", false}, FillCase{80, 20, 5, 80, "HIT", true},
+                             FillCase{85, 20, 5, 80, "HIT", true}, FillCase{100, 20, 5, 80, "HIT", true},
+                             // Max at or below Min + Q: every hit at or above Max is questionable.
+                             FillCase{23, 20, 5, 22, "HIT", true}, FillCase{40, 20, 5, 22, "HIT", true},
+                             FillCase{26, 20, 5, 25, "HIT", true},
+                             // No questionable band.
+                             FillCase{20, 20, 0, 100, "MISS", true},
+                             FillCase{20.5, 20, 0, 100, "HIT", false}));
 
 TEST(OMRInnerZoneTest, BorderPercentageShrinksEverySide)
 {
@@ -86,12 +86,18 @@ struct Expected
 Expected expectedFor(Mark m)
 {
     switch (m) {
-    case Mark::Empty: return {"N", false};
-    case Mark::Ticked: return {"Y", false};
-    case Mark::Crossed: return {"Y", false};
-    case Mark::Filled: return {"Y", true};
-    case Mark::HalfFilled: return {"Y", false};
-    case Mark::Smudged: return {"N", false};
+    case Mark::Empty:
+        return {"N", false};
+    case Mark::Ticked:
+        return {"Y", false};
+    case Mark::Crossed:
+        return {"Y", false};
+    case Mark::Filled:
+        return {"Y", true};
+    case Mark::HalfFilled:
+        return {"Y", false};
+    case Mark::Smudged:
+        return {"N", false};
     }
     return {"", false};
 }
@@ -132,8 +138,8 @@ protected:
     {
         const ZoneRect r = z.Fields().item_index(index)->GetZoneRect();
         ImageControl work;
-        return DoOMR(work, z, index, mode, file, 1, r.Left, r.Top, r.Right, r.Bottom, templateDpi, templateDpi,
-                     second);
+        return DoOMR(work, z, index, mode, file, 1, r.Left, r.Top, r.Right, r.Bottom, templateDpi,
+                     templateDpi, second);
     }
 };
 
@@ -154,7 +160,8 @@ TEST_P(OMRTickBoxTest, EveryBoxReadsRight)
         field.setValidationError(!expectedFor(marks[i]).questionable); // the reading sets it either way
         EXPECT_EQ(readBox(z, i, IndexPanelMode, file, dpi), QString::fromLatin1(expectedFor(marks[i]).value))
             << OMRFillPercentText().toStdString();
-        EXPECT_EQ(field.ValidationError(), expectedFor(marks[i]).questionable) << OMRFillPercentText().toStdString();
+        EXPECT_EQ(field.ValidationError(), expectedFor(marks[i]).questionable)
+            << OMRFillPercentText().toStdString();
         bool isNumber = false;
         OMRFillPercentText().toDouble(&isNumber);
         EXPECT_TRUE(isNumber);
@@ -172,7 +179,8 @@ TEST_F(OMRReadingTest, DesignerTestReadsTemplateZonesOnAPageOfAnotherResolution)
     ZDX_Class& z = makeOmrZdx(templ.boxes, 300);
     for (int i = 0; i < marks.size(); ++i) {
         SCOPED_TRACE(markName(marks[i]));
-        EXPECT_EQ(readBox(z, i, DesignerTestMode, file, 300), QString::fromLatin1(expectedFor(marks[i]).value));
+        EXPECT_EQ(readBox(z, i, DesignerTestMode, file, 300),
+                  QString::fromLatin1(expectedFor(marks[i]).value));
     }
 }
 
@@ -274,8 +282,9 @@ protected:
         const OCRWordTableRecord& t = OCRWordTable();
         for (int i = 1; i < t.OCRWordCount && i <= t.upperBound(); ++i)
             if (t.OCRWordKind[i] == QStringLiteral("W"))
-                entries.append({t.OCRWordText[i], QRect(t.OCRWordLeft[i].toInt(), t.OCRWordTop[i].toInt(),
-                                                        t.OCRWordWidth[i].toInt(), t.OCRWordHeight[i].toInt())});
+                entries.append(
+                    {t.OCRWordText[i], QRect(t.OCRWordLeft[i].toInt(), t.OCRWordTop[i].toInt(),
+                                             t.OCRWordWidth[i].toInt(), t.OCRWordHeight[i].toInt())});
         return entries;
     }
     QString detect(const QString& file, const QRect& area)

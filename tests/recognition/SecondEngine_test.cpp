@@ -30,8 +30,8 @@ protected:
         field.setOCREngine(engine);
         const ZoneRect r = field.GetZoneRect();
         ImageControl work, scratch;
-        return DoOCR_OP(work, &scratch, z, index, IndexPanelMode, file, 1, r.Left, r.Top, r.Right, r.Bottom, 300, 300,
-                        engine, display);
+        return DoOCR_OP(work, &scratch, z, index, IndexPanelMode, file, 1, r.Left, r.Top, r.Right, r.Bottom,
+                        300, 300, engine, display);
     }
     QString textPage(const QStringList& lines, const char* name, int width = 1600)
     {
@@ -39,7 +39,8 @@ protected:
         canvas.fill(Qt::white);
         QPainter p(&canvas);
         p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
-        for (int i = 0; i < lines.size(); ++i) p.drawText(150, 150 + 120 * i, lines[i]);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(150, 150 + 120 * i, lines[i]);
         p.end();
         PixImage page = PixImage::fromQImage(canvas);
         page.setResolution(300, 300);
@@ -57,10 +58,12 @@ TEST_F(SecondEngineTest, FieldsSetToTheSecondEngineReadWhatEngineZeroReads)
         ZDX_Field_Class& field = *z.Fields().item_index(i);
         const ZoneRect r = field.GetZoneRect();
         ImageControl work, second;
-        const QString internal = ValidateZone(field, DoOCR_Internal(work, z, i, IndexPanelMode, file, 1, r.Left, r.Top,
-                                                                    r.Right, r.Bottom, 300, 300, &second, false));
+        const QString internal =
+            ValidateZone(field, DoOCR_Internal(work, z, i, IndexPanelMode, file, 1, r.Left, r.Top, r.Right,
+                                               r.Bottom, 300, 300, &second, false));
         EXPECT_EQ(internal, form.fields[i].value);
-        for (int engine : {1, 2, 3}) EXPECT_EQ(ValidateZone(field, readOP(z, i, file, engine)), internal) << engine;
+        for (int engine : {1, 2, 3})
+            EXPECT_EQ(ValidateZone(field, readOP(z, i, file, engine)), internal) << engine;
     }
     EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("txt"))));
 }
@@ -94,8 +97,8 @@ TEST_F(SecondEngineTest, SmallZonesOfVersions12And14ArePadded)
 TEST_F(SecondEngineTest, PageOcrExportsByTheFlags)
 {
     const QString file = textPage({"ACCOUNT STATEMENT", "BALANCE 4120"}, "Page.TIF");
-    ASSERT_TRUE(PDF_Code::TiffToTextUsingOmnipage(file, file, ExportPdfFlag | ExportRtfFlag | ExportExcelFlag, 2,
-                                                  false, true, 1));
+    ASSERT_TRUE(PDF_Code::TiffToTextUsingOmnipage(file, file, ExportPdfFlag | ExportRtfFlag | ExportExcelFlag,
+                                                  2, false, true, 1));
     EXPECT_TRUE(Recognition().OCRText.contains(QStringLiteral("ACCOUNT STATEMENT\r\nBALANCE 4120")))
         << Recognition().OCRText.toStdString();
     UserSettings_Class& user = RequireUserSettings();
@@ -111,7 +114,8 @@ TEST_F(SecondEngineTest, PageOcrExportsByTheFlags)
     EXPECT_TRUE(rtf.readAll().contains("BALANCE 4120\\par"));
 
     // 27 keeps the text file too; a run deletes the exports of the one before.
-    ASSERT_TRUE(PDF_Code::TiffToTextUsingOmnipage(file, file, KeepTextFlag | ExportPdfFlag, 3, false, true, 1));
+    ASSERT_TRUE(
+        PDF_Code::TiffToTextUsingOmnipage(file, file, KeepTextFlag | ExportPdfFlag, 3, false, true, 1));
     EXPECT_TRUE(QFile::exists(user.OCRPageFile(QStringLiteral("txt"))));
     EXPECT_TRUE(QFile::exists(user.OCRPageFile(QStringLiteral("pdf"))));
     EXPECT_FALSE(QFile::exists(user.OCRPageFile(QStringLiteral("rtf"))));
@@ -158,9 +162,10 @@ TEST_F(SecondEngineTest, AnEngineThatCannotStartGivesAnEmptyValue)
     Ocr::setDataFolder(QString());
     OcrEnginePool::instance().clear();
     ASSERT_EQ(boxes.prompts().size(), 1);
-    EXPECT_EQ(boxes.prompts()[0],
-              QStringLiteral("Can't locate properly functioning ScanSoft Omnipage Pro 12 software! Disabling all "
-                             "functionality!"));
+    EXPECT_EQ(
+        boxes.prompts()[0],
+        QStringLiteral("Can't locate properly functioning ScanSoft Omnipage Pro 12 software! Disabling all "
+                       "functionality!"));
 }
 
 } // namespace
@@ -176,7 +181,8 @@ TEST_F(SecondEngineTest, TheWindowsCleanUpKeepsTheChosenPagesCleaned)
     p.fillRect(QRect(0, 0, 100, 300), QColor(90, 90, 90));
     p.end();
     PixImage first = PixImage::fromQImage(white), second = PixImage::fromQImage(grey), third = first;
-    for (PixImage* page : {&first, &second, &third}) page->setResolution(300, 300);
+    for (PixImage* page : {&first, &second, &third})
+        page->setResolution(300, 300);
     const QString file = writeScan("three.tif", {first, second, third});
     const QString workCopy = tmp.file(QStringLiteral("work.tif"));
     SecondEngineCleanup cleanup;
@@ -187,7 +193,7 @@ TEST_F(SecondEngineTest, TheWindowsCleanUpKeepsTheChosenPagesCleaned)
     EXPECT_EQ(ImageControl::pageCount(workCopy), 1);
     ImageControl page;
     ASSERT_TRUE(page.load(workCopy, 1));
-    EXPECT_EQ(page.bitsPerPixel(), 8); // grey stays grey
+    EXPECT_EQ(page.bitsPerPixel(), 8);                       // grey stays grey
     EXPECT_EQ(page.countColour(QColor(0, 0, 0)), 300 * 300); // the white part, negated
     // A page outside the file: nothing is made.
     cleanup.endPage = 4;

@@ -20,18 +20,24 @@ enum class Mark { Empty, Ticked, Crossed, Filled, HalfFilled, Smudged };
 inline const char* markName(Mark m)
 {
     switch (m) {
-    case Mark::Empty: return "empty";
-    case Mark::Ticked: return "ticked";
-    case Mark::Crossed: return "crossed";
-    case Mark::Filled: return "filled";
-    case Mark::HalfFilled: return "half-filled";
-    case Mark::Smudged: return "smudged";
+    case Mark::Empty:
+        return "empty";
+    case Mark::Ticked:
+        return "ticked";
+    case Mark::Crossed:
+        return "crossed";
+    case Mark::Filled:
+        return "filled";
+    case Mark::HalfFilled:
+        return "half-filled";
+    case Mark::Smudged:
+        return "smudged";
     }
     return "";
 }
 
 inline constexpr Mark kAllMarks[] = {Mark::Empty,  Mark::Ticked,     Mark::Crossed,
-                              Mark::Filled, Mark::HalfFilled, Mark::Smudged};
+                                     Mark::Filled, Mark::HalfFilled, Mark::Smudged};
 
 // A form of tick boxes (0.25 inch squares drawn with a pen of 1/100 inch), one row per
 // mark, the marks made with a pen as an operator's, grey like a scan. Zones in page pixels.
@@ -58,11 +64,13 @@ inline TickForm drawTickForm(int dpi, const QList<Mark>& marks, double shift = 0
         p.setPen(QPen(Qt::black, px(0.01)));
         p.setBrush(Qt::NoBrush);
         p.drawRect(box);
-        p.drawText(QPointF(box.right() + px(0.15), box.bottom() - px(0.05)), QStringLiteral("Option %1").arg(i + 1));
+        p.drawText(QPointF(box.right() + px(0.15), box.bottom() - px(0.05)),
+                   QStringLiteral("Option %1").arg(i + 1));
         const QRectF in = box.adjusted(px(0.04), px(0.04), -px(0.04), -px(0.04));
         QPen pen(Qt::black, px(0.025), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         switch (marks[i]) {
-        case Mark::Empty: break;
+        case Mark::Empty:
+            break;
         case Mark::Ticked: {
             p.setPen(pen);
             QPainterPath tick;

@@ -38,9 +38,9 @@ struct LanguageData
     const char* tesseract;
 };
 constexpr LanguageData kIcrLanguages[] = {
-    {1, "eng"},   {2, "spa"},   {4, "fra"},   {8, "deu"},       {16, "dan"},   {32, "nor"},
-    {64, "swe"},  {128, "fin"}, {256, "por"}, {1024, "ita"},    {2048, "hun"}, {4096, "ces"},
-    {8192, "tur"}, {65536, "hrv"}, {kMicr, "eng"},
+    {1, "eng"},    {2, "spa"},    {4, "fra"},    {8, "deu"},     {16, "dan"},
+    {32, "nor"},   {64, "swe"},   {128, "fin"},  {256, "por"},   {1024, "ita"},
+    {2048, "hun"}, {4096, "ces"}, {8192, "tur"}, {65536, "hrv"}, {kMicr, "eng"},
 };
 
 // 1-bit copy of pix (owned), or a clone when it is 1 bit already.
@@ -54,7 +54,8 @@ PIX* icrBilevelCopy(PIX* pix)
 void removeLinesOneWay(PIX* pix, int minLength, int maxThickness, bool horizontal)
 {
     if (minLength < 2) return;
-    PIX* lines = horizontal ? pixOpenBrick(nullptr, pix, minLength, 1) : pixOpenBrick(nullptr, pix, 1, minLength);
+    PIX* lines =
+        horizontal ? pixOpenBrick(nullptr, pix, minLength, 1) : pixOpenBrick(nullptr, pix, 1, minLength);
     if (!lines) return;
     // Parts of the runs thicker than maxThickness are strokes or solid areas, not lines.
     const int thick = maxThickness + 1;
@@ -122,7 +123,14 @@ IcrControl::IcrControl() = default;
 
 IcrControl::~IcrControl()
 {
+    endEngine();
+}
+
+void IcrControl::endEngine()
+{
     if (m_api) m_api->End();
+    m_api.reset();
+    m_apiLanguage.clear();
 }
 
 void IcrControl::setImage(const PixImage& image)
@@ -142,7 +150,8 @@ bool IcrControl::addForm(const QString& name, const QRect& area)
 
 bool IcrControl::addField(const QString& form, const QString& name, const QRect& area)
 {
-    if (form != m_formName || m_formName.isEmpty()) return fail(QStringLiteral("There is no form \"%1\".").arg(form));
+    if (form != m_formName || m_formName.isEmpty())
+        return fail(QStringLiteral("There is no form \"%1\".").arg(form));
     if (name.isEmpty() || !area.isValid()) return fail(QStringLiteral("The field needs a name and an area."));
     m_fieldName = name;
     m_fieldArea = area;
@@ -234,7 +243,8 @@ bool IcrControl::recognise()
         case Icr::ThinVertically: {
             PIX* bin = Icr::icrBilevelCopy(field.get());
             if (!bin) break;
-            const bool horizontal = operation == Icr::ThickenHorizontally || operation == Icr::ThinHorizontally;
+            const bool horizontal =
+                operation == Icr::ThickenHorizontally || operation == Icr::ThinHorizontally;
             const bool grow = operation == Icr::ThickenHorizontally || operation == Icr::ThickenVertically;
             const int w = horizontal ? 3 : 1, h = horizontal ? 1 : 3;
             PIX* changed = grow ? pixDilateBrick(nullptr, bin, w, h) : pixErodeBrick(nullptr, bin, w, h);
@@ -301,11 +311,14 @@ bool IcrControl::recognise()
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             Icr::Character c;
             c.candidate = text ? QString::fromUtf8(text.get()) : QString();
-            c.confidence = std::clamp(static_cast<int32_t>(std::lround(it->Confidence(tesseract::RIL_SYMBOL))), 0, 100);
-            if (c.confidence < Icr::kIcrRejectBelow && !c.candidate.isEmpty()) c.candidate = QString(QChar(0));
+            c.confidence =
+                std::clamp(static_cast<int32_t>(std::lround(it->Confidence(tesseract::RIL_SYMBOL))), 0, 100);
+            if (c.confidence < Icr::kIcrRejectBelow && !c.candidate.isEmpty())
+                c.candidate = QString(QChar(0));
             int l = 0, t = 0, r = 0, b = 0;
             if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b))
-                c.box = QRect(l - Icr::kIcrMargin + area.left(), t - Icr::kIcrMargin + area.top(), r - l, b - t);
+                c.box =
+                    QRect(l - Icr::kIcrMargin + area.left(), t - Icr::kIcrMargin + area.top(), r - l, b - t);
             m_lines.last().characters.append(c);
         } while (it->Next(tesseract::RIL_SYMBOL));
     }

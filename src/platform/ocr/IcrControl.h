@@ -56,9 +56,9 @@ enum Operation : int32_t {
     ThickenVertically = 40,
     ThinHorizontally = 28,
     ThinVertically = 36,
-    Despeckle = 20,     // parameter "n,n": specks of up to n x n pixels
+    Despeckle = 20, // parameter "n,n": specks of up to n x n pixels
     Deskew = 49,
-    RemoveCombs = 51,   // the lines of comb and box fields
+    RemoveCombs = 51, // the lines of comb and box fields
 };
 
 inline constexpr int kIcrRejectBelow = 25;
@@ -67,7 +67,7 @@ struct Character
 {
     QString candidate; // first candidate; QChar(0) when unreadable
     int32_t confidence = 0;
-    QRect box;         // pixels of the image given
+    QRect box; // pixels of the image given
     int32_t height() const { return box.height(); }
 };
 struct Line
@@ -121,6 +121,9 @@ public:
 
     // Forgets the image, the result and the operations.
     void reset();
+    // Ends the engine (it starts again on the next recognise): before the program's and the
+    // OCR library's statics are torn down.
+    void endEngine();
 
 private:
     bool fail(const QString& error);

@@ -123,7 +123,8 @@ bool SecondOcrDocument::recognise(int32_t& errorCode)
     for (int page = 1; page <= pages; ++page) {
         PixImage image;
         if (!ImageFiles::readPage(m_image, page, &image, nullptr, &error))
-            return fail(errorCode, QStringLiteral("Cannot read page %1 of %2: %3").arg(page).arg(m_image, error));
+            return fail(errorCode,
+                        QStringLiteral("Cannot read page %1 of %2: %3").arg(page).arg(m_image, error));
         Ocr::PageResult result = engine->recognise(image, m_zoning ? Ocr::PageMode : Ocr::ZoneMode);
         if (!result.ok) return fail(errorCode, result.error);
         m_pages.append(result);
@@ -163,9 +164,10 @@ bool SecondOcrDocument::recogniseAndExport(const QString& path, int32_t& errorCo
         return true;
     }
     case Format::Excel: {
-        QString xml = QStringLiteral("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
-                                     "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-                                     "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n");
+        QString xml =
+            QStringLiteral("<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+                           "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                           "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n");
         for (int p = 0; p < m_pages.size(); ++p) {
             xml += QStringLiteral("<Worksheet ss:Name=\"Page %1\"><Table>\r\n").arg(p + 1);
             for (const QString& line : Ocr::textOf(m_pages[p].events).split(u'\n', Qt::SkipEmptyParts))
@@ -202,7 +204,8 @@ bool SecondOcrDocument::savePageImage(const QString& path, int32_t& errorCode)
     // Written beside the target and renamed over it only when complete.
     const QString temporary = path + QStringLiteral(".~tmp");
     QFile::remove(temporary);
-    if (!QFile::copy(m_image, temporary)) return fail(errorCode, QStringLiteral("Cannot write %1.").arg(temporary));
+    if (!QFile::copy(m_image, temporary))
+        return fail(errorCode, QStringLiteral("Cannot write %1.").arg(temporary));
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         return fail(errorCode, QStringLiteral("Cannot write %1.").arg(path));

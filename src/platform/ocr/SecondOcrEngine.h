@@ -17,8 +17,8 @@
 #include "platform/ocr/OcrEngine.h"
 
 #include <QList>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
