@@ -110,6 +110,30 @@ TEST(ICRTextOfLinesTest, LowestConfidenceCountsDroppedCharactersButNotInRouting)
     EXPECT_EQ(ICRTextOfLines(lines, s, 70).confidence, 70);
 }
 
+using ICRPreprocessingTest = ZoneReadingTest;
+
+TEST_F(ICRPreprocessingTest, OperationsFollowTheFieldsFlagsInOrder)
+{
+    ZDX_Class zdx(QStringLiteral("Ops"));
+    zdx.setSettingsStore(&root->MainStore());
+    ASSERT_TRUE(zdx.Load());
+    ASSERT_TRUE(zdx.Fields().AddNew(0, -1));
+    ZDX_Field_Class& field = *zdx.Fields().item_index(0);
+    using Ops = QList<std::pair<int32_t, QString>>;
+    EXPECT_EQ(ICRPreprocessingOf(field, IndexPanelMode), Ops());
+    field.setEnableZoneEnhancementThicker(true);
+    EXPECT_EQ(ICRPreprocessingOf(field, IndexPanelMode), (Ops{{32, ""}, {40, ""}, {32, ""}, {40, ""}}));
+    EXPECT_EQ(ICRPreprocessingOf(field, RoutingMode), (Ops{{32, ""}, {40, ""}}));
+    field.setEnableZoneEnhancementThicker(false);
+    field.setEnableZoneEnhancementThinner(true);
+    field.setEnableZoneRemoveCombs(true);
+    field.setEnableZoneDespeckle(true);
+    field.setZoneDespecklePixels(3);
+    field.setEnableZoneDeskew(true);
+    EXPECT_EQ(ICRPreprocessingOf(field, DesignerTestMode),
+              (Ops{{28, ""}, {36, ""}, {51, ""}, {20, "3,3"}, {49, ""}}));
+}
+
 class ICRReadingTest : public ZoneReadingTest
 {
 protected:
