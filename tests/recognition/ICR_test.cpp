@@ -33,7 +33,7 @@ TEST(ICRLanguageCodeTest, NamesGiveTheirCodes)
         EXPECT_EQ(ICRLanguageCode(name), code) << name.toStdString();
 }
 
-Icr::Character ch(const QString& c, int confidence, int height = 30)
+Icr::Character icrChar(const QString& c, int confidence, int height = 30)
 {
     Icr::Character x;
     x.candidate = c;
@@ -42,7 +42,7 @@ Icr::Character ch(const QString& c, int confidence, int height = 30)
     return x;
 }
 
-Icr::Line lineOf(std::initializer_list<Icr::Character> chars)
+Icr::Line icrLine(std::initializer_list<Icr::Character> chars)
 {
     Icr::Line l;
     for (const auto& c : chars)
@@ -52,7 +52,7 @@ Icr::Line lineOf(std::initializer_list<Icr::Character> chars)
 
 TEST(ICRTextOfLinesTest, RowsInZoneKeepsTheFirstLines)
 {
-    const QList<Icr::Line> lines{lineOf({ch("A", 99), ch("B", 99)}), lineOf({ch("C", 99)})};
+    const QList<Icr::Line> lines{icrLine({icrChar("A", 99), icrChar("B", 99)}), icrLine({icrChar("C", 99)})};
     ICRLineSettings s;
     s.threshold = 90;
     EXPECT_EQ(ICRTextOfLines(lines, s, -1).text, QStringLiteral("AB C "));
@@ -62,7 +62,8 @@ TEST(ICRTextOfLinesTest, RowsInZoneKeepsTheFirstLines)
 
 TEST(ICRTextOfLinesTest, UnreadableCharactersBecomeAtSignsOutsideRouting)
 {
-    const QList<Icr::Line> lines{lineOf({ch("1", 99), ch(QString(QChar(0)), 99), ch("", 99), ch("2", 99)})};
+    const QList<Icr::Line> lines{
+        icrLine({icrChar("1", 99), icrChar(QString(QChar(0)), 99), icrChar("", 99), icrChar("2", 99)})};
     ICRLineSettings s;
     s.threshold = 0;
     EXPECT_EQ(ICRTextOfLines(lines, s, -1).text, QStringLiteral("1@@2 "));
@@ -73,8 +74,8 @@ TEST(ICRTextOfLinesTest, UnreadableCharactersBecomeAtSignsOutsideRouting)
 TEST(ICRTextOfLinesTest, TheHeightWindowIsInTemplatePixels)
 {
     // Minimum 10 at a 200 dpi template on a 300 dpi page: 15 page pixels, exclusive.
-    const QList<Icr::Line> lines{
-        lineOf({ch(".", 99, 12), ch("7", 99, 40), ch("-", 99, 15), ch("1", 99, 16), ch("W", 99, 80)})};
+    const QList<Icr::Line> lines{icrLine({icrChar(".", 99, 12), icrChar("7", 99, 40), icrChar("-", 99, 15),
+                                          icrChar("1", 99, 16), icrChar("W", 99, 80)})};
     ICRLineSettings s;
     s.threshold = 0;
     s.minimumHeight = 10;
@@ -87,12 +88,13 @@ TEST(ICRTextOfLinesTest, ACharacterBelowTheThresholdMarksTheValue)
 {
     ICRLineSettings s;
     s.threshold = 90;
-    const ICRLineResult low = ICRTextOfLines({lineOf({ch("4", 99), ch("2", 85), ch("7", 95)})}, s, -1);
+    const ICRLineResult low =
+        ICRTextOfLines({icrLine({icrChar("4", 99), icrChar("2", 85), icrChar("7", 95)})}, s, -1);
     EXPECT_EQ(low.text, QStringLiteral("427 "));
     EXPECT_TRUE(low.validationFlag);
     EXPECT_EQ(low.message, QStringLiteral("Verify the field value (confidence = 85%)"));
     EXPECT_EQ(low.confidence, 85);
-    const ICRLineResult high = ICRTextOfLines({lineOf({ch("4", 99), ch("2", 91)})}, s, -1);
+    const ICRLineResult high = ICRTextOfLines({icrLine({icrChar("4", 99), icrChar("2", 91)})}, s, -1);
     EXPECT_FALSE(high.validationFlag);
     EXPECT_TRUE(high.message.isEmpty());
     EXPECT_EQ(high.confidence, 91);
@@ -103,7 +105,7 @@ TEST(ICRTextOfLinesTest, LowestConfidenceCountsDroppedCharactersButNotInRouting)
     ICRLineSettings s;
     s.threshold = 0;
     s.minimumHeight = 20;
-    const QList<Icr::Line> lines{lineOf({ch("8", 90), ch(",", 40, 10)})};
+    const QList<Icr::Line> lines{icrLine({icrChar("8", 90), icrChar(",", 40, 10)})};
     EXPECT_EQ(ICRTextOfLines(lines, s, -1).confidence, 40);
     EXPECT_EQ(ICRTextOfLines(lines, s, 30).confidence, 30);
     s.routing = true;

@@ -78,12 +78,12 @@ TEST(OMRInnerZoneTest, BorderPercentageShrinksEverySide)
 }
 
 // What each mark reads as on a field with the bands below: filled is a hit, but over-filled.
-struct Expected
+struct OMRExpected
 {
     const char* value;
     bool questionable;
 };
-Expected expectedFor(Mark m)
+OMRExpected omrExpectedFor(Mark m)
 {
     switch (m) {
     case Mark::Empty:
@@ -157,10 +157,11 @@ TEST_P(OMRTickBoxTest, EveryBoxReadsRight)
     for (int i = 0; i < marks.size(); ++i) {
         SCOPED_TRACE(markName(marks[i]));
         ZDX_Field_Class& field = *z.Fields().item_index(i);
-        field.setValidationError(!expectedFor(marks[i]).questionable); // the reading sets it either way
-        EXPECT_EQ(readBox(z, i, IndexPanelMode, file, dpi), QString::fromLatin1(expectedFor(marks[i]).value))
+        field.setValidationError(!omrExpectedFor(marks[i]).questionable); // the reading sets it either way
+        EXPECT_EQ(readBox(z, i, IndexPanelMode, file, dpi),
+                  QString::fromLatin1(omrExpectedFor(marks[i]).value))
             << OMRFillPercentText().toStdString();
-        EXPECT_EQ(field.ValidationError(), expectedFor(marks[i]).questionable)
+        EXPECT_EQ(field.ValidationError(), omrExpectedFor(marks[i]).questionable)
             << OMRFillPercentText().toStdString();
         bool isNumber = false;
         OMRFillPercentText().toDouble(&isNumber);
@@ -180,7 +181,7 @@ TEST_F(OMRReadingTest, DesignerTestReadsTemplateZonesOnAPageOfAnotherResolution)
     for (int i = 0; i < marks.size(); ++i) {
         SCOPED_TRACE(markName(marks[i]));
         EXPECT_EQ(readBox(z, i, DesignerTestMode, file, 300),
-                  QString::fromLatin1(expectedFor(marks[i]).value));
+                  QString::fromLatin1(omrExpectedFor(marks[i]).value));
     }
 }
 
