@@ -15,6 +15,7 @@
 #include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_Page.h"
 #include "recognition/OCR_Code_WordTable.h"
+#include "recognition/OCR_Code_ZoneReader.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
