@@ -7,8 +7,9 @@
 // the positions the scan really moved them to (perfect alignment), one process per page.
 // Reported: fields per second and field accuracy (exact after the field's rules, which the
 // peer's texts go through too); for ours also wrong values that the field's confidence
-// threshold flags for the operator, and those it lets pass. With VELMORA_BENCH_MISSES set, the
-// points found and every field read wrong are listed on stderr.
+// threshold flags for the operator (a reading that would pass is confirmed by a second
+// reading of the zone, whose disagreement lowers the confidence), and those it lets pass. With
+// VELMORA_BENCH_MISSES set, the points found and every field read wrong are listed on stderr.
 
 #include "../tests/recognition/ZoneFormPages.h"
 #include "BenchMain.h"

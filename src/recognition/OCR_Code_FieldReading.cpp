@@ -30,6 +30,9 @@ struct FieldJob
     ZoneRequest request;
     ZonePreparation prep;
     bool known = false;
+    // Plain-mode readings that would pass the field's confidence threshold are read a
+    // second time to confirm them (OcrEngine::confirmZone); 0: not.
+    int32_t confirmThreshold = 0;
     // Filled by the worker.
     bool ran = false;
     QList<Ocr::OcrEvent> events;
@@ -83,6 +86,8 @@ QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields,
             job.request.templateVR = templatePage ? templatePage->VerticalResolution() : 0;
             job.request.omitZones = omitZones;
             job.request.alignment = &alignment;
+            const ZoneFieldSettings settings = ZoneFieldSettingsOf(*field, panelVisible);
+            job.confirmThreshold = settings.discover ? 0 : settings.threshold;
         }
         jobs.push_back(std::move(job));
     }
@@ -110,7 +115,8 @@ QList<FieldReading> ReadPageFields(ZDX_Class& zdx, const QList<int32_t>& fields,
                     job.error = QStringLiteral("The zone lies outside the page.");
                     continue;
                 }
-                const Ocr::PageResult run = engine->recognise(zone.image(), Ocr::ZoneMode);
+                Ocr::PageResult run = engine->recognise(zone.image(), Ocr::ZoneMode);
+                engine->confirmZone(zone.image(), run, job.confirmThreshold);
                 job.ran = run.ok;
                 job.error = run.error;
                 job.events = run.events;

@@ -305,7 +305,8 @@ ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Fie
         result.error = QStringLiteral("The zone is empty.");
         return result;
     }
-    const Ocr::PageResult run = engine.recognise(zone, Ocr::ZoneMode);
+    Ocr::PageResult run = engine.recognise(zone, Ocr::ZoneMode);
+    if (!settings.discover) engine.confirmZone(zone, run, settings.threshold);
     if (!run.ok) {
         ZoneTextResult result;
         result.error = run.error;
@@ -362,11 +363,14 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         PLOCR_DLL::OCRSetOutputCharHandler(
             [&](int32_t, int32_t c, int32_t, int32_t, int32_t, int32_t) { zoneHandlers.character(c); });
         PLOCR_DLL::OCRSetProgressHandler([&](int32_t) { return zoneHandlers.progress(); });
+        // A reading that would pass the threshold is confirmed by a second one.
+        PLOCR_DLL::SetZoneConfirmation(threshold);
     }
     struct Unregister
     {
         ~Unregister()
         {
+            PLOCR_DLL::SetZoneConfirmation(0);
             PLOCR_DLL::OCRSetOutputHandler({});
             PLOCR_DLL::OCRSetOutputCharHandler({});
             PLOCR_DLL::OCRSetProgressHandler({});

@@ -11,6 +11,8 @@
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QRandomGenerator>
+
 using namespace OCR_Code;
 
 namespace {
@@ -248,4 +250,64 @@ TEST_F(ZoneAlignmentTest, FieldsOfAPageReadInParallelComeBackInFieldOrder)
         EXPECT_TRUE(many[k].ok) << many[k].error.toStdString();
         EXPECT_EQ(many[k].value, form.fields[fields[k]].value) << many[k].text.toStdString();
     }
+}
+
+// A form on which the engine reads some values wrong with full confidence (a serif "5" as
+// "9"): with the fields' confidence threshold at 90, every value that is not the one
+// printed is flagged for the operator, through the parallel reading and through the index
+// panel's reader alike, and most right values pass unflagged.
+TEST_F(ZoneAlignmentTest, AWrongReadIsFlaggedForTheOperator)
+{
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(28, 20);
+    ZDX_Class& z = designForm(form);
+    for (int i = 0; i < form.fields.size(); ++i)
+        z.Fields().item_index(i)->setOCRConfidenceThreshold(90);
+    // The scan of form 28 of the zone-reading benchmark: 300 dpi, 1 bit.
+    QRandomGenerator random(1028);
+    auto between = [&](double low, double high) { return low + (high - low) * random.generateDouble(); };
+    ZoneFormPages::Scan scan;
+    scan.dxMm = between(-8, 8);
+    scan.dyMm = between(-8, 8);
+    scan.scale = between(0.97, 1.03);
+    scan.degrees = between(-2, 2);
+    scan.dpi = 300;
+    scan.bits = 1;
+    scan.specks = 200;
+    scan.seed = 77 + 28;
+    const QString file = writeScan("scan.tif", {ZoneFormPages::scanForm(form, scan)});
+    ImageControl work;
+    const QList<ImagePoint> found = FindRegistrationPoints(work, z, file, 1);
+    const PageAlignment aligned = AlignmentFromPoints(*z.TemplatePages().item_index(0), found, 300, 300);
+    QList<int32_t> fields;
+    for (int i = 0; i < form.fields.size(); ++i)
+        fields.append(i);
+
+    const QList<FieldReading> readings = ReadPageFields(z, fields, file, 1, aligned, 4);
+    ASSERT_EQ(readings.size(), form.fields.size());
+    int wrong = 0, rightFlagged = 0;
+    for (int i = 0; i < readings.size(); ++i) {
+        SCOPED_TRACE(form.fields[i].value.toStdString());
+        ASSERT_TRUE(readings[i].ok) << readings[i].error.toStdString();
+        if (readings[i].value == form.fields[i].value) {
+            rightFlagged += readings[i].validationError;
+            continue;
+        }
+        ++wrong;
+        EXPECT_TRUE(readings[i].validationError) << "read as " << readings[i].value.toStdString();
+        EXPECT_TRUE(z.Fields().item_index(i)->ValidationError());
+
+        // The index panel's reader flags the field too.
+        ZDX_Field_Class& field = *z.Fields().item_index(i);
+        field.setValidationError(false);
+        const ZoneRect zone = aligned.mapZone(field.GetZoneRect());
+        ImageControl one, second;
+        const QString read = DoOCR_Internal(one, z, i, IndexPanelMode, file, 1, zone.Left, zone.Top,
+                                            zone.Right, zone.Bottom, 300, 300, &second, false, &aligned);
+        EXPECT_NE(ValidateZone(field, read), form.fields[i].value);
+        EXPECT_TRUE(field.ValidationError());
+        EXPECT_EQ(PLOCR_DLL::ZoneConfirmation(), 0) << "the reader switches confirmation off again";
+    }
+    EXPECT_GE(wrong, 1) << "the engine reads this form right now: the test needs a form it misreads";
+    EXPECT_LE(rightFlagged, 4);
+    EXPECT_TRUE(boxes.prompts().isEmpty());
 }

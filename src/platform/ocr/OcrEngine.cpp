@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -162,6 +163,41 @@ QList<Ocr::OcrEvent> eventsOf(const QList<Block>& blocks)
 
 constexpr double kStraightenFrom = 0.5; // degrees
 
+// The second reading of a zone: two thirds of the size, smoothed to grey.
+constexpr float kConfirmScale = 2.0f / 3.0f;
+// Zones with more characters than this (a whole page drawn as a zone) are not confirmed:
+// the comparison grows with the square of the length.
+constexpr qsizetype kConfirmMaxCharacters = 2000;
+
+// Where the characters of a stream are: the indexes of their output events.
+QList<qsizetype> characterEventsOf(const QList<Ocr::OcrEvent>& events)
+{
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const Ocr::OcrEvent& e = events[i];
+        if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::CharacterEvent && e.value != Ocr::kBlank)
+            at.append(i);
+    }
+    return at;
+}
+
+PixImage confirmCopyOf(const PixImage& image)
+{
+    PIX* source = image.get();
+    PIX* out = nullptr;
+    if (pixGetDepth(source) == 1) {
+        out = pixScaleToGray(source, kConfirmScale);
+    } else {
+        PIX* grey = pixConvertTo8(source, 0);
+        out = grey ? pixScale(grey, kConfirmScale, kConfirmScale) : nullptr;
+        pixDestroy(&grey);
+    }
+    PixImage copy(out);
+    if (!copy.isNull())
+        copy.setResolution(image.xResolution() * kConfirmScale, image.yResolution() * kConfirmScale);
+    return copy;
+}
+
 // The straightened copy was turned by degrees (anticlockwise on screen) about the page's
 // centre; each box moves back with its centre and keeps its size.
 void turnBoxesBack(QList<Ocr::OcrEvent>& events, double degrees, int width, int height)
@@ -271,6 +307,56 @@ QList<Word> wordsOf(const QList<OcrEvent>& events)
         }
     }
     return words;
+}
+
+int lowestConfidence(const QList<OcrEvent>& events)
+{
+    int lowest = -1;
+    for (const OcrEvent& e : events)
+        if (e.kind == OcrEvent::CharBox && !(e.flags & kCountOnlyFlag))
+            lowest = lowest < 0 ? e.confidence : std::min(lowest, int(e.confidence));
+    return lowest;
+}
+
+int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
+{
+    const QList<qsizetype> a = characterEventsOf(primary);
+    const QList<qsizetype> b = characterEventsOf(second);
+    if (a.isEmpty()) return 0;
+    // Longest common subsequence of the two character sequences, by its length table.
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<int32_t> lengths((n + 1) * (m + 1), 0);
+    auto at = [&](qsizetype i, qsizetype j) -> int32_t& { return lengths[i * (m + 1) + j]; };
+    for (qsizetype i = n - 1; i >= 0; --i)
+        for (qsizetype j = m - 1; j >= 0; --j)
+            at(i, j) = primary[a[i]].value == second[b[j]].value ? at(i + 1, j + 1) + 1
+                                                                 : std::max(at(i + 1, j), at(i, j + 1));
+    std::vector<bool> confirmed(n, false);
+    for (qsizetype i = 0, j = 0; i < n && j < m;) {
+        if (primary[a[i]].value == second[b[j]].value) {
+            confirmed[i++] = true;
+            ++j;
+        } else if (at(i + 1, j) >= at(i, j + 1)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    // From the end, so the suspect events put in do not move the places still to do.
+    int marked = 0;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        if (confirmed[i]) continue;
+        ++marked;
+        qsizetype next = a[i] + 1;
+        if (next < primary.size() && primary[next].kind == OcrEvent::CharBox) {
+            primary[next].confidence = std::min(primary[next].confidence, int32_t(kUnconfirmedConfidence));
+            ++next;
+        }
+        const bool reported = next < primary.size() && primary[next].kind == OcrEvent::Output &&
+                              primary[next].type == UncertainEvent;
+        if (!reported) primary.insert(next, OcrEvent::output(UncertainEvent, Suspect));
+    }
+    return marked;
 }
 
 QString textOf(const QList<OcrEvent>& events)
@@ -443,4 +529,18 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
     }
     m_api->Clear();
     return result;
+}
+
+int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold)
+{
+    if (!result.ok || result.stopped || threshold <= 0 || image.isNull()) return 0;
+    const int lowest = Ocr::lowestConfidence(result.events);
+    if (lowest < 0 || lowest < threshold) return 0;
+    if (characterEventsOf(result.events).size() > kConfirmMaxCharacters) return 0;
+    PixImage::quietLeptonica();
+    const PixImage copy = confirmCopyOf(image);
+    if (copy.isNull()) return 0;
+    const Ocr::PageResult check = recognise(copy, Ocr::ZoneMode);
+    if (!check.ok || check.stopped) return 0;
+    return Ocr::markUnconfirmed(result.events, check.events);
 }

@@ -63,6 +63,10 @@ inline constexpr int32_t kStopRun = 99;
 // Character confidences below these are reported as rejected / suspect.
 inline constexpr int kRejectBelow = 30;
 inline constexpr int kSuspectBelow = 60;
+// The confidence of a zone character that a second reading of the zone does not confirm
+// (OcrEngine::confirmZone): the two readings disagree about it, so it is as likely wrong
+// as right.
+inline constexpr int kUnconfirmedConfidence = 50;
 
 struct OcrEvent
 {
@@ -121,6 +125,15 @@ struct Word
     bool uncertain; // a character was rejected or suspect
 };
 QList<Word> wordsOf(const QList<OcrEvent>& events);
+// The lowest confidence of the characters of the stream (count-only boxes left out), -1
+// when it has none.
+int lowestConfidence(const QList<OcrEvent>& events);
+// Marks the characters of primary that the character sequence of second does not hold at
+// the same place (blanks and line ends left out of both, the longest common subsequence
+// taken as the places that agree): each such character's confidence falls to at most
+// kUnconfirmedConfidence and it is reported suspect. Returns how many characters were
+// marked.
+int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.
 QString textOf(const QList<OcrEvent>& events);
@@ -162,6 +175,16 @@ public:
     // then no events come back and stopped is set.
     Ocr::PageResult recognise(const PixImage& image, int32_t outputMode,
                               const std::function<bool(int32_t percentage)>& keepGoing = {});
+
+    // A second opinion on a zone reading (a result of recognise in ZoneMode). Tesseract's
+    // LSTM reads some glyphs wrong with full confidence (a serif "5" as "9"), and a reading
+    // of the same zone at two thirds of its size, smoothed to grey, rarely makes the same
+    // mistake. Reads that copy and lowers the confidence of every character of result that
+    // it does not confirm (Ocr::markUnconfirmed). Only worth it when the reading would
+    // otherwise pass: nothing is done when a character is already below threshold, when
+    // threshold is 0 or less (nothing is flagged), or when the result has no characters.
+    // Returns the characters marked; a failing second reading changes nothing.
+    int confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold);
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

@@ -33,6 +33,7 @@ struct State
     int32_t language = 1;
     QString languagePath;
     int32_t outputMode = Ocr::PageMode;
+    int32_t zoneConfirmation = 0;
     QString lastError;
 };
 
@@ -93,7 +94,8 @@ bool run(int32_t handle)
     const auto keepGoing = [&handlers](int32_t percentage) {
         return !(handlers.progress && handlers.progress(percentage * 9 / 10) == Ocr::kStopRun);
     };
-    const Ocr::PageResult result = engine->recognise(*page, s.outputMode, keepGoing);
+    Ocr::PageResult result = engine->recognise(*page, s.outputMode, keepGoing);
+    if (s.outputMode == Ocr::ZoneMode) engine->confirmZone(*page, result, s.zoneConfirmation);
     engine.reset();
     if (!result.ok) return fail(result.error);
     if (!result.stopped) Ocr::replay(result.events, handlers);
@@ -325,6 +327,16 @@ bool OCR(int32_t image, int32_t)
 bool OCROnArea(int32_t image, int32_t)
 {
     return run(image);
+}
+
+void SetZoneConfirmation(int32_t threshold)
+{
+    state().zoneConfirmation = std::max(0, threshold);
+}
+
+int32_t ZoneConfirmation()
+{
+    return state().zoneConfirmation;
 }
 
 void OCRSetOutputHandler(Ocr::OutputHandler handler)

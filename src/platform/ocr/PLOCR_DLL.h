@@ -61,6 +61,12 @@ QString LanguagePath();
 void SetOutputMode(int32_t mode);
 int32_t OutputMode();
 
+// Zone runs (output mode 0) after this call have their reading confirmed by a second
+// reading (OcrEngine::confirmZone) when no character is below threshold; 0 (the start)
+// switches it off.
+void SetZoneConfirmation(int32_t threshold);
+int32_t ZoneConfirmation();
+
 // Recognises a page / an area image; the registered handlers are called meanwhile
 // (progress while the engine reads, then the events in order, asking progress again after
 // each line). False when the image handle is bad, the language is missing or the engine

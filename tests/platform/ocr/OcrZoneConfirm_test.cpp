@@ -1,0 +1,178 @@
+// A zone reading confirmed by a second reading: characters the two readings disagree on
+// lose their confidence (so the field's confidence threshold flags them), and readings
+// that agree, or that are already flagged, are left as they are.
+
+#include "OcrEngineTestPages.h"
+
+#include "platform/ocr/OcrEngine.h"
+#include "platform/ocr/OcrEnginePool.h"
+#include "platform/ocr/PLOCR_DLL.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stream as the engine makes it: each character with its box (confidence), words
+// parted by blanks, lines by line ends.
+QList<Ocr::OcrEvent> OcrZoneConfirmStream(const QString& text, int confidence = 95)
+{
+    QList<Ocr::OcrEvent> events{Ocr::OcrEvent::output(Ocr::BlockMarkerEvent, 1)};
+    int x = 0;
+    for (const QChar c : text) {
+        if (c == u'|') {
+            events.append(Ocr::OcrEvent::output(Ocr::LineEndEvent, Ocr::kLineEndValue));
+            continue;
+        }
+        events.append(Ocr::OcrEvent::output(Ocr::CharacterEvent, c.unicode()));
+        if (c == u' ') continue;
+        events.append(Ocr::OcrEvent::box(0, confidence, QRect(x, 0, 10, 20)));
+        x += 12;
+    }
+    events.append(Ocr::OcrEvent::output(Ocr::LineEndEvent, Ocr::kLineEndValue));
+    events.append(Ocr::OcrEvent::output(Ocr::BlockEndEvent, 1));
+    return events;
+}
+
+// The characters of a stream with their confidence and whether they were reported
+// uncertain: "9:50?" for a 9 of confidence 50 reported suspect.
+QStringList OcrZoneConfirmMarks(const QList<Ocr::OcrEvent>& events)
+{
+    QStringList marks;
+    for (const Ocr::OcrEvent& e : events) {
+        if (e.kind == Ocr::OcrEvent::CharBox)
+            marks.last() += QStringLiteral(":%1").arg(e.confidence);
+        else if (e.type == Ocr::CharacterEvent && e.value != Ocr::kBlank)
+            marks.append(QString(QChar(e.value)));
+        else if (e.type == Ocr::UncertainEvent)
+            marks.last() += u'?';
+    }
+    return marks;
+}
+
+Ocr::PageResult OcrZoneConfirmRead(OcrEngine& engine, const PixImage& zone)
+{
+    Ocr::PageResult result = engine.recognise(zone, Ocr::ZoneMode);
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    return result;
+}
+
+PixImage OcrZoneConfirmZone(const QString& text)
+{
+    const QFont f = OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 14);
+    return OcrEngineTestPages::render({{text}}, f, 1, 0, QSize(500, 140), QPoint(30, 40)).image;
+}
+
+} // namespace
+
+TEST(OcrZoneConfirm, CharactersTheSecondReadingDoesNotHoldAreMarked)
+{
+    struct Case
+    {
+        const char* name;
+        const char* primary;
+        const char* second;
+        QStringList marks;
+    };
+    const QList<Case> cases{
+        {"same reading", "5955.65", "5955.65", {"5:95", "9:95", "5:95", "5:95", ".:95", "6:95", "5:95"}},
+        {"first digit differs",
+         "9955.65",
+         "5955.65",
+         {"9:50?", "9:95", "5:95", "5:95", ".:95", "6:95", "5:95"}},
+        {"last letter differs",
+         "KOWALSKT",
+         "KOWALSKI",
+         {"K:95", "O:95", "W:95", "A:95", "L:95", "S:95", "K:95", "T:50?"}},
+        {"blanks and lines do not count",
+         "AB CD|EF",
+         "ABCD EF",
+         {"A:95", "B:95", "C:95", "D:95", "E:95", "F:95"}},
+        {"a character more in the second reading", "12", "1x2", {"1:95", "2:95"}},
+        {"a character less in the second reading", "123", "13", {"1:95", "2:50?", "3:95"}},
+        {"nothing read the second time", "42", "", {"4:50?", "2:50?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<Ocr::OcrEvent> primary = OcrZoneConfirmStream(QString::fromLatin1(c.primary));
+        const QList<Ocr::OcrEvent> second =
+            *c.second ? OcrZoneConfirmStream(QString::fromLatin1(c.second)) : QList<Ocr::OcrEvent>{};
+        const int marked = Ocr::markUnconfirmed(primary, second);
+        EXPECT_EQ(OcrZoneConfirmMarks(primary), c.marks);
+        EXPECT_EQ(marked, c.marks.filter(QStringLiteral("?")).size());
+        EXPECT_EQ(Ocr::textOf(primary), Ocr::textOf(OcrZoneConfirmStream(QString::fromLatin1(c.primary))))
+            << "the text read stays as it was";
+    }
+}
+
+TEST(OcrZoneConfirm, AnUncertainCharacterIsNotReportedTwiceAndKeepsALowerConfidence)
+{
+    QList<Ocr::OcrEvent> primary = OcrZoneConfirmStream(QStringLiteral("AB"));
+    primary[2].confidence = 20; // A's box
+    primary.insert(3, Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Rejected));
+    EXPECT_EQ(Ocr::markUnconfirmed(primary, OcrZoneConfirmStream(QStringLiteral("XY"))), 2);
+    EXPECT_EQ(OcrZoneConfirmMarks(primary), (QStringList{"A:20?", "B:50?"}));
+    EXPECT_EQ(Ocr::lowestConfidence(primary), 20);
+    EXPECT_EQ(Ocr::lowestConfidence({}), -1);
+}
+
+TEST(OcrZoneConfirm, TheEngineConfirmsAReadingThatIsRightAndMarksOneThatIsNot)
+{
+    QString error;
+    OcrEnginePool::Lease engine = OcrEnginePool::instance().acquire(QStringLiteral("eng"), &error);
+    ASSERT_TRUE(engine) << error.toStdString();
+    const PixImage zone = OcrZoneConfirmZone(QStringLiteral("4071.38"));
+
+    // Read right: the second reading agrees and nothing changes.
+    const Ocr::PageResult right = OcrZoneConfirmRead(*engine, zone);
+    ASSERT_EQ(Ocr::textOf(right.events).trimmed(), QStringLiteral("4071.38"));
+    ASSERT_GE(Ocr::lowestConfidence(right.events), 80);
+    Ocr::PageResult confirmed = right;
+    EXPECT_EQ(engine->confirmZone(zone, confirmed, 80), 0);
+    EXPECT_EQ(confirmed.events, right.events);
+
+    // The same reading with its first digit wrong at full confidence, as the engine
+    // sometimes reads a serif 5 as 9: the second reading does not hold it.
+    Ocr::PageResult wrong = right;
+    for (Ocr::OcrEvent& e : wrong.events)
+        if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::CharacterEvent && e.value == u'4') {
+            e.value = u'9';
+            break;
+        }
+    EXPECT_EQ(engine->confirmZone(zone, wrong, 80), 1);
+    EXPECT_EQ(Ocr::lowestConfidence(wrong.events), Ocr::kUnconfirmedConfidence);
+    EXPECT_EQ(Ocr::textOf(wrong.events).trimmed(), QStringLiteral("9071.38"));
+
+    // No second reading when nothing would be flagged anyway (threshold 0), or when the
+    // reading is already below the threshold.
+    Ocr::PageResult unchecked = right;
+    unchecked.events[1].value = u'9';
+    const QList<Ocr::OcrEvent> before = unchecked.events;
+    EXPECT_EQ(engine->confirmZone(zone, unchecked, 0), 0);
+    EXPECT_EQ(engine->confirmZone(zone, unchecked, Ocr::lowestConfidence(before) + 1), 0);
+    EXPECT_EQ(unchecked.events, before);
+}
+
+TEST(OcrZoneConfirm, TheFlatRoutinesConfirmZoneRunsOnlyWhenAsked)
+{
+    PLOCR_DLL::Reset();
+    const int32_t image = PLOCR_DLL::AddImg(OcrZoneConfirmZone(QStringLiteral("2718")));
+    ASSERT_NE(image, 0);
+    PLOCR_DLL::SetOutputMode(Ocr::ZoneMode);
+    int lowest = -1;
+    PLOCR_DLL::OCRSetOutputCharHandler(
+        [&](int32_t flags, int32_t confidence, int32_t, int32_t, int32_t, int32_t) {
+            if (!(flags & Ocr::kCountOnlyFlag))
+                lowest = lowest < 0 ? confidence : std::min(lowest, confidence);
+        });
+    EXPECT_EQ(PLOCR_DLL::ZoneConfirmation(), 0);
+    ASSERT_TRUE(PLOCR_DLL::OCROnArea(image, 1)) << PLOCR_DLL::LastError().toStdString();
+    const int unconfirmed = lowest;
+    EXPECT_GT(unconfirmed, Ocr::kUnconfirmedConfidence);
+    PLOCR_DLL::SetZoneConfirmation(80);
+    EXPECT_EQ(PLOCR_DLL::ZoneConfirmation(), 80);
+    lowest = -1;
+    ASSERT_TRUE(PLOCR_DLL::OCROnArea(image, 1));
+    EXPECT_EQ(lowest, unconfirmed) << "a clean zone is confirmed and keeps its confidence";
+    PLOCR_DLL::Reset();
+    EXPECT_EQ(PLOCR_DLL::ZoneConfirmation(), 0);
+}
