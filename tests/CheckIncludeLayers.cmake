@@ -19,7 +19,7 @@ set(LAYER_ORDER
   settings
   # 4. subsystem logic, in the order of the road (the ZDX model first: every subsystem
   # fills index texts through its token language)
-  zdx/model capture pageedit recognition output audit connectors upload routing jobconfig
+  zdx/model capture pageedit recognition output indexing audit connectors upload routing jobconfig
   # 5. windows
   forms zdx/entry zdx/designer mainwindow startup
   # 6. the program
