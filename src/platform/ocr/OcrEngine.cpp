@@ -168,6 +168,8 @@ constexpr float kConfirmScale = 2.0f / 3.0f;
 // Zones with more characters than this (a whole page drawn as a zone) are not confirmed:
 // the comparison grows with the square of the length.
 constexpr qsizetype kConfirmMaxCharacters = 2000;
+// The most cells of the comparison table (4 bytes each).
+constexpr qsizetype kMarkMaxCells = 4 * 1000 * 1000;
 
 // Where the characters of a stream are: the indexes of their output events.
 QList<qsizetype> characterEventsOf(const QList<Ocr::OcrEvent>& events)
@@ -323,6 +325,9 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
     const QList<qsizetype> a = characterEventsOf(primary);
     const QList<qsizetype> b = characterEventsOf(second);
     if (a.isEmpty()) return 0;
+    // Streams too long to compare (a second reading of garbage) confirm nothing and mark
+    // nothing.
+    if ((a.size() + 1) * (b.size() + 1) > kMarkMaxCells) return 0;
     // Longest common subsequence of the two character sequences, by its length table.
     const qsizetype n = a.size(), m = b.size();
     std::vector<int32_t> lengths((n + 1) * (m + 1), 0);

@@ -132,7 +132,8 @@ int lowestConfidence(const QList<OcrEvent>& events);
 // the same place (blanks and line ends left out of both, the longest common subsequence
 // taken as the places that agree): each such character's confidence falls to at most
 // kUnconfirmedConfidence and it is reported suspect. Returns how many characters were
-// marked.
+// marked. Streams too long to compare (over 4 million character pairs) are left as they
+// are.
 int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.

@@ -113,6 +113,12 @@ TEST(OcrZoneConfirm, AnUncertainCharacterIsNotReportedTwiceAndKeepsALowerConfide
     EXPECT_EQ(OcrZoneConfirmMarks(primary), (QStringList{"A:20?", "B:50?"}));
     EXPECT_EQ(Ocr::lowestConfidence(primary), 20);
     EXPECT_EQ(Ocr::lowestConfidence({}), -1);
+
+    // Streams too long to compare are left as they are.
+    QList<Ocr::OcrEvent> page = OcrZoneConfirmStream(QString(2500, u'a'));
+    const QList<Ocr::OcrEvent> before = page;
+    EXPECT_EQ(Ocr::markUnconfirmed(page, OcrZoneConfirmStream(QString(2500, u'b'))), 0);
+    EXPECT_EQ(page, before);
 }
 
 TEST(OcrZoneConfirm, TheEngineConfirmsAReadingThatIsRightAndMarksOneThatIsNot)
