@@ -4,6 +4,10 @@
 // completion and the letter case after a change.
 
 #include "indexing/ZoneValueKeying.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "support/CaptureSettingsTest.h"
 
 #include <gtest/gtest.h>
 
@@ -378,4 +382,54 @@ TEST(ZoneValueKeying, AChangeSetsTheLetterCaseAndAsksForTheLookupsAgain)
         EXPECT_EQ(r.clearLookupKey, c.clearLookup);
         EXPECT_EQ(r.clearValidatedValue, c.clearValidated);
     }
+}
+
+namespace {
+class ZoneValueKeyingFieldTest : public CaptureSettingsTest
+{
+};
+} // namespace
+
+// The rules read the field's definition as the ZDX stores it.
+TEST_F(ZoneValueKeyingFieldTest, TheRulesTakeTheFieldAsStored)
+{
+    ZDX_Class zdx(QStringLiteral("Invoices"));
+    zdx.setSettingsStore(&root->MainStore());
+    ASSERT_TRUE(zdx.Load());
+    ASSERT_TRUE(zdx.Fields().AddNew(0, -1));
+    ZDX_Field_Class& stored = *zdx.Fields().item_index(0);
+    stored.setIsNumeric(true);
+    stored.setFormat(QStringLiteral("999.99"));
+    stored.setInputCharactersToRemove(QStringLiteral("$"));
+    stored.setReplaceInputStringFrom(QStringLiteral("--"));
+    stored.setReplaceInputStringTo(QStringLiteral("-"));
+    stored.setMaxLength(6);
+    stored.setAcceptNonListEntry(true);
+    stored.setIndexCase(3);
+    stored.setZDXRebuildODBCLookupList(4);
+    stored.setZDXRebuildValidateODBCLookupList(4);
+    stored.setUseZoneAsOMRZone(false);
+    stored.setHitValue(QStringLiteral("Y"));
+    stored.setMissValue(QStringLiteral("N"));
+
+    const KeyingField field = KeyingField::of(stored);
+    EXPECT_TRUE(field.isNumeric);
+    EXPECT_FALSE(field.isDate);
+    EXPECT_EQ(field.format, QStringLiteral("999.99"));
+    EXPECT_EQ(field.inputCharactersToRemove, QStringLiteral("$"));
+    EXPECT_EQ(field.replaceInputStringFrom, QStringLiteral("--"));
+    EXPECT_EQ(field.replaceInputStringTo, QStringLiteral("-"));
+    EXPECT_EQ(field.maxLength, 6);
+    EXPECT_TRUE(field.acceptNonListEntry);
+    EXPECT_EQ(field.indexCase, 3);
+    EXPECT_EQ(field.rebuildODBCLookupList, 4);
+    EXPECT_EQ(field.rebuildValidateODBCLookupList, 4);
+    EXPECT_FALSE(field.useZoneAsOMRZone);
+    EXPECT_EQ(field.hitValue, QStringLiteral("Y"));
+    EXPECT_EQ(field.missValue, QStringLiteral("N"));
+
+    const KeyingContext context{false, kKeyingToday};
+    EXPECT_EQ(KeyPress(field, KeyingBox(""), '$', context).key, 0);
+    EXPECT_EQ(KeyPress(field, KeyingBox(""), '.', context).entry.text, QStringLiteral("0"));
+    EXPECT_TRUE(KeyPress(field, KeyingBox("123.45"), '6', context).beep);
 }
