@@ -60,10 +60,10 @@ QString IndexFile_Class::ExtensionFromIndexType(const QString& path, int32_t ind
 IndexFile_Class::IndexFile_Class() = default;
 IndexFile_Class::~IndexFile_Class() = default;
 
-void IndexFile_Class::setFilePath(const QString& path)
+bool IndexFile_Class::setFilePath(const QString& path)
 {
     m_filePath = path;
-    Load();
+    return Load();
 }
 
 void IndexFile_Class::release()

@@ -44,8 +44,8 @@ public:
     int32_t ZoneCount() const { return m_zoneCount; }
     void setZoneCount(int32_t count) { m_zoneCount = count; }
     QString FilePath() const { return m_filePath; }
-    // Sets the path and loads the file (Load's result is not looked at).
-    void setFilePath(const QString& path);
+    // Sets the path and loads the file; Load's result (false: the file is damaged).
+    bool setFilePath(const QString& path);
 
     // Reads FilePath by FileType. A missing file leaves the object as it was: true. A
     // file that cannot be read (too large, not well-formed, a scan template that gives no

@@ -187,6 +187,7 @@ void Main_Form::buildControls()
     Load_Timer = makeTimer("Load_Timer", 25);
     Submit_Timer = makeTimer("Submit_Timer", 100);
     Profile_Timer = makeTimer("Profile_Timer", 10000);
+    buildIndexPanel();
     connectPolling();
     connectZoomAndMouse();
     connectCommands();

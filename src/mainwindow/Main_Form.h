@@ -8,6 +8,7 @@
 #include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormJobButtonRules.h"
 #include "platform/imaging/ImageControl.h"
+#include "zdx/entry/IndexPanel.h"
 
 #include <QMainWindow>
 #include <QPointF>
@@ -44,7 +45,7 @@ namespace BCR_Code {
 struct SeparationSettings;
 }
 
-class Main_Form : public QMainWindow, public MouseWheelTarget
+class Main_Form : public QMainWindow, public MouseWheelTarget, private IndexPanelHost
 {
     Q_OBJECT
 public:
@@ -503,6 +504,19 @@ public:
     // continuation.
     void TidyUpNoDocs(ProfileRunState& run, const QString& outputName, const QString& delivered);
 
+    // ---- Index panel (Main_Form_IndexPanel.cpp): the entry points other code calls ----
+    // The first step of profiling: false stops the run (the document waits in the panel).
+    bool SetupZDX(QString& selectedZDXName);
+    void SelectZDX(const QString& zdxName, bool startFirstField);
+    void ProcessField(int32_t fieldIndex);
+    QString FieldValue(int32_t i) const;
+    void setFieldValue(int32_t i, const QString& v);
+    QString PartnerFieldValue(int32_t i) const;
+    void setPartnerFieldValue(int32_t i, const QString& v);
+    void ImportExisitingZones(const QString& basePath);
+    void RegoInfo_MenuItem_Click();
+    IndexPanel* indexPanel = nullptr;
+
     // ---- File import (Main_Form_Import.cpp) ------------------------------------------
     // The job's import-file action: the job's output prompt, a new capture, then the
     // import window over the working document. True when pages were imported.
@@ -612,6 +626,28 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // ---- IndexPanelHost ----
+    bool panelDocumentLoaded() const override;
+    QString panelWorkingFile() const override;
+    int32_t panelViewedPage() const override;
+    void panelJumpToPage(int32_t page) override;
+    QSize panelPageSize() const override;
+    QPointF panelPageResolution() const override;
+    void panelShowOutline(const QRect& zone) override;
+    bool panelOutline(QRect& zone) const override;
+    void panelClearOutline() override;
+    ImageControl& panelWorkImage() override;
+    bool panelProfileTimerActive() const override;
+    void panelStopProfileTimer() override;
+    void panelUnlockProcessing() override;
+    void panelRouteOrDelete(int32_t outcome, int32_t routeReason) override;
+    void panelIndexingStarted() override;
+    void panelSetPrintEnabled(bool on) override;
+    void panelSetDeleteEnabled(bool on) override;
+    void panelSetRegistrationInfoEnabled(bool on) override;
+    void panelHeightChanged(int32_t heightTwips) override;
+    void buildIndexPanel();
+
     void buildControls();
     // Hands the dictionary cache the event member and the field spell check the cache.
     void connectSpellingDictionaries();

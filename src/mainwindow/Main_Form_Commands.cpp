@@ -107,9 +107,9 @@ void Main_Form::connectCommands()
     connect(menus->mnuPrintImage, &QAction::triggered, this, &Main_Form::mnuPrintImage_Click);
     connect(menus->mnuPrintThumball, &QAction::triggered, this, &Main_Form::mnuPrintThumball_Click);
     // Items whose commands come with later parts of the program: "&Distribute" (no command
-    // yet), "&Registration Points" (index entry), "Paste Annotation" (annotation editing)
-    // and the two items of the second viewer.
-    for (QAction* item : {menus->mnuFile_Distribute, menus->RegoInfo_MenuItem, menus->mnuPasteAnnotation,
+    // yet), "Paste Annotation" (annotation editing) and the two items of the second viewer.
+    connect(menus->RegoInfo_MenuItem, &QAction::triggered, this, [this] { RegoInfo_MenuItem_Click(); });
+    for (QAction* item : {menus->mnuFile_Distribute, menus->mnuPasteAnnotation,
                           menus->mnuSendPageTo2ndViewer.value(0), menus->mnuSendThumbnailToSecondViewer})
         connect(item, &QAction::triggered, this, [this, item] { CommandNotAvailable(item); });
     // "Show Tool Palette" presses or releases the "Tools" button and runs its command.

@@ -247,8 +247,8 @@ void Main_Form::ProfileDocument(bool forced)
     if (ok && upperType(job) == QLatin1String("EMAIL")) Startup().EmailAfterProfile = true;
 
     ok = ok && CheckForceQA();
-    // The index panel's set-up of a ZDX job comes with index entry; its name is kept.
-    if (ok) run.ZDXName = job.ZDXName();
+    // A ZDX document's first pass opens the index panel and stops here; Submit profiles it.
+    if (ok) ok = SetupZDX(run.ZDXName);
     if (ok) {
         log(QStringLiteral("testing to see if output directory actually exists"));
         if (!FileSystem::FolderExists(job.DefOutputDirectory())) {

@@ -53,7 +53,6 @@ namespace {
 // list (and then must do something the operator sees).
 const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuFile_Distribute"),
-    QStringLiteral("RegoInfo_MenuItem"),
     QStringLiteral("CopyToDebug_MenuItem"),
     QStringLiteral("CopyToTemplate_MenuItem"),
     QStringLiteral("mnuShowTool"),

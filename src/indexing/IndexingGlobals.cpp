@@ -1,0 +1,7 @@
+#include "indexing/IndexingGlobals.h"
+
+IndexingGlobals& Indexing()
+{
+    static IndexingGlobals globals;
+    return globals;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The plain parts of building the index panel for a ZDX: a field's list text split into
+// a value or a list, retained values with their increment, the value box's width, the
+// barcode prompt's mask and the batch name the operator gives for the output.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace PanelSetup {
+
+// A list text (entries ended or separated by ";"): with fewer than two parts it is the
+// field's value; otherwise the non-empty parts are the box's list (sorted without regard
+// to case when sorted is set) and the value stays as it was.
+struct ValueList
+{
+    bool isValue = false;
+    QString value;
+    QStringList entries;
+    int32_t parts = 0;
+};
+ValueList SplitListText(const QString& text, bool sorted);
+
+// The retained value increased by step, written with at least as many digits as the old
+// value had characters (0099 and 1 give 0100). An empty value or a step of 0 leaves it.
+QString IncrementRetained(const QString& value, int32_t step);
+
+// Width of the value box in twips for a field of maxLength characters on a panel of
+// width W holding C characters across.
+int32_t ValueBoxWidth(int32_t W, int32_t C, int32_t maxLength, bool hasList, int32_t listParts);
+
+// The characters of answer from column start to column end (1-based, inclusive); "" for
+// an empty answer.
+QString MaskColumns(const QString& answer, int32_t start, int32_t end);
+
+// The batch name given at the prompt, fit to be part of output names: double quotes and
+// apostrophes removed, then made one clean path component ("" when nothing usable is left).
+QString CleanBatchName(const QString& answer);
+
+// The first entry of a default text: what lies before the first ";".
+QString FirstDefault(const QString& text);
+
+} // namespace PanelSetup

@@ -1,0 +1,35 @@
+#include "indexing/ZoneImport.h"
+
+#include <QFile>
+
+namespace ZoneImport {
+
+bool ReadZoneExceptions(const QString& path, QList<int32_t>& numbers, QString* error)
+{
+    numbers.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > kMaxZoneExceptionFileBytes) {
+        if (error) *error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxZoneExceptionFileBytes);
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (t.isEmpty()) continue;
+        bool ok = false;
+        const int number = t.toInt(&ok);
+        if (!ok || number < 1 || number > 32767) {
+            if (error) *error = QStringLiteral("%1 holds \"%2\", which is no field number").arg(path, t.left(40));
+            numbers.clear();
+            return false;
+        }
+        numbers << number;
+    }
+    return true;
+}
+
+} // namespace ZoneImport

@@ -1,0 +1,177 @@
+// The main window's side of the index panel: the panel built into fraZDX, the entry points
+// that profiling and other windows call, and what the panel asks of the window (the page
+// in view, the zone outline, the timers and items it switches).
+
+#include "mainwindow/Main_Form.h"
+
+#include "foundation/Debug_Code.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/OutputGlobals.h"
+#include "platform/imaging/PageView.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+
+void Main_Form::buildIndexPanel()
+{
+    indexPanel = new IndexPanel(*this, *fraZDX, *cmdCollapse, *Load_Timer, *Submit_Timer, fraZDX);
+    static_cast<QHBoxLayout*>(fraZDX->layout())->insertWidget(0, indexPanel, 1);
+}
+
+bool Main_Form::SetupZDX(QString& selectedZDXName)
+{
+    return indexPanel->SetupZDX(selectedZDXName);
+}
+
+void Main_Form::SelectZDX(const QString& zdxName, bool startFirstField)
+{
+    indexPanel->SelectZDX(zdxName, startFirstField);
+}
+
+void Main_Form::ProcessField(int32_t fieldIndex)
+{
+    indexPanel->ProcessField(fieldIndex);
+}
+
+QString Main_Form::FieldValue(int32_t i) const
+{
+    return indexPanel->FieldValue(i);
+}
+
+void Main_Form::setFieldValue(int32_t i, const QString& v)
+{
+    indexPanel->setFieldValue(i, v);
+}
+
+QString Main_Form::PartnerFieldValue(int32_t i) const
+{
+    return indexPanel->PartnerFieldValue(i);
+}
+
+void Main_Form::setPartnerFieldValue(int32_t i, const QString& v)
+{
+    indexPanel->setPartnerFieldValue(i, v);
+}
+
+void Main_Form::ImportExisitingZones(const QString& basePath)
+{
+    indexPanel->ImportExisitingZones(basePath);
+}
+
+void Main_Form::RegoInfo_MenuItem_Click()
+{
+    indexPanel->RegoInfo_MenuItem_Click();
+}
+
+// ---- IndexPanelHost ------------------------------------------------------------------------
+
+bool Main_Form::panelDocumentLoaded() const
+{
+    return isDocumentLoaded();
+}
+
+QString Main_Form::panelWorkingFile() const
+{
+    return doc.mcFileName;
+}
+
+int32_t Main_Form::panelViewedPage() const
+{
+    return doc.mnViewedPage;
+}
+
+void Main_Form::panelJumpToPage(int32_t page)
+{
+    if (page != doc.mnViewedPage) JumpToPage(page, false);
+}
+
+QSize Main_Form::panelPageSize() const
+{
+    const PixImage& page = picImageControl.image();
+    return QSize(page.width(), page.height());
+}
+
+QPointF Main_Form::panelPageResolution() const
+{
+    return QPointF(picImageControl.xResolution(), picImageControl.yResolution());
+}
+
+void Main_Form::panelShowOutline(const QRect& zone)
+{
+    picImage->startRubberBand(zone.topLeft());
+    picImage->moveRubberBand(zone.bottomRight() + QPoint(1, 1));
+    picImage->setScrollPosition(zone.topLeft());
+}
+
+bool Main_Form::panelOutline(QRect& zone) const
+{
+    if (!picImage->hasRubberBand()) return false;
+    zone = picImage->rubberBandRect();
+    return !zone.isEmpty();
+}
+
+void Main_Form::panelClearOutline()
+{
+    picImage->cancelRubberBand();
+}
+
+ImageControl& Main_Form::panelWorkImage()
+{
+    return picTMP;
+}
+
+bool Main_Form::panelProfileTimerActive() const
+{
+    return Profile_Timer->isActive();
+}
+
+void Main_Form::panelStopProfileTimer()
+{
+    Profile_Timer->stop();
+}
+
+void Main_Form::panelUnlockProcessing()
+{
+    IsProcessingLocked = 0;
+}
+
+void Main_Form::panelRouteOrDelete(int32_t outcome, int32_t routeReason)
+{
+    // The outcomes of indexing come with the panel's outcome handlers; until then the
+    // request is recorded for profiling and logged.
+    Output().IndexOutcome = outcome;
+    Debug_Code::LogMessage(
+        QStringLiteral("Index panel outcome %1 (route reason %2) requested").arg(outcome).arg(routeReason), 8);
+}
+
+void Main_Form::panelIndexingStarted()
+{
+    if (QAction* ocr = menus->button(QStringLiteral("OCR"))) ocr->setEnabled(false);
+    if (menus->Admin_MenuItem.size() > 4) menus->Admin_MenuItem[4]->setEnabled(false);
+}
+
+void Main_Form::panelSetPrintEnabled(bool on)
+{
+    menus->mnuPrintImage->setEnabled(on);
+    menus->mnuPrintThumball->setEnabled(on);
+    if (!menus->mnuPrinter.isEmpty()) menus->mnuPrinter[0]->setEnabled(on && isDocumentLoaded());
+}
+
+void Main_Form::panelSetDeleteEnabled(bool on)
+{
+    menus->mnuDeletePages->setEnabled(on);
+    if (QAction* trash = menus->button(QStringLiteral("TrashCan"))) trash->setEnabled(on && isDocumentLoaded());
+}
+
+void Main_Form::panelSetRegistrationInfoEnabled(bool on)
+{
+    menus->RegoInfo_MenuItem->setEnabled(on);
+}
+
+void Main_Form::panelHeightChanged(int32_t heightTwips)
+{
+    fraZDX->setFixedHeight(std::max(heightTwips / 15, fraZDX->minimumSizeHint().height()));
+}

@@ -1,0 +1,1149 @@
+#include "zdx/entry/IndexPanel.h"
+
+#include "capture/IndexFile_Class.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "forms/ChooseFromList_Form.h"
+#include "forms/Form_Code_Lists.h"
+#include "forms/InputBox_Dialog.h"
+#include "indexing/IndexingGlobals.h"
+#include "indexing/PanelSetup.h"
+#include "indexing/ZoneImport.h"
+#include "indexing/ZoneLocation.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "platform/system/FileSystem.h"
+#include "zdx/model/ZDX_Code_IndexFiles.h"
+#include "recognition/BCR_Code.h"
+#include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_RegoPoints.h"
+#include "recognition/OCR_Code_ValidateZone.h"
+#include "recognition/OCR_Code_ZoneReader.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Alignment.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Collection.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "settings/ZDX_TemplatePages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kIndexPanelModule = QStringLiteral("Main_Form");
+
+constexpr int32_t kIndexPanelExpanded = 1190;
+constexpr int32_t kIndexPanelCollapsed = 410;
+
+// Twips to pixels at the usual 15 twips a pixel.
+int twipsToPixels(int32_t twips)
+{
+    return twips / 15;
+}
+
+QString rgbStyle(int r, int g, int b)
+{
+    return QStringLiteral("color: rgb(%1, %2, %3);").arg(r).arg(g).arg(b);
+}
+
+// Runs one step of a procedure, logging its error under the procedure's name.
+template <typename Fn> void panelStep(const QString& procedure, Fn&& fn)
+{
+    Trap(kIndexPanelModule, procedure, std::forward<Fn>(fn));
+}
+
+ZoneLocation::FieldZone fieldZoneOf(ZDX_Field_Class& f)
+{
+    ZoneLocation::FieldZone z;
+    z.left = f.ZoneLeft();
+    z.top = f.ZoneTop();
+    z.right = f.ZoneRight();
+    z.bottom = f.ZoneBottom();
+    z.hrResize = f.ZoneHRResize() == 0 ? 1.0 : f.ZoneHRResize();
+    z.vrResize = f.ZoneVRResize() == 0 ? 1.0 : f.ZoneVRResize();
+    return z;
+}
+
+bool anyDocuShareFlag(ZDX_Field_Class& f)
+{
+    return f.BrowseDocushareFolder() || f.PrependDocushareFile() || f.AppendDocushareFile() ||
+           f.ReplaceDocushareFile() || f.CreateDocushareFolder();
+}
+
+} // namespace
+
+IndexPanel::IndexPanel(IndexPanelHost& host, QGroupBox& frame, QPushButton& collapse, QTimer& loadTimer,
+                       QTimer& submitTimer, QWidget* parent)
+    : QWidget(parent), m_host(host), m_frame(frame), m_collapse(collapse), m_loadTimer(loadTimer),
+      m_submitTimer(submitTimer)
+{
+    setObjectName(QStringLiteral("IndexPanel"));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+
+    m_fieldRow = new QWidget(this);
+    auto* fieldLayout = new QHBoxLayout(m_fieldRow);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    ZoneTitle_Label = new QLabel(QStringLiteral("Index Field #1"), m_fieldRow);
+    ZoneTitle_Label->setObjectName(QStringLiteral("ZoneTitle_Label_0"));
+    ZoneTitle_Label->hide();
+    fieldLayout->addWidget(ZoneTitle_Label);
+    lblReUse = new QLabel(QStringLiteral("ReUse"), m_fieldRow);
+    lblReUse->setObjectName(QStringLiteral("lblReUse"));
+    fraCover = new QWidget(m_fieldRow);
+    fraCover->setObjectName(QStringLiteral("fraCover_0"));
+    fraCover->hide();
+    lstSorted = new QListWidget(this);
+    lstSorted->setObjectName(QStringLiteral("lstSorted"));
+    lstSorted->setSortingEnabled(true);
+    lstSorted->hide();
+    rows->addWidget(m_fieldRow);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        buttons->addWidget(b);
+    };
+    button(PreviousZone_Button, "PreviousZone_Button", "<");
+    button(NextZone_Button, "NextZone_Button", ">");
+    button(Submit_Button, "Submit_Button", "&Submit");
+    button(Halt_Button, "Halt_Button", "&Halt");
+    button(cmdRoute, "cmdRoute_0", "&Route");
+    button(cmdDelete, "cmdDelete_8", "&Delete");
+    button(cmdZDXEmail, "cmdZDXEmail", "&Email");
+    button(cmdZDXPrint, "cmdZDXPrint", "&Print");
+    button(Show_Button, "Show_Button", "Show");
+    button(ChangeZDX_Button, "ChangeZDX_Button", "ZDX");
+    button(cmdAddZone, "cmdAddZone", "+");
+    button(CmdDoOCR, "CmdDoOCR", "OCR");
+    ZDXType_Label = new QLabel(this);
+    ZDXType_Label->setObjectName(QStringLiteral("ZDXType_Label"));
+    buttons->addWidget(ZDXType_Label);
+    buttons->addStretch(1);
+    rows->addLayout(buttons);
+
+    connect(NextZone_Button, &QPushButton::clicked, this, [this] { NextZone_Button_Click(); });
+    connect(Show_Button, &QPushButton::clicked, this, [this] { Show_Button_Click(); });
+    connect(ChangeZDX_Button, &QPushButton::clicked, this, [this] { ChangeZDX_Button_Click(); });
+    connect(&m_collapse, &QPushButton::clicked, this, [this] { cmdCollapse_Click(); });
+    connect(&m_loadTimer, &QTimer::timeout, this, [this] { Load_Timer_Timer(); });
+    addFieldControls(); // box 0 always exists
+}
+
+IndexPanel::~IndexPanel() = default;
+
+ZDX_Class* IndexPanel::zdx() const
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->CurrentZDX() : nullptr;
+}
+
+int32_t IndexPanel::fieldCount() const
+{
+    ZDX_Class* z = zdx();
+    return z ? z->Fields().Count() : 0;
+}
+
+void IndexPanel::addFieldControls()
+{
+    const int i = static_cast<int>(ZoneValue_ComboBox.size());
+    auto* box = new QComboBox(m_fieldRow);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setObjectName(QStringLiteral("ZoneValue_ComboBox_%1").arg(i));
+    box->installEventFilter(this);
+    auto* retain = new QCheckBox(m_fieldRow);
+    retain->setObjectName(QStringLiteral("ChkIndexRetain_%1").arg(i));
+    auto* browse = new QPushButton(QStringLiteral("."), m_fieldRow);
+    browse->setObjectName(QStringLiteral("cmdBrowseFolder_%1").arg(i));
+    auto* layout = static_cast<QHBoxLayout*>(m_fieldRow->layout());
+    layout->addWidget(box, 1);
+    layout->addWidget(browse);
+    layout->addWidget(retain);
+    layout->addWidget(lblReUse);
+    box->hide();
+    retain->hide();
+    browse->hide();
+    ZoneValue_ComboBox << box;
+    ChkIndexRetain << retain;
+    cmdBrowseFolder << browse;
+    m_controls << FieldControls{};
+}
+
+void IndexPanel::applyVisibility(int32_t i)
+{
+    const FieldControls& c = m_controls[i];
+    ZoneValue_ComboBox[i]->setVisible(c.visible && !c.parked);
+    ChkIndexRetain[i]->setVisible(c.retainVisible && !c.parked);
+    cmdBrowseFolder[i]->setVisible(c.browseVisible && !c.parked);
+    if (QLineEdit* edit = ZoneValue_ComboBox[i]->lineEdit()) edit->setReadOnly(c.locked);
+}
+
+bool IndexPanel::boxVisible(int32_t i) const
+{
+    return i >= 0 && i < m_controls.size() && m_controls[i].visible;
+}
+
+ZoneRect IndexPanel::scaledZone(int32_t i) const
+{
+    return i >= 0 && i < m_scaled.size() ? m_scaled[i] : ZoneRect{};
+}
+
+// ---- Field values ----------------------------------------------------------------------
+
+QString IndexPanel::FieldValue(int32_t i) const
+{
+    if (i < 0 || i >= ZoneValue_ComboBox.size()) return QString();
+    return ZoneValue_ComboBox[i]->currentText();
+}
+
+void IndexPanel::setFieldValue(int32_t i, const QString& v)
+{
+    if (i < 0 || i >= ZoneValue_ComboBox.size()) return;
+    if (ZDX_Class* z = zdx(); z && i < z->Fields().Count()) z->Fields().item_index(i)->setFieldValue(v);
+    QComboBox* box = ZoneValue_ComboBox[i];
+    box->setCurrentIndex(-1);
+    box->setEditText(v);
+}
+
+QString IndexPanel::PartnerFieldValue(int32_t i) const
+{
+    ZDX_Class* z = zdx();
+    if (!z || i < 0 || i >= z->Fields().Count()) return QString();
+    return FieldValue(z->Fields().item_index(i)->PartnerIndex());
+}
+
+void IndexPanel::setPartnerFieldValue(int32_t i, const QString& v)
+{
+    ZDX_Class* z = zdx();
+    if (!z || i < 0 || i >= z->Fields().Count()) return;
+    const int32_t p = z->Fields().item_index(i)->PartnerIndex();
+    if (p < 0 || p >= z->Fields().Count()) return;
+    setFieldValue(p, v);
+    auto partner = z->Fields().item_index(p);
+    partner->setValidationError(false);
+    partner->setIsProcessed(true);
+}
+
+// ---- Set-up ----------------------------------------------------------------------------
+
+bool IndexPanel::SetupZDX(QString& selectedZDXName)
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return true;
+    if (job->IntegrationType().toUpper() != QLatin1String("ZDX")) return true;
+    const QString name = job->ZDXName();
+    if (name == QLatin1String("_Bypass")) {
+        Profiling().DocumentIndexed = true;
+        return true;
+    }
+    if (name.isEmpty()) {
+        MsgBox(QStringLiteral("This job type has a partially configured ZDX type setting! Please correct this problem"),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    bool result = true;
+    if (!Profiling().DocumentIndexed) {
+        m_host.panelIndexingStarted();
+        Indexing().IndexPanelHeight = kIndexPanelExpanded;
+        m_heightTwips = kIndexPanelExpanded;
+        m_frame.setVisible(true);
+        m_host.panelHeightChanged(m_heightTwips);
+        RequireUserSettings().setLastZDXName(name);
+        SelectZDX(name, true);
+        ZDXType_Label->setText(name);
+        result = false;
+    }
+    if (ZDX_Class* z = zdx()) selectedZDXName = z->name();
+    return result;
+}
+
+void IndexPanel::SelectZDX(const QString& zdxName, bool startFirstField)
+{
+    const QString proc = QStringLiteral("SelectZDX");
+    IndexingGlobals& g = Indexing();
+    g.FieldValidationMessage.clear();
+    m_gate.reset();
+    m_currentGroupName.clear();
+    g.ExceptionFieldIndexes.clear();
+    g.ImportedExceptionFieldNumbers.clear();
+    if (zdxName.isEmpty()) return;
+    panelStep(proc, [&] {
+        Debug_Code::LogMessage(QStringLiteral("Select ZDX"), 8);
+        RequireUserSettings().setLastZDXName(zdxName);
+    });
+    StartupGlobals& s = Startup();
+    panelStep(proc, [&] {
+        ZDX_Class* z = zdx();
+        if (!z) return;
+        if (z->ShowHiddenFieldsFirstDocumentOnly() && s.FirstDocumentOfBatch) {
+            for (const auto& f : z->Fields())
+                if (f->HideFieldFromOperator() && f->ZDXReusePreviousFieldValue()) f->setRetainedValue(QString());
+            s.FirstDocumentOfBatch = false;
+        }
+        if (z->ClearReuseFieldsAtBatchStart() && s.FirstDocumentOfBatch) {
+            for (const auto& f : z->Fields())
+                if (f->ZDXReusePreviousFieldValue()) f->setRetainedValue(QString());
+            s.FirstDocumentOfBatch = false;
+        }
+    });
+    panelStep(proc, [&] { Load_ZDX(zdxName); });
+    g.IndexPanelZDXName = zdxName;
+    panelStep(proc, [&] {
+        Submit_Button->setEnabled(true);
+        HideAllFieldControls();
+    });
+    panelStep(proc, [&] {
+        for (int32_t i = 0; i < fieldCount(); ++i) {
+            if (boxVisible(i)) {
+                ShowField(i);
+                m_panelFieldIndex = i;
+                break;
+            }
+        }
+    });
+    letEventsRun();
+    if (m_frame.isVisibleTo(m_frame.window()) && startFirstField && !GroupHitsInvalid) {
+        m_loadTimer.setInterval(25);
+        m_loadTimer.setSingleShot(true);
+        m_loadTimer.start();
+    }
+}
+
+void IndexPanel::Load_ZDX(const QString& zdxName)
+{
+    ZDX_Class* z = zdx();
+    if (!z) {
+        Debug_Code::LogError(kIndexPanelModule, QStringLiteral("Load_ZDX"),
+                             QStringLiteral("no ZDX named \"%1\"").arg(zdxName));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int32_t count = z->Fields().Count();
+    m_scaled = QList<ZoneRect>(count);
+    m_zoneAligned = QList<bool>(count, false);
+    m_omrZoneAdjusted = QList<bool>(count, false);
+    while (ZoneValue_ComboBox.size() < count)
+        addFieldControls();
+    for (int32_t i = count; i < m_controls.size(); ++i) {
+        m_controls[i] = FieldControls{};
+        applyVisibility(i);
+    }
+    ZoneTitle_Label->hide();
+    const int32_t W = static_cast<int32_t>(std::nearbyint(7935.0 * (window()->width() * 15) / 11415.0));
+    const int32_t C = z->UseZDXEditLineLargeFont() ? 33 : 41;
+    TrapQuietly([&] { ShowFieldCaption(0, QString(), QString()); });
+    bool usesPageOffset = false;
+    for (int32_t i = 0; i < count; ++i)
+        TrapQuietly([&] { loadField(i, *z, W, C, usesPageOffset); });
+    TrapQuietly([&] {
+        for (int32_t p = 0; p < z->TemplatePages().Count(); ++p) {
+            auto page = z->TemplatePages().item_index(p);
+            if (!page) continue;
+            page->setPageOffsetsApplied(false);
+            page->PageOffsetX = 0;
+            page->PageOffsetY = 0;
+        }
+    });
+    if (!usesPageOffset) Indexing().PageNumberOffset = 1;
+    Indexing().BarcodeRotation = 0;
+    TrapQuietly([&] {
+        if (m_host.panelDocumentLoaded() &&
+            (z->PromptForZDXOutPutFileName() || z->UseImportFileNameAsZDXOutputFileName()))
+            askBatchName(*z);
+    });
+    TrapQuietly([&] {
+        if (JobSettings_Class* job = CurrentJobIfLoaded()) job->setLastDocuShareBrowseAction(-1);
+        LastZDXDocushareBrowseIndex = -1;
+    });
+    TrapQuietly([&] {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        const bool print = !(z->DisableZDXPrint() || (job && job->DisablePrint()));
+        cmdZDXPrint->setEnabled(print);
+        m_host.panelSetPrintEnabled(print);
+        cmdZDXEmail->setEnabled(!z->DisableZDXEmail());
+        const bool del = !(z->DisableZDXDelete() || (job && job->DisableDelete()));
+        cmdDelete->setEnabled(del);
+        m_host.panelSetDeleteEnabled(del);
+        cmdRoute->setEnabled(!z->DisableZDXRoute());
+    });
+    Startup().ZDXLoaded = true;
+    m_host.panelHeightChanged(m_heightTwips);
+    QApplication::restoreOverrideCursor();
+}
+
+void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& usesPageOffset)
+{
+    auto f = z.Fields().item_index(i);
+    FieldControls& c = m_controls[i];
+    QComboBox* box = ZoneValue_ComboBox[i];
+    if (f->Name().isEmpty() || f->MaxLength() == 0) {
+        c = FieldControls{};
+        applyVisibility(i);
+        f->setIsMandatory(false);
+        return;
+    }
+    c.parked = true;
+    c.visible = true;
+    c.locked = false;
+    c.retainVisible = true;
+    c.browseVisible = anyDocuShareFlag(*f) || f->BrowseExplorerFolder() ||
+                      (f->ZDXRebuildODBCLookupList() == 5 && f->ZDXEnableODBCLookup());
+    if (f->TRIMBrowseButtonType() >= 1 || f->MeridioBrowseType() >= 1 || f->ObjectiveBrowseButtonType() >= 1 ||
+        f->WorkSite8XBrowseButtonType() >= 1 || f->QAS_BrowseType() >= 1 || f->UseBrowseDialogDirectoryName())
+        c.browseVisible = true;
+    c.locked = f->DisableDataEntry();
+    if (f->UseFieldAsPageNumberOffset()) usesPageOffset = true;
+    if (f->ZDXReusePreviousFieldValue()) {
+        f->setRetain(true);
+        ChkIndexRetain[i]->setChecked(true);
+    }
+    if (f->HideFieldFromOperator() && !Startup().FirstDocumentOfBatch &&
+        (!f->RetainedValue().isEmpty() || !f->ZDXReusePreviousFieldValue())) {
+        box->setEnabled(true);
+        c.visible = false;
+        setFieldValue(i, PanelSetup::FirstDefault(f->Default()));
+        c.retainVisible = false;
+        c.browseVisible = false;
+    }
+    // Resize ratios against the page in view.
+    int32_t& activePage = Recognition().ActiveZonePage;
+    if (activePage == 0) activePage = 1;
+    const QPointF res = m_host.panelPageResolution();
+    auto page = z.TemplatePages().item_index(activePage - 1);
+    f->setZoneHRResize(ZoneLocation::ResizeRatio(page ? page->HorizontalResolution() : 0, res.x()));
+    f->setZoneVRResize(ZoneLocation::ResizeRatio(page ? page->VerticalResolution() : 0, res.y()));
+    m_scaled[i] = ZoneLocation::ScaledZone(fieldZoneOf(*f));
+    f->setIsProcessed(false);
+    f->setValidationError(false);
+    f->setSpellChecked(false);
+    GroupHitsInvalid = false;
+    Indexing().LoadedZonePage = 0;
+
+    // The list text: an XML preset beside the input file, else the default.
+    QString list = f->Default();
+    const QString opened = Startup().OpenedFilePath;
+    if (!opened.isEmpty()) {
+        const QString preset = Common_Functions::ChangeFileExtension(opened, QStringLiteral("xml"));
+        if (FileSystem::FileExists(preset)) {
+            const QString found = ZDX_Code::SearchXMLFile(preset, f->Name());
+            if (!found.isEmpty()) list = found;
+        }
+    }
+    f->setDefault(list);
+    if (!list.isEmpty()) {
+        const PanelSetup::ValueList parts = PanelSetup::SplitListText(list, f->SortList());
+        if (parts.isValue) {
+            setFieldValue(i, parts.value);
+        } else {
+            box->clear();
+            box->addItems(parts.entries);
+            box->setCurrentIndex(-1);
+        }
+        box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
+    } else {
+        box->clear();
+        box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), false, 0)));
+    }
+    // Retained values of the same ZDX as before.
+    if (Indexing().IndexPanelZDXName == z.name() && f->Retain()) {
+        const QString retained = f->RetainedValue();
+        const int found = box->findText(retained, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found >= 0)
+            box->setCurrentIndex(found);
+        else
+            setFieldValue(i, retained);
+        const QString value = FieldValue(i);
+        if (f->ZDXReusePreviousFieldValue() && f->ZDXIncrementPreviousValueBy() != 0 && !value.isEmpty())
+            setFieldValue(i, PanelSetup::IncrementRetained(value, f->ZDXIncrementPreviousValueBy()));
+    }
+    const int32_t global = f->GlobalVariableNumber();
+    if (global >= 1) {
+        const QStringList& vars = Indexing().GlobalFieldVariables;
+        setFieldValue(i, global < vars.size() ? vars[global] : QString());
+    }
+    f->setBatchSequenceUpdated(false);
+    applyVisibility(i);
+}
+
+void IndexPanel::askBatchName(ZDX_Class& z)
+{
+    IndexingGlobals& g = Indexing();
+    if (z.PromptForZDXOutPutFileName()) {
+        while (g.ZDXOutputFileName.isEmpty()) {
+            m_frame.hide();
+            const QString last = z.LastZDXOutPutFileName();
+            const QString prompt =
+                (last.isEmpty() ? QStringLiteral("Enter") : QStringLiteral("Change")) + QStringLiteral(" the next batch name");
+            const QString answer = InputBox(this, prompt, QString(), last);
+            // The name becomes part of output names: one clean path component.
+            const QString cleaned = PanelSetup::CleanBatchName(answer);
+            if (!cleaned.isEmpty()) {
+                g.ZDXOutputFileName = cleaned;
+                m_frame.show();
+                z.setAutoSave(true);
+                z.setLastZDXOutPutFileName(cleaned);
+                z.setAutoSave(false);
+            } else {
+                MsgBox(QStringLiteral("Please enter a valid batch name!"), MsgBoxStyle::Exclamation);
+                // A cancelled prompt gives an empty answer too: the operator is asked again,
+                // as for a blank name, unless the window is closing.
+                if (Startup().ProcessEndRequested) break;
+            }
+        }
+    } else {
+        m_frame.show();
+        z.setAutoSave(true);
+        z.setLastZDXOutPutFileName(g.ZDXOutputFileName);
+        z.setAutoSave(false);
+    }
+}
+
+// ---- Display ---------------------------------------------------------------------------
+
+bool IndexPanel::browseShownByShowField(ZDX_Field_Class& f) const
+{
+    return f.TRIMBrowseButtonType() > 0 || f.MeridioBrowseType() > 0 ||
+           (f.ZDXRebuildODBCLookupList() == 5 && f.ZDXEnableODBCLookup()) || f.QAS_BrowseType() >= 1 ||
+           f.BrowseDocushareFolder() || f.PrependDocushareFile() || f.AppendDocushareFile() ||
+           f.CreateDocushareFolder();
+}
+
+void IndexPanel::ShowField(int32_t fieldIndex)
+{
+    const QString proc = QStringLiteral("ShowField");
+    ZDX_Class* z = zdx();
+    if (!z || fieldIndex < 0 || fieldIndex >= fieldCount() || fieldIndex >= m_controls.size()) return;
+    auto f = z->Fields().item_index(fieldIndex);
+    panelStep(proc, [&] {
+        QFont font = ZoneValue_ComboBox[fieldIndex]->font();
+        font.setPointSize(z->fontSize());
+        ZoneValue_ComboBox[fieldIndex]->setFont(font);
+    });
+    panelStep(proc, [&] {
+        FieldControls& c = m_controls[fieldIndex];
+        c.parked = false;
+        c.visible = true;
+        if (browseShownByShowField(*f)) c.browseVisible = true;
+        c.retainVisible = true;
+        applyVisibility(fieldIndex);
+        lblReUse->show();
+    });
+}
+
+void IndexPanel::ShowFieldCaption(int32_t fieldIndex, const QString& message, const QString& groupName)
+{
+    ZDX_Class* z = zdx();
+    if (!z || fieldIndex < 0 || fieldIndex >= fieldCount()) return;
+    auto f = z->Fields().item_index(fieldIndex);
+    const bool mandatory = f->IsMandatory();
+    ZoneTitle_Label->setStyleSheet(mandatory ? rgbStyle(0, 0, 255) : rgbStyle(0, 0, 0));
+    const bool error = !message.isEmpty();
+    m_frame.setProperty("foreColour", error ? 255 : (mandatory ? 16711680 : 0));
+    m_frame.setStyleSheet(QStringLiteral("QGroupBox#fraZDX::title { %1 }")
+                              .arg(error ? rgbStyle(255, 0, 0) : (mandatory ? rgbStyle(0, 0, 255) : rgbStyle(0, 0, 0))));
+    const QString blanks(6, u' ');
+    QString part = f->Name() + blanks;
+    if (error)
+        part += u'(' + message + u')';
+    else if (!f->TooltipMessage().isEmpty())
+        part += u'(' + f->TooltipMessage() + u')';
+    const QString prefix = groupName.isEmpty() ? blanks : blanks + groupName + QStringLiteral(" - ");
+    m_frame.setTitle(prefix + part);
+    if (fieldIndex < ZoneValue_ComboBox.size())
+        fraCover->setVisible(ZoneValue_ComboBox[fieldIndex]->count() < 2 && !f->AcceptNonListEntry());
+}
+
+void IndexPanel::HideFieldControls(int32_t fieldIndex, bool alsoHide)
+{
+    if (fieldIndex < 0 || fieldIndex >= m_controls.size()) return;
+    ZoneTitle_Label->hide();
+    fraCover->hide();
+    lblReUse->hide();
+    FieldControls& c = m_controls[fieldIndex];
+    c.parked = true;
+    if (alsoHide) c.visible = false;
+    applyVisibility(fieldIndex);
+}
+
+void IndexPanel::HideAllFieldControls()
+{
+    for (int32_t i = 0; i < fieldCount() && i < m_controls.size(); ++i)
+        HideFieldControls(i, false);
+}
+
+void IndexPanel::cmdCollapse_Click()
+{
+    if (m_collapse.text() != QLatin1String("&Minimise")) {
+        m_heightTwips = Indexing().IndexPanelHeight;
+        m_collapse.setText(QStringLiteral("&Minimise"));
+        m_fieldRow->show();
+    } else {
+        m_heightTwips = kIndexPanelCollapsed;
+        m_collapse.setText(QStringLiteral("&Maximise"));
+        m_fieldRow->hide();
+    }
+    m_host.panelHeightChanged(m_heightTwips);
+}
+
+void IndexPanel::Show_Button_Click()
+{
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    for (int32_t i = 0; i < fieldCount() && i < m_controls.size(); ++i) {
+        auto f = z->Fields().item_index(i);
+        if (f->Name().isEmpty() || !f->HideFieldFromOperator()) continue;
+        ZoneTitle_Label->hide();
+        FieldControls& c = m_controls[i];
+        c.visible = true;
+        if (browseShownByShowField(*f)) c.browseVisible = true;
+        c.retainVisible = true;
+        applyVisibility(i);
+    }
+    TrapQuietly([&] {
+        focusBox(0);
+        m_gate.reset();
+        ProcessField(0);
+    });
+    Startup().FirstDocumentOfBatch = true;
+}
+
+void IndexPanel::ChangeZDX_Button_Click()
+{
+    ChooseFromList_Form chooser(this);
+    const bool chosen =
+        chooser.ShowDialog(QStringLiteral("Choose a different ZDX"), QStringLiteral("Select ZDX"),
+                           RequireUserSettings().ZDXS().names(), QStringList(), QList<int32_t>(), false, QStringLiteral("Available ZDX's"));
+    if (!chosen || chooser.UserCancelled()) {
+        Debug_Code::LogMessage(
+            QStringLiteral("Not changing ZDX at this time, user cancelled from ChooseFromList_Form"), 8);
+        return;
+    }
+    const QString name = chooser.SelectedValue();
+    if (name.isEmpty()) return;
+    m_host.panelIndexingStarted();
+    Indexing().IndexPanelHeight = kIndexPanelExpanded;
+    m_heightTwips = kIndexPanelExpanded;
+    m_frame.show();
+    m_host.panelHeightChanged(m_heightTwips);
+    RequireUserSettings().setLastZDXName(name);
+    if (JobSettings_Class* job = CurrentJobIfLoaded()) job->setZDXName(name);
+    SelectZDX(name, true);
+    ZDXType_Label->setText(name);
+}
+
+// ---- Field processing ------------------------------------------------------------------
+
+bool IndexPanel::CanSkipField(ZDX_Field_Class& field) const
+{
+    // A field may be passed over when nothing makes it mandatory; the dependent-field
+    // rules of navigation refine this with validation.
+    return !field.IsMandatory();
+}
+
+QString IndexPanel::FindOMRGroupOfField(int32_t fieldIndex) const
+{
+    ZDX_Class* z = zdx();
+    if (!z) return QString();
+    for (int32_t g = 0; g < z->OMRGroups().Count(); ++g) {
+        auto group = z->OMRGroups().item_index(g);
+        if (group && group->Contains(fieldIndex + 1)) return group->GroupName();
+    }
+    return QString();
+}
+
+FieldWalk::Field IndexPanel::walkField(int32_t i)
+{
+    auto f = zdx()->Fields().item_index(i);
+    FieldWalk::Field w;
+    w.number = i + 1;
+    w.hideFromOperator = f->HideFieldFromOperator();
+    w.boxVisible = boxVisible(i);
+    w.canSkip = CanSkipField(*f);
+    w.ignoreBasedOnField = f->IgnoreBasedOnField();
+    w.ignoreWhenFieldIsBlank = f->IgnoreWhenFieldIsBlank();
+    w.autoMove = f->AutoMoveToNextField();
+    w.autoSubmit = f->AutoSubmitDocument();
+    w.isProcessed = f->isProcessed();
+    w.validationError = f->ValidationError();
+    w.omr = f->UseZoneAsOMRZone();
+    w.value = FieldValue(i);
+    w.blankValue = f->BlankValue();
+    w.missValue = f->MissValue();
+    return w;
+}
+
+FieldWalk::Document IndexPanel::walkDocument()
+{
+    ZDX_Class* z = zdx();
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    FieldWalk::Document d;
+    d.firstDocumentOfBatch = Startup().FirstDocumentOfBatch;
+    d.groupHitsInvalid = GroupHitsInvalid;
+    d.hasRegoException = z->HasRegoException();
+    d.autoRouteOnPointFailure = z->AutoRouteOnPointFailure();
+    d.autoRerouteExceptions = z->AutoRerouteExceptions();
+    d.autoRerouteExceptionsOnSubmit = z->AutoRerouteExceptionsOnSubmit();
+    d.dataExceptionJobType = z->DefaultRerouteDataExceptionJobType();
+    d.regoExceptionJobType = z->DefaultRerouteRegoExceptionJobType();
+    d.importZoneExceptions = job && job->ImportZoneExceptions();
+    d.searchingForProblemZones = IsSearchingForProblemZones();
+    d.panelFieldIndex = m_panelFieldIndex;
+    d.submitEnabled = Submit_Button->isEnabled();
+    d.nextZoneEnabled = NextZone_Button->isEnabled();
+    return d;
+}
+
+void IndexPanel::focusBox(int32_t i)
+{
+    if (i < 0 || i >= ZoneValue_ComboBox.size()) return;
+    // The focus the panel gives is one more request for the field (never a second run):
+    // the box's focus event that follows, now or once the window is active, is not one.
+    m_gate.request();
+    ZoneValue_ComboBox[i]->setFocus(Qt::OtherFocusReason);
+}
+
+bool IndexPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const int i = static_cast<int>(ZoneValue_ComboBox.indexOf(static_cast<QComboBox*>(watched)));
+        if (i >= 0) {
+            // Only the operator's move into a box asks for the field: by the mouse, Tab or
+            // a shortcut. Focus the program gives, or that comes back with the window, is
+            // counted where it is given.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+                QTimer::singleShot(0, this, [this, i] { ProcessField(i); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void IndexPanel::letEventsRun()
+{
+    bool& busy = Startup().IndexingBusy;
+    const bool before = busy;
+    busy = true;
+    QCoreApplication::processEvents();
+    busy = before;
+}
+
+void IndexPanel::ProcessField(int32_t fieldIndex)
+{
+    const QString proc = QStringLiteral("ProcessField");
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    const int32_t count = fieldCount();
+    // 1. Guards.
+    if (fieldIndex < 0 || fieldIndex >= count || fieldIndex >= m_controls.size() || Startup().IndexingBusy) return;
+    if (!m_frame.isVisibleTo(m_frame.window())) return;
+    IndexingGlobals& g = Indexing();
+    if (g.LastODBCLookupKey.size() != count) g.LastODBCLookupKey = QStringList(count, QString());
+    if (g.LastODBCValidatedValue.size() != count) g.LastODBCValidatedValue = QStringList(count, QString());
+    if (!m_gate.request()) return;
+    auto f = z->Fields().item_index(fieldIndex);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+
+    // 2. Hidden fields pass through.
+    if (mbLastZDXWasDSBrowseButton) {
+        mbLastZDXWasDSBrowseButton = false;
+    } else if (f->HideFieldFromOperator()) {
+        if (FieldWalk::PassThroughHidden(walkField(fieldIndex))) {
+            if (f->IgnoreBasedOnField() >= 1) setFieldValue(fieldIndex, f->BlankValue());
+            NextZone_Button_Click();
+            return;
+        }
+    }
+    // 3. The field's start.
+    if (m_fieldProcessingActive) return;
+    m_fieldProcessingActive = true;
+    g.OCRFieldIndex = fieldIndex;
+    OCR_Code::ZoneReading().OCRFieldIndex = fieldIndex;
+    panelStep(proc, [&] { HideAllFieldControls(); });
+    panelStep(proc, [&] { m_currentGroupName = FindOMRGroupOfField(fieldIndex); });
+    panelStep(proc, [&] {
+        if (boxVisible(fieldIndex)) ShowField(fieldIndex);
+        m_panelFieldIndex = fieldIndex;
+    });
+    panelStep(proc, [&] {
+        if (FieldWalk::HideWhileProcessed(walkField(fieldIndex), walkDocument())) {
+            HideFieldControls(fieldIndex, true);
+        } else {
+            ShowFieldCaption(fieldIndex, g.FieldValidationMessage, m_currentGroupName);
+            if (f->HideFieldFromOperator()) ShowField(fieldIndex);
+        }
+    });
+    panelStep(proc, [&] {
+        CmdDoOCR->setEnabled(f->UseZoneAsOCRZone() || f->UseZoneAsOMRZone() || f->UseZoneAsICRZone() ||
+                             f->UseZoneAsBCRZone());
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        const bool change = job && job->AllowChangeOfZDX();
+        ChangeZDX_Button->setVisible(change);
+        ZDXType_Label->setVisible(change);
+    });
+    // 4. and 5. The zone: located, outlined and shown.
+    ZoneRect zone;
+    panelStep(proc, [&] { locateZone(fieldIndex, *f, zone); });
+    panelStep(proc, [&] { outlineZone(fieldIndex, *f, zone); });
+    letEventsRun();
+    // 6. The ignore rule, else 7. to 9. reading the zone.
+    if (FieldWalk::IgnoreRuleApplies(walkField(fieldIndex))) {
+        if (f->IgnoreBasedOnField() >= 1) setFieldValue(fieldIndex, f->BlankValue());
+        f->setValidationError(false);
+        f->setSpellChecked(true);
+    } else {
+        panelStep(proc, [&] { readZone(fieldIndex, *f, zone); });
+        g.FieldAwaitsOperator = false;
+    }
+    // 10. Finish.
+    panelStep(proc, [&] {
+        if (boxVisible(fieldIndex)) focusBox(fieldIndex);
+        if (QLineEdit* edit = ZoneValue_ComboBox[fieldIndex]->lineEdit()) edit->deselect();
+    });
+    g.CurrentFieldIndex = fieldIndex;
+    m_fieldProcessingActive = false;
+    Q_EMIT fieldProcessed(fieldIndex);
+
+    // 11. Routing on exceptions.
+    const FieldWalk::Route route = FieldWalk::RouteOnExceptions(walkField(fieldIndex), walkDocument());
+    switch (route) {
+    case FieldWalk::Route::RegoPoint:
+    case FieldWalk::Route::Zone:
+    case FieldWalk::Route::Group: {
+        m_host.panelUnlockProcessing();
+        const char* text = route == FieldWalk::Route::RegoPoint ? "Routing due to a rego point exception"
+                           : route == FieldWalk::Route::Zone    ? "Routing due to a zone exception"
+                                                                : "Routing due to a group zone exception";
+        Debug_Code::LogMessage(QString::fromLatin1(text), 8);
+        m_host.panelRouteOrDelete(IndexOutcomeCode::Route, FieldWalk::RouteReason(route));
+        return;
+    }
+    case FieldWalk::Route::AtSubmit:
+        g.ExceptionFieldIndexes << fieldIndex + 1;
+        f->setValidationError(false);
+        break;
+    case FieldWalk::Route::None: break;
+    }
+    // 12. Automatic moves.
+    panelStep(proc, [&] {
+        automaticMove(fieldIndex, FieldWalk::AutomaticMove(walkField(fieldIndex), walkDocument()), *f);
+    });
+}
+
+void IndexPanel::automaticMove(int32_t i, const FieldWalk::Move& m, ZDX_Field_Class& f)
+{
+    if (m.addException) Indexing().ExceptionFieldIndexes << i + 1;
+    if (m.markProcessed) f.setIsProcessed(true);
+    if (m.stopProfileTimer) m_host.panelStopProfileTimer();
+    if (m.callNextZone) NextZone_Button_Click();
+    if (m.startSubmitTimer) {
+        m_submitTimer.setSingleShot(true);
+        m_submitTimer.setInterval(100);
+        m_submitTimer.start();
+    }
+}
+
+void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
+{
+    ZDX_Class& z = *zdx();
+    IndexingGlobals& g = Indexing();
+    const QPointF resolution = m_host.panelPageResolution();
+    double resX = resolution.x(), resY = resolution.y();
+    if (resX == 0 && resY == 0) resX = resY = 200;
+    if (resX == 0) resX = resY;
+    if (resY == 0) resY = resX;
+    // 1. The outline the operator may have moved becomes the last field's zone.
+    QRect outline;
+    if (m_host.panelOutline(outline) && g.CurrentFieldIndex >= 0 && g.CurrentFieldIndex < m_scaled.size()) {
+        const double k = resY / resX;
+        ZoneRect& last = m_scaled[g.CurrentFieldIndex];
+        last.Left = ZoneLocation::RoundPixel(outline.left() * k);
+        last.Top = ZoneLocation::RoundPixel(outline.top() * k);
+        last.Right = ZoneLocation::RoundPixel((outline.right() + 1) * k);
+        last.Bottom = ZoneLocation::RoundPixel((outline.bottom() + 1) * k);
+    }
+    // 2. The field's page.
+    int32_t& activePage = Recognition().ActiveZonePage;
+    activePage = std::max(1, f.ZonePageNumber());
+    auto page = z.TemplatePages().item_index(activePage - 1);
+    if (activePage != g.LoadedZonePage) {
+        m_host.panelJumpToPage(activePage);
+        g.LoadedZonePage = activePage;
+        if (page && page->TemplateAlignmentType() == ZDX_TemplatePage_Class::AlignRegistrationPoints &&
+            page->UseRegistrationPoints())
+            page->setPageOffsetsApplied(false);
+    }
+    const QSize size = m_host.panelPageSize();
+    const int32_t W = size.width(), H = size.height();
+    const ZoneLocation::FieldZone zone = fieldZoneOf(f);
+    // 3. The stored rectangle.
+    r = ZoneLocation::StoredRect(m_scaled[i], zone);
+    // 4. Alignment.
+    if (!m_zoneAligned[i] && page) {
+        switch (page->TemplateAlignmentType()) {
+        case ZDX_TemplatePage_Class::AlignNone:
+            r = ZoneLocation::AlignNone(r, m_scaled[i], zone, page->HorizontalResolution(),
+                                        page->VerticalResolution(), resX, resY);
+            page->setPageOffsetsApplied(true);
+            break;
+        case ZDX_TemplatePage_Class::AlignPageMargins:
+            if (!page->UsePageMargins()) break;
+            m_zoneAligned[i] = true;
+            if (!page->PageOffsetsApplied()) {
+                const ZoneRect margins =
+                    OCR_Code::FindPageMarginsUsingOCR(m_host.panelWorkImage(), m_host.panelWorkingFile(), activePage);
+                ZoneLocation::OffsetsFromMargins(margins, zone, page->PageOffsetX, page->PageOffsetY);
+            }
+            {
+                ZoneLocation::MarginAlignment m;
+                m.pageOffsetX = page->PageOffsetX;
+                m.pageOffsetY = page->PageOffsetY;
+                m.leftMargin = page->LeftMargin();
+                m.topMargin = page->TopMargin();
+                m.fieldLeftMargin = f.ZonePageLeftMargin();
+                m.templateHR = page->HorizontalResolution();
+                m.templateVR = page->VerticalResolution();
+                r = ZoneLocation::AlignByMargins(r, zone, m, resX, resY);
+            }
+            page->setPageOffsetsApplied(true);
+            break;
+        case ZDX_TemplatePage_Class::AlignRegistrationPoints:
+            if (!page->UseRegistrationPoints()) break;
+            m_host.panelSetRegistrationInfoEnabled(true);
+            m_zoneAligned[i] = true;
+            if (!page->PageOffsetsApplied())
+                FoundRegistrationPoints = OCR_Code::FindRegistrationPoints(m_host.panelWorkImage(), z,
+                                                                           m_host.panelWorkingFile(), activePage);
+            {
+                const Point_Code::Points expected = Point_Code::PointsFromCollection(page->points());
+                const ImagePoint corner = Point_Code::MakePoint(f.ZoneLeft(), f.ZoneTop());
+                ImagePoint pt{};
+                TrapQuietly([&] { pt = Point_Code::MapTemplatePoint(expected, FoundRegistrationPoints, corner); });
+                r = ZoneLocation::AlignByPoints(pt, zone);
+            }
+            page->setPageOffsetsApplied(true);
+            break;
+        default: break;
+        }
+    }
+    // 5. OMR zones resized around their centre.
+    if (f.UseZoneAsOMRZone() && !m_omrZoneAdjusted[i]) {
+        ZDX_Field_Class& source = f.UseFormLevelOMRZoneDefaults() ? z.FieldDefaults() : f;
+        r = ZoneLocation::ResizeOMR(r, source.ZoneOMRAdjustedWidth(), source.ZoneOMRAdjustedHeight());
+        m_omrZoneAdjusted[i] = true;
+    }
+    // 6. Kept on the page.
+    r = ZoneLocation::Clamp(r, W, H);
+    // 7. Whole-page zones, 8. corner zones.
+    if ((f.BarcodeLocatedAnywhere() && f.UseZoneAsBCRZone()) || (f.SearchZoneSize() == 2 && f.UseDiscover()))
+        r = ZoneLocation::WholePage(W, H);
+    const bool corner = (f.SearchZoneSize() == 1 && (f.ZoneLocatedRelativeToCorner() || f.UseDiscover())) ||
+                        (f.SearchZoneSize() != 1 && f.ZoneLocatedRelativeToCorner());
+    if (corner) r = ZoneLocation::CornerZone(r, resX, resY, W, H);
+    m_scaled[i] = r;
+}
+
+void IndexPanel::outlineZone(int32_t, ZDX_Field_Class& f, const ZoneRect& r)
+{
+    const bool hasZone = r.Right > r.Left && r.Bottom > r.Top;
+    if (!hasZone || f.HideZoneFromOperator() || zdx()->HideZDXZonesDuringProcessing()) {
+        m_host.panelClearOutline();
+        return;
+    }
+    m_host.panelShowOutline(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
+}
+
+void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
+{
+    // A value already there (keyed, imported, preset or retained) is not read again.
+    if (!FieldValue(i).isEmpty()) return;
+    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+    ZDX_Class& z = *zdx();
+    const int32_t page = m_host.panelViewedPage();
+    auto templ = z.TemplatePages().item_index(Recognition().ActiveZonePage - 1);
+    const int32_t hr = templ ? templ->HorizontalResolution() : 0;
+    const int32_t vr = templ ? templ->VerticalResolution() : 0;
+    QString value;
+    bool questionable = false;
+    if (f.UseZoneAsBCRZone()) {
+        BCR_Code::ZoneRead read;
+        read.pageFile = m_host.panelWorkingFile();
+        read.pageNumber = page;
+        read.mode = OCR_Code::IndexPanelMode;
+        read.zone = QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+        read.field = BCR_Code::ZoneBarcodeSettings::fromField(f);
+        value = BCR_Code::DoBCR(read, &questionable);
+    } else if (f.UseZoneAsOCRZone()) {
+        OCR_Code::ZoneReading().ZoneRowsRead = 0;
+        value = OCR_Code::DoOCR_Internal(m_host.panelWorkImage(), z, i, OCR_Code::IndexPanelMode,
+                                         m_host.panelWorkingFile(), page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
+                                         nullptr, f.UseDiscover());
+        questionable = f.ValidationError();
+    } else {
+        // OMR and ICR zones are read by their readers once they are part of the program.
+        return;
+    }
+    value = OCR_Code::ValidateZone(f, value);
+    setFieldValue(i, value);
+    if (questionable) f.setValidationError(true);
+}
+
+void IndexPanel::NextZone_Button_Click()
+{
+    const int32_t count = fieldCount();
+    for (int32_t k = m_panelFieldIndex + 1; k < count; ++k) {
+        if (!boxVisible(k)) continue;
+        m_gate.reset();
+        ProcessField(k);
+        m_gate.release();
+        return;
+    }
+}
+
+void IndexPanel::MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards)
+{
+    Trap(kIndexPanelModule, QStringLiteral("MoveToNextFieldWithHitValue"), [&] {
+        ZDX_Class* z = zdx();
+        if (!z) return;
+        QList<FieldWalk::WalkEntry> entries;
+        for (int32_t k = 0; k < fieldCount(); ++k) {
+            auto f = z->Fields().item_index(k);
+            entries << FieldWalk::WalkEntry{f->isProcessed(), FieldValue(k) != f->BlankValue()};
+        }
+        const int32_t target = FieldWalk::HitValueTarget(entries, startingFieldIndex, moveForwards);
+        if (target < 0) return;
+        if (boxVisible(target)) focusBox(target);
+        m_gate.reset();
+        ProcessField(target);
+        m_gate.reset();
+    });
+}
+
+void IndexPanel::RegoInfo_MenuItem_Click()
+{
+    ZDX_Class* z = zdx();
+    const QString info =
+        z ? OCR_Code::GetRegistrationPointInfo(*z, FoundRegistrationPoints, Recognition().ActiveZonePage) : QString();
+    MsgBox(info, MsgBoxStyle::OKOnly, QStringLiteral("Registration Information"));
+}
+
+// ---- First field and imported zones -------------------------------------------------------
+
+void IndexPanel::Load_Timer_Timer()
+{
+    m_loadTimer.stop();
+    // A failure here must leave a usable panel: it is logged and the panel waits.
+    Trap(kIndexPanelModule, QStringLiteral("Load_Timer_Timer"), [&] {
+        if (!m_host.panelDocumentLoaded() || m_host.panelProfileTimerActive()) return;
+        Debug_Code::LogMessage(QStringLiteral("Load T-Event Initiated"), 8);
+        ZDX_Class* z = zdx();
+        if (!z) return;
+        {
+            bool& busy = Startup().IndexingBusy;
+            busy = true;
+            const int32_t count = fieldCount();
+            while (ZoneValue_ComboBox.size() - 1 > count - 1 && ZoneValue_ComboBox.size() > 1) {
+                delete ChkIndexRetain.takeLast();
+                delete cmdBrowseFolder.takeLast();
+                delete ZoneValue_ComboBox.takeLast();
+                m_controls.removeLast();
+            }
+            busy = false;
+        }
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        const QString base = FileSystem::BuildPath(
+            FileSystem::BuildPath(RequireUserSettings().WorkFlowFolder(), job ? job->name() : QString()),
+            Startup().InputFileBaseName);
+        ImportExisitingZones(base);
+        if (z->Fields().Count() == 0) {
+            MsgBox(QStringLiteral("The ZDX type doesn ot have any zones defined in it. Please fix this problem!"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        int32_t first = -1;
+        for (int32_t k = 0; k < fieldCount(); ++k)
+            if (boxVisible(k)) {
+                first = k;
+                break;
+            }
+        if (first < 0) return;
+        ShowFieldCaption(first, QString(), FindOMRGroupOfField(first));
+        ProcessField(first);
+        letEventsRun();
+        auto f = z->Fields().item_index(first);
+        const FieldWalk::Move m = FieldWalk::FirstFieldMove(walkField(first), walkDocument());
+        automaticMove(first, m, *f);
+    });
+}
+
+void IndexPanel::ImportExisitingZones(const QString& basePath)
+{
+    const QString proc = QStringLiteral("ImportExisitingZones");
+    m_problemSearchAtSubmit = false;
+    SearchingForProblemZones = false;
+    Trap(kIndexPanelModule, proc, [&] {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        ZDX_Class* z = zdx();
+        if (!job || !z) return;
+        const int32_t source = job->InputSource();
+        if (source == 0) return;
+        IndexFile_Class reader;
+        reader.setFileType(IndexFile_Class::SourceToIndexFileType(source, z->OutputZDXAsXML()));
+        if (source == 1) reader.setZoneCount(z->Fields().Count());
+        const QString path = IndexFile_Class::ExtensionFromIndexType(basePath, reader.FileType());
+        if (path.isEmpty() || !FileSystem::FileExists(path)) {
+            MsgBox(source == 1 ? QStringLiteral("Missing Double Key Verification import file!")
+                               : QStringLiteral("Missing Index Import file!"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+        // A damaged index file is logged by its reader; the panel is worked without it.
+        if (!reader.setFilePath(path)) {
+            Debug_Code::LogError(kIndexPanelModule, proc,
+                                 QStringLiteral("the index file %1 cannot be read; nothing was imported").arg(path));
+            return;
+        }
+        IndexingGlobals& g = Indexing();
+        if (job->ImportZoneExceptions()) {
+            const QString exceptions = Common_Functions::ChangeFileExtension(basePath, QStringLiteral("ze"));
+            g.ImportedExceptionFieldNumbers.clear();
+            if (FileSystem::FileExists(exceptions)) {
+                QString error;
+                if (ZoneImport::ReadZoneExceptions(exceptions, g.ImportedExceptionFieldNumbers, &error))
+                    SearchingForProblemZones = true;
+                else
+                    Debug_Code::LogError(kIndexPanelModule, proc, error);
+            }
+        }
+        for (int32_t k = 0; k < z->Fields().Count(); ++k) {
+            auto f = z->Fields().item_index(k);
+            const QString pos = f->PositionInFile(source);
+            if (!pos.isEmpty()) setFieldValue(k, reader.Item(pos));
+            if (job->ImportZoneExceptions() && !g.ImportedExceptionFieldNumbers.isEmpty())
+                f->setValidationError(g.ImportedExceptionFieldNumbers.contains(f->Index() + 1));
+        }
+    });
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The index panel: the value boxes of the current ZDX's fields, one shown at a time, with
+// the buttons of indexing, inside the main window's frame fraZDX. It sets up a ZDX for a
+// document (SetupZDX, SelectZDX, Load_ZDX), shows fields (ShowField, ShowFieldCaption,
+// hiding, collapsing), processes a field (ProcessField: the walk's decisions come from
+// indexing/FieldWalk, the zone's place from indexing/ZoneLocation), starts the first field
+// (Load_Timer_Timer) and imports the values that already exist for an input file
+// (ImportExisitingZones).
+//
+// What it needs of the window that hosts it (the page in view, its outline, the timers,
+// routing) comes through IndexPanelHost, which the main window implements.
+
+#include "foundation/ImagePoint.h"
+#include "foundation/ZoneRect.h"
+#include "indexing/FieldWalk.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+
+class ImageControl;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class ZDX_Class;
+class ZDX_Field_Class;
+
+class IndexPanelHost
+{
+public:
+    virtual ~IndexPanelHost() = default;
+    virtual bool panelDocumentLoaded() const = 0;
+    // The working file and the page shown in the page view (1-based).
+    virtual QString panelWorkingFile() const = 0;
+    virtual int32_t panelViewedPage() const = 0;
+    // Shows a page of the working document (without the page offset).
+    virtual void panelJumpToPage(int32_t page) = 0;
+    // The page in view: its size in pixels and its resolution (0 when unknown).
+    virtual QSize panelPageSize() const = 0;
+    virtual QPointF panelPageResolution() const = 0;
+    // The zone outline on the page view (page pixels): shown, read (false when there is
+    // none) and removed.
+    virtual void panelShowOutline(const QRect& zone) = 0;
+    virtual bool panelOutline(QRect& zone) const = 0;
+    virtual void panelClearOutline() = 0;
+    // The off-screen image that searches and readers work in.
+    virtual ImageControl& panelWorkImage() = 0;
+    // The profiling timer and the profiling lock.
+    virtual bool panelProfileTimerActive() const = 0;
+    virtual void panelStopProfileTimer() = 0;
+    virtual void panelUnlockProcessing() = 0;
+    // Routes or deletes the document (outcome and route reason of IndexOutcomeState).
+    virtual void panelRouteOrDelete(int32_t outcome, int32_t routeReason) = 0;
+    // The window's items that the panel switches: the OCR button and the Routing item
+    // (off while indexing), the print, delete and e-mail items by the ZDX and job.
+    virtual void panelIndexingStarted() = 0;
+    virtual void panelSetPrintEnabled(bool on) = 0;
+    virtual void panelSetDeleteEnabled(bool on) = 0;
+    virtual void panelSetRegistrationInfoEnabled(bool on) = 0;
+    // The panel's height changed (twips): the page view takes the rest.
+    virtual void panelHeightChanged(int32_t heightTwips) = 0;
+};
+
+class IndexPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // frame: the window's fraZDX, whose caption and colour the panel sets; loadTimer and
+    // submitTimer: the window's one-shot timers.
+    IndexPanel(IndexPanelHost& host, QGroupBox& frame, QPushButton& collapse, QTimer& loadTimer,
+               QTimer& submitTimer, QWidget* parent = nullptr);
+    ~IndexPanel() override;
+
+    // ---- Set-up ---------------------------------------------------------------------
+    // The first step of profiling: true lets profiling go on; false stops it (the panel
+    // is opened for the first pass, or the ZDX setting is broken).
+    bool SetupZDX(QString& selectedZDXName);
+    void SelectZDX(const QString& zdxName, bool startFirstField);
+    void Load_ZDX(const QString& zdxName);
+
+    // ---- Display --------------------------------------------------------------------
+    void ShowField(int32_t fieldIndex);
+    void ShowFieldCaption(int32_t fieldIndex, const QString& message, const QString& groupName);
+    void HideFieldControls(int32_t fieldIndex, bool alsoHide);
+    void HideAllFieldControls();
+    void cmdCollapse_Click();
+    void Show_Button_Click();
+    void ChangeZDX_Button_Click();
+    // The panel's height in twips (expanded or collapsed).
+    int32_t heightTwips() const { return m_heightTwips; }
+
+    // ---- Field values ---------------------------------------------------------------
+    QString FieldValue(int32_t i) const;
+    void setFieldValue(int32_t i, const QString& v);
+    QString PartnerFieldValue(int32_t i) const;
+    void setPartnerFieldValue(int32_t i, const QString& v);
+
+    // ---- Field processing -----------------------------------------------------------
+    void ProcessField(int32_t fieldIndex);
+    void MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards);
+    // The plain walk to the next field whose box is visible (the checks of navigation
+    // come with keying and validation).
+    void NextZone_Button_Click();
+    bool IsSearchingForProblemZones() const { return SearchingForProblemZones && !m_problemSearchAtSubmit; }
+    bool CanSkipField(ZDX_Field_Class& field) const;
+    QString FindOMRGroupOfField(int32_t fieldIndex) const;
+    void RegoInfo_MenuItem_Click();
+
+    // ---- First field and imported zones ---------------------------------------------
+    void Load_Timer_Timer();
+    void ImportExisitingZones(const QString& basePath);
+
+    // ---- State read by the window and the tests -------------------------------------
+    int32_t PanelFieldIndex() const { return m_panelFieldIndex; }
+    FieldWalk::ProcessingGate& gate() { return m_gate; }
+    bool FieldProcessingActive() const { return m_fieldProcessingActive; }
+    bool GroupHitsInvalid = false;
+    bool SearchingForProblemZones = false;
+    int32_t LastZDXDocushareBrowseIndex = -1;
+    bool mbLastZDXWasDSBrowseButton = false;
+    // The zone each field was last placed at (page pixels; all 0: not placed).
+    ZoneRect scaledZone(int32_t i) const;
+    QList<ImagePoint> FoundRegistrationPoints;
+
+    // ---- Controls (objectNames as the names) ----------------------------------------
+    QList<QComboBox*> ZoneValue_ComboBox;
+    QList<QCheckBox*> ChkIndexRetain;
+    QList<QPushButton*> cmdBrowseFolder;
+    QLabel* ZoneTitle_Label = nullptr;
+    QLabel* lblReUse = nullptr;
+    QWidget* fraCover = nullptr;
+    QLabel* ZDXType_Label = nullptr;
+    QListWidget* lstSorted = nullptr;
+    QPushButton* NextZone_Button = nullptr;
+    QPushButton* PreviousZone_Button = nullptr;
+    QPushButton* Submit_Button = nullptr;
+    QPushButton* Halt_Button = nullptr;
+    QPushButton* cmdRoute = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdZDXEmail = nullptr;
+    QPushButton* cmdZDXPrint = nullptr;
+    QPushButton* Show_Button = nullptr;
+    QPushButton* ChangeZDX_Button = nullptr;
+    QPushButton* cmdAddZone = nullptr;
+    QPushButton* CmdDoOCR = nullptr;
+
+    // Whether value box i is visible (navigation passes over an invisible one), apart
+    // from being parked out of sight while another field is shown.
+    bool boxVisible(int32_t i) const;
+
+Q_SIGNALS:
+    // A field's processing reached its finish (the panel stands on it).
+    void fieldProcessed(int32_t fieldIndex);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct FieldControls
+    {
+        bool visible = false;       // the box's own visibility
+        bool retainVisible = false; // the retain box's
+        bool browseVisible = false; // the browse button's
+        bool parked = true;         // out of sight below the panel
+        bool locked = false;
+    };
+    ZDX_Class* zdx() const;
+    int32_t fieldCount() const;
+    void addFieldControls();
+    void applyVisibility(int32_t i);
+    void focusBox(int32_t i);
+    bool browseShownByShowField(ZDX_Field_Class& f) const;
+    FieldWalk::Field walkField(int32_t i);
+    FieldWalk::Document walkDocument();
+    void loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& usesPageOffset);
+    void askBatchName(ZDX_Class& z);
+    // The phases of ProcessField after its start.
+    void locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r);
+    void outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
+    void readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
+    void automaticMove(int32_t i, const FieldWalk::Move& m, ZDX_Field_Class& f);
+    void letEventsRun();
+
+    IndexPanelHost& m_host;
+    QGroupBox& m_frame;
+    QPushButton& m_collapse;
+    QTimer& m_loadTimer;
+    QTimer& m_submitTimer;
+    QWidget* m_fieldRow = nullptr;
+    QList<FieldControls> m_controls;
+    QList<ZoneRect> m_scaled;
+    QList<bool> m_zoneAligned, m_omrZoneAdjusted;
+    FieldWalk::ProcessingGate m_gate;
+    bool m_fieldProcessingActive = false;
+    int32_t m_panelFieldIndex = 0;
+    QString m_currentGroupName;
+    bool m_problemSearchAtSubmit = false;
+    int32_t m_heightTwips = 1190;
+};
