@@ -458,12 +458,14 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
             setFieldValue(i, parts.value);
         } else {
             box->clear();
+            box->clearEditText();
             box->addItems(parts.entries);
             box->setCurrentIndex(-1);
         }
         box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
     } else {
         box->clear();
+        box->clearEditText();
         box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), false, 0)));
     }
     // Retained values of the same ZDX as before.
@@ -899,6 +901,7 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
     const QSize size = m_host.panelPageSize();
     const int32_t W = size.width(), H = size.height();
     const ZoneLocation::FieldZone zone = fieldZoneOf(f);
+    m_pageAlignment = OCR_Code::PageAlignment{};
     // 3. The stored rectangle.
     r = ZoneLocation::StoredRect(m_scaled[i], zone);
     // 4. Alignment.
@@ -916,6 +919,7 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
                 const ZoneRect margins =
                     OCR_Code::FindPageMarginsUsingOCR(m_host.panelWorkImage(), m_host.panelWorkingFile(), activePage);
                 ZoneLocation::OffsetsFromMargins(margins, zone, page->PageOffsetX, page->PageOffsetY);
+                m_pageMargins = margins;
             }
             {
                 ZoneLocation::MarginAlignment m;
@@ -927,6 +931,7 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
                 m.templateHR = page->HorizontalResolution();
                 m.templateVR = page->VerticalResolution();
                 r = ZoneLocation::AlignByMargins(r, zone, m, resX, resY);
+                m_pageAlignment = OCR_Code::AlignmentFromMargins(*page, m_pageMargins, resX, resY);
             }
             page->setPageOffsetsApplied(true);
             break;
@@ -943,6 +948,7 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
                 ImagePoint pt{};
                 TrapQuietly([&] { pt = Point_Code::MapTemplatePoint(expected, FoundRegistrationPoints, corner); });
                 r = ZoneLocation::AlignByPoints(pt, zone);
+                m_pageAlignment = OCR_Code::AlignmentFromPoints(*page, FoundRegistrationPoints, resX, resY);
             }
             page->setPageOffsetsApplied(true);
             break;
@@ -1000,7 +1006,8 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
         OCR_Code::ZoneReading().ZoneRowsRead = 0;
         value = OCR_Code::DoOCR_Internal(m_host.panelWorkImage(), z, i, OCR_Code::IndexPanelMode,
                                          m_host.panelWorkingFile(), page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
-                                         nullptr, f.UseDiscover());
+                                         nullptr, f.UseDiscover(),
+                                         m_pageAlignment.aligned ? &m_pageAlignment : nullptr);
         questionable = f.ValidationError();
     } else {
         // OMR and ICR zones are read by their readers once they are part of the program.

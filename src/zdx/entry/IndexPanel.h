@@ -13,6 +13,7 @@
 #include "foundation/ImagePoint.h"
 #include "foundation/ZoneRect.h"
 #include "indexing/FieldWalk.h"
+#include "recognition/OCR_Code_ZonePipeline.h"
 
 #include <QList>
 #include <QPointF>
@@ -206,4 +207,8 @@ private:
     QString m_currentGroupName;
     bool m_problemSearchAtSubmit = false;
     int32_t m_heightTwips = 1190;
+    // How the template page of the field in hand lies on the page in view, when it was
+    // aligned by points or margins (the readers carry the omit zones through it).
+    OCR_Code::PageAlignment m_pageAlignment;
+    ZoneRect m_pageMargins;
 };

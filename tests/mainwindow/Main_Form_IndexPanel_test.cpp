@@ -1,0 +1,334 @@
+// The index panel from the operator's start: a ZDX job on a fresh data folder, a filled
+// form loaded as the working document and F4 pressed. The first pass opens the panel and
+// stops profiling; the first field is processed, its zone outlined on its page and its
+// value read. Also: "_Bypass" profiles without the panel, retained values carry to the
+// next document with their width, imported index values and zone exceptions, a damaged
+// index file, focus that must not process a field twice, and outlines on shifted and
+// turned scans aligned by registration points.
+
+#include "foundation/StartupGlobals.h"
+#include "indexing/IndexingGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/PageView.h"
+#include "platform/ocr/PLOCR_DLL.h"
+#include "recognition/OCR_Code_RegoPoints.h"
+#include "recognition/OCR_Code_ZoneReader.h"
+#include "recognition/ZoneFormPages.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OmitZones.h"
+#include "settings/ZDX_RegistrationPoints.h"
+#include "settings/ZDX_TemplatePages.h"
+#include "support/OcrProgramFolder.h"
+#include "support/ProfileWindowTestBase.h"
+#include "zdx/entry/IndexPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QSignalSpy>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+class IndexPanelWindowTest : public ProfileWindowTestBase
+{
+protected:
+    void TearDown() override
+    {
+        PLOCR_DLL::Reset();
+        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
+        Indexing() = IndexingGlobals{};
+        ProfileWindowTestBase::TearDown();
+    }
+
+    // A ZDX job "Scan" whose current ZDX is "Forms" (and another, "Other").
+    void useZdxJob(const QByteArray& jobKeys = QByteArray(), const char* zdxName = "Forms")
+    {
+        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms;Other\"\r\nLastZDXName=\"Forms\"\r\n",
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"" + QByteArray(zdxName) + "\"\r\nDefOutputDirectory=\"" +
+                        out.toUtf8() + "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" + jobKeys);
+        OcrProgramFolder().useFor(*root);
+        Indexing() = IndexingGlobals{};
+        Profiling().DocumentIndexed = false;
+    }
+
+    // The fields of the form into the current ZDX, read by OCR, with a template page at
+    // 300 dpi aligned as given (registration points: the form's marks).
+    ZDX_Class& designForm(const ZoneFormPages::Form& form, int32_t alignment = ZDX_TemplatePage_Class::AlignNone)
+    {
+        ZDX_Class& z = *root->CurrentZDX();
+        EXPECT_TRUE(z.TemplatePages().AddNew(-1, -1));
+        ZDX_TemplatePage_Class& page = *z.TemplatePages().item_index(0);
+        page.setHorizontalResolution(ZoneFormPages::kTemplateDpi);
+        page.setVerticalResolution(ZoneFormPages::kTemplateDpi);
+        page.setTemplateAlignmentType(alignment);
+        if (alignment == ZDX_TemplatePage_Class::AlignRegistrationPoints) {
+            for (const ZoneFormPages::RegoMark& mark : form.marks) {
+                EXPECT_TRUE(page.points().AddNew(-1, -1));
+                auto point = page.points().item_index(page.points().Count() - 1);
+                const QRect box = mark.box.adjusted(-10, -10, 10, 10);
+                point->SetRect(ZoneRect{box.left(), box.right() + 1, box.top(), box.bottom() + 1});
+                point->setSearchAreaPercent(500);
+                point->setSearchText(mark.text);
+                point->setMatchPercentageRequired(80);
+            }
+            // The anchors where the designer finds the points on the template itself.
+            const QString designer = tmp.file(QStringLiteral("designer.tif"));
+            EXPECT_TRUE(ZoneFormPages::writePages(designer, {ZoneFormPages::templatePage(form)}));
+            ImageControl work;
+            const QList<ImagePoint> anchors = OCR_Code::FindRegistrationPoints(work, z, designer, 1);
+            for (int i = 0; i < anchors.size(); ++i) {
+                EXPECT_GT(anchors[i].X, 0) << i;
+                page.points().item_index(i)->setposX(anchors[i].X);
+                page.points().item_index(i)->setposY(anchors[i].Y);
+            }
+        }
+        if (!form.omitZone.isNull()) {
+            EXPECT_TRUE(page.OmitZones().AddNew(-1, -1));
+            const QRect o = form.omitZone;
+            page.OmitZones().item_index(0)->SetRect(ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
+        }
+        for (const ZoneFormPages::FormField& f : form.fields) {
+            EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
+            ZDX_Field_Class& field = *z.Fields().item_index(z.Fields().Count() - 1);
+            field.setName(f.label);
+            field.SetZoneRect(ZoneRect{f.zone.left(), f.zone.right() + 1, f.zone.top(), f.zone.bottom() + 1});
+            field.setFormat(f.format);
+            field.setIsNumeric(f.numeric);
+            field.setInputCharactersToRemove(f.remove);
+            field.setOCRConfidenceThreshold(0);
+            field.setUseZoneAsOCRZone(true);
+            field.setEnableZoneDespeckle(true);
+            field.setZoneDespecklePixels(3);
+        }
+        return z;
+    }
+
+    // Loads the scans as the working document (page 1 the form), presses F4 and waits for
+    // the first field's processing.
+    void profileAndWaitForFirstField(const QList<PixImage>& pages)
+    {
+        const QString path = tmp.file(QStringLiteral("form.tif"));
+        ASSERT_TRUE(ZoneFormPages::writePages(path, pages));
+        form->gxLoadImageFile(path);
+        ASSERT_TRUE(form->isDocumentLoaded());
+        Startup().InputFileBaseName = QStringLiteral("A123");
+        QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+        pressProfile();
+        ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
+        ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+        firstProcessed = processed.first().first().toInt();
+    }
+
+    static bool loggedErrorContains(const QString& text)
+    {
+        for (const QString& line : logged())
+            if (line.startsWith(QStringLiteral("1|")) && line.contains(text)) return true;
+        return false;
+    }
+    QRect outline() const { return form->picImage->hasRubberBand() ? form->picImage->rubberBandRect() : QRect(); }
+
+    int firstProcessed = -1;
+};
+
+TEST_F(IndexPanelWindowTest, TheFirstPassOpensThePanelWithTheFirstFieldOutlinedAndRead)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 4);
+    designForm(page);
+    // A 200 dpi scan: the template's zones are scaled by 200 / 300.
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 200, 1, 0, 1}),
+                                 ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 200, 1, 0, 2})});
+
+    // Profiling stopped: nothing was output and the document waits in the panel.
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(form->isDocumentLoaded());
+    EXPECT_FALSE(Profiling().DocumentIndexed);
+    EXPECT_EQ(firstProcessed, 0);
+    EXPECT_EQ(form->indexPanel->PanelFieldIndex(), 0);
+    EXPECT_TRUE(form->fraZDX->title().contains(QStringLiteral("Invoice No")));
+    EXPECT_EQ(form->FieldValue(0), page.fields[0].value);
+    const QRect zone = page.fields[0].zone;
+    const QRect expected(QPoint(std::lround(zone.left() / 1.5), std::lround(zone.top() / 1.5)),
+                         QPoint(std::lround((zone.right() + 1) / 1.5) - 1, std::lround((zone.bottom() + 1) / 1.5) - 1));
+    EXPECT_EQ(outline(), expected);
+    EXPECT_TRUE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->indexPanel->ZoneValue_ComboBox[1]->isVisibleTo(form.get()));
+}
+
+TEST_F(IndexPanelWindowTest, ANextFieldOnItsOwnPageJumpsThere)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(4, 2);
+    ZDX_Class& z = designForm(page);
+    z.Fields().item_index(1)->setZonePageNumber(2);
+    EXPECT_TRUE(z.TemplatePages().AddNew(-1, -1));
+    z.TemplatePages().item_index(1)->setHorizontalResolution(300);
+    z.TemplatePages().item_index(1)->setVerticalResolution(300);
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1}),
+                                 ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 2})});
+    EXPECT_EQ(form->doc.mnViewedPage, 1);
+    form->indexPanel->NextZone_Button->click();
+    EXPECT_EQ(form->indexPanel->PanelFieldIndex(), 1);
+    EXPECT_EQ(form->doc.mnViewedPage, 2);
+    EXPECT_EQ(form->FieldValue(1), page.fields[1].value);
+}
+
+TEST_F(IndexPanelWindowTest, BypassProfilesWithoutThePanel)
+{
+    useZdxJob("UseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n", "_Bypass");
+    loadBilevel(QStringLiteral("batch.tif"), seeds(1));
+    pressProfile();
+    // Profiling goes on past the panel to the output of the document.
+    EXPECT_FALSE(form->fraZDX->isVisibleTo(form.get()));
+    EXPECT_TRUE(Profiling().DocumentIndexed);
+    EXPECT_FALSE(prompts().join(u'\n').contains(QStringLiteral("partially configured")));
+    EXPECT_FALSE(form->Load_Timer->isActive());
+}
+
+TEST_F(IndexPanelWindowTest, AnEmptyZdxNameStopsWithItsMessage)
+{
+    useZdxJob(QByteArray(), "");
+    loadBilevel(QStringLiteral("batch.tif"), seeds(1));
+    pressProfile();
+    EXPECT_FALSE(form->fraZDX->isVisibleTo(form.get()));
+    EXPECT_TRUE(prompts().contains(QStringLiteral(
+        "This job type has a partially configured ZDX type setting! Please correct this problem")));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(IndexPanelWindowTest, RetainedValuesCarryToTheNextDocumentKeepingTheirWidth)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
+    ZDX_Class& z = designForm(page);
+    ZDX_Field_Class& batch = *z.Fields().item_index(1);
+    batch.setUseZoneAsOCRZone(false);
+    batch.setZDXReusePreviousFieldValue(true);
+    batch.setZDXIncrementPreviousValueBy(1);
+    batch.setRetainedValue(QStringLiteral("0099"));
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    // The first document of this ZDX: nothing retained is applied yet.
+    EXPECT_EQ(form->FieldValue(1), QString());
+    EXPECT_TRUE(form->indexPanel->ChkIndexRetain[1]->isChecked());
+
+    // The next document of the same ZDX (as Submit sets it up): the retained value plus one.
+    form->SelectZDX(QStringLiteral("Forms"), false);
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("0100"));
+    // Another ZDX in between: retained values are not applied.
+    form->SelectZDX(QStringLiteral("Other"), false);
+    form->SelectZDX(QStringLiteral("Forms"), false);
+    EXPECT_EQ(form->FieldValue(1), QString());
+}
+
+TEST_F(IndexPanelWindowTest, ExistingZonesAreImportedWithTheirExceptions)
+{
+    useZdxJob("InputSource=2\r\nImportZoneExceptions=True\r\n");
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 3);
+    ZDX_Class& z = designForm(page);
+    for (int i = 0; i < 3; ++i)
+        z.Fields().item_index(i)->setPositionInFile(QString::number(i + 1));
+    const QString folder = RequireUserSettings().WorkFlowFolder() + QStringLiteral("/Scan");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile csv(folder + QStringLiteral("/A123.txt"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("INV-777,12.50,4444\r\n");
+    csv.close();
+    QFile ze(folder + QStringLiteral("/A123.ze"));
+    ASSERT_TRUE(ze.open(QIODevice::WriteOnly));
+    ze.write("2");
+    ze.close();
+
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    // Imported values are not read from their zones again.
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("INV-777"));
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("12.50"));
+    EXPECT_EQ(form->FieldValue(2), QStringLiteral("4444"));
+    EXPECT_FALSE(z.Fields().item_index(0)->ValidationError());
+    EXPECT_TRUE(z.Fields().item_index(1)->ValidationError());
+    EXPECT_FALSE(z.Fields().item_index(2)->ValidationError());
+    EXPECT_TRUE(form->indexPanel->SearchingForProblemZones);
+    EXPECT_EQ(Indexing().ImportedExceptionFieldNumbers, QList<int32_t>{2});
+}
+
+TEST_F(IndexPanelWindowTest, ADamagedIndexFileIsLoggedAndThePanelStaysUsable)
+{
+    useZdxJob("InputSource=3\r\n");
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
+    ZDX_Class& z = designForm(page);
+    z.Fields().item_index(0)->setPositionInFile(QStringLiteral("//file/Invoice"));
+    const QString folder = RequireUserSettings().WorkFlowFolder() + QStringLiteral("/Scan");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile xml(folder + QStringLiteral("/A123.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write("<file><Invoice>INV-1</Invo");
+    xml.close();
+
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    EXPECT_TRUE(loggedErrorContains(QStringLiteral("ImportExisitingZones")));
+    // Nothing was imported: the first field is read from its zone, and the panel walks on.
+    EXPECT_EQ(form->FieldValue(0), page.fields[0].value);
+    form->indexPanel->NextZone_Button->click();
+    EXPECT_EQ(form->indexPanel->PanelFieldIndex(), 1);
+}
+
+TEST_F(IndexPanelWindowTest, FocusTheProgramGaveNeverProcessesTheFieldAgain)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
+    designForm(page);
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+    QComboBox* box0 = form->indexPanel->ZoneValue_ComboBox[0];
+    // The focus given at the field's finish comes back when the window is activated, after
+    // a walk has lowered the counter: it is no request.
+    form->indexPanel->gate().reset();
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(box0, &back);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(processed.count(), 0);
+    // The operator clicking into the box asks for the field once.
+    QFocusEvent click(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(box0, &click);
+    QCoreApplication::sendEvent(box0, &click);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(processed.count(), 1);
+}
+
+TEST_F(IndexPanelWindowTest, OutlinesLandOnThePrintedFieldsOfShiftedAndTurnedScans)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(5, 4);
+    designForm(page, ZDX_TemplatePage_Class::AlignRegistrationPoints);
+    const ZoneFormPages::Scan scan{4, 3, 1.0, 0.8, 200, 1, 0, 3};
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, scan)});
+    // Where the scan put each template point (the transform the scan drew with).
+    const double k = scan.dpi / double(ZoneFormPages::kTemplateDpi);
+    QTransform t;
+    t.translate(scan.dxMm / 25.4 * scan.dpi, scan.dyMm / 25.4 * scan.dpi);
+    t.translate(ZoneFormPages::kWidth * k / 2.0, ZoneFormPages::kHeight * k / 2.0);
+    t.rotate(-scan.degrees);
+    t.scale(scan.scale * k, scan.scale * k);
+    t.translate(-ZoneFormPages::kWidth / 2.0, -ZoneFormPages::kHeight / 2.0);
+    for (int i = 0; i < page.fields.size(); ++i) {
+        SCOPED_TRACE(page.fields[i].label.toStdString());
+        if (i > 0) form->indexPanel->NextZone_Button->click();
+        ASSERT_EQ(form->indexPanel->PanelFieldIndex(), i);
+        const QPointF corner = t.map(QPointF(page.fields[i].zone.topLeft()));
+        const QRect r = outline();
+        // Within 6 pixels (under a millimetre at 200 dpi); the zones' margins are 20.
+        EXPECT_NEAR(r.left(), corner.x(), 6);
+        EXPECT_NEAR(r.top(), corner.y(), 6);
+        EXPECT_EQ(form->FieldValue(i), page.fields[i].value);
+    }
+}
