@@ -26,10 +26,14 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/OcrProgramFolder.h"
 #include "support/ProfileWindowTestBase.h"
+#include "forms/ChooseFromList_Form.h"
+#include "forms/InputBox_Dialog.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -136,6 +140,13 @@ protected:
             if (line.startsWith(QStringLiteral("1|")) && line.contains(text)) return true;
         return false;
     }
+    // Modal windows: answered by modalAnswer when it is set.
+    int answerModal(QWidget& window) override
+    {
+        return modalAnswer ? modalAnswer(window) : int(QDialog::Rejected);
+    }
+    std::function<int(QWidget&)> modalAnswer;
+
     QRect outline() const { return form->picImage->hasRubberBand() ? form->picImage->rubberBandRect() : QRect(); }
 
     int firstProcessed = -1;
@@ -164,6 +175,14 @@ TEST_F(IndexPanelWindowTest, TheFirstPassOpensThePanelWithTheFirstFieldOutlinedA
     EXPECT_EQ(outline(), expected);
     EXPECT_TRUE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
     EXPECT_FALSE(form->indexPanel->ZoneValue_ComboBox[1]->isVisibleTo(form.get()));
+    // For a look at the panel (under Xvfb): the window as the operator sees it.
+    const QString shot = qEnvironmentVariable("VELMORA_PANEL_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        form->resize(1280, 900);
+        form->show();
+        QCoreApplication::processEvents();
+        form->grab().save(shot);
+    }
 }
 
 TEST_F(IndexPanelWindowTest, ANextFieldOnItsOwnPageJumpsThere)
@@ -331,4 +350,73 @@ TEST_F(IndexPanelWindowTest, OutlinesLandOnThePrintedFieldsOfShiftedAndTurnedSca
         EXPECT_NEAR(r.top(), corner.y(), 6);
         EXPECT_EQ(form->FieldValue(i), page.fields[i].value);
     }
+}
+
+TEST_F(IndexPanelWindowTest, TheBatchNameIsAskedUntilGivenAndCleanedForOutputNames)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 1);
+    ZDX_Class& z = designForm(page);
+    z.setPromptForZDXOutPutFileName(true);
+    QStringList answers{QStringLiteral("  \"' "), QStringLiteral("Batch: 7/\"A\"?..")};
+    QStringList asked;
+    modalAnswer = [&](QWidget& window) {
+        auto* box = qobject_cast<InputBox_Dialog*>(&window);
+        if (!box || answers.isEmpty()) return int(QDialog::Rejected);
+        asked << window.findChild<QLabel*>(QStringLiteral("lblPrompt"))->text();
+        window.findChild<QLineEdit*>(QStringLiteral("txtInput"))->setText(answers.takeFirst());
+        return int(QDialog::Accepted);
+    };
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Enter the next batch name"), QStringLiteral("Enter the next batch name")}));
+    EXPECT_TRUE(prompts().contains(QStringLiteral("Please enter a valid batch name!")));
+    // Separators, quotes and the characters no file name may hold are gone.
+    EXPECT_EQ(Indexing().ZDXOutputFileName, QStringLiteral("Batch 7A.."));
+    EXPECT_EQ(z.LastZDXOutPutFileName(), QStringLiteral("Batch 7A.."));
+    EXPECT_TRUE(form->fraZDX->isVisibleTo(form.get()));
+}
+
+TEST_F(IndexPanelWindowTest, ChangeZdxLoadsTheChosenZdxForTheJob)
+{
+    useZdxJob("AllowChangeOfZDX=True\r\n");
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
+    designForm(page);
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    ASSERT_TRUE(form->indexPanel->ChangeZDX_Button->isVisibleTo(form.get()));
+    modalAnswer = [](QWidget& window) {
+        auto* chooser = qobject_cast<ChooseFromList_Form*>(&window);
+        if (!chooser) return int(QDialog::Rejected);
+        chooser->SingleSelect_ListBox->setCurrentRow(1);
+        chooser->OK_Button->click();
+        return chooser->result();
+    };
+    form->indexPanel->ChangeZDX_Button->click();
+    EXPECT_EQ(root->CurrentJob()->ZDXName(), QStringLiteral("Other"));
+    EXPECT_EQ(RequireUserSettings().LastZDXName(), QStringLiteral("Other"));
+    EXPECT_EQ(form->indexPanel->ZDXType_Label->text(), QStringLiteral("Other"));
+    EXPECT_EQ(Indexing().IndexPanelZDXName, QStringLiteral("Other"));
+    // "Other" has no fields: no value box of "Forms" stays in view.
+    EXPECT_FALSE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
+
+    // Cancelled: nothing changes.
+    modalAnswer = {};
+    form->indexPanel->ChangeZDX_Button->click();
+    EXPECT_EQ(root->CurrentJob()->ZDXName(), QStringLiteral("Other"));
+}
+
+TEST_F(IndexPanelWindowTest, CollapseAndExpand)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 1);
+    designForm(page);
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    EXPECT_EQ(form->indexPanel->heightTwips(), 1190);
+    form->cmdCollapse->click();
+    EXPECT_EQ(form->cmdCollapse->text(), QStringLiteral("&Maximise"));
+    EXPECT_EQ(form->indexPanel->heightTwips(), 410);
+    EXPECT_FALSE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
+    form->cmdCollapse->click();
+    EXPECT_EQ(form->cmdCollapse->text(), QStringLiteral("&Minimise"));
+    EXPECT_EQ(form->indexPanel->heightTwips(), 1190);
+    EXPECT_TRUE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
 }

@@ -17,6 +17,9 @@
 #include "output/ProfileGlobals.h"
 #include "platform/system/FileSystem.h"
 #include "zdx/model/ZDX_Code_IndexFiles.h"
+#include "zdx/model/ZDX_Code_Lookups.h"
+#include "zdx/model/ZDX_ZdxFields.h"
+#include "recognition/BarcodeGlobals.h"
 #include "recognition/BCR_Code.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_RegoPoints.h"
@@ -451,6 +454,17 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
             if (!found.isEmpty()) list = found;
         }
     }
+    // Lists from the field's ODBC lookup: mode 2 queries once and keeps the list in Default,
+    // mode 3 queries at every set-up. A failed query keeps the text it had.
+    if (f->ZDXEnableODBCLookup()) {
+        const int32_t mode = f->ZDXRebuildODBCLookupList();
+        if (mode == 2 && f->ZDXODBCLookupWasRebuilt()) {
+            list = f->Default();
+        } else if (mode == 2 || mode == 3) {
+            ZDX_ZdxFields source(z);
+            ZDX_Code::RunODBCQuery(source, i, list, ZDX_Code::ODBCStatement{}, false);
+        }
+    }
     f->setDefault(list);
     if (!list.isEmpty()) {
         const PanelSetup::ValueList parts = PanelSetup::SplitListText(list, f->SortList());
@@ -468,6 +482,7 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
         box->clearEditText();
         box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), false, 0)));
     }
+    barcodePrompts(i, *f);
     // Retained values of the same ZDX as before.
     if (Indexing().IndexPanelZDXName == z.name() && f->Retain()) {
         const QString retained = f->RetainedValue();
@@ -487,6 +502,61 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
     }
     f->setBatchSequenceUpdated(false);
     applyVisibility(i);
+}
+
+void IndexPanel::barcodePrompts(int32_t i, ZDX_Field_Class& f)
+{
+    if (f.UseZoneAsBCRZone()) return;
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job) return;
+    BarcodeGlobals& b = Barcodes();
+    QComboBox& box = *ZoneValue_ComboBox[i];
+    const bool mayAsk = job->InputSource() == 0;
+    // Asks for a barcode that was not read: once, or (repeat) until an answer is given.
+    auto ask = [this](const QString& title, bool repeat) {
+        QString answer;
+        do {
+            answer = InputBox(this, QStringLiteral("Please enter the barcode value:"), title, QString());
+        } while (repeat && answer.isEmpty() && !Startup().ProcessEndRequested);
+        return answer;
+    };
+    auto select = [&box](const QString& first, const QString& second) {
+        Form_Code::SelectComboItem(box, first, second, second.isEmpty() ? 0 : -1, TextCompare);
+    };
+    struct Kind
+    {
+        bool use;
+        bool secondKind;
+        QString* found;
+        QString title;
+        int32_t start, end;
+        QString* mask;
+    };
+    const QString batchTitle = QStringLiteral("Batch (1) value was not read from this page!");
+    const QString doc1Title = QStringLiteral("Doc (1) value was not read from this page!");
+    const QString doc2Title = QStringLiteral("Doc (2) value was not read from this page!");
+    const Kind kinds[] = {
+        {f.UseBatchHeaderBarcode(), false, &b.FoundBatchHeaderBarcodeValue, batchTitle,
+         job->BatchHeaderBarcodeMaskStartingColumn(), job->BatchHeaderBarcodeMaskEndingColumn(),
+         &b.FoundBatchHeaderBarcodeMaskValue},
+        {f.UseBatchHeaderBarcode2(), true, &b.FoundBatchHeaderBarcodeValue, batchTitle,
+         job->BatchHeaderBarcodeMaskStartingColumn2(), job->BatchHeaderBarcodeMaskEndingColumn2(),
+         &b.FoundBatchHeaderBarcodeMask2Value},
+        {f.UseBarcode(), false, &b.FoundBarcodeValue, doc1Title, job->BarcodeMaskStartingColumn(),
+         job->BarcodeMaskEndingColumn(), &b.FoundBarcodeMaskValue},
+        {f.UseBarcode2(), true, &b.FoundBarcodeValue, doc1Title, job->BarcodeMaskStartingColumn2(),
+         job->BarcodeMaskEndingColumn2(), &b.FoundBarcodeMask2Value},
+        {f.UseDoc2Barcode(), false, &b.FoundBarcode2Value, doc2Title, job->Barcode2MaskStartingColumn(),
+         job->Barcode2MaskEndingColumn(), &b.FoundBarcode2MaskValue},
+        {f.UseDoc2Barcode2(), true, &b.FoundBarcode2Value, doc2Title, job->Barcode2MaskStartingColumn2(),
+         job->Barcode2MaskEndingColumn2(), &b.FoundBarcode2Mask2Value},
+    };
+    for (const Kind& k : kinds) {
+        if (!k.use) continue;
+        if (k.found->isEmpty() && mayAsk)
+            *k.mask = PanelSetup::MaskColumns(ask(k.title, k.secondKind), k.start, k.end);
+        select(*k.found, k.secondKind ? *k.mask : QString());
+    }
 }
 
 void IndexPanel::askBatchName(ZDX_Class& z)

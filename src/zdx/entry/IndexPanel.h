@@ -185,6 +185,8 @@ private:
     FieldWalk::Document walkDocument();
     void loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& usesPageOffset);
     void askBatchName(ZDX_Class& z);
+    // The operator's answers for the barcodes a field takes that were not read.
+    void barcodePrompts(int32_t i, ZDX_Field_Class& f);
     // The phases of ProcessField after its start.
     void locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r);
     void outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
