@@ -422,11 +422,16 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
         f->setRetain(true);
         ChkIndexRetain[i]->setChecked(true);
     }
+    // A hidden field's preset: kept when its list is loaded below.
+    QString hiddenPreset;
+    bool hiddenPresetSet = false;
     if (f->HideFieldFromOperator() && !Startup().FirstDocumentOfBatch &&
         (!f->RetainedValue().isEmpty() || !f->ZDXReusePreviousFieldValue())) {
         box->setEnabled(true);
         c.visible = false;
-        setFieldValue(i, PanelSetup::FirstDefault(f->Default()));
+        hiddenPreset = PanelSetup::FirstDefault(f->Default());
+        hiddenPresetSet = true;
+        setFieldValue(i, hiddenPreset);
         c.retainVisible = false;
         c.browseVisible = false;
     }
@@ -475,6 +480,7 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
             box->clearEditText();
             box->addItems(parts.entries);
             box->setCurrentIndex(-1);
+            if (hiddenPresetSet) setFieldValue(i, hiddenPreset);
         }
         box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
     } else {
@@ -1093,6 +1099,7 @@ void IndexPanel::NextZone_Button_Click()
     const int32_t count = fieldCount();
     for (int32_t k = m_panelFieldIndex + 1; k < count; ++k) {
         if (!boxVisible(k)) continue;
+        m_panelFieldIndex = k;
         m_gate.reset();
         ProcessField(k);
         m_gate.release();
