@@ -16,5 +16,7 @@ constexpr qint64 kMaxZoneExceptionFileBytes = 64 * 1024;
 // The numbers of the file; false with the reason when it cannot be read or is damaged
 // (parts that are no whole numbers, or numbers outside 1 to 32767).
 bool ReadZoneExceptions(const QString& path, QList<int32_t>& numbers, QString* error);
+// The same for the file's bytes (at most kMaxZoneExceptionFileBytes of them).
+bool ParseZoneExceptions(const QByteArray& bytes, QList<int32_t>& numbers, QString* error);
 
 } // namespace ZoneImport

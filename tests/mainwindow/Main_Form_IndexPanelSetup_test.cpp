@@ -3,10 +3,13 @@
 // colours, partner values, the walk over hidden and automatic fields, the first-field
 // timer's messages and the value boxes left over from a larger ZDX.
 
+#include "forms/InputBox_Dialog.h"
+#include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "output/ProfileGlobals.h"
+#include "recognition/BarcodeGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -259,4 +263,30 @@ TEST_F(IndexPanelSetupTest, AMissingIndexFileIsReportedAndThePanelGoesOn)
     addField("A");
     form->ImportExisitingZones(tmp.file(QStringLiteral("nothing")));
     EXPECT_TRUE(prompts().contains(QStringLiteral("Missing Index Import file!")));
+}
+
+TEST_F(IndexPanelSetupTest, UnreadBarcodesAreAskedForOnceOrUntilGiven)
+{
+    useSettings("\r\n[ZDX]\r\nZDXNames=\"Keyed\"\r\nLastZDXName=\"Keyed\"\r\n",
+                "IntegrationType=\"ZDX\"\r\nZDXName=\"Keyed\"\r\nBatchHeaderBarcodeMaskStartingColumn2=1\r\n"
+                "BatchHeaderBarcodeMaskEndingColumn2=3\r\n");
+    Barcodes() = BarcodeGlobals{};
+    addField("Once").setUseBatchHeaderBarcode(true);
+    addField("Until", "ABC;DEF").setUseBatchHeaderBarcode2(true);
+    QStringList answers{QString(), QString(), QStringLiteral("ABC123")};
+    QStringList titles;
+    const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
+        auto* box = qobject_cast<InputBox_Dialog*>(&window);
+        if (!box || answers.isEmpty()) return int(QDialog::Rejected);
+        titles << window.windowTitle();
+        window.findChild<QLineEdit*>(QStringLiteral("txtInput"))->setText(answers.takeFirst());
+        return int(QDialog::Accepted);
+    });
+    form->SelectZDX(QStringLiteral("Keyed"), false);
+    MsgBoxTesting::setModalHook(previous);
+    // Asked once for the first kind (a blank answer is taken), then until an answer comes.
+    EXPECT_EQ(titles, QStringList(3, QStringLiteral("Batch (1) value was not read from this page!")));
+    EXPECT_EQ(Barcodes().FoundBatchHeaderBarcodeMaskValue, QString());
+    EXPECT_EQ(Barcodes().FoundBatchHeaderBarcodeMask2Value, QStringLiteral("ABC"));
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("ABC"));
 }
