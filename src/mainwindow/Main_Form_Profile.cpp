@@ -248,7 +248,10 @@ void Main_Form::ProfileDocument(bool forced)
 
     ok = ok && CheckForceQA();
     // A ZDX document's first pass opens the index panel and stops here; Submit profiles it.
-    if (ok) ok = SetupZDX(run.ZDXName);
+    if (ok) {
+        run.ZDXName = job.ZDXName();
+        ok = SetupZDX(run.ZDXName);
+    }
     if (ok) {
         log(QStringLiteral("testing to see if output directory actually exists"));
         if (!FileSystem::FolderExists(job.DefOutputDirectory())) {

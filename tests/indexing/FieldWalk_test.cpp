@@ -13,7 +13,7 @@ using FieldWalk::Route;
 
 namespace {
 
-Field fieldOf(const char* value)
+Field walkFieldOf(const char* value)
 {
     Field f;
     f.number = 3;
@@ -37,7 +37,7 @@ class AutomaticMoveTest : public ::testing::TestWithParam<MoveCase>
 TEST_P(AutomaticMoveTest, TakesTheFirstCaseThatApplies)
 {
     const MoveCase& c = GetParam();
-    Field f = fieldOf("INV-1");
+    Field f = walkFieldOf("INV-1");
     Document d;
     d.panelFieldIndex = 2;
     c.arrange(f, d);
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FieldWalkTest, AnOmrFieldWhoseValueIsItsMissValueMovesOn)
 {
     // The value is not empty, so rule 4 never sees it; an OMR miss reads "0" and is clean.
-    Field f = fieldOf("0");
+    Field f = walkFieldOf("0");
     f.omr = true;
     f.autoMove = true;
     Document d;
@@ -176,7 +176,7 @@ class RouteOnExceptionsTest : public ::testing::TestWithParam<RouteCase>
 TEST_P(RouteOnExceptionsTest, RoutesByReason)
 {
     const RouteCase& c = GetParam();
-    Field f = fieldOf("x");
+    Field f = walkFieldOf("x");
     Document d;
     c.arrange(f, d);
     const Route r = FieldWalk::RouteOnExceptions(f, d);
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FieldWalkTest, HiddenFieldsPassThroughOrStayForTheOperator)
 {
-    Field f = fieldOf("");
+    Field f = walkFieldOf("");
     Document d;
     f.hideFromOperator = true;
     f.canSkip = true;
@@ -257,7 +257,7 @@ TEST(FieldWalkTest, HiddenFieldsPassThroughOrStayForTheOperator)
 
 TEST(FieldWalkTest, TheIgnoreRuleNeedsAnotherFieldAndASkippableField)
 {
-    Field f = fieldOf("");
+    Field f = walkFieldOf("");
     f.canSkip = true;
     EXPECT_FALSE(FieldWalk::IgnoreRuleApplies(f));
     f.ignoreBasedOnField = 3; // its own number
@@ -271,7 +271,7 @@ TEST(FieldWalkTest, TheIgnoreRuleNeedsAnotherFieldAndASkippableField)
 TEST(FieldWalkTest, FirstFieldSettles)
 {
     Document d;
-    Field f = fieldOf("A");
+    Field f = walkFieldOf("A");
     f.autoMove = true;
     Move m = FieldWalk::FirstFieldMove(f, d);
     EXPECT_TRUE(m.markProcessed && m.callNextZone); // the first field moves on even on field 0

@@ -8,7 +8,7 @@
 using ZoneLocation::FieldZone;
 
 namespace {
-ZoneRect rect(int32_t l, int32_t t, int32_t r, int32_t b)
+ZoneRect zoneRectOf(int32_t l, int32_t t, int32_t r, int32_t b)
 {
     return ZoneRect{l, r, t, b};
 }
@@ -19,11 +19,11 @@ TEST(ZoneLocationTest, ATemplateAt300DpiIsScaledToAPageAt200)
     FieldZone z{300, 600, 900, 750};
     z.hrResize = ZoneLocation::ResizeRatio(300, 200);
     z.vrResize = ZoneLocation::ResizeRatio(300, 200);
-    EXPECT_EQ(ZoneLocation::ScaledZone(z), rect(200, 400, 600, 500));
+    EXPECT_EQ(ZoneLocation::ScaledZone(z), zoneRectOf(200, 400, 600, 500));
     // Without alignment a side not yet scaled is taken from the template by resolution.
-    EXPECT_EQ(ZoneLocation::AlignNone(ZoneRect{}, ZoneRect{}, z, 300, 300, 200, 200), rect(200, 400, 600, 500));
+    EXPECT_EQ(ZoneLocation::AlignNone(ZoneRect{}, ZoneRect{}, z, 300, 300, 200, 200), zoneRectOf(200, 400, 600, 500));
     // Sides whose template resolution is unknown keep their value.
-    EXPECT_EQ(ZoneLocation::AlignNone(rect(1, 2, 3, 4), ZoneRect{}, z, 0, 300, 200, 200), rect(1, 400, 3, 500));
+    EXPECT_EQ(ZoneLocation::AlignNone(zoneRectOf(1, 2, 3, 4), ZoneRect{}, z, 0, 300, 200, 200), zoneRectOf(1, 400, 3, 500));
     EXPECT_EQ(ZoneLocation::ResizeRatio(0, 200), 1.0);
     EXPECT_EQ(ZoneLocation::ResizeRatio(300, 0), 1.0);
 }
@@ -31,36 +31,36 @@ TEST(ZoneLocationTest, ATemplateAt300DpiIsScaledToAPageAt200)
 TEST(ZoneLocationTest, TheStoredRectangleFallsBackToTheTemplateZone)
 {
     const FieldZone z{10, 20, 30, 40};
-    EXPECT_EQ(ZoneLocation::StoredRect(ZoneRect{}, z), rect(10, 20, 30, 40));
-    EXPECT_EQ(ZoneLocation::StoredRect(rect(5, 6, 7, 8), z), rect(5, 6, 7, 8));
+    EXPECT_EQ(ZoneLocation::StoredRect(ZoneRect{}, z), zoneRectOf(10, 20, 30, 40));
+    EXPECT_EQ(ZoneLocation::StoredRect(zoneRectOf(5, 6, 7, 8), z), zoneRectOf(5, 6, 7, 8));
     EXPECT_EQ(ZoneLocation::StoredRect(ZoneRect{}, FieldZone{}), ZoneRect{});
 }
 
 TEST(ZoneLocationTest, ClampingKeepsTheZoneOnThePage)
 {
     // A zone whose left lies beyond the page starts 100 pixels inside the right edge.
-    EXPECT_EQ(ZoneLocation::Clamp(rect(1800, 100, 1900, 200), 1700, 2200), rect(1600, 100, 1699, 200));
-    EXPECT_EQ(ZoneLocation::Clamp(rect(-5, -5, 50, 3000), 1700, 2200), rect(0, 0, 50, 2199));
+    EXPECT_EQ(ZoneLocation::Clamp(zoneRectOf(1800, 100, 1900, 200), 1700, 2200), zoneRectOf(1600, 100, 1699, 200));
+    EXPECT_EQ(ZoneLocation::Clamp(zoneRectOf(-5, -5, 50, 3000), 1700, 2200), zoneRectOf(0, 0, 50, 2199));
     EXPECT_EQ(ZoneLocation::Clamp(ZoneRect{}, 1700, 2200), ZoneRect{});
 }
 
 TEST(ZoneLocationTest, WholePageAndCornerZones)
 {
-    EXPECT_EQ(ZoneLocation::WholePage(1700, 2200), rect(1, 1, 1699, 2199));
+    EXPECT_EQ(ZoneLocation::WholePage(1700, 2200), zoneRectOf(1, 1, 1699, 2199));
     // A zone near the left edge and far down moves to the bottom-left corner.
-    EXPECT_EQ(ZoneLocation::CornerZone(rect(50, 1800, 250, 1900), 200, 200, 1700, 2200), rect(1, 2099, 201, 2199));
-    EXPECT_EQ(ZoneLocation::CornerZone(rect(50, 50, 250, 150), 200, 200, 1700, 2200), rect(1, 1, 201, 102));
-    EXPECT_EQ(ZoneLocation::CornerZone(rect(1500, 30, 1600, 80), 200, 200, 1700, 2200), rect(1599, 1, 1699, 52));
-    EXPECT_EQ(ZoneLocation::CornerZone(rect(1500, 1800, 1600, 1900), 200, 200, 1700, 2200),
-              rect(1599, 2099, 1699, 2199));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(50, 1800, 250, 1900), 200, 200, 1700, 2200), zoneRectOf(1, 2099, 201, 2199));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(50, 50, 250, 150), 200, 200, 1700, 2200), zoneRectOf(1, 1, 201, 102));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(1500, 30, 1600, 80), 200, 200, 1700, 2200), zoneRectOf(1599, 1, 1699, 52));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(1500, 1800, 1600, 1900), 200, 200, 1700, 2200),
+              zoneRectOf(1599, 2099, 1699, 2199));
     // Between half an inch and two inches from an edge it stays.
-    EXPECT_EQ(ZoneLocation::CornerZone(rect(300, 1800, 500, 1900), 200, 200, 1700, 2200), rect(300, 1800, 500, 1900));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(300, 1800, 500, 1900), 200, 200, 1700, 2200), zoneRectOf(300, 1800, 500, 1900));
 }
 
 TEST(ZoneLocationTest, OmrZonesAreResizedAroundTheirCentre)
 {
-    EXPECT_EQ(ZoneLocation::ResizeOMR(rect(100, 100, 160, 130), 40, 40), rect(110, 95, 150, 135));
-    EXPECT_EQ(ZoneLocation::ResizeOMR(rect(100, 100, 160, 130), 0, 40), rect(100, 100, 160, 130));
+    EXPECT_EQ(ZoneLocation::ResizeOMR(zoneRectOf(100, 100, 160, 130), 40, 40), zoneRectOf(110, 95, 150, 135));
+    EXPECT_EQ(ZoneLocation::ResizeOMR(zoneRectOf(100, 100, 160, 130), 0, 40), zoneRectOf(100, 100, 160, 130));
 }
 
 TEST(ZoneLocationTest, MarginAlignmentShiftsByTheFoundOffsets)
@@ -72,17 +72,17 @@ TEST(ZoneLocationTest, MarginAlignmentShiftsByTheFoundOffsets)
     EXPECT_EQ(oy, 160);
     ZoneLocation::MarginAlignment m{ox, oy, 100, 120, 1, 300, 300};
     // Page at 300 dpi: the zone moves by the page's margins less the template's.
-    EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, z, m, 300, 300), rect(430, 540, 830, 640));
+    EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, z, m, 300, 300), zoneRectOf(430, 540, 830, 640));
     // Without a field left margin the left side keeps its value.
     m.fieldLeftMargin = 0;
-    EXPECT_EQ(ZoneLocation::AlignByMargins(rect(7, 0, 0, 0), z, m, 300, 300), rect(7, 540, 830, 640));
+    EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 0, 0), z, m, 300, 300), zoneRectOf(7, 540, 830, 640));
 }
 
 TEST(ZoneLocationTest, PointAlignmentKeepsTheZoneSize)
 {
     FieldZone z{400, 500, 800, 600};
     z.hrResize = z.vrResize = 1.5;
-    EXPECT_EQ(ZoneLocation::AlignByPoints(ImagePoint{430, 560}, z), rect(287, 373, 554, 440));
+    EXPECT_EQ(ZoneLocation::AlignByPoints(ImagePoint{430, 560}, z), zoneRectOf(287, 373, 554, 440));
     // Not mapped: the template corner.
-    EXPECT_EQ(ZoneLocation::AlignByPoints(ImagePoint{}, z), rect(267, 333, 534, 400));
+    EXPECT_EQ(ZoneLocation::AlignByPoints(ImagePoint{}, z), zoneRectOf(267, 333, 534, 400));
 }

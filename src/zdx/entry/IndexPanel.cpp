@@ -59,12 +59,12 @@ constexpr int32_t kIndexPanelExpanded = 1190;
 constexpr int32_t kIndexPanelCollapsed = 410;
 
 // Twips to pixels at the usual 15 twips a pixel.
-int twipsToPixels(int32_t twips)
+int panelTwipsToPixels(int32_t twips)
 {
     return twips / 15;
 }
 
-QString rgbStyle(int r, int g, int b)
+QString panelRgbStyle(int r, int g, int b)
 {
     return QStringLiteral("color: rgb(%1, %2, %3);").arg(r).arg(g).arg(b);
 }
@@ -75,7 +75,7 @@ template <typename Fn> void panelStep(const QString& procedure, Fn&& fn)
     Trap(kIndexPanelModule, procedure, std::forward<Fn>(fn));
 }
 
-ZoneLocation::FieldZone fieldZoneOf(ZDX_Field_Class& f)
+ZoneLocation::FieldZone panelFieldZoneOf(ZDX_Field_Class& f)
 {
     ZoneLocation::FieldZone z;
     z.left = f.ZoneLeft();
@@ -87,7 +87,7 @@ ZoneLocation::FieldZone fieldZoneOf(ZDX_Field_Class& f)
     return z;
 }
 
-bool anyDocuShareFlag(ZDX_Field_Class& f)
+bool panelAnyDocuShareFlag(ZDX_Field_Class& f)
 {
     return f.BrowseDocushareFolder() || f.PrependDocushareFile() || f.AppendDocushareFile() ||
            f.ReplaceDocushareFile() || f.CreateDocushareFolder();
@@ -411,7 +411,7 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
     c.visible = true;
     c.locked = false;
     c.retainVisible = true;
-    c.browseVisible = anyDocuShareFlag(*f) || f->BrowseExplorerFolder() ||
+    c.browseVisible = panelAnyDocuShareFlag(*f) || f->BrowseExplorerFolder() ||
                       (f->ZDXRebuildODBCLookupList() == 5 && f->ZDXEnableODBCLookup());
     if (f->TRIMBrowseButtonType() >= 1 || f->MeridioBrowseType() >= 1 || f->ObjectiveBrowseButtonType() >= 1 ||
         f->WorkSite8XBrowseButtonType() >= 1 || f->QAS_BrowseType() >= 1 || f->UseBrowseDialogDirectoryName())
@@ -442,7 +442,7 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
     auto page = z.TemplatePages().item_index(activePage - 1);
     f->setZoneHRResize(ZoneLocation::ResizeRatio(page ? page->HorizontalResolution() : 0, res.x()));
     f->setZoneVRResize(ZoneLocation::ResizeRatio(page ? page->VerticalResolution() : 0, res.y()));
-    m_scaled[i] = ZoneLocation::ScaledZone(fieldZoneOf(*f));
+    m_scaled[i] = ZoneLocation::ScaledZone(panelFieldZoneOf(*f));
     f->setIsProcessed(false);
     f->setValidationError(false);
     f->setSpellChecked(false);
@@ -482,11 +482,11 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
             box->setCurrentIndex(-1);
             if (hiddenPresetSet) setFieldValue(i, hiddenPreset);
         }
-        box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
+        box->setMinimumWidth(panelTwipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
     } else {
         box->clear();
         box->clearEditText();
-        box->setMinimumWidth(twipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), false, 0)));
+        box->setMinimumWidth(panelTwipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), false, 0)));
     }
     barcodePrompts(i, *f);
     // Retained values of the same ZDX as before.
@@ -636,11 +636,11 @@ void IndexPanel::ShowFieldCaption(int32_t fieldIndex, const QString& message, co
     if (!z || fieldIndex < 0 || fieldIndex >= fieldCount()) return;
     auto f = z->Fields().item_index(fieldIndex);
     const bool mandatory = f->IsMandatory();
-    ZoneTitle_Label->setStyleSheet(mandatory ? rgbStyle(0, 0, 255) : rgbStyle(0, 0, 0));
+    ZoneTitle_Label->setStyleSheet(mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0));
     const bool error = !message.isEmpty();
     m_frame.setProperty("foreColour", error ? 255 : (mandatory ? 16711680 : 0));
     m_frame.setStyleSheet(QStringLiteral("QGroupBox#fraZDX::title { %1 }")
-                              .arg(error ? rgbStyle(255, 0, 0) : (mandatory ? rgbStyle(0, 0, 255) : rgbStyle(0, 0, 0))));
+                              .arg(error ? panelRgbStyle(255, 0, 0) : (mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0))));
     const QString blanks(6, u' ');
     QString part = f->Name() + blanks;
     if (error)
@@ -976,7 +976,7 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
     }
     const QSize size = m_host.panelPageSize();
     const int32_t W = size.width(), H = size.height();
-    const ZoneLocation::FieldZone zone = fieldZoneOf(f);
+    const ZoneLocation::FieldZone zone = panelFieldZoneOf(f);
     m_pageAlignment = OCR_Code::PageAlignment{};
     // 3. The stored rectangle.
     r = ZoneLocation::StoredRect(m_scaled[i], zone);
@@ -1180,6 +1180,7 @@ void IndexPanel::Load_Timer_Timer()
         auto f = z->Fields().item_index(first);
         const FieldWalk::Move m = FieldWalk::FirstFieldMove(walkField(first), walkDocument());
         automaticMove(first, m, *f);
+        if (m.startSubmitTimer) Output().ProfileAborted = false;
     });
 }
 
