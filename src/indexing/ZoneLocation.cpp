@@ -56,8 +56,9 @@ ZoneRect AlignNone(const ZoneRect& current, const ZoneRect& scaled, const FieldZ
 
 void OffsetsFromMargins(const ZoneRect& margins, const FieldZone& zone, int32_t& offsetX, int32_t& offsetY)
 {
-    offsetX = RoundPixel(margins.Left / (zone.hrResize == 0 ? 1.0 : zone.hrResize));
-    offsetY = RoundPixel(margins.Top / (zone.vrResize == 0 ? 1.0 : zone.vrResize));
+    // Page pixels to template pixels: the resize ratio is template over page resolution.
+    offsetX = RoundPixel(margins.Left * (zone.hrResize == 0 ? 1.0 : zone.hrResize));
+    offsetY = RoundPixel(margins.Top * (zone.vrResize == 0 ? 1.0 : zone.vrResize));
 }
 
 ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const MarginAlignment& m, double resX,

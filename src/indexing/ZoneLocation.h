@@ -46,7 +46,7 @@ struct MarginAlignment
 };
 ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const MarginAlignment& m, double resX,
                         double resY);
-// The page offsets from the margins found on the page (page pixels).
+// The page offsets (template pixels) from the margins found on the page (page pixels).
 void OffsetsFromMargins(const ZoneRect& margins, const FieldZone& zone, int32_t& offsetX, int32_t& offsetY);
 
 // Alignment by registration points: the zone's top-left corner mapped onto the page

@@ -73,6 +73,15 @@ TEST(ZoneLocationTest, MarginAlignmentShiftsByTheFoundOffsets)
     ZoneLocation::MarginAlignment m{ox, oy, 100, 120, 1, 300, 300};
     // Page at 300 dpi: the zone moves by the page's margins less the template's.
     EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, z, m, 300, 300), zoneRectOf(430, 540, 830, 640));
+    // A page at 200 dpi: its margins are brought to the template's 300 dpi, so the zone
+    // lands where the printed area moved (page margin 100 px = 150 template px).
+    FieldZone at200{400, 500, 800, 600};
+    at200.hrResize = at200.vrResize = 1.5;
+    ZoneLocation::OffsetsFromMargins(ZoneRect{100, 0, 120, 0}, at200, ox, oy);
+    EXPECT_EQ(ox, 150);
+    EXPECT_EQ(oy, 180);
+    const ZoneLocation::MarginAlignment m200{ox, oy, 100, 120, 1, 300, 300};
+    EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, at200, m200, 200, 200), zoneRectOf(300, 373, 567, 440));
     // Without a field left margin the left side keeps its value.
     m.fieldLeftMargin = 0;
     EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 0, 0), z, m, 300, 300), zoneRectOf(7, 540, 830, 640));

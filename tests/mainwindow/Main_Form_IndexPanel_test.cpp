@@ -97,6 +97,17 @@ protected:
                 page.points().item_index(i)->setposY(anchors[i].Y);
             }
         }
+        if (alignment == ZDX_TemplatePage_Class::AlignPageMargins) {
+            // The printed area where the designer measures it on the template.
+            const QString designer = tmp.file(QStringLiteral("designer.tif"));
+            EXPECT_TRUE(ZoneFormPages::writePages(designer, {ZoneFormPages::templatePage(form)}));
+            ImageControl work;
+            const ZoneRect margins = OCR_Code::FindPageMarginsUsingOCR(work, designer, 1);
+            EXPECT_NE(margins, ZoneRect{});
+            page.setUsePageMargins(true);
+            page.setLeftMargin(margins.Left);
+            page.setTopMargin(margins.Top);
+        }
         if (!form.omitZone.isNull()) {
             EXPECT_TRUE(page.OmitZones().AddNew(-1, -1));
             const QRect o = form.omitZone;
@@ -114,6 +125,7 @@ protected:
             field.setUseZoneAsOCRZone(true);
             field.setEnableZoneDespeckle(true);
             field.setZoneDespecklePixels(3);
+            field.setZonePageLeftMargin(1); // the left side follows the page's margin too
         }
         return z;
     }
@@ -419,4 +431,25 @@ TEST_F(IndexPanelWindowTest, CollapseAndExpand)
     EXPECT_EQ(form->cmdCollapse->text(), QStringLiteral("&Minimise"));
     EXPECT_EQ(form->indexPanel->heightTwips(), 1190);
     EXPECT_TRUE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
+}
+
+TEST_F(IndexPanelWindowTest, OutlinesFollowTheMarginsOfAShiftedScan)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(6, 4);
+    designForm(page, ZDX_TemplatePage_Class::AlignPageMargins);
+    const ZoneFormPages::Scan scan{-5, 6, 1.0, 0, 200, 1, 0, 4};
+    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, scan)});
+    const double k = scan.dpi / double(ZoneFormPages::kTemplateDpi);
+    for (int i = 0; i < page.fields.size(); ++i) {
+        SCOPED_TRACE(page.fields[i].label.toStdString());
+        if (i > 0) form->indexPanel->NextZone_Button->click();
+        ASSERT_EQ(form->indexPanel->PanelFieldIndex(), i);
+        const QPointF corner(page.fields[i].zone.left() * k + scan.dxMm / 25.4 * scan.dpi,
+                             page.fields[i].zone.top() * k + scan.dyMm / 25.4 * scan.dpi);
+        const QRect r = outline();
+        EXPECT_NEAR(r.left(), corner.x(), 6);
+        EXPECT_NEAR(r.top(), corner.y(), 6);
+        EXPECT_EQ(form->FieldValue(i), page.fields[i].value);
+    }
 }

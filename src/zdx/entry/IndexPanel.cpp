@@ -863,8 +863,29 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
     panelStep(proc, [&] { HideAllFieldControls(); });
     panelStep(proc, [&] { m_currentGroupName = FindOMRGroupOfField(fieldIndex); });
     panelStep(proc, [&] {
-        if (boxVisible(fieldIndex)) ShowField(fieldIndex);
-        m_panelFieldIndex = fieldIndex;
+        const int32_t k = LastZDXDocushareBrowseIndex;
+        if (k < 0) {
+            if (boxVisible(fieldIndex)) ShowField(fieldIndex);
+            m_panelFieldIndex = fieldIndex;
+            return;
+        }
+        // Back from a DocuShare browse: the panel stands on the browsed field, or on the
+        // one after it when the browsed field has no DocuShare option.
+        int32_t step = 1;
+        if (g.DocuShareBrowseUsed) {
+            g.DocuShareBrowseUsed = false;
+            step = 0;
+        } else {
+            TrapQuietly([&] { step = panelAnyDocuShareFlag(*z->Fields().item_index(k)) ? 0 : 1; });
+        }
+        const int32_t target = std::min(k + step, count - 1);
+        LastZDXDocushareBrowseIndex = -1;
+        m_panelFieldIndex = target;
+        if (boxVisible(fieldIndex)) {
+            ShowField(target);
+            ShowFieldCaption(target, QString(), QString());
+            focusBox(target);
+        }
     });
     panelStep(proc, [&] {
         if (FieldWalk::HideWhileProcessed(walkField(fieldIndex), walkDocument())) {
