@@ -59,10 +59,10 @@ PanelFixture& fixture()
     PanelFixture& f = *gPanelFixture;
     if (f.ready || f.form) return f;
     f.root = BenchSettings::install(
-        f.dir.path(), "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" +
-                          f.dir.path().toUtf8() +
-                          "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\n"
-                          "LastZDXName=\"Forms\"");
+        f.dir.path(),
+        "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + f.dir.path().toUtf8() +
+            "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\n"
+            "LastZDXName=\"Forms\"");
     QFile dictionary(f.dir.filePath(QStringLiteral("ENGLISH.WDC")));
     dictionary.open(QIODevice::WriteOnly);
     dictionary.write("dictionary");

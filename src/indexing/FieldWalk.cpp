@@ -19,7 +19,8 @@ bool IgnoreRuleApplies(const Field& f)
 
 Route RouteOnExceptions(const Field& f, const Document& d)
 {
-    const bool regoRoute = !d.regoExceptionJobType.isEmpty() && d.hasRegoException && d.autoRouteOnPointFailure;
+    const bool regoRoute =
+        !d.regoExceptionJobType.isEmpty() && d.hasRegoException && d.autoRouteOnPointFailure;
     const bool dataRoute = !d.dataExceptionJobType.isEmpty() && (f.validationError || d.groupHitsInvalid) &&
                            d.autoRerouteExceptions;
     if (regoRoute || dataRoute) {
@@ -36,10 +37,13 @@ Route RouteOnExceptions(const Field& f, const Document& d)
 int32_t RouteReason(Route r)
 {
     switch (r) {
-    case Route::RegoPoint: return 2;
+    case Route::RegoPoint:
+        return 2;
     case Route::Zone:
-    case Route::Group: return 1;
-    default: return 0;
+    case Route::Group:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -83,7 +87,8 @@ Move AutomaticMove(const Field& f, const Document& d)
         if ((f.canSkip || (f.omr && !f.validationError)) && allowed) moveOn();
         return m;
     }
-    if (f.value.isEmpty() && (f.omr || (!d.dataExceptionJobType.isEmpty() && d.autoRerouteExceptionsOnSubmit))) {
+    if (f.value.isEmpty() &&
+        (f.omr || (!d.dataExceptionJobType.isEmpty() && d.autoRerouteExceptionsOnSubmit))) {
         m.rule = 4;
         if (!f.omr) m.addException = true;
         if (f.omr && f.value != f.missValue) return m;

@@ -40,10 +40,10 @@ struct Document
     bool autoRouteOnPointFailure = false;
     bool autoRerouteExceptions = false;
     bool autoRerouteExceptionsOnSubmit = false;
-    QString dataExceptionJobType; // DefaultRerouteDataExceptionJobType
-    QString regoExceptionJobType; // DefaultRerouteRegoExceptionJobType
-    bool importZoneExceptions = false;       // the job's ImportZoneExceptions
-    bool searchingForProblemZones = false;   // IsSearchingForProblemZones
+    QString dataExceptionJobType;          // DefaultRerouteDataExceptionJobType
+    QString regoExceptionJobType;          // DefaultRerouteRegoExceptionJobType
+    bool importZoneExceptions = false;     // the job's ImportZoneExceptions
+    bool searchingForProblemZones = false; // IsSearchingForProblemZones
     int32_t panelFieldIndex = 0;
     bool submitEnabled = true;
     bool nextZoneEnabled = true;
@@ -73,12 +73,12 @@ int32_t RouteReason(Route r);
 // The automatic moves after a field has been processed (the first case that applies).
 struct Move
 {
-    int32_t rule = 0;               // 1 clean, 2 own-blank, 3 ignore, 4 empty exception, 0 wait
-    bool markProcessed = false;     // set isProcessed and move on
-    bool callNextZone = false;      // Next Zone is called
-    bool stopProfileTimer = false;  // the profiling timer is switched off first
-    bool startSubmitTimer = false;  // Submit_Timer is started
-    bool addException = false;      // the field's number goes to ExceptionFieldIndexes
+    int32_t rule = 0;              // 1 clean, 2 own-blank, 3 ignore, 4 empty exception, 0 wait
+    bool markProcessed = false;    // set isProcessed and move on
+    bool callNextZone = false;     // Next Zone is called
+    bool stopProfileTimer = false; // the profiling timer is switched off first
+    bool startSubmitTimer = false; // Submit_Timer is started
+    bool addException = false;     // the field's number goes to ExceptionFieldIndexes
 };
 bool MoveAllowed(const Field& f, const Document& d);
 bool IsClean(const Field& f, const Document& d);

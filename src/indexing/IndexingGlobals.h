@@ -12,9 +12,9 @@
 
 struct IndexingGlobals
 {
-    int32_t IndexPanelHeight = 1190;  // twips, expanded
-    QString IndexPanelZDXName;        // the ZDX last loaded into the panel
-    QString FieldValidationMessage;   // the last failed validation, shown in the caption
+    int32_t IndexPanelHeight = 1190;              // twips, expanded
+    QString IndexPanelZDXName;                    // the ZDX last loaded into the panel
+    QString FieldValidationMessage;               // the last failed validation, shown in the caption
     QList<int32_t> ExceptionFieldIndexes;         // 1-based, routed at Submit
     QList<int32_t> ImportedExceptionFieldNumbers; // 1-based, from the ".ze" file
     int32_t LoadedZonePage = 0;                   // page in view for zones; 0 none

@@ -19,8 +19,9 @@ ValueList SplitListText(const QString& text, bool sorted)
     for (const QString& p : parts)
         if (!p.isEmpty()) out.entries << p;
     if (sorted)
-        std::stable_sort(out.entries.begin(), out.entries.end(),
-                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(out.entries.begin(), out.entries.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
     return out;
 }
 

@@ -13,7 +13,8 @@ bool ReadZoneExceptions(const QString& path, QList<int32_t>& numbers, QString* e
         return false;
     }
     if (file.size() > kMaxZoneExceptionFileBytes) {
-        if (error) *error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxZoneExceptionFileBytes);
+        if (error)
+            *error = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxZoneExceptionFileBytes);
         return false;
     }
     if (ParseZoneExceptions(file.readAll(), numbers, error)) return true;

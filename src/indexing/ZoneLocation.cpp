@@ -123,8 +123,8 @@ ZoneRect WholePage(int32_t W, int32_t H)
 ZoneRect CornerZone(const ZoneRect& r, double resX, double resY, int32_t W, int32_t H)
 {
     const int32_t zw = r.Right - r.Left, zh = r.Bottom - r.Top;
-    const bool nearLeft = r.Left < 0.5 * resX, farLeft = r.Left > 2 * resX;
-    const bool nearTop = r.Top < 0.5 * resY, farTop = r.Top > 2 * resY;
+    const bool nearLeft = r.Left<0.5 * resX, farLeft = r.Left> 2 * resX;
+    const bool nearTop = r.Top<0.5 * resY, farTop = r.Top> 2 * resY;
     if (!((nearLeft || farLeft) && (nearTop || farTop))) return r;
     ZoneRect out;
     if (nearLeft) {

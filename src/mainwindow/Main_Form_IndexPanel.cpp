@@ -144,7 +144,8 @@ void Main_Form::panelRouteOrDelete(int32_t outcome, int32_t routeReason)
     // request is recorded for profiling and logged.
     Output().IndexOutcome = outcome;
     Debug_Code::LogMessage(
-        QStringLiteral("Index panel outcome %1 (route reason %2) requested").arg(outcome).arg(routeReason), 8);
+        QStringLiteral("Index panel outcome %1 (route reason %2) requested").arg(outcome).arg(routeReason),
+        8);
 }
 
 void Main_Form::panelIndexingStarted()
@@ -163,7 +164,8 @@ void Main_Form::panelSetPrintEnabled(bool on)
 void Main_Form::panelSetDeleteEnabled(bool on)
 {
     menus->mnuDeletePages->setEnabled(on);
-    if (QAction* trash = menus->button(QStringLiteral("TrashCan"))) trash->setEnabled(on && isDocumentLoaded());
+    if (QAction* trash = menus->button(QStringLiteral("TrashCan")))
+        trash->setEnabled(on && isDocumentLoaded());
 }
 
 void Main_Form::panelSetRegistrationInfoEnabled(bool on)

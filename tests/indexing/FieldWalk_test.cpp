@@ -186,54 +186,54 @@ TEST_P(RouteOnExceptionsTest, RoutesByReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RouteOnExceptionsTest,
-    ::testing::Values(
-        RouteCase{"NoException", [](Field&, Document& d) { d.dataExceptionJobType = QStringLiteral("X"); },
-                  Route::None, 0},
-        // A registration-point failure routes before anything else, with reason 2.
-        RouteCase{"RegoPointFailure",
-                  [](Field& f, Document& d) {
-                      d.regoExceptionJobType = QStringLiteral("Rego");
-                      d.hasRegoException = true;
-                      d.autoRouteOnPointFailure = true;
-                      d.dataExceptionJobType = QStringLiteral("Data");
-                      d.autoRerouteExceptions = true;
-                      f.validationError = true;
-                  },
-                  Route::RegoPoint, 2},
-        RouteCase{"RegoFailureWithoutJobType",
-                  [](Field&, Document& d) {
-                      d.hasRegoException = true;
-                      d.autoRouteOnPointFailure = true;
-                  },
-                  Route::None, 0},
-        RouteCase{"ZoneException",
-                  [](Field& f, Document& d) {
-                      d.dataExceptionJobType = QStringLiteral("Data");
-                      d.autoRerouteExceptions = true;
-                      f.validationError = true;
-                  },
-                  Route::Zone, 1},
-        RouteCase{"GroupException",
-                  [](Field&, Document& d) {
-                      d.dataExceptionJobType = QStringLiteral("Data");
-                      d.autoRerouteExceptions = true;
-                      d.groupHitsInvalid = true;
-                  },
-                  Route::Group, 1},
-        RouteCase{"ExceptionKeptForSubmit",
-                  [](Field& f, Document& d) {
-                      d.dataExceptionJobType = QStringLiteral("Data");
-                      d.autoRerouteExceptionsOnSubmit = true;
-                      f.validationError = true;
-                  },
-                  Route::AtSubmit, 0},
-        RouteCase{"ExceptionWithoutJobTypeStays",
-                  [](Field& f, Document& d) {
-                      d.autoRerouteExceptions = true;
-                      d.autoRerouteExceptionsOnSubmit = true;
-                      f.validationError = true;
-                  },
-                  Route::None, 0}),
+    ::testing::Values(RouteCase{"NoException",
+                                [](Field&, Document& d) { d.dataExceptionJobType = QStringLiteral("X"); },
+                                Route::None, 0},
+                      // A registration-point failure routes before anything else, with reason 2.
+                      RouteCase{"RegoPointFailure",
+                                [](Field& f, Document& d) {
+                                    d.regoExceptionJobType = QStringLiteral("Rego");
+                                    d.hasRegoException = true;
+                                    d.autoRouteOnPointFailure = true;
+                                    d.dataExceptionJobType = QStringLiteral("Data");
+                                    d.autoRerouteExceptions = true;
+                                    f.validationError = true;
+                                },
+                                Route::RegoPoint, 2},
+                      RouteCase{"RegoFailureWithoutJobType",
+                                [](Field&, Document& d) {
+                                    d.hasRegoException = true;
+                                    d.autoRouteOnPointFailure = true;
+                                },
+                                Route::None, 0},
+                      RouteCase{"ZoneException",
+                                [](Field& f, Document& d) {
+                                    d.dataExceptionJobType = QStringLiteral("Data");
+                                    d.autoRerouteExceptions = true;
+                                    f.validationError = true;
+                                },
+                                Route::Zone, 1},
+                      RouteCase{"GroupException",
+                                [](Field&, Document& d) {
+                                    d.dataExceptionJobType = QStringLiteral("Data");
+                                    d.autoRerouteExceptions = true;
+                                    d.groupHitsInvalid = true;
+                                },
+                                Route::Group, 1},
+                      RouteCase{"ExceptionKeptForSubmit",
+                                [](Field& f, Document& d) {
+                                    d.dataExceptionJobType = QStringLiteral("Data");
+                                    d.autoRerouteExceptionsOnSubmit = true;
+                                    f.validationError = true;
+                                },
+                                Route::AtSubmit, 0},
+                      RouteCase{"ExceptionWithoutJobTypeStays",
+                                [](Field& f, Document& d) {
+                                    d.autoRerouteExceptions = true;
+                                    d.autoRerouteExceptionsOnSubmit = true;
+                                    f.validationError = true;
+                                },
+                                Route::None, 0}),
     [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 TEST(FieldWalkTest, HiddenFieldsPassThroughOrStayForTheOperator)
@@ -293,7 +293,8 @@ TEST(FieldWalkTest, FirstFieldSettles)
 
 TEST(FieldWalkTest, HitValueWalkFindsTheNextFieldOrStopsAtTheEnd)
 {
-    const QList<FieldWalk::WalkEntry> fields = {{true, false}, {true, false}, {true, true}, {true, false}, {false, false}};
+    const QList<FieldWalk::WalkEntry> fields = {
+        {true, false}, {true, false}, {true, true}, {true, false}, {false, false}};
     EXPECT_EQ(FieldWalk::HitValueTarget(fields, 0, true), 2);  // the hit
     EXPECT_EQ(FieldWalk::HitValueTarget(fields, 2, true), 4);  // not processed
     EXPECT_EQ(FieldWalk::HitValueTarget(fields, 4, true), 4);  // from the last, the last again

@@ -28,10 +28,11 @@ TEST(PanelSetupTest, RetainedValuesKeepTheirWidth)
         const char* value;
         int step;
         const char* expected;
-    } cases[] = {{"0099", 1, "0100"}, {"9", 1, "10"}, {"007", 5, "012"}, {"0010", -20, "-0010"},
-                 {"", 1, ""},         {"12", 0, "12"},  {"AB", 1, "01"}};
+    } cases[] = {{"0099", 1, "0100"}, {"9", 1, "10"},  {"007", 5, "012"}, {"0010", -20, "-0010"},
+                 {"", 1, ""},         {"12", 0, "12"}, {"AB", 1, "01"}};
     for (const auto& c : cases)
-        EXPECT_EQ(PanelSetup::IncrementRetained(QString::fromLatin1(c.value), c.step), QString::fromLatin1(c.expected))
+        EXPECT_EQ(PanelSetup::IncrementRetained(QString::fromLatin1(c.value), c.step),
+                  QString::fromLatin1(c.expected))
             << c.value << " + " << c.step;
 }
 
@@ -48,8 +49,9 @@ TEST(PanelSetupTest, BatchNamesBecomeOneCleanPathComponent)
     {
         const char* answer;
         const char* expected;
-    } cases[] = {{" Batch 7 ", "Batch 7"},  {"a\"b'c", "abc"}, {"../../etc", "....etc"}, {"x:y*z?<>|", "xyz"},
-                 {"..", ""},                {"  ", ""},         {"a\\b/c", "abc"}};
+    } cases[] = {{" Batch 7 ", "Batch 7"}, {"a\"b'c", "abc"}, {"../../etc", "....etc"},
+                 {"x:y*z?<>|", "xyz"},     {"..", ""},        {"  ", ""},
+                 {"a\\b/c", "abc"}};
     for (const auto& c : cases)
         EXPECT_EQ(PanelSetup::CleanBatchName(QString::fromLatin1(c.answer)), QString::fromLatin1(c.expected))
             << c.answer;

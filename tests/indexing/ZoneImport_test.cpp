@@ -12,7 +12,8 @@ TEST(ZoneImportTest, ReadsTheFieldNumbers)
     QList<int32_t> numbers;
     QString error;
     tmp.write(QStringLiteral("A123.ze"), "2,5\r\n");
-    ASSERT_TRUE(ZoneImport::ReadZoneExceptions(tmp.file(QStringLiteral("A123.ze")), numbers, &error)) << error.toStdString();
+    ASSERT_TRUE(ZoneImport::ReadZoneExceptions(tmp.file(QStringLiteral("A123.ze")), numbers, &error))
+        << error.toStdString();
     EXPECT_EQ(numbers, (QList<int32_t>{2, 5}));
     tmp.write(QStringLiteral("empty.ze"), "");
     EXPECT_TRUE(ZoneImport::ReadZoneExceptions(tmp.file(QStringLiteral("empty.ze")), numbers, &error));
@@ -36,7 +37,8 @@ TEST(ZoneImportTest, RefusesDamagedFiles)
     for (const auto& c : cases) {
         tmp.write(QString::fromLatin1(c.name), c.bytes);
         error.clear();
-        EXPECT_FALSE(ZoneImport::ReadZoneExceptions(tmp.file(QString::fromLatin1(c.name)), numbers, &error)) << c.name;
+        EXPECT_FALSE(ZoneImport::ReadZoneExceptions(tmp.file(QString::fromLatin1(c.name)), numbers, &error))
+            << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
         EXPECT_TRUE(numbers.isEmpty()) << c.name;
     }

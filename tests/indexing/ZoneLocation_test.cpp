@@ -21,9 +21,11 @@ TEST(ZoneLocationTest, ATemplateAt300DpiIsScaledToAPageAt200)
     z.vrResize = ZoneLocation::ResizeRatio(300, 200);
     EXPECT_EQ(ZoneLocation::ScaledZone(z), zoneRectOf(200, 400, 600, 500));
     // Without alignment a side not yet scaled is taken from the template by resolution.
-    EXPECT_EQ(ZoneLocation::AlignNone(ZoneRect{}, ZoneRect{}, z, 300, 300, 200, 200), zoneRectOf(200, 400, 600, 500));
+    EXPECT_EQ(ZoneLocation::AlignNone(ZoneRect{}, ZoneRect{}, z, 300, 300, 200, 200),
+              zoneRectOf(200, 400, 600, 500));
     // Sides whose template resolution is unknown keep their value.
-    EXPECT_EQ(ZoneLocation::AlignNone(zoneRectOf(1, 2, 3, 4), ZoneRect{}, z, 0, 300, 200, 200), zoneRectOf(1, 400, 3, 500));
+    EXPECT_EQ(ZoneLocation::AlignNone(zoneRectOf(1, 2, 3, 4), ZoneRect{}, z, 0, 300, 200, 200),
+              zoneRectOf(1, 400, 3, 500));
     EXPECT_EQ(ZoneLocation::ResizeRatio(0, 200), 1.0);
     EXPECT_EQ(ZoneLocation::ResizeRatio(300, 0), 1.0);
 }
@@ -39,7 +41,8 @@ TEST(ZoneLocationTest, TheStoredRectangleFallsBackToTheTemplateZone)
 TEST(ZoneLocationTest, ClampingKeepsTheZoneOnThePage)
 {
     // A zone whose left lies beyond the page starts 100 pixels inside the right edge.
-    EXPECT_EQ(ZoneLocation::Clamp(zoneRectOf(1800, 100, 1900, 200), 1700, 2200), zoneRectOf(1600, 100, 1699, 200));
+    EXPECT_EQ(ZoneLocation::Clamp(zoneRectOf(1800, 100, 1900, 200), 1700, 2200),
+              zoneRectOf(1600, 100, 1699, 200));
     EXPECT_EQ(ZoneLocation::Clamp(zoneRectOf(-5, -5, 50, 3000), 1700, 2200), zoneRectOf(0, 0, 50, 2199));
     EXPECT_EQ(ZoneLocation::Clamp(ZoneRect{}, 1700, 2200), ZoneRect{});
 }
@@ -48,13 +51,17 @@ TEST(ZoneLocationTest, WholePageAndCornerZones)
 {
     EXPECT_EQ(ZoneLocation::WholePage(1700, 2200), zoneRectOf(1, 1, 1699, 2199));
     // A zone near the left edge and far down moves to the bottom-left corner.
-    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(50, 1800, 250, 1900), 200, 200, 1700, 2200), zoneRectOf(1, 2099, 201, 2199));
-    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(50, 50, 250, 150), 200, 200, 1700, 2200), zoneRectOf(1, 1, 201, 102));
-    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(1500, 30, 1600, 80), 200, 200, 1700, 2200), zoneRectOf(1599, 1, 1699, 52));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(50, 1800, 250, 1900), 200, 200, 1700, 2200),
+              zoneRectOf(1, 2099, 201, 2199));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(50, 50, 250, 150), 200, 200, 1700, 2200),
+              zoneRectOf(1, 1, 201, 102));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(1500, 30, 1600, 80), 200, 200, 1700, 2200),
+              zoneRectOf(1599, 1, 1699, 52));
     EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(1500, 1800, 1600, 1900), 200, 200, 1700, 2200),
               zoneRectOf(1599, 2099, 1699, 2199));
     // Between half an inch and two inches from an edge it stays.
-    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(300, 1800, 500, 1900), 200, 200, 1700, 2200), zoneRectOf(300, 1800, 500, 1900));
+    EXPECT_EQ(ZoneLocation::CornerZone(zoneRectOf(300, 1800, 500, 1900), 200, 200, 1700, 2200),
+              zoneRectOf(300, 1800, 500, 1900));
 }
 
 TEST(ZoneLocationTest, OmrZonesAreResizedAroundTheirCentre)
@@ -81,10 +88,12 @@ TEST(ZoneLocationTest, MarginAlignmentShiftsByTheFoundOffsets)
     EXPECT_EQ(ox, 150);
     EXPECT_EQ(oy, 180);
     const ZoneLocation::MarginAlignment m200{ox, oy, 100, 120, 1, 300, 300};
-    EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, at200, m200, 200, 200), zoneRectOf(300, 373, 567, 440));
+    EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, at200, m200, 200, 200),
+              zoneRectOf(300, 373, 567, 440));
     // Without a field left margin the left side keeps its value.
     m.fieldLeftMargin = 0;
-    EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 0, 0), z, m, 300, 300), zoneRectOf(7, 540, 830, 640));
+    EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 0, 0), z, m, 300, 300),
+              zoneRectOf(7, 540, 830, 640));
 }
 
 TEST(ZoneLocationTest, PointAlignmentKeepsTheZoneSize)

@@ -35,7 +35,8 @@ protected:
         ProfileWindowTestBase::SetUp();
         if (HasFatalFailure()) return;
         useSettings("\r\n[ZDX]\r\nZDXNames=\"Keyed;Small\"\r\nLastZDXName=\"Keyed\"\r\n",
-                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Keyed\"\r\nDefOutputDirectory=\"" + out.toUtf8() + "\"\r\n");
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Keyed\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+                        "\"\r\n");
         Indexing() = IndexingGlobals{};
         Profiling().DocumentIndexed = false;
         loadBilevel(QStringLiteral("doc.tif"), seeds(2));
@@ -147,7 +148,8 @@ TEST_F(IndexPanelSetupTest, CaptionsCarryGroupMessageAndColour)
     form->SelectZDX(QStringLiteral("Keyed"), false);
     const QString six(6, u' ');
     panel().ShowFieldCaption(0, QStringLiteral("too large"), QStringLiteral("Items"));
-    EXPECT_EQ(form->fraZDX->title(), six + QStringLiteral("Items - Total") + six + QStringLiteral("(too large)"));
+    EXPECT_EQ(form->fraZDX->title(),
+              six + QStringLiteral("Items - Total") + six + QStringLiteral("(too large)"));
     EXPECT_EQ(form->fraZDX->property("foreColour").toInt(), 255); // red while a message shows
     panel().ShowFieldCaption(0, QString(), QString());
     EXPECT_EQ(form->fraZDX->property("foreColour").toInt(), 16711680); // mandatory: blue

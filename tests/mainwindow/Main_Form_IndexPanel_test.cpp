@@ -6,6 +6,8 @@
 // index file, focus that must not process a field twice, and outlines on shifted and
 // turned scans aligned by registration points.
 
+#include "forms/ChooseFromList_Form.h"
+#include "forms/InputBox_Dialog.h"
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
@@ -26,17 +28,15 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/OcrProgramFolder.h"
 #include "support/ProfileWindowTestBase.h"
-#include "forms/ChooseFromList_Form.h"
-#include "forms/InputBox_Dialog.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTransform>
 
@@ -59,8 +59,9 @@ protected:
     void useZdxJob(const QByteArray& jobKeys = QByteArray(), const char* zdxName = "Forms")
     {
         useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms;Other\"\r\nLastZDXName=\"Forms\"\r\n",
-                    "IntegrationType=\"ZDX\"\r\nZDXName=\"" + QByteArray(zdxName) + "\"\r\nDefOutputDirectory=\"" +
-                        out.toUtf8() + "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" + jobKeys);
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"" + QByteArray(zdxName) +
+                        "\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+                        "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" + jobKeys);
         OcrProgramFolder().useFor(*root);
         Indexing() = IndexingGlobals{};
         Profiling().DocumentIndexed = false;
@@ -68,7 +69,8 @@ protected:
 
     // The fields of the form into the current ZDX, read by OCR, with a template page at
     // 300 dpi aligned as given (registration points: the form's marks).
-    ZDX_Class& designForm(const ZoneFormPages::Form& form, int32_t alignment = ZDX_TemplatePage_Class::AlignNone)
+    ZDX_Class& designForm(const ZoneFormPages::Form& form,
+                          int32_t alignment = ZDX_TemplatePage_Class::AlignNone)
     {
         ZDX_Class& z = *root->CurrentZDX();
         EXPECT_TRUE(z.TemplatePages().AddNew(-1, -1));
@@ -111,7 +113,8 @@ protected:
         if (!form.omitZone.isNull()) {
             EXPECT_TRUE(page.OmitZones().AddNew(-1, -1));
             const QRect o = form.omitZone;
-            page.OmitZones().item_index(0)->SetRect(ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
+            page.OmitZones().item_index(0)->SetRect(
+                ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1});
         }
         for (const ZoneFormPages::FormField& f : form.fields) {
             EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
@@ -159,7 +162,10 @@ protected:
     }
     std::function<int(QWidget&)> modalAnswer;
 
-    QRect outline() const { return form->picImage->hasRubberBand() ? form->picImage->rubberBandRect() : QRect(); }
+    QRect outline() const
+    {
+        return form->picImage->hasRubberBand() ? form->picImage->rubberBandRect() : QRect();
+    }
 
     int firstProcessed = -1;
 };
@@ -170,8 +176,9 @@ TEST_F(IndexPanelWindowTest, TheFirstPassOpensThePanelWithTheFirstFieldOutlinedA
     const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 4);
     designForm(page);
     // A 200 dpi scan: the template's zones are scaled by 200 / 300.
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 200, 1, 0, 1}),
-                                 ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 200, 1, 0, 2})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 200, 1, 0, 1}),
+         ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 200, 1, 0, 2})});
 
     // Profiling stopped: nothing was output and the document waits in the panel.
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
@@ -182,8 +189,9 @@ TEST_F(IndexPanelWindowTest, TheFirstPassOpensThePanelWithTheFirstFieldOutlinedA
     EXPECT_TRUE(form->fraZDX->title().contains(QStringLiteral("Invoice No")));
     EXPECT_EQ(form->FieldValue(0), page.fields[0].value);
     const QRect zone = page.fields[0].zone;
-    const QRect expected(QPoint(std::lround(zone.left() / 1.5), std::lround(zone.top() / 1.5)),
-                         QPoint(std::lround((zone.right() + 1) / 1.5) - 1, std::lround((zone.bottom() + 1) / 1.5) - 1));
+    const QRect expected(
+        QPoint(std::lround(zone.left() / 1.5), std::lround(zone.top() / 1.5)),
+        QPoint(std::lround((zone.right() + 1) / 1.5) - 1, std::lround((zone.bottom() + 1) / 1.5) - 1));
     EXPECT_EQ(outline(), expected);
     EXPECT_TRUE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
     EXPECT_FALSE(form->indexPanel->ZoneValue_ComboBox[1]->isVisibleTo(form.get()));
@@ -206,8 +214,9 @@ TEST_F(IndexPanelWindowTest, ANextFieldOnItsOwnPageJumpsThere)
     EXPECT_TRUE(z.TemplatePages().AddNew(-1, -1));
     z.TemplatePages().item_index(1)->setHorizontalResolution(300);
     z.TemplatePages().item_index(1)->setVerticalResolution(300);
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1}),
-                                 ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 2})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1}),
+         ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 2})});
     EXPECT_EQ(form->doc.mnViewedPage, 1);
     form->indexPanel->NextZone_Button->click();
     EXPECT_EQ(form->indexPanel->PanelFieldIndex(), 1);
@@ -248,7 +257,8 @@ TEST_F(IndexPanelWindowTest, RetainedValuesCarryToTheNextDocumentKeepingTheirWid
     batch.setZDXReusePreviousFieldValue(true);
     batch.setZDXIncrementPreviousValueBy(1);
     batch.setRetainedValue(QStringLiteral("0099"));
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
     // The first document of this ZDX: nothing retained is applied yet.
     EXPECT_EQ(form->FieldValue(1), QString());
     EXPECT_TRUE(form->indexPanel->ChkIndexRetain[1]->isChecked());
@@ -280,7 +290,8 @@ TEST_F(IndexPanelWindowTest, ExistingZonesAreImportedWithTheirExceptions)
     ze.write("2");
     ze.close();
 
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
     // Imported values are not read from their zones again.
     EXPECT_EQ(form->FieldValue(0), QStringLiteral("INV-777"));
     EXPECT_EQ(form->FieldValue(1), QStringLiteral("12.50"));
@@ -305,7 +316,8 @@ TEST_F(IndexPanelWindowTest, ADamagedIndexFileIsLoggedAndThePanelStaysUsable)
     xml.write("<file><Invoice>INV-1</Invo");
     xml.close();
 
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
     EXPECT_TRUE(loggedErrorContains(QStringLiteral("ImportExisitingZones")));
     // Nothing was imported: the first field is read from its zone, and the panel walks on.
     EXPECT_EQ(form->FieldValue(0), page.fields[0].value);
@@ -318,7 +330,8 @@ TEST_F(IndexPanelWindowTest, FocusTheProgramGaveNeverProcessesTheFieldAgain)
     useZdxJob();
     const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
     designForm(page);
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
     QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
     QComboBox* box0 = form->indexPanel->ZoneValue_ComboBox[0];
     // The focus given at the field's finish comes back when the window is activated, after
@@ -379,8 +392,10 @@ TEST_F(IndexPanelWindowTest, TheBatchNameIsAskedUntilGivenAndCleanedForOutputNam
         window.findChild<QLineEdit*>(QStringLiteral("txtInput"))->setText(answers.takeFirst());
         return int(QDialog::Accepted);
     };
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("Enter the next batch name"), QStringLiteral("Enter the next batch name")}));
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Enter the next batch name"),
+                                  QStringLiteral("Enter the next batch name")}));
     EXPECT_TRUE(prompts().contains(QStringLiteral("Please enter a valid batch name!")));
     // Separators, quotes and the characters no file name may hold are gone.
     EXPECT_EQ(Indexing().ZDXOutputFileName, QStringLiteral("Batch 7A.."));
@@ -393,7 +408,8 @@ TEST_F(IndexPanelWindowTest, ChangeZdxLoadsTheChosenZdxForTheJob)
     useZdxJob("AllowChangeOfZDX=True\r\n");
     const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
     designForm(page);
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
     ASSERT_TRUE(form->indexPanel->ChangeZDX_Button->isVisibleTo(form.get()));
     modalAnswer = [](QWidget& window) {
         auto* chooser = qobject_cast<ChooseFromList_Form*>(&window);
@@ -421,7 +437,8 @@ TEST_F(IndexPanelWindowTest, CollapseAndExpand)
     useZdxJob();
     const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 1);
     designForm(page);
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
     EXPECT_EQ(form->indexPanel->heightTwips(), 1190);
     form->cmdCollapse->click();
     EXPECT_EQ(form->cmdCollapse->text(), QStringLiteral("&Maximise"));

@@ -1,14 +1,14 @@
 #include "zdx/entry/IndexPanel.h"
 
 #include "capture/IndexFile_Class.h"
+#include "forms/ChooseFromList_Form.h"
+#include "forms/Form_Code_Lists.h"
+#include "forms/InputBox_Dialog.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
-#include "forms/ChooseFromList_Form.h"
-#include "forms/Form_Code_Lists.h"
-#include "forms/InputBox_Dialog.h"
 #include "indexing/IndexingGlobals.h"
 #include "indexing/PanelSetup.h"
 #include "indexing/ZoneImport.h"
@@ -16,11 +16,8 @@
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/system/FileSystem.h"
-#include "zdx/model/ZDX_Code_IndexFiles.h"
-#include "zdx/model/ZDX_Code_Lookups.h"
-#include "zdx/model/ZDX_ZdxFields.h"
-#include "recognition/BarcodeGlobals.h"
 #include "recognition/BCR_Code.h"
+#include "recognition/BarcodeGlobals.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_RegoPoints.h"
 #include "recognition/OCR_Code_ValidateZone.h"
@@ -36,6 +33,9 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "zdx/model/ZDX_Code_IndexFiles.h"
+#include "zdx/model/ZDX_Code_Lookups.h"
+#include "zdx/model/ZDX_ZdxFields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -262,7 +262,8 @@ bool IndexPanel::SetupZDX(QString& selectedZDXName)
         return true;
     }
     if (name.isEmpty()) {
-        MsgBox(QStringLiteral("This job type has a partially configured ZDX type setting! Please correct this problem"),
+        MsgBox(QStringLiteral(
+                   "This job type has a partially configured ZDX type setting! Please correct this problem"),
                MsgBoxStyle::Critical);
         return false;
     }
@@ -302,7 +303,8 @@ void IndexPanel::SelectZDX(const QString& zdxName, bool startFirstField)
         if (!z) return;
         if (z->ShowHiddenFieldsFirstDocumentOnly() && s.FirstDocumentOfBatch) {
             for (const auto& f : z->Fields())
-                if (f->HideFieldFromOperator() && f->ZDXReusePreviousFieldValue()) f->setRetainedValue(QString());
+                if (f->HideFieldFromOperator() && f->ZDXReusePreviousFieldValue())
+                    f->setRetainedValue(QString());
             s.FirstDocumentOfBatch = false;
         }
         if (z->ClearReuseFieldsAtBatchStart() && s.FirstDocumentOfBatch) {
@@ -413,8 +415,9 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
     c.retainVisible = true;
     c.browseVisible = panelAnyDocuShareFlag(*f) || f->BrowseExplorerFolder() ||
                       (f->ZDXRebuildODBCLookupList() == 5 && f->ZDXEnableODBCLookup());
-    if (f->TRIMBrowseButtonType() >= 1 || f->MeridioBrowseType() >= 1 || f->ObjectiveBrowseButtonType() >= 1 ||
-        f->WorkSite8XBrowseButtonType() >= 1 || f->QAS_BrowseType() >= 1 || f->UseBrowseDialogDirectoryName())
+    if (f->TRIMBrowseButtonType() >= 1 || f->MeridioBrowseType() >= 1 ||
+        f->ObjectiveBrowseButtonType() >= 1 || f->WorkSite8XBrowseButtonType() >= 1 ||
+        f->QAS_BrowseType() >= 1 || f->UseBrowseDialogDirectoryName())
         c.browseVisible = true;
     c.locked = f->DisableDataEntry();
     if (f->UseFieldAsPageNumberOffset()) usesPageOffset = true;
@@ -482,7 +485,8 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
             box->setCurrentIndex(-1);
             if (hiddenPresetSet) setFieldValue(i, hiddenPreset);
         }
-        box->setMinimumWidth(panelTwipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
+        box->setMinimumWidth(
+            panelTwipsToPixels(PanelSetup::ValueBoxWidth(W, C, f->MaxLength(), true, parts.parts)));
     } else {
         box->clear();
         box->clearEditText();
@@ -572,8 +576,8 @@ void IndexPanel::askBatchName(ZDX_Class& z)
         while (g.ZDXOutputFileName.isEmpty()) {
             m_frame.hide();
             const QString last = z.LastZDXOutPutFileName();
-            const QString prompt =
-                (last.isEmpty() ? QStringLiteral("Enter") : QStringLiteral("Change")) + QStringLiteral(" the next batch name");
+            const QString prompt = (last.isEmpty() ? QStringLiteral("Enter") : QStringLiteral("Change")) +
+                                   QStringLiteral(" the next batch name");
             const QString answer = InputBox(this, prompt, QString(), last);
             // The name becomes part of output names: one clean path component.
             const QString cleaned = PanelSetup::CleanBatchName(answer);
@@ -640,7 +644,8 @@ void IndexPanel::ShowFieldCaption(int32_t fieldIndex, const QString& message, co
     const bool error = !message.isEmpty();
     m_frame.setProperty("foreColour", error ? 255 : (mandatory ? 16711680 : 0));
     m_frame.setStyleSheet(QStringLiteral("QGroupBox#fraZDX::title { %1 }")
-                              .arg(error ? panelRgbStyle(255, 0, 0) : (mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0))));
+                              .arg(error ? panelRgbStyle(255, 0, 0)
+                                         : (mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0))));
     const QString blanks(6, u' ');
     QString part = f->Name() + blanks;
     if (error)
@@ -712,7 +717,8 @@ void IndexPanel::ChangeZDX_Button_Click()
     ChooseFromList_Form chooser(this);
     const bool chosen =
         chooser.ShowDialog(QStringLiteral("Choose a different ZDX"), QStringLiteral("Select ZDX"),
-                           RequireUserSettings().ZDXS().names(), QStringList(), QList<int32_t>(), false, QStringLiteral("Available ZDX's"));
+                           RequireUserSettings().ZDXS().names(), QStringList(), QList<int32_t>(), false,
+                           QStringLiteral("Available ZDX's"));
     if (!chosen || chooser.UserCancelled()) {
         Debug_Code::LogMessage(
             QStringLiteral("Not changing ZDX at this time, user cancelled from ChooseFromList_Form"), 8);
@@ -835,7 +841,8 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
     if (!z) return;
     const int32_t count = fieldCount();
     // 1. Guards.
-    if (fieldIndex < 0 || fieldIndex >= count || fieldIndex >= m_controls.size() || Startup().IndexingBusy) return;
+    if (fieldIndex < 0 || fieldIndex >= count || fieldIndex >= m_controls.size() || Startup().IndexingBusy)
+        return;
     if (!m_frame.isVisibleTo(m_frame.window())) return;
     IndexingGlobals& g = Indexing();
     if (g.LastODBCLookupKey.size() != count) g.LastODBCLookupKey = QStringList(count, QString());
@@ -944,7 +951,8 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
         g.ExceptionFieldIndexes << fieldIndex + 1;
         f->setValidationError(false);
         break;
-    case FieldWalk::Route::None: break;
+    case FieldWalk::Route::None:
+        break;
     }
     // 12. Automatic moves.
     panelStep(proc, [&] {
@@ -1013,8 +1021,8 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             if (!page->UsePageMargins()) break;
             m_zoneAligned[i] = true;
             if (!page->PageOffsetsApplied()) {
-                const ZoneRect margins =
-                    OCR_Code::FindPageMarginsUsingOCR(m_host.panelWorkImage(), m_host.panelWorkingFile(), activePage);
+                const ZoneRect margins = OCR_Code::FindPageMarginsUsingOCR(
+                    m_host.panelWorkImage(), m_host.panelWorkingFile(), activePage);
                 ZoneLocation::OffsetsFromMargins(margins, zone, page->PageOffsetX, page->PageOffsetY);
                 m_pageMargins = margins;
             }
@@ -1037,19 +1045,21 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             m_host.panelSetRegistrationInfoEnabled(true);
             m_zoneAligned[i] = true;
             if (!page->PageOffsetsApplied())
-                FoundRegistrationPoints = OCR_Code::FindRegistrationPoints(m_host.panelWorkImage(), z,
-                                                                           m_host.panelWorkingFile(), activePage);
+                FoundRegistrationPoints = OCR_Code::FindRegistrationPoints(
+                    m_host.panelWorkImage(), z, m_host.panelWorkingFile(), activePage);
             {
                 const Point_Code::Points expected = Point_Code::PointsFromCollection(page->points());
                 const ImagePoint corner = Point_Code::MakePoint(f.ZoneLeft(), f.ZoneTop());
                 ImagePoint pt{};
-                TrapQuietly([&] { pt = Point_Code::MapTemplatePoint(expected, FoundRegistrationPoints, corner); });
+                TrapQuietly(
+                    [&] { pt = Point_Code::MapTemplatePoint(expected, FoundRegistrationPoints, corner); });
                 r = ZoneLocation::AlignByPoints(pt, zone);
                 m_pageAlignment = OCR_Code::AlignmentFromPoints(*page, FoundRegistrationPoints, resX, resY);
             }
             page->setPageOffsetsApplied(true);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // 5. OMR zones resized around their centre.
@@ -1102,8 +1112,8 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
     } else if (f.UseZoneAsOCRZone()) {
         OCR_Code::ZoneReading().ZoneRowsRead = 0;
         value = OCR_Code::DoOCR_Internal(m_host.panelWorkImage(), z, i, OCR_Code::IndexPanelMode,
-                                         m_host.panelWorkingFile(), page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
-                                         nullptr, f.UseDiscover(),
+                                         m_host.panelWorkingFile(), page, r.Left, r.Top, r.Right, r.Bottom,
+                                         hr, vr, nullptr, f.UseDiscover(),
                                          m_pageAlignment.aligned ? &m_pageAlignment : nullptr);
         questionable = f.ValidationError();
     } else {
@@ -1151,7 +1161,8 @@ void IndexPanel::RegoInfo_MenuItem_Click()
 {
     ZDX_Class* z = zdx();
     const QString info =
-        z ? OCR_Code::GetRegistrationPointInfo(*z, FoundRegistrationPoints, Recognition().ActiveZonePage) : QString();
+        z ? OCR_Code::GetRegistrationPointInfo(*z, FoundRegistrationPoints, Recognition().ActiveZonePage)
+          : QString();
     MsgBox(info, MsgBoxStyle::OKOnly, QStringLiteral("Registration Information"));
 }
 
@@ -1184,7 +1195,8 @@ void IndexPanel::Load_Timer_Timer()
             Startup().InputFileBaseName);
         ImportExisitingZones(base);
         if (z->Fields().Count() == 0) {
-            MsgBox(QStringLiteral("The ZDX type doesn ot have any zones defined in it. Please fix this problem!"),
+            MsgBox(QStringLiteral(
+                       "The ZDX type doesn ot have any zones defined in it. Please fix this problem!"),
                    MsgBoxStyle::Critical);
             return;
         }
@@ -1228,8 +1240,9 @@ void IndexPanel::ImportExisitingZones(const QString& basePath)
         }
         // A damaged index file is logged by its reader; the panel is worked without it.
         if (!reader.setFilePath(path)) {
-            Debug_Code::LogError(kIndexPanelModule, proc,
-                                 QStringLiteral("the index file %1 cannot be read; nothing was imported").arg(path));
+            Debug_Code::LogError(
+                kIndexPanelModule, proc,
+                QStringLiteral("the index file %1 cannot be read; nothing was imported").arg(path));
             return;
         }
         IndexingGlobals& g = Indexing();
