@@ -6,6 +6,7 @@
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
+#include "forms/ImportExport_Form.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/OmniPageOCR_Form.h"
 #include "forms/Option_Form.h"
@@ -429,9 +430,16 @@ void Main_Form::mnuHelpWebsite_Click(int index)
 
 void Main_Form::ExportImport_MenuItem_Click(int index)
 {
-    // "&Export..." and "&Import...": the settings export and import window comes with the
-    // settings transfer, opened with an empty preset file while the main window is disabled.
-    if (QAction* item = menus->ExportImport_MenuItem.value(index)) CommandNotAvailable(item);
+    // "&Export..." and "&Import...": the settings export and import window, with no path
+    // chosen yet; the main window waits while it is open (it is modal).
+    if (index != 0 && index != 1) return;
+    step(QStringLiteral("ExportImport_MenuItem_Click"), [&] {
+        ImportExport_Form window(this);
+        if (index == 0)
+            window.ShowExportMode(QString());
+        else
+            window.ShowImportMode(QString());
+    });
 }
 
 void Main_Form::CopyToDebug_MenuItem_Click()

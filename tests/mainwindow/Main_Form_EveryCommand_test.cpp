@@ -61,8 +61,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("Admin_MenuItem_1"),
     QStringLiteral("Admin_MenuItem_3"),
     QStringLiteral("Admin_MenuItem_4"),
-    QStringLiteral("ExportImport_MenuItem_0"),
-    QStringLiteral("ExportImport_MenuItem_1"),
     QStringLiteral("Options_MenuItem_1"),
     QStringLiteral("mnuRun_1"),
     QStringLiteral("mnuRun_2"),
