@@ -305,7 +305,7 @@ QString ImportExport_Form::exportFilePath() const
 
 bool ImportExport_Form::chosenPathExists() const
 {
-    if (m_chosenPath.isEmpty()) return false;
+    if (m_chosenPath.isEmpty() || m_fileRefused) return false;
     return m_exportMode ? FileSystem::FolderExists(m_chosenPath) : FileSystem::FileExists(m_chosenPath);
 }
 
@@ -337,12 +337,15 @@ void ImportExport_Form::enableSelectionControls(bool on)
 void ImportExport_Form::SetFilePath(const QString& path)
 {
     m_chosenPath = path;
+    m_fileRefused = false;
     RefreshControls();
     FilePath_Label->setText(ImportExport_Button->isEnabled() ? path : QString());
     if (!ImportExport_Button->isEnabled()) return;
     if (!loadFromFile()) {
-        // A file that cannot be used leaves nothing to act on.
-        m_chosenPath.clear();
+        // A file that cannot be used leaves nothing to act on; an export folder stays
+        // chosen, so that another file name can be given.
+        m_fileRefused = true;
+        if (!m_exportMode) m_chosenPath.clear();
         FilePath_Label->clear();
         RefreshControls();
     }
@@ -378,8 +381,17 @@ bool ImportExport_Form::loadFromFile()
 {
     const QString proc = QStringLiteral("LoadFromFile");
     m_clearExistingFile = false;
+    const QString file = m_exportMode ? exportFilePath() : m_chosenPath;
+    if (const QString problem = m_transfer->FileSideProblem(file); !problem.isEmpty()) {
+        (m_exportMode ? Target_TreeView : Source_TreeView)->clear();
+        Debug_Code::LogError(kImportExportFormModule, proc, file + QStringLiteral(": ") + problem);
+        MsgBox((m_exportMode ? QStringLiteral("Settings cannot be exported to ")
+                             : QStringLiteral("Settings cannot be imported from ")) +
+                   file + QStringLiteral(": ") + problem + u'.',
+               MsgBoxStyle::Exclamation);
+        return false;
+    }
     if (m_exportMode) {
-        const QString file = exportFilePath();
         if (FileSystem::FileExists(file)) {
             const int answer =
                 MsgBox(QStringLiteral("An exported config file already exists with this name. Do you "
@@ -391,15 +403,6 @@ bool ImportExport_Form::loadFromFile()
         Target_TreeView->clear();
     } else {
         Source_TreeView->clear();
-        const QString problem = SettingsTransfer::ImportFileProblem(m_chosenPath);
-        if (!problem.isEmpty()) {
-            Debug_Code::LogError(kImportExportFormModule, proc,
-                                 m_chosenPath + QStringLiteral(": ") + problem);
-            MsgBox(QStringLiteral("Settings cannot be imported from ") + m_chosenPath + QStringLiteral(": ") +
-                       problem + u'.',
-                   MsgBoxStyle::Exclamation);
-            return false;
-        }
     }
     const ScreenPointer::Scope hourglass;
     m_transfer->OpenFile(m_exportMode ? exportFilePath() : m_chosenPath, m_clearExistingFile);

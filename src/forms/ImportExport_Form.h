@@ -116,6 +116,7 @@ private:
     QString m_chosenPath;
     QString m_exportFileName;
     bool m_clearExistingFile = false;
+    bool m_fileRefused = false; // the chosen file cannot be the file side
     int32_t m_countdown = 0;
     bool m_positioned = false;
 };

@@ -270,6 +270,13 @@ QString SettingsTransfer::RestoreFileProblem(const QString& file)
     return fileProblem(file, true);
 }
 
+QString SettingsTransfer::FileSideProblem(const QString& file) const
+{
+    if (FileSystem::IsSameFile(file, m_root.MainStore().FileName()))
+        return QStringLiteral("the file is the settings file in use");
+    return m_exportMode ? QString() : ImportFileProblem(file);
+}
+
 bool SettingsTransfer::copyGroup(int group, const QStringList& names)
 {
     UserSettings_Class& user = m_root.UserSettings();
@@ -355,6 +362,14 @@ bool SettingsTransfer::ExportToFolder(const Choice& choice, bool clearExisting)
     const QString proc = QStringLiteral("ExportToFolder");
     if (choice.entry == WholeConfiguration) return BackupWholeFile(choice.templates);
     const QString path = FilePath();
+    if (const QString problem = FileSideProblem(path); !problem.isEmpty()) {
+        progress().ShowDialog(QStringLiteral("Exporting Settings..."),
+                              m_root.UserSettings().AutoCloseImportExportProgress(), QString(), false, 1,
+                              false, kSettingsTransferCloseDelay, true);
+        progress().Complete(QStringLiteral("Export Failed: ") + problem);
+        Debug_Code::LogError(kSettingsTransferModule, proc, problem + QStringLiteral(" - ") + path);
+        return false;
+    }
     try {
         if (clearExisting) {
             // The operator chose to start the file afresh: the store reads it again empty.
@@ -578,6 +593,8 @@ SettingsTransfer::RestoreOutcome SettingsTransfer::RestoreWholeConfiguration(boo
     };
 
     // 1. The chosen file must be a sound, whole settings file that loads as it is.
+    if (FileSystem::IsSameFile(importFile, mainFile))
+        return refuse(QStringLiteral("the file is the settings file in use"));
     if (const QString problem = RestoreFileProblem(importFile); !problem.isEmpty()) return refuse(problem);
     const QString staged = mainFile + QStringLiteral(".~tmp");
     Common_Functions::DeleteFileIfExists(staged);

@@ -83,6 +83,10 @@ public:
     static QString ImportFileProblem(const QString& file);
     // The same for replacing the whole configuration: only a whole settings file will do.
     static QString RestoreFileProblem(const QString& file);
+    // Why the file cannot be the file side of this mode, or "": the settings file in use
+    // is never an export file (clearing it would delete the settings) nor an import file;
+    // in import, ImportFileProblem.
+    QString FileSideProblem(const QString& file) const;
 
     // What to transfer.
     struct Choice

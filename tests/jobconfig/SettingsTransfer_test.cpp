@@ -383,6 +383,73 @@ TEST_F(SettingsTransferTest, TemplateImagesJobButtonPagesAndAnnotationsTravelWhe
             << keys[size_t(slot.key)].property;
 }
 
+// Importing chosen job-button pages: pages 2 and 4 come from the file, every other page of
+// the running configuration is empty afterwards.
+TEST_F(SettingsTransferTest, ChosenJobButtonPagesReplaceEveryPage)
+{
+    const int32_t perPage = UserSettings_Class::JobButtonsPerPageCount();
+    sender.start();
+    makeItems();
+    for (int32_t page = 0; page < 4; ++page) {
+        sender.user().setJobButtonGroupName(q("Sent %1").arg(page + 1), 2 * page);
+        sender.user().setJobButtonName(page * perPage + perPage - 1, q("Alpha"));
+    }
+    ASSERT_TRUE(sender.user().Save());
+    SettingsTransfer::Choice choice = alphaOnly();
+    choice.entry = SettingsTransfer::AllItems;
+    choice.jobButtons = true;
+    ASSERT_NO_FATAL_FAILURE(exportFromSender(choice));
+
+    receiver.start();
+    ASSERT_NE(transferAdd(receiver.user().Jobs(), q("Own")), nullptr);
+    for (int32_t page = 0; page < 4; ++page) {
+        receiver.user().setJobButtonGroupName(q("Own %1").arg(page + 1), 2 * page);
+        receiver.user().setJobButtonName(page * perPage, q("Own"));
+    }
+    SettingsTransfer in(*receiver.root);
+    in.setExportMode(false);
+    QStringList offered;
+    in.setPageChooser([&](const QString& caption, const QString& prompt, const QStringList& lines) {
+        EXPECT_EQ(caption, q("Import Job Button Pages"));
+        EXPECT_EQ(prompt, q("Select Job Button Pages to Import"));
+        offered = lines;
+        return std::optional<QList<int32_t>>(QList<int32_t>{1, 3});
+    });
+    ASSERT_TRUE(in.OpenFile(exportFile(), false));
+    SettingsTransfer::Choice pages;
+    pages.entry = SettingsTransfer::SelectedItems;
+    pages.names[SettingsTransfer::Jobs] = {q("Alpha")};
+    pages.jobButtons = true;
+    ASSERT_TRUE(in.ImportItems(pages));
+    EXPECT_EQ(offered.mid(0, 5), (QStringList{q("Page 1: Sent 1"), q("Page 2: Sent 2"), q("Page 3: Sent 3"),
+                                              q("Page 4: Sent 4"), q("Page 5")}));
+    const QStringList groups = receiver.user().JobButtonGroupNames(false);
+    EXPECT_EQ(groups.mid(0, 8), (QStringList{QString(), QString(), q("Sent 2"), QString(), QString(),
+                                             QString(), q("Sent 4"), QString()}));
+    for (int32_t page = 0; page < 4; ++page) {
+        const bool imported = page == 1 || page == 3;
+        EXPECT_EQ(receiver.user().JobButtonName(page * perPage + perPage - 1),
+                  imported ? q("Alpha") : QString())
+            << page;
+        EXPECT_EQ(receiver.user().JobButtonName(page * perPage), QString()) << page;
+    }
+}
+
+TEST_F(SettingsTransferTest, TheWholeFileBackupIsTheSettingsFileAsItIs)
+{
+    sender.start();
+    makeItems();
+    ASSERT_TRUE(sender.root->Save(true));
+    SettingsTransfer out(*sender.root);
+    out.setExportMode(true);
+    ASSERT_TRUE(out.OpenFile(exportFile(), false));
+    SettingsTransfer::Choice whole;
+    whole.entry = SettingsTransfer::WholeConfiguration;
+    ASSERT_TRUE(out.ExportToFolder(whole, false));
+    EXPECT_EQ(TempFolder::read(exportFile()), sender.settingsBytes());
+    EXPECT_EQ(SettingsTransfer::RestoreFileProblem(exportFile()), QString()) << "and it can be restored";
+}
+
 TEST_F(SettingsTransferTest, TemplateNamesThatLeaveTheFolderAreNotFollowed)
 {
     receiver.start();

@@ -92,13 +92,15 @@ protected:
 
     QString settingsPath() const { return tmp.file(q("Velmora.cfg")); }
     QByteArray settingsBytes() const { return TempFolder::read(settingsPath()); }
-    // The settings file without the lines of the window's saved place, which closing the
-    // window writes whatever else it did.
+    // The settings file without the lines of the saved places of this window and of the
+    // progress window, which closing them writes whatever else was done.
     QList<QByteArray> settingsWithoutPlace() const
     {
         QList<QByteArray> kept;
         for (const QByteArray& line : settingsBytes().split('\n'))
-            if (!line.startsWith("ImportExport_Form_")) kept << line;
+            if (!line.startsWith("ImportExport_Form_") && !line.startsWith("Progress_Dialog_") &&
+                !line.startsWith("Progress Dialog_"))
+                kept << line;
         return kept;
     }
     QString exportFile() const { return out.file(q("Velmora.cfg")); }
@@ -228,6 +230,60 @@ TEST_F(ImportExportFormTest, MarksShowWhatIsNewWhatReplacesAndComeOffAgain)
         w.Cancel_Button->click();
     });
     EXPECT_FALSE(QFileInfo::exists(out.file(q("settings.cfg")))) << "Close exports nothing";
+}
+
+// Answering the question about an existing export file: Yes starts the file afresh, No
+// adds to what it holds.
+TEST_F(ImportExportFormTest, AnExistingExportFileIsClearedOrKeptAsTheOperatorAnswers)
+{
+    const struct
+    {
+        int answer;
+        const char* names;
+    } cases[] = {{MsgBoxResult::Yes, "Scan"}, {MsgBoxResult::No, "Invoices;Scan"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        exportJobs({q("Invoices")});
+        fileAnswers.push_back(out.path());
+        boxes.queueAnswer(c.answer);
+        openFromMenu(0, [&](ImportExport_Form& w) {
+            w.ChooseFile_Button->click();
+            EXPECT_EQ(w.ClearExistingFile(), c.answer == MsgBoxResult::Yes);
+            choose(w, SettingsTransfer::SelectedItems);
+            pick(w.Source_TreeView, q("Jobs_Scan"));
+            w.SelectOne_Button->click();
+            w.ImportExport_Button->click();
+        });
+        ProfileFile::DropCache();
+        EXPECT_EQ(ProfileFile::ReadString(exportFile(), q("Settings"), q("SettingNames"), QString()),
+                  q(c.names));
+        EXPECT_EQ(ProfileFile::HasSection(exportFile(), q("Settings_Invoices")),
+                  c.answer == MsgBoxResult::No);
+    }
+}
+
+// The export file name is the settings file's own by default: exporting into the folder
+// that holds the settings file would clear the settings themselves, so that file is
+// refused until another name is given.
+TEST_F(ImportExportFormTest, TheSettingsFileInUseIsNeverTheExportFile)
+{
+    const QList<QByteArray> before = settingsWithoutPlace();
+    fileAnswers.push_back(tmp.path());
+    openFromMenu(0, [&](ImportExport_Form& w) {
+        w.ChooseFile_Button->click();
+        ASSERT_EQ(boxes.prompts().size(), 1) << "no question about clearing it";
+        EXPECT_EQ(boxes.prompts().front(), q("Settings cannot be exported to ") + settingsPath() +
+                                               q(": the file is the settings file in use."));
+        EXPECT_FALSE(w.ImportExport_Button->isEnabled());
+
+        w.ExportFileName_TextBox->setText(q("Moved"));
+        w.ApplyExportFileName();
+        EXPECT_TRUE(w.ImportExport_Button->isEnabled()) << "another name in the same folder will do";
+        w.ImportExport_Button->click();
+    });
+    expectUnchanged(before);
+    ProfileFile::DropCache();
+    EXPECT_TRUE(ProfileFile::HasSection(tmp.file(q("Moved.cfg")), q("Settings_Invoices")));
 }
 
 TEST_F(ImportExportFormTest, ImportFromTheMenuBringsBackTheFilesItems)
