@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -25,11 +27,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 const QString kImportExportFormModule = QStringLiteral("ImportExport_Form");
@@ -50,10 +55,54 @@ QLabel* importExportLabel(QWidget* owner, const char* name)
     return label;
 }
 
+const QString kImportExportDragFormat = QStringLiteral("application/x-velmora-settings-node");
+
+// A tree whose nodes are dragged to the other tree: what is dragged is only the name of
+// the tree it comes from (the node is the tree's selected one), and a drop from the other
+// tree is handed to the window.
+class ImportExportTree : public QTreeWidget
+{
+public:
+    using QTreeWidget::QTreeWidget;
+    // Called with the dragging tree's name; true when the drop is taken.
+    std::function<bool(const QString& from, bool dropped)> dropFrom;
+
+protected:
+    QStringList mimeTypes() const override { return {kImportExportDragFormat}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        if (items.isEmpty()) return nullptr;
+        auto* data = new QMimeData;
+        data->setData(kImportExportDragFormat, objectName().toUtf8());
+        return data;
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override { takeDrag(event, false); }
+    void dragMoveEvent(QDragMoveEvent* event) override { takeDrag(event, false); }
+    void dropEvent(QDropEvent* event) override { takeDrag(event, true); }
+
+private:
+    void takeDrag(QDropEvent* event, bool dropped)
+    {
+        const QString from = QString::fromUtf8(event->mimeData()->data(kImportExportDragFormat));
+        if (from.isEmpty() || from == objectName() || !dropFrom || !dropFrom(from, dropped)) {
+            event->ignore();
+            return;
+        }
+        // Copied, never moved: the dragging tree keeps its node.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+};
+
 QTreeWidget* importExportTree(QWidget* owner, const char* name)
 {
-    auto* tree = new QTreeWidget(owner);
+    auto* tree = new ImportExportTree(owner);
     tree->setObjectName(QString::fromLatin1(name));
+    tree->setDragEnabled(true);
+    tree->setAcceptDrops(true);
+    tree->setDropIndicatorShown(false);
+    tree->setDragDropMode(QAbstractItemView::DragDrop);
+    tree->setDefaultDropAction(Qt::CopyAction);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -178,6 +227,21 @@ ImportExport_Form::ImportExport_Form(QWidget* parent)
         for (int i = 0; i < Target_TreeView->topLevelItemCount(); ++i)
             unselectGroup(Target_TreeView->topLevelItem(i));
     });
+    // Dropping a left node on the right tree marks it, as ">" does; dropping a marked right
+    // node on the left tree takes its mark off, as "<" does.
+    static_cast<ImportExportTree*>(Target_TreeView)->dropFrom = [this](const QString& from, bool dropped) {
+        QTreeWidgetItem* node = Source_TreeView->currentItem();
+        if (from != Source_TreeView->objectName() || !node) return false;
+        if (dropped) selectSourceNode(node);
+        return true;
+    };
+    static_cast<ImportExportTree*>(Source_TreeView)->dropFrom = [this](const QString& from, bool dropped) {
+        QTreeWidgetItem* node = Target_TreeView->currentItem();
+        if (from != Target_TreeView->objectName() || !node) return false;
+        if (node->parent() && NodeStateOf(node) == Present) return false; // nothing to take off
+        if (dropped) UnselectOne_Button->click();
+        return true;
+    };
     connect(ChooseFile_Button, &QPushButton::clicked, this, [this] { chooseFile(); });
     connect(ImportExport_Button, &QPushButton::clicked, this, [this] { actionClicked(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { reject(); });

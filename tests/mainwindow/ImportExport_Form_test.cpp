@@ -13,8 +13,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QMimeData>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -83,6 +87,22 @@ protected:
         QTreeWidgetItem* node = ImportExport_Form::FindNode(tree, key);
         ASSERT_NE(node, nullptr) << key.toStdString();
         tree->setCurrentItem(node);
+    }
+    // Drags the selected node of one tree onto the other, as the mouse does: the tree's own
+    // drag data, then the enter and drop events on the other tree. Whether the drop was taken.
+    static bool drag(QTreeWidget* from, QTreeWidget* to)
+    {
+        std::unique_ptr<QMimeData> data(from->model()->mimeData({from->currentIndex()}));
+        if (!data) return false;
+        const QPoint at = to->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(to->viewport(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(to->viewport(), &drop);
+        return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
     }
     static int stateOf(ImportExport_Form& w, const QString& key)
     {
@@ -213,6 +233,21 @@ TEST_F(ImportExportFormTest, MarksShowWhatIsNewWhatReplacesAndComeOffAgain)
         EXPECT_EQ(stateOf(w, q("Jobs_Scan")), -1) << "a new mark comes off the tree";
         EXPECT_EQ(stateOf(w, q("Jobs")), ImportExport_Form::Present);
 
+        // The same by dragging: left to right marks, right to left takes the mark off; an
+        // unmarked node of the right tree has nothing to take off.
+        pick(w.Source_TreeView, q("Jobs_Scan"));
+        EXPECT_TRUE(drag(w.Source_TreeView, w.Target_TreeView));
+        EXPECT_EQ(stateOf(w, q("Jobs_Scan")), ImportExport_Form::ChosenNew);
+        EXPECT_NE(ImportExport_Form::FindNode(w.Source_TreeView, q("Jobs_Scan")), nullptr)
+            << "copied, not moved";
+        pick(w.Target_TreeView, q("Jobs_Scan"));
+        EXPECT_TRUE(drag(w.Target_TreeView, w.Source_TreeView));
+        EXPECT_EQ(stateOf(w, q("Jobs_Scan")), -1);
+        pick(w.Target_TreeView, q("Jobs_Invoices"));
+        EXPECT_FALSE(drag(w.Target_TreeView, w.Source_TreeView));
+        pick(w.Source_TreeView, q("Jobs_Scan"));
+        EXPECT_FALSE(drag(w.Source_TreeView, w.Source_TreeView)) << "a tree takes no drop of its own";
+
         w.SelectAll_Button->click();
         for (int g = 0; g < SettingsTransfer::GroupCount; ++g)
             EXPECT_NE(stateOf(w, SettingsTransfer::GroupName(g)), ImportExport_Form::Present);
@@ -284,6 +319,34 @@ TEST_F(ImportExportFormTest, TheSettingsFileInUseIsNeverTheExportFile)
     expectUnchanged(before);
     ProfileFile::DropCache();
     EXPECT_TRUE(ProfileFile::HasSection(tmp.file(q("Moved.cfg")), q("Settings_Invoices")));
+}
+
+// A typed name is applied two timer ticks after the last keystroke (the ticks are given
+// here, not waited for), or at once when the box loses the focus.
+TEST_F(ImportExportFormTest, ATypedExportFileNameIsAppliedAfterTwoTicksOrOnLeavingTheBox)
+{
+    fileAnswers.push_back(out.path());
+    openFromMenu(0, [&](ImportExport_Form& w) {
+        w.ChooseFile_Button->click();
+        const auto tick = [&] {
+            QMetaObject::invokeMethod(w.ExportFile_Timer, "timeout", Qt::DirectConnection);
+        };
+        w.ExportFileName_TextBox->setText(q("first"));
+        EXPECT_TRUE(w.ExportFile_Timer->isActive());
+        tick();
+        EXPECT_EQ(w.ExportFileName_TextBox->text(), q("first")) << "one tick: still waiting";
+        EXPECT_TRUE(w.ExportFile_Timer->isActive());
+        tick();
+        EXPECT_EQ(w.ExportFileName_TextBox->text(), q("first.cfg"));
+        EXPECT_EQ(w.AppliedExportFileName(), q("first.cfg"));
+        EXPECT_FALSE(w.ExportFile_Timer->isActive()) << "applying the name does not start it again";
+
+        w.ExportFileName_TextBox->setText(q("second.txt"));
+        QFocusEvent leave(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w.ExportFileName_TextBox, &leave);
+        EXPECT_EQ(w.AppliedExportFileName(), q("second.cfg"));
+        w.Cancel_Button->click();
+    });
 }
 
 TEST_F(ImportExportFormTest, ImportFromTheMenuBringsBackTheFilesItems)
