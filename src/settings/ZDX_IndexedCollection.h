@@ -378,19 +378,26 @@ protected:
     }
 
 protected:
-    // The stored count. A count that is not a whole number is logged and replaced by the
-    // items the store holds, so a damaged count never drops stored items at the next save.
+    // More items than any stored count could mean: a count from a damaged or foreign file
+    // is not walked to the end.
+    static constexpr int32_t MostStoredItems = 100000;
+
+    // The stored count. A count that is not a whole number, or is past MostStoredItems, is
+    // logged and replaced by the items the store holds (at most MostStoredItems), so a
+    // damaged count never drops stored items at the next save nor makes items without end.
     int32_t storedCount() const
     {
         const QString section = SectionName();
         const QString text =
             m_store->StringSetting(section, m_kind.countKey, QStringLiteral("0"), false, false);
         int32_t count = 0;
-        if (Common_Functions::StoredWholeNumberValue(text, &count)) return std::max(0, count);
-        count = highestStoredIndex() + 1;
+        const bool isNumber = Common_Functions::StoredWholeNumberValue(text, &count);
+        if (isNumber && count <= MostStoredItems) return std::max(0, count);
+        count = std::min(highestStoredIndex() + 1, MostStoredItems);
         Debug_Code::LogMessage(
-            QStringLiteral("%1: [%2] %3=%4 is not a number; %5 stored item(s) found instead")
-                .arg(m_kind.module, section, m_kind.countKey, text)
+            QStringLiteral("%1: [%2] %3=%4 is %5; %6 stored item(s) found instead")
+                .arg(m_kind.module, section, m_kind.countKey, text,
+                     isNumber ? QStringLiteral("more than %1").arg(MostStoredItems) : QStringLiteral("not a number"))
                 .arg(count),
             Debug_Code::Warning);
         return count;

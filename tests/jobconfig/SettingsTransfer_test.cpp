@@ -559,6 +559,28 @@ TEST_F(SettingsTransferTest, ReplacingTheWholeConfigurationKeepsThreeBackupsAndL
     EXPECT_TRUE(sender.user().Jobs().Contains(q("FromElsewhere"))) << "the next session reads the new file";
 }
 
+// An import file's counts are outside input: counts no stored ZDX could have do not make
+// the import run without end.
+TEST_F(SettingsTransferTest, HugeCountsInAnImportFileAreNotWalked)
+{
+    receiver.start();
+    const QString file = exportFolder.write(
+        q("Big.cfg"), "[INFO]\r\nName=Velmora\r\n\r\n[ZDX]\r\nZDXNames=\"Big\"\r\n\r\n[ZDX_Big]\r\n"
+                      "ZDX_IndexCount=2000000000\r\nTemplatePageCount=2000000000\r\n\r\n[ZDX_Big_Groups]\r\n"
+                      "ZDX_OMRCount=2000000000\r\n");
+    SettingsTransfer in(*receiver.root);
+    in.setExportMode(false);
+    ASSERT_TRUE(in.OpenFile(file, false));
+    SettingsTransfer::Choice all;
+    all.entry = SettingsTransfer::AllItems;
+    EXPECT_TRUE(in.ImportItems(all));
+    const auto zdx = receiver.user().ZDXS().Item(q("Big"));
+    ASSERT_NE(zdx, nullptr);
+    EXPECT_EQ(zdx->Fields().Count(), 0);
+    EXPECT_EQ(zdx->TemplatePages().Count(), 0);
+    EXPECT_EQ(zdx->OMRGroups().Count(), 0);
+}
+
 TEST(SettingsTransferNames, PageLinesAndExportFileNames)
 {
     QStringList groups(28);

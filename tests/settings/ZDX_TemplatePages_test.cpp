@@ -353,6 +353,24 @@ TEST_F(ZdxTemplatePages, RegistrationExceptionCountsOnlyWhenTheFirstPageAlignsBy
     EXPECT_FALSE(zdx->HasRegoException()) << "no template page";
 }
 
+// Counts from a damaged or foreign file (an import file from elsewhere) that no stored ZDX
+// could have are not walked: the stored items are counted instead.
+TEST_F(ZdxTemplatePages, ACountPastAnyStoredZdxCountsTheStoredItemsInstead)
+{
+    writeFile("[ZDX_x]\r\nTemplatePageCount=2000000000\r\n\r\n"
+              "[ZDX_x_Page0]\r\nPageName=\"A\"\r\nPointCount=2147483647\r\nPosX1=5\r\nZoneCount=100001\r\n\r\n"
+              "[ZDX_x_Page1]\r\nPageName=\"B\"\r\n");
+    open();
+    auto zdx = loadZdx("x", store);
+    EXPECT_TRUE(loggedLine(Debug_Code::Warning,
+                           q("ZDX_TemplatePage_Collection: [ZDX_x] TemplatePageCount=2000000000 is more than 100000; 2 "
+                             "stored item(s) found instead")))
+        << logged().join(u'\n').toStdString();
+    ASSERT_EQ(zdx->TemplatePages().Count(), 2);
+    EXPECT_EQ(page(*zdx, 0).points().Count(), 2);
+    EXPECT_EQ(page(*zdx, 0).OmitZones().Count(), 0);
+}
+
 TEST_F(ZdxTemplatePages, ADamagedCountIsLoggedAndLosesNoStoredItem)
 {
     writeFile("[ZDX_x]\r\nTemplatePageCount=two\r\n\r\n"
