@@ -394,12 +394,12 @@ protected:
         const bool isNumber = Common_Functions::StoredWholeNumberValue(text, &count);
         if (isNumber && count <= MostStoredItems) return std::max(0, count);
         count = std::min(highestStoredIndex() + 1, MostStoredItems);
-        Debug_Code::LogMessage(
-            QStringLiteral("%1: [%2] %3=%4 is %5; %6 stored item(s) found instead")
-                .arg(m_kind.module, section, m_kind.countKey, text,
-                     isNumber ? QStringLiteral("more than %1").arg(MostStoredItems) : QStringLiteral("not a number"))
-                .arg(count),
-            Debug_Code::Warning);
+        Debug_Code::LogMessage(QStringLiteral("%1: [%2] %3=%4 is %5; %6 stored item(s) found instead")
+                                   .arg(m_kind.module, section, m_kind.countKey, text,
+                                        isNumber ? QStringLiteral("more than %1").arg(MostStoredItems)
+                                                 : QStringLiteral("not a number"))
+                                   .arg(count),
+                               Debug_Code::Warning);
         return count;
     }
 

@@ -357,14 +357,16 @@ TEST_F(ZdxTemplatePages, RegistrationExceptionCountsOnlyWhenTheFirstPageAlignsBy
 // could have are not walked: the stored items are counted instead.
 TEST_F(ZdxTemplatePages, ACountPastAnyStoredZdxCountsTheStoredItemsInstead)
 {
-    writeFile("[ZDX_x]\r\nTemplatePageCount=2000000000\r\n\r\n"
-              "[ZDX_x_Page0]\r\nPageName=\"A\"\r\nPointCount=2147483647\r\nPosX1=5\r\nZoneCount=100001\r\n\r\n"
-              "[ZDX_x_Page1]\r\nPageName=\"B\"\r\n");
+    writeFile(
+        "[ZDX_x]\r\nTemplatePageCount=2000000000\r\n\r\n"
+        "[ZDX_x_Page0]\r\nPageName=\"A\"\r\nPointCount=2147483647\r\nPosX1=5\r\nZoneCount=100001\r\n\r\n"
+        "[ZDX_x_Page1]\r\nPageName=\"B\"\r\n");
     open();
     auto zdx = loadZdx("x", store);
-    EXPECT_TRUE(loggedLine(Debug_Code::Warning,
-                           q("ZDX_TemplatePage_Collection: [ZDX_x] TemplatePageCount=2000000000 is more than 100000; 2 "
-                             "stored item(s) found instead")))
+    EXPECT_TRUE(loggedLine(
+        Debug_Code::Warning,
+        q("ZDX_TemplatePage_Collection: [ZDX_x] TemplatePageCount=2000000000 is more than 100000; 2 "
+          "stored item(s) found instead")))
         << logged().join(u'\n').toStdString();
     ASSERT_EQ(zdx->TemplatePages().Count(), 2);
     EXPECT_EQ(page(*zdx, 0).points().Count(), 2);
