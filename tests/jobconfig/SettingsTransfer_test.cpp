@@ -4,6 +4,7 @@
 // refused with their reason and leave the settings file as it was; replacing the whole
 // configuration keeps three backups of the old settings file.
 
+#include "capture/ProgressReport.h"
 #include "foundation/SettingsStore_Class.h"
 #include "jobconfig/SettingsTransfer.h"
 #include "platform/ini/ProfileFile.h"
@@ -215,6 +216,29 @@ const std::vector<TransferKind>& transferKinds()
     return kinds;
 }
 
+// What the progress window would show, one line a call.
+class TransferProgressRecord : public ProgressReport
+{
+public:
+    void ShowDialog(const QString& caption, bool, const QString& status, bool enableCancel, int32_t statusMax,
+                    bool, int32_t closeDelay, bool showCloseCheckbox) override
+    {
+        lines << q("show %1 max %2%3 delay %4%5")
+                     .arg(caption)
+                     .arg(statusMax)
+                     .arg(enableCancel ? q(" cancel") : QString())
+                     .arg(closeDelay)
+                     .arg(showCloseCheckbox ? q(" box") : QString());
+        if (!status.isEmpty()) lines << status;
+    }
+    void UpdateStatus(const QString& text, int32_t value) override
+    {
+        lines << q("%1 = %2").arg(text).arg(value);
+    }
+    void Complete(const QString& text) override { lines << q("complete ") + text; }
+    QStringList lines;
+};
+
 class SettingsTransferTest : public LoggedTest
 {
 protected:
@@ -294,7 +318,14 @@ TEST_F(SettingsTransferTest, ExportedItemsArriveEqualKeyByKeyOnAnotherWorkstatio
             << SettingsTransfer::GroupName(kind.group).toStdString() << ": only what was chosen";
     SettingsTransfer::Choice all;
     all.entry = SettingsTransfer::AllItems;
+    TransferProgressRecord progress;
+    in.setProgress(&progress);
     ASSERT_TRUE(in.ImportItems(all));
+    // Six items; the four kinds with copy events show each item, counted from 0.
+    EXPECT_EQ(progress.lines,
+              (QStringList{q("show Importing Settings... max 6 delay 10 box"), q("Copying Job \"Alpha\" = 0"),
+                           q("Copying ZDX \"Alpha\" = 1"), q("Copying Route \"Alpha\" = 2"),
+                           q("Copying Upload \"Alpha\" = 3"), q("complete Import Successful")}));
 
     // In the running configuration, and again as the next session reads the file.
     for (int session = 0; session < 2; ++session) {

@@ -363,6 +363,9 @@ TEST_F(ImportExportFormTest, ImportFromTheMenuBringsBackTheFilesItems)
         EXPECT_EQ(w.ImportExport_ComboBox->count(), 2) << "an export file offers no restore";
         EXPECT_NE(ImportExport_Form::FindNode(w.Source_TreeView, q("Jobs_Invoices")), nullptr);
         EXPECT_EQ(w.ImportExport_ComboBox->itemText(0), q("Import All Items (below)"));
+        EXPECT_FALSE(w.AlsoImportExport_CheckBox[0]->isEnabled()) << "the file has no [Annotations]";
+        EXPECT_FALSE(w.AlsoImportExport_CheckBox[1]->isEnabled()) << "the file has no [Job Buttons]";
+        EXPECT_TRUE(w.AlsoImportExport_CheckBox[2]->isEnabled());
         w.ImportExport_Button->click();
     });
     EXPECT_TRUE(RequireUserSettings().Jobs().Contains(q("Invoices")));
