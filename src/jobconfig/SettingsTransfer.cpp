@@ -28,7 +28,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // The log names the procedures as the window's, where the operator's actions start.
