@@ -4,9 +4,9 @@
 // The import must end (no count in the file makes items without end), and every item the
 // file lists must then be in the configuration.
 
-#include "foundation/Debug_Code.h"
 #include "jobconfig/SettingsTransfer.h"
 #include "platform/ini/ProfileFile.h"
+#include "settings/Barcode_Collection.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/Report_Collection.h"
 #include "settings/RootSettings.h"
@@ -15,7 +15,6 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Collection.h"
-#include "settings/Barcode_Collection.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -67,10 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString settings = settingsImportScratch(QStringLiteral("Velmora.cfg"));
     const QString input = settingsImportScratch(QStringLiteral("Import.cfg"));
-    const QByteArray fresh = "[Settings]\r\nAppDataPath=\"" + settingsImportScratch(QStringLiteral("data")).toUtf8() +
+    const QByteArray fresh = "[Settings]\r\nAppDataPath=\"" +
+                             settingsImportScratch(QStringLiteral("data")).toUtf8() +
                              "\"\r\nUseWorkstationSettings=True\r\n";
     if (!settingsImportWrite(settings, fresh) ||
-        !settingsImportWrite(input, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))))
+        !settingsImportWrite(input,
+                             QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))))
         return 0;
     ProfileFile::DropCache();
 
