@@ -3,6 +3,7 @@
 // polling hands the run, what the run hands the index panel and the next run, and the
 // bookkeeping of the destinations. One record, used on the user-interface thread.
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,13 @@ struct ProfilingGlobals
     QString SavedRecordNumberText;
     QString SavedRecordNumber;
     QString SavedRecordUri;
+
+    // ---- ZDX output (the index panel sets the first three, the ZDX destination the rest)
+    QList<int32_t> ExceptionFieldIndexes; // 1-based fields that raised zone exceptions
+    int32_t RouteReason = 0;              // 0 operator, 1 zone exception, 2 registration points
+    QString ZDXOutputFileName;            // name of the combined index file when prompted or imported
+    bool ZDXDocumentDone = false;         // the ZDX output of the document has finished
+    QString UploadInputFile;              // the index file handed to the upload run
 };
 
 ProfilingGlobals& Profiling();

@@ -1,0 +1,407 @@
+#include "output/Profile_Code_ZDXDestination.h"
+
+#include "capture/Image_Code_SystemTiff.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/DateTime_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "output/OutputGlobals.h"
+#include "output/OutputPaths.h"
+#include "output/ProfileGlobals.h"
+#include "output/Profile_Code_Naming.h"
+#include "output/Profile_Code_ZDXNames.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Profile_Code {
+
+namespace {
+const QString kProfileCodeZDXDestinationModule = QStringLiteral("Profile_Code");
+const QString kZdxDestinationProcedure = QStringLiteral("Other_Dest_ZDX");
+
+void logZdxDestinationError(const QString& text)
+{
+    Debug_Code::LogError(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, text);
+}
+
+QString zdxDestinationUser()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->Username() : QString();
+}
+
+// The written document's file as a TIFF: the file name with the extension "tif".
+QString writtenTiff(const ZDXDestinationInput& in)
+{
+    return FileSystem::BuildPath(in.workingFolder, QFileInfo(in.fileName).completeBaseName() + QStringLiteral(".tif"));
+}
+
+void stampCreationDate(const QString& file, const QString& imageOf)
+{
+    Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
+        ImageControl control;
+        DateTime_Code::SetFileCreationDateTime(file, Image_Code::GetImageDate(control, imageOf));
+    });
+}
+
+// A name for a document kept by Delete or Route: with RunFieldValidationFirst the fields'
+// folder and name part, else the time and the operator; underscores tidied; a taken name
+// gives its first free sub-version. "" when no free name is left.
+QString keptName(ZDX_Class& zdx, NamingContext& naming, const QString& folder, const QString& relativeFolder,
+                 const QString& fieldPart)
+{
+    QString name;
+    QString subFolder;
+    if (zdx.RunFieldValidationFirst() && !fieldPart.isEmpty()) {
+        name = fieldPart + QStringLiteral(".tif");
+        subFolder = relativeFolder;
+    } else {
+        name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_")) +
+               OutputPaths::CleanComponent(zdxDestinationUser()) + QStringLiteral(".tif");
+    }
+    QString path = OutputPaths::Join(folder, subFolder, Common_Functions::TidyFileNameUnderscores(name));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (OutputNameInUse(naming.job, path)) {
+        const QString free = NameSubVersion(naming, path, false, false);
+        if (free.isEmpty()) return QString();
+        path = FileSystem::BuildPath(QFileInfo(path).absolutePath(), free);
+    }
+    return path;
+}
+
+// The original input file moved to target, with the original's own extension.
+bool moveOriginal(const QString& target, QString* moved)
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    if (!root) return false;
+    const QString original = root->OriginalCopyPath(Startup().InputFileName);
+    const QString suffix = QFileInfo(original).suffix();
+    const QString destination = FileSystem::BuildPath(QFileInfo(target).absolutePath(),
+                                                      QFileInfo(target).completeBaseName() +
+                                                          (suffix.isEmpty() ? QString() : u'.' + suffix));
+    QString reason;
+    if (!Common_Functions::MoveFileOver(original, destination, &reason)) {
+        logZdxDestinationError(QStringLiteral("Cannot move ") + original + QStringLiteral(" to ") + destination +
+                               QStringLiteral(": ") + reason);
+        return false;
+    }
+    if (moved) *moved = destination;
+    return true;
+}
+
+struct PanelDisabled
+{
+    explicit PanelDisabled(ZDXHost& h) : host(h) { host.SetIndexPanelEnabled(false); }
+    ~PanelDisabled() { host.SetIndexPanelEnabled(true); }
+    ZDXHost& host;
+};
+} // namespace
+
+int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& naming, ZDXHost& host,
+                       const ZDXDestinationInput& in, ZDXDestinationResult& out)
+{
+    ProfilingGlobals& state = Profiling();
+    OutputGlobals& output = Output();
+    if (job.CombineDocuments()) {
+        state.ZDXDocumentDone = true;
+        state.DocumentIndexed = false;
+        return 1;
+    }
+    PanelDisabled panel(host);
+    int32_t result = 0;
+    Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
+        const bool pdfJob = job.ProfileFileType().trimmed().compare(QLatin1String("TIF"), Qt::CaseInsensitive) != 0;
+        const QString extension = pdfJob ? QStringLiteral(".pdf") : QStringLiteral(".tif");
+        const QString written = FileSystem::BuildPath(in.workingFolder, in.fileName);
+        QString baseName = QFileInfo(in.fileName).completeBaseName();
+        if (baseName.compare(QLatin1String("Velm_no_name"), Qt::CaseInsensitive) == 0) baseName.clear();
+        QString fieldPart;
+        QString zdxFolder = in.outputFolder;
+        int32_t& outcome = output.IndexOutcome;
+
+        const bool naming_ = zdx.RunFieldValidationFirst()
+                                 ? outcome != IndexOutcomeCode::Email
+                                 : !(outcome == IndexOutcomeCode::Delete || outcome == IndexOutcomeCode::Route ||
+                                     outcome == IndexOutcomeCode::Email);
+        if (naming_) {
+            if (zdx.UseImportFileNameAsZDXOutputFileName()) state.ZDXOutputFileName = Startup().InputFileBaseName;
+            if (in.combinedName == QLatin1String("_Bypass")) zdx.setOutputZDXAsXML(false);
+            out.relativeFolder = BuildAdditionalFolderPath(zdx);
+            zdxFolder = OutputPaths::Join(in.outputFolder, out.relativeFolder);
+            Common_Functions::MakeDirectoryTree(zdxFolder, true);
+            fieldPart = BuildAdditionalFileName(zdx, job, baseName);
+            if (baseName.isEmpty() && fieldPart.isEmpty()) {
+                MsgBox(QStringLiteral("Incompatable Job and ZDX file output settings detected!\r\n\r\n"
+                                      "The Job has base filename set to blank , but the ZDX is\r\n"
+                                      "not set to generate the filename from the ZDX field values.\r\n"
+                                      "Please alter the Job or ZDX settings to fix this problem."),
+                       MsgBoxStyle::Critical);
+                outcome = IndexOutcomeCode::None;
+            } else {
+                QString placed = GetOutputFileName(
+                    naming, FileSystem::BuildPath(zdxFolder, baseName + fieldPart + extension),
+                    job.AutoCreateSubVersions(), kSubVersionLimit);
+                if (placed.isEmpty()) {
+                    outcome = IndexOutcomeCode::None;
+                } else {
+                    if (job.ForceTitleCaseFilename())
+                        placed = FileSystem::BuildPath(QFileInfo(placed).path(),
+                                                       Common_Functions::TitleCase(QFileInfo(placed).fileName()));
+                    out.placedFileName = QFileInfo(placed).fileName();
+                    output.OutputFileName = out.placedFileName;
+                    baseName = QFileInfo(placed).completeBaseName();
+                    zdxFolder = QFileInfo(placed).path();
+                    if (outcome != IndexOutcomeCode::Delete && outcome != IndexOutcomeCode::Route &&
+                        !Common_Functions::CopyFileOver(written, placed)) {
+                        logZdxDestinationError(QStringLiteral("Cannot place ") + written + QStringLiteral(" as ") + placed);
+                        MsgBox(QStringLiteral("The document could not be stored as ") + QDir::toNativeSeparators(placed),
+                               MsgBoxStyle::Critical);
+                        outcome = IndexOutcomeCode::None;
+                    }
+                    if (outcome != IndexOutcomeCode::None && job.OutputOriginalDocument()) {
+                        const QString folder = OutputPaths::Join(job.OutputOriginalFolder(), out.relativeFolder);
+                        Common_Functions::MakeDirectoryTree(folder, true);
+                        if (!FileSystem::FolderExists(folder))
+                            MsgBox(QStringLiteral("Failed to create Original Document Folder '") + folder +
+                                       QStringLiteral("'\r\n\r\nPlease make sure that you have permissions to create "
+                                                      "this folder or in the case of a network drive please check "
+                                                      "that it is mapped correctly."),
+                                   MsgBoxStyle::Critical, QStringLiteral("Error creating folder"));
+                        else
+                            moveOriginal(FileSystem::BuildPath(folder, out.placedFileName), nullptr);
+                    }
+                    if (outcome != IndexOutcomeCode::None && job.OutputCopyOfDocument() && QFileInfo::exists(placed))
+                        Common_Functions::SendCopyOfDocumentTo(placed, job.OutputOriginalFolder());
+                    const QString indexFolder =
+                        zdx.ForceZDXOutputFileToTopLevel() ? job.DefOutputDirectory() : zdxFolder;
+                    if (zdx.OutputZDXAsXML()) {
+                        out.index1 = FileSystem::BuildPath(indexFolder, baseName + QStringLiteral(".xml"));
+                        out.index2.clear();
+                    } else {
+                        out.index1 = FileSystem::BuildPath(indexFolder, baseName + QStringLiteral(".txt"));
+                        out.index2 = FileSystem::BuildPath(indexFolder, baseName + QStringLiteral("_2.txt"));
+                    }
+                    const QString upload = job.UploadName();
+                    QString refusal;
+                    if (!upload.isEmpty() && upload != QLatin1String("_Email") && zdx.OutputZDXAsXML())
+                        refusal = QStringLiteral(" does not accept ZDX XML files! Please untick the 'Format output "
+                                                 "using XML rather than CSV' option in the ZDX Admin tool");
+                    else if (upload == QLatin1String("_Email") && !zdx.OutputZDXAsXML())
+                        refusal = QStringLiteral(" only accepts ZDX XML files! Please stop ZDX Processing, then use "
+                                                 "the ZDX Admin Tool to tick the 'Format output using XML rather "
+                                                 "than CSV' option");
+                    else if (upload == QLatin1String("_Email") && zdx.OutputZDXAsCustomFormat())
+                        refusal = QStringLiteral(" does not accept ZDX Custom Format files! Please untick the 'Format "
+                                                 "output indexes using a customised format' option in the ZDX Admin "
+                                                 "tool");
+                    else if (upload == QLatin1String("_Email") &&
+                             (zdx.CombineZDXOutput() || in.combinedName == QLatin1String("_Bypass")))
+                        refusal = QStringLiteral(" does not accept combined ZDX XML files! Please stop ZDX "
+                                                 "Processing, then use the ZDX Admin Tool to untick the 'Use one "
+                                                 "ZDX Output file for all document indexes' option");
+                    if (!refusal.isEmpty()) {
+                        MsgBox(QStringLiteral("The Upload Type ") + upload + refusal, MsgBoxStyle::Critical);
+                        // Nothing is delivered: the placed copy goes, the written document stays.
+                        if (outcome != IndexOutcomeCode::Delete && outcome != IndexOutcomeCode::Route)
+                            Common_Functions::DeleteFileIfExists(placed);
+                        outcome = IndexOutcomeCode::None;
+                    } else if (in.combinedName == QLatin1String("_Bypass")) {
+                        outcome = IndexOutcomeCode::Submit;
+                    }
+                }
+            }
+        }
+
+        QString captureDate;
+        Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
+            ImageControl control;
+            captureDate = Image_Code::GetImageDateText(control, written);
+        });
+        const QString inputFilePath = Startup().InputFilePath;
+        const bool audit = job.UpdateAuditDatabase();
+
+        switch (outcome) {
+        case IndexOutcomeCode::None:
+            state.DocumentIndexed = false;
+            state.ZDXDocumentDone = false;
+            result = 0;
+            break;
+        case IndexOutcomeCode::Submit: {
+            const QString placed = FileSystem::BuildPath(zdxFolder, baseName + extension);
+            stampCreationDate(placed, placed);
+            ZDXIndexInput index;
+            index.relativeFolder = out.relativeFolder;
+            index.baseName = baseName;
+            index.extension = extension;
+            index.profileTime = in.documentTime;
+            index.combinedName = in.combinedName;
+            index.zdxFolder = zdxFolder;
+            ZDXIndexPaths paths;
+            paths.index1 = out.index1;
+            paths.index2 = out.index2;
+            result = ProcessZDX(zdx, job, host, index, paths);
+            out.index1 = paths.index1;
+            out.index2 = paths.index2;
+            if (result == 1) {
+                if (audit && !inputFilePath.isEmpty()) host.RemoveCurrentWork(inputFilePath);
+                Common_Functions::DeleteFileIfExists(written);
+            }
+            break;
+        }
+        case IndexOutcomeCode::Halt:
+            if (pdfJob) Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(zdxFolder, baseName + ".pdf"));
+            Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(zdxFolder, baseName + ".tif"));
+            Common_Functions::DeleteFileIfExists(written);
+            state.DocumentIndexed = false;
+            result = 2;
+            break;
+        case IndexOutcomeCode::Delete: {
+            const QString tiff = writtenTiff(in);
+            QString target;
+            bool kept = true;
+            if (zdx.RetainDeletedImages()) {
+                const QString deleted = FileSystem::BuildPath(job.DefOutputDirectory(), QStringLiteral("Deleted"));
+                Common_Functions::MakeDirectoryTree(deleted, true);
+                if (job.OutputOriginalDocument()) {
+                    target = FileSystem::BuildPath(
+                        deleted, QFileInfo(output.OutputFileName.isEmpty() ? in.fileName : output.OutputFileName)
+                                         .completeBaseName() +
+                                     QStringLiteral(".tif"));
+                    if (OutputNameInUse(job, target)) {
+                        const QString free = NameSubVersion(naming, target, false, false);
+                        target = free.isEmpty() ? QString() : FileSystem::BuildPath(deleted, free);
+                    }
+                    kept = !target.isEmpty() && moveOriginal(target, &target);
+                } else {
+                    target = keptName(zdx, naming, deleted, out.relativeFolder, fieldPart);
+                    kept = !target.isEmpty() && Common_Functions::CopyFileOver(tiff, target);
+                }
+                if (!kept) {
+                    const QString text = QStringLiteral("The document could not be kept in ") +
+                                         QDir::toNativeSeparators(deleted) +
+                                         QStringLiteral("; it has not been deleted.");
+                    logZdxDestinationError(text);
+                    MsgBox(text, MsgBoxStyle::Critical);
+                    result = 0;
+                    break;
+                }
+                out.keptAt = target;
+                if (!job.SuppressProfileMessages())
+                    MsgBox(QStringLiteral("Document moved to ") + QDir::toNativeSeparators(target),
+                           MsgBoxStyle::Information);
+            }
+            if (audit && !inputFilePath.isEmpty()) {
+                host.RemoveCurrentWork(inputFilePath);
+                host.AddDeletedWork(target.isEmpty() ? inputFilePath : target, captureDate);
+            }
+            Common_Functions::DeleteFileIfExists(tiff);
+            out.documentSaved = true;
+            out.clearSeparators = true;
+            state.ZDXDocumentDone = true;
+            state.DocumentIndexed = false;
+            result = 1;
+            break;
+        }
+        case IndexOutcomeCode::Route: {
+            ScreenPointer::set(ScreenPointer::Default);
+            QString routeJob;
+            if (!host.ChooseRouteJob(state.RouteReason, &routeJob)) {
+                // Cancelled: the document stays, and so do its audit rows.
+                result = 0;
+                break;
+            }
+            const QString routeFolder = host.JobInputFolder(routeJob);
+            if (routeFolder.isEmpty()) {
+                const QString text = QStringLiteral("The job type ") + routeJob +
+                                     QStringLiteral(" has no input folder; the document has not been routed.");
+                logZdxDestinationError(text);
+                MsgBox(text, MsgBoxStyle::Critical);
+                result = 0;
+                break;
+            }
+            ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
+            Common_Functions::MakeDirectoryTree(routeFolder, true);
+            const QString tiff = writtenTiff(in);
+            QString routed;
+            bool done = false;
+            if (job.RetainImportFilename() || job.OutputOriginalDocument()) {
+                routed = FileSystem::BuildPath(
+                    routeFolder,
+                    OutputPaths::CleanComponent(
+                        QFileInfo(output.OutputFileName.isEmpty() ? in.fileName : output.OutputFileName)
+                            .completeBaseName()) +
+                        QStringLiteral(".tif"));
+                if (OutputNameInUse(job, routed)) {
+                    const QString free = NameSubVersion(naming, routed, false, false);
+                    routed = free.isEmpty() ? QString() : FileSystem::BuildPath(routeFolder, free);
+                }
+                if (!routed.isEmpty())
+                    done = job.OutputOriginalDocument() ? moveOriginal(routed, &routed)
+                                                        : Common_Functions::CopyFileOver(tiff, routed);
+                if (done) {
+                    stampCreationDate(routed, tiff);
+                    if (!job.SuppressProfileMessages())
+                        MsgBox(QStringLiteral("Document routed to ") + QDir::toNativeSeparators(routed),
+                               MsgBoxStyle::Information);
+                }
+            } else {
+                routed = keptName(zdx, naming, routeFolder, out.relativeFolder, fieldPart);
+                done = !routed.isEmpty() && Common_Functions::CopyFileOver(tiff, routed);
+                if (done) {
+                    stampCreationDate(routed, tiff);
+                    if (!zdx.AutoRerouteExceptions() && !zdx.AutoRouteOnPointFailure())
+                        MsgBox(QStringLiteral("Document routed to ") + QDir::toNativeSeparators(routed),
+                               MsgBoxStyle::Information);
+                }
+            }
+            if (!done) {
+                // The written document stays where it is.
+                const QString text = QStringLiteral("The document could not be routed to ") +
+                                     QDir::toNativeSeparators(routeFolder);
+                logZdxDestinationError(text);
+                MsgBox(text, MsgBoxStyle::Critical);
+                result = 0;
+                break;
+            }
+            out.keptAt = routed;
+            Common_Functions::DeleteUntilGone(tiff, 20, 100);
+            state.ZDXDocumentDone = true;
+            state.DocumentIndexed = false;
+            if (audit) {
+                if (!inputFilePath.isEmpty()) host.RemoveCurrentWork(inputFilePath);
+                host.AddRoutedWork(inputFilePath.isEmpty() ? tiff : inputFilePath, captureDate, routeJob, routed);
+            }
+            result = 1;
+            break;
+        }
+        case IndexOutcomeCode::Email:
+            ScreenPointer::set(ScreenPointer::Default);
+            // The document goes only once it has been sent.
+            if (host.SendEmail(written)) {
+                Common_Functions::DeleteFileIfExists(written);
+                state.ZDXDocumentDone = true;
+            }
+            state.DocumentIndexed = false;
+            result = 0;
+            break;
+        default:
+            result = 0;
+            break;
+        }
+    });
+    return result;
+}
+
+} // namespace Profile_Code

@@ -1,0 +1,732 @@
+#include "output/Profile_Code_ZDXIndex.h"
+
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Crypt_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/SimpleXMLNode_Class.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "output/OutputGlobals.h"
+#include "output/OutputPaths.h"
+#include "output/ProfileGlobals.h"
+#include "output/Profile_Code_Commit.h"
+#include "output/Profile_Code_Naming.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/system/FileSystem.h"
+#include "platform/text/FormatText.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/JobsSettings_Collection.h"
+#include "settings/Upload_Class.h"
+#include "settings/Uploads_Collection.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "zdx/model/ZDX_Code_Tokens.h"
+#include "zdx/model/ZDX_Tokens.h"
+#include "zdx/model/ZDX_ZdxFields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace Profile_Code {
+
+namespace {
+const QString kProfileCodeZDXIndexModule = QStringLiteral("Profile_Code");
+const QString kRecordBreakMarker = QStringLiteral("\\013");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void logZdxIndexError(const QString& procedure, const QString& text)
+{
+    Debug_Code::LogError(kProfileCodeZDXIndexModule, procedure, text);
+}
+
+QString zdxIndexExpandAffix(ZDX_Class& zdx, const QString& text)
+{
+    if (text.isEmpty()) return text;
+    const QString system = ZDX_Code::ReplaceSystemVariables(text, QDateTime::currentDateTime(), QString(), -1,
+                                                            QString(), -1, QString());
+    return ZDX_Code::ReplaceFieldVariables(ZDX_ZdxFields(zdx), system);
+}
+
+bool isPdfZdxJob(JobSettings_Class& job)
+{
+    return job.ProfileFileType().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
+}
+
+// path with "_bak" (or another text) added to its base name.
+QString withBaseSuffix(const QString& path, const QString& suffix)
+{
+    const QFileInfo info(path);
+    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    return FileSystem::BuildPath(info.path(), info.completeBaseName() + suffix + extension);
+}
+
+// path with its extension replaced ("txt", ".txt" or "" all accepted).
+QString withIndexExtension(const QString& path, QString extension)
+{
+    if (extension.startsWith(u'.')) extension.remove(0, 1);
+    const QFileInfo info(path);
+    const QString name = info.completeBaseName() + (extension.isEmpty() ? QString() : u'.' + extension);
+    return FileSystem::BuildPath(info.path(), name);
+}
+
+// The text of an index file (UTF-8, or Windows-1252 for a file made on Windows).
+QString readIndexText(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return QString();
+    return Common_Functions::ReadFromFile(path, true);
+}
+
+// The lines of a text, without the empty piece after a final line break.
+QStringList indexLines(const QString& text)
+{
+    QString normal = text;
+    normal.replace(kCrLf, QStringLiteral("\n"));
+    QStringList lines = normal.split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Text appended to the index file in one step.
+bool appendToIndexFile(const QString& path, const QString& text, const QString& procedure)
+{
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        QFile existing(path);
+        if (!existing.open(QIODevice::ReadOnly)) {
+            logZdxIndexError(procedure, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") +
+                                            existing.errorString());
+            return false;
+        }
+        bytes = existing.readAll();
+    }
+    bytes += text.toUtf8();
+    QString error;
+    if (ReplaceFileContents(path, bytes, &error)) return true;
+    logZdxIndexError(procedure, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + error);
+    return false;
+}
+
+// A value put into a custom record: one line (a line break would split the record and
+// upset the record count), the tab delimiter kept out of it, inner quotes doubled when the
+// record is quoted.
+QString customRecordValue(QString value, const QString& delimiter, bool quoted)
+{
+    value.replace(kCrLf, QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    if (delimiter == QLatin1String("\\t")) value.replace(u'\t', u' ');
+    if (quoted) value.replace(u'"', QStringLiteral("\"\""));
+    return value;
+}
+
+// The delimiter rules of a record template.
+QString applyDelimiterRules(QString t, const QString& delimiter, bool quoted)
+{
+    if (delimiter == QLatin1String("\\t")) {
+        t.replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        t.replace(kRecordBreakMarker, kCrLf);
+        return t;
+    }
+    if (delimiter.isEmpty()) {
+        t.remove(u',');
+        t.replace(kRecordBreakMarker, kCrLf);
+        return t;
+    }
+    if (delimiter != QLatin1String(",")) return t;
+    const QChar protectedComma(0xE000);
+    t.replace(QStringLiteral("\\,"), QString(protectedComma));
+    if (quoted) t.replace(u',', QStringLiteral("\",\""));
+    t.replace(protectedComma, u',');
+    if (quoted && !t.startsWith(u'"') && !t.startsWith(QStringLiteral("\\n\""))) t.prepend(u'"');
+    if (!t.endsWith(kCrLf)) {
+        if (t.endsWith(QStringLiteral("\r\n\""))) t.chop(1);
+        else if (t.endsWith(QStringLiteral(",\""))) t.chop(2);
+        else if (!quoted && t.endsWith(u',')) t.chop(1);
+        else if (quoted && !t.endsWith(u'"')) t.append(u'"');
+    }
+    t.replace(QStringLiteral(",\"") + kRecordBreakMarker, QStringLiteral("\r\n\""));
+    t.replace(QStringLiteral("\"") + kRecordBreakMarker, QStringLiteral("\r\n\""));
+    return t;
+}
+
+// A name made valid as an XML element name: blanks become "_" (as the node class does),
+// any other character a name cannot hold, or that ISO-8859-1 cannot write, becomes "_",
+// and a name that cannot start as it does gets a leading "_".
+QString xmlElementName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size() + 1);
+    for (const QChar c : name) {
+        const bool ok = c.unicode() <= 0xFF && (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.');
+        out += ok ? c : u'_';
+    }
+    if (out.isEmpty() || !(out[0].isLetter() || out[0] == u'_') ||
+        out.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
+        out.prepend(u'_');
+    return out;
+}
+
+QString userName()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->Username() : QString();
+}
+
+QString computerName()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->ComputerName() : QString();
+}
+
+QString cachePath()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user ? user->CachePath() : QString();
+}
+
+// Whether index file i (0 or 1) has any of its custom records switched on.
+bool indexFileInUse(ZDX_Class& zdx, int32_t i)
+{
+    return zdx.UseZDXOutputIndexHeaderRecordFormat(i) || zdx.UseZDXOutputIndexDataRecordFormat(i) ||
+           zdx.UseZDXOutputIndexTrailerRecordFormat(i);
+}
+
+bool anyFieldUsesOtherIndexValue(ZDX_Class& zdx)
+{
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count(); ++i)
+        if (fields.item_index(i)->UsesOtherIndexValue()) return true;
+    return false;
+}
+
+// A custom index file as it will be written: its text so far and the count of the record
+// that comes next.
+struct CustomIndexFile
+{
+    QString path;
+    QString text;
+    int32_t count = 1;
+};
+} // namespace
+
+bool ZDXHost::RunUpload(const QString& uploadType, const QString& indexFile)
+{
+    logZdxIndexError(QStringLiteral("ProcessZDX"), QStringLiteral("No upload run is available here; ") + indexFile +
+                                                       QStringLiteral(" was not uploaded as ") + uploadType);
+    return false;
+}
+
+bool ZDXHost::SendEmail(const QString& file)
+{
+    logZdxIndexError(QStringLiteral("Other_Dest_ZDX"),
+                     QStringLiteral("No e-mail is available here; ") + file + QStringLiteral(" was not sent"));
+    return false;
+}
+
+QString ZDXHost::JobInputFolder(const QString& jobName)
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    if (!root) return QString();
+    auto job = root->UserSettings().Jobs().Item(jobName);
+    if (!job) return QString();
+    if (!job->isLoaded()) job->Load();
+    return job->DefInputDirectory();
+}
+
+bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString RemoveOutputCharacters(ZDX_Field_Class& field, const QString& input)
+{
+    QString value = input;
+    const QString remove = field.CharactersToRemove();
+    if (!remove.isEmpty() && !value.isEmpty())
+        for (const QChar c : remove)
+            value.remove(c, Qt::CaseSensitive);
+    const QString from = field.ReplaceOutputStringFrom();
+    const QString to = field.ReplaceOutputStringTo();
+    if (!from.isEmpty() || !to.isEmpty()) {
+        if (!from.isEmpty() && value.contains(from, Qt::CaseSensitive)) value.replace(from, to, Qt::CaseSensitive);
+        else if (value.isEmpty() && from.isEmpty()) value = to;
+    }
+    if (field.ZDXOutputFieldFormat() == QLatin1String("99 99999999") && value.size() == 10) value.insert(2, u' ');
+    return value;
+}
+
+QStringList GetZoneValues(ZDX_Class& zdx)
+{
+    QStringList values;
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+        ZDX_Field_Class& field = *fields.item_index(i);
+        QString value;
+        Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneValues"), [&] {
+            value = RemoveOutputCharacters(field, zdxIndexExpandAffix(zdx, field.PrefixCharacters()) +
+                                                      field.FieldValue() +
+                                                      zdxIndexExpandAffix(zdx, field.SuffixCharacters()));
+        });
+        values << value;
+    }
+    return values;
+}
+
+QStringList GetZoneFileNames(ZDX_Class& zdx, const QStringList& zoneValues, const QString& outputFileName)
+{
+    QStringList names;
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+        ZDX_Field_Class& field = *fields.item_index(i);
+        QString name;
+        Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneFileNames"), [&] {
+            if (!field.UseZoneAsImage() || field.ZoneRight() == 0 || field.ZoneBottom() == 0) return;
+            const QString type = field.ZoneImageOutputType().toLower();
+            const int32_t n = field.ImageFilename();
+            if (n != 0) {
+                // Named by another field's value: one clean file name.
+                const QString value = n >= 1 && n <= zoneValues.size() ? zoneValues[n - 1] : QString();
+                name = OutputPaths::CleanComponent(value + u'.' + type);
+            } else {
+                const QFileInfo info(outputFileName);
+                name = info.completeBaseName() + QStringLiteral("_z") + QString::number(field.Number()) + u'.' + type;
+            }
+        });
+        names << name;
+    }
+    return names;
+}
+
+QString DefaultIndexRecord(const QStringList& values)
+{
+    QString record;
+    for (int32_t i = 0; i < values.size(); ++i) {
+        if (i) record += u',';
+        QString value = values[i];
+        value.replace(u'"', QStringLiteral("\"\""));
+        record += u'"' + value + u'"';
+    }
+    return record;
+}
+
+QString FormatIndexRecord(ZDX_Class& zdx, const QString& templateText, const QString& delimiter,
+                          int32_t fileNumber, const QStringList& systemValues, const QStringList& zoneValues,
+                          const QStringList& zoneFileNames, int32_t recordCount, int64_t fileSize,
+                          const QString& placedDocument, bool quoted, const QDateTime& now)
+{
+    using ZDX_Tokens::Kind;
+    QString text = applyDelimiterRules(templateText, delimiter, quoted);
+    if (quoted) {
+        // The quotes written around a group token belong to the group's own quoting.
+        static const QRegularExpression groupQuotes(QStringLiteral("\"?(<<[Gg][1-9][0-9]*>>)\"?"));
+        text.replace(groupQuotes, QStringLiteral("\\1"));
+    }
+    const int32_t fileIndex = fileNumber >= 2 ? 1 : 0;
+    const bool fixedWidth = zdx.UseFixedWidthFields(fileIndex);
+    const QString joiner = delimiter == QLatin1String("\\t") ? QStringLiteral("\t") : delimiter;
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    ZDX_OMRGroup_Collection& groups = zdx.OMRGroups();
+    auto put = [&](const QString& value) { return customRecordValue(value, delimiter, quoted); };
+
+    const auto resolve = [&](const ZDX_Tokens::Token& token) -> std::optional<QString> {
+        const int32_t n = token.number;
+        switch (token.kind()) {
+        case Kind::Md5:
+            return QFileInfo::exists(placedDocument) ? Crypt_Code::GetFileMD5String(placedDocument) : QString();
+        case Kind::System:
+            if (n >= 1 && n <= systemValues.size()) return put(systemValues[n - 1]);
+            return std::nullopt;
+        case Kind::DateFormat:
+        case Kind::TimeFormat:
+            return FormatText::formatDate(now, token.format);
+        case Kind::Field: {
+            if (n < 1 || n > zoneValues.size()) return std::nullopt;
+            QString value = put(zoneValues[n - 1]);
+            if (fixedWidth && n <= fields.Count()) {
+                const int32_t width = std::max<int32_t>(0, fields.item_index(n - 1)->MaxLength());
+                // A longer value is cut: the record keeps its fixed columns.
+                value = value.left(width).leftJustified(width, u' ');
+            }
+            return value;
+        }
+        case Kind::ZoneImage:
+            if (n >= 1 && n <= zoneFileNames.size()) return put(zoneFileNames[n - 1]);
+            return std::nullopt;
+        case Kind::Group: {
+            if (n < 1 || n > groups.Count()) return std::nullopt;
+            QStringList members = groups.item_index(n - 1)->MemberOutputValues();
+            for (QString& m : members)
+                m = quoted ? u'"' + put(m) + u'"' : put(m);
+            return members.join(joiner);
+        }
+        case Kind::GroupHits:
+            if (n < 1 || n > groups.Count()) return std::nullopt;
+            return put(groups.item_index(n - 1)->MemberHitValues().join(QString()));
+        case Kind::Count:
+            return QString::number(recordCount);
+        case Kind::FileSize:
+            return QString::number(fileSize);
+        default:
+            return std::nullopt;
+        }
+    };
+    return ZDX_Tokens::Expand(
+        text, [&](const ZDX_Tokens::Token& token) { return resolve(token).has_value(); }, resolve);
+}
+
+bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& zoneValues,
+                  const QString& documentPath, const QString& operatorName, const QDateTime& date,
+                  const QString& pageText)
+{
+    const QString proc = QStringLiteral("WriteXML_ZDX");
+    return TrapOr(kProfileCodeZDXIndexModule, proc, false, [&] {
+        SimpleXMLNode_Class root;
+        Xml::NodePtr node;
+        if (QFileInfo::exists(indexFile)) node = root.LoadDocumentNode(indexFile, true, false, false);
+        if (!node) {
+            if (QFileInfo::exists(indexFile)) {
+                // An index file that does not read as XML is kept aside, never overwritten.
+                const QString aside = withBaseSuffix(indexFile, QStringLiteral("_unreadable"));
+                Common_Functions::MoveFileOver(indexFile, aside);
+                logZdxIndexError(proc, indexFile + QStringLiteral(" could not be read and was kept as ") + aside);
+            }
+            node = root.CreateDocumentNode(QStringLiteral("velmora_zdx_indexes"), SimpleXMLNode_Class::kDeclaration,
+                                           true, false, false);
+        }
+        if (!node) return false;
+        {
+            std::shared_ptr<SimpleXMLNode_Class> file = root.CreateContainerNode(QStringLiteral("file"));
+            file->AddAttribute(QStringLiteral("name"), documentPath);
+            file->CreateTextNode(QStringLiteral("filename"), documentPath);
+            file->CreateTextNode(QStringLiteral("processed_by"), operatorName);
+            file->CreateTextNode(QStringLiteral("processed_date"), date.toString(QStringLiteral("yyyyMMdd")));
+            file->CreateTextNode(QStringLiteral("processed_time"), date.toString(QStringLiteral("HH:mm:ss")));
+            file->CreateTextNode(QStringLiteral("page_count"), pageText);
+            ZDX_Fields_Collection& fields = zdx.Fields();
+            for (int32_t i = 0; i < fields.Count(); ++i)
+                file->CreateTextNode(xmlElementName(fields.item_index(i)->name()),
+                                     i < zoneValues.size() ? zoneValues[i] : QString());
+        }
+        const QString aside = FileSystem::BuildPath(QFileInfo(indexFile).path(),
+                                                    u'.' + QFileInfo(indexFile).fileName() + QStringLiteral(".~tmp"));
+        if (!root.Save(aside)) return false;
+        QFile::remove(indexFile);
+        if (!QFile::rename(aside, indexFile)) {
+            logZdxIndexError(proc, QStringLiteral("Cannot write ") + indexFile);
+            return false;
+        }
+        return true;
+    });
+}
+
+namespace {
+// Reads a custom index file and readies it for the next record: a new file gets its header,
+// an existing one loses its trailer. The record count is that of the next data record.
+CustomIndexFile prepareCustomFile(ZDX_Class& zdx, int32_t i, const QString& path, const QStringList& systemValues,
+                                  const QStringList& zoneValues, const QStringList& zoneFileNames,
+                                  const QString& placed, const QDateTime& now)
+{
+    CustomIndexFile file;
+    file.path = path;
+    const QString existing = readIndexText(path);
+    if (existing.isEmpty()) {
+        if (zdx.UseZDXOutputIndexHeaderRecordFormat(i))
+            file.text = FormatIndexRecord(zdx, zdx.ZDXOutputIndexHeaderRecordFormat(i), zdx.ZDXOutputFieldDelimiter(i),
+                                          i + 1, systemValues, zoneValues, zoneFileNames, 0, Output().OutputFileSize,
+                                          placed, zdx.UseQuotedFields(i), now) +
+                        kCrLf;
+        file.count = 1;
+        return file;
+    }
+    QStringList lines = indexLines(existing);
+    if (zdx.UseZDXOutputIndexTrailerRecordFormat(i) && !lines.isEmpty()) lines.removeLast();
+    file.text = lines.isEmpty() ? QString() : lines.join(kCrLf) + kCrLf;
+    file.count = int32_t(lines.size()) - (zdx.UseZDXOutputIndexHeaderRecordFormat(i) ? 1 : 0) + 1;
+    return file;
+}
+
+// A free base name in folder for the document and its index and exception files.
+QString freeRerouteBase(const QString& folder, const QString& base, const QString& extension)
+{
+    auto free = [&](const QString& b) {
+        return !QFileInfo::exists(FileSystem::BuildPath(folder, b + extension)) &&
+               !QFileInfo::exists(FileSystem::BuildPath(folder, b + QStringLiteral(".txt"))) &&
+               !QFileInfo::exists(FileSystem::BuildPath(folder, b + QStringLiteral(".ze")));
+    };
+    if (free(base)) return base;
+    for (int32_t n = 2;; ++n) {
+        const QString candidate = base + u'(' + QString::number(n) + u')';
+        if (free(candidate)) return candidate;
+    }
+}
+} // namespace
+
+int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const ZDXIndexInput& in,
+                   ZDXIndexPaths& paths)
+{
+    const QString proc = QStringLiteral("ProcessZDX");
+    ProfilingGlobals& state = Profiling();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString placed = FileSystem::BuildPath(in.zdxFolder, in.baseName + in.extension);
+    const bool pdfJob = isPdfZdxJob(job);
+    const QString jobUpload = job.UploadName();
+
+    // ---- Values of this document
+    const QString relativePrefix = zdx.ForceZDXOutputFileToTopLevel() ? in.relativeFolder : QString();
+    const QString documentPath = relativePrefix + in.baseName + in.extension;
+    QDateTime stamp = in.profileTime;
+    if (zdx.ReplaceSystemDateTimeWithFileDateTimeValues() && QFileInfo::exists(placed))
+        stamp = QFileInfo(placed).lastModified();
+    const QString dateText = stamp.toString(QStringLiteral("yyyyMMdd"));
+    const QString timeText = stamp.toString(QStringLiteral("HHmmss"));
+    const QString pageText = QString::number(state.SavedPageCount);
+    const QStringList zoneValues = GetZoneValues(zdx);
+    const QString outputFileName = Output().OutputFileName.isEmpty() ? in.baseName + in.extension
+                                                                      : Output().OutputFileName;
+    const QStringList zoneFileNames = GetZoneFileNames(zdx, zoneValues, outputFileName);
+    const QString operatorName = userName();
+    const QStringList systemValues{
+        documentPath,
+        operatorName,
+        dateText,
+        timeText,
+        pageText,
+        state.CurrentWorkFile,
+        OutputPaths::Join(job.DefInputDirectory(), Startup().InputSubFolder, state.CurrentWorkFile),
+        computerName()};
+
+    const bool xml = zdx.OutputZDXAsXML();
+    const bool custom = !xml && (zdx.OutputZDXAsCustomFormat() || anyFieldUsesOtherIndexValue(zdx));
+
+    // ---- Only the index data is kept
+    if ((job.DeleteAfterSave() || zdx.DiscardZDXOutputimage()) && jobUpload.isEmpty()) {
+        if (pdfJob) Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
+        Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
+    }
+
+    // ---- The index file paths
+    const bool combined = zdx.CombineZDXOutput() || in.combinedName == QLatin1String("_Bypass");
+    Trap(kProfileCodeZDXIndexModule, proc, [&] {
+        if (combined) {
+            const QString named = OutputPaths::CleanComponent(state.ZDXOutputFileName);
+            if (!named.isEmpty() && (zdx.PromptForZDXOutPutFileName() || zdx.UseImportFileNameAsZDXOutputFileName()))
+                paths.index1 = FileSystem::BuildPath(in.zdxFolder, named + QStringLiteral(".txt"));
+            else
+                paths.index1 = FileSystem::BuildPath(
+                    zdx.ForceZDXOutputFileToTopLevel() ? job.DefOutputDirectory() : in.zdxFolder,
+                    OutputPaths::CleanComponent(in.combinedName) + QStringLiteral(".txt"));
+            if (xml) paths.index1 = withIndexExtension(paths.index1, QStringLiteral("xml"));
+            paths.index2 = withBaseSuffix(paths.index1, QStringLiteral("_2"));
+            if (!jobUpload.isEmpty()) {
+                Common_Functions::DeleteFilesQuietly(paths.index1);
+                VelmoraSettings_Class* root = SettingsIfLoaded();
+                Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
+                if (upload && upload->ODBCRunAsSecondUpload()) Common_Functions::DeleteFilesQuietly(paths.index2);
+            }
+            if (zdx.OutputZDXAsCustomFormat()) {
+                for (int32_t i = 0; i < 2; ++i) {
+                    const QString folder = zdx.ZDXOptionalOutputFolder(i).trimmed();
+                    if (folder.isEmpty()) continue;
+                    QString& path = i == 0 ? paths.index1 : paths.index2;
+                    if (FileSystem::FolderExists(folder))
+                        path = FileSystem::BuildPath(folder, QFileInfo(path).fileName());
+                    else
+                        MsgBox(QStringLiteral("Unable to override index file %1 location, folder ").arg(i + 1) +
+                                   folder + QStringLiteral(" could not be found!"),
+                               MsgBoxStyle::Critical);
+                }
+            }
+        }
+        if (zdx.OutputZDXAsCustomFormat()) {
+            paths.index1 = withIndexExtension(paths.index1, zdx.ZDXOutputFileExtension(0));
+            if (!paths.index2.isEmpty())
+                paths.index2 = withIndexExtension(paths.index2, zdx.ZDXOutputFileExtension(1));
+        }
+        if (!combined) {
+            Common_Functions::DeleteFileIfExists(paths.index1);
+            if (custom && indexFileInUse(zdx, 1)) Common_Functions::DeleteFileIfExists(paths.index2);
+        }
+    });
+
+    // ---- The record
+    if (!xml && !custom) {
+        // An exception document rerouted on Submit takes its own index file with it: the
+        // records of other documents stay where they are.
+        const bool exceptions = !state.ExceptionFieldIndexes.isEmpty() && zdx.AutoRerouteExceptionsOnSubmit();
+        QString rerouteFolder;
+        if (exceptions && !zdx.DefaultRerouteDataExceptionJobType().isEmpty())
+            rerouteFolder = host.JobInputFolder(zdx.DefaultRerouteDataExceptionJobType());
+        if (!rerouteFolder.isEmpty() && combined) {
+            paths.index1 = FileSystem::BuildPath(in.zdxFolder, in.baseName + QStringLiteral(".txt"));
+            Common_Functions::DeleteFileIfExists(paths.index1);
+        }
+        if (!zdx.NoOutputFile()) {
+            QStringList values{documentPath, operatorName, dateText, timeText, pageText};
+            values += zoneValues;
+            appendToIndexFile(paths.index1, DefaultIndexRecord(values) + kCrLf, proc);
+        }
+        if (exceptions) {
+            const QString ze = withIndexExtension(paths.index1, QStringLiteral("ze"));
+            if (!zdx.NoOutputFile()) {
+                QStringList numbers;
+                for (int32_t n : state.ExceptionFieldIndexes)
+                    numbers << QString::number(n);
+                if (appendToIndexFile(ze, numbers.join(u',') + kCrLf, proc)) paths.zoneExceptionFile = ze;
+            }
+            if (!rerouteFolder.isEmpty()) {
+                Trap(kProfileCodeZDXIndexModule, proc, [&] {
+                    Common_Functions::MakeDirectoryTree(rerouteFolder, true);
+                    const QString base = freeRerouteBase(rerouteFolder, in.baseName, in.extension);
+                    QString reason;
+                    if (!Common_Functions::MoveFileOver(placed, FileSystem::BuildPath(rerouteFolder, base + in.extension),
+                                                        &reason)) {
+                        logZdxIndexError(proc, QStringLiteral("Cannot reroute ") + placed + QStringLiteral(": ") + reason);
+                        return;
+                    }
+                    paths.reroutedTo = rerouteFolder;
+                    if (zdx.NoOutputFile()) return;
+                    Common_Functions::MoveFileOver(paths.index1, FileSystem::BuildPath(rerouteFolder, base + ".txt"));
+                    Common_Functions::MoveFileOver(ze, FileSystem::BuildPath(rerouteFolder, base + ".ze"));
+                    paths.index1 = FileSystem::BuildPath(rerouteFolder, base + ".txt");
+                    paths.zoneExceptionFile = FileSystem::BuildPath(rerouteFolder, base + ".ze");
+                });
+            }
+        }
+    } else if (xml) {
+        if (Common_Functions::FileIsMissingOrEmpty(paths.index1)) Common_Functions::DeleteFileIfExists(paths.index1);
+        WriteXML_ZDX(zdx, paths.index1, zoneValues, documentPath, operatorName, stamp, pageText);
+    } else {
+        Trap(kProfileCodeZDXIndexModule, proc, [&] {
+            const bool otherValues = anyFieldUsesOtherIndexValue(zdx);
+            if (!otherValues &&
+                !(zdx.UseZDXOutputIndexDataRecordFormat(0) && !zdx.ZDXOutputIndexDataRecordFormat(0).isEmpty()))
+                MsgBox(QStringLiteral("An error was detected with the custom ZDX indexes settings!\r"
+                                      "The custom data record for output file 1 has not been defined!"),
+                       MsgBoxStyle::Critical);
+            const bool second = indexFileInUse(zdx, 1) && !paths.index2.isEmpty();
+            CustomIndexFile files[2];
+            files[0] = prepareCustomFile(zdx, 0, paths.index1, systemValues, zoneValues, zoneFileNames, placed, now);
+            if (second)
+                files[1] =
+                    prepareCustomFile(zdx, 1, paths.index2, systemValues, zoneValues, zoneFileNames, placed, now);
+            auto expand = [&](int32_t i, const QString& templateText) {
+                return FormatIndexRecord(zdx, templateText, zdx.ZDXOutputFieldDelimiter(i), i + 1, systemValues,
+                                         zoneValues, zoneFileNames, files[i].count, Output().OutputFileSize, placed,
+                                         zdx.UseQuotedFields(i), now);
+            };
+            if (zdx.UseZDXOutputIndexDataRecordFormat(0)) {
+                files[0].text += expand(0, zdx.ZDXOutputIndexDataRecordFormat(0)) + kCrLf;
+            } else if (otherValues) {
+                QStringList values{documentPath, operatorName, dateText, timeText, pageText};
+                values += zoneValues;
+                files[0].text += DefaultIndexRecord(values) + kCrLf;
+            }
+            if (second && zdx.UseZDXOutputIndexDataRecordFormat(1))
+                files[1].text += expand(1, zdx.ZDXOutputIndexDataRecordFormat(1)) + kCrLf;
+            for (int32_t i = 0; i < (second ? 2 : 1); ++i) {
+                if (zdx.UseZDXOutputIndexTrailerRecordFormat(i))
+                    files[i].text += expand(i, zdx.ZDXOutputIndexTrailerRecordFormat(i)) + kCrLf;
+                QString error;
+                if (!ReplaceFileContents(files[i].path, files[i].text.toUtf8(), &error))
+                    logZdxIndexError(proc, QStringLiteral("Cannot write ") + files[i].path + QStringLiteral(": ") + error);
+            }
+            if (zdx.MakeBackupCopyOfIndexFiles() && second)
+                Common_Functions::CopyFileOver(paths.index2, withBaseSuffix(paths.index2, QStringLiteral("_bak")));
+        });
+    }
+
+    // ---- Finishing steps
+    if (!zdx.SuppressZDXMessages() && !job.SuppressProfileMessages() && paths.reroutedTo.isEmpty())
+        MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(placed) +
+                   QStringLiteral("\rIndexes stored in ") + QDir::toNativeSeparators(paths.index1),
+               MsgBoxStyle::Information);
+    if (zdx.MakeBackupCopyOfIndexFiles() && QFileInfo::exists(paths.index1))
+        Common_Functions::CopyFileOver(paths.index1, withBaseSuffix(paths.index1, QStringLiteral("_bak")));
+    if (job.DeleteImportFileAfterProfiling() && !Startup().OpenedFilePath.isEmpty()) {
+        const QString opened = Startup().OpenedFilePath;
+        Common_Functions::DeleteFileIfExists(opened);
+        Common_Functions::DeleteFileIfExists(withIndexExtension(opened, QStringLiteral("xml")));
+        Common_Functions::DeleteFileIfExists(withIndexExtension(opened, QStringLiteral("txt")));
+    }
+    // Zone images that index entry left in the cache folder.
+    {
+        ZDX_Fields_Collection& fields = zdx.Fields();
+        const QString cache = cachePath();
+        for (int32_t i = 0; i < fields.Count(); ++i) {
+            ZDX_Field_Class& field = *fields.item_index(i);
+            if (!field.UseZoneAsImage() || field.ZoneRight() == 0 || field.ZoneBottom() == 0) continue;
+            Trap(kProfileCodeZDXIndexModule, proc, [&] {
+                const QString type = field.ZoneImageOutputType().toLower();
+                const QString source = FileSystem::BuildPath(
+                    cache, QStringLiteral("zone_") + QString::number(field.Number()) + QStringLiteral("_image.") + type);
+                if (!QFileInfo::exists(source)) return;
+                const QString target =
+                    FileSystem::BuildPath(in.zdxFolder, QFileInfo(outputFileName).completeBaseName() + QStringLiteral("_z") +
+                                                            QString::number(field.Number()) + u'.' + type);
+                if (Common_Functions::CopyFileOver(source, target) && QFileInfo::exists(target))
+                    Common_Functions::DeleteFileIfExists(source);
+            });
+        }
+    }
+    // The upload run.
+    const bool upload = (!jobUpload.isEmpty() && jobUpload != QLatin1String("_Email")) ||
+                        (jobUpload.isEmpty() && !zdx.UploadName().isEmpty());
+    if (upload) {
+        const QString uploadType = jobUpload.isEmpty() ? zdx.UploadName() : jobUpload;
+        state.UploadInputFile = paths.index1;
+        if (!host.RunUpload(uploadType, paths.index1)) {
+            state.DocumentIndexed = false;
+            state.ZDXDocumentDone = false;
+            host.SetIndexPanelEnabled(true);
+            paths.failed1 = paths.index1;
+            paths.failed2 = paths.index2;
+            return 0;
+        }
+        VelmoraSettings_Class* root = SettingsIfLoaded();
+        Upload_Class* uploadType_ = root ? root->UserSettings().Uploads().Item(uploadType).get() : nullptr;
+        const bool keepForOdma = uploadType_ && uploadType_->EDRMSTab() == QLatin1String("ODMA") &&
+                                 uploadType_->ODBCCopyToPath().isEmpty();
+        if (!keepForOdma) {
+            if (job.DeleteAfterSave() && pdfJob)
+                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
+            if (job.DeleteAfterSave() || pdfJob)
+                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
+        }
+    } else if (pdfJob) {
+        Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
+    }
+    if (zdx.DiscardZDXOutputFile() && jobUpload != QLatin1String("_Email"))
+        Common_Functions::DeleteFileIfExists(paths.index1);
+    if (zdx.OutputBothTIFFormats() && !pdfJob && QFileInfo::exists(placed)) {
+        Trap(kProfileCodeZDXIndexModule, proc, [&] {
+            const int pages = TiffFile::pageCount(placed);
+            if (pages < 2) return;
+            for (int page = 1; page <= pages; ++page) {
+                const QString single = AddPageNumberSuffix(placed, page, job.PageNumberFormat());
+                QString error;
+                if (!TiffFile::writePages(placed, {page}, single, &error))
+                    logZdxIndexError(proc, QStringLiteral("Cannot write ") + single + QStringLiteral(": ") + error);
+            }
+        });
+    }
+    state.ZDXDocumentDone = true;
+    state.DocumentIndexed = false;
+    return 1;
+}
+
+} // namespace Profile_Code
