@@ -129,12 +129,16 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     Scan_Button = new QPushButton(QStringLiteral("&Scan"), this);
     Scan_Button->setObjectName(QStringLiteral("Scan_Button"));
     Scan_Button->setDefault(true);
+    CommitButton = new QPushButton(QStringLiteral("Commit"), this);
+    CommitButton->setObjectName(QStringLiteral("CommitButton"));
+    CommitButton->setEnabled(false);
     cmdExit = new QPushButton(QStringLiteral("&Close"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(cmdSaveSettings, &QPushButton::clicked, this, [this] { SaveSettings_Click(true); });
     connect(Scan_Button, &QPushButton::clicked, this, &Job_Form::Scan_Button_Click);
     connect(cmdImportFile, &QPushButton::clicked, this, &Job_Form::cmdImportFile_Click);
     connect(cmdImportDir, &QPushButton::clicked, this, &Job_Form::cmdImportDir_Click);
+    connect(CommitButton, &QPushButton::clicked, this, &Job_Form::CommitButton_Click);
     connect(cmdExit, &QPushButton::clicked, this, &Job_Form::cmdExit_Click);
     connect(lstSettings, &QComboBox::activated, this, &Job_Form::lstSettings_Click);
     connect(New_Button, &QPushButton::clicked, this, &Job_Form::New_Button_Click);
@@ -151,6 +155,7 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cmdImportFile);
     buttons->addWidget(cmdImportDir);
     buttons->addWidget(Scan_Button);
+    buttons->addWidget(CommitButton);
     buttons->addWidget(cmdExit);
 
     auto* layout = new QVBoxLayout(this);
@@ -376,6 +381,7 @@ void Job_Form::showImportButtons()
     cmdImportFile->setEnabled(file);
     cmdImportDir->setVisible(folder);
     cmdImportDir->setEnabled(folder);
+    CommitButton->setEnabled(job && job->OutputCommitDocument() && m_commit);
 }
 
 bool Job_Form::runImport(const ImportCall& call, const QString& procedure)
@@ -398,6 +404,11 @@ void Job_Form::cmdImportFile_Click()
 void Job_Form::cmdImportDir_Click()
 {
     runImport(m_importFolder, QStringLiteral("cmdImportDir_Click"));
+}
+
+void Job_Form::CommitButton_Click()
+{
+    runImport(m_commit, QStringLiteral("CommitButton_Click"));
 }
 
 void Job_Form::cmdExit_Click()

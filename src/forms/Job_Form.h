@@ -60,6 +60,9 @@ public:
     void setScanCall(ScanCall call) { m_scan = std::move(call); }
     void setImportFileCall(ImportCall call) { m_importFile = std::move(call); }
     void setImportFolderCall(ImportCall call) { m_importFolder = std::move(call); }
+    // The commit of the job's output folder (the "Commit" button, enabled for a job with a
+    // commit action); true when it ran.
+    void setCommitCall(ImportCall call) { m_commit = std::move(call); }
     void setJobName(const QString& name);
     // The scanning control the Scan tab chooses sources on and reads capabilities from
     // (the main window's); without one the tab shows the job's scanner name only.
@@ -117,6 +120,7 @@ public:
     // The job list: the chosen job becomes the current job and the window shows it.
     void lstSettings_Click();
     // "&Close": the window closes without an action and stores nothing.
+    void CommitButton_Click();
     void cmdExit_Click();
 
     // The file-type rule: a type chosen that differs from the job's changes the job's
@@ -153,6 +157,7 @@ public:
     QPushButton* cmdImportFile = nullptr;
     QPushButton* cmdImportDir = nullptr;
     QPushButton* Scan_Button = nullptr;
+    QPushButton* CommitButton = nullptr;
     QPushButton* cmdExit = nullptr;
 
     // Tab 0 "Scan".
@@ -401,6 +406,7 @@ private:
     ScanCall m_scan;
     ImportCall m_importFile;
     ImportCall m_importFolder;
+    ImportCall m_commit;
     QString m_action;
     int32_t m_startingPage = -1;
     bool m_scanned = false;

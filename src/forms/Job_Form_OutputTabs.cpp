@@ -219,6 +219,7 @@ void Job_Form::UpdateFileTypeOptions()
     Trap(QStringLiteral("Job_Form"), QStringLiteral("UpdateFileTypeOptions"), [&] {
         JobEditorRules::ApplyOutputFileType(*m_edit, FileFormat_ComboBox->currentText());
         FileOptions_Label->setText(JobEditorRules::OutputOptionsSummary(*m_edit));
+        CommitButton->setEnabled(m_edit->OutputCommitDocument() && m_commit);
     });
 }
 

@@ -5,11 +5,14 @@
 
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/Form_Code.h"
+#include "forms/NamingPrompts_Dialogs.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/StatusDisplay_Form.h"
+#include "output/Profile_Code_Commit.h"
 #include "platform/system/FileSystem.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
@@ -35,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -668,13 +672,25 @@ void Main_Form::runFolderImport()
 
 bool Main_Form::runCommit(JobSettings_Class& job)
 {
-    // Moving the output folder's files into the commit folder (or handing them to the
-    // commit command) is not built yet: the operator is told so, and nothing is moved.
-    const QString text = QStringLiteral("Committing is not available yet: the job \"") + job.name() +
-                         QStringLiteral("\" has committed nothing, and the files in its output folder ") +
-                         QDir::toNativeSeparators(job.DefOutputDirectory()) +
-                         QStringLiteral(" stay where they are.");
-    Debug_Code::LogMessage(QStringLiteral("Main_Form: ") + text, Debug_Code::Warning);
-    MsgBox(text, MsgBoxStyle::Exclamation);
-    return false;
+    doc.BlankPagesDeleted = -1;
+    NamingPrompts_Dialogs prompts(this);
+    Profile_Code::CommitHooks hooks;
+    hooks.prompts = &prompts;
+    hooks.progress = [this](int32_t value, int32_t maximum) {
+        if (value < 0) {
+            StatusDisplay_Form::unload();
+            return;
+        }
+        if (!StatusDisplay_Form::loaded()) {
+            StatusDisplay_Form::mnMax = maximum;
+            StatusDisplay_Form::mcCaption = QStringLiteral("Commit Files ... Please Wait");
+            StatusDisplay_Form::instance().showOwnedBy(this);
+        }
+        QProgressBar* bar = StatusDisplay_Form::instance().prgProgress;
+        bar->setMaximum(std::max(maximum, 1));
+        bar->setValue(std::min(value, bar->maximum()));
+    };
+    // What could not be committed has been named to the operator; the job has run.
+    Profile_Code::CommitFiles(job, hooks);
+    return true;
 }

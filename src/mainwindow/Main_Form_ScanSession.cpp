@@ -583,6 +583,10 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
         return FileImport();
     });
     window.setImportFolderCall([this] { return StartFolderImport(); });
+    window.setCommitCall([this] {
+        JobSettings_Class* current = RequireSettings().CurrentJob();
+        return current && ValidJobFolders() && runCommit(*current);
+    });
     // Open Queue closes it.
     const QScopedValueRollback open(m_jobWindow, QPointer<Job_Form>(&window));
     doc.ActionName = action;

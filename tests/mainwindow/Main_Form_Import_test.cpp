@@ -542,6 +542,31 @@ TEST_F(ImportWindowTest, TheJobWindowOffersTheImportOfAJobThatImportsFiles)
     EXPECT_FALSE(offered);
 }
 
+// The job window's Commit button commits the job's output folder: its files move into the
+// commit folder and the operator is told how many.
+TEST_F(ImportWindowTest, TheJobWindowsCommitButtonMovesTheOutputIntoTheCommitFolder)
+{
+    const QString folder = tmp.file(QStringLiteral("io"));
+    const QString commit = tmp.file(QStringLiteral("committed"));
+    QDir().mkpath(folder);
+    useImportJob("DefInputDirectory=\"" + folder.toUtf8() + "\"\r\nDefOutputDirectory=\"" + folder.toUtf8() +
+                 "\"\r\nOutputCommitDocument=True\r\nOutputCommitFolder=\"" + commit.toUtf8() + "\"");
+    tmp.write(QStringLiteral("io/Doc_1.tif"), "tif");
+    tmp.write(QStringLiteral("io/Doc_1.txt"), "index");
+    bool enabled = false;
+    jobWindowAction = [&](Job_Form& w) {
+        enabled = w.CommitButton->isEnabled();
+        w.CommitButton->click();
+    };
+    const qsizetype before = prompts().size();
+    form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(QDir(commit).entryList(QDir::Files), (QStringList{"Doc_1.tif", "Doc_1.txt"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(prompts().mid(before),
+              QStringList{"1 document(s) were committed, 1 other file(s) were committed."});
+}
+
 // A job that cleans imports deletes the blank pages the import brought, without asking.
 TEST_F(ImportWindowTest, TheJobsBlankPagePassRunsAfterItsImport)
 {

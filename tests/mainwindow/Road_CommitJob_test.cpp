@@ -1,7 +1,7 @@
 // A job whose one action is the commit of its output folder, pressed on the job-button panel
 // of a new workstation (the shipped settings, with the job the administrator added on the
-// fifth button). Committing is not built yet: the operator is told so plainly, nothing
-// leaves the output folder, nothing is reported as committed, and the panel comes back.
+// fifth button). The output folder's files move into the commit folder, the operator is told
+// how many, and the panel comes back.
 
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
@@ -45,13 +45,14 @@ protected:
     QString output, commit;
 };
 
-TEST_F(RoadCommitJob, CommitOnlyJobSaysCommittingIsNotAvailableAndMovesNothing)
+TEST_F(RoadCommitJob, CommitOnlyJobMovesTheOutputIntoTheCommitFolder)
 {
     Main_Form* main = start();
     ASSERT_NE(main, nullptr);
     const QString document = QDir(output).filePath(QStringLiteral("Image_1.tif"));
     ASSERT_TRUE(TiffTestFiles::writeBilevel(document, {1, 2}));
     const QByteArray bytes = TempFolder::read(document);
+    ASSERT_TRUE(QFile(QDir(output).filePath(QStringLiteral("Image_1.txt"))).open(QIODevice::WriteOnly));
     ASSERT_TRUE(waitForPanel(*main));
     QPushButton* button = main->Job_Button[4];
     ASSERT_EQ(button->text(), QStringLiteral(" 5.  Commit Output"));
@@ -61,14 +62,12 @@ TEST_F(RoadCommitJob, CommitOnlyJobSaysCommittingIsNotAvailableAndMovesNothing)
 
     const QList<MsgBoxRequest> shown = boxes.requests().mid(before);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("Committing is not available yet")))
-        << shown[0].prompt.toStdString();
-    EXPECT_TRUE(shown[0].prompt.contains(QDir::toNativeSeparators(output))) << shown[0].prompt.toStdString();
-    EXPECT_EQ(shown[0].style & 0x70, MsgBoxStyle::Exclamation);
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("1 document(s) were committed, 1 other file(s) were committed."));
+    EXPECT_EQ(shown[0].style & 0x70, MsgBoxStyle::Information);
     EXPECT_EQ(main->lastJobRun().action, Main_FormJobButtonRules::JobAction::Commit);
-    EXPECT_EQ(TempFolder::read(document), bytes) << "the output stays where it is";
-    EXPECT_EQ(QDir(output).entryList(QDir::Files).size(), 1);
-    EXPECT_FALSE(QDir(commit).exists() && !QDir(commit).isEmpty()) << "nothing was committed";
+    EXPECT_EQ(QDir(output).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(commit).entryList(QDir::Files), (QStringList{"Image_1.tif", "Image_1.txt"}));
+    EXPECT_EQ(TempFolder::read(QDir(commit).filePath(QStringLiteral("Image_1.tif"))), bytes);
     EXPECT_FALSE(main->isDocumentLoaded());
     EXPECT_TRUE(waitForPanel(*main)) << "the job buttons come back";
 }
