@@ -13,6 +13,7 @@
 #include "forms/OmniPageOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
 #include "forms/OCRCorrections_Form.h"
+#include "forms/ZDX_RouteTo_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Collection.h"
@@ -45,10 +46,12 @@
 #include "platform/system/FileSystem.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -108,14 +111,61 @@ void incrementImageBaseNumber(JobSettings_Class& job)
     job.setAutoSave(false);
 }
 
+// What the ZDX destination asks of the window: the index panel frame, the route window,
+// e-mail and the work-audit rows.
+class WindowZdxHost : public Profile_Code::ZDXHost
+{
+public:
+    WindowZdxHost(JobSettings_Class& job, QWidget* panel, QWidget* owner) : m_job(job), m_panel(panel), m_owner(owner) {}
+    void SetIndexPanelEnabled(bool on) override
+    {
+        if (m_panel) m_panel->setEnabled(on);
+    }
+    bool ChooseRouteJob(int32_t routeReason, QString* jobName) override
+    {
+        VelmoraSettings_Class& root = RequireSettings();
+        ZDX_RouteTo_Form window(root.CurrentZDX(), routeReason, JobsSettings_Collection::RouteToNames(), m_owner);
+        ShowModal(window);
+        if (window.UserCancelled()) return false;
+        *jobName = window.RouteToJob();
+        return true;
+    }
+    bool SendEmail(const QString& file) override { return Globals_Code::SendEmails(file); }
+    void RemoveCurrentWork(const QString& input) override
+    {
+        Audit_Code::RemoveFileFromCurrentWorkAudit(m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                                                   Network_Code::GetLoggedOnUserName(), input);
+    }
+    void AddDeletedWork(const QString& target, const QString& captureDate) override
+    {
+        Audit_Code::AuditDeletedWorkAddEvent(m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                                             Network_Code::GetLoggedOnUserName(), target, now(), captureDate);
+    }
+    void AddRoutedWork(const QString& source, const QString& captureDate, const QString& routeJob,
+                       const QString& routedPath) override
+    {
+        Audit_Code::AuditRoutedWorkAddEvent(m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                                            Network_Code::GetLoggedOnUserName(), source, now(), captureDate, routeJob,
+                                            routedPath);
+    }
+
+private:
+    static QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")); }
+    JobSettings_Class& m_job;
+    QPointer<QWidget> m_panel;
+    QWidget* m_owner;
+};
+
 // What the destinations ask of the window.
 class WindowDestinationHost : public Profile_Code::DestinationHost
 {
 public:
-    WindowDestinationHost(JobSettings_Class& job, NamingPrompts& prompts, std::function<void()> cancelled)
-        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled))
+    WindowDestinationHost(JobSettings_Class& job, NamingPrompts& prompts, std::function<void()> cancelled,
+                          QWidget* zdxPanel = nullptr, QWidget* owner = nullptr)
+        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_zdx(job, zdxPanel, owner)
     {
     }
+    Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
     bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
     {
         UserSettings_Class& user = RequireUserSettings();
@@ -135,6 +185,9 @@ public:
         e.keyStrokes = Startup().IndexActionCounter;
         e.workstation = RequireSettings().ComputerName();
         e.operatorName = e.processedBy;
+        e.indexFile = row.indexFile;
+        e.indexFile2 = row.indexFile2;
+        e.zoneErrors = row.zoneErrors;
         return Audit_Code::AuditEvent(e);
     }
     bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) override
@@ -155,6 +208,7 @@ private:
     JobSettings_Class& m_job;
     NamingPrompts& m_prompts;
     std::function<void()> m_cancelled;
+    WindowZdxHost m_zdx;
 };
 } // namespace
 
@@ -689,7 +743,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         setUndoAllEnabled(true);
         menus->mnuProfile->setEnabled(true);
         doc.IsBusy = false;
-    });
+    }, fraZDX, this);
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
     // run stores each document now and mails them together once it has profiled the last.

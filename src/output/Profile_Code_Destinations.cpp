@@ -17,6 +17,8 @@
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
 #include "output/Profile_Code_Placing.h"
+#include "output/Profile_Code_ZDXDestination.h"
+#include "output/OutputGlobals.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
@@ -200,6 +202,12 @@ bool DestinationHost::TransferFiles(const FtpPutRequest& request)
     return false;
 }
 
+ZDXHost& DestinationHost::Zdx()
+{
+    static ZDXHost none;
+    return none;
+}
+
 QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QString& subFolder,
                    const QString& fileName)
 {
@@ -363,9 +371,13 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
             in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath;
         fileDate = Image_Code::GetImageDateText(control, written);
     });
-    auto auditRow = [&](const QString& name, const QString& folder) {
+    auto auditRow = [&](const QString& name, const QString& folder, const QString& index1 = QString(),
+                        const QString& index2 = QString(), int32_t zoneErrors = 0) {
         if (!job.UpdateAuditDatabase()) return;
         DocumentAuditRow row;
+        row.indexFile = index1;
+        row.indexFile2 = index2;
+        row.zoneErrors = zoneErrors;
         row.integrationType = type;
         row.outputFileName = name;
         row.outputFolder = folder;
@@ -444,6 +456,38 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
         }
         doc.DocumentSaved = true;
         if (targetPath) *targetPath = target;
+    } else if (type == QLatin1String("ZDX")) {
+        if (!emailAfter) {
+            logDestination(type);
+            state.SavedPageCount = in.pageCount;
+            VelmoraSettings_Class* root = SettingsIfLoaded();
+            ZDX_Class* zdx = root ? root->CurrentZDX() : nullptr;
+            if (!zdx) {
+                result = notAvailable(type + QStringLiteral(" (no ZDX is selected)"));
+            } else {
+                ZDXDestinationInput zin;
+                zin.workingFolder = in.workingFolder;
+                zin.fileName = in.fileName;
+                zin.documentTime = in.documentTime;
+                zin.combinedName = in.zdxName.isEmpty() ? QStringLiteral("_Bypass") : in.zdxName;
+                zin.outputFolder = QFileInfo(target).path();
+                ZDXDestinationResult zout;
+                if (Other_Dest_ZDX(*zdx, job, naming, host.Zdx(), zin, zout) != 1) {
+                    result = false;
+                } else {
+                    if (Output().IndexOutcome == IndexOutcomeCode::Submit)
+                        auditRow(zout.placedFileName, in.workingFolder, zout.index1, zout.index2,
+                                 int32_t(state.ExceptionFieldIndexes.size()));
+                    if (zout.clearSeparators) doc.ManualSeparatorPages = false;
+                    doc.DocumentSaved = true;
+                    if (targetPath) *targetPath = OutputPaths::Join(zin.outputFolder, zout.relativeFolder,
+                                                                    zout.placedFileName);
+                    if (!zdx->SuppressZDXMessages())
+                        MsgBox(QStringLiteral("Document Profiled ") + state.SavedRecordNumberText,
+                               MsgBoxStyle::Information);
+                }
+            }
+        }
     } else if (!insertType && !(type == QLatin1String("NONE"))) {
         result = notAvailable(type);
     } else if (result && stored && !doc.DocumentSaved) {

@@ -10,11 +10,13 @@
 // the keep-document question, the FTP transfer) through DestinationHost, which output owns.
 //
 // E-mail ("EMAIL") is sent by the driver before the dispatcher (Profile_Code_Email.h); the
-// dispatcher writes its audit row. The ZDX destination and the document-management
-// destinations are not part of this program yet: the dispatcher refuses them with "not
-// available", so the document keeps its pages.
+// dispatcher writes its audit row. The ZDX destination is Other_Dest_ZDX
+// (Profile_Code_ZDXDestination.h). The document-management destinations are not part of
+// this program yet: the dispatcher refuses them with "not available", so the document keeps
+// its pages.
 
 #include "output/NamingPrompts.h"
+#include "output/Profile_Code_ZDXIndex.h"
 #include "platform/ftp/FtpClient.h"
 
 #include <QDateTime>
@@ -39,6 +41,10 @@ struct DocumentAuditRow
     int64_t outputFileSize = 0;
     QString fileDate; // capture date of the document's first page
     int32_t duration = 0;
+    // ZDX documents: the index files and the number of zone exceptions.
+    QString indexFile;
+    QString indexFile2;
+    int32_t zoneErrors = 0;
 };
 
 // A file to put on an FTP server, with the job's connection settings.
@@ -68,6 +74,9 @@ public:
     // Puts the file on the FTP server (the FTP window's transfer); true when it is stored
     // there. Without a window nothing is sent.
     virtual bool TransferFiles(const FtpPutRequest& request);
+    // What the ZDX destination asks of the windows; without a window nothing is uploaded,
+    // routed or mailed.
+    virtual ZDXHost& Zdx();
 };
 
 // What the driver hands the dispatcher.

@@ -2,6 +2,8 @@
 // files and folders each outcome leaves, the audit rows it asks for, the zone-exception
 // file and the automatic reroute of an exception document on Submit.
 
+#include "foundation/CurrentDocumentState.h"
+#include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_ZDXDestination.h"
 #include "output/ZdxOutputFixture.h"
 #include "support/TiffTestFiles.h"
@@ -217,6 +219,51 @@ TEST_F(ZdxDestinationTest, ExceptionsWithoutARerouteFolderCollectInOneZoneExcept
     ASSERT_EQ(deliver(IndexOutcomeCode::Submit, QStringLiteral("Doc_2.tif")), 1);
     EXPECT_EQ(read(out + "/Invoices.ze"), "1\r\n2,3\r\n");
     EXPECT_EQ(read(out + "/Invoices.txt").count("\r\n"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The dispatcher hands a ZDX job's document to the ZDX destination and records it.
+class ZdxDispatchHost : public Profile_Code::DestinationHost
+{
+public:
+    explicit ZdxDispatchHost(Profile_Code::ZDXHost& zdx) : m_zdx(zdx) {}
+    bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
+    {
+        rows << row;
+        return true;
+    }
+    bool ChooseInsertTarget(const SaveFileRequest&, QString*) override { return false; }
+    Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
+    QList<Profile_Code::DocumentAuditRow> rows;
+
+private:
+    Profile_Code::ZDXHost& m_zdx;
+};
+
+TEST_F(ZdxDestinationTest, JobWithoutZdxNameIsSubmittedIntoTheBypassFileByTheDispatcher)
+{
+    const QString written = writeDocument();
+    fill({"INV 7", "12", "Acme"});
+    ZdxDispatchHost dispatch(host);
+    CurrentDocumentState doc;
+    Profile_Code::DestinationInput in;
+    in.workingFolder = work;
+    in.fileName = QStringLiteral("Doc_1.tif");
+    in.documentTime = time;
+    in.pageCount = 2;
+    QString target;
+    ASSERT_TRUE(Profile_Code::SaveToEDRMS(*job, *naming, dispatch, doc, in, &target));
+    EXPECT_EQ(target, out + "/Acme/Doc_1_INV 7.tif");
+    EXPECT_EQ(zdxFilesIn(out), (QStringList{"Acme/Doc_1_INV 7.tif", "Acme/_Bypass.txt"}));
+    EXPECT_TRUE(read(out + "/Acme/_Bypass.txt").startsWith("\"Doc_1_INV 7.tif\","));
+    ASSERT_EQ(dispatch.rows.size(), 1);
+    EXPECT_EQ(dispatch.rows[0].outputFileName, QStringLiteral("Doc_1_INV 7.tif"));
+    EXPECT_EQ(dispatch.rows[0].indexFile, out + "/Acme/_Bypass.txt");
+    EXPECT_TRUE(doc.DocumentSaved);
+    EXPECT_FALSE(QFileInfo::exists(written));
 }
 
 } // namespace
