@@ -121,6 +121,39 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
     }
     PanelDisabled panel(host);
     int32_t result = 0;
+    const QString note = PendingNotePath(FileSystem::BuildPath(in.workingFolder, in.fileName));
+    // Notes of documents that are gone: their output finished just before a run stopped.
+    for (const QFileInfo& stale :
+         QDir(in.workingFolder).entryInfoList({QStringLiteral(".*.zdx-pending")}, QDir::Files | QDir::Hidden)) {
+        const QString name = stale.fileName().mid(1, stale.fileName().size() - 1 - int(strlen(".zdx-pending")));
+        if (!QFileInfo::exists(FileSystem::BuildPath(in.workingFolder, name)))
+            Common_Functions::DeleteFileIfExists(stale.filePath());
+    }
+    if (output.IndexOutcome == IndexOutcomeCode::Submit && QFileInfo::exists(note)) {
+        // An earlier try of this document stopped part-way. When its record is written the
+        // document is done; otherwise its placed copy goes and the document is output anew.
+        const QString placed = PendingNoteValue(note, QStringLiteral("placed"));
+        const QString document = PendingNoteValue(note, QStringLiteral("document"));
+        const QString index = PendingNoteValue(note, QStringLiteral("index"));
+        const QString xmlIndex = PendingNoteValue(note, QStringLiteral("xml"));
+        const bool recorded = !placed.isEmpty() && QFileInfo::exists(placed) && !document.isEmpty() &&
+                              ((!index.isEmpty() && IndexHoldsRecord(index, document, false)) ||
+                               (!xmlIndex.isEmpty() && IndexHoldsRecord(xmlIndex, document, true)));
+        if (recorded) {
+            Debug_Code::LogMessage(QStringLiteral("Profile_Code.Other_Dest_ZDX: ") + placed +
+                                       QStringLiteral(" was output before the last run stopped; it is not output again"),
+                                   Debug_Code::Warning);
+            Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.workingFolder, in.fileName));
+            Common_Functions::DeleteFileIfExists(note);
+            out.placedFileName = QFileInfo(placed).fileName();
+            out.index1 = index.isEmpty() ? xmlIndex : index;
+            state.ZDXDocumentDone = true;
+            state.DocumentIndexed = false;
+            return 1;
+        }
+        if (!placed.isEmpty()) Common_Functions::DeleteFileIfExists(placed);
+        Common_Functions::DeleteFileIfExists(note);
+    }
     Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
         const bool pdfJob = job.ProfileFileType().trimmed().compare(QLatin1String("TIF"), Qt::CaseInsensitive) != 0;
         const QString extension = pdfJob ? QStringLiteral(".pdf") : QStringLiteral(".tif");
@@ -163,8 +196,14 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                     output.OutputFileName = out.placedFileName;
                     baseName = QFileInfo(placed).completeBaseName();
                     zdxFolder = QFileInfo(placed).path();
-                    if (outcome != IndexOutcomeCode::Delete && outcome != IndexOutcomeCode::Route &&
-                        !Common_Functions::CopyFileOver(written, placed)) {
+                    if (outcome == IndexOutcomeCode::Submit) {
+                        AddToPendingNote(note, QStringLiteral("placed"), placed);
+                        ZDXTesting::step("note");
+                    }
+                    const bool copied = outcome == IndexOutcomeCode::Delete || outcome == IndexOutcomeCode::Route ||
+                                        Common_Functions::CopyFileOver(written, placed);
+                    ZDXTesting::step("placed");
+                    if (!copied) {
                         logZdxDestinationError(QStringLiteral("Cannot place ") + written + QStringLiteral(" as ") + placed);
                         MsgBox(QStringLiteral("The document could not be stored as ") + QDir::toNativeSeparators(placed),
                                MsgBoxStyle::Critical);
@@ -234,6 +273,7 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
 
         switch (outcome) {
         case IndexOutcomeCode::None:
+            Common_Functions::DeleteFileIfExists(note);
             state.DocumentIndexed = false;
             state.ZDXDocumentDone = false;
             result = 0;
@@ -248,6 +288,7 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             index.profileTime = in.documentTime;
             index.combinedName = in.combinedName;
             index.zdxFolder = zdxFolder;
+            if (QFileInfo::exists(note)) index.pendingNote = note;
             ZDXIndexPaths paths;
             paths.index1 = out.index1;
             paths.index2 = out.index2;
@@ -257,7 +298,10 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             if (result == 1) {
                 if (audit && !inputFilePath.isEmpty()) host.RemoveCurrentWork(inputFilePath);
                 Common_Functions::DeleteFileIfExists(written);
+                ZDXTesting::step("written removed");
             }
+            Common_Functions::DeleteFileIfExists(note);
+            ZDXTesting::step("done");
             break;
         }
         case IndexOutcomeCode::Halt:

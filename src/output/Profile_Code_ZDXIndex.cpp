@@ -218,6 +218,55 @@ struct CustomIndexFile
 };
 } // namespace
 
+QString PendingNotePath(const QString& writtenDocument)
+{
+    const QFileInfo info(writtenDocument);
+    return FileSystem::BuildPath(info.path(), u'.' + info.fileName() + QStringLiteral(".zdx-pending"));
+}
+
+void AddToPendingNote(const QString& note, const QString& key, const QString& value)
+{
+    QByteArray bytes;
+    QFile existing(note);
+    if (existing.open(QIODevice::ReadOnly)) bytes = existing.readAll();
+    bytes += (key + u'=' + value + u'\n').toUtf8();
+    QString error;
+    if (!ReplaceFileContents(note, bytes, &error))
+        logZdxIndexError(QStringLiteral("ProcessZDX"), QStringLiteral("Cannot write ") + note + QStringLiteral(": ") + error);
+}
+
+QString PendingNoteValue(const QString& note, const QString& key)
+{
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QString value;
+    // A note is a few short lines; anything larger is not one of ours.
+    const QByteArray bytes = file.read(64 * 1024);
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(key + u'=')) value = text.mid(key.size() + 1);
+    }
+    return value;
+}
+
+bool IndexHoldsRecord(const QString& indexFile, const QString& documentPath, bool xml)
+{
+    const QString text = readIndexText(indexFile);
+    if (text.isEmpty()) return false;
+    if (xml) {
+        QString escaped;
+        for (const QChar c : documentPath.toHtmlEscaped())
+            escaped += c.unicode() > 0xFF ? QStringLiteral("&#%1;").arg(c.unicode()) : QString(c);
+        return text.contains(QStringLiteral("<file name=\"") + escaped + u'"');
+    }
+    QString quoted = documentPath;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const QString start = u'"' + quoted + QStringLiteral("\",");
+    for (const QString& line : indexLines(text))
+        if (line.startsWith(start)) return true;
+    return false;
+}
+
 bool ZDXHost::RunUpload(const QString& uploadType, const QString& indexFile)
 {
     logZdxIndexError(QStringLiteral("ProcessZDX"), QStringLiteral("No upload run is available here; ") + indexFile +
@@ -578,7 +627,13 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         if (!zdx.NoOutputFile()) {
             QStringList values{documentPath, operatorName, dateText, timeText, pageText};
             values += zoneValues;
+            if (!in.pendingNote.isEmpty()) {
+                AddToPendingNote(in.pendingNote, QStringLiteral("document"), documentPath);
+                AddToPendingNote(in.pendingNote, QStringLiteral("index"), paths.index1);
+            }
+            ZDXTesting::step("index named");
             appendToIndexFile(paths.index1, DefaultIndexRecord(values) + kCrLf, proc);
+            ZDXTesting::step("record");
         }
         if (exceptions) {
             const QString ze = withIndexExtension(paths.index1, QStringLiteral("ze"));
@@ -609,7 +664,13 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         }
     } else if (xml) {
         if (Common_Functions::FileIsMissingOrEmpty(paths.index1)) Common_Functions::DeleteFileIfExists(paths.index1);
+        if (!in.pendingNote.isEmpty()) {
+            AddToPendingNote(in.pendingNote, QStringLiteral("document"), documentPath);
+            AddToPendingNote(in.pendingNote, QStringLiteral("xml"), paths.index1);
+        }
+        ZDXTesting::step("index named");
         WriteXML_ZDX(zdx, paths.index1, zoneValues, documentPath, operatorName, stamp, pageText);
+        ZDXTesting::step("record");
     } else {
         Trap(kProfileCodeZDXIndexModule, proc, [&] {
             const bool otherValues = anyFieldUsesOtherIndexValue(zdx);
@@ -730,3 +791,23 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
 }
 
 } // namespace Profile_Code
+
+namespace ZDXTesting {
+namespace {
+std::function<void(const char*)>& zdxStepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+} // namespace
+
+void setStepHook(std::function<void(const char* step)> hook)
+{
+    zdxStepHook() = std::move(hook);
+}
+
+void step(const char* name)
+{
+    if (zdxStepHook()) zdxStepHook()(name);
+}
+} // namespace ZDXTesting

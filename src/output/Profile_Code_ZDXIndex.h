@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class JobSettings_Class;
 class ZDX_Class;
@@ -87,6 +88,18 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
 // then renamed over it. False with *error when it could not be.
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error);
 
+// The unfinished-output note of a written document: a small file beside it in the working
+// folder that names the placed copy and, once known, the index file its record goes to.
+// It lives from just before the copy is placed until the written document is gone, so a
+// run that stopped part-way can tell, on the next try, whether the record was written.
+QString PendingNotePath(const QString& writtenDocument);
+// Adds "key=value" to the note (replacing it in one step).
+void AddToPendingNote(const QString& note, const QString& key, const QString& value);
+// The value of a key of the note ("" when missing).
+QString PendingNoteValue(const QString& note, const QString& key);
+// The index file holds the record of the document (default and XML layouts).
+bool IndexHoldsRecord(const QString& indexFile, const QString& documentPath, bool xml);
+
 struct ZDXIndexInput
 {
     QString relativeFolder; // the folder built from the fields: "" or "a/b/"
@@ -95,6 +108,7 @@ struct ZDXIndexInput
     QDateTime profileTime;
     QString combinedName; // the job's ZDX name, or "_Bypass"
     QString zdxFolder;    // the folder holding the placed document
+    QString pendingNote;  // the written document's unfinished-output note, if any
 };
 
 struct ZDXIndexPaths
@@ -113,3 +127,10 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                    ZDXIndexPaths& paths);
 
 } // namespace Profile_Code
+
+namespace ZDXTesting {
+// Called at each step of a document's ZDX output with the step's name ("note", "placed",
+// "index named", "record", "written removed", "done"); tests stop the program there.
+void setStepHook(std::function<void(const char* step)> hook);
+void step(const char* name);
+} // namespace ZDXTesting

@@ -1,0 +1,155 @@
+// Crash safety of the ZDX output: a run of 20 documents into one combined index file is
+// stopped (the program ends at once) at each step of a document's output; afterwards every
+// document is either complete with its index record or still in the working folder, and a
+// second run outputs the rest, so that every document ends placed once with one record.
+// The run is a child process: this test program started again for the one child test.
+
+#include "output/Profile_Code_ZDXDestination.h"
+#include "output/ZdxOutputFixture.h"
+#include "support/TiffTestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kCrashRunDocuments = 20;
+
+QString crashPlacedName(int i)
+{
+    return QStringLiteral("Doc_%1_K%1.tif").arg(i);
+}
+
+class ZdxCrashRun : public ZdxOutputTest
+{
+protected:
+    // Outputs every document still in the working folder, in order.
+    void outputAll(const QString& folder)
+    {
+        out = folder + "/out";
+        work = folder + "/work";
+        job->setDefOutputDirectory(out);
+        zdx->setCombineZDXOutput(true);
+        field(0).setUseFieldAsFilename(true);
+        ZdxTestPrompts prompts;
+        Profile_Code::NamingContext naming{*job, prompts, QString(), nullptr};
+        for (int i = 1; i <= kCrashRunDocuments; ++i) {
+            const QString name = QStringLiteral("Doc_%1.tif").arg(i);
+            if (!QFileInfo::exists(work + u'/' + name)) continue;
+            fill({QStringLiteral("K%1").arg(i), QStringLiteral("%1").arg(i * 10), QStringLiteral("x")});
+            Output().IndexOutcome = IndexOutcomeCode::Submit;
+            Profile_Code::ZDXDestinationInput in;
+            in.workingFolder = work;
+            in.fileName = name;
+            in.documentTime = time;
+            in.combinedName = QStringLiteral("Batch");
+            in.outputFolder = out;
+            Profile_Code::ZDXDestinationResult result;
+            ASSERT_EQ(Profile_Code::Other_Dest_ZDX(*zdx, *job, naming, host, in, result), 1) << name.toStdString();
+        }
+    }
+    // Runs the child; crashAt 0 runs to the end.
+    int runChild(const QString& folder, int crashAt)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_ZDX_CRASH_DIR"), folder);
+        env.insert(QStringLiteral("VELMORA_ZDX_CRASH_AT"), QString::number(crashAt));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ZdxCrashRun.ChildRun")});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << "the child run did not end";
+            return -1;
+        }
+        childOutput = QString::fromUtf8(child.readAll());
+        return child.exitCode();
+    }
+    // The records of the combined index file that name the document.
+    static int recordsOf(const QByteArray& index, int i)
+    {
+        int n = 0;
+        for (const QByteArray& line : index.split('\n'))
+            if (line.startsWith("\"" + crashPlacedName(i).toUtf8() + "\",")) ++n;
+        return n;
+    }
+    QString childOutput;
+};
+
+// The child: outputs the documents of the folder it is given, ending the program at the
+// step it is given.
+TEST_F(ZdxCrashRun, ChildRun)
+{
+    const QString folder = qEnvironmentVariable("VELMORA_ZDX_CRASH_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "started by ZdxCrashRun.EveryDocumentEndsOnceWithItsRecord";
+    const int crashAt = qEnvironmentVariableIntValue("VELMORA_ZDX_CRASH_AT");
+    int steps = 0;
+    ZDXTesting::setStepHook([&](const char*) {
+        if (++steps == crashAt) std::_Exit(77);
+    });
+    outputAll(folder);
+    ZDXTesting::setStepHook({});
+}
+
+TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
+{
+    // Each document's output has six steps: the note, the placed copy, the index named, the
+    // record, the written document removed, the note removed. Every step of the first, a
+    // middle and the last document.
+    QList<int> crashPoints;
+    for (int doc : {1, 10, 20})
+        for (int s = 1; s <= 6; ++s)
+            crashPoints << (doc - 1) * 6 + s;
+    for (int crashAt : crashPoints) {
+        SCOPED_TRACE(crashAt);
+        QTemporaryDir folder;
+        const QString w = folder.filePath(QStringLiteral("work"));
+        const QString o = folder.filePath(QStringLiteral("out"));
+        QDir().mkpath(w);
+        QDir().mkpath(o);
+        for (int i = 1; i <= kCrashRunDocuments; ++i)
+            ASSERT_TRUE(TiffTestFiles::writeBilevel(w + QStringLiteral("/Doc_%1.tif").arg(i), {i}));
+
+        ASSERT_EQ(runChild(folder.path(), crashAt), 77) << childOutput.toStdString();
+        QByteArray index = read(o + "/Batch.txt");
+        for (int i = 1; i <= kCrashRunDocuments; ++i) {
+            SCOPED_TRACE(i);
+            const bool waiting = QFileInfo::exists(w + QStringLiteral("/Doc_%1.tif").arg(i));
+            if (waiting) {
+                // Stopped after its record: the next run sees the record and goes no further.
+                EXPECT_LE(recordsOf(index, i), 1);
+            } else {
+                EXPECT_EQ(recordsOf(index, i), 1);
+                EXPECT_TRUE(QFileInfo::exists(o + u'/' + crashPlacedName(i)));
+            }
+        }
+
+        ASSERT_EQ(runChild(folder.path(), 0), 0) << childOutput.toStdString();
+        index = read(o + "/Batch.txt");
+        QStringList expected{QStringLiteral("Batch.txt")};
+        for (int i = 1; i <= kCrashRunDocuments; ++i) {
+            EXPECT_EQ(recordsOf(index, i), 1) << i;
+            expected << crashPlacedName(i);
+        }
+        expected.sort();
+        QStringList placed = QDir(o).entryList(QDir::Files | QDir::Hidden);
+        placed.sort();
+        EXPECT_EQ(placed, expected);
+        // No document is left; at most the note of the last one, whose output had finished
+        // (the next document's output clears it, and so does emptying the working folder).
+        EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList());
+        EXPECT_TRUE(QDir(w).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tif.zdx-pending")).size() ==
+                    QDir(w).entryList(QDir::Files | QDir::Hidden).size());
+        EXPECT_EQ(index.count("\r\n"), kCrashRunDocuments);
+    }
+}
+
+} // namespace
