@@ -7,6 +7,7 @@
 #include "output/Profile_Code_ZDXIndex.h"
 #include "output/ZdxOutputFixture.h"
 #include "settings/ZDX_OMRGroups.h"
+#include "support/TiffTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,6 +322,45 @@ TEST_F(ZdxIndexTest, ZoneImagesAreCopiedBesideTheDocumentUnderTheirZName)
     ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
     EXPECT_TRUE(QFileInfo::exists(out + "/one_z2.tif"));
     EXPECT_FALSE(QFileInfo::exists(cached));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZdxIndexTest, BothTiffFormsWriteEveryPageAsAFileOfItsOwn)
+{
+    zdx->setOutputBothTIFFormats(true);
+    job->setPageNumberFormat(QStringLiteral("_000"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(out + "/one.tif", {5, 6, 7}));
+    fill({"A1", "1", "x"});
+    Profile_Code::ZDXIndexPaths paths;
+    ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(out + "/one.tif");
+    ASSERT_EQ(pages.size(), 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(TiffTestFiles::fingerprints(out + QStringLiteral("/one_%1.tif").arg(n, 3, 10, QLatin1Char('0'))),
+                  QList<QByteArray>{pages[n - 1]})
+            << n;
+}
+
+TEST_F(ZdxIndexTest, CombinedFileForAnUploadStartsAfreshAndTheImportFileGoesAfterOutput)
+{
+    zdx->setCombineZDXOutput(true);
+    job->setUploadName(QStringLiteral("Archive"));
+    job->setDeleteImportFileAfterProfiling(true);
+    const QString imported = tmp.write(QStringLiteral("in/scan.tif"), "tif");
+    tmp.write(QStringLiteral("in/scan.xml"), "<x/>");
+    Startup().OpenedFilePath = imported;
+    tmp.write(QStringLiteral("out/Invoices.txt"), "\"uploaded before\"\r\n");
+    fill({"A1", "1", "x"});
+    Profile_Code::ZDXIndexPaths paths;
+    ASSERT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
+    EXPECT_EQ(read(paths.index1), utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n"));
+    EXPECT_EQ(host.uploads, QStringList{"Archive|" + paths.index1});
+    EXPECT_EQ(Profiling().UploadInputFile, paths.index1);
+    EXPECT_FALSE(QFileInfo::exists(imported));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("in/scan.xml"))));
 }
 
 } // namespace
