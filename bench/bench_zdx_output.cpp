@@ -26,7 +26,8 @@ constexpr int kBenchZdxFields = 20;
 void BM_ZdxCombinedIndex(benchmark::State& state)
 {
     QTemporaryDir dir;
-    auto root = BenchSettings::install(dir.path(), "DefOutputDirectory=\"" + dir.filePath("out").toUtf8() + "\"");
+    auto root =
+        BenchSettings::install(dir.path(), "DefOutputDirectory=\"" + dir.filePath("out").toUtf8() + "\"");
     JobSettings_Class& job = *root->CurrentJob();
     ZDX_Class& zdx = *root->CurrentZDX();
     zdx.setSuppressZDXMessages(true);
@@ -41,7 +42,8 @@ void BM_ZdxCombinedIndex(benchmark::State& state)
         state.ResumeTiming();
         for (int d = 0; d < kBenchZdxDocuments; ++d) {
             for (int f = 0; f < kBenchZdxFields; ++f)
-                zdx.Fields().item_index(f)->setFieldValue(QStringLiteral("Value %1 of \"doc\" %2").arg(f).arg(d));
+                zdx.Fields().item_index(f)->setFieldValue(
+                    QStringLiteral("Value %1 of \"doc\" %2").arg(f).arg(d));
             Output().OutputFileName = QStringLiteral("Doc_%1.tif").arg(d);
             Profile_Code::ZDXIndexInput in;
             in.baseName = QStringLiteral("Doc_%1").arg(d);
@@ -50,7 +52,8 @@ void BM_ZdxCombinedIndex(benchmark::State& state)
             in.combinedName = QStringLiteral("Bench");
             in.zdxFolder = out;
             Profile_Code::ZDXIndexPaths paths;
-            if (Profile_Code::ProcessZDX(zdx, job, host, in, paths) != 1) state.SkipWithError("ProcessZDX failed");
+            if (Profile_Code::ProcessZDX(zdx, job, host, in, paths) != 1)
+                state.SkipWithError("ProcessZDX failed");
         }
     }
     state.counters["docs_per_second"] =

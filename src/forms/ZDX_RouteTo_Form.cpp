@@ -15,7 +15,8 @@ namespace {
 const QString kZdxRouteToWindowKey = QStringLiteral("ZDXRouting");
 }
 
-ZDX_RouteTo_Form::ZDX_RouteTo_Form(ZDX_Class* zdx, int32_t routeReason, const QStringList& jobs, QWidget* parent)
+ZDX_RouteTo_Form::ZDX_RouteTo_Form(ZDX_Class* zdx, int32_t routeReason, const QStringList& jobs,
+                                   QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("ZDX_RouteTo_Form"));
@@ -49,8 +50,8 @@ ZDX_RouteTo_Form::ZDX_RouteTo_Form(ZDX_Class* zdx, int32_t routeReason, const QS
 
     FormControls_Code::PositionFormFromSettings(*this, kZdxRouteToWindowKey, false);
     if (zdx && !zdx->DefaultRerouteDataExceptionJobType().isEmpty()) {
-        const QString preferred =
-            routeReason == 2 ? zdx->DefaultRerouteRegoExceptionJobType() : zdx->DefaultRerouteDataExceptionJobType();
+        const QString preferred = routeReason == 2 ? zdx->DefaultRerouteRegoExceptionJobType()
+                                                   : zdx->DefaultRerouteDataExceptionJobType();
         const QList<QListWidgetItem*> found = Job_ListBox->findItems(preferred, Qt::MatchFixedString);
         if (!preferred.isEmpty() && !found.isEmpty()) Job_ListBox->setCurrentItem(found.front());
         m_autoRoute = Job_ListBox->selectedItems().size() == 1 &&

@@ -116,7 +116,10 @@ void incrementImageBaseNumber(JobSettings_Class& job)
 class WindowZdxHost : public Profile_Code::ZDXHost
 {
 public:
-    WindowZdxHost(JobSettings_Class& job, QWidget* panel, QWidget* owner) : m_job(job), m_panel(panel), m_owner(owner) {}
+    WindowZdxHost(JobSettings_Class& job, QWidget* panel, QWidget* owner)
+        : m_job(job), m_panel(panel), m_owner(owner)
+    {
+    }
     void SetIndexPanelEnabled(bool on) override
     {
         if (m_panel) m_panel->setEnabled(on);
@@ -133,7 +136,8 @@ public:
     bool SendEmail(const QString& file) override { return Globals_Code::SendEmails(file); }
     void RemoveCurrentWork(const QString& input) override
     {
-        Audit_Code::RemoveFileFromCurrentWorkAudit(m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+        Audit_Code::RemoveFileFromCurrentWorkAudit(m_job.name(), QStringLiteral("QVX"),
+                                                   RequireSettings().ComputerName(),
                                                    Network_Code::GetLoggedOnUserName(), input);
     }
     void AddDeletedWork(const QString& target, const QString& captureDate) override

@@ -101,11 +101,13 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
             QString typed;
             bool go = true;
             if (job.OutputCommitPromptForFilename()) {
-                typed = hooks.prompts ? hooks.prompts->InputBox(QStringLiteral("Prompt For filename"),
-                                                                QStringLiteral("Enter the filename"), QString())
-                                      : QString();
+                typed = hooks.prompts
+                            ? hooks.prompts->InputBox(QStringLiteral("Prompt For filename"),
+                                                      QStringLiteral("Enter the filename"), QString())
+                            : QString();
                 if (typed.trimmed().isEmpty()) {
-                    MsgBox(QStringLiteral("Commit Aborted!, requires a valid filename"), MsgBoxStyle::Critical);
+                    MsgBox(QStringLiteral("Commit Aborted!, requires a valid filename"),
+                           MsgBoxStyle::Critical);
                     go = false;
                     result.ran = false;
                 }
@@ -115,7 +117,8 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
                 Debug_Code::LogMessage(QStringLiteral("Run Commit Command Line - ") + commandLine,
                                        Debug_Code::Info);
                 QString error;
-                if (result.program.isEmpty()) error = QStringLiteral("no command is set");
+                if (result.program.isEmpty())
+                    error = QStringLiteral("no command is set");
                 else
                     result.commandStarted =
                         startCommitCommand(result.program, result.arguments, hooks.commandWaitMs, &error);
@@ -133,7 +136,8 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
         } else {
             Common_Functions::MakeDirectoryTree(commitFolder, true);
             const QFileInfoList files =
-                QDir(outputFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+                QDir(outputFolder)
+                    .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
             const bool versionOthers = job.VersionCommitedIndexes();
             QStringList conflicts;
             for (const QFileInfo& file : files) {
@@ -143,9 +147,11 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
             }
             bool go = true;
             if (!conflicts.isEmpty())
-                go = MsgBox(QStringLiteral("Overwrite the following file(s) already in the commit directory?\r\n") +
+                go = MsgBox(QStringLiteral(
+                                "Overwrite the following file(s) already in the commit directory?\r\n") +
                                 conflicts.join(QStringLiteral(", ")),
-                            MsgBoxStyle::YesNo, QStringLiteral("Overwrite Existing Files?")) == MsgBoxResult::Yes;
+                            MsgBoxStyle::YesNo,
+                            QStringLiteral("Overwrite Existing Files?")) == MsgBoxResult::Yes;
             if (!go) {
                 result.ran = false;
             } else {
@@ -157,14 +163,14 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
                     const QString targetName =
                         versioned ? FreeVersionedName(commitFolder, file.fileName()) : file.fileName();
                     QString reason;
-                    if (Common_Functions::MoveFileOver(file.filePath(), FileSystem::BuildPath(commitFolder, targetName),
-                                                       &reason)) {
+                    if (Common_Functions::MoveFileOver(
+                            file.filePath(), FileSystem::BuildPath(commitFolder, targetName), &reason)) {
                         ++(versioned ? result.others : result.documents);
                         ++moved;
                         if (!Debug_Code::IsDebugMode() && hooks.progress) hooks.progress(moved, total);
                     } else {
-                        logCommitError(QStringLiteral("Cannot move ") + file.filePath() + QStringLiteral(": ") +
-                                       reason);
+                        logCommitError(QStringLiteral("Cannot move ") + file.filePath() +
+                                       QStringLiteral(": ") + reason);
                         result.failed << file.fileName();
                     }
                 }
@@ -174,9 +180,9 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
                     hooks.progress(-1, -1);
                     QCoreApplication::processEvents();
                 }
-                QString text = QString::number(result.documents) +
-                               QStringLiteral(" document(s) were committed, ") + QString::number(result.others) +
-                               QStringLiteral(" other file(s) were committed.");
+                QString text =
+                    QString::number(result.documents) + QStringLiteral(" document(s) were committed, ") +
+                    QString::number(result.others) + QStringLiteral(" other file(s) were committed.");
                 if (!result.failed.isEmpty()) {
                     ok = false;
                     text += QStringLiteral("\r\n\r\n") + QString::number(result.failed.size()) +

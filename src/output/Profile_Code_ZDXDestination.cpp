@@ -45,7 +45,8 @@ QString zdxDestinationUser()
 // The written document's file as a TIFF: the file name with the extension "tif".
 QString writtenTiff(const ZDXDestinationInput& in)
 {
-    return FileSystem::BuildPath(in.workingFolder, QFileInfo(in.fileName).completeBaseName() + QStringLiteral(".tif"));
+    return FileSystem::BuildPath(in.workingFolder,
+                                 QFileInfo(in.fileName).completeBaseName() + QStringLiteral(".tif"));
 }
 
 void stampCreationDate(const QString& file, const QString& imageOf)
@@ -93,8 +94,8 @@ bool moveOriginal(const QString& target, QString* moved)
                                                           (suffix.isEmpty() ? QString() : u'.' + suffix));
     QString reason;
     if (!Common_Functions::MoveFileOver(original, destination, &reason)) {
-        logZdxDestinationError(QStringLiteral("Cannot move ") + original + QStringLiteral(" to ") + destination +
-                               QStringLiteral(": ") + reason);
+        logZdxDestinationError(QStringLiteral("Cannot move ") + original + QStringLiteral(" to ") +
+                               destination + QStringLiteral(": ") + reason);
         return false;
     }
     if (moved) *moved = destination;
@@ -124,8 +125,10 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
     const QString note = PendingNotePath(FileSystem::BuildPath(in.workingFolder, in.fileName));
     // Notes of documents that are gone: their output finished just before a run stopped.
     for (const QFileInfo& stale :
-         QDir(in.workingFolder).entryInfoList({QStringLiteral(".*.zdx-pending")}, QDir::Files | QDir::Hidden)) {
-        const QString name = stale.fileName().mid(1, stale.fileName().size() - 1 - int(strlen(".zdx-pending")));
+         QDir(in.workingFolder)
+             .entryInfoList({QStringLiteral(".*.zdx-pending")}, QDir::Files | QDir::Hidden)) {
+        const QString name =
+            stale.fileName().mid(1, stale.fileName().size() - 1 - int(strlen(".zdx-pending")));
         if (!QFileInfo::exists(FileSystem::BuildPath(in.workingFolder, name)))
             Common_Functions::DeleteFileIfExists(stale.filePath());
     }
@@ -136,13 +139,15 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         const QString document = PendingNoteValue(note, QStringLiteral("document"));
         const QString index = PendingNoteValue(note, QStringLiteral("index"));
         const QString xmlIndex = PendingNoteValue(note, QStringLiteral("xml"));
-        const bool recorded = !placed.isEmpty() && QFileInfo::exists(placed) && !document.isEmpty() &&
+        // (A job that keeps only the index data has removed the placed copy by then.)
+        const bool recorded = !placed.isEmpty() && !document.isEmpty() &&
                               ((!index.isEmpty() && IndexHoldsRecord(index, document, false)) ||
                                (!xmlIndex.isEmpty() && IndexHoldsRecord(xmlIndex, document, true)));
         if (recorded) {
-            Debug_Code::LogMessage(QStringLiteral("Profile_Code.Other_Dest_ZDX: ") + placed +
-                                       QStringLiteral(" was output before the last run stopped; it is not output again"),
-                                   Debug_Code::Warning);
+            Debug_Code::LogMessage(
+                QStringLiteral("Profile_Code.Other_Dest_ZDX: ") + placed +
+                    QStringLiteral(" was output before the last run stopped; it is not output again"),
+                Debug_Code::Warning);
             Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.workingFolder, in.fileName));
             Common_Functions::DeleteFileIfExists(note);
             out.placedFileName = QFileInfo(placed).fileName();
@@ -155,7 +160,8 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         Common_Functions::DeleteFileIfExists(note);
     }
     Trap(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, [&] {
-        const bool pdfJob = job.ProfileFileType().trimmed().compare(QLatin1String("TIF"), Qt::CaseInsensitive) != 0;
+        const bool pdfJob =
+            job.ProfileFileType().trimmed().compare(QLatin1String("TIF"), Qt::CaseInsensitive) != 0;
         const QString extension = pdfJob ? QStringLiteral(".pdf") : QStringLiteral(".tif");
         const QString written = FileSystem::BuildPath(in.workingFolder, in.fileName);
         QString baseName = QFileInfo(in.fileName).completeBaseName();
@@ -164,12 +170,13 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         QString zdxFolder = in.outputFolder;
         int32_t& outcome = output.IndexOutcome;
 
-        const bool naming_ = zdx.RunFieldValidationFirst()
-                                 ? outcome != IndexOutcomeCode::Email
-                                 : !(outcome == IndexOutcomeCode::Delete || outcome == IndexOutcomeCode::Route ||
-                                     outcome == IndexOutcomeCode::Email);
+        const bool naming_ = zdx.RunFieldValidationFirst() ? outcome != IndexOutcomeCode::Email
+                                                           : !(outcome == IndexOutcomeCode::Delete ||
+                                                               outcome == IndexOutcomeCode::Route ||
+                                                               outcome == IndexOutcomeCode::Email);
         if (naming_) {
-            if (zdx.UseImportFileNameAsZDXOutputFileName()) state.ZDXOutputFileName = Startup().InputFileBaseName;
+            if (zdx.UseImportFileNameAsZDXOutputFileName())
+                state.ZDXOutputFileName = Startup().InputFileBaseName;
             if (in.combinedName == QLatin1String("_Bypass")) zdx.setOutputZDXAsXML(false);
             out.relativeFolder = BuildAdditionalFolderPath(zdx);
             zdxFolder = OutputPaths::Join(in.outputFolder, out.relativeFolder);
@@ -190,8 +197,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                     outcome = IndexOutcomeCode::None;
                 } else {
                     if (job.ForceTitleCaseFilename())
-                        placed = FileSystem::BuildPath(QFileInfo(placed).path(),
-                                                       Common_Functions::TitleCase(QFileInfo(placed).fileName()));
+                        placed =
+                            FileSystem::BuildPath(QFileInfo(placed).path(),
+                                                  Common_Functions::TitleCase(QFileInfo(placed).fileName()));
                     out.placedFileName = QFileInfo(placed).fileName();
                     output.OutputFileName = out.placedFileName;
                     baseName = QFileInfo(placed).completeBaseName();
@@ -200,28 +208,34 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                         AddToPendingNote(note, QStringLiteral("placed"), placed);
                         ZDXTesting::step("note");
                     }
-                    const bool copied = outcome == IndexOutcomeCode::Delete || outcome == IndexOutcomeCode::Route ||
+                    const bool copied = outcome == IndexOutcomeCode::Delete ||
+                                        outcome == IndexOutcomeCode::Route ||
                                         Common_Functions::CopyFileOver(written, placed);
                     ZDXTesting::step("placed");
                     if (!copied) {
-                        logZdxDestinationError(QStringLiteral("Cannot place ") + written + QStringLiteral(" as ") + placed);
-                        MsgBox(QStringLiteral("The document could not be stored as ") + QDir::toNativeSeparators(placed),
+                        logZdxDestinationError(QStringLiteral("Cannot place ") + written +
+                                               QStringLiteral(" as ") + placed);
+                        MsgBox(QStringLiteral("The document could not be stored as ") +
+                                   QDir::toNativeSeparators(placed),
                                MsgBoxStyle::Critical);
                         outcome = IndexOutcomeCode::None;
                     }
                     if (outcome != IndexOutcomeCode::None && job.OutputOriginalDocument()) {
-                        const QString folder = OutputPaths::Join(job.OutputOriginalFolder(), out.relativeFolder);
+                        const QString folder =
+                            OutputPaths::Join(job.OutputOriginalFolder(), out.relativeFolder);
                         Common_Functions::MakeDirectoryTree(folder, true);
                         if (!FileSystem::FolderExists(folder))
                             MsgBox(QStringLiteral("Failed to create Original Document Folder '") + folder +
-                                       QStringLiteral("'\r\n\r\nPlease make sure that you have permissions to create "
-                                                      "this folder or in the case of a network drive please check "
-                                                      "that it is mapped correctly."),
+                                       QStringLiteral(
+                                           "'\r\n\r\nPlease make sure that you have permissions to create "
+                                           "this folder or in the case of a network drive please check "
+                                           "that it is mapped correctly."),
                                    MsgBoxStyle::Critical, QStringLiteral("Error creating folder"));
                         else
                             moveOriginal(FileSystem::BuildPath(folder, out.placedFileName), nullptr);
                     }
-                    if (outcome != IndexOutcomeCode::None && job.OutputCopyOfDocument() && QFileInfo::exists(placed))
+                    if (outcome != IndexOutcomeCode::None && job.OutputCopyOfDocument() &&
+                        QFileInfo::exists(placed))
                         Common_Functions::SendCopyOfDocumentTo(placed, job.OutputOriginalFolder());
                     const QString indexFolder =
                         zdx.ForceZDXOutputFileToTopLevel() ? job.DefOutputDirectory() : zdxFolder;
@@ -235,21 +249,25 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                     const QString upload = job.UploadName();
                     QString refusal;
                     if (!upload.isEmpty() && upload != QLatin1String("_Email") && zdx.OutputZDXAsXML())
-                        refusal = QStringLiteral(" does not accept ZDX XML files! Please untick the 'Format output "
-                                                 "using XML rather than CSV' option in the ZDX Admin tool");
+                        refusal =
+                            QStringLiteral(" does not accept ZDX XML files! Please untick the 'Format output "
+                                           "using XML rather than CSV' option in the ZDX Admin tool");
                     else if (upload == QLatin1String("_Email") && !zdx.OutputZDXAsXML())
-                        refusal = QStringLiteral(" only accepts ZDX XML files! Please stop ZDX Processing, then use "
-                                                 "the ZDX Admin Tool to tick the 'Format output using XML rather "
-                                                 "than CSV' option");
+                        refusal = QStringLiteral(
+                            " only accepts ZDX XML files! Please stop ZDX Processing, then use "
+                            "the ZDX Admin Tool to tick the 'Format output using XML rather "
+                            "than CSV' option");
                     else if (upload == QLatin1String("_Email") && zdx.OutputZDXAsCustomFormat())
-                        refusal = QStringLiteral(" does not accept ZDX Custom Format files! Please untick the 'Format "
-                                                 "output indexes using a customised format' option in the ZDX Admin "
-                                                 "tool");
+                        refusal = QStringLiteral(
+                            " does not accept ZDX Custom Format files! Please untick the 'Format "
+                            "output indexes using a customised format' option in the ZDX Admin "
+                            "tool");
                     else if (upload == QLatin1String("_Email") &&
                              (zdx.CombineZDXOutput() || in.combinedName == QLatin1String("_Bypass")))
-                        refusal = QStringLiteral(" does not accept combined ZDX XML files! Please stop ZDX "
-                                                 "Processing, then use the ZDX Admin Tool to untick the 'Use one "
-                                                 "ZDX Output file for all document indexes' option");
+                        refusal =
+                            QStringLiteral(" does not accept combined ZDX XML files! Please stop ZDX "
+                                           "Processing, then use the ZDX Admin Tool to untick the 'Use one "
+                                           "ZDX Output file for all document indexes' option");
                     if (!refusal.isEmpty()) {
                         MsgBox(QStringLiteral("The Upload Type ") + upload + refusal, MsgBoxStyle::Critical);
                         // Nothing is delivered: the placed copy goes, the written document stays.
@@ -305,7 +323,8 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             break;
         }
         case IndexOutcomeCode::Halt:
-            if (pdfJob) Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(zdxFolder, baseName + ".pdf"));
+            if (pdfJob)
+                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(zdxFolder, baseName + ".pdf"));
             Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(zdxFolder, baseName + ".tif"));
             Common_Functions::DeleteFileIfExists(written);
             state.DocumentIndexed = false;
@@ -316,13 +335,15 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             QString target;
             bool kept = true;
             if (zdx.RetainDeletedImages()) {
-                const QString deleted = FileSystem::BuildPath(job.DefOutputDirectory(), QStringLiteral("Deleted"));
+                const QString deleted =
+                    FileSystem::BuildPath(job.DefOutputDirectory(), QStringLiteral("Deleted"));
                 Common_Functions::MakeDirectoryTree(deleted, true);
                 if (job.OutputOriginalDocument()) {
                     target = FileSystem::BuildPath(
-                        deleted, QFileInfo(output.OutputFileName.isEmpty() ? in.fileName : output.OutputFileName)
-                                         .completeBaseName() +
-                                     QStringLiteral(".tif"));
+                        deleted,
+                        QFileInfo(output.OutputFileName.isEmpty() ? in.fileName : output.OutputFileName)
+                                .completeBaseName() +
+                            QStringLiteral(".tif"));
                     if (OutputNameInUse(job, target)) {
                         const QString free = NameSubVersion(naming, target, false, false);
                         target = free.isEmpty() ? QString() : FileSystem::BuildPath(deleted, free);
@@ -368,8 +389,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             }
             const QString routeFolder = host.JobInputFolder(routeJob);
             if (routeFolder.isEmpty()) {
-                const QString text = QStringLiteral("The job type ") + routeJob +
-                                     QStringLiteral(" has no input folder; the document has not been routed.");
+                const QString text =
+                    QStringLiteral("The job type ") + routeJob +
+                    QStringLiteral(" has no input folder; the document has not been routed.");
                 logZdxDestinationError(text);
                 MsgBox(text, MsgBoxStyle::Critical);
                 result = 0;
@@ -425,7 +447,8 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             state.DocumentIndexed = false;
             if (audit) {
                 if (!inputFilePath.isEmpty()) host.RemoveCurrentWork(inputFilePath);
-                host.AddRoutedWork(inputFilePath.isEmpty() ? tiff : inputFilePath, captureDate, routeJob, routed);
+                host.AddRoutedWork(inputFilePath.isEmpty() ? tiff : inputFilePath, captureDate, routeJob,
+                                   routed);
             }
             result = 1;
             break;

@@ -38,8 +38,8 @@ struct ZDXDestinationResult
     QString index1;
     QString index2;
     QString relativeFolder;
-    QString keptAt;              // Delete: the copy kept in "Deleted"; Route: the routed file
-    bool documentSaved = false;  // the document's pages may go (Delete)
+    QString keptAt;               // Delete: the copy kept in "Deleted"; Route: the routed file
+    bool documentSaved = false;   // the document's pages may go (Delete)
     bool clearSeparators = false; // the manual separator pages no longer apply (Delete)
 };
 

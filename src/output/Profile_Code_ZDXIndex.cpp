@@ -16,8 +16,8 @@
 #include "platform/system/FileSystem.h"
 #include "platform/text/FormatText.h"
 #include "settings/JobSettings_Class.h"
-#include "settings/RootSettings.h"
 #include "settings/JobsSettings_Collection.h"
+#include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/Uploads_Collection.h"
 #include "settings/UserSettings_Class.h"
@@ -148,10 +148,14 @@ QString applyDelimiterRules(QString t, const QString& delimiter, bool quoted)
     t.replace(protectedComma, u',');
     if (quoted && !t.startsWith(u'"') && !t.startsWith(QStringLiteral("\\n\""))) t.prepend(u'"');
     if (!t.endsWith(kCrLf)) {
-        if (t.endsWith(QStringLiteral("\r\n\""))) t.chop(1);
-        else if (t.endsWith(QStringLiteral(",\""))) t.chop(2);
-        else if (!quoted && t.endsWith(u',')) t.chop(1);
-        else if (quoted && !t.endsWith(u'"')) t.append(u'"');
+        if (t.endsWith(QStringLiteral("\r\n\"")))
+            t.chop(1);
+        else if (t.endsWith(QStringLiteral(",\"")))
+            t.chop(2);
+        else if (!quoted && t.endsWith(u','))
+            t.chop(1);
+        else if (quoted && !t.endsWith(u'"'))
+            t.append(u'"');
     }
     t.replace(QStringLiteral(",\"") + kRecordBreakMarker, QStringLiteral("\r\n\""));
     t.replace(QStringLiteral("\"") + kRecordBreakMarker, QStringLiteral("\r\n\""));
@@ -232,7 +236,8 @@ void AddToPendingNote(const QString& note, const QString& key, const QString& va
     bytes += (key + u'=' + value + u'\n').toUtf8();
     QString error;
     if (!ReplaceFileContents(note, bytes, &error))
-        logZdxIndexError(QStringLiteral("ProcessZDX"), QStringLiteral("Cannot write ") + note + QStringLiteral(": ") + error);
+        logZdxIndexError(QStringLiteral("ProcessZDX"),
+                         QStringLiteral("Cannot write ") + note + QStringLiteral(": ") + error);
 }
 
 QString PendingNoteValue(const QString& note, const QString& key)
@@ -269,15 +274,16 @@ bool IndexHoldsRecord(const QString& indexFile, const QString& documentPath, boo
 
 bool ZDXHost::RunUpload(const QString& uploadType, const QString& indexFile)
 {
-    logZdxIndexError(QStringLiteral("ProcessZDX"), QStringLiteral("No upload run is available here; ") + indexFile +
-                                                       QStringLiteral(" was not uploaded as ") + uploadType);
+    logZdxIndexError(QStringLiteral("ProcessZDX"), QStringLiteral("No upload run is available here; ") +
+                                                       indexFile + QStringLiteral(" was not uploaded as ") +
+                                                       uploadType);
     return false;
 }
 
 bool ZDXHost::SendEmail(const QString& file)
 {
-    logZdxIndexError(QStringLiteral("Other_Dest_ZDX"),
-                     QStringLiteral("No e-mail is available here; ") + file + QStringLiteral(" was not sent"));
+    logZdxIndexError(QStringLiteral("Other_Dest_ZDX"), QStringLiteral("No e-mail is available here; ") +
+                                                           file + QStringLiteral(" was not sent"));
     return false;
 }
 
@@ -312,10 +318,13 @@ QString RemoveOutputCharacters(ZDX_Field_Class& field, const QString& input)
     const QString from = field.ReplaceOutputStringFrom();
     const QString to = field.ReplaceOutputStringTo();
     if (!from.isEmpty() || !to.isEmpty()) {
-        if (!from.isEmpty() && value.contains(from, Qt::CaseSensitive)) value.replace(from, to, Qt::CaseSensitive);
-        else if (value.isEmpty() && from.isEmpty()) value = to;
+        if (!from.isEmpty() && value.contains(from, Qt::CaseSensitive))
+            value.replace(from, to, Qt::CaseSensitive);
+        else if (value.isEmpty() && from.isEmpty())
+            value = to;
     }
-    if (field.ZDXOutputFieldFormat() == QLatin1String("99 99999999") && value.size() == 10) value.insert(2, u' ');
+    if (field.ZDXOutputFieldFormat() == QLatin1String("99 99999999") && value.size() == 10)
+        value.insert(2, u' ');
     return value;
 }
 
@@ -353,7 +362,8 @@ QStringList GetZoneFileNames(ZDX_Class& zdx, const QStringList& zoneValues, cons
                 name = OutputPaths::CleanComponent(value + u'.' + type);
             } else {
                 const QFileInfo info(outputFileName);
-                name = info.completeBaseName() + QStringLiteral("_z") + QString::number(field.Number()) + u'.' + type;
+                name = info.completeBaseName() + QStringLiteral("_z") + QString::number(field.Number()) +
+                       u'.' + type;
             }
         });
         names << name;
@@ -396,7 +406,8 @@ QString FormatIndexRecord(ZDX_Class& zdx, const QString& templateText, const QSt
         const int32_t n = token.number;
         switch (token.kind()) {
         case Kind::Md5:
-            return QFileInfo::exists(placedDocument) ? Crypt_Code::GetFileMD5String(placedDocument) : QString();
+            return QFileInfo::exists(placedDocument) ? Crypt_Code::GetFileMD5String(placedDocument)
+                                                     : QString();
         case Kind::System:
             if (n >= 1 && n <= systemValues.size()) return put(systemValues[n - 1]);
             return std::nullopt;
@@ -452,10 +463,11 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
                 // An index file that does not read as XML is kept aside, never overwritten.
                 const QString aside = withBaseSuffix(indexFile, QStringLiteral("_unreadable"));
                 Common_Functions::MoveFileOver(indexFile, aside);
-                logZdxIndexError(proc, indexFile + QStringLiteral(" could not be read and was kept as ") + aside);
+                logZdxIndexError(proc,
+                                 indexFile + QStringLiteral(" could not be read and was kept as ") + aside);
             }
-            node = root.CreateDocumentNode(QStringLiteral("velmora_zdx_indexes"), SimpleXMLNode_Class::kDeclaration,
-                                           true, false, false);
+            node = root.CreateDocumentNode(QStringLiteral("velmora_zdx_indexes"),
+                                           SimpleXMLNode_Class::kDeclaration, true, false, false);
         }
         if (!node) return false;
         {
@@ -471,8 +483,8 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
                 file->CreateTextNode(xmlElementName(fields.item_index(i)->name()),
                                      i < zoneValues.size() ? zoneValues[i] : QString());
         }
-        const QString aside = FileSystem::BuildPath(QFileInfo(indexFile).path(),
-                                                    u'.' + QFileInfo(indexFile).fileName() + QStringLiteral(".~tmp"));
+        const QString aside = FileSystem::BuildPath(
+            QFileInfo(indexFile).path(), u'.' + QFileInfo(indexFile).fileName() + QStringLiteral(".~tmp"));
         if (!root.Save(aside)) return false;
         QFile::remove(indexFile);
         if (!QFile::rename(aside, indexFile)) {
@@ -486,18 +498,20 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
 namespace {
 // Reads a custom index file and readies it for the next record: a new file gets its header,
 // an existing one loses its trailer. The record count is that of the next data record.
-CustomIndexFile prepareCustomFile(ZDX_Class& zdx, int32_t i, const QString& path, const QStringList& systemValues,
-                                  const QStringList& zoneValues, const QStringList& zoneFileNames,
-                                  const QString& placed, const QDateTime& now)
+CustomIndexFile prepareCustomFile(ZDX_Class& zdx, int32_t i, const QString& path,
+                                  const QStringList& systemValues, const QStringList& zoneValues,
+                                  const QStringList& zoneFileNames, const QString& placed,
+                                  const QDateTime& now)
 {
     CustomIndexFile file;
     file.path = path;
     const QString existing = readIndexText(path);
     if (existing.isEmpty()) {
         if (zdx.UseZDXOutputIndexHeaderRecordFormat(i))
-            file.text = FormatIndexRecord(zdx, zdx.ZDXOutputIndexHeaderRecordFormat(i), zdx.ZDXOutputFieldDelimiter(i),
-                                          i + 1, systemValues, zoneValues, zoneFileNames, 0, Output().OutputFileSize,
-                                          placed, zdx.UseQuotedFields(i), now) +
+            file.text = FormatIndexRecord(zdx, zdx.ZDXOutputIndexHeaderRecordFormat(i),
+                                          zdx.ZDXOutputFieldDelimiter(i), i + 1, systemValues, zoneValues,
+                                          zoneFileNames, 0, Output().OutputFileSize, placed,
+                                          zdx.UseQuotedFields(i), now) +
                         kCrLf;
         file.count = 1;
         return file;
@@ -545,8 +559,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     const QString timeText = stamp.toString(QStringLiteral("HHmmss"));
     const QString pageText = QString::number(state.SavedPageCount);
     const QStringList zoneValues = GetZoneValues(zdx);
-    const QString outputFileName = Output().OutputFileName.isEmpty() ? in.baseName + in.extension
-                                                                      : Output().OutputFileName;
+    const QString outputFileName =
+        Output().OutputFileName.isEmpty() ? in.baseName + in.extension : Output().OutputFileName;
     const QStringList zoneFileNames = GetZoneFileNames(zdx, zoneValues, outputFileName);
     const QString operatorName = userName();
     const QStringList systemValues{
@@ -564,7 +578,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
 
     // ---- Only the index data is kept
     if ((job.DeleteAfterSave() || zdx.DiscardZDXOutputimage()) && jobUpload.isEmpty()) {
-        if (pdfJob) Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
+        if (pdfJob)
+            Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
         Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
     }
 
@@ -573,7 +588,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     Trap(kProfileCodeZDXIndexModule, proc, [&] {
         if (combined) {
             const QString named = OutputPaths::CleanComponent(state.ZDXOutputFileName);
-            if (!named.isEmpty() && (zdx.PromptForZDXOutPutFileName() || zdx.UseImportFileNameAsZDXOutputFileName()))
+            if (!named.isEmpty() &&
+                (zdx.PromptForZDXOutPutFileName() || zdx.UseImportFileNameAsZDXOutputFileName()))
                 paths.index1 = FileSystem::BuildPath(in.zdxFolder, named + QStringLiteral(".txt"));
             else
                 paths.index1 = FileSystem::BuildPath(
@@ -585,7 +601,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 Common_Functions::DeleteFilesQuietly(paths.index1);
                 VelmoraSettings_Class* root = SettingsIfLoaded();
                 Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
-                if (upload && upload->ODBCRunAsSecondUpload()) Common_Functions::DeleteFilesQuietly(paths.index2);
+                if (upload && upload->ODBCRunAsSecondUpload())
+                    Common_Functions::DeleteFilesQuietly(paths.index2);
             }
             if (zdx.OutputZDXAsCustomFormat()) {
                 for (int32_t i = 0; i < 2; ++i) {
@@ -595,9 +612,10 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                     if (FileSystem::FolderExists(folder))
                         path = FileSystem::BuildPath(folder, QFileInfo(path).fileName());
                     else
-                        MsgBox(QStringLiteral("Unable to override index file %1 location, folder ").arg(i + 1) +
-                                   folder + QStringLiteral(" could not be found!"),
-                               MsgBoxStyle::Critical);
+                        MsgBox(
+                            QStringLiteral("Unable to override index file %1 location, folder ").arg(i + 1) +
+                                folder + QStringLiteral(" could not be found!"),
+                            MsgBoxStyle::Critical);
                 }
             }
         }
@@ -648,14 +666,16 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                     Common_Functions::MakeDirectoryTree(rerouteFolder, true);
                     const QString base = freeRerouteBase(rerouteFolder, in.baseName, in.extension);
                     QString reason;
-                    if (!Common_Functions::MoveFileOver(placed, FileSystem::BuildPath(rerouteFolder, base + in.extension),
-                                                        &reason)) {
-                        logZdxIndexError(proc, QStringLiteral("Cannot reroute ") + placed + QStringLiteral(": ") + reason);
+                    if (!Common_Functions::MoveFileOver(
+                            placed, FileSystem::BuildPath(rerouteFolder, base + in.extension), &reason)) {
+                        logZdxIndexError(proc, QStringLiteral("Cannot reroute ") + placed +
+                                                   QStringLiteral(": ") + reason);
                         return;
                     }
                     paths.reroutedTo = rerouteFolder;
                     if (zdx.NoOutputFile()) return;
-                    Common_Functions::MoveFileOver(paths.index1, FileSystem::BuildPath(rerouteFolder, base + ".txt"));
+                    Common_Functions::MoveFileOver(paths.index1,
+                                                   FileSystem::BuildPath(rerouteFolder, base + ".txt"));
                     Common_Functions::MoveFileOver(ze, FileSystem::BuildPath(rerouteFolder, base + ".ze"));
                     paths.index1 = FileSystem::BuildPath(rerouteFolder, base + ".txt");
                     paths.zoneExceptionFile = FileSystem::BuildPath(rerouteFolder, base + ".ze");
@@ -663,7 +683,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             }
         }
     } else if (xml) {
-        if (Common_Functions::FileIsMissingOrEmpty(paths.index1)) Common_Functions::DeleteFileIfExists(paths.index1);
+        if (Common_Functions::FileIsMissingOrEmpty(paths.index1))
+            Common_Functions::DeleteFileIfExists(paths.index1);
         if (!in.pendingNote.isEmpty()) {
             AddToPendingNote(in.pendingNote, QStringLiteral("document"), documentPath);
             AddToPendingNote(in.pendingNote, QStringLiteral("xml"), paths.index1);
@@ -674,21 +695,22 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     } else {
         Trap(kProfileCodeZDXIndexModule, proc, [&] {
             const bool otherValues = anyFieldUsesOtherIndexValue(zdx);
-            if (!otherValues &&
-                !(zdx.UseZDXOutputIndexDataRecordFormat(0) && !zdx.ZDXOutputIndexDataRecordFormat(0).isEmpty()))
+            if (!otherValues && !(zdx.UseZDXOutputIndexDataRecordFormat(0) &&
+                                  !zdx.ZDXOutputIndexDataRecordFormat(0).isEmpty()))
                 MsgBox(QStringLiteral("An error was detected with the custom ZDX indexes settings!\r"
                                       "The custom data record for output file 1 has not been defined!"),
                        MsgBoxStyle::Critical);
             const bool second = indexFileInUse(zdx, 1) && !paths.index2.isEmpty();
             CustomIndexFile files[2];
-            files[0] = prepareCustomFile(zdx, 0, paths.index1, systemValues, zoneValues, zoneFileNames, placed, now);
+            files[0] =
+                prepareCustomFile(zdx, 0, paths.index1, systemValues, zoneValues, zoneFileNames, placed, now);
             if (second)
-                files[1] =
-                    prepareCustomFile(zdx, 1, paths.index2, systemValues, zoneValues, zoneFileNames, placed, now);
+                files[1] = prepareCustomFile(zdx, 1, paths.index2, systemValues, zoneValues, zoneFileNames,
+                                             placed, now);
             auto expand = [&](int32_t i, const QString& templateText) {
-                return FormatIndexRecord(zdx, templateText, zdx.ZDXOutputFieldDelimiter(i), i + 1, systemValues,
-                                         zoneValues, zoneFileNames, files[i].count, Output().OutputFileSize, placed,
-                                         zdx.UseQuotedFields(i), now);
+                return FormatIndexRecord(zdx, templateText, zdx.ZDXOutputFieldDelimiter(i), i + 1,
+                                         systemValues, zoneValues, zoneFileNames, files[i].count,
+                                         Output().OutputFileSize, placed, zdx.UseQuotedFields(i), now);
             };
             if (zdx.UseZDXOutputIndexDataRecordFormat(0)) {
                 files[0].text += expand(0, zdx.ZDXOutputIndexDataRecordFormat(0)) + kCrLf;
@@ -704,10 +726,12 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                     files[i].text += expand(i, zdx.ZDXOutputIndexTrailerRecordFormat(i)) + kCrLf;
                 QString error;
                 if (!ReplaceFileContents(files[i].path, files[i].text.toUtf8(), &error))
-                    logZdxIndexError(proc, QStringLiteral("Cannot write ") + files[i].path + QStringLiteral(": ") + error);
+                    logZdxIndexError(proc, QStringLiteral("Cannot write ") + files[i].path +
+                                               QStringLiteral(": ") + error);
             }
             if (zdx.MakeBackupCopyOfIndexFiles() && second)
-                Common_Functions::CopyFileOver(paths.index2, withBaseSuffix(paths.index2, QStringLiteral("_bak")));
+                Common_Functions::CopyFileOver(paths.index2,
+                                               withBaseSuffix(paths.index2, QStringLiteral("_bak")));
         });
     }
 
@@ -733,12 +757,13 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             if (!field.UseZoneAsImage() || field.ZoneRight() == 0 || field.ZoneBottom() == 0) continue;
             Trap(kProfileCodeZDXIndexModule, proc, [&] {
                 const QString type = field.ZoneImageOutputType().toLower();
-                const QString source = FileSystem::BuildPath(
-                    cache, QStringLiteral("zone_") + QString::number(field.Number()) + QStringLiteral("_image.") + type);
+                const QString source =
+                    FileSystem::BuildPath(cache, QStringLiteral("zone_") + QString::number(field.Number()) +
+                                                     QStringLiteral("_image.") + type);
                 if (!QFileInfo::exists(source)) return;
-                const QString target =
-                    FileSystem::BuildPath(in.zdxFolder, QFileInfo(outputFileName).completeBaseName() + QStringLiteral("_z") +
-                                                            QString::number(field.Number()) + u'.' + type);
+                const QString target = FileSystem::BuildPath(
+                    in.zdxFolder, QFileInfo(outputFileName).completeBaseName() + QStringLiteral("_z") +
+                                      QString::number(field.Number()) + u'.' + type);
                 if (Common_Functions::CopyFileOver(source, target) && QFileInfo::exists(target))
                     Common_Functions::DeleteFileIfExists(source);
             });
@@ -764,9 +789,11 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                                  uploadType_->ODBCCopyToPath().isEmpty();
         if (!keepForOdma) {
             if (job.DeleteAfterSave() && pdfJob)
-                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
+                Common_Functions::DeleteFileIfExists(
+                    FileSystem::BuildPath(in.zdxFolder, in.baseName + ".pdf"));
             if (job.DeleteAfterSave() || pdfJob)
-                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
+                Common_Functions::DeleteFileIfExists(
+                    FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
         }
     } else if (pdfJob) {
         Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.zdxFolder, in.baseName + ".tif"));
@@ -781,7 +808,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                 const QString single = AddPageNumberSuffix(placed, page, job.PageNumberFormat());
                 QString error;
                 if (!TiffFile::writePages(placed, {page}, single, &error))
-                    logZdxIndexError(proc, QStringLiteral("Cannot write ") + single + QStringLiteral(": ") + error);
+                    logZdxIndexError(proc,
+                                     QStringLiteral("Cannot write ") + single + QStringLiteral(": ") + error);
             }
         });
     }

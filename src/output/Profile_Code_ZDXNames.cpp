@@ -45,9 +45,10 @@ QString cleanPart(const QString& procedure, ZDX_Field_Class& field, const QStrin
 {
     const QString clean = OutputPaths::CleanComponent(part);
     if (clean != part.trimmed())
-        Debug_Code::LogMessage(QStringLiteral("Profile_Code.") + procedure + QStringLiteral(": the value of field ") +
-                                   QString::number(field.Number()) + QStringLiteral(" (\"") + part +
-                                   QStringLiteral("\") was made safe as \"") + clean + QStringLiteral("\""),
+        Debug_Code::LogMessage(QStringLiteral("Profile_Code.") + procedure +
+                                   QStringLiteral(": the value of field ") + QString::number(field.Number()) +
+                                   QStringLiteral(" (\"") + part + QStringLiteral("\") was made safe as \"") +
+                                   clean + QStringLiteral("\""),
                                Debug_Code::Warning);
     return clean;
 }
@@ -102,9 +103,9 @@ QString BuildAdditionalFolderPath(ZDX_Class& zdx)
             QString value;
             if (!field.DateMask().isEmpty()) {
                 // One folder level per date part: "YYYYMMDD" gives 2024/01/31.
-                value = formatFieldDate(field, raw,
-                                        Common_Functions::AddSeparatorsToDateMask(field.DateMask(), QStringLiteral("/")),
-                                        &dated);
+                value = formatFieldDate(
+                    field, raw,
+                    Common_Functions::AddSeparatorsToDateMask(field.DateMask(), QStringLiteral("/")), &dated);
                 if (dated && field.TruncateDirectoryNameAfter() >= 1)
                     value = value.left(field.TruncateDirectoryNameAfter());
             }

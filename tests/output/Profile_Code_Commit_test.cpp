@@ -2,8 +2,8 @@
 // moved counted, failures named) and command mode (the configured program started
 // without a shell, the operator's file name arriving as one argument).
 
-#include "output/Profile_Code_Commit.h"
 #include "foundation/Debug_Code.h"
+#include "output/Profile_Code_Commit.h"
 #include "output/ZdxOutputFixture.h"
 
 #include <QDir>
@@ -85,8 +85,9 @@ TEST_F(CommitTest, ConflictIsAskedAboutAndNoMovesNothing)
     EXPECT_TRUE(Profile_Code::CommitFiles(*job, hooks, &result));
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Overwrite Existing Files?"));
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral("Overwrite the following file(s) already in the commit directory?\r\n\"1.tif\""));
+    EXPECT_EQ(
+        boxes.requests()[0].prompt,
+        QStringLiteral("Overwrite the following file(s) already in the commit directory?\r\n\"1.tif\""));
     EXPECT_EQ(commitFilesIn(out), (QStringList{"1.tif", "2.tif"}));
     EXPECT_EQ(read(commit + "/1.tif"), "old");
 }
@@ -103,14 +104,16 @@ TEST_F(CommitTest, FailedMovesAreNotCountedAndAreNamed)
     EXPECT_EQ(result.failed, QStringList{"2.tif"});
     EXPECT_EQ(commitFilesIn(out), QStringList{"2.tif"});
     ASSERT_EQ(boxes.prompts().size(), 2);
-    EXPECT_TRUE(boxes.prompts()[1].startsWith(QStringLiteral("1 document(s) were committed, 0 other file(s) were "
-                                                             "committed.\r\n\r\n1 file(s) could not be committed")));
+    EXPECT_TRUE(
+        boxes.prompts()[1].startsWith(QStringLiteral("1 document(s) were committed, 0 other file(s) were "
+                                                     "committed.\r\n\r\n1 file(s) could not be committed")));
 }
 
 TEST_F(CommitTest, CommandGetsTheTypedNameAsOneArgumentWithoutAShell)
 {
     const QString record = tmp.file(QStringLiteral("args.txt"));
-    job->setOutputCommitCommandLine(u'"' + recorder(record) + QStringLiteral("\" --name <<cfn>> \"a b\" $HOME;x"));
+    job->setOutputCommitCommandLine(u'"' + recorder(record) +
+                                    QStringLiteral("\" --name <<cfn>> \"a b\" $HOME;x"));
     job->setOutputCommitPromptForFilename(true);
     prompts.answer = QStringLiteral("my \"big\" file; rm -rf x");
     EXPECT_TRUE(Profile_Code::CommitFiles(*job, hooks, &result));

@@ -51,7 +51,8 @@ protected:
             in.combinedName = QStringLiteral("Batch");
             in.outputFolder = out;
             Profile_Code::ZDXDestinationResult result;
-            ASSERT_EQ(Profile_Code::Other_Dest_ZDX(*zdx, *job, naming, host, in, result), 1) << name.toStdString();
+            ASSERT_EQ(Profile_Code::Other_Dest_ZDX(*zdx, *job, naming, host, in, result), 1)
+                << name.toStdString();
         }
     }
     // Runs the child; crashAt 0 runs to the end.
@@ -63,7 +64,8 @@ protected:
         env.insert(QStringLiteral("VELMORA_ZDX_CRASH_AT"), QString::number(crashAt));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ZdxCrashRun.ChildRun")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ZdxCrashRun.ChildRun")});
         if (!child.waitForFinished(120000)) {
             child.kill();
             child.waitForFinished();
@@ -146,8 +148,9 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
         // No document is left; at most the note of the last one, whose output had finished
         // (the next document's output clears it, and so does emptying the working folder).
         EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList());
-        EXPECT_TRUE(QDir(w).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tif.zdx-pending")).size() ==
-                    QDir(w).entryList(QDir::Files | QDir::Hidden).size());
+        EXPECT_TRUE(
+            QDir(w).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tif.zdx-pending")).size() ==
+            QDir(w).entryList(QDir::Files | QDir::Hidden).size());
         EXPECT_EQ(index.count("\r\n"), kCrashRunDocuments);
     }
 }

@@ -37,7 +37,8 @@ protected:
         Startup().InputFilePath = QStringLiteral("/queue/batch7.tif");
         route = tmp.file(QStringLiteral("route in"));
         host.inputFolders.insert(QStringLiteral("Exceptions"), route);
-        naming = std::make_unique<Profile_Code::NamingContext>(Profile_Code::NamingContext{*job, prompts, QString(), nullptr});
+        naming = std::make_unique<Profile_Code::NamingContext>(
+            Profile_Code::NamingContext{*job, prompts, QString(), nullptr});
     }
     // A written two-page document in the working folder, as profiling leaves it.
     QString writeDocument(const QString& name = QStringLiteral("Doc_1.tif"))
@@ -95,7 +96,8 @@ TEST_F(ZdxDestinationTest, JobWithoutBaseNameOrNameFieldsIsRefused)
     field(0).setUseFieldAsFilename(false);
     fill({"INV 7", "12", "Acme"});
     EXPECT_EQ(deliver(IndexOutcomeCode::Submit, QStringLiteral("Velm_no_name.tif")), 0);
-    EXPECT_TRUE(boxes.prompts().value(0).startsWith(QStringLiteral("Incompatable Job and ZDX file output settings")));
+    EXPECT_TRUE(
+        boxes.prompts().value(0).startsWith(QStringLiteral("Incompatable Job and ZDX file output settings")));
     EXPECT_TRUE(QFileInfo::exists(written));
     EXPECT_EQ(zdxFilesIn(out).filter(QStringLiteral(".t")), QStringList());
 }
@@ -145,7 +147,8 @@ TEST_F(ZdxDestinationTest, RouteCopiesIntoTheChosenJobsInputFolder)
     EXPECT_EQ(host.routeReasons, QList<int32_t>{1});
     const QStringList routed = zdxFilesIn(route);
     ASSERT_EQ(routed.size(), 1);
-    EXPECT_EQ(TiffTestFiles::fingerprints(route + u'/' + routed[0]), TiffTestFiles::fingerprints(result.keptAt));
+    EXPECT_EQ(TiffTestFiles::fingerprints(route + u'/' + routed[0]),
+              TiffTestFiles::fingerprints(result.keptAt));
     EXPECT_FALSE(QFileInfo::exists(written));
     EXPECT_EQ(host.audit, (QStringList{"current:/queue/batch7.tif",
                                        "routed:/queue/batch7.tif|Exceptions|" + route + u'/' + routed[0]}));

@@ -45,7 +45,8 @@ TEST_F(ZdxIndexTest, DefaultRecordQuotesEveryValueAndDoublesInnerQuotes)
         {"quote inside", {"A\"1", "\"", "O\"Brien"}, ",\"A\"\"1\",\"\"\"\",\"O\"\"Brien\""},
         {"separator inside", {"a,b", "\",\"", ""}, ",\"a,b\",\"\"\",\"\"\",\"\""},
         {"line break inside", {"two\r\nlines", "x", "y"}, ",\"two\r\nlines\",\"x\",\"y\""},
-        {"outside Latin-1", {QStringLiteral("Zoë Ω"), QStringLiteral("€5"), QStringLiteral("日本")},
+        {"outside Latin-1",
+         {QStringLiteral("Zoë Ω"), QStringLiteral("€5"), QStringLiteral("日本")},
          QStringLiteral(",\"Zoë Ω\",\"€5\",\"日本\"")},
     };
     int n = 0;
@@ -73,8 +74,8 @@ TEST_F(ZdxIndexTest, CombinedFileGrowsByOneRecordPerDocument)
     ASSERT_EQ(writeIndex(QStringLiteral("two"), second), 1);
     EXPECT_EQ(first.index1, out + "/Invoices.txt");
     EXPECT_EQ(second.index1, first.index1);
-    EXPECT_EQ(read(first.index1), utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n" + head("two") +
-                                       ",\"B2\",\"2\",\"y\"\r\n"));
+    EXPECT_EQ(read(first.index1),
+              utf8(head("one") + ",\"A1\",\"1\",\"x\"\r\n" + head("two") + ",\"B2\",\"2\",\"y\"\r\n"));
     EXPECT_FALSE(QFileInfo::exists(out + "/one.txt"));
 }
 
@@ -127,30 +128,33 @@ TEST_F(ZdxIndexTest, XmlIndexEscapesValuesAndNamesAndAddsOneFileElementPerDocume
     ASSERT_EQ(writeIndex(QStringLiteral("two"), again), 1);
     EXPECT_EQ(paths.index1, out + "/Invoices.xml");
     const QByteArray u = user.toLatin1();
-    const QByteArray expected =
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-        "<velmora_zdx_indexes>\r\n"
-        "\t<file name=\"one.tif\">\r\n"
-        "\t\t<filename>one.tif</filename>\r\n"
-        "\t\t<processed_by>" + u + "</processed_by>\r\n"
-        "\t\t<processed_date>20240131</processed_date>\r\n"
-        "\t\t<processed_time>09:30:05</processed_time>\r\n"
-        "\t\t<page_count>2</page_count>\r\n"
-        "\t\t<Invoice_No>A&amp;1</Invoice_No>\r\n"
-        "\t\t<Amount>&lt;5&gt;</Amount>\r\n"
-        "\t\t<_2nd__Name_>Zo\xeb &#937; \"q\"</_2nd__Name_>\r\n"
-        "\t</file>\r\n"
-        "\t<file name=\"two.tif\">\r\n"
-        "\t\t<filename>two.tif</filename>\r\n"
-        "\t\t<processed_by>" + u + "</processed_by>\r\n"
-        "\t\t<processed_date>20240131</processed_date>\r\n"
-        "\t\t<processed_time>09:30:05</processed_time>\r\n"
-        "\t\t<page_count>2</page_count>\r\n"
-        "\t\t<Invoice_No>B2</Invoice_No>\r\n"
-        "\t\t<Amount>7</Amount>\r\n"
-        "\t\t<_2nd__Name_>x</_2nd__Name_>\r\n"
-        "\t</file>\r\n"
-        "</velmora_zdx_indexes>";
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                                "<velmora_zdx_indexes>\r\n"
+                                "\t<file name=\"one.tif\">\r\n"
+                                "\t\t<filename>one.tif</filename>\r\n"
+                                "\t\t<processed_by>" +
+                                u +
+                                "</processed_by>\r\n"
+                                "\t\t<processed_date>20240131</processed_date>\r\n"
+                                "\t\t<processed_time>09:30:05</processed_time>\r\n"
+                                "\t\t<page_count>2</page_count>\r\n"
+                                "\t\t<Invoice_No>A&amp;1</Invoice_No>\r\n"
+                                "\t\t<Amount>&lt;5&gt;</Amount>\r\n"
+                                "\t\t<_2nd__Name_>Zo\xeb &#937; \"q\"</_2nd__Name_>\r\n"
+                                "\t</file>\r\n"
+                                "\t<file name=\"two.tif\">\r\n"
+                                "\t\t<filename>two.tif</filename>\r\n"
+                                "\t\t<processed_by>" +
+                                u +
+                                "</processed_by>\r\n"
+                                "\t\t<processed_date>20240131</processed_date>\r\n"
+                                "\t\t<processed_time>09:30:05</processed_time>\r\n"
+                                "\t\t<page_count>2</page_count>\r\n"
+                                "\t\t<Invoice_No>B2</Invoice_No>\r\n"
+                                "\t\t<Amount>7</Amount>\r\n"
+                                "\t\t<_2nd__Name_>x</_2nd__Name_>\r\n"
+                                "\t</file>\r\n"
+                                "</velmora_zdx_indexes>";
     EXPECT_EQ(read(paths.index1), expected);
 }
 
@@ -217,9 +221,10 @@ TEST_F(ZdxIndexTest, UndefinedCustomDataRecordIsReportedAndOutputGoesOn)
     Profile_Code::ZDXIndexPaths paths;
     EXPECT_EQ(writeIndex(QStringLiteral("one"), paths), 1);
     ASSERT_FALSE(boxes.prompts().isEmpty());
-    EXPECT_EQ(boxes.prompts().front(), QStringLiteral("An error was detected with the custom ZDX indexes settings!\r"
-                                                      "The custom data record for output file 1 has not been "
-                                                      "defined!"));
+    EXPECT_EQ(boxes.prompts().front(),
+              QStringLiteral("An error was detected with the custom ZDX indexes settings!\r"
+                             "The custom data record for output file 1 has not been "
+                             "defined!"));
 }
 
 struct TemplateCase
@@ -262,8 +267,8 @@ TEST_F(ZdxIndexTest, RecordTemplatesFollowTheirDelimiterRules)
     for (const TemplateCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QString::fromUtf8(c.templateText),
-                                                  QString::fromLatin1(c.delimiter), 1, system, zone, zoneFiles, 7,
-                                                  1234, QString(), c.quoted, time),
+                                                  QString::fromLatin1(c.delimiter), 1, system, zone,
+                                                  zoneFiles, 7, 1234, QString(), c.quoted, time),
                   c.expected);
     }
 }
@@ -275,8 +280,8 @@ TEST_F(ZdxIndexTest, FixedWidthFieldsArePaddedOrCutToTheirLength)
     field(1).setMaxLength(3);
     fill({"A1", "123456", "x"});
     const QStringList zone = Profile_Code::GetZoneValues(*zdx);
-    EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QStringLiteral("<<f1>><<f2>>|"), QStringLiteral("|"), 1, {},
-                                              zone, {}, 1, 0, QString(), false, time),
+    EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QStringLiteral("<<f1>><<f2>>|"), QStringLiteral("|"), 1,
+                                              {}, zone, {}, 1, 0, QString(), false, time),
               QStringLiteral("A1   123|"));
 }
 
@@ -287,11 +292,11 @@ TEST_F(ZdxIndexTest, OmrGroupsJoinTheirMemberValuesWithTheDelimiter)
     fill({"1", "0", "x"});
     zdx->OMRGroups().Resize(1);
     zdx->OMRGroups().item_index(0)->setMembers({1, 2});
-    EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QStringLiteral("<<G1>>,<<H1>>"), QStringLiteral(","), 1, {},
-                                              {}, {}, 1, 0, QString(), true, time),
+    EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QStringLiteral("<<G1>>,<<H1>>"), QStringLiteral(","), 1,
+                                              {}, {}, {}, 1, 0, QString(), true, time),
               QStringLiteral("\"1\",\"0\",\"1\""));
-    EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QStringLiteral("<<G1>>;<<H1>>"), QStringLiteral(";"), 1, {}, {},
-                                              {}, 1, 0, QString(), false, time),
+    EXPECT_EQ(Profile_Code::FormatIndexRecord(*zdx, QStringLiteral("<<G1>>;<<H1>>"), QStringLiteral(";"), 1,
+                                              {}, {}, {}, 1, 0, QString(), false, time),
               QStringLiteral("1;0;1"));
 }
 
@@ -339,8 +344,9 @@ TEST_F(ZdxIndexTest, BothTiffFormsWriteEveryPageAsAFileOfItsOwn)
     const QList<QByteArray> pages = TiffTestFiles::fingerprints(out + "/one.tif");
     ASSERT_EQ(pages.size(), 3);
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(TiffTestFiles::fingerprints(out + QStringLiteral("/one_%1.tif").arg(n, 3, 10, QLatin1Char('0'))),
-                  QList<QByteArray>{pages[n - 1]})
+        EXPECT_EQ(
+            TiffTestFiles::fingerprints(out + QStringLiteral("/one_%1.tif").arg(n, 3, 10, QLatin1Char('0'))),
+            QList<QByteArray>{pages[n - 1]})
             << n;
 }
 

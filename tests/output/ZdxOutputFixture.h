@@ -56,8 +56,12 @@ public:
         return true;
     }
     void RemoveCurrentWork(const QString& input) override { audit << QStringLiteral("current:") + input; }
-    void AddDeletedWork(const QString& target, const QString&) override { audit << QStringLiteral("deleted:") + target; }
-    void AddRoutedWork(const QString& source, const QString&, const QString& job, const QString& routed) override
+    void AddDeletedWork(const QString& target, const QString&) override
+    {
+        audit << QStringLiteral("deleted:") + target;
+    }
+    void AddRoutedWork(const QString& source, const QString&, const QString& job,
+                       const QString& routed) override
     {
         audit << QStringLiteral("routed:") + source + u'|' + job + u'|' + routed;
     }
@@ -121,7 +125,8 @@ protected:
     int32_t writeIndex(const QString& base, Profile_Code::ZDXIndexPaths& paths,
                        const QString& combined = QStringLiteral("Invoices"))
     {
-        if (!QFileInfo::exists(out + u'/' + base + ".tif")) QFile(out + u'/' + base + ".tif").open(QIODevice::WriteOnly);
+        if (!QFileInfo::exists(out + u'/' + base + ".tif"))
+            QFile(out + u'/' + base + ".tif").open(QIODevice::WriteOnly);
         Output().OutputFileName = base + ".tif";
         Profile_Code::ZDXIndexInput in;
         in.baseName = base;
