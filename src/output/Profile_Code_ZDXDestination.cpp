@@ -4,6 +4,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Common_Functions_Text.h"
+#include "foundation/Crypt_Code.h"
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -140,9 +141,13 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         const QString index = PendingNoteValue(note, QStringLiteral("index"));
         const QString xmlIndex = PendingNoteValue(note, QStringLiteral("xml"));
         // (A job that keeps only the index data has removed the placed copy by then.)
+        // Custom records cannot be told apart: index file 1 changed since the note was written.
+        const QString custom = PendingNoteValue(note, QStringLiteral("custom"));
         const bool recorded = !placed.isEmpty() && !document.isEmpty() &&
                               ((!index.isEmpty() && IndexHoldsRecord(index, document, false)) ||
-                               (!xmlIndex.isEmpty() && IndexHoldsRecord(xmlIndex, document, true)));
+                               (!xmlIndex.isEmpty() && IndexHoldsRecord(xmlIndex, document, true)) ||
+                               (!custom.isEmpty() && Crypt_Code::GetFileMD5String(custom) !=
+                                                         PendingNoteValue(note, QStringLiteral("before"))));
         if (recorded) {
             Debug_Code::LogMessage(
                 QStringLiteral("Profile_Code.Other_Dest_ZDX: ") + placed +
@@ -151,7 +156,7 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.workingFolder, in.fileName));
             Common_Functions::DeleteFileIfExists(note);
             out.placedFileName = QFileInfo(placed).fileName();
-            out.index1 = index.isEmpty() ? xmlIndex : index;
+            out.index1 = !index.isEmpty() ? index : !xmlIndex.isEmpty() ? xmlIndex : custom;
             state.ZDXDocumentDone = true;
             state.DocumentIndexed = false;
             return 1;

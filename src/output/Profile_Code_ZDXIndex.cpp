@@ -721,14 +721,24 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             }
             if (second && zdx.UseZDXOutputIndexDataRecordFormat(1))
                 files[1].text += expand(1, zdx.ZDXOutputIndexDataRecordFormat(1)) + kCrLf;
-            for (int32_t i = 0; i < (second ? 2 : 1); ++i) {
+            for (int32_t i = 0; i < (second ? 2 : 1); ++i)
                 if (zdx.UseZDXOutputIndexTrailerRecordFormat(i))
                     files[i].text += expand(i, zdx.ZDXOutputIndexTrailerRecordFormat(i)) + kCrLf;
+            if (!in.pendingNote.isEmpty()) {
+                // Index file 1 is written last: once it has changed, the document's records are in.
+                AddToPendingNote(in.pendingNote, QStringLiteral("document"), documentPath);
+                AddToPendingNote(in.pendingNote, QStringLiteral("custom"), paths.index1);
+                AddToPendingNote(in.pendingNote, QStringLiteral("before"),
+                                 Crypt_Code::GetFileMD5String(paths.index1));
+            }
+            ZDXTesting::step("index named");
+            for (int32_t i = second ? 1 : 0; i >= 0; --i) {
                 QString error;
                 if (!ReplaceFileContents(files[i].path, files[i].text.toUtf8(), &error))
                     logZdxIndexError(proc, QStringLiteral("Cannot write ") + files[i].path +
                                                QStringLiteral(": ") + error);
             }
+            ZDXTesting::step("record");
             if (zdx.MakeBackupCopyOfIndexFiles() && second)
                 Common_Functions::CopyFileOver(paths.index2,
                                                withBaseSuffix(paths.index2, QStringLiteral("_bak")));

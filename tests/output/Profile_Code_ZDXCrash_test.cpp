@@ -37,6 +37,16 @@ protected:
         job->setDefOutputDirectory(out);
         zdx->setCombineZDXOutput(true);
         field(0).setUseFieldAsFilename(true);
+        if (qEnvironmentVariable("VELMORA_ZDX_CRASH_LAYOUT") == QLatin1String("custom")) {
+            // Records that begin as the default record does, between a header and a trailer.
+            zdx->setOutputZDXAsCustomFormat(true);
+            zdx->setUseZDXOutputIndexHeaderRecordFormat(true);
+            zdx->setZDXOutputIndexHeaderRecordFormat(QStringLiteral("HDR"));
+            zdx->setUseZDXOutputIndexDataRecordFormat(true);
+            zdx->setZDXOutputIndexDataRecordFormat(QStringLiteral("<<s1>>,<<f1>>,<<COUNT>>"));
+            zdx->setUseZDXOutputIndexTrailerRecordFormat(true);
+            zdx->setZDXOutputIndexTrailerRecordFormat(QStringLiteral("Total Records = <<COUNT>>"));
+        }
         ZdxTestPrompts prompts;
         Profile_Code::NamingContext naming{*job, prompts, QString(), nullptr};
         for (int i = 1; i <= kCrashRunDocuments; ++i) {
@@ -56,12 +66,13 @@ protected:
         }
     }
     // Runs the child; crashAt 0 runs to the end.
-    int runChild(const QString& folder, int crashAt)
+    int runChild(const QString& folder, int crashAt, const QString& layout)
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELMORA_ZDX_CRASH_DIR"), folder);
         env.insert(QStringLiteral("VELMORA_ZDX_CRASH_AT"), QString::number(crashAt));
+        env.insert(QStringLiteral("VELMORA_ZDX_CRASH_LAYOUT"), layout);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -110,49 +121,59 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
     for (int doc : {1, 10, 20})
         for (int s = 1; s <= 6; ++s)
             crashPoints << (doc - 1) * 6 + s;
-    for (int crashAt : crashPoints) {
-        SCOPED_TRACE(crashAt);
-        QTemporaryDir folder;
-        const QString w = folder.filePath(QStringLiteral("work"));
-        const QString o = folder.filePath(QStringLiteral("out"));
-        QDir().mkpath(w);
-        QDir().mkpath(o);
-        for (int i = 1; i <= kCrashRunDocuments; ++i)
-            ASSERT_TRUE(TiffTestFiles::writeBilevel(w + QStringLiteral("/Doc_%1.tif").arg(i), {i}));
+    for (const QString layout : {QStringLiteral("default"), QStringLiteral("custom")})
+        for (int crashAt : crashPoints) {
+            SCOPED_TRACE(layout.toStdString() + " layout, stopped at step " + std::to_string(crashAt));
+            QTemporaryDir folder;
+            const QString w = folder.filePath(QStringLiteral("work"));
+            const QString o = folder.filePath(QStringLiteral("out"));
+            QDir().mkpath(w);
+            QDir().mkpath(o);
+            for (int i = 1; i <= kCrashRunDocuments; ++i)
+                ASSERT_TRUE(TiffTestFiles::writeBilevel(w + QStringLiteral("/Doc_%1.tif").arg(i), {i}));
 
-        ASSERT_EQ(runChild(folder.path(), crashAt), 77) << childOutput.toStdString();
-        QByteArray index = read(o + "/Batch.txt");
-        for (int i = 1; i <= kCrashRunDocuments; ++i) {
-            SCOPED_TRACE(i);
-            const bool waiting = QFileInfo::exists(w + QStringLiteral("/Doc_%1.tif").arg(i));
-            if (waiting) {
-                // Stopped after its record: the next run sees the record and goes no further.
-                EXPECT_LE(recordsOf(index, i), 1);
-            } else {
-                EXPECT_EQ(recordsOf(index, i), 1);
-                EXPECT_TRUE(QFileInfo::exists(o + u'/' + crashPlacedName(i)));
+            ASSERT_EQ(runChild(folder.path(), crashAt, layout), 77) << childOutput.toStdString();
+            QByteArray index = read(o + "/Batch.txt");
+            for (int i = 1; i <= kCrashRunDocuments; ++i) {
+                SCOPED_TRACE(i);
+                const bool waiting = QFileInfo::exists(w + QStringLiteral("/Doc_%1.tif").arg(i));
+                if (waiting) {
+                    // Stopped after its record: the next run sees the record and goes no further.
+                    EXPECT_LE(recordsOf(index, i), 1);
+                } else {
+                    EXPECT_EQ(recordsOf(index, i), 1);
+                    EXPECT_TRUE(QFileInfo::exists(o + u'/' + crashPlacedName(i)));
+                }
+            }
+
+            ASSERT_EQ(runChild(folder.path(), 0, layout), 0) << childOutput.toStdString();
+            index = read(o + "/Batch.txt");
+            QStringList expected{QStringLiteral("Batch.txt")};
+            for (int i = 1; i <= kCrashRunDocuments; ++i) {
+                EXPECT_EQ(recordsOf(index, i), 1) << i;
+                expected << crashPlacedName(i);
+            }
+            expected.sort();
+            QStringList placed = QDir(o).entryList(QDir::Files | QDir::Hidden);
+            placed.sort();
+            EXPECT_EQ(placed, expected);
+            // No document is left; at most the note of the last one, whose output had finished
+            // (the next document's output clears it, and so does emptying the working folder).
+            EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList());
+            EXPECT_TRUE(QDir(w)
+                            .entryList(QDir::Files | QDir::Hidden)
+                            .filter(QStringLiteral(".tif.zdx-pending"))
+                            .size() == QDir(w).entryList(QDir::Files | QDir::Hidden).size());
+            const bool custom = layout == QLatin1String("custom");
+            EXPECT_EQ(index.count("\r\n"), kCrashRunDocuments + (custom ? 2 : 0));
+            if (custom) {
+                EXPECT_TRUE(index.startsWith("\"HDR\"\r\n"));
+                EXPECT_TRUE(index.endsWith("\"Total Records = 20\"\r\n"));
+                // Each record has the number of its place: none was counted twice.
+                for (int i = 1; i <= kCrashRunDocuments; ++i)
+                    EXPECT_TRUE(index.contains(",\"" + QByteArray::number(i) + "\"\r\n")) << i;
             }
         }
-
-        ASSERT_EQ(runChild(folder.path(), 0), 0) << childOutput.toStdString();
-        index = read(o + "/Batch.txt");
-        QStringList expected{QStringLiteral("Batch.txt")};
-        for (int i = 1; i <= kCrashRunDocuments; ++i) {
-            EXPECT_EQ(recordsOf(index, i), 1) << i;
-            expected << crashPlacedName(i);
-        }
-        expected.sort();
-        QStringList placed = QDir(o).entryList(QDir::Files | QDir::Hidden);
-        placed.sort();
-        EXPECT_EQ(placed, expected);
-        // No document is left; at most the note of the last one, whose output had finished
-        // (the next document's output clears it, and so does emptying the working folder).
-        EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList());
-        EXPECT_TRUE(
-            QDir(w).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tif.zdx-pending")).size() ==
-            QDir(w).entryList(QDir::Files | QDir::Hidden).size());
-        EXPECT_EQ(index.count("\r\n"), kCrashRunDocuments);
-    }
 }
 
 } // namespace
