@@ -133,6 +133,25 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         if (!QFileInfo::exists(FileSystem::BuildPath(in.workingFolder, name)))
             Common_Functions::DeleteFileIfExists(stale.filePath());
     }
+    if (const QString kept = PendingNoteValue(note, QStringLiteral("kept")); !kept.isEmpty()) {
+        // An earlier Delete or Route of this document stopped part-way. Its copy is whole
+        // once it is there (copies are renamed in): the document has left already.
+        if (QFileInfo::exists(kept)) {
+            Debug_Code::LogMessage(QStringLiteral("Profile_Code.Other_Dest_ZDX: ") + kept +
+                                       QStringLiteral(" was kept before the last run stopped; the document "
+                                                      "is not kept again"),
+                                   Debug_Code::Warning);
+            Common_Functions::DeleteUntilGone(writtenTiff(in), 20, 100);
+            Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(in.workingFolder, in.fileName));
+            Common_Functions::DeleteFileIfExists(note);
+            out.keptAt = kept;
+            out.documentSaved = true;
+            state.ZDXDocumentDone = true;
+            state.DocumentIndexed = false;
+            return 1;
+        }
+        Common_Functions::DeleteFileIfExists(note);
+    }
     if (output.IndexOutcome == IndexOutcomeCode::Submit && QFileInfo::exists(note)) {
         // An earlier try of this document stopped part-way. When its record is written the
         // document is done; otherwise its placed copy goes and the document is output anew.
@@ -356,9 +375,13 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                     kept = !target.isEmpty() && moveOriginal(target, &target);
                 } else {
                     target = keptName(zdx, naming, deleted, out.relativeFolder, fieldPart);
+                    if (!target.isEmpty()) AddToPendingNote(note, QStringLiteral("kept"), target);
+                    ZDXTesting::step("note");
                     kept = !target.isEmpty() && Common_Functions::CopyFileOver(tiff, target);
+                    ZDXTesting::step("placed");
                 }
                 if (!kept) {
+                    Common_Functions::DeleteFileIfExists(note);
                     const QString text = QStringLiteral("The document could not be kept in ") +
                                          QDir::toNativeSeparators(deleted) +
                                          QStringLiteral("; it has not been deleted.");
@@ -377,6 +400,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                 host.AddDeletedWork(target.isEmpty() ? inputFilePath : target, captureDate);
             }
             Common_Functions::DeleteFileIfExists(tiff);
+            ZDXTesting::step("written removed");
+            Common_Functions::DeleteFileIfExists(note);
+            ZDXTesting::step("done");
             out.documentSaved = true;
             out.clearSeparators = true;
             state.ZDXDocumentDone = true;
@@ -429,7 +455,10 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                 }
             } else {
                 routed = keptName(zdx, naming, routeFolder, out.relativeFolder, fieldPart);
+                if (!routed.isEmpty()) AddToPendingNote(note, QStringLiteral("kept"), routed);
+                ZDXTesting::step("note");
                 done = !routed.isEmpty() && Common_Functions::CopyFileOver(tiff, routed);
+                ZDXTesting::step("placed");
                 if (done) {
                     stampCreationDate(routed, tiff);
                     if (!zdx.AutoRerouteExceptions() && !zdx.AutoRouteOnPointFailure())
@@ -438,6 +467,7 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
                 }
             }
             if (!done) {
+                Common_Functions::DeleteFileIfExists(note);
                 // The written document stays where it is.
                 const QString text = QStringLiteral("The document could not be routed to ") +
                                      QDir::toNativeSeparators(routeFolder);
@@ -448,6 +478,9 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
             }
             out.keptAt = routed;
             Common_Functions::DeleteUntilGone(tiff, 20, 100);
+            ZDXTesting::step("written removed");
+            Common_Functions::DeleteFileIfExists(note);
+            ZDXTesting::step("done");
             state.ZDXDocumentDone = true;
             state.DocumentIndexed = false;
             if (audit) {

@@ -47,13 +47,16 @@ protected:
             zdx->setUseZDXOutputIndexTrailerRecordFormat(true);
             zdx->setZDXOutputIndexTrailerRecordFormat(QStringLiteral("Total Records = <<COUNT>>"));
         }
+        const bool route = qEnvironmentVariable("VELMORA_ZDX_CRASH_LAYOUT") == QLatin1String("route");
+        host.routeTo = QStringLiteral("Exceptions");
+        host.inputFolders.insert(QStringLiteral("Exceptions"), folder + "/route");
         ZdxTestPrompts prompts;
         Profile_Code::NamingContext naming{*job, prompts, QString(), nullptr};
         for (int i = 1; i <= kCrashRunDocuments; ++i) {
             const QString name = QStringLiteral("Doc_%1.tif").arg(i);
             if (!QFileInfo::exists(work + u'/' + name)) continue;
             fill({QStringLiteral("K%1").arg(i), QStringLiteral("%1").arg(i * 10), QStringLiteral("x")});
-            Output().IndexOutcome = IndexOutcomeCode::Submit;
+            Output().IndexOutcome = route ? IndexOutcomeCode::Route : IndexOutcomeCode::Submit;
             Profile_Code::ZDXDestinationInput in;
             in.workingFolder = work;
             in.fileName = name;
@@ -173,6 +176,57 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
                 for (int i = 1; i <= kCrashRunDocuments; ++i)
                     EXPECT_TRUE(index.contains(",\"" + QByteArray::number(i) + "\"\r\n")) << i;
             }
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The same for documents routed to another job's input folder: each arrives there once.
+TEST_F(ZdxCrashRun, EveryRoutedDocumentArrivesOnce)
+{
+    // Routing a document has four steps: the note, the copy, the written document removed,
+    // the note removed.
+    for (int doc : {1, 20})
+        for (int s = 1; s <= 4; ++s) {
+            const int crashAt = (doc - 1) * 4 + s;
+            SCOPED_TRACE("stopped at step " + std::to_string(crashAt));
+            QTemporaryDir folder;
+            const QString w = folder.filePath(QStringLiteral("work"));
+            const QString r = folder.filePath(QStringLiteral("route"));
+            QDir().mkpath(w);
+            QMap<QByteArray, int> docOf; // first-page fingerprint to document
+            for (int i = 1; i <= kCrashRunDocuments; ++i) {
+                const QString path = w + QStringLiteral("/Doc_%1.tif").arg(i);
+                ASSERT_TRUE(TiffTestFiles::writeBilevel(path, {i}));
+                docOf.insert(TiffTestFiles::fingerprints(path).value(0), i);
+            }
+            auto arrived = [&] {
+                QMap<int, int> times;
+                for (const QString& name : QDir(r).entryList(QDir::Files))
+                    ++times[docOf.value(TiffTestFiles::fingerprints(r + u'/' + name).value(0), -1)];
+                return times;
+            };
+
+            ASSERT_EQ(runChild(folder.path(), crashAt, QStringLiteral("route")), 77)
+                << childOutput.toStdString();
+            QMap<int, int> times = arrived();
+            EXPECT_EQ(times.value(-1), 0) << "no stray file";
+            for (int i = 1; i <= kCrashRunDocuments; ++i) {
+                const bool waiting = QFileInfo::exists(w + QStringLiteral("/Doc_%1.tif").arg(i));
+                if (waiting)
+                    EXPECT_LE(times.value(i), 1) << i;
+                else
+                    EXPECT_EQ(times.value(i), 1) << i;
+            }
+
+            ASSERT_EQ(runChild(folder.path(), 0, QStringLiteral("route")), 0) << childOutput.toStdString();
+            times = arrived();
+            EXPECT_EQ(times.size(), kCrashRunDocuments);
+            for (int i = 1; i <= kCrashRunDocuments; ++i)
+                EXPECT_EQ(times.value(i), 1) << i;
+            EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList());
         }
 }
 
