@@ -37,6 +37,7 @@ protected:
         job->setDefOutputDirectory(out);
         zdx->setCombineZDXOutput(true);
         field(0).setUseFieldAsFilename(true);
+        zdx->setOutputZDXAsXML(qEnvironmentVariable("VELMORA_ZDX_CRASH_LAYOUT") == QLatin1String("xml"));
         if (qEnvironmentVariable("VELMORA_ZDX_CRASH_LAYOUT") == QLatin1String("custom")) {
             // Records that begin as the default record does, between a header and a trailer.
             zdx->setOutputZDXAsCustomFormat(true);
@@ -94,7 +95,9 @@ protected:
     {
         int n = 0;
         for (const QByteArray& line : index.split('\n'))
-            if (line.startsWith("\"" + crashPlacedName(i).toUtf8() + "\",")) ++n;
+            if (line.startsWith("\"" + crashPlacedName(i).toUtf8() + "\",") ||
+                line.trimmed() == "<file name=\"" + crashPlacedName(i).toUtf8() + "\">")
+                ++n;
         return n;
     }
     QString childOutput;
@@ -117,14 +120,14 @@ TEST_F(ZdxCrashRun, ChildRun)
 
 TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
 {
-    // Each document's output has six steps: the note, the placed copy, the index named, the
+    // In each layout, each document's output has six steps: the note, the placed copy, the index named, the
     // record, the written document removed, the note removed. Every step of the first, a
     // middle and the last document.
     QList<int> crashPoints;
     for (int doc : {1, 10, 20})
         for (int s = 1; s <= 6; ++s)
             crashPoints << (doc - 1) * 6 + s;
-    for (const QString layout : {QStringLiteral("default"), QStringLiteral("custom")})
+    for (const QString layout : {QStringLiteral("default"), QStringLiteral("custom"), QStringLiteral("xml")})
         for (int crashAt : crashPoints) {
             SCOPED_TRACE(layout.toStdString() + " layout, stopped at step " + std::to_string(crashAt));
             QTemporaryDir folder;
@@ -136,7 +139,9 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
                 ASSERT_TRUE(TiffTestFiles::writeBilevel(w + QStringLiteral("/Doc_%1.tif").arg(i), {i}));
 
             ASSERT_EQ(runChild(folder.path(), crashAt, layout), 77) << childOutput.toStdString();
-            QByteArray index = read(o + "/Batch.txt");
+            const QString indexName =
+                layout == QLatin1String("xml") ? QStringLiteral("Batch.xml") : QStringLiteral("Batch.txt");
+            QByteArray index = read(o + u'/' + indexName);
             for (int i = 1; i <= kCrashRunDocuments; ++i) {
                 SCOPED_TRACE(i);
                 const bool waiting = QFileInfo::exists(w + QStringLiteral("/Doc_%1.tif").arg(i));
@@ -150,8 +155,8 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
             }
 
             ASSERT_EQ(runChild(folder.path(), 0, layout), 0) << childOutput.toStdString();
-            index = read(o + "/Batch.txt");
-            QStringList expected{QStringLiteral("Batch.txt")};
+            index = read(o + u'/' + indexName);
+            QStringList expected{indexName};
             for (int i = 1; i <= kCrashRunDocuments; ++i) {
                 EXPECT_EQ(recordsOf(index, i), 1) << i;
                 expected << crashPlacedName(i);
@@ -168,7 +173,10 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
                             .filter(QStringLiteral(".tif.zdx-pending"))
                             .size() == QDir(w).entryList(QDir::Files | QDir::Hidden).size());
             const bool custom = layout == QLatin1String("custom");
-            EXPECT_EQ(index.count("\r\n"), kCrashRunDocuments + (custom ? 2 : 0));
+            if (layout == QLatin1String("xml"))
+                EXPECT_EQ(index.count("<file name="), kCrashRunDocuments);
+            else
+                EXPECT_EQ(index.count("\r\n"), kCrashRunDocuments + (custom ? 2 : 0));
             if (custom) {
                 EXPECT_TRUE(index.startsWith("\"HDR\"\r\n"));
                 EXPECT_TRUE(index.endsWith("\"Total Records = 20\"\r\n"));
