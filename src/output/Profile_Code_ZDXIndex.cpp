@@ -673,12 +673,17 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
                         return;
                     }
                     paths.reroutedTo = rerouteFolder;
+                    if (!in.pendingNote.isEmpty())
+                        AddToPendingNote(in.pendingNote, QStringLiteral("placed"),
+                                         FileSystem::BuildPath(rerouteFolder, base + in.extension));
                     if (zdx.NoOutputFile()) return;
                     Common_Functions::MoveFileOver(paths.index1,
                                                    FileSystem::BuildPath(rerouteFolder, base + ".txt"));
                     Common_Functions::MoveFileOver(ze, FileSystem::BuildPath(rerouteFolder, base + ".ze"));
                     paths.index1 = FileSystem::BuildPath(rerouteFolder, base + ".txt");
                     paths.zoneExceptionFile = FileSystem::BuildPath(rerouteFolder, base + ".ze");
+                    if (!in.pendingNote.isEmpty())
+                        AddToPendingNote(in.pendingNote, QStringLiteral("index"), paths.index1);
                 });
             }
         }
