@@ -229,9 +229,12 @@ TEST_F(IndexPanelWindowTest, BypassProfilesWithoutThePanel)
     useZdxJob("UseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n", "_Bypass");
     loadBilevel(QStringLiteral("batch.tif"), seeds(1));
     pressProfile();
-    // Profiling goes on past the panel to the output of the document.
+    // Profiling goes on past the panel to the output of the document: it is written into
+    // the job's output folder and closed.
     EXPECT_FALSE(form->fraZDX->isVisibleTo(form.get()));
-    EXPECT_TRUE(Profiling().DocumentIndexed);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_FALSE(QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files).isEmpty())
+        << QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot).join(u' ').toStdString();
     EXPECT_FALSE(prompts().join(u'\n').contains(QStringLiteral("partially configured")));
     EXPECT_FALSE(form->Load_Timer->isActive());
 }
