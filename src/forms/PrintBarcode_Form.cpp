@@ -176,6 +176,8 @@ PrintBarcode_Form::PrintBarcode_Form(QWidget* parent) : QDialog(parent)
     StyleDescription_Label = new QLabel(this);
     StyleDescription_Label->setObjectName(QStringLiteral("StyleDescription_Label"));
     StyleDescription_Label->setWordWrap(true);
+    StyleDescription_Label->setMinimumHeight(StyleDescription_Label->fontMetrics().lineSpacing() * 4);
+    StyleDescription_Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fields->addWidget(StyleDescription_Label, row++, 0, 1, 2);
     BarcodeHeight_TextBox = barcodeBox(this, "BarcodeHeight_TextBox");
     addRow("Height:", BarcodeHeight_TextBox);
@@ -472,7 +474,12 @@ bool PrintBarcode_Form::PreviewBarcode()
         painter.end();
         m_preview = composed;
     });
-    Preview_Image->setPixmap(QPixmap::fromImage(m_preview));
+    // The whole sheet in view: a barcode larger than the preview is shown smaller.
+    QPixmap shown = QPixmap::fromImage(m_preview);
+    const QSize room = Preview_Image->parentWidget() ? Preview_Image->parentWidget()->size() : Preview_Image->size();
+    if (!shown.isNull() && room.isValid() && (shown.width() > room.width() || shown.height() > room.height()))
+        shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Preview_Image->setPixmap(shown);
     return true;
 }
 
