@@ -1,5 +1,7 @@
 // The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
+#include "zdx/designer/DefineZones_Form.h"
+#include "recognition/OCR_Code_Page.h"
 
 #include "capture/InputQueue_Pickup.h"
 #include "forms/FormControls_Code.h"
@@ -67,6 +69,8 @@ Main_Form::Main_Form(QWidget* parent) : QMainWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     g_mainForm = this;
     buildControls();
+    // Ad-hoc OCR zones of a working page are drawn in the zone designer.
+    DefineZones_Form::Install();
     connectSpellingDictionaries();
     Form_Load();
 }
@@ -79,6 +83,7 @@ Main_Form::~Main_Form()
     }
     // The corrections dialog goes with the window that installed it.
     OCR_Code::SetCorrectionsDialog({});
+    OCR_Code::SetZoneDesigner({});
 }
 
 Main_Form* Main_Form::instance()

@@ -82,6 +82,9 @@ public:
     QPushButton* GetMargins_Button = nullptr;
     PageView* Template_PageView = nullptr; // the selected template page
     QPushButton* LoadDebug_Button = nullptr;
+    QPushButton* DefineTemplate_Button = nullptr;
+    // Opens the zone designer on the selected template page's objects.
+    void DefineTemplate_Button_Click();
     QLabel* ImageType_Label = nullptr;
 
     // Enables the margin controls while option 1 is set, the minimum-points box while 2 is.

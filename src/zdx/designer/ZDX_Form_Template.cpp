@@ -20,7 +20,9 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "zdx/designer/DefineZones_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
+#include "recognition/OCRGlobals.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -149,6 +151,10 @@ QWidget* ZDX_Form::buildTemplateTab()
     LoadDebug_Button->setObjectName(QStringLiteral("LoadDebug_Button"));
     LoadDebug_Button->setAutoDefault(false);
     grid->addWidget(LoadDebug_Button, 4, 2, 1, 2);
+    DefineTemplate_Button = new QPushButton(QStringLiteral("Define Template"));
+    DefineTemplate_Button->setObjectName(QStringLiteral("DefineTemplate_Button"));
+    DefineTemplate_Button->setAutoDefault(false);
+    grid->addWidget(DefineTemplate_Button, 4, 7, Qt::AlignRight);
     ImageType_Label = new QLabel;
     ImageType_Label->setObjectName(QStringLiteral("ImageType_Label"));
     grid->addWidget(ImageType_Label, 4, 4, 1, 3);
@@ -167,6 +173,7 @@ QWidget* ZDX_Form::buildTemplateTab()
     connect(ChooseTemplate_Button, &QPushButton::clicked, this, [this] { ChooseTemplate_Button_Click(); });
     connect(Reset_Button, &QPushButton::clicked, this, [this] { Reset_Button_Click(); });
     connect(LoadDebug_Button, &QPushButton::clicked, this, [this] { LoadDebug_Button_Click(); });
+    connect(DefineTemplate_Button, &QPushButton::clicked, this, [this] { DefineTemplate_Button_Click(); });
     connect(SaveAlignment_Button, &QPushButton::clicked, this, [this] { SaveTemplatePage(); });
     connect(GetMargins_Button, &QPushButton::clicked, this, [this] { GetMargins_Button_Click(); });
     return box;
@@ -180,6 +187,41 @@ void ZDX_Form::EnableDisableTemplateControls()
                        static_cast<QWidget*>(UsePageMargins_CheckBox), static_cast<QWidget*>(GetMargins_Button)})
         w->setEnabled(margins);
     MinimumPoints_TextBox->setEnabled(points);
+}
+
+void ZDX_Form::DefineTemplate_Button_Click()
+{
+    RecognitionGlobals& g = Recognition();
+    const QString debug = ZDXDesigner().DebugImagePath;
+    if (!debug.isEmpty()) {
+        g.ZoneImagePath = debug;
+        if (!QFileInfo::exists(debug)) {
+            MsgBox(QStringLiteral("The debug file ") + debug + QStringLiteral(" can no longer be found!"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+    } else {
+        ZDX_Class* z = zdx();
+        if (!z) return;
+        g.ZoneImagePath = QDir(RequireUserSettings().ZDXTemplatePath()).filePath(z->TemplatePath());
+        if (z->TemplatePath().isEmpty() || !QFileInfo::exists(g.ZoneImagePath)) {
+            MsgBox(QStringLiteral("The template file ") + g.ZoneImagePath +
+                       QStringLiteral(" can no longer be found!\r\nPlease browse to find the template file"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+    }
+    g.ActiveZonePage = SelectedTemplatePageIndex() + 1;
+    g.TemplateZoneMode = true;
+    ZDXDesigner().TemplateObjectsMode = true;
+    g.DefinedZones = QStringLiteral("0,0,0,0");
+    {
+        DefineZones_Form designer(this, this);
+        designer.ShowForm(1);
+    }
+    g.TemplateZoneMode = false;
+    ZDXDesigner().TemplateObjectsMode = false;
+    QCoreApplication::processEvents();
 }
 
 void ZDX_Form::showAlignmentFrame()

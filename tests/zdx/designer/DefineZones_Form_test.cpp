@@ -1,0 +1,594 @@
+// The zone designer driven as an operator drives it: from the main window's Admin menu into
+// the ZDX Admin window, a template chosen, "Define Template", and rectangles dragged on the
+// page with the mouse. Drawn fields, registration points, omit regions and OMR groups land
+// in the ZDX at the dragged places and a fresh start reads them back; moving and resizing
+// change them; the tools renumber, move, delete and trash them. The ad-hoc zones of page
+// OCR (mode 0) and a field's area (mode 2) come back as zone lists.
+
+#include "platform/annotate/ZoneLayerView.h"
+#include "platform/imaging/PageView.h"
+#include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_Page.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Collection.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "settings/ZDX_TemplatePages.h"
+#include "forms/InputBox_Dialog.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "support/FileDialogAnswers.h"
+#include "support/MainFormTestBase.h"
+#include "support/Text.h"
+#include "support/TiffTestFiles.h"
+#include "zdx/designer/DefineOMRGroupZones_Form.h"
+#include "zdx/designer/DefineZones_Form.h"
+#include "zdx/designer/OMRSettings_Form.h"
+#include "zdx/designer/ZDXDesignerGlobals.h"
+#include "zdx/designer/ZDX_Form.h"
+#include "zdx/designer/ZDX_RegoPoint_Form.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+struct Edges
+{
+    int l, t, r, b;
+};
+
+class DefineZonesTest : public MainFormTestBase
+{
+protected:
+    DefineZonesTest() : MainFormTestBase(MsgBoxResult::Yes) {}
+
+    void TearDown() override
+    {
+        ZDXDesigner() = ZDXDesignerGlobals{};
+        Recognition().ZoneImagePath.clear();
+        Recognition().DefinedZones.clear();
+        Recognition().TemplateZoneMode = false;
+        MainFormTestBase::TearDown();
+    }
+
+    int answerModal(QWidget& window) override
+    {
+        if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
+            if (chosen.isEmpty()) return int(QDialog::Rejected);
+            FileDialogAnswers::selectFiles(*dialog, {chosen});
+            return int(QDialog::Accepted);
+        }
+        if (auto* input = qobject_cast<InputBox_Dialog*>(&window)) {
+            prompts << input->lblPrompt->text();
+            if (answers.empty()) return int(QDialog::Rejected);
+            input->txtInput->setText(answers.front());
+            answers.pop_front();
+            return int(QDialog::Accepted);
+        }
+        if (auto* admin = qobject_cast<ZDX_Form*>(&window)) {
+            if (onAdmin) onAdmin(*admin);
+            return admin->result();
+        }
+        if (auto* designer = qobject_cast<DefineZones_Form*>(&window)) {
+            designer->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(designer));
+            // One page pixel per screen pixel, the page's top-left in view.
+            designer->picOCRzones->setZoom(1.0);
+            designer->picOCRzones->setScrollPosition(QPoint(0, 0));
+            QCoreApplication::processEvents();
+            if (onDesigner) onDesigner(*designer);
+            if (closeWithButton)
+                designer->Close_Button->click();
+            else
+                designer->reject(); // the window's close box
+            return designer->result();
+        }
+        if (auto* point = qobject_cast<ZDX_RegoPoint_Form*>(&window)) {
+            ++pointDialogs;
+            if (onPoint) onPoint(*point);
+            point->OK_Button->click();
+            return point->result();
+        }
+        if (auto* layout = qobject_cast<DefineOMRGroupZones_Form*>(&window)) {
+            if (!onLayout) return int(QDialog::Rejected);
+            onLayout(*layout);
+            return layout->result();
+        }
+        if (auto* omr = qobject_cast<OMRSettings_Form*>(&window)) {
+            if (onOMR) onOMR(*omr);
+            return omr->result();
+        }
+        return int(QDialog::Rejected);
+    }
+
+    // A two-page template chosen on the Template tab of the ZDX Admin window.
+    void chooseTemplate(ZDX_Form& admin)
+    {
+        chosen = tmp.file(q("form.tif"));
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(chosen, {3, 4}));
+        admin.ChooseTemplate_Button->click();
+        ASSERT_EQ(admin.TemplatePageNumber_ComboBox->count(), 2);
+        chosen.clear();
+    }
+
+    void openAdmin()
+    {
+        QAction* item = form->menus->Admin_MenuItem[2];
+        item->setEnabled(true);
+        item->setVisible(true);
+        item->trigger();
+    }
+
+    // A left-button drag on the layer between two page pixels.
+    static void drag(DefineZones_Form& f, QPoint from, QPoint to)
+    {
+        QWidget* vp = f.notNotate->viewport();
+        const QPoint a = f.notNotate->fromPage(from);
+        const QPoint b = f.notNotate->fromPage(to);
+        QTest::mousePress(vp, Qt::LeftButton, {}, a);
+        QTest::mouseMove(vp, (a + b) / 2);
+        QTest::mouseMove(vp, b);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+    }
+    static void drawRect(DefineZones_Form& f, Edges e) { drag(f, {e.l, e.t}, {e.r, e.b}); }
+    static void click(DefineZones_Form& f, QPoint at)
+    {
+        QWidget* vp = f.notNotate->viewport();
+        const QPoint a = f.notNotate->fromPage(at);
+        QTest::mousePress(vp, Qt::LeftButton, {}, a);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, a);
+    }
+    static void chooseType(DefineZones_Form& f, int type)
+    {
+        f.ObjectType_ComboBox->setCurrentIndex(type);
+        Q_EMIT f.ObjectType_ComboBox->activated(type);
+    }
+    // The elements' tags in layer order.
+    static QStringList tags(const DefineZones_Form& f)
+    {
+        QStringList out;
+        for (const int32_t id : f.notNotate->elements())
+            out << f.notNotate->text(id);
+        return out;
+    }
+    static int32_t elementTagged(const DefineZones_Form& f, const QString& tag)
+    {
+        for (const int32_t id : f.notNotate->elements())
+            if (f.notNotate->text(id) == tag) return id;
+        return 0;
+    }
+    static Edges zoneOf(ZDX_Field_Class& field)
+    {
+        return {field.ZoneLeft(), field.ZoneTop(), field.ZoneRight(), field.ZoneBottom()};
+    }
+
+    // The settings read again from the files, as a fresh start does.
+    void restart()
+    {
+        const QString file = root->MainStore().FileName();
+        form.reset();
+        InstallSettings(nullptr);
+        root.reset();
+        ProfileFile::DropCache();
+        root = std::make_unique<VelmoraSettings_Class>();
+        root->MainStore().setFileName(file);
+        ASSERT_TRUE(root->Load());
+        InstallSettings(root.get());
+    }
+
+    QString chosen;
+    std::deque<QString> answers;
+    QStringList prompts;
+    int pointDialogs = 0;
+    bool closeWithButton = true;
+    std::function<void(ZDX_Form&)> onAdmin;
+    std::function<void(DefineZones_Form&)> onDesigner;
+    std::function<void(ZDX_RegoPoint_Form&)> onPoint;
+    std::function<void(DefineOMRGroupZones_Form&)> onLayout;
+    std::function<void(OMRSettings_Form&)> onOMR;
+};
+
+bool operator==(const Edges& a, const Edges& b)
+{
+    return a.l == b.l && a.t == b.t && a.r == b.r && a.b == b.b;
+}
+std::ostream& operator<<(std::ostream& os, const Edges& e)
+{
+    return os << e.l << "," << e.t << "," << e.r << "," << e.b;
+}
+
+TEST_F(DefineZonesTest, TemplateObjectsDrawnWithTheMouseAreStoredAndReadBack)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click();
+        admin.Save_Button->click();
+    };
+    onPoint = [&](ZDX_RegoPoint_Form& point) {
+        EXPECT_EQ(point.ZoneLeft_TextBox->text(), q("300"));
+        EXPECT_EQ(point.SearchAreaPercentage_TextBox->text(), q("400")) << "a new point has the defaults";
+        point.SearchText_TextBox->setText(q("ACME"));
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        EXPECT_TRUE(f.windowTitle().endsWith(q(" - Define Template Object(s)")));
+        EXPECT_EQ(f.ObjectType_ComboBox->currentText(), q("Data"));
+        EXPECT_EQ(ZDXDesigner().DesignerObjectType, 0) << "load leaves no type in the globals";
+        EXPECT_FALSE(f.PrevPage_Button->isEnabled());
+        EXPECT_TRUE(f.NextPage_Button->isEnabled());
+
+        // Data: two fields on page 1.
+        f.Add_Button->click();
+        drawRect(f, {50, 60, 250, 110});
+        EXPECT_EQ(f.Dimensions_Label->text(), q("W = 200 pixels, H = 50 pixels"));
+        EXPECT_EQ(f.ZoneName_Label->text(), q("1. Field 1"));
+        drawRect(f, {50, 150, 200, 190});
+        EXPECT_EQ(tags(f), (QStringList{q("Z1"), q("Z2")}));
+
+        // A click in Add mode creates nothing.
+        click(f, {500, 300});
+        EXPECT_EQ(f.notNotate->count(), 2);
+
+        // A registration point opens its dialog; an omit region.
+        chooseType(f, DefineZones_Form::TypeRego);
+        EXPECT_EQ(ZDXDesigner().DesignerObjectType, 4);
+        f.Add_Button->click();
+        drawRect(f, {300, 20, 380, 50});
+        EXPECT_EQ(pointDialogs, 1);
+        EXPECT_EQ(f.ZoneName_Label->text(), q("1. Rego Point"));
+        chooseType(f, DefineZones_Form::TypeOmit);
+        f.Add_Button->click();
+        drawRect(f, {400, 300, 600, 380});
+        EXPECT_EQ(tags(f), (QStringList{q("Z1"), q("Z2"), q("O1")})) << "omit regions are drawn with the fields";
+
+        // Page 2: one field, then moved and resized with the pointer.
+        f.NextPage_Button->click();
+        EXPECT_EQ(Recognition().ActiveZonePage, 2);
+        EXPECT_EQ(f.PageNumber_Textbox->text(), q("2"));
+        EXPECT_TRUE(f.PrevPage_Button->isEnabled());
+        EXPECT_FALSE(f.NextPage_Button->isEnabled());
+        EXPECT_EQ(f.ObjectType_ComboBox->currentIndex(), DefineZones_Form::TypeOmit) << "the type stays chosen";
+        chooseType(f, DefineZones_Form::TypeData);
+        EXPECT_TRUE(tags(f).isEmpty()) << "page 2 has no objects yet";
+        f.Add_Button->click();
+        drawRect(f, {100, 100, 200, 140});
+        f.Select_Button->click();
+        drag(f, {150, 120}, {160, 125}); // the middle: a move
+        drag(f, {210, 135}, {240, 135}); // the right edge: a resize
+        EXPECT_EQ(f.Dimensions_Label->text(), q("W = 130 pixels, H = 40 pixels"));
+        f.PrevPage_Button->click();
+        EXPECT_EQ(tags(f), (QStringList{q("Z1"), q("Z2")}));
+    };
+    openAdmin();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The model right away, then after a fresh start.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) restart();
+        ASSERT_FALSE(HasFatalFailure());
+        ZDX_Class* zdx = root->CurrentZDX();
+        ASSERT_NE(zdx, nullptr);
+        if (round == 1) ASSERT_TRUE(zdx->Load());
+        ZDX_Fields_Collection& fields = zdx->Fields();
+        ASSERT_EQ(fields.Count(), 3) << "round " << round;
+        EXPECT_EQ(fields.item_index(0)->name(), q("Field 1"));
+        EXPECT_EQ(zoneOf(*fields.item_index(0)), (Edges{50, 60, 250, 110}));
+        EXPECT_EQ(fields.item_index(0)->ZonePageNumber(), 1);
+        EXPECT_EQ(zoneOf(*fields.item_index(1)), (Edges{50, 150, 200, 190}));
+        EXPECT_EQ(fields.item_index(2)->name(), q("Field 3"));
+        EXPECT_EQ(zoneOf(*fields.item_index(2)), (Edges{110, 105, 240, 145}));
+        EXPECT_EQ(fields.item_index(2)->ZonePageNumber(), 2);
+        ZDX_TemplatePage_Class& page1 = *zdx->TemplatePages().item_index(0);
+        EXPECT_EQ(page1.TemplateAlignmentType(), ZDX_TemplatePage_Class::AlignRegistrationPoints);
+        ASSERT_EQ(page1.points().Count(), 1);
+        const auto point = page1.points().item_index(0);
+        EXPECT_EQ((Edges{point->Left(), point->Top(), point->Right(), point->bottom()}), (Edges{300, 20, 380, 50}));
+        EXPECT_EQ(point->SearchText(), q("ACME"));
+        ASSERT_EQ(page1.OmitZones().Count(), 1);
+        const auto omit = page1.OmitZones().item_index(0);
+        EXPECT_EQ((Edges{omit->Left(), omit->Top(), omit->Right(), omit->bottom()}), (Edges{400, 300, 600, 380}));
+        EXPECT_EQ(zdx->TemplatePages().item_index(1)->points().Count(), 0);
+    }
+}
+
+TEST_F(DefineZonesTest, BasicModeAsksTheNameAndABlankAnswerGivesTheNumberedName)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        root->CurrentZDX()->setZoneCreationMode(1);
+        answers = {q("Surname"), q("  ")};
+        admin.DefineTemplate_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        f.Add_Button->click();
+        drawRect(f, {10, 10, 100, 40});
+        drawRect(f, {10, 60, 100, 90});
+    };
+    openAdmin();
+    ASSERT_EQ(prompts, (QStringList{q("Field Name"), q("Field Name")}));
+    ZDX_Fields_Collection& fields = root->CurrentZDX()->Fields();
+    ASSERT_EQ(fields.Count(), 2);
+    EXPECT_EQ(fields.item_index(0)->name(), q("Surname"));
+    EXPECT_EQ(fields.item_index(1)->name(), q("Field 2"));
+}
+
+TEST_F(DefineZonesTest, ToolsRenumberMoveDeleteAndTrashTheFieldsOfThePage)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Fields_Collection& fields = root->CurrentZDX()->Fields();
+        f.Add_Button->click();
+        drawRect(f, {10, 10, 60, 40});   // Field 1
+        drawRect(f, {100, 10, 160, 40}); // Field 2
+        drawRect(f, {200, 10, 260, 40}); // Field 3
+        f.Select_Button->click();
+
+        // Reorder: click 3, then 1, then 1 again (unmarked), then 1 and 2.
+        f.Reorder_Button->click();
+        EXPECT_TRUE(f.ReorderMode());
+        EXPECT_EQ(boxes.prompts().last(), q("Please click on all fields in the order you want them to be re-numbered"));
+        EXPECT_FALSE(f.Close_Button->isEnabled());
+        click(f, {230, 25});
+        click(f, {30, 25});
+        EXPECT_TRUE(f.notNotate->backStyle(elementTagged(f, q("Z1"))) == ZoneLayerView::BackStyle::Translucent);
+        click(f, {30, 25});
+        EXPECT_EQ(f.ReorderList(), (QList<int32_t>{3}));
+        click(f, {30, 25});
+        click(f, {130, 25});
+        EXPECT_FALSE(f.ReorderMode()) << "complete once every field was clicked";
+        EXPECT_TRUE(f.Close_Button->isEnabled());
+        EXPECT_EQ(zoneOf(*fields.item_index(0)), (Edges{200, 10, 260, 40}));
+        EXPECT_EQ(fields.item_index(0)->name(), q("Field 3"));
+        EXPECT_EQ(zoneOf(*fields.item_index(1)), (Edges{10, 10, 60, 40}));
+        EXPECT_EQ(zoneOf(*fields.item_index(2)), (Edges{100, 10, 160, 40}));
+
+        // Move all: 5 down and 3 left; 2.5 is refused.
+        answers = {q("5"), q("-3")};
+        f.Move_Button->click();
+        EXPECT_EQ(zoneOf(*fields.item_index(1)), (Edges{7, 15, 57, 45}));
+        answers = {q("2.5"), q("0")};
+        f.Move_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("Invalid pixels values specified, must be numeric values only!"));
+        EXPECT_EQ(zoneOf(*fields.item_index(1)), (Edges{7, 15, 57, 45}));
+
+        // Delete the selected field with the Delete key (through the Admin window's delete).
+        click(f, {30, 30});
+        EXPECT_EQ(f.ZoneName_Label->text(), q("2. Field 1"));
+        QTest::keyClick(f.notNotate->viewport(), Qt::Key_Delete);
+        EXPECT_EQ(fields.Count(), 2);
+        EXPECT_EQ(tags(f), (QStringList{q("Z1"), q("Z2")}));
+
+        // Trash every field of the page after the question.
+        f.Trash_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("Do you want to delete all of the fields from this page?"));
+        EXPECT_EQ(fields.Count(), 0);
+        EXPECT_EQ(f.notNotate->count(), 0);
+
+        // Trash of groups asks nothing without groups.
+        chooseType(f, DefineZones_Form::TypeGroup);
+        const qsizetype asked = boxes.prompts().size();
+        f.Trash_Button->click();
+        EXPECT_EQ(boxes.prompts().size(), asked);
+    };
+    openAdmin();
+}
+
+TEST_F(DefineZonesTest, AGroupDrawnAroundBoxesTakesThemAndAnEmptyAreaLaysOutBoxesByRowsAndColumns)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click();
+    };
+    onLayout = [&](DefineOMRGroupZones_Form& layout) {
+        layout.GroupRows_TextBox->setText(q("2"));
+        layout.GroupColumns_TextBox->setText(q("3"));
+        layout.BoxWidth_TextBox->setText(q("20"));
+        layout.BoxHeight_TextBox->setText(q("20"));
+        layout.BoxHit_TextBox->setText(q("A,B"));
+        layout.DefineOMRGroupLayoutBy_OptionButton[0]->setChecked(true);
+        layout.OK_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        // Two boxes drawn as fields, then a group around them.
+        f.Add_Button->click();
+        drawRect(f, {20, 20, 40, 40});
+        drawRect(f, {60, 20, 80, 40});
+        chooseType(f, DefineZones_Form::TypeGroup);
+        f.Add_Button->click();
+        drawRect(f, {10, 10, 90, 50});
+        ASSERT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->Members(), (QList<int32_t>{1, 2}));
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->GroupName(), q("Group 1"));
+        EXPECT_TRUE(tags(f).contains(q("G1")));
+
+        // An empty area: the layout dialog lays out 2 x 3 boxes that become the group.
+        drawRect(f, {300, 100, 600, 200});
+        ASSERT_EQ(zdx.Fields().Count(), 8);
+        ASSERT_EQ(zdx.OMRGroups().Count(), 2);
+        EXPECT_EQ(zdx.OMRGroups().item_index(1)->Members(), (QList<int32_t>{3, 4, 5, 6, 7, 8}));
+        const auto first = zdx.Fields().item_index(2);
+        EXPECT_EQ(zoneOf(*first), (Edges{340, 115, 360, 135}));
+        EXPECT_TRUE(first->UseZoneAsOMRZone());
+        EXPECT_EQ(first->HitValue(), q("A"));
+        EXPECT_EQ(zdx.Fields().item_index(4)->HitValue(), q("B")) << "the last hit value serves later columns";
+        EXPECT_EQ(RequireUserSettings().DefaultGroupColumns(), 3) << "the layout is kept for next time";
+
+        // Cancelling the layout removes the drawn group.
+        onLayout = nullptr;
+        drawRect(f, {300, 300, 400, 380});
+        EXPECT_EQ(zdx.OMRGroups().Count(), 2);
+        EXPECT_EQ(boxes.prompts().last(), q("No fields were found in this group area!. Removing group."));
+    };
+    openAdmin();
+}
+
+TEST_F(DefineZonesTest, SplittingIntoOneRowKeepsTheDrawnGroupAndEmptyStripsMakeNoGroup)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click();
+    };
+    int rows = 1;
+    onLayout = [&](DefineOMRGroupZones_Form& layout) {
+        layout.GroupRows_TextBox->setText(QString::number(rows));
+        layout.GroupColumns_TextBox->setText(q("2"));
+        layout.DefineOMRGroupLayoutBy_OptionButton[1]->setChecked(true); // a group per row
+        layout.OK_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        chooseType(f, DefineZones_Form::TypeGroup);
+        f.Add_Button->click();
+        // A single row: no split, the drawn group keeps the boxes.
+        drawRect(f, {100, 100, 300, 160});
+        ASSERT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->Members(), (QList<int32_t>{1, 2}));
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->GroupZoneLeft(), 100);
+
+        // Two rows: one group per row, each with its row's boxes, and the drawn one goes.
+        rows = 2;
+        drawRect(f, {100, 200, 300, 300});
+        ASSERT_EQ(zdx.OMRGroups().Count(), 3);
+        EXPECT_EQ(zdx.OMRGroups().item_index(1)->Members(), (QList<int32_t>{3, 4}));
+        EXPECT_EQ(zdx.OMRGroups().item_index(2)->Members(), (QList<int32_t>{5, 6}));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT(zdx.OMRGroups().item_index(i)->GroupZoneRight(), 0) << "no group without a zone";
+    };
+    openAdmin();
+}
+
+TEST_F(DefineZonesTest, OMRAdjustmentResizesTheBoxesOfThePageAroundTheirCentres)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click();
+    };
+    onOMR = [&](OMRSettings_Form& omr) {
+        ASSERT_EQ(omr.Zone_Grid->rowCount(), 1);
+        EXPECT_EQ(omr.Zone_Grid->item(0, OMRSettings_Form::ColWidth)->text(), q("40"));
+        omr.OMRZone_Width_Textbox->setText(q("50"));
+        omr.OMRZone_Border_Textbox->setText(q("-5"));
+        omr.Zone_Grid->item(0, OMRSettings_Form::ColMinFill)->setText(q("150"));
+        omr.OK_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        f.Resize_OMR_Zones_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("There are no OMR zones for this page"));
+        f.DrawNewOMRZone(100, 200, 140, 240, 1, q("1"), q("0"));
+        zdx.Fields().item_index(0)->setZoneOMRBorderPercentage(7);
+        f.Resize_OMR_Zones_Button->click();
+        const auto box = zdx.Fields().item_index(0);
+        EXPECT_EQ(zoneOf(*box), (Edges{95, 200, 145, 240}));
+        EXPECT_EQ(box->HitFillMinimumPercentage(), 100);
+        EXPECT_EQ(box->ZoneOMRBorderPercentage(), 7) << "a signed value is not applied";
+        EXPECT_EQ(tags(f), QStringList{q("Z1")}) << "redrawn";
+    };
+    openAdmin();
+}
+
+TEST_F(DefineZonesTest, AdHocZonesComeBackAsAZoneListAndTheCloseBoxKeepsTheInput)
+{
+    // Mode 0, as page OCR opens it through the designer the main window installed.
+    RecognitionGlobals& g = Recognition();
+    g.ZoneImagePath = tmp.file(q("page.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(g.ZoneImagePath, {1}));
+    g.ActiveZonePage = 1;
+    g.DefinedZones.clear();
+    onDesigner = [&](DefineZones_Form& f) {
+        EXPECT_TRUE(f.windowTitle().endsWith(q(" - Define Adhoc OCR Field(s)")));
+        EXPECT_FALSE(f.ObjectType_ComboBox->isEnabled());
+        EXPECT_FALSE(f.NextPage_Button->isEnabled());
+        f.Add_Button->click();
+        drawRect(f, {10, 20, 110, 70});
+        drawRect(f, {200, 100, 300, 150});
+        EXPECT_EQ(f.notNotate->text(f.notNotate->lastElement()), QString()) << "ad-hoc zones carry no tag";
+    };
+    ASSERT_TRUE(OCR_Code::ShowDefineZonesForm());
+    EXPECT_EQ(g.DefinedZones, q("10,20,110,70,200,200:200,100,300,150,200,200:"));
+
+    // Nothing drawn: an empty list.
+    onDesigner = nullptr;
+    g.DefinedZones.clear();
+    ASSERT_TRUE(OCR_Code::ShowDefineZonesForm());
+    EXPECT_EQ(g.DefinedZones, QString());
+
+    // The close box returns what the caller put in.
+    g.DefinedZones = q("1,2,3,4,300,300:");
+    closeWithButton = false;
+    ASSERT_TRUE(OCR_Code::ShowDefineZonesForm());
+    EXPECT_EQ(g.DefinedZones, q("1,2,3,4,300,300:"));
+}
+
+TEST_F(DefineZonesTest, AFieldAreaIsDrawnAtLoadAndReturnedAtTheImageResolution)
+{
+    // Mode 2: the field editor's area, given at 300 dpi, returned at the image's 200 dpi.
+    RecognitionGlobals& g = Recognition();
+    g.ZoneImagePath = tmp.file(q("template.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(g.ZoneImagePath, {1, 2}));
+    g.ActiveZonePage = 1;
+    g.TemplateZoneMode = true;
+    g.DefinedZones = q("10,20,110,70,300,300:");
+    onDesigner = [&](DefineZones_Form& f) {
+        EXPECT_TRUE(f.windowTitle().endsWith(q(" - Define Default Template Field")));
+        ASSERT_EQ(f.notNotate->count(), 1);
+        EXPECT_EQ(f.notNotate->rect(f.notNotate->lastElement()), QRect(10, 20, 100, 50));
+        EXPECT_TRUE(f.NextPage_Button->isEnabled()) << "pages turn in mode 2";
+        // Moved with the pointer: still no model change, only the list.
+        drag(f, {50, 40}, {60, 45});
+    };
+    DefineZones_Form designer(nullptr, nullptr);
+    designer.ShowForm(2);
+    EXPECT_EQ(g.DefinedZones, q("20,25,120,75,200,200:"));
+}
+
+TEST_F(DefineZonesTest, AreaZoomAndRulerMeasureWhatIsDragged)
+{
+    RecognitionGlobals& g = Recognition();
+    g.ZoneImagePath = tmp.file(q("page.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(g.ZoneImagePath, {1}));
+    g.ActiveZonePage = 1;
+    onDesigner = [&](DefineZones_Form& f) {
+        const QSize image(f.picOCRzones->image().width(), f.picOCRzones->image().height());
+        f.mnuPopupRuler->trigger();
+        EXPECT_TRUE(f.RulerMode());
+        drag(f, {100, 100}, {180, 130});
+        EXPECT_EQ(f.Dimensions_Label->text(), q("W = 80 pixels, H = 30 pixels"));
+        EXPECT_FALSE(f.RulerMode()) << "one measurement";
+        EXPECT_DOUBLE_EQ(f.picOCRzones->zoom(), 1.0);
+
+        f.mnuZoomArea->trigger();
+        drag(f, {0, 0}, {image.width() / 4, image.height() / 4});
+        EXPECT_NEAR(f.picOCRzones->zoom(), 4.0, 0.05);
+        EXPECT_TRUE(f.AreaMode()) << "area mode stays on";
+        EXPECT_EQ(f.notNotate->count(), 0) << "zoom drags draw nothing";
+
+        const double before = f.picOCRzones->zoom();
+        f.ZoomOut_Button->click();
+        EXPECT_NEAR(f.picOCRzones->zoom(), before / 1.3, 1e-9);
+    };
+    DefineZones_Form designer(nullptr, nullptr);
+    designer.ShowForm(0);
+}
+
+} // namespace
