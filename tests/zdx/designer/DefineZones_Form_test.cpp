@@ -23,6 +23,8 @@
 #include "support/MainFormTestBase.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
+#include "recognition/ZoneFormPages.h"
+#include "support/TempFolder.h"
 #include "zdx/designer/DefineOMRGroupZones_Form.h"
 #include "zdx/designer/DefineZones_Form.h"
 #include "zdx/designer/OMRSettings_Form.h"
@@ -589,6 +591,83 @@ TEST_F(DefineZonesTest, AreaZoomAndRulerMeasureWhatIsDragged)
     };
     DefineZones_Form designer(nullptr, nullptr);
     designer.ShowForm(0);
+}
+
+TEST_F(DefineZonesTest, ARegistrationPointDrawnOnTheTemplateIsTestedWithThePointReader)
+{
+    // A printed form at 300 dpi; "NORTHWEST" lies near its top-left corner.
+    const ZoneFormPages::Form printed = ZoneFormPages::drawForm(1, 2);
+    const QRect mark = printed.marks[0].box;
+    TempFolder programFolder;
+    programFolder.write(q("ENGLISH.WDC"), "dictionary");
+    root->setApplicationPath(programFolder.path());
+    root->CurrentJob()->setOCRConfidenceThreshold(0);
+    onAdmin = [&](ZDX_Form& admin) {
+        chosen = tmp.file(q("printed.tif"));
+        ASSERT_TRUE(ZoneFormPages::writePages(chosen, {ZoneFormPages::templatePage(printed)}));
+        admin.ChooseTemplate_Button->click();
+        chosen.clear();
+        admin.DefineTemplate_Button->click();
+    };
+    int opened = 0;
+    onPoint = [&](ZDX_RegoPoint_Form& point) {
+        ++opened;
+        if (opened > 1) return; // the properties opened again: OK as it stands
+        EXPECT_EQ(point.windowTitle(), q("Registration Point 1"));
+        EXPECT_TRUE(point.Before_ImagXpress->hasImage()) << "the search area is shown at load";
+
+        // Refused tests: a search area below 100 %.
+        point.SearchAreaPercentage_TextBox->setText(q("99"));
+        point.Test_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("Invalid search area percentage specified, must be >= 100!"));
+        // Empty boxes take their defaults; a colour above 255 is cut to 255.
+        point.SearchAreaPercentage_TextBox->clear();
+        point.Colour_Red_Textbox[1]->setText(q("300"));
+        point.Refresh_Button->click();
+        EXPECT_EQ(point.SearchAreaPercentage_TextBox->text(), q("100"));
+        EXPECT_EQ(point.Colour_Red_Textbox[1]->text(), q("255"));
+
+        // The reader finds the word and where it starts.
+        point.SearchAreaPercentage_TextBox->setText(q("200"));
+        point.SearchText_TextBox->setText(q("northwest"));
+        point.Test_Button->click();
+        EXPECT_EQ(point.FoundText_TextBox->text().toUpper(), q("NORTHWEST"));
+        EXPECT_NEAR(point.X_TextBox->text().toInt(), mark.left(), 12);
+        EXPECT_NEAR(point.Y_TextBox->text().toInt(), mark.top(), 12);
+        EXPECT_TRUE(point.OK_Button->isEnabled());
+        EXPECT_TRUE(point.After_ImagXpress->hasImage());
+
+        // A word that is not there: nothing found, OK disabled.
+        point.SearchText_TextBox->setText(q("SOUTHEAST"));
+        point.Test_Button->click();
+        EXPECT_EQ(point.FoundText_TextBox->text(), QString());
+        EXPECT_EQ(point.X_TextBox->text(), q("0"));
+        EXPECT_FALSE(point.OK_Button->isEnabled());
+        point.SearchText_TextBox->setText(q("NORTHWEST"));
+        point.Test_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        chooseType(f, DefineZones_Form::TypeRego);
+        f.Add_Button->click();
+        drawRect(f, {mark.left() - 15, mark.top() - 15, mark.right() + 15, mark.bottom() + 15});
+        ASSERT_EQ(opened, 1);
+        // Its properties again: F4 on the selected point, and a double-click.
+        f.Select_Button->click();
+        click(f, {mark.left(), mark.center().y()});
+        QTest::keyClick(f.notNotate->viewport(), Qt::Key_F4);
+        EXPECT_EQ(opened, 2);
+        QTest::mouseDClick(f.notNotate->viewport(), Qt::LeftButton, {}, f.notNotate->fromPage(mark.center()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 3; }, 5000)) << "the properties open once, deferred";
+    };
+    openAdmin();
+    ZDX_TemplatePage_Class& page = *root->CurrentZDX()->TemplatePages().item_index(0);
+    ASSERT_EQ(page.points().Count(), 1);
+    ZDX_Point_Class& point = *page.points().item_index(0);
+    EXPECT_EQ(point.SearchText(), q("NORTHWEST"));
+    EXPECT_EQ(point.SearchAreaPercent(), 200);
+    EXPECT_EQ(point.ColourRedEnd(), 255);
+    EXPECT_NEAR(point.posX(), mark.left(), 12);
+    EXPECT_TRUE(point.PointEnabled());
 }
 
 } // namespace
