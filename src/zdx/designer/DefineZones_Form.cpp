@@ -24,6 +24,7 @@
 #include "zdx/designer/OMRSettings_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_Form.h"
+#include "zdx/designer/ZDX_OMR_Group_Form.h"
 #include "zdx/designer/ZDX_RegoPoint_Form.h"
 
 #include <QApplication>
@@ -677,6 +678,7 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
         break;
     case u'G':
         if (AssignGroupMembers(Recognition().ActiveZonePage, n - 1, l, t, r, b)) {
+            showGroupProperties(n - 1);
             showElementName(tag);
         } else {
             MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."), MsgBoxStyle::Exclamation);
@@ -916,6 +918,7 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
         ZoneName_Label->clear();
     };
     if (AssignGroupMembers(page, index, l, t, r, b)) {
+        if (z->GroupCreationMode() == 0) showGroupProperties(index);
         const QString tag = QStringLiteral("G%1").arg(index + 1);
         notNotate->setText(element, tag);
         showElementName(tag);
@@ -989,11 +992,13 @@ void DefineZones_Form::ShowObjectProperties(int32_t element)
                     dialog.ShowDialog();
                 }
             break;
-        default:
-            // Fields and groups open their rule and group windows, which are not part of
-            // this designer yet; omit regions have no properties.
-            if (m_admin && tag.startsWith(u'Z')) m_admin->setCurrentIndex(n - 1);
+        case u'G': showGroupProperties(n - 1); break;
+        case u'Z':
+            // The field's rules open in the field rule window, which this designer does not
+            // have yet: the field becomes the current one.
+            if (m_admin) m_admin->setCurrentIndex(n - 1);
             break;
+        default: break; // omit regions have no properties
         }
     });
 }
@@ -1231,8 +1236,30 @@ void DefineZones_Form::Resize_OMR_Zones_Button_Click()
 
 void DefineZones_Form::Defaults_Button_Click()
 {
-    // The field defaults open in the field rule window and the group defaults in the group
-    // dialogs; neither is part of this designer yet.
+    switch (ObjectType_ComboBox->currentIndex()) {
+    case TypeData: {
+        // The field defaults themselves open in the field rule window, which this designer
+        // does not have yet; the creation prompt follows.
+        ZDX_CreationPrompt_Form prompt(ZDX_CreationPrompt_Form::Kind::Zone, this);
+        prompt.ShowDialog();
+        break;
+    }
+    case TypeGroup: {
+        ZDX_GroupDefaults_Form defaults(this);
+        defaults.ShowDialog();
+        ZDX_CreationPrompt_Form prompt(ZDX_CreationPrompt_Form::Kind::Group, this);
+        prompt.ShowDialog();
+        break;
+    }
+    default: break;
+    }
+}
+
+void DefineZones_Form::showGroupProperties(int32_t group)
+{
+    ZDX_OMR_Group_Form dialog(m_admin, this);
+    dialog.SetupForm(group);
+    dialog.ShowDialog();
 }
 
 // ---- Pages and zoom --------------------------------------------------------------------

@@ -148,6 +148,7 @@ private:
     void enableDrawingButtons(bool enable);
     void loadPage();
     void syncAdminGrid();
+    void showGroupProperties(int32_t group);
     void enablePageButtons();
 
     ZDX_Class* zdx() const;

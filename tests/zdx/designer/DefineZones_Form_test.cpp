@@ -30,12 +30,14 @@
 #include "zdx/designer/OMRSettings_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_Form.h"
+#include "zdx/designer/ZDX_OMR_Group_Form.h"
 #include "zdx/designer/ZDX_RegoPoint_Form.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -106,6 +108,20 @@ protected:
             if (!onLayout) return int(QDialog::Rejected);
             onLayout(*layout);
             return layout->result();
+        }
+        if (auto* group = qobject_cast<ZDX_OMR_Group_Form*>(&window)) {
+            ++groupDialogs;
+            if (onGroup) onGroup(*group);
+            return group->result();
+        }
+        if (auto* defaults = qobject_cast<ZDX_GroupDefaults_Form*>(&window)) {
+            if (onGroupDefaults) onGroupDefaults(*defaults);
+            return defaults->result();
+        }
+        if (auto* prompt = qobject_cast<ZDX_CreationPrompt_Form*>(&window)) {
+            promptsShown << prompt->windowTitle();
+            if (onPrompt) onPrompt(*prompt);
+            return prompt->result();
         }
         if (auto* omr = qobject_cast<OMRSettings_Form*>(&window)) {
             if (onOMR) onOMR(*omr);
@@ -193,6 +209,11 @@ protected:
     std::deque<QString> answers;
     QStringList prompts;
     int pointDialogs = 0;
+    int groupDialogs = 0;
+    QStringList promptsShown;
+    std::function<void(ZDX_OMR_Group_Form&)> onGroup;
+    std::function<void(ZDX_GroupDefaults_Form&)> onGroupDefaults;
+    std::function<void(ZDX_CreationPrompt_Form&)> onPrompt;
     bool closeWithButton = true;
     std::function<void(ZDX_Form&)> onAdmin;
     std::function<void(DefineZones_Form&)> onDesigner;
@@ -438,6 +459,87 @@ TEST_F(DefineZonesTest, AGroupDrawnAroundBoxesTakesThemAndAnEmptyAreaLaysOutBoxe
         drawRect(f, {300, 300, 400, 380});
         EXPECT_EQ(zdx.OMRGroups().Count(), 2);
         EXPECT_EQ(boxes.prompts().last(), q("No fields were found in this group area!. Removing group."));
+    };
+    openAdmin();
+}
+
+TEST_F(DefineZonesTest, GroupDialogsSetMembersValidHitsNamesAndTheDefaults)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        f.Add_Button->click();
+        drawRect(f, {20, 20, 40, 40});
+        drawRect(f, {60, 20, 80, 40});
+        drawRect(f, {100, 20, 120, 40});
+
+        // The group defaults and the group prompt from Defaults.
+        chooseType(f, DefineZones_Form::TypeGroup);
+        onGroupDefaults = [&](ZDX_GroupDefaults_Form& d) {
+            EXPECT_EQ(d.GroupName_TextBox->text(), q("Group "));
+            d.GroupName_TextBox->setText(q("Question "));
+            d.ValidHits_TextBox->setText(q("1-"));
+            d.Save_Button->click();
+            EXPECT_EQ(boxes.requests().last().title, q("Invalid Range"));
+            EXPECT_EQ(boxes.prompts().last(),
+                      q("\"1-\" is not a valid range.  Example ranges include \"0-2\" or \"0,1,3-4"));
+            d.ValidHits_TextBox->setText(q("0-1"));
+            d.Save_Button->click();
+        };
+        onPrompt = [&](ZDX_CreationPrompt_Form& p) {
+            EXPECT_TRUE(p.Creation_Mode_Option[0]->isChecked()) << "Advanced";
+            p.Creation_Mode_Option[0]->setChecked(true);
+            p.Next_Button->click();
+        };
+        f.Defaults_Button->click();
+        EXPECT_EQ(zdx.OMRGroupDefaultName(), q("Question "));
+        EXPECT_EQ(zdx.OMRGroupValidHits(), q("0-1"));
+        EXPECT_EQ(promptsShown, QStringList{q("Group Creation Prompt Options")});
+
+        // Advanced: a group drawn around boxes opens its settings.
+        onGroup = [&](ZDX_OMR_Group_Form& g) {
+            EXPECT_EQ(g.GroupName_TextBox->text(), q("Question 1"));
+            EXPECT_EQ(g.ValidHits_TextBox->text(), q("0-1"));
+            ASSERT_EQ(g.GroupMembers_ListBox->count(), 3);
+            EXPECT_TRUE(g.GroupMembers_ListBox->item(0)->isSelected());
+            EXPECT_TRUE(g.GroupMembers_ListBox->item(1)->isSelected());
+            EXPECT_FALSE(g.GroupMembers_ListBox->item(2)->isSelected());
+            g.ValidHits_TextBox->setText(q("x"));
+            g.Save_Button->click();
+            EXPECT_EQ(boxes.prompts().last(),
+                      q("\"x\" is not a valid range.  (Example ranges include \"0-2\" or \"0,1,3-4\")"));
+            g.ValidHits_TextBox->setText(q("3-1"));
+            g.GroupMembers_ListBox->item(2)->setSelected(true);
+            g.StartAt_TextBox->setText(q("10"));
+            g.RenameFields_Button->click();
+            EXPECT_EQ(g.GroupMembers_ListBox->item(2)->text(), q("3. 12"));
+            g.GroupName_TextBox->setText(q("Colour"));
+            g.Save_Button->click();
+        };
+        f.Add_Button->click();
+        drawRect(f, {10, 10, 90, 50});
+        EXPECT_EQ(groupDialogs, 1);
+        const auto group = zdx.OMRGroups().item_index(0);
+        EXPECT_EQ(group->GroupName(), q("Colour"));
+        EXPECT_EQ(group->ValidHits(), q("3-1"));
+        EXPECT_EQ(group->Members(), (QList<int32_t>{1, 2, 3}));
+        EXPECT_EQ(zdx.Fields().item_index(0)->name(), q("10"));
+        EXPECT_EQ(zdx.Fields().item_index(2)->name(), q("12"));
+
+        // The field prompt stores a clicked option at once.
+        chooseType(f, DefineZones_Form::TypeData);
+        onPrompt = [&](ZDX_CreationPrompt_Form& p) {
+            ASSERT_EQ(p.Creation_Mode_Option.size(), 3);
+            p.Creation_Mode_Option[2]->click();
+            EXPECT_EQ(zdx.ZoneCreationMode(), 2);
+            p.Next_Button->click();
+        };
+        f.Defaults_Button->click();
+        EXPECT_EQ(zdx.ZoneCreationMode(), 2);
     };
     openAdmin();
 }
