@@ -264,7 +264,10 @@ void ZoneLayerView::mousePressEvent(QMouseEvent* event)
     m_drag = Drag{};
     m_drag.active = true;
     m_drag.start = p;
-    const int32_t hit = m_passThrough ? 0 : elementAt(p);
+    int32_t hit = m_passThrough ? 0 : elementAt(p);
+    // The rectangle tool draws inside other elements (an omit region inside a field, a
+    // group around fields); only an element's edge or corner still resizes it.
+    if (hit && m_tool == Tool::Rectangle && edgesAt(hit, p) == All) hit = 0;
     if (hit) {
         m_drag.id = hit;
         m_drag.edges = edgesAt(hit, p);

@@ -6,8 +6,9 @@
 // are numbered by id in creation order.
 //
 // Tools: with the pointer a press on an element selects it and a drag moves it, or
-// resizes it when the press falls on an edge or corner; with the rectangle tool the same
-// happens on an element and a drag elsewhere draws a new element. A press that is not
+// resizes it when the press falls on an edge or corner; with the rectangle tool a press on
+// an element's edge or corner resizes it and a drag anywhere else, inside other elements
+// too, draws a new element. A press that is not
 // used by either (the pointer on empty page, or any press while pass-through is on) is
 // handed on through the mouse signals, in page pixels, for the owner's own rubber bands.
 // The right button asks for the context menu of the owner's commands.

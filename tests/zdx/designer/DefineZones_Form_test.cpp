@@ -24,6 +24,9 @@
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
 #include "recognition/ZoneFormPages.h"
+#include "recognition/OCR_Code_ZoneReader.h"
+#include "recognition/OCR_Code_ZonePipeline.h"
+#include "platform/imaging/ImageControl.h"
 #include "support/TempFolder.h"
 #include "zdx/designer/DefineOMRGroupZones_Form.h"
 #include "zdx/designer/DefineZones_Form.h"
@@ -770,6 +773,79 @@ TEST_F(DefineZonesTest, ARegistrationPointDrawnOnTheTemplateIsTestedWithThePoint
     EXPECT_EQ(point.ColourRedEnd(), 255);
     EXPECT_NEAR(point.posX(), mark.left(), 12);
     EXPECT_TRUE(point.PointEnabled());
+}
+
+TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
+{
+    // A printed form: its fields' zones are dragged over the values on the template and an
+    // omit region over a stamp, then a shifted scan of a copy is read through the drawn zones.
+    const ZoneFormPages::Form printed = ZoneFormPages::drawForm(2, 4);
+    TempFolder programFolder;
+    programFolder.write(q("ENGLISH.WDC"), "dictionary");
+    root->setApplicationPath(programFolder.path());
+    QList<QRect> drawn;
+    onAdmin = [&](ZDX_Form& admin) {
+        chosen = tmp.file(q("printed.tif"));
+        ASSERT_TRUE(ZoneFormPages::writePages(chosen, {ZoneFormPages::templatePage(printed)}));
+        admin.ChooseTemplate_Button->click();
+        chosen.clear();
+        root->CurrentZDX()->setZoneCreationMode(2); // silent
+        admin.DefineTemplate_Button->click();
+        admin.Save_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        f.picOCRzones->setZoom(0.5);
+        f.Add_Button->click();
+        for (const ZoneFormPages::FormField& field : printed.fields) {
+            // Even page pixels fall on whole screen pixels at 50 %.
+            const QRect zone(field.zone.left() & ~1, field.zone.top() & ~1, (field.zone.width() + 1) & ~1,
+                             (field.zone.height() + 1) & ~1);
+            f.picOCRzones->setScrollPosition(zone.topLeft() - QPoint(40, 40));
+            QCoreApplication::processEvents();
+            drawRect(f, {zone.left(), zone.top(), zone.left() + zone.width(), zone.top() + zone.height()});
+            drawn << zone;
+        }
+        // The "PAID" stamp inside the first zone is left out by an omit region.
+        chooseType(f, DefineZones_Form::TypeOmit);
+        f.Add_Button->click();
+        const QRect omit = printed.omitZone;
+        f.picOCRzones->setZoom(1.0); // a small region close to the field's edges: zoomed in
+        f.picOCRzones->setScrollPosition(omit.topLeft() - QPoint(40, 40));
+        QCoreApplication::processEvents();
+        // Dragged up from its bottom-right corner: its top lies on the field's top edge,
+        // where a press would take the field's edge.
+        drag(f, {omit.right() + 1, omit.bottom() + 1}, {omit.left(), omit.top()});
+    };
+    openAdmin();
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    root->setApplicationPath(programFolder.path());
+    ZDX_Class& zdx = *root->CurrentZDX();
+    ASSERT_TRUE(zdx.Load());
+    ASSERT_EQ(zdx.Fields().Count(), printed.fields.size());
+    ZDX_TemplatePage_Class& page = *zdx.TemplatePages().item_index(0);
+    ASSERT_EQ(page.OmitZones().Count(), 1);
+    const QRect o = printed.omitZone;
+    EXPECT_EQ(page.OmitZones().item_index(0)->GetRect(), (ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1}));
+
+    ZoneFormPages::Scan scan;
+    scan.dxMm = 0.4;
+    scan.dyMm = 0.3;
+    const QString copy = tmp.file(q("copy.tif"));
+    ASSERT_TRUE(ZoneFormPages::writePages(copy, {ZoneFormPages::scanForm(printed, scan)}));
+    const OCR_Code::PageAlignment alignment = OCR_Code::AlignmentByResolution(300, 300, 300, 300);
+    for (int i = 0; i < printed.fields.size(); ++i) {
+        ZDX_Field_Class& field = *zdx.Fields().item_index(i);
+        EXPECT_EQ(zoneOf(field), (Edges{drawn[i].left(), drawn[i].top(), drawn[i].left() + drawn[i].width(),
+                                       drawn[i].top() + drawn[i].height()}));
+        field.setOCRConfidenceThreshold(0);
+        ImageControl work, second;
+        QString read = OCR_Code::DoOCR_Internal(work, zdx, i, OCR_Code::IndexPanelMode, copy, 1, field.ZoneLeft(),
+                                                field.ZoneTop(), field.ZoneRight(), field.ZoneBottom(), 300, 300,
+                                                &second, false, &alignment);
+        read.remove(u' ');
+        EXPECT_EQ(read, printed.fields[i].value) << "field " << i + 1;
+    }
 }
 
 } // namespace
