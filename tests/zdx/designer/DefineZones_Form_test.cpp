@@ -547,6 +547,69 @@ TEST_F(DefineZonesTest, GroupDialogsSetMembersValidHitsNamesAndTheDefaults)
     openAdmin();
 }
 
+TEST_F(DefineZonesTest, ContextCommandsAndTrashDeleteOmitRegionsPointsAndGroupsOfThePageOnly)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        root->CurrentZDX()->setGroupCreationMode(1); // silent
+        admin.DefineTemplate_Button->click();
+        EXPECT_EQ(admin.OMRGroup_ListBox->count(), 1) << "closing the designer refreshes the groups list";
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        ZDX_TemplatePage_Class& page1 = *zdx.TemplatePages().item_index(0);
+        f.Add_Button->click();
+        drawRect(f, {20, 20, 40, 40});
+        drawRect(f, {60, 20, 80, 40});
+        chooseType(f, DefineZones_Form::TypeGroup);
+        f.Add_Button->click();
+        drawRect(f, {10, 10, 50, 50});
+        drawRect(f, {55, 10, 90, 50});
+        ASSERT_EQ(zdx.OMRGroups().Count(), 2);
+        chooseType(f, DefineZones_Form::TypeOmit);
+        f.Add_Button->click();
+        drawRect(f, {200, 200, 240, 240});
+        drawRect(f, {300, 200, 340, 240});
+        chooseType(f, DefineZones_Form::TypeRego);
+        f.Add_Button->click();
+        drawRect(f, {400, 20, 440, 40});
+        drawRect(f, {500, 20, 540, 40});
+        EXPECT_EQ(pointDialogs, 2);
+
+        // The context menu's Delete on the first point; the second becomes R1.
+        f.notNotate->contextCommand(DefineZones_Form::kDeleteCommand, elementTagged(f, q("R1")));
+        ASSERT_EQ(page1.points().Count(), 1);
+        EXPECT_EQ(page1.points().item_index(0)->Left(), 500);
+        EXPECT_EQ(tags(f), QStringList{q("R1")});
+        // Properties opens the point's dialog.
+        f.notNotate->contextCommand(DefineZones_Form::kPropertiesCommand, elementTagged(f, q("R1")));
+        EXPECT_EQ(pointDialogs, 3);
+
+        // Groups: the context menu deletes the first; Trash asks and No keeps the rest.
+        chooseType(f, DefineZones_Form::TypeGroup);
+        f.notNotate->contextCommand(DefineZones_Form::kDeleteCommand, elementTagged(f, q("G1")));
+        ASSERT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->Members(), QList<int32_t>{2});
+        f.Select_Button->click();
+        click(f, {85, 45}); // selecting an object enables the object tools
+        EXPECT_TRUE(f.Trash_Button->isEnabled());
+        boxes.queueAnswer(MsgBoxResult::No);
+        f.Trash_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("Do you want to delete all of the groups from this page?"));
+        EXPECT_EQ(zdx.OMRGroups().Count(), 1);
+
+        // Omit regions: Trash with Yes deletes them all; the fields stay.
+        chooseType(f, DefineZones_Form::TypeOmit);
+        f.Trash_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("Do you want to delete all of the omit regions from this page?"));
+        EXPECT_EQ(page1.OmitZones().Count(), 0);
+        EXPECT_EQ(zdx.Fields().Count(), 2);
+        EXPECT_FALSE(tags(f).contains(q("O1")));
+    };
+    openAdmin();
+}
+
 TEST_F(DefineZonesTest, SplittingIntoOneRowKeepsTheDrawnGroupAndEmptyStripsMakeNoGroup)
 {
     onAdmin = [&](ZDX_Form& admin) {
