@@ -221,10 +221,15 @@ void DefineZones_Form::buildWindow()
             bandReleased();
         else
             picOCRzones_MouseUp();
+        m_releaseElement = 0;
     });
     connect(notNotate, &ZoneLayerView::elementSelected, this,
             [this](int32_t id, bool selected) { if (selected) notNotate_AnnotateEvent(id, false); });
-    connect(notNotate, &ZoneLayerView::elementMoved, this, [this](int32_t id) { notNotate_AnnotateEvent(id, true); });
+    connect(notNotate, &ZoneLayerView::elementMoved, this, [this](int32_t id) {
+        m_releaseElement = id;
+        notNotate_AnnotateEvent(id, true);
+    });
+    connect(notNotate, &ZoneLayerView::elementDrawn, this, [this](int32_t id) { m_releaseElement = id; });
     connect(notNotate, &ZoneLayerView::elementDoubleClicked, this, [this](int32_t id) { elementDoubleClicked(id); });
     connect(notNotate, &ZoneLayerView::contextCommand, this,
             [this](int command, int32_t id) { contextCommand(command, id); });
@@ -444,6 +449,9 @@ void DefineZones_Form::Form_Unload()
     TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kDefineZonesPositionKey); });
     TrapQuietly([&] { notNotate->clearElements(); });
     if (m_admin) {
+        // What the designer changed is the Admin window's to store: Apply and OK, or the
+        // save question when the operator leaves the ZDX.
+        if (m_mode == 1 && m_modelChanged) m_admin->SetZDX_SettingsChanged();
         if (m_mode == 1) TrapQuietly([&] { m_admin->ResetZoneGrid(); });
         TrapQuietly([&] { m_admin->RefreshOMRGroups(); });
     }
@@ -502,6 +510,7 @@ void DefineZones_Form::RedrawZones(int32_t kind)
 
 void DefineZones_Form::MovedDataZones(int32_t page, int32_t down, int32_t right)
 {
+    m_modelChanged = true;
     if (ZDX_Class* z = zdx()) {
         for (const auto& field : z->Fields()) {
             if (field->ZonePageNumber() != page) continue;
@@ -569,9 +578,12 @@ void DefineZones_Form::picOCRzones_MouseUp()
     if (m_handlingRelease) return;
     m_handlingRelease = true;
     Trap(kDefineZonesModule, QStringLiteral("picOCRzones_MouseUp"), [&] {
-        if (notNotate->count() == 0) return;
+        // Only a release that drew a rectangle or moved or resized one acts: a click on the
+        // page in Add mode leaves every object as it is.
+        const int32_t element = m_releaseElement;
+        m_releaseElement = 0;
+        if (notNotate->count() == 0 || !notNotate->contains(element)) return;
         if (notNotate->tool() != ZoneLayerView::Tool::Rectangle) return;
-        const int32_t element = notNotate->lastElement();
         const QRect edges = notNotate->rect(element);
         showDimensions(edges);
         const QString tag = notNotate->text(element);
@@ -588,6 +600,7 @@ void DefineZones_Form::picOCRzones_MouseUp()
 
 void DefineZones_Form::createObject(int32_t element, const QRect& edges)
 {
+    m_modelChanged = true;
     ZDX_Class* z = zdx();
     if (!z) return;
     RecognitionGlobals& g = Recognition();
@@ -661,6 +674,7 @@ void DefineZones_Form::createObject(int32_t element, const QRect& edges)
 
 void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t element, const QString& tag)
 {
+    m_modelChanged = true;
     if (m_mode != 1 || tag.isEmpty()) return;
     ZDX_Class* z = zdx();
     if (!z) return;
@@ -745,6 +759,7 @@ void DefineZones_Form::notNotate_AnnotateEvent(int32_t element, bool moved)
         if (m_mode != 1 || tag.isEmpty()) return;
         ZDX_Class* z = zdx();
         if (!z) return;
+        m_modelChanged = true;
         const int32_t n = tagNumber(tag);
         const int32_t l = edges.x(), t = edges.y(), r = rightOf(edges), b = bottomOf(edges);
         switch (tag.at(0).unicode()) {
@@ -821,6 +836,7 @@ bool DefineZones_Form::AssignGroupMembers(int32_t page, int32_t groupIndex, int3
 void DefineZones_Form::DrawNewOMRZone(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t page,
                                       const QString& hit, const QString& miss)
 {
+    m_modelChanged = true;
     ZDX_Class* z = zdx();
     if (!z) return;
     ZDX_Fields_Collection& fields = z->Fields();
@@ -979,6 +995,7 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
 
 void DefineZones_Form::ShowObjectProperties(int32_t element)
 {
+    m_modelChanged = true;
     const QString tag = notNotate->text(element);
     if (tag.isEmpty()) return;
     const int32_t n = tagNumber(tag);
@@ -1011,6 +1028,7 @@ void DefineZones_Form::Modify_Button_Click()
 
 void DefineZones_Form::DeleteDesignerObject(int32_t element)
 {
+    m_modelChanged = true;
     if (m_mode != 1) return;
     const QString tag = notNotate->text(element);
     if (tag.isEmpty()) return;
@@ -1071,6 +1089,7 @@ void DefineZones_Form::Delete_Button_Click()
 
 void DefineZones_Form::Trash_Button_Click()
 {
+    m_modelChanged = true;
     ZDX_Class* z = zdx();
     if (!z) return;
     const int32_t page = Recognition().ActiveZonePage;
@@ -1182,6 +1201,7 @@ bool DefineZones_Form::AddToReorderArray(int32_t fieldNumber)
 
 void DefineZones_Form::ApplyReorder()
 {
+    m_modelChanged = true;
     ScreenPointer::Scope hourglass;
     if (ZDX_Class* z = zdx()) {
         const QList<int32_t> order = DefineZones_Code::BuildNewFieldOrder(m_reorderList, z->Fields().Count());
@@ -1229,6 +1249,7 @@ void DefineZones_Form::Resize_OMR_Zones_Button_Click()
     OMRSettings_Form dialog(this);
     dialog.ShowSettings(zones);
     if (!dialog.UserCancelled()) {
+        m_modelChanged = true;
         InitialiseZones();
         RedrawZones(TypeData);
     }
@@ -1236,6 +1257,7 @@ void DefineZones_Form::Resize_OMR_Zones_Button_Click()
 
 void DefineZones_Form::Defaults_Button_Click()
 {
+    m_modelChanged = true;
     switch (ObjectType_ComboBox->currentIndex()) {
     case TypeData: {
         // The field defaults themselves open in the field rule window, which this designer

@@ -166,6 +166,8 @@ private:
     bool m_rulerMode = false;
     bool m_bandActive = false;
     int32_t m_launchElement = 0;
+    bool m_modelChanged = false; // mode 1: a tool or a drawing may have changed the ZDX
+    int32_t m_releaseElement = 0; // drawn, moved or resized by the mouse since the press
     bool m_unloaded = false;
     bool m_handlingRelease = false;
     int32_t m_splitGroupsMade = 0; // groups per row or column of the last manual layout

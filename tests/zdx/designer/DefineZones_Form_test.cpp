@@ -240,6 +240,7 @@ TEST_F(DefineZonesTest, TemplateObjectsDrawnWithTheMouseAreStoredAndReadBack)
         chooseTemplate(admin);
         if (HasFatalFailure()) return;
         admin.DefineTemplate_Button->click();
+        EXPECT_TRUE(admin.ZDX_NeedsSaving()) << "what the designer drew awaits Apply or OK";
         admin.Save_Button->click();
     };
     onPoint = [&](ZDX_RegoPoint_Form& point) {
@@ -526,6 +527,8 @@ TEST_F(DefineZonesTest, GroupDialogsSetMembersValidHitsNamesAndTheDefaults)
         f.Add_Button->click();
         drawRect(f, {10, 10, 90, 50});
         EXPECT_EQ(groupDialogs, 1);
+        click(f, {500, 300});
+        EXPECT_EQ(groupDialogs, 1) << "a click beside it in Add mode opens nothing";
         const auto group = zdx.OMRGroups().item_index(0);
         EXPECT_EQ(group->GroupName(), q("Colour"));
         EXPECT_EQ(group->ValidHits(), q("3-1"));
