@@ -54,7 +54,8 @@ ZoneLayerView::~ZoneLayerView()
 bool ZoneLayerView::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_page && watched == m_page->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+         event->type() == QEvent::LayoutRequest))
         follow();
     return QGraphicsView::eventFilter(watched, event);
 }
@@ -244,10 +245,14 @@ int ZoneLayerView::edgesAt(int32_t id, const QPointF& p) const
     const double grip = kZoneLayerEdgeGrip / (transform().m11() > 0 ? transform().m11() : 1.0);
     const QRect r = normalised(rect(id));
     int edges = None;
-    if (std::abs(p.x() - r.x()) <= grip) edges |= Left;
-    else if (std::abs(p.x() - (r.x() + r.width())) <= grip) edges |= Right;
-    if (std::abs(p.y() - r.y()) <= grip) edges |= Top;
-    else if (std::abs(p.y() - (r.y() + r.height())) <= grip) edges |= Bottom;
+    if (std::abs(p.x() - r.x()) <= grip)
+        edges |= Left;
+    else if (std::abs(p.x() - (r.x() + r.width())) <= grip)
+        edges |= Right;
+    if (std::abs(p.y() - r.y()) <= grip)
+        edges |= Top;
+    else if (std::abs(p.y() - (r.y() + r.height())) <= grip)
+        edges |= Bottom;
     return edges == None ? All : edges;
 }
 
@@ -256,7 +261,8 @@ void ZoneLayerView::mousePressEvent(QMouseEvent* event)
     const QPointF p = toPage(event->position().toPoint());
     if (event->button() != Qt::LeftButton) {
         // The right button on an element is the context menu's; elsewhere it is handed on.
-        const bool menu = event->button() == Qt::RightButton && !m_commands.isEmpty() && !m_passThrough && elementAt(p);
+        const bool menu =
+            event->button() == Qt::RightButton && !m_commands.isEmpty() && !m_passThrough && elementAt(p);
         if (!menu) Q_EMIT mousePressed(event->button(), p);
         event->accept();
         return;
@@ -302,11 +308,16 @@ void ZoneLayerView::mouseMoveEvent(QMouseEvent* event)
             const int32_t hit = elementAt(p);
             const int edges = hit ? edgesAt(hit, p) : None;
             Qt::CursorShape shape = m_tool == Tool::Rectangle ? Qt::CrossCursor : Qt::ArrowCursor;
-            if (edges == All) shape = Qt::SizeAllCursor;
-            else if (edges == (Left | Top) || edges == (Right | Bottom)) shape = Qt::SizeFDiagCursor;
-            else if (edges == (Right | Top) || edges == (Left | Bottom)) shape = Qt::SizeBDiagCursor;
-            else if (edges & (Left | Right)) shape = Qt::SizeHorCursor;
-            else if (edges & (Top | Bottom)) shape = Qt::SizeVerCursor;
+            if (edges == All)
+                shape = Qt::SizeAllCursor;
+            else if (edges == (Left | Top) || edges == (Right | Bottom))
+                shape = Qt::SizeFDiagCursor;
+            else if (edges == (Right | Top) || edges == (Left | Bottom))
+                shape = Qt::SizeBDiagCursor;
+            else if (edges & (Left | Right))
+                shape = Qt::SizeHorCursor;
+            else if (edges & (Top | Bottom))
+                shape = Qt::SizeVerCursor;
             viewport()->setCursor(shape);
         }
         event->accept();

@@ -64,8 +64,9 @@ DefineOMRGroupZones_Form::DefineOMRGroupZones_Form(QWidget* parent) : QDialog(pa
     auto* layout = new QVBoxLayout(this);
 
     auto* byType = new QGroupBox(QStringLiteral("Define Zones By"));
-    DefineOMRGroupZonesByType_OptionButton = omrLayoutOptions(
-        byType, QStringLiteral("DefineOMRGroupZonesByType_OptionButton"), {QStringLiteral("Manual Setup"), QStringLiteral("Auto Detection")});
+    DefineOMRGroupZonesByType_OptionButton =
+        omrLayoutOptions(byType, QStringLiteral("DefineOMRGroupZonesByType_OptionButton"),
+                         {QStringLiteral("Manual Setup"), QStringLiteral("Auto Detection")});
     layout->addWidget(byType);
 
     auto* split = new QGroupBox(QStringLiteral("Split Group Into"));
@@ -86,15 +87,17 @@ DefineOMRGroupZones_Form::DefineOMRGroupZones_Form(QWidget* parent) : QDialog(pa
     auto* sizesLayout = new QVBoxLayout(sizes);
     auto* sizeChoice = new QGroupBox;
     sizeChoice->setFlat(true);
-    OMRBoxSizes_OptionButton =
-        omrLayoutOptions(sizeChoice, QStringLiteral("OMRBoxSizes_OptionButton"),
-                         {QStringLiteral("Set OMR Box Size"), QStringLiteral("Use Template Level OMR Box Size Defaults")});
+    OMRBoxSizes_OptionButton = omrLayoutOptions(
+        sizeChoice, QStringLiteral("OMRBoxSizes_OptionButton"),
+        {QStringLiteral("Set OMR Box Size"), QStringLiteral("Use Template Level OMR Box Size Defaults")});
     sizesLayout->addWidget(sizeChoice);
     auto* sizeForm = new QFormLayout;
     BoxHeight_TextBox = omrLayoutBox(QStringLiteral("BoxHeight_TextBox"), QStringLiteral("40"), true);
     BoxWidth_TextBox = omrLayoutBox(QStringLiteral("BoxWidth_TextBox"), QStringLiteral("40"), true);
-    OMRDefaultBoxHeight_TextBox = omrLayoutBox(QStringLiteral("OMRDefaultBoxHeight_TextBox"), QStringLiteral("0"), true);
-    OMRDefaultBoxWidth_TextBox = omrLayoutBox(QStringLiteral("OMRDefaultBoxWidth_TextBox"), QStringLiteral("0"), true);
+    OMRDefaultBoxHeight_TextBox =
+        omrLayoutBox(QStringLiteral("OMRDefaultBoxHeight_TextBox"), QStringLiteral("0"), true);
+    OMRDefaultBoxWidth_TextBox =
+        omrLayoutBox(QStringLiteral("OMRDefaultBoxWidth_TextBox"), QStringLiteral("0"), true);
     sizeForm->addRow(QStringLiteral("Height:"), BoxHeight_TextBox);
     sizeForm->addRow(QStringLiteral("Width:"), BoxWidth_TextBox);
     sizeForm->addRow(QStringLiteral("Template Height:"), OMRDefaultBoxHeight_TextBox);
@@ -168,7 +171,8 @@ int32_t DefineOMRGroupZones_Form::GroupColumns() const
 void DefineOMRGroupZones_Form::ShowSettings()
 {
     m_userCancelled = true;
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, kDefineOMRGroupZonesPositionKey, false); });
+    TrapQuietly(
+        [&] { FormControls_Code::PositionFormFromSettings(*this, kDefineOMRGroupZonesPositionKey, false); });
     TrapQuietly([&] {
         UserSettings_Class& user = RequireUserSettings();
         DefineOMRGroupZonesByType_OptionButton[0]->setChecked(true);
@@ -205,8 +209,10 @@ bool DefineOMRGroupZones_Form::SaveSettings()
     // The template-level size is what a manual layout with the template defaults uses, so
     // it is checked and stored for that choice.
     if (!AutoDetectGroups() && UseTemplateSizes()) {
-        if (OMRDefaultBoxHeight_TextBox->text().toInt() == 0 || OMRDefaultBoxWidth_TextBox->text().toInt() == 0) {
-            MsgBox(QStringLiteral("Template Default Values for OMR Adjusted Width and Height have not been set!"),
+        if (OMRDefaultBoxHeight_TextBox->text().toInt() == 0 ||
+            OMRDefaultBoxWidth_TextBox->text().toInt() == 0) {
+            MsgBox(QStringLiteral(
+                       "Template Default Values for OMR Adjusted Width and Height have not been set!"),
                    MsgBoxStyle::Critical);
             result = false;
         } else if (ZDX_Field_Class* defaults = omrLayoutFieldDefaults()) {

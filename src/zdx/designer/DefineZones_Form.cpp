@@ -122,13 +122,17 @@ void DefineZones_Form::buildWindow()
     ZoneName_Label = new QLabel;
     ZoneName_Label->setObjectName(QStringLiteral("ZoneName_Label"));
 
-    Select_Button = designerButton(QStringLiteral("Select"), QStringLiteral("Select_Button"), QStringLiteral("Select"));
+    Select_Button =
+        designerButton(QStringLiteral("Select"), QStringLiteral("Select_Button"), QStringLiteral("Select"));
     Add_Button = designerButton(QStringLiteral("Add"), QStringLiteral("Add_Button"), QStringLiteral("Draw"));
-    Delete_Button = designerButton(QStringLiteral("Del"), QStringLiteral("Delete_Button"), QStringLiteral("Delete"));
-    Modify_Button = designerButton(QStringLiteral("P"), QStringLiteral("Modify_Button"), QStringLiteral("Properties"));
+    Delete_Button =
+        designerButton(QStringLiteral("Del"), QStringLiteral("Delete_Button"), QStringLiteral("Delete"));
+    Modify_Button =
+        designerButton(QStringLiteral("P"), QStringLiteral("Modify_Button"), QStringLiteral("Properties"));
     Trash_Button = designerButton(QStringLiteral("Trash"), QStringLiteral("Trash_Button"),
                                   QStringLiteral("Delete all of this type on the page"));
-    Move_Button = designerButton(QStringLiteral("M"), QStringLiteral("Move_Button"), QStringLiteral("Move all fields"));
+    Move_Button =
+        designerButton(QStringLiteral("M"), QStringLiteral("Move_Button"), QStringLiteral("Move all fields"));
     Resize_OMR_Zones_Button = designerButton(QStringLiteral("R"), QStringLiteral("Resize_OMR_Zones_Button"),
                                              QStringLiteral("Adjust the OMR zones"));
     Reorder_Button = designerButton(QStringLiteral("123"), QStringLiteral("Reorder_Button"),
@@ -138,10 +142,14 @@ void DefineZones_Form::buildWindow()
     ObjectType_Label->setObjectName(QStringLiteral("ObjectType_Label"));
     ObjectType_ComboBox = new QComboBox;
     ObjectType_ComboBox->setObjectName(QStringLiteral("ObjectType_ComboBox"));
-    ZoomIn_Button = designerButton(QStringLiteral("+"), QStringLiteral("ZoomIn_Button"), QStringLiteral("Zoom in"));
-    ZoomOut_Button = designerButton(QStringLiteral("-"), QStringLiteral("ZoomOut_Button"), QStringLiteral("Zoom out"));
-    PrevPage_Button = designerButton(QStringLiteral("<"), QStringLiteral("PrevPage_Button"), QStringLiteral("Previous page"));
-    NextPage_Button = designerButton(QStringLiteral(">"), QStringLiteral("NextPage_Button"), QStringLiteral("Next page"));
+    ZoomIn_Button =
+        designerButton(QStringLiteral("+"), QStringLiteral("ZoomIn_Button"), QStringLiteral("Zoom in"));
+    ZoomOut_Button =
+        designerButton(QStringLiteral("-"), QStringLiteral("ZoomOut_Button"), QStringLiteral("Zoom out"));
+    PrevPage_Button = designerButton(QStringLiteral("<"), QStringLiteral("PrevPage_Button"),
+                                     QStringLiteral("Previous page"));
+    NextPage_Button =
+        designerButton(QStringLiteral(">"), QStringLiteral("NextPage_Button"), QStringLiteral("Next page"));
     PageNumber_Textbox = new QLineEdit;
     PageNumber_Textbox->setObjectName(QStringLiteral("PageNumber_Textbox"));
     PageNumber_Textbox->setReadOnly(true);
@@ -166,11 +174,12 @@ void DefineZones_Form::buildWindow()
     labels->addWidget(ZoneName_Label, 1);
     layout->addLayout(labels);
     auto* tools = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(Select_Button), static_cast<QWidget*>(Add_Button),
-                       static_cast<QWidget*>(Delete_Button), static_cast<QWidget*>(Modify_Button),
-                       static_cast<QWidget*>(Trash_Button), static_cast<QWidget*>(Move_Button),
-                       static_cast<QWidget*>(Resize_OMR_Zones_Button), static_cast<QWidget*>(ObjectType_Label),
-                       static_cast<QWidget*>(ObjectType_ComboBox), static_cast<QWidget*>(Defaults_Button)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Select_Button), static_cast<QWidget*>(Add_Button),
+          static_cast<QWidget*>(Delete_Button), static_cast<QWidget*>(Modify_Button),
+          static_cast<QWidget*>(Trash_Button), static_cast<QWidget*>(Move_Button),
+          static_cast<QWidget*>(Resize_OMR_Zones_Button), static_cast<QWidget*>(ObjectType_Label),
+          static_cast<QWidget*>(ObjectType_ComboBox), static_cast<QWidget*>(Defaults_Button)})
         tools->addWidget(w);
     tools->addStretch(1);
     layout->addLayout(tools);
@@ -191,7 +200,8 @@ void DefineZones_Form::buildWindow()
     connect(Modify_Button, &QPushButton::clicked, this, [this] { Modify_Button_Click(); });
     connect(Trash_Button, &QPushButton::clicked, this, [this] { Trash_Button_Click(); });
     connect(Move_Button, &QPushButton::clicked, this, [this] { Move_Button_Click(); });
-    connect(Resize_OMR_Zones_Button, &QPushButton::clicked, this, [this] { Resize_OMR_Zones_Button_Click(); });
+    connect(Resize_OMR_Zones_Button, &QPushButton::clicked, this,
+            [this] { Resize_OMR_Zones_Button_Click(); });
     connect(Reorder_Button, &QPushButton::clicked, this, [this] { Reorder_Button_Click(); });
     connect(Defaults_Button, &QPushButton::clicked, this, [this] { Defaults_Button_Click(); });
     connect(ZoomIn_Button, &QPushButton::clicked, this, [this] { ZoomIn_Button_Click(); });
@@ -223,21 +233,24 @@ void DefineZones_Form::buildWindow()
             picOCRzones_MouseUp();
         m_releaseElement = 0;
     });
-    connect(notNotate, &ZoneLayerView::elementSelected, this,
-            [this](int32_t id, bool selected) { if (selected) notNotate_AnnotateEvent(id, false); });
+    connect(notNotate, &ZoneLayerView::elementSelected, this, [this](int32_t id, bool selected) {
+        if (selected) notNotate_AnnotateEvent(id, false);
+    });
     connect(notNotate, &ZoneLayerView::elementMoved, this, [this](int32_t id) {
         m_releaseElement = id;
         notNotate_AnnotateEvent(id, true);
     });
     connect(notNotate, &ZoneLayerView::elementDrawn, this, [this](int32_t id) { m_releaseElement = id; });
-    connect(notNotate, &ZoneLayerView::elementDoubleClicked, this, [this](int32_t id) { elementDoubleClicked(id); });
+    connect(notNotate, &ZoneLayerView::elementDoubleClicked, this,
+            [this](int32_t id) { elementDoubleClicked(id); });
     connect(notNotate, &ZoneLayerView::contextCommand, this,
             [this](int command, int32_t id) { contextCommand(command, id); });
     connect(notNotate, &ZoneLayerView::mousePressed, this,
             [this](Qt::MouseButton button, const QPointF& pos) { bandPressed(button, pos); });
-    connect(notNotate, &ZoneLayerView::mouseMoved, this, [this](Qt::MouseButtons buttons, const QPointF& pos) {
-        if (buttons & Qt::LeftButton) bandMoved(pos);
-    });
+    connect(notNotate, &ZoneLayerView::mouseMoved, this,
+            [this](Qt::MouseButtons buttons, const QPointF& pos) {
+                if (buttons & Qt::LeftButton) bandMoved(pos);
+            });
     notNotate->installEventFilter(this);
     notNotate->viewport()->installEventFilter(this);
 }
@@ -295,9 +308,14 @@ void DefineZones_Form::showElementName(const QString& tag)
     case u'G':
         if (z && z->OMRGroups().item_index(n - 1)) name = z->OMRGroups().item_index(n - 1)->GroupName();
         break;
-    case u'O': name = QStringLiteral("Omit Region"); break;
-    case u'R': name = QStringLiteral("Rego Point"); break;
-    default: break;
+    case u'O':
+        name = QStringLiteral("Omit Region");
+        break;
+    case u'R':
+        name = QStringLiteral("Rego Point");
+        break;
+    default:
+        break;
     }
     ZoneName_Label->setText(QString::number(n) + QStringLiteral(". ") + name);
 }
@@ -360,9 +378,10 @@ void DefineZones_Form::Form_Load()
     loadPage();
     PageNumber_Textbox->setText(QString::number(g.ActiveZonePage));
 
-    notNotate->setContextCommands(m_mode == 1 ? QList<QPair<int, QString>>{{kPropertiesCommand, QStringLiteral("Properties")},
-                                                                          {kDeleteCommand, QStringLiteral("Delete")}}
-                                              : QList<QPair<int, QString>>{});
+    notNotate->setContextCommands(
+        m_mode == 1 ? QList<QPair<int, QString>>{{kPropertiesCommand, QStringLiteral("Properties")},
+                                                 {kDeleteCommand, QStringLiteral("Delete")}}
+                    : QList<QPair<int, QString>>{});
     InitialiseZones();
     const QList<DefineZones_Code::ZoneEdges> zones = DefineZones_Code::ParseZoneList(g.DefinedZones);
     for (const auto& zone : zones)
@@ -481,14 +500,16 @@ void DefineZones_Form::RedrawZones(int32_t kind)
             if (ZDX_TemplatePage_Class* p = templatePage())
                 for (const auto& point : p->points())
                     drawObject(edgesRect(point->Left(), point->Top(), point->Right(), point->bottom()),
-                               kDesignerTypes[TypeRego].colour, QStringLiteral("R%1").arg(point->Index() + 1));
+                               kDesignerTypes[TypeRego].colour,
+                               QStringLiteral("R%1").arg(point->Index() + 1));
             return;
         }
         if (kind < TypeData || kind > TypeRego) return;
         for (const auto& field : z->Fields()) {
             if (field->ZonePageNumber() != page) continue;
-            drawObject(edgesRect(field->ZoneLeft(), field->ZoneTop(), field->ZoneRight(), field->ZoneBottom()),
-                       kDesignerTypes[TypeData].colour, QStringLiteral("Z%1").arg(field->Index() + 1));
+            drawObject(
+                edgesRect(field->ZoneLeft(), field->ZoneTop(), field->ZoneRight(), field->ZoneBottom()),
+                kDesignerTypes[TypeData].colour, QStringLiteral("Z%1").arg(field->Index() + 1));
         }
         if (kind == TypeGroup || kind == TypeOmit) {
             if (ZDX_TemplatePage_Class* p = templatePage())
@@ -612,7 +633,8 @@ void DefineZones_Form::createObject(int32_t element, const QRect& edges)
         const int32_t n = fields.Count() + 1;
         QString name;
         if (z->ZoneCreationMode() == 1)
-            name = InputBox(this, QStringLiteral("Field Name"), QStringLiteral("Field %1").arg(n), QString()).trimmed();
+            name = InputBox(this, QStringLiteral("Field Name"), QStringLiteral("Field %1").arg(n), QString())
+                       .trimmed();
         if (name.isEmpty()) name = QStringLiteral("Field %1").arg(n);
         if (!fields.AddNew(fields.Count(), -1)) return;
         const auto field = fields.item_index(fields.Count() - 1);
@@ -630,7 +652,9 @@ void DefineZones_Form::createObject(int32_t element, const QRect& edges)
         showElementName(tag);
         break;
     }
-    case TypeGroup: createGroup(element, edges); break;
+    case TypeGroup:
+        createGroup(element, edges);
+        break;
     case TypeOmit: {
         ZDX_TemplatePage_Class* page = templatePage();
         if (!page) return;
@@ -665,7 +689,8 @@ void DefineZones_Form::createObject(int32_t element, const QRect& edges)
         dialog.ShowDialog();
         break;
     }
-    default: break;
+    default:
+        break;
     }
     // The new element takes its type's outline.
     if (notNotate->contains(element) && type >= TypeData && type <= TypeRego)
@@ -695,7 +720,8 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
             showGroupProperties(n - 1);
             showElementName(tag);
         } else {
-            MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."), MsgBoxStyle::Exclamation);
+            MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."),
+                   MsgBoxStyle::Exclamation);
             notNotate->removeElement(element);
             z->OMRGroups().Delete(n - 1, -1);
             ZoneName_Label->clear();
@@ -721,7 +747,8 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
             }
         showElementName(tag);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -776,8 +803,8 @@ void DefineZones_Form::notNotate_AnnotateEvent(int32_t element, bool moved)
             break;
         case u'G':
             if (const auto group = z->OMRGroups().item_index(n - 1)) {
-                if (group->GroupZoneLeft() != l || group->GroupZoneTop() != t || group->GroupZoneRight() != r ||
-                    group->GroupZoneBottom() != b)
+                if (group->GroupZoneLeft() != l || group->GroupZoneTop() != t ||
+                    group->GroupZoneRight() != r || group->GroupZoneBottom() != b)
                     AssignGroupMembers(Recognition().ActiveZonePage, n - 1, l, t, r, b);
             }
             break;
@@ -794,22 +821,24 @@ void DefineZones_Form::notNotate_AnnotateEvent(int32_t element, bool moved)
         case u'R':
             if (ZDX_TemplatePage_Class* page = templatePage())
                 if (const auto point = page->points().item_index(n - 1))
-                    if (point->Left() != l || point->Top() != t || point->Right() != r || point->bottom() != b) {
+                    if (point->Left() != l || point->Top() != t || point->Right() != r ||
+                        point->bottom() != b) {
                         point->setLeft(l);
                         point->setRight(r);
                         point->setTop(t);
                         point->setbottom(b);
                     }
             break;
-        default: break;
+        default:
+            break;
         }
     });
 }
 
 // ---- OMR groups ------------------------------------------------------------------------
 
-bool DefineZones_Form::AssignGroupMembers(int32_t page, int32_t groupIndex, int32_t left, int32_t top, int32_t right,
-                                          int32_t bottom)
+bool DefineZones_Form::AssignGroupMembers(int32_t page, int32_t groupIndex, int32_t left, int32_t top,
+                                          int32_t right, int32_t bottom)
 {
     ZDX_Class* z = zdx();
     if (!z) return false;
@@ -871,9 +900,9 @@ QString designerListItem(const QString& list, int32_t i)
 }
 } // namespace
 
-void DefineZones_Form::DrawManualOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rows,
-                                          int32_t columns, int32_t boxHeight, int32_t boxWidth, QString hits,
-                                          QString misses)
+void DefineZones_Form::DrawManualOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                          int32_t rows, int32_t columns, int32_t boxHeight, int32_t boxWidth,
+                                          QString hits, QString misses)
 {
     using DefineZones_Code::RoundHalfEven;
     ZDX_Class* z = zdx();
@@ -882,8 +911,8 @@ void DefineZones_Form::DrawManualOMRZones(int32_t left, int32_t top, int32_t rig
     if (misses.trimmed().isEmpty()) misses = z->FieldDefaults().MissValue();
     const int32_t layoutBy = RequireUserSettings().DefineOMRGroupLayoutBy();
     const int32_t page = Recognition().ActiveZonePage;
-    const QList<DefineZones_Code::BoxCell> cells =
-        DefineZones_Code::ManualBoxLayout(left, top, right, bottom, rows, columns, boxHeight, boxWidth, layoutBy == 2);
+    const QList<DefineZones_Code::BoxCell> cells = DefineZones_Code::ManualBoxLayout(
+        left, top, right, bottom, rows, columns, boxHeight, boxWidth, layoutBy == 2);
     for (const auto& cell : cells)
         DrawNewOMRZone(cell.box.left, cell.box.top, cell.box.right, cell.box.bottom, page,
                        designerListItem(hits, cell.column), designerListItem(misses, cell.column));
@@ -901,11 +930,13 @@ void DefineZones_Form::DrawManualOMRZones(int32_t left, int32_t top, int32_t rig
         group->setValidHits(z->OMRGroupValidHits());
         bool made = false;
         if (split == 2)
-            made = AssignGroupMembers(page, index, RoundHalfEven(left + double(i - 1) / columns * (right - left)), top,
+            made = AssignGroupMembers(page, index,
+                                      RoundHalfEven(left + double(i - 1) / columns * (right - left)), top,
                                       RoundHalfEven(left + double(i) / columns * (right - left)), bottom);
         else
-            made = AssignGroupMembers(page, index, left, RoundHalfEven(top + double(i - 1) / rows * (bottom - top)),
-                                      right, RoundHalfEven(top + double(i) / rows * (bottom - top)));
+            made = AssignGroupMembers(page, index, left,
+                                      RoundHalfEven(top + double(i - 1) / rows * (bottom - top)), right,
+                                      RoundHalfEven(top + double(i) / rows * (bottom - top)));
         if (made)
             ++m_splitGroupsMade;
         else
@@ -928,7 +959,8 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
         group->setValidHits(z->OMRGroupValidHits());
     }
     const auto removeGroup = [&] {
-        MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."), MsgBoxStyle::Exclamation);
+        MsgBox(QStringLiteral("No fields were found in this group area!. Removing group."),
+               MsgBoxStyle::Exclamation);
         notNotate->removeElement(element);
         groups.Delete(index, -1);
         ZoneName_Label->clear();
@@ -1009,13 +1041,16 @@ void DefineZones_Form::ShowObjectProperties(int32_t element)
                     dialog.ShowDialog();
                 }
             break;
-        case u'G': showGroupProperties(n - 1); break;
+        case u'G':
+            showGroupProperties(n - 1);
+            break;
         case u'Z':
             // The field's rules open in the field rule window, which this designer does not
             // have yet: the field becomes the current one.
             if (m_admin) m_admin->setCurrentIndex(n - 1);
             break;
-        default: break; // omit regions have no properties
+        default:
+            break; // omit regions have no properties
         }
     });
 }
@@ -1074,7 +1109,8 @@ void DefineZones_Form::DeleteDesignerObject(int32_t element)
             InitialiseZones();
             RedrawZones(TypeRego);
             break;
-        default: break;
+        default:
+            break;
         }
     });
 }
@@ -1137,7 +1173,8 @@ void DefineZones_Form::Trash_Button_Click()
             RedrawZones(TypeData);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -1171,8 +1208,8 @@ void DefineZones_Form::Reorder_Button_Click()
     notNotate->setTool(ZoneLayerView::Tool::Pointer);
     notNotate->setPassThrough(false);
     if (m_reorderMode) {
-        if (MsgBox(QStringLiteral("Do you want to cancel the re-order?"), MsgBoxStyle::YesNo + MsgBoxStyle::Question) ==
-            MsgBoxResult::Yes) {
+        if (MsgBox(QStringLiteral("Do you want to cancel the re-order?"),
+                   MsgBoxStyle::YesNo + MsgBoxStyle::Question) == MsgBoxResult::Yes) {
             CancelReorder();
             enableDrawingButtons(true);
         }
@@ -1180,7 +1217,8 @@ void DefineZones_Form::Reorder_Button_Click()
     }
     m_reorderMode = true;
     Reorder_Button->setEnabled(true);
-    for (QPushButton* b : {Add_Button, Close_Button, Select_Button, Delete_Button, Trash_Button, Modify_Button})
+    for (QPushButton* b :
+         {Add_Button, Close_Button, Select_Button, Delete_Button, Trash_Button, Modify_Button})
         b->setEnabled(false);
     for (const int32_t id : notNotate->elements())
         setReorderMark(id, false);
@@ -1206,7 +1244,8 @@ void DefineZones_Form::ApplyReorder()
     if (ZDX_Class* z = zdx()) {
         const QList<int32_t> order = DefineZones_Code::BuildNewFieldOrder(m_reorderList, z->Fields().Count());
         if (!z->Fields().ReorderFields(order))
-            MsgBox(QStringLiteral("Re-ordering the fields has broken a zone relationship"), MsgBoxStyle::Exclamation);
+            MsgBox(QStringLiteral("Re-ordering the fields has broken a zone relationship"),
+                   MsgBoxStyle::Exclamation);
     }
     CancelReorder();
     InitialiseZones();
@@ -1227,15 +1266,18 @@ void DefineZones_Form::CancelReorder()
 
 void DefineZones_Form::Move_Button_Click()
 {
-    const QString down = InputBox(this, QStringLiteral("How many pixels down do you want to move all the template fields?"),
-                                  QStringLiteral("Move all Fields Down By"), QStringLiteral("0"));
-    const QString right = InputBox(this, QStringLiteral("How many pixels right do you want to move all the template fields?"),
-                                   QStringLiteral("Move all Fields Right By"), QStringLiteral("0"));
+    const QString down =
+        InputBox(this, QStringLiteral("How many pixels down do you want to move all the template fields?"),
+                 QStringLiteral("Move all Fields Down By"), QStringLiteral("0"));
+    const QString right =
+        InputBox(this, QStringLiteral("How many pixels right do you want to move all the template fields?"),
+                 QStringLiteral("Move all Fields Right By"), QStringLiteral("0"));
     int32_t d = 0, r = 0;
     if (DefineZones_Code::ParsePixelCount(down, &d) && DefineZones_Code::ParsePixelCount(right, &r))
         MovedDataZones(Recognition().ActiveZonePage, d, r);
     else
-        MsgBox(QStringLiteral("Invalid pixels values specified, must be numeric values only!"), MsgBoxStyle::Critical);
+        MsgBox(QStringLiteral("Invalid pixels values specified, must be numeric values only!"),
+               MsgBoxStyle::Critical);
 }
 
 void DefineZones_Form::Resize_OMR_Zones_Button_Click()
@@ -1243,7 +1285,8 @@ void DefineZones_Form::Resize_OMR_Zones_Button_Click()
     ZDX_TemplatePage_Class* page = templatePage();
     const QList<int32_t> zones = page ? page->omr_zones() : QList<int32_t>{};
     if (zones.isEmpty()) {
-        MsgBox(QStringLiteral("There are no OMR zones for this page"), MsgBoxStyle::Exclamation, QStringLiteral("Velmora"));
+        MsgBox(QStringLiteral("There are no OMR zones for this page"), MsgBoxStyle::Exclamation,
+               QStringLiteral("Velmora"));
         return;
     }
     OMRSettings_Form dialog(this);
@@ -1273,7 +1316,8 @@ void DefineZones_Form::Defaults_Button_Click()
         prompt.ShowDialog();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -1417,9 +1461,14 @@ bool DefineZones_Form::handleKey(int key)
     case Qt::Key_F4:
         Modify_Button_Click();
         return true;
-    case Qt::Key_Left: picOCRzones->setFitMode(PageView::FitMode::Window); return true;
-    case Qt::Key_Right: picOCRzones->setFitMode(PageView::FitMode::Width); return true;
-    default: return false;
+    case Qt::Key_Left:
+        picOCRzones->setFitMode(PageView::FitMode::Window);
+        return true;
+    case Qt::Key_Right:
+        picOCRzones->setFitMode(PageView::FitMode::Width);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -54,11 +54,13 @@ public:
     void MovedDataZones(int32_t page, int32_t down, int32_t right);
 
     // OMR boxes and groups.
-    bool AssignGroupMembers(int32_t page, int32_t group, int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void DrawNewOMRZone(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t page, const QString& hit,
-                        const QString& miss);
-    void DrawManualOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rows, int32_t columns,
-                            int32_t boxHeight, int32_t boxWidth, QString hits, QString misses);
+    bool AssignGroupMembers(int32_t page, int32_t group, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom);
+    void DrawNewOMRZone(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t page,
+                        const QString& hit, const QString& miss);
+    void DrawManualOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rows,
+                            int32_t columns, int32_t boxHeight, int32_t boxWidth, QString hits,
+                            QString misses);
 
     // Tools.
     void ShowObjectProperties(int32_t element);
@@ -166,7 +168,7 @@ private:
     bool m_rulerMode = false;
     bool m_bandActive = false;
     int32_t m_launchElement = 0;
-    bool m_modelChanged = false; // mode 1: a tool or a drawing may have changed the ZDX
+    bool m_modelChanged = false;  // mode 1: a tool or a drawing may have changed the ZDX
     int32_t m_releaseElement = 0; // drawn, moved or resized by the mouse since the press
     bool m_unloaded = false;
     bool m_handlingRelease = false;

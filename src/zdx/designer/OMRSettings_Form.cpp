@@ -59,11 +59,11 @@ OMRSettings_Form::OMRSettings_Form(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     Zone_Grid = new QTableWidget(0, ColumnCount);
     Zone_Grid->setObjectName(QStringLiteral("Zone_Grid"));
-    Zone_Grid->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Field Name"), QStringLiteral("Hit Value"),
-                                          QStringLiteral("Miss Value"), QStringLiteral("Quest. %"),
-                                          QStringLiteral("Border %"), QStringLiteral("Box Width"),
-                                          QStringLiteral("Box Height"), QStringLiteral("Min Fill %"),
-                                          QStringLiteral("Max Fill %")});
+    Zone_Grid->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Field Name"),
+                                          QStringLiteral("Hit Value"), QStringLiteral("Miss Value"),
+                                          QStringLiteral("Quest. %"), QStringLiteral("Border %"),
+                                          QStringLiteral("Box Width"), QStringLiteral("Box Height"),
+                                          QStringLiteral("Min Fill %"), QStringLiteral("Max Fill %")});
     Zone_Grid->verticalHeader()->hide();
     Zone_Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Zone_Grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
@@ -78,9 +78,12 @@ OMRSettings_Form::OMRSettings_Form(QWidget* parent) : QDialog(parent)
     OMRZone_Questionable_Textbox = omrAdjustBox(QStringLiteral("OMRZone_Questionable_Textbox"), false);
     OMRZone_Border_Textbox = omrAdjustBox(QStringLiteral("OMRZone_Border_Textbox"), true);
     const QList<QPair<const char*, QLineEdit*>> boxes = {
-        {"Width", OMRZone_Width_Textbox},           {"Height", OMRZone_Height_Textbox},
-        {"Hit Fill Min %", OMRZone_MinFill_Textbox}, {"Hit Fill Max %", OMRZone_MaxFill_Textbox},
-        {"Questionable Fill %", OMRZone_Questionable_Textbox}, {"Border %", OMRZone_Border_Textbox}};
+        {"Width", OMRZone_Width_Textbox},
+        {"Height", OMRZone_Height_Textbox},
+        {"Hit Fill Min %", OMRZone_MinFill_Textbox},
+        {"Hit Fill Max %", OMRZone_MaxFill_Textbox},
+        {"Questionable Fill %", OMRZone_Questionable_Textbox},
+        {"Border %", OMRZone_Border_Textbox}};
     for (int i = 0; i < boxes.size(); ++i) {
         allGrid->addWidget(new QLabel(QLatin1String(boxes[i].first)), 0, i);
         allGrid->addWidget(boxes[i].second, 1, i);
@@ -184,10 +187,12 @@ QString OMRSettings_Form::cell(int row, int column) const
 void OMRSettings_Form::ApplyAllZones()
 {
     commitGridEdit(*Zone_Grid);
-    const QList<QPair<QLineEdit*, int>> boxes = {
-        {OMRZone_Width_Textbox, ColWidth},          {OMRZone_Height_Textbox, ColHeight},
-        {OMRZone_MinFill_Textbox, ColMinFill},       {OMRZone_MaxFill_Textbox, ColMaxFill},
-        {OMRZone_Questionable_Textbox, ColQuestionable}, {OMRZone_Border_Textbox, ColBorder}};
+    const QList<QPair<QLineEdit*, int>> boxes = {{OMRZone_Width_Textbox, ColWidth},
+                                                 {OMRZone_Height_Textbox, ColHeight},
+                                                 {OMRZone_MinFill_Textbox, ColMinFill},
+                                                 {OMRZone_MaxFill_Textbox, ColMaxFill},
+                                                 {OMRZone_Questionable_Textbox, ColQuestionable},
+                                                 {OMRZone_Border_Textbox, ColBorder}};
     for (int row = 0; row < Zone_Grid->rowCount(); ++row)
         for (const auto& [box, column] : boxes)
             if (DefineZones_Code::IsUnsignedWholeNumber(box->text()))

@@ -17,8 +17,19 @@ class OMRSettings_Form : public QDialog
 {
     Q_OBJECT
 public:
-    enum Column : int { ColNumber, ColName, ColHit, ColMiss, ColQuestionable, ColBorder, ColWidth, ColHeight,
-                        ColMinFill, ColMaxFill, ColumnCount };
+    enum Column : int {
+        ColNumber,
+        ColName,
+        ColHit,
+        ColMiss,
+        ColQuestionable,
+        ColBorder,
+        ColWidth,
+        ColHeight,
+        ColMinFill,
+        ColMaxFill,
+        ColumnCount
+    };
 
     explicit OMRSettings_Form(QWidget* parent = nullptr);
 

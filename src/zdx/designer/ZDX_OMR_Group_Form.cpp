@@ -83,7 +83,8 @@ ZDX_OMR_Group_Form::ZDX_OMR_Group_Form(ZDX_Form* admin, QWidget* parent) : QDial
     auto* rename = new QHBoxLayout;
     StartAt_TextBox = groupFormBox(QStringLiteral("StartAt_TextBox"));
     StartAt_TextBox->setText(QStringLiteral("1"));
-    RenameFields_Button = groupFormButton(QStringLiteral("&Rename Fields"), QStringLiteral("RenameFields_Button"));
+    RenameFields_Button =
+        groupFormButton(QStringLiteral("&Rename Fields"), QStringLiteral("RenameFields_Button"));
     rename->addWidget(new QLabel(QStringLiteral("Start At #:")));
     rename->addWidget(StartAt_TextBox);
     rename->addWidget(RenameFields_Button);
@@ -135,10 +136,12 @@ void ZDX_OMR_Group_Form::ShowDialog()
 
 void ZDX_OMR_Group_Form::Save_Button_Click()
 {
-    const QString text = ValidHits_TextBox->text().trimmed().isEmpty() ? QStringLiteral("1") : ValidHits_TextBox->text();
-    if (!checkValidHits(ValidHits_TextBox, QStringLiteral("\"") + text +
-                                               QStringLiteral("\" is not a valid range.  (Example ranges include "
-                                                              "\"0-2\" or \"0,1,3-4\")")))
+    const QString text =
+        ValidHits_TextBox->text().trimmed().isEmpty() ? QStringLiteral("1") : ValidHits_TextBox->text();
+    if (!checkValidHits(ValidHits_TextBox,
+                        QStringLiteral("\"") + text +
+                            QStringLiteral("\" is not a valid range.  (Example ranges include "
+                                           "\"0-2\" or \"0,1,3-4\")")))
         return;
     ZDX_Class* z = groupFormZdx();
     if (!z) return;
@@ -220,10 +223,12 @@ void ZDX_GroupDefaults_Form::ShowDialog()
 
 void ZDX_GroupDefaults_Form::Save_Button_Click()
 {
-    const QString text = ValidHits_TextBox->text().trimmed().isEmpty() ? QStringLiteral("1") : ValidHits_TextBox->text();
-    if (!checkValidHits(ValidHits_TextBox,
-                        QStringLiteral("\"") + text +
-                            QStringLiteral("\" is not a valid range.  Example ranges include \"0-2\" or \"0,1,3-4")))
+    const QString text =
+        ValidHits_TextBox->text().trimmed().isEmpty() ? QStringLiteral("1") : ValidHits_TextBox->text();
+    if (!checkValidHits(
+            ValidHits_TextBox,
+            QStringLiteral("\"") + text +
+                QStringLiteral("\" is not a valid range.  Example ranges include \"0-2\" or \"0,1,3-4")))
         return;
     m_userCancelled = false;
     if (ZDX_Class* z = groupFormZdx()) {
@@ -242,7 +247,8 @@ ZDX_CreationPrompt_Form::ZDX_CreationPrompt_Form(Kind kind, QWidget* parent) : Q
 {
     const bool group = kind == Kind::Group;
     setObjectName(group ? QStringLiteral("ZDX_GroupPrompt_Form") : QStringLiteral("ZDX_Zone_Prompt_Form"));
-    setWindowTitle(group ? QStringLiteral("Group Creation Prompt Options") : QStringLiteral("Field Creation Prompt Options"));
+    setWindowTitle(group ? QStringLiteral("Group Creation Prompt Options")
+                         : QStringLiteral("Field Creation Prompt Options"));
     auto* layout = new QVBoxLayout(this);
     auto* frame = new QGroupBox(group ? QStringLiteral("Field Groups") : QStringLiteral("Template Fields"));
     auto* frameLayout = new QVBoxLayout(frame);
@@ -258,7 +264,8 @@ ZDX_CreationPrompt_Form::ZDX_CreationPrompt_Form(Kind kind, QWidget* parent) : Q
               : QList<Option>{{"Advanced", "Displays the ZDX Rules form for each zone created"},
                               {"Basic", "Displays the zone naming form for each zone created"},
                               {"Silent", "Does not prompt for zone options when zone is created"}};
-    const QString stem = group ? QStringLiteral("Group_Creation_Mode_Option_") : QStringLiteral("Zone_Creation_Mode_Option_");
+    const QString stem =
+        group ? QStringLiteral("Group_Creation_Mode_Option_") : QStringLiteral("Zone_Creation_Mode_Option_");
     for (int i = 0; i < options.size(); ++i) {
         auto* option = new QRadioButton(QLatin1String(options[i].caption));
         option->setObjectName(stem + QString::number(i));
@@ -266,8 +273,7 @@ ZDX_CreationPrompt_Form::ZDX_CreationPrompt_Form(Kind kind, QWidget* parent) : Q
         buttons->addButton(option, i);
         frameLayout->addWidget(option);
         Creation_Mode_Option << option;
-        if (!group)
-            connect(option, &QRadioButton::clicked, this, [this, i] { store(i); });
+        if (!group) connect(option, &QRadioButton::clicked, this, [this, i] { store(i); });
     }
     layout->addWidget(frame);
     Next_Button = groupFormButton(QStringLiteral("&Next"), QStringLiteral("Next_Button"));

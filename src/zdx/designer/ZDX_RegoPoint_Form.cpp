@@ -74,9 +74,12 @@ ZDX_RegoPoint_Form::ZDX_RegoPoint_Form(QWidget* parent) : QDialog(parent)
     MatchPercentage_TextBox = regoDigitsBox(QStringLiteral("MatchPercentage_TextBox"));
     MatchPercentage_TextBox->setText(QStringLiteral("100"));
     const QList<QPair<const char*, QWidget*>> zoneRows = {
-        {"Left", ZoneLeft_TextBox},           {"Top", ZoneTop_TextBox},
-        {"Right", ZoneRight_TextBox},         {"Bottom", ZoneBottom_TextBox},
-        {"Zone Search Area %", SearchAreaPercentage_TextBox}, {"Search Text", SearchText_TextBox},
+        {"Left", ZoneLeft_TextBox},
+        {"Top", ZoneTop_TextBox},
+        {"Right", ZoneRight_TextBox},
+        {"Bottom", ZoneBottom_TextBox},
+        {"Zone Search Area %", SearchAreaPercentage_TextBox},
+        {"Search Text", SearchText_TextBox},
         {"% Match Required", MatchPercentage_TextBox}};
     for (int i = 0; i < zoneRows.size(); ++i) {
         boxGrid->addWidget(new QLabel(QLatin1String(zoneRows[i].first)), i, 0);
@@ -87,9 +90,11 @@ ZDX_RegoPoint_Form::ZDX_RegoPoint_Form(QWidget* parent) : QDialog(parent)
 
     auto* enhance = new QGroupBox(QStringLiteral("Zone Enhancement Settings"));
     auto* enhanceGrid = new QGridLayout(enhance);
-    ThickenLines_CheckBox = regoCheck(QStringLiteral("Thicken Lines"), QStringLiteral("ThickenLines_CheckBox"));
+    ThickenLines_CheckBox =
+        regoCheck(QStringLiteral("Thicken Lines"), QStringLiteral("ThickenLines_CheckBox"));
     ThinLines_CheckBox = regoCheck(QStringLiteral("Thin Lines"), QStringLiteral("ThinLines_CheckBox"));
-    Despeckle_CheckBox = regoCheck(QStringLiteral("Despeckle (Pixels)"), QStringLiteral("Despeckle_CheckBox"));
+    Despeckle_CheckBox =
+        regoCheck(QStringLiteral("Despeckle (Pixels)"), QStringLiteral("Despeckle_CheckBox"));
     Negate_CheckBox = regoCheck(QStringLiteral("Negate / Invert"), QStringLiteral("Negate_CheckBox"));
     Deskew_CheckBox = regoCheck(QStringLiteral("Deskew"), QStringLiteral("Deskew_CheckBox"));
     DespecklePixels_TextBox = regoDigitsBox(QStringLiteral("DespecklePixels_TextBox"));
@@ -143,8 +148,11 @@ ZDX_RegoPoint_Form::ZDX_RegoPoint_Form(QWidget* parent) : QDialog(parent)
     Y_TextBox = new QLineEdit;
     Y_TextBox->setObjectName(QStringLiteral("Y_TextBox"));
     auto* results = new QHBoxLayout;
-    for (const auto& [caption, control] : QList<QPair<const char*, QLineEdit*>>{
-             {"Found Text", FoundText_TextBox}, {"Conf %", Conf_Textbox}, {"X", X_TextBox}, {"Y", Y_TextBox}}) {
+    for (const auto& [caption, control] :
+         QList<QPair<const char*, QLineEdit*>>{{"Found Text", FoundText_TextBox},
+                                               {"Conf %", Conf_Textbox},
+                                               {"X", X_TextBox},
+                                               {"Y", Y_TextBox}}) {
         results->addWidget(new QLabel(QLatin1String(caption)));
         results->addWidget(control);
     }
@@ -346,7 +354,8 @@ void ZDX_RegoPoint_Form::Test_Button_Click()
         return;
     }
     if (p.SearchAreaPercent() < 100) {
-        MsgBox(QStringLiteral("Invalid search area percentage specified, must be >= 100!"), MsgBoxStyle::Critical);
+        MsgBox(QStringLiteral("Invalid search area percentage specified, must be >= 100!"),
+               MsgBoxStyle::Critical);
         return;
     }
     ScreenPointer::Scope hourglass;

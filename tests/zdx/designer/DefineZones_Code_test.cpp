@@ -29,7 +29,8 @@ TEST(DefineZonesCode, ZoneListsSkipEmptyAndNullItemsAndWriteSixNumbers)
         EXPECT_EQ(ParseZoneList(q(c.list)), c.zones) << c.list;
 
     EXPECT_EQ(ZoneListItem({10, 20, 110, 70}, 200, 199.5), q("10,20,110,70,200,200:"));
-    EXPECT_EQ(ZoneListItem({1, 2, 3, 4}, 300.5, 72.4), q("1,2,3,4,300,72:")) << "halves go to the even neighbour";
+    EXPECT_EQ(ZoneListItem({1, 2, 3, 4}, 300.5, 72.4), q("1,2,3,4,300,72:"))
+        << "halves go to the even neighbour";
 }
 
 TEST(DefineZonesCode, ReorderPutsClickedFieldsAfterThoseBeforeTheLowestClicked)
@@ -39,7 +40,8 @@ TEST(DefineZonesCode, ReorderPutsClickedFieldsAfterThoseBeforeTheLowestClicked)
     EXPECT_EQ(BuildNewFieldOrder({1, 2, 3}, 3), (QList<int32_t>{0, 1, 2}));
     EXPECT_EQ(BuildNewFieldOrder({3, 1}, 3), (QList<int32_t>{2, 0, 1}));
     EXPECT_EQ(BuildNewFieldOrder({}, 2), (QList<int32_t>{0, 1}));
-    EXPECT_EQ(BuildNewFieldOrder({7, 2, 2, 0}, 3), (QList<int32_t>{0, 1, 2})) << "out of range and repeats ignored";
+    EXPECT_EQ(BuildNewFieldOrder({7, 2, 2, 0}, 3), (QList<int32_t>{0, 1, 2}))
+        << "out of range and repeats ignored";
 
     // A second click takes a field out of the order: 6, 4, 6, 8, 6 gives 4, 8, 6.
     QList<int32_t> order;
@@ -68,9 +70,10 @@ TEST(DefineZonesCode, PixelCountsAndUnsignedWholeNumbers)
         int32_t value;
         bool unsignedWhole;
     } cases[] = {
-        {"5", true, 5, true},     {"-3", true, -3, false}, {"0", true, 0, true},  {"2.5", false, 0, false},
-        {"", false, 0, false},    {"-", false, 0, false},  {"1e3", false, 0, false}, {" 12 ", true, 12, true},
-        {"abc", false, 0, false}, {"--4", false, 0, false},
+        {"5", true, 5, true},     {"-3", true, -3, false},  {"0", true, 0, true},
+        {"2.5", false, 0, false}, {"", false, 0, false},    {"-", false, 0, false},
+        {"1e3", false, 0, false}, {" 12 ", true, 12, true}, {"abc", false, 0, false},
+        {"--4", false, 0, false},
     };
     for (const Case& c : cases) {
         int32_t v = 0;

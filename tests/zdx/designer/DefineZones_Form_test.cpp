@@ -5,10 +5,17 @@
 // change them; the tools renumber, move, delete and trash them. The ad-hoc zones of page
 // OCR (mode 0) and a field's area (mode 2) come back as zone lists.
 
+#include "forms/InputBox_Dialog.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "platform/annotate/ZoneLayerView.h"
+#include "platform/imaging/ImageControl.h"
 #include "platform/imaging/PageView.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_Page.h"
+#include "recognition/OCR_Code_ZonePipeline.h"
+#include "recognition/OCR_Code_ZoneReader.h"
+#include "recognition/ZoneFormPages.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Collection.h"
@@ -16,18 +23,11 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
-#include "forms/InputBox_Dialog.h"
-#include "mainwindow/Main_Form.h"
-#include "mainwindow/Main_FormMenus.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
+#include "support/TempFolder.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
-#include "recognition/ZoneFormPages.h"
-#include "recognition/OCR_Code_ZoneReader.h"
-#include "recognition/OCR_Code_ZonePipeline.h"
-#include "platform/imaging/ImageControl.h"
-#include "support/TempFolder.h"
 #include "zdx/designer/DefineOMRGroupZones_Form.h"
 #include "zdx/designer/DefineZones_Form.h"
 #include "zdx/designer/OMRSettings_Form.h"
@@ -277,7 +277,8 @@ TEST_F(DefineZonesTest, TemplateObjectsDrawnWithTheMouseAreStoredAndReadBack)
         chooseType(f, DefineZones_Form::TypeOmit);
         f.Add_Button->click();
         drawRect(f, {400, 300, 600, 380});
-        EXPECT_EQ(tags(f), (QStringList{q("Z1"), q("Z2"), q("O1")})) << "omit regions are drawn with the fields";
+        EXPECT_EQ(tags(f), (QStringList{q("Z1"), q("Z2"), q("O1")}))
+            << "omit regions are drawn with the fields";
 
         // Page 2: one field, then moved and resized with the pointer.
         f.NextPage_Button->click();
@@ -285,7 +286,8 @@ TEST_F(DefineZonesTest, TemplateObjectsDrawnWithTheMouseAreStoredAndReadBack)
         EXPECT_EQ(f.PageNumber_Textbox->text(), q("2"));
         EXPECT_TRUE(f.PrevPage_Button->isEnabled());
         EXPECT_FALSE(f.NextPage_Button->isEnabled());
-        EXPECT_EQ(f.ObjectType_ComboBox->currentIndex(), DefineZones_Form::TypeOmit) << "the type stays chosen";
+        EXPECT_EQ(f.ObjectType_ComboBox->currentIndex(), DefineZones_Form::TypeOmit)
+            << "the type stays chosen";
         chooseType(f, DefineZones_Form::TypeData);
         EXPECT_TRUE(tags(f).isEmpty()) << "page 2 has no objects yet";
         f.Add_Button->click();
@@ -320,11 +322,13 @@ TEST_F(DefineZonesTest, TemplateObjectsDrawnWithTheMouseAreStoredAndReadBack)
         EXPECT_EQ(page1.TemplateAlignmentType(), ZDX_TemplatePage_Class::AlignRegistrationPoints);
         ASSERT_EQ(page1.points().Count(), 1);
         const auto point = page1.points().item_index(0);
-        EXPECT_EQ((Edges{point->Left(), point->Top(), point->Right(), point->bottom()}), (Edges{300, 20, 380, 50}));
+        EXPECT_EQ((Edges{point->Left(), point->Top(), point->Right(), point->bottom()}),
+                  (Edges{300, 20, 380, 50}));
         EXPECT_EQ(point->SearchText(), q("ACME"));
         ASSERT_EQ(page1.OmitZones().Count(), 1);
         const auto omit = page1.OmitZones().item_index(0);
-        EXPECT_EQ((Edges{omit->Left(), omit->Top(), omit->Right(), omit->bottom()}), (Edges{400, 300, 600, 380}));
+        EXPECT_EQ((Edges{omit->Left(), omit->Top(), omit->Right(), omit->bottom()}),
+                  (Edges{400, 300, 600, 380}));
         EXPECT_EQ(zdx->TemplatePages().item_index(1)->points().Count(), 0);
     }
 }
@@ -369,11 +373,13 @@ TEST_F(DefineZonesTest, ToolsRenumberMoveDeleteAndTrashTheFieldsOfThePage)
         // Reorder: click 3, then 1, then 1 again (unmarked), then 1 and 2.
         f.Reorder_Button->click();
         EXPECT_TRUE(f.ReorderMode());
-        EXPECT_EQ(boxes.prompts().last(), q("Please click on all fields in the order you want them to be re-numbered"));
+        EXPECT_EQ(boxes.prompts().last(),
+                  q("Please click on all fields in the order you want them to be re-numbered"));
         EXPECT_FALSE(f.Close_Button->isEnabled());
         click(f, {230, 25});
         click(f, {30, 25});
-        EXPECT_TRUE(f.notNotate->backStyle(elementTagged(f, q("Z1"))) == ZoneLayerView::BackStyle::Translucent);
+        EXPECT_TRUE(f.notNotate->backStyle(elementTagged(f, q("Z1"))) ==
+                    ZoneLayerView::BackStyle::Translucent);
         click(f, {30, 25});
         EXPECT_EQ(f.ReorderList(), (QList<int32_t>{3}));
         click(f, {30, 25});
@@ -455,7 +461,8 @@ TEST_F(DefineZonesTest, AGroupDrawnAroundBoxesTakesThemAndAnEmptyAreaLaysOutBoxe
         EXPECT_EQ(zoneOf(*first), (Edges{340, 115, 360, 135}));
         EXPECT_TRUE(first->UseZoneAsOMRZone());
         EXPECT_EQ(first->HitValue(), q("A"));
-        EXPECT_EQ(zdx.Fields().item_index(4)->HitValue(), q("B")) << "the last hit value serves later columns";
+        EXPECT_EQ(zdx.Fields().item_index(4)->HitValue(), q("B"))
+            << "the last hit value serves later columns";
         EXPECT_EQ(RequireUserSettings().DefaultGroupColumns(), 3) << "the layout is kept for next time";
 
         // Cancelling the layout removes the drawn group.
@@ -828,7 +835,8 @@ TEST_F(DefineZonesTest, ARegistrationPointDrawnOnTheTemplateIsTestedWithThePoint
         QTest::keyClick(f.notNotate->viewport(), Qt::Key_F4);
         EXPECT_EQ(opened, 2);
         QTest::mouseDClick(f.notNotate->viewport(), Qt::LeftButton, {}, f.notNotate->fromPage(mark.center()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 3; }, 5000)) << "the properties open once, deferred";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 3; }, 5000))
+            << "the properties open once, deferred";
     };
     openAdmin();
     ZDX_TemplatePage_Class& page = *root->CurrentZDX()->TemplatePages().item_index(0);
@@ -892,7 +900,8 @@ TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
     ZDX_TemplatePage_Class& page = *zdx.TemplatePages().item_index(0);
     ASSERT_EQ(page.OmitZones().Count(), 1);
     const QRect o = printed.omitZone;
-    EXPECT_EQ(page.OmitZones().item_index(0)->GetRect(), (ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1}));
+    EXPECT_EQ(page.OmitZones().item_index(0)->GetRect(),
+              (ZoneRect{o.left(), o.right() + 1, o.top(), o.bottom() + 1}));
 
     ZoneFormPages::Scan scan;
     scan.dxMm = 0.4;
@@ -903,12 +912,12 @@ TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
     for (int i = 0; i < printed.fields.size(); ++i) {
         ZDX_Field_Class& field = *zdx.Fields().item_index(i);
         EXPECT_EQ(zoneOf(field), (Edges{drawn[i].left(), drawn[i].top(), drawn[i].left() + drawn[i].width(),
-                                       drawn[i].top() + drawn[i].height()}));
+                                        drawn[i].top() + drawn[i].height()}));
         field.setOCRConfidenceThreshold(0);
         ImageControl work, second;
-        QString read = OCR_Code::DoOCR_Internal(work, zdx, i, OCR_Code::IndexPanelMode, copy, 1, field.ZoneLeft(),
-                                                field.ZoneTop(), field.ZoneRight(), field.ZoneBottom(), 300, 300,
-                                                &second, false, &alignment);
+        QString read = OCR_Code::DoOCR_Internal(work, zdx, i, OCR_Code::IndexPanelMode, copy, 1,
+                                                field.ZoneLeft(), field.ZoneTop(), field.ZoneRight(),
+                                                field.ZoneBottom(), 300, 300, &second, false, &alignment);
         read.remove(u' ');
         EXPECT_EQ(read, printed.fields[i].value) << "field " << i + 1;
     }
