@@ -391,6 +391,17 @@ TEST_F(DefineZonesTest, ToolsRenumberMoveDeleteAndTrashTheFieldsOfThePage)
         EXPECT_EQ(zoneOf(*fields.item_index(1)), (Edges{10, 10, 60, 40}));
         EXPECT_EQ(zoneOf(*fields.item_index(2)), (Edges{100, 10, 160, 40}));
 
+        // A reorder can be cancelled halfway.
+        f.Reorder_Button->click();
+        click(f, {130, 25});
+        boxes.queueAnswer(MsgBoxResult::Yes);
+        f.Reorder_Button->click();
+        EXPECT_EQ(boxes.prompts().last(), q("Do you want to cancel the re-order?"));
+        EXPECT_FALSE(f.ReorderMode());
+        EXPECT_TRUE(f.ReorderList().isEmpty());
+        EXPECT_TRUE(f.Close_Button->isEnabled());
+        EXPECT_EQ(fields.item_index(0)->name(), q("Field 3")) << "nothing renumbered";
+
         // Move all: 5 down and 3 left; 2.5 is refused.
         answers = {q("5"), q("-3")};
         f.Move_Button->click();
@@ -685,6 +696,40 @@ TEST_F(DefineZonesTest, OMRAdjustmentResizesTheBoxesOfThePageAroundTheirCentres)
         EXPECT_EQ(tags(f), QStringList{q("Z1")}) << "redrawn";
     };
     openAdmin();
+}
+
+TEST_F(DefineZonesTest, OMRSettingsApplyThenCancelCountsAsAppliedAndAnEmptyListStoresNothing)
+{
+    ZDX_Class& zdx = *root->CurrentZDX();
+    ASSERT_TRUE(zdx.Fields().AddNew(0, -1));
+    const auto box = zdx.Fields().item_index(0);
+    box->setName(q("Yes"));
+    box->setZoneLeft(100);
+    box->setZoneRight(140);
+    box->setZoneTop(200);
+    box->setZoneBottom(240);
+    onOMR = [&](OMRSettings_Form& omr) {
+        omr.Zone_Grid->item(0, OMRSettings_Form::ColName)->setText(QString());
+        omr.Zone_Grid->item(0, OMRSettings_Form::ColHeight)->setText(q("41"));
+        omr.Zone_Grid->item(0, OMRSettings_Form::ColQuestionable)->setText(q("2.5"));
+        omr.Apply_Button->click();
+        omr.Cancel_Button->click();
+    };
+    OMRSettings_Form dialog;
+    dialog.ShowSettings({0});
+    EXPECT_FALSE(dialog.UserCancelled()) << "Apply before Cancel counts";
+    EXPECT_EQ(box->name(), QString()) << "a blank name is stored";
+    EXPECT_EQ(zoneOf(*box), (Edges{100, 200, 140, 240})) << "an odd height loses one pixel";
+    EXPECT_EQ(box->HitFillQuestionablePercentage(), 1) << "not a whole number: unchanged";
+
+    onOMR = [&](OMRSettings_Form& omr) {
+        EXPECT_FALSE(omr.Zone_Grid->isEnabled());
+        omr.OMRZone_Width_Textbox->setText(q("10"));
+        omr.OK_Button->click();
+    };
+    OMRSettings_Form empty;
+    empty.ShowSettings({});
+    EXPECT_EQ(zoneOf(*box), (Edges{100, 200, 140, 240}));
 }
 
 TEST_F(DefineZonesTest, AdHocZonesComeBackAsAZoneListAndTheCloseBoxKeepsTheInput)
