@@ -980,8 +980,8 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
         return;
     }
     if (layout.AutoDetectGroups()) {
-        // Finding the boxes printed on the template needs the OMR box detection of the
-        // recognition layer; until it is there nothing is found.
+        // The layout dialog does not offer detection yet (there is no OMR box detection to
+        // run): a group that reaches here gets no boxes.
         removeGroup();
         return;
     }

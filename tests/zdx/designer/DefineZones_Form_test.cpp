@@ -441,6 +441,8 @@ TEST_F(DefineZonesTest, AGroupDrawnAroundBoxesTakesThemAndAnEmptyAreaLaysOutBoxe
         admin.DefineTemplate_Button->click();
     };
     onLayout = [&](DefineOMRGroupZones_Form& layout) {
+        EXPECT_FALSE(layout.DefineOMRGroupZonesByType_OptionButton[1]->isEnabled())
+            << "no box detection to offer";
         layout.GroupRows_TextBox->setText(q("2"));
         layout.GroupColumns_TextBox->setText(q("3"));
         layout.BoxWidth_TextBox->setText(q("20"));
