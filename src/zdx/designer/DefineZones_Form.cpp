@@ -23,6 +23,7 @@
 #include "zdx/designer/DefineZones_Code.h"
 #include "zdx/designer/OMRSettings_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
+#include "zdx/designer/ZDX_Field_Form.h"
 #include "zdx/designer/ZDX_Form.h"
 #include "zdx/designer/ZDX_OMR_Group_Form.h"
 #include "zdx/designer/ZDX_RegoPoint_Form.h"
@@ -649,6 +650,12 @@ void DefineZones_Form::createObject(int32_t element, const QRect& edges)
         syncAdminGrid();
         const QString tag = QStringLiteral("Z%1").arg(field->Index() + 1);
         notNotate->setText(element, tag);
+        if (z->ZoneCreationMode() == 0 && m_admin) {
+            // Advanced: the new field's rules at once.
+            ZDX_Field_Form rules(m_admin, this);
+            rules.ShowDialog();
+            syncAdminGrid();
+        }
         showElementName(tag);
         break;
     }
@@ -1045,9 +1052,13 @@ void DefineZones_Form::ShowObjectProperties(int32_t element)
             showGroupProperties(n - 1);
             break;
         case u'Z':
-            // The field's rules open in the field rule window, which this designer does not
-            // have yet: the field becomes the current one.
-            if (m_admin) m_admin->setCurrentIndex(n - 1);
+            if (m_admin) {
+                m_admin->setCurrentIndex(n - 1);
+                ZDX_Field_Form rules(m_admin, this);
+                rules.ShowDialog();
+                syncAdminGrid();
+                showElementName(tag);
+            }
             break;
         default:
             break; // omit regions have no properties
@@ -1303,10 +1314,17 @@ void DefineZones_Form::Defaults_Button_Click()
     m_modelChanged = true;
     switch (ObjectType_ComboBox->currentIndex()) {
     case TypeData: {
-        // The field defaults themselves open in the field rule window, which this designer
-        // does not have yet; the creation prompt follows.
+        ScreenPointer::set(ScreenPointer::Hourglass);
+        const int32_t current = m_admin ? m_admin->CurrentIndex() : -1;
+        if (m_admin) {
+            m_admin->setCurrentIndex(-1); // the field defaults
+            ZDX_Field_Form rules(m_admin, this);
+            ScreenPointer::set(ScreenPointer::Default);
+            rules.ShowDialog();
+        }
         ZDX_CreationPrompt_Form prompt(ZDX_CreationPrompt_Form::Kind::Zone, this);
         prompt.ShowDialog();
+        if (m_admin) m_admin->setCurrentIndex(current);
         break;
     }
     case TypeGroup: {

@@ -32,16 +32,19 @@
 #include "zdx/designer/DefineZones_Form.h"
 #include "zdx/designer/OMRSettings_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
+#include "zdx/designer/ZDX_Field_Form.h"
 #include "zdx/designer/ZDX_Form.h"
 #include "zdx/designer/ZDX_OMR_Group_Form.h"
 #include "zdx/designer/ZDX_RegoPoint_Form.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -111,6 +114,11 @@ protected:
             if (!onLayout) return int(QDialog::Rejected);
             onLayout(*layout);
             return layout->result();
+        }
+        if (auto* rules = qobject_cast<ZDX_Field_Form*>(&window)) {
+            ++fieldDialogs;
+            if (onRules) onRules(*rules);
+            return rules->result();
         }
         if (auto* group = qobject_cast<ZDX_OMR_Group_Form*>(&window)) {
             ++groupDialogs;
@@ -213,6 +221,8 @@ protected:
     QStringList prompts;
     int pointDialogs = 0;
     int groupDialogs = 0;
+    int fieldDialogs = 0;
+    std::function<void(ZDX_Field_Form&)> onRules;
     QStringList promptsShown;
     std::function<void(ZDX_OMR_Group_Form&)> onGroup;
     std::function<void(ZDX_GroupDefaults_Form&)> onGroupDefaults;
@@ -696,6 +706,139 @@ TEST_F(DefineZonesTest, OMRAdjustmentResizesTheBoxesOfThePageAroundTheirCentres)
         EXPECT_EQ(box->HitFillMinimumPercentage(), 100);
         EXPECT_EQ(box->ZoneOMRBorderPercentage(), 7) << "a signed value is not applied";
         EXPECT_EQ(tags(f), QStringList{q("Z1")}) << "redrawn";
+    };
+    openAdmin();
+}
+
+TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWriting)
+{
+    onAdmin = [&](ZDX_Form& admin) {
+        chooseTemplate(admin);
+        if (HasFatalFailure()) return;
+        admin.DefineTemplate_Button->click(); // ZoneCreationMode 0: Advanced
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Fields_Collection& fields = root->CurrentZDX()->Fields();
+        // Advanced: drawing a field opens its rules; they round-trip.
+        onRules = [&](ZDX_Field_Form& r) {
+            EXPECT_TRUE(r.windowTitle().endsWith(q(" - Properties for Field 1 (Field 1)")));
+            EXPECT_EQ(r.ZDXFieldLeft_TextBox->text(), q("20"));
+            EXPECT_FALSE(r.Next_Button->isEnabled());
+            r.Field_Name_Textbox->setText(q("  Answer  "));
+            r.Mandatory_Checkbox->setChecked(true);
+            r.DisableDataEntry_Checkbox->setChecked(true);
+            r.optZoneType[1]->setChecked(true);
+            r.optCase[2]->setChecked(true);
+            r.ZDXMinLength_TextBox->setText(q("1"));
+            r.ZDXMaxLength_TextBox->setText(q("3"));
+            r.ZDXRangeFrom_TextBox->setText(q("1"));
+            r.ZDXRangeTo_TextBox->setText(q("999"));
+            r.ZDXFillZeros_TextBox->setText(q("x"));
+            r.ZDXFieldPageNumber_TextBox->clear();
+            r.UseFieldAsOCRZone_CheckBox->setChecked(true);
+            r.OCRConfidenceThreshold_TextBox->setText(q("70"));
+            r.UseFieldAsOMRZone_CheckBox->setChecked(true);
+            r.HitValue_TextBox->setText(q("7"));
+            r.MissValue_TextBox->setText(q("-1"));
+            r.HitFillMinimumPercentage_TextBox->setText(q("150"));
+            r.HitFillMaximumPercentage_TextBox->setText(q("90"));
+            r.HitFillQuestionablePercentage_TextBox->setText(q("3"));
+            r.FieldOMRBorderPercentage_TextBox->setText(q("4"));
+            r.FieldOMRAdjustedHeight_TextBox->setText(q("30"));
+            r.FieldOMRAdjustedWidth_TextBox->setText(q("35"));
+            r.OK_Button->click();
+            EXPECT_EQ(r.HitFillMinimumPercentage_TextBox->text(), q("5")) << "over 100 takes the default";
+        };
+        f.Add_Button->click();
+        drawRect(f, {20, 20, 60, 50});
+        EXPECT_EQ(fieldDialogs, 1);
+        ASSERT_EQ(fields.Count(), 1);
+        ZDX_Field_Class& a = *fields.item_index(0);
+        EXPECT_EQ(a.name(), q("Answer"));
+        EXPECT_TRUE(a.IsMandatory());
+        EXPECT_TRUE(a.DisableDataEntry());
+        EXPECT_TRUE(a.IsNumeric());
+        EXPECT_FALSE(a.IsDate());
+        EXPECT_EQ(a.IndexCase(), 2);
+        EXPECT_EQ(a.MaxLength(), 3);
+        EXPECT_EQ(a.RangeTo(), q("999"));
+        EXPECT_EQ(a.FillZeros(), 0);
+        EXPECT_EQ(a.ZonePageNumber(), 1);
+        EXPECT_TRUE(a.UseZoneAsOCRZone());
+        EXPECT_EQ(a.OCRConfidenceThreshold(), 70);
+        EXPECT_TRUE(a.UseZoneAsOMRZone());
+        EXPECT_EQ(a.HitValue(), q("7"));
+        EXPECT_EQ(a.MissValue(), q("-1"));
+        EXPECT_EQ(a.HitFillMinimumPercentage(), 5);
+        EXPECT_EQ(a.HitFillMaximumPercentage(), 90);
+        EXPECT_EQ(a.HitFillQuestionablePercentage(), 3);
+        EXPECT_EQ(a.ZoneOMRBorderPercentage(), 4);
+        EXPECT_EQ(a.ZoneOMRAdjustedHeight(), 30);
+        EXPECT_EQ(a.ZoneOMRAdjustedWidth(), 35);
+        EXPECT_EQ(f.ZoneName_Label->text(), q("1. Answer"));
+
+        // Refused saves write nothing, the data type included; Cancel keeps the field.
+        onRules = nullptr;
+        f.Add_Button->click();
+        drawRect(f, {100, 20, 140, 50});
+        ASSERT_EQ(fields.Count(), 2);
+        onRules = [&](ZDX_Field_Form& r) {
+            EXPECT_TRUE(r.Next_Button->isEnabled());
+            r.optZoneType[2]->setChecked(true);
+            r.ZDXMinLength_TextBox->setText(q("5"));
+            r.ZDXMaxLength_TextBox->setText(q("3"));
+            r.OK_Button->click();
+            EXPECT_EQ(boxes.prompts().last(), q("Minimum length cannot exceed maximum length!"));
+            EXPECT_EQ(r.Rule_SSTab->currentIndex(), 0);
+            r.ZDXMinLength_TextBox->setText(q("1"));
+            r.ZDXRangeFrom_TextBox->setText(q("1"));
+            r.ZDXRangeTo_TextBox->clear();
+            const qsizetype before = boxes.prompts().size();
+            r.OK_Button->click();
+            EXPECT_EQ(boxes.prompts().mid(before),
+                      (QStringList{q("Both range values must be specified!"),
+                                   q("A range value is less than the minimum allowed length!")}));
+            r.ZDXRangeFrom_TextBox->clear();
+            r.optZoneType[1]->setChecked(true);
+            r.UseFieldAsOMRZone_CheckBox->setChecked(true);
+            r.HitValue_TextBox->setText(q("Y"));
+            r.Next_Button->click();
+            EXPECT_EQ(boxes.prompts().last(), q("The OMR Hit Value should be a numeric value!"));
+            EXPECT_EQ(r.Rule_SSTab->currentIndex(), 2);
+            EXPECT_TRUE(r.windowTitle().contains(q("Field 1 (Answer)")))
+                << "a refused save stays on the field";
+            r.Cancel_Button->click();
+        };
+        f.Select_Button->click();
+        click(f, {40, 35});
+        QTest::keyClick(f.notNotate->viewport(), Qt::Key_F4);
+        EXPECT_TRUE(a.IsNumeric()) << "the data type was not written";
+        EXPECT_FALSE(a.IsDate());
+        EXPECT_EQ(a.MaxLength(), 3);
+        EXPECT_FALSE(root->CurrentZDX()->Fields().item_index(1)->UseZoneAsOMRZone());
+
+        // Next saves and moves on; the field defaults come from Defaults.
+        onRules = [&](ZDX_Field_Form& r) {
+            r.Next_Button->click();
+            EXPECT_TRUE(r.windowTitle().endsWith(q(" - Properties for Field 2 (Field 2)")));
+            EXPECT_TRUE(r.Previous_Button->isEnabled());
+            r.Field_Name_Textbox->setText(q("Second"));
+            r.OK_Button->click();
+        };
+        QTest::keyClick(f.notNotate->viewport(), Qt::Key_F4);
+        EXPECT_EQ(fields.item_index(1)->name(), q("Second"));
+        onRules = [&](ZDX_Field_Form& r) {
+            EXPECT_TRUE(r.windowTitle().endsWith(q(" - Field Property Defaults")));
+            EXPECT_FALSE(r.Next_Button->isEnabled());
+            r.Field_Name_Textbox->clear();
+            r.ZDXMaxLength_TextBox->setText(q("20"));
+            r.OK_Button->click();
+        };
+        onPrompt = [&](ZDX_CreationPrompt_Form& p) { p.Next_Button->click(); };
+        f.Defaults_Button->click();
+        EXPECT_EQ(root->CurrentZDX()->FieldDefaults().MaxLength(), 20)
+            << "a blank name is fine for the defaults";
+        EXPECT_EQ(promptsShown, QStringList{q("Field Creation Prompt Options")});
     };
     openAdmin();
 }

@@ -1,0 +1,78 @@
+#pragma once
+// "ZDX Field Settings": the rules of one field of the current ZDX (ZDX_Form::CurrentIndex),
+// or of its field defaults (index below 0). This window holds the Format, Zone and
+// OCR/ICR/OMR rules a designed form needs; the other rule tabs of the field are not edited
+// here and keep their stored values. Every check runs before anything is written, so a
+// refused save and Cancel leave the field as it was.
+
+#include <QDialog>
+#include <QList>
+
+#include <cstdint>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class ZDX_Field_Class;
+class ZDX_Form;
+
+class ZDX_Field_Form : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ZDX_Field_Form(ZDX_Form* admin, QWidget* parent = nullptr);
+
+    // Loads the field at the Admin window's CurrentIndex and shows the window modally.
+    void ShowDialog();
+
+    void LoadIndex();
+    // Checks every rule, then writes them; false (with its message, nothing written) when
+    // a check fails.
+    bool SaveIndex();
+
+    QTabWidget* Rule_SSTab = nullptr;
+    // Format
+    QLineEdit* Field_Name_Textbox = nullptr;
+    QCheckBox* Mandatory_Checkbox = nullptr;
+    QCheckBox* DisableDataEntry_Checkbox = nullptr;
+    QList<QRadioButton*> optZoneType; // alpha-numeric, numeric, date
+    QList<QRadioButton*> optCase;     // none, upper, lower, title, sentence
+    QLineEdit* ZDXMinLength_TextBox = nullptr;
+    QLineEdit* ZDXMaxLength_TextBox = nullptr;
+    QLineEdit* ZDXRangeFrom_TextBox = nullptr;
+    QLineEdit* ZDXRangeTo_TextBox = nullptr;
+    QLineEdit* ZDXFillZeros_TextBox = nullptr;
+    // Zone
+    QLineEdit* ZDXFieldLeft_TextBox = nullptr;
+    QLineEdit* ZDXFieldTop_TextBox = nullptr;
+    QLineEdit* ZDXFieldRight_TextBox = nullptr;
+    QLineEdit* ZDXFieldBottom_TextBox = nullptr;
+    QLineEdit* ZDXFieldPageNumber_TextBox = nullptr;
+    // OCR/ICR/OMR
+    QCheckBox* UseFieldAsOCRZone_CheckBox = nullptr;
+    QLineEdit* OCRConfidenceThreshold_TextBox = nullptr;
+    QCheckBox* UseFieldAsOMRZone_CheckBox = nullptr;
+    QLineEdit* HitValue_TextBox = nullptr;
+    QLineEdit* MissValue_TextBox = nullptr;
+    QLineEdit* HitFillMinimumPercentage_TextBox = nullptr;
+    QLineEdit* HitFillMaximumPercentage_TextBox = nullptr;
+    QLineEdit* HitFillQuestionablePercentage_TextBox = nullptr;
+    QLineEdit* FieldOMRBorderPercentage_TextBox = nullptr;
+    QLineEdit* FieldOMRAdjustedHeight_TextBox = nullptr;
+    QLineEdit* FieldOMRAdjustedWidth_TextBox = nullptr;
+
+    QPushButton* OK_Button = nullptr;
+    QPushButton* Cancel_Button = nullptr;
+    QPushButton* Next_Button = nullptr;
+    QPushButton* Previous_Button = nullptr;
+
+private:
+    ZDX_Field_Class* CurrentField() const;
+    void navigate(int32_t index);
+    void enableNavigation();
+    bool warn(const QString& text, int tab, QWidget* focus, int icon);
+
+    ZDX_Form* m_admin;
+};
