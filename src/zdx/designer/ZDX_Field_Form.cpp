@@ -217,6 +217,27 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     }
     layout->addLayout(buttons);
 
+    // One recognition type per field; the OMR boxes only with OMR. A load that sets a box
+    // runs the same rule.
+    connect(UseFieldAsOCRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) UseFieldAsOMRZone_CheckBox->setChecked(false);
+        OCRConfidenceThreshold_TextBox->setEnabled(on);
+    });
+    connect(UseFieldAsOMRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) UseFieldAsOCRZone_CheckBox->setChecked(false);
+        for (QLineEdit* box : {HitValue_TextBox, MissValue_TextBox, HitFillMinimumPercentage_TextBox,
+                               HitFillMaximumPercentage_TextBox, HitFillQuestionablePercentage_TextBox,
+                               FieldOMRBorderPercentage_TextBox, FieldOMRAdjustedHeight_TextBox,
+                               FieldOMRAdjustedWidth_TextBox})
+            box->setEnabled(on);
+    });
+    OCRConfidenceThreshold_TextBox->setEnabled(false);
+    for (QLineEdit* box :
+         {HitValue_TextBox, MissValue_TextBox, HitFillMinimumPercentage_TextBox,
+          HitFillMaximumPercentage_TextBox, HitFillQuestionablePercentage_TextBox,
+          FieldOMRBorderPercentage_TextBox, FieldOMRAdjustedHeight_TextBox, FieldOMRAdjustedWidth_TextBox})
+        box->setEnabled(false);
+
     connect(OK_Button, &QPushButton::clicked, this, [this] {
         if (!SaveIndex()) return;
         TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kFieldFormPositionKey); });

@@ -735,9 +735,12 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
             r.ZDXRangeTo_TextBox->setText(q("999"));
             r.ZDXFillZeros_TextBox->setText(q("x"));
             r.ZDXFieldPageNumber_TextBox->clear();
+            EXPECT_FALSE(r.HitValue_TextBox->isEnabled()) << "the OMR boxes wait for OMR";
             r.UseFieldAsOCRZone_CheckBox->setChecked(true);
             r.OCRConfidenceThreshold_TextBox->setText(q("70"));
             r.UseFieldAsOMRZone_CheckBox->setChecked(true);
+            EXPECT_FALSE(r.UseFieldAsOCRZone_CheckBox->isChecked()) << "one recognition type per field";
+            EXPECT_TRUE(r.HitValue_TextBox->isEnabled());
             r.HitValue_TextBox->setText(q("7"));
             r.MissValue_TextBox->setText(q("-1"));
             r.HitFillMinimumPercentage_TextBox->setText(q("150"));
@@ -764,7 +767,7 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
         EXPECT_EQ(a.RangeTo(), q("999"));
         EXPECT_EQ(a.FillZeros(), 0);
         EXPECT_EQ(a.ZonePageNumber(), 1);
-        EXPECT_TRUE(a.UseZoneAsOCRZone());
+        EXPECT_FALSE(a.UseZoneAsOCRZone());
         EXPECT_EQ(a.OCRConfidenceThreshold(), 70);
         EXPECT_TRUE(a.UseZoneAsOMRZone());
         EXPECT_EQ(a.HitValue(), q("7"));
