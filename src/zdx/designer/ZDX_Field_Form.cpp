@@ -15,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -28,7 +29,54 @@
 namespace {
 const QString kFieldFormModule = QStringLiteral("ZDX_Field_Form");
 const QString kFieldFormPositionKey = QStringLiteral("ZDXRules");
-enum FieldFormTab { kFormatTab = 0, kZoneTab = 1, kRecognitionTab = 2 };
+enum FieldFormTab { kFormatTab = 0, kZoneTab = 1, kBarcodeTab = 2, kRecognitionTab = 3 };
+
+const char* const kFieldFormBarcodeTypes[] = {"UNKNOWN",
+                                              "INDUSTRY 2 OF 5",
+                                              "INTLEAVED 2 OF 5",
+                                              "IATA 2 OF 5",
+                                              "DATALOGIC 2 OF 5",
+                                              "BCD MATRIX",
+                                              "CODE 32",
+                                              "CODE 39",
+                                              "CODE 39 EXTENDED",
+                                              "CODABAR 2",
+                                              "CODE 93",
+                                              "CODE 128",
+                                              "EAN 13",
+                                              "EAN 8",
+                                              "UPCA",
+                                              "UPCE",
+                                              "ADD 5",
+                                              "ADD 2",
+                                              "UCC128/EAN128",
+                                              "PATCH CODE",
+                                              "POSTNET"};
+
+QStringList fieldFormFormats(int type)
+{
+    if (type == 1)
+        return {QStringLiteral("999"),
+                QStringLiteral("999.99"),
+                QStringLiteral("999.9999"),
+                QStringLiteral("99:99"),
+                QStringLiteral("9P9P9P9"),
+                QStringLiteral("99 9999 9999"),
+                QStringLiteral("9999 999 999"),
+                QStringLiteral("999 999"),
+                QStringLiteral("999 999 999"),
+                QStringLiteral("99 999 999 999"),
+                QStringLiteral("9999 9999 9999 9999"),
+                QStringLiteral("9999 999999 99999")};
+    if (type == 2)
+        return QStringLiteral(
+                   "DDMMYY|MMDDYY|YYMMDD|YYDDMM|DD-MM-YY|MM-DD-YY|YY-MM-DD|YY-DD-MM|DD/MM/YY|MM/DD/YY|"
+                   "YY/MM/DD|YY/DD/MM|DDMMYYYY|MMDDYYYY|YYYYMMDD|YYYYDDMM|DD-MM-YYYY|MM-DD-YYYY|"
+                   "YYYY-MM-DD|YYYY-DD-MM|DD/MM/YYYY|MM/DD/YYYY|YYYY/MM/DD|YYYY/DD/MM|DDMMMYY|DDMMMYYYY")
+            .split(QLatin1Char('|'));
+    return {QStringLiteral("All"), QStringLiteral("A-Z"), QStringLiteral("A-Z,Punc"),
+            QStringLiteral("A-Z,0-9"), QStringLiteral("A-Z,0-9,Punc")};
+}
 
 QLineEdit* ruleBox(const QString& name)
 {
@@ -139,6 +187,10 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     dataForm->addRow(QStringLiteral("Range From:"), ZDXRangeFrom_TextBox);
     dataForm->addRow(QStringLiteral("Range To:"), ZDXRangeTo_TextBox);
     dataForm->addRow(QStringLiteral("Fill Zeros:"), ZDXFillZeros_TextBox);
+    ZDXFormat_ComboBox = new QComboBox;
+    ZDXFormat_ComboBox->setObjectName(QStringLiteral("ZDXFormat_ComboBox"));
+    ZDXFormat_ComboBox->setEditable(true);
+    dataForm->addRow(QStringLiteral("Format:"), ZDXFormat_ComboBox);
     dataLayout->addLayout(dataForm);
     formatLayout->addWidget(data);
     formatLayout->addStretch(1);
@@ -162,6 +214,31 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     zoneLayout->addWidget(location);
     zoneLayout->addStretch(1);
     Rule_SSTab->addTab(zone, QStringLiteral("Zone"));
+
+    // BCR
+    auto* bcrPage = new QWidget;
+    auto* bcrLayout = new QVBoxLayout(bcrPage);
+    auto* bcr = new QGroupBox(QStringLiteral("BCR"));
+    auto* bcrForm = new QFormLayout(bcr);
+    UseFieldAsBCRZone_CheckBox =
+        ruleCheck(QStringLiteral("Perform BCR recognition"), QStringLiteral("UseFieldAsBCRZone_CheckBox"));
+    Barcodes_ComboBox = new QComboBox;
+    Barcodes_ComboBox->setObjectName(QStringLiteral("Barcodes_ComboBox"));
+    for (const char* type : kFieldFormBarcodeTypes)
+        Barcodes_ComboBox->addItem(QLatin1String(type));
+    ReadBarcodeNumber_TextBox = ruleBox(QStringLiteral("ReadBarcodeNumber_TextBox"));
+    BarcodeStartsWith_TextBox = ruleBox(QStringLiteral("BarcodeStartsWith_TextBox"));
+    BarcodeMinimumLength_Textbox = ruleBox(QStringLiteral("BarcodeMinimumLength_Textbox"));
+    BarcodeMaximumLength_Textbox = ruleBox(QStringLiteral("BarcodeMaximumLength_Textbox"));
+    bcrForm->addRow(UseFieldAsBCRZone_CheckBox);
+    bcrForm->addRow(QStringLiteral("Barcode Type:"), Barcodes_ComboBox);
+    bcrForm->addRow(QStringLiteral("Barcode Number:"), ReadBarcodeNumber_TextBox);
+    bcrForm->addRow(QStringLiteral("Starts With:"), BarcodeStartsWith_TextBox);
+    bcrForm->addRow(QStringLiteral("Minimum Length:"), BarcodeMinimumLength_Textbox);
+    bcrForm->addRow(QStringLiteral("Maximum Length:"), BarcodeMaximumLength_Textbox);
+    bcrLayout->addWidget(bcr);
+    bcrLayout->addStretch(1);
+    Rule_SSTab->addTab(bcrPage, QStringLiteral("BCR"));
 
     // OCR/ICR/OMR
     auto* recognition = new QWidget;
@@ -199,6 +276,18 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     recognitionLayout->addStretch(1);
     Rule_SSTab->addTab(recognition, QStringLiteral("OCR/ICR/OMR"));
 
+    // Processing and Output
+    auto* processing = new QWidget;
+    auto* processingForm = new QFormLayout(processing);
+    ZDXRemoveFieldInputCharacters_TextBox = ruleBox(QStringLiteral("ZDXRemoveFieldInputCharacters_TextBox"));
+    processingForm->addRow(QStringLiteral("Remove Input Characters:"), ZDXRemoveFieldInputCharacters_TextBox);
+    Rule_SSTab->addTab(processing, QStringLiteral("Processing"));
+    auto* output = new QWidget;
+    auto* outputForm = new QFormLayout(output);
+    ZDXRemoveFieldCharacters_TextBox = ruleBox(QStringLiteral("ZDXRemoveFieldCharacters_TextBox"));
+    outputForm->addRow(QStringLiteral("Remove Output Characters:"), ZDXRemoveFieldCharacters_TextBox);
+    Rule_SSTab->addTab(output, QStringLiteral("Output"));
+
     auto* buttons = new QHBoxLayout;
     Previous_Button = new QPushButton(QStringLiteral("&Previous"));
     Previous_Button->setObjectName(QStringLiteral("Previous_Button"));
@@ -219,12 +308,29 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
 
     // One recognition type per field; the OMR boxes only with OMR. A load that sets a box
     // runs the same rule.
+    for (int i = 0; i < optZoneType.size(); ++i)
+        connect(optZoneType[i], &QRadioButton::clicked, this,
+                [this, i] { fillFormats(i, ZDXFormat_ComboBox->currentText()); });
+    connect(UseFieldAsBCRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            UseFieldAsOCRZone_CheckBox->setChecked(false);
+            UseFieldAsOMRZone_CheckBox->setChecked(false);
+        }
+        for (QWidget* w :
+             {static_cast<QWidget*>(Barcodes_ComboBox), static_cast<QWidget*>(ReadBarcodeNumber_TextBox),
+              static_cast<QWidget*>(BarcodeStartsWith_TextBox),
+              static_cast<QWidget*>(BarcodeMinimumLength_Textbox),
+              static_cast<QWidget*>(BarcodeMaximumLength_Textbox)})
+            w->setEnabled(on);
+    });
     connect(UseFieldAsOCRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) UseFieldAsBCRZone_CheckBox->setChecked(false);
         if (on) UseFieldAsOMRZone_CheckBox->setChecked(false);
         OCRConfidenceThreshold_TextBox->setEnabled(on);
     });
     connect(UseFieldAsOMRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (on) UseFieldAsOCRZone_CheckBox->setChecked(false);
+        if (on) UseFieldAsBCRZone_CheckBox->setChecked(false);
         for (QLineEdit* box : {HitValue_TextBox, MissValue_TextBox, HitFillMinimumPercentage_TextBox,
                                HitFillMaximumPercentage_TextBox, HitFillQuestionablePercentage_TextBox,
                                FieldOMRBorderPercentage_TextBox, FieldOMRAdjustedHeight_TextBox,
@@ -232,6 +338,12 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
             box->setEnabled(on);
     });
     OCRConfidenceThreshold_TextBox->setEnabled(false);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Barcodes_ComboBox), static_cast<QWidget*>(ReadBarcodeNumber_TextBox),
+          static_cast<QWidget*>(BarcodeStartsWith_TextBox),
+          static_cast<QWidget*>(BarcodeMinimumLength_Textbox),
+          static_cast<QWidget*>(BarcodeMaximumLength_Textbox)})
+        w->setEnabled(false);
     for (QLineEdit* box :
          {HitValue_TextBox, MissValue_TextBox, HitFillMinimumPercentage_TextBox,
           HitFillMaximumPercentage_TextBox, HitFillQuestionablePercentage_TextBox,
@@ -291,7 +403,9 @@ void ZDX_Field_Form::LoadIndex()
         Field_Name_Textbox->setText(f->name());
         Mandatory_Checkbox->setChecked(f->IsMandatory());
         DisableDataEntry_Checkbox->setChecked(f->DisableDataEntry());
-        optZoneType[f->IsDate() ? 2 : f->IsNumeric() ? 1 : 0]->setChecked(true);
+        const int type = f->IsDate() ? 2 : f->IsNumeric() ? 1 : 0;
+        optZoneType[type]->setChecked(true);
+        fillFormats(type, f->Format());
         const int32_t letterCase = f->IndexCase();
         optCase[letterCase >= 0 && letterCase < optCase.size() ? letterCase : 0]->setChecked(true);
         ZDXMinLength_TextBox->setText(QString::number(f->MinLength()));
@@ -304,6 +418,17 @@ void ZDX_Field_Form::LoadIndex()
         ZDXFieldRight_TextBox->setText(QString::number(f->ZoneRight()));
         ZDXFieldBottom_TextBox->setText(QString::number(f->ZoneBottom()));
         ZDXFieldPageNumber_TextBox->setText(QString::number(f->ZonePageNumber()));
+        UseFieldAsBCRZone_CheckBox->setChecked(f->UseZoneAsBCRZone());
+        const QString barcode =
+            f->ZoneBarcodeType().isEmpty() ? QStringLiteral("UNKNOWN") : f->ZoneBarcodeType();
+        Barcodes_ComboBox->setCurrentIndex(std::max(0, Barcodes_ComboBox->findText(barcode)));
+        ReadBarcodeNumber_TextBox->setText(f->ReadBarcodeNumber().isEmpty() ? QStringLiteral("1")
+                                                                            : f->ReadBarcodeNumber());
+        BarcodeStartsWith_TextBox->setText(f->BarcodeStartsWith());
+        BarcodeMinimumLength_Textbox->setText(QString::number(f->BarcodeMinimumLength()));
+        BarcodeMaximumLength_Textbox->setText(QString::number(f->BarcodeMaximumLength()));
+        ZDXRemoveFieldInputCharacters_TextBox->setText(f->InputCharactersToRemove());
+        ZDXRemoveFieldCharacters_TextBox->setText(f->CharactersToRemove());
         UseFieldAsOCRZone_CheckBox->setChecked(f->UseZoneAsOCRZone());
         OCRConfidenceThreshold_TextBox->setText(QString::number(f->OCRConfidenceThreshold()));
         UseFieldAsOMRZone_CheckBox->setChecked(f->UseZoneAsOMRZone());
@@ -403,6 +528,17 @@ bool ZDX_Field_Form::SaveIndex()
         f->setZoneRight(ruleNumber(ZDXFieldRight_TextBox, "0"));
         f->setZoneBottom(ruleNumber(ZDXFieldBottom_TextBox, "0"));
         f->setZonePageNumber(ruleNumber(ZDXFieldPageNumber_TextBox, "1"));
+        f->setFormat(ZDXFormat_ComboBox->currentText());
+        f->setUseZoneAsBCRZone(UseFieldAsBCRZone_CheckBox->isChecked());
+        f->setZoneBarcodeType(Barcodes_ComboBox->currentText());
+        if (ReadBarcodeNumber_TextBox->text().isEmpty())
+            ReadBarcodeNumber_TextBox->setText(QStringLiteral("1"));
+        f->setReadBarcodeNumber(ReadBarcodeNumber_TextBox->text());
+        f->setBarcodeStartsWith(BarcodeStartsWith_TextBox->text().trimmed());
+        f->setBarcodeMinimumLength(ruleNumber(BarcodeMinimumLength_Textbox, "0"));
+        f->setBarcodeMaximumLength(ruleNumber(BarcodeMaximumLength_Textbox, "0"));
+        f->setInputCharactersToRemove(ZDXRemoveFieldInputCharacters_TextBox->text());
+        f->setCharactersToRemove(ZDXRemoveFieldCharacters_TextBox->text());
         f->setUseZoneAsOCRZone(UseFieldAsOCRZone_CheckBox->isChecked());
         f->setOCRConfidenceThreshold(ruleNumber(OCRConfidenceThreshold_TextBox, "90"));
         f->setUseZoneAsOMRZone(UseFieldAsOMRZone_CheckBox->isChecked());
@@ -421,6 +557,17 @@ bool ZDX_Field_Form::SaveIndex()
         });
     if (m_admin) m_admin->SetZDX_SettingsChanged();
     return true;
+}
+
+void ZDX_Field_Form::fillFormats(int type, const QString& format)
+{
+    ZDXFormat_ComboBox->clear();
+    ZDXFormat_ComboBox->addItems(fieldFormFormats(type));
+    const int at = ZDXFormat_ComboBox->findText(format);
+    if (at >= 0)
+        ZDXFormat_ComboBox->setCurrentIndex(at);
+    else
+        ZDXFormat_ComboBox->setEditText(format);
 }
 
 void ZDX_Field_Form::navigate(int32_t index)

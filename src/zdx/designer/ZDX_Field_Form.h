@@ -2,8 +2,9 @@
 // "ZDX Field Settings": the rules of one field of the current ZDX (ZDX_Form::CurrentIndex),
 // or of its field defaults (index below 0). This window holds the Format, Zone and
 // OCR/ICR/OMR rules a designed form needs; the other rule tabs of the field are not edited
-// here and keep their stored values. Every check runs before anything is written, so a
-// refused save and Cancel leave the field as it was.
+// here and keep their stored values. Every check runs before anything is written, and the
+// data type too is written only by a save, so a refused save and Cancel leave the field as
+// it was.
 
 #include <QDialog>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -44,12 +46,20 @@ public:
     QLineEdit* ZDXRangeFrom_TextBox = nullptr;
     QLineEdit* ZDXRangeTo_TextBox = nullptr;
     QLineEdit* ZDXFillZeros_TextBox = nullptr;
+    QComboBox* ZDXFormat_ComboBox = nullptr; // the formats of the chosen data type
     // Zone
     QLineEdit* ZDXFieldLeft_TextBox = nullptr;
     QLineEdit* ZDXFieldTop_TextBox = nullptr;
     QLineEdit* ZDXFieldRight_TextBox = nullptr;
     QLineEdit* ZDXFieldBottom_TextBox = nullptr;
     QLineEdit* ZDXFieldPageNumber_TextBox = nullptr;
+    // BCR
+    QCheckBox* UseFieldAsBCRZone_CheckBox = nullptr;
+    QComboBox* Barcodes_ComboBox = nullptr;
+    QLineEdit* ReadBarcodeNumber_TextBox = nullptr;
+    QLineEdit* BarcodeStartsWith_TextBox = nullptr;
+    QLineEdit* BarcodeMinimumLength_Textbox = nullptr;
+    QLineEdit* BarcodeMaximumLength_Textbox = nullptr;
     // OCR/ICR/OMR
     QCheckBox* UseFieldAsOCRZone_CheckBox = nullptr;
     QLineEdit* OCRConfidenceThreshold_TextBox = nullptr;
@@ -63,6 +73,10 @@ public:
     QLineEdit* FieldOMRAdjustedHeight_TextBox = nullptr;
     QLineEdit* FieldOMRAdjustedWidth_TextBox = nullptr;
 
+    // Processing and Output
+    QLineEdit* ZDXRemoveFieldInputCharacters_TextBox = nullptr;
+    QLineEdit* ZDXRemoveFieldCharacters_TextBox = nullptr;
+
     QPushButton* OK_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
     QPushButton* Next_Button = nullptr;
@@ -73,6 +87,8 @@ private:
     void navigate(int32_t index);
     void enableNavigation();
     bool warn(const QString& text, int tab, QWidget* focus, int icon);
+    // Fills the format list for the data type option and shows the format given.
+    void fillFormats(int type, const QString& format);
 
     ZDX_Form* m_admin;
 };

@@ -13,6 +13,7 @@
 #include "platform/imaging/PageView.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_Page.h"
+#include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
 #include "recognition/OCR_Code_ZoneReader.h"
 #include "recognition/ZoneFormPages.h"
@@ -727,7 +728,11 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
             r.Field_Name_Textbox->setText(q("  Answer  "));
             r.Mandatory_Checkbox->setChecked(true);
             r.DisableDataEntry_Checkbox->setChecked(true);
-            r.optZoneType[1]->setChecked(true);
+            r.optZoneType[1]->click();
+            EXPECT_EQ(r.ZDXFormat_ComboBox->itemText(1), q("999.99")) << "the numeric formats";
+            r.ZDXFormat_ComboBox->setCurrentIndex(1);
+            r.ZDXRemoveFieldInputCharacters_TextBox->setText(q(" "));
+            r.ZDXRemoveFieldCharacters_TextBox->setText(q("-"));
             r.optCase[2]->setChecked(true);
             r.ZDXMinLength_TextBox->setText(q("1"));
             r.ZDXMaxLength_TextBox->setText(q("3"));
@@ -763,6 +768,9 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
         EXPECT_TRUE(a.IsNumeric());
         EXPECT_FALSE(a.IsDate());
         EXPECT_EQ(a.IndexCase(), 2);
+        EXPECT_EQ(a.Format(), q("999.99"));
+        EXPECT_EQ(a.InputCharactersToRemove(), q(" "));
+        EXPECT_EQ(a.CharactersToRemove(), q("-"));
         EXPECT_EQ(a.MaxLength(), 3);
         EXPECT_EQ(a.RangeTo(), q("999"));
         EXPECT_EQ(a.FillZeros(), 0);
@@ -807,7 +815,7 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
             r.HitValue_TextBox->setText(q("Y"));
             r.Next_Button->click();
             EXPECT_EQ(boxes.prompts().last(), q("The OMR Hit Value should be a numeric value!"));
-            EXPECT_EQ(r.Rule_SSTab->currentIndex(), 2);
+            EXPECT_EQ(r.Rule_SSTab->tabText(r.Rule_SSTab->currentIndex()), q("OCR/ICR/OMR"));
             EXPECT_TRUE(r.windowTitle().contains(q("Field 1 (Answer)")))
                 << "a refused save stays on the field";
             r.Cancel_Button->click();
@@ -835,6 +843,12 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
             EXPECT_FALSE(r.Next_Button->isEnabled());
             r.Field_Name_Textbox->clear();
             r.ZDXMaxLength_TextBox->setText(q("20"));
+            EXPECT_FALSE(r.Barcodes_ComboBox->isEnabled());
+            r.UseFieldAsBCRZone_CheckBox->setChecked(true);
+            r.Barcodes_ComboBox->setCurrentIndex(r.Barcodes_ComboBox->findText(q("CODE 39")));
+            r.ReadBarcodeNumber_TextBox->clear();
+            r.BarcodeStartsWith_TextBox->setText(q(" AB "));
+            r.BarcodeMinimumLength_Textbox->setText(q("3"));
             r.OK_Button->click();
         };
         onPrompt = [&](ZDX_CreationPrompt_Form& p) { p.Next_Button->click(); };
@@ -1044,8 +1058,9 @@ TEST_F(DefineZonesTest, ARegistrationPointDrawnOnTheTemplateIsTestedWithThePoint
 
 TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
 {
-    // A printed form: its fields' zones are dragged over the values on the template and an
-    // omit region over a stamp, then a shifted scan of a copy is read through the drawn zones.
+    // A printed form: its fields' zones are dragged over the values on the template, each
+    // new field's rules set in the rules window, and an omit region dragged over a stamp;
+    // then a shifted scan of a copy is read through the drawn zones and the rules.
     const ZoneFormPages::Form printed = ZoneFormPages::drawForm(2, 4);
     TempFolder programFolder;
     programFolder.write(q("ENGLISH.WDC"), "dictionary");
@@ -1056,9 +1071,19 @@ TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
         ASSERT_TRUE(ZoneFormPages::writePages(chosen, {ZoneFormPages::templatePage(printed)}));
         admin.ChooseTemplate_Button->click();
         chosen.clear();
-        root->CurrentZDX()->setZoneCreationMode(2); // silent
-        admin.DefineTemplate_Button->click();
+        admin.DefineTemplate_Button->click(); // Advanced: each new field's rules open
         admin.Save_Button->click();
+    };
+    int ruled = 0;
+    onRules = [&](ZDX_Field_Form& r) {
+        // The rules the printed field needs: its type, format and the blanks to drop.
+        const ZoneFormPages::FormField& printedField = printed.fields[ruled++];
+        if (printedField.numeric) r.optZoneType[1]->click();
+        r.ZDXFormat_ComboBox->setEditText(printedField.format);
+        r.ZDXRemoveFieldInputCharacters_TextBox->setText(printedField.remove);
+        r.UseFieldAsOCRZone_CheckBox->setChecked(true);
+        r.OCRConfidenceThreshold_TextBox->setText(q("0"));
+        r.OK_Button->click();
     };
     onDesigner = [&](DefineZones_Form& f) {
         f.picOCRzones->setZoom(0.5);
@@ -1106,13 +1131,11 @@ TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
         ZDX_Field_Class& field = *zdx.Fields().item_index(i);
         EXPECT_EQ(zoneOf(field), (Edges{drawn[i].left(), drawn[i].top(), drawn[i].left() + drawn[i].width(),
                                         drawn[i].top() + drawn[i].height()}));
-        field.setOCRConfidenceThreshold(0);
         ImageControl work, second;
-        QString read = OCR_Code::DoOCR_Internal(work, zdx, i, OCR_Code::IndexPanelMode, copy, 1,
-                                                field.ZoneLeft(), field.ZoneTop(), field.ZoneRight(),
-                                                field.ZoneBottom(), 300, 300, &second, false, &alignment);
-        read.remove(u' ');
-        EXPECT_EQ(read, printed.fields[i].value) << "field " << i + 1;
+        const QString read = OCR_Code::DoOCR_Internal(
+            work, zdx, i, OCR_Code::IndexPanelMode, copy, 1, field.ZoneLeft(), field.ZoneTop(),
+            field.ZoneRight(), field.ZoneBottom(), 300, 300, &second, false, &alignment);
+        EXPECT_EQ(OCR_Code::ValidateZone(field, read), printed.fields[i].value) << "field " << i + 1;
     }
 }
 
