@@ -33,6 +33,10 @@ public:
     // Checks every rule, then writes them; false (with its message, nothing written) when
     // a check fails.
     bool SaveIndex();
+    // Saves, then reads the field's zone of the template page (the debug image when one is
+    // loaded) with the field's barcode or OCR reader and shows the value, the value after
+    // the field's rules and the confidence.
+    void Test_Button_Click();
 
     QTabWidget* Rule_SSTab = nullptr;
     // Format
@@ -77,6 +81,12 @@ public:
     QLineEdit* ZDXRemoveFieldInputCharacters_TextBox = nullptr;
     QLineEdit* ZDXRemoveFieldCharacters_TextBox = nullptr;
 
+    // Test: the field's zone of the template (or debug) page read with its reader
+    QLineEdit* Field_Value_TextBox = nullptr;
+    QComboBox* Validated_Field_Value_ComboBox = nullptr;
+    QLineEdit* Confidence_TextBox = nullptr;
+    QPushButton* Test_Button = nullptr;
+
     QPushButton* OK_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
     QPushButton* Next_Button = nullptr;
@@ -86,6 +96,7 @@ private:
     ZDX_Field_Class* CurrentField() const;
     void navigate(int32_t index);
     void enableNavigation();
+    void enableTest();
     bool warn(const QString& text, int tab, QWidget* focus, int icon);
     // Fills the format list for the data type option and shows the format given.
     void fillFormats(int type, const QString& format);

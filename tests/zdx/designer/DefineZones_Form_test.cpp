@@ -1081,8 +1081,17 @@ TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
         if (printedField.numeric) r.optZoneType[1]->click();
         r.ZDXFormat_ComboBox->setEditText(printedField.format);
         r.ZDXRemoveFieldInputCharacters_TextBox->setText(printedField.remove);
+        EXPECT_FALSE(r.Test_Button->isEnabled()) << "no reader chosen yet";
         r.UseFieldAsOCRZone_CheckBox->setChecked(true);
         r.OCRConfidenceThreshold_TextBox->setText(q("0"));
+        // The recognition test reads the drawn zone of the template (the first zone still
+        // holds the stamp its omit region will leave out).
+        r.Test_Button->click();
+        if (ruled > 1)
+            EXPECT_EQ(r.Validated_Field_Value_ComboBox->currentText(), printedField.value)
+                << "field " << ruled;
+        else
+            EXPECT_TRUE(r.Field_Value_TextBox->text().startsWith(printedField.value.left(4)));
         r.OK_Button->click();
     };
     onDesigner = [&](DefineZones_Form& f) {
