@@ -1,5 +1,6 @@
 #include "forms/Job_Form.h"
 
+#include "forms/FormControls_Code.h"
 #include "forms/Password_Form.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -122,6 +124,12 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     Hide_Setup_Checkbox->setObjectName(QStringLiteral("Hide_Setup_Checkbox"));
     cmdSaveSettings = new QPushButton(QStringLiteral("Save"), this);
     cmdSaveSettings->setObjectName(QStringLiteral("cmdSaveSettings"));
+    cmdReLoad = new QPushButton(QStringLiteral("&Reload"), this);
+    cmdReLoad->setObjectName(QStringLiteral("cmdReLoad"));
+    cmdClearImportCache = new QPushButton(QStringLiteral("Clear"), this);
+    cmdClearImportCache->setObjectName(QStringLiteral("cmdClearImportCache"));
+    cmdLoadCD = new QPushButton(QStringLiteral("Load"), this);
+    cmdLoadCD->setObjectName(QStringLiteral("cmdLoadCD"));
     cmdImportFile = new QPushButton(QStringLiteral("Import"), this);
     cmdImportFile->setObjectName(QStringLiteral("cmdImportFile"));
     cmdImportDir = new QPushButton(QStringLiteral(" &Import"), this);
@@ -136,6 +144,9 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(cmdSaveSettings, &QPushButton::clicked, this, [this] { SaveSettings_Click(true); });
     connect(Scan_Button, &QPushButton::clicked, this, &Job_Form::Scan_Button_Click);
+    connect(cmdReLoad, &QPushButton::clicked, this, &Job_Form::cmdReLoad_Click);
+    connect(cmdClearImportCache, &QPushButton::clicked, this, &Job_Form::cmdClearImportCache_Click);
+    connect(cmdLoadCD, &QPushButton::clicked, this, &Job_Form::cmdLoadCD_Click);
     connect(cmdImportFile, &QPushButton::clicked, this, &Job_Form::cmdImportFile_Click);
     connect(cmdImportDir, &QPushButton::clicked, this, &Job_Form::cmdImportDir_Click);
     connect(CommitButton, &QPushButton::clicked, this, &Job_Form::CommitButton_Click);
@@ -152,6 +163,9 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Hide_Setup_Checkbox);
     buttons->addStretch();
     buttons->addWidget(cmdSaveSettings);
+    buttons->addWidget(cmdReLoad);
+    buttons->addWidget(cmdClearImportCache);
+    buttons->addWidget(cmdLoadCD);
     buttons->addWidget(cmdImportFile);
     buttons->addWidget(cmdImportDir);
     buttons->addWidget(Scan_Button);
@@ -267,6 +281,7 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
     m_startingPage = startingPage;
     m_scanned = false;
     m_closed = false;
+    cmdReLoad->setEnabled(m_documentLoaded);
     StartingPage_TextBox->setText(QString::number(startingPage));
     PagesToScan_TextBox->setText(QString::number(std::max<int32_t>(pagesToScan, 1)));
     Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [&] {
@@ -300,6 +315,10 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
             return m_scanned;
         if (m_closed) return m_scanned;
     }
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_Load"), [this] {
+        FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
+    });
+    m_positioned = true;
     ShowModal(*this);
     return m_scanned;
 }
@@ -386,7 +405,8 @@ void Job_Form::showImportButtons()
 
 bool Job_Form::runImport(const ImportCall& call, const QString& procedure)
 {
-    if (!call) return false;
+    if (!call || m_actionProcessing) return false;
+    const QScopedValueRollback busy(m_actionProcessing, true);
     if (!SaveSettings_Click(false)) return false;
     bool done = false;
     Trap(QStringLiteral("Job_Form"), procedure, [&] { done = call(); });
@@ -413,6 +433,7 @@ void Job_Form::CommitButton_Click()
 
 void Job_Form::cmdExit_Click()
 {
+    if (m_actionProcessing) return;
     m_closed = true;
     reject();
 }
@@ -424,6 +445,8 @@ void Job_Form::Scan_Button_Click()
                              QStringLiteral("No scan session to start"));
         return;
     }
+    if (m_actionProcessing) return;
+    const QScopedValueRollback busy(m_actionProcessing, true);
     if (!SaveSettings_Click(false)) return;
     bool ran = false;
     Trap(QStringLiteral("Job_Form"), QStringLiteral("Scan_Button_Click"),
@@ -431,4 +454,13 @@ void Job_Form::Scan_Button_Click()
     if (!ran) return;
     m_scanned = true;
     accept();
+}
+
+void Job_Form::done(int result)
+{
+    // A window that was never shown (an IMPORT start that imported at once) has no place.
+    if (m_positioned)
+        Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_QueryUnload"),
+             [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    QDialog::done(result);
 }

@@ -36,6 +36,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -63,6 +64,20 @@ public:
     // The commit of the job's output folder (the "Commit" button, enabled for a job with a
     // commit action); true when it ran.
     void setCommitCall(ImportCall call) { m_commit = std::move(call); }
+    // "&Reload": saveDocument writes the viewed page's edits back first (false: they could
+    // not be written, and the reload stops); reload checks the job's folders and loads the
+    // working document again with the saved job, true when it did.
+    void setReloadCalls(ImportCall saveDocument, ImportCall reload)
+    {
+        m_saveDocument = std::move(saveDocument);
+        m_reload = std::move(reload);
+    }
+    // Whether the main window holds a document (Reload is usable only then).
+    void setDocumentLoaded(bool loaded) { m_documentLoaded = loaded; }
+    // The document-management systems registered for ODMA, offered on the ODMA tab; an
+    // error text instead when they could not be listed. Without a source the list is empty.
+    using OdmaSystemsCall = std::function<QStringList(QString* error)>;
+    void setOdmaSystemsSource(OdmaSystemsCall call) { m_odmaSystems = std::move(call); }
     void setJobName(const QString& name);
     // The scanning control the Scan tab chooses sources on and reads capabilities from
     // (the main window's); without one the tab shows the job's scanner name only.
@@ -122,6 +137,17 @@ public:
     // "&Close": the window closes without an action and stores nothing.
     void CommitButton_Click();
     void cmdExit_Click();
+    // "&Reload": saves, then reloads the working document with the job; the window closes
+    // when it did.
+    void cmdReLoad_Click();
+    // "Clear": empties the selected job's workflow folder (after asking) and removes the
+    // job's current-work rows of this workstation and operator.
+    void cmdClearImportCache_Click();
+    // "Load": copies the image and text files of a chosen folder into the job's input
+    // folder.
+    void cmdLoadCD_Click();
+    // The folder "Load" starts browsing in.
+    static QString LoadStartFolder();
 
     // The file-type rule: a type chosen that differs from the job's changes the job's
     // type and flags; the options summary is rebuilt.
@@ -154,6 +180,9 @@ public:
     QCheckBox* Hide_Setup_Checkbox = nullptr;
     QPushButton* cmdDetails = nullptr; // "Hide": the full layout shown; "Show": compact
     QPushButton* cmdSaveSettings = nullptr;
+    QPushButton* cmdReLoad = nullptr;
+    QPushButton* cmdClearImportCache = nullptr;
+    QPushButton* cmdLoadCD = nullptr;
     QPushButton* cmdImportFile = nullptr;
     QPushButton* cmdImportDir = nullptr;
     QPushButton* Scan_Button = nullptr;
@@ -332,7 +361,9 @@ public:
     QLineEdit* txtTRIMNotesAttribute = nullptr;
     QCheckBox* chkRemoveCRLF = nullptr;
     QCheckBox* chkOverWriteOCRText = nullptr;
+    QListWidget* lstODMADestinations = nullptr;
     QLineEdit* txtODMADestination = nullptr;
+    QLineEdit* txtProfileAPPNAME = nullptr;
     QCheckBox* chkProfileHIDEFORM = nullptr;
     QLineEdit* txtProfileDOCNAME = nullptr;
     QLineEdit* txtProfileAUTHOR_ID = nullptr;
@@ -343,6 +374,14 @@ public:
     QLineEdit* txtDocuShareUser = nullptr;
     QLineEdit* txtDocuSharePassword = nullptr;
     QLineEdit* txtDocuShareObjectType = nullptr;
+    QGroupBox* fraDocuShareCustom = nullptr; // "EDRMS Integration": three custom properties
+    QList<QLineEdit*> txtCustomName;
+    QList<QComboBox*> cmbCustomType;
+    QList<QLineEdit*> txtCustomLength;
+    QList<QComboBox*> cmbCustomDefaults;
+    QList<QPushButton*> cmdAddToList;
+    QList<QPushButton*> cmdDeleteFromList;
+    QList<QCheckBox*> chkMandatoryCustomField;
     QLineEdit* txtDefaultDocuShareCollection = nullptr;
     QCheckBox* ChkDocuShareAutoSave = nullptr;
     QLineEdit* txtFTPServer = nullptr;
@@ -355,6 +394,17 @@ public:
     QLineEdit* txtEmailSubject = nullptr;
     QLineEdit* txtEmailBody = nullptr;
     QCheckBox* chkAutoSendEmail = nullptr;
+
+    // A document-management start mode (a library document edited, or batch mode): the
+    // editor withdraws the destinations, imports and profiling choices the library takes.
+    static bool InDocumentManagementMode();
+
+    // The key the window keeps its position under.
+    static constexpr const char* PositionKey = "Actions";
+
+protected:
+    // The window keeps its position under "Actions" whichever way it closes.
+    void done(int result) override;
 
 private:
     bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
@@ -388,6 +438,14 @@ private:
     // Reads the current source's capabilities into the edited job (the stored job keeps
     // its flags until Save); false, with the message shown once, when they could not be read.
     bool detectCapabilities(const QString& failureMessage);
+    // The scanner box and the current source for the job being shown: the job's scanner
+    // becomes the current source and, when that marks it changed, its capabilities are read
+    // into the edited job; a job without a scanner (or not scanning) shows the current one.
+    void prepareScanner(JobSettings_Class& job);
+    void applyDocumentManagementMode();
+    void buildDocuShareCustomRows();
+    void loadDocuShareCustomRows(JobSettings_Class& job);
+    void saveDocuShareCustomRows(JobSettings_Class& job);
     void useBatchScanningClicked();
     // "Doc (1)", "Doc (2)" and "Batch (1)" light green while usable and their barcode type
     // is set (not "NONE").
@@ -404,6 +462,12 @@ private:
 
     TwainControl* m_twain = nullptr;
     ScanCall m_scan;
+    ImportCall m_saveDocument;
+    ImportCall m_reload;
+    OdmaSystemsCall m_odmaSystems;
+    bool m_documentLoaded = false;
+    bool m_positioned = false;       // placed from the saved position: closing saves it
+    bool m_actionProcessing = false; // an action is running: the action buttons wait
     ImportCall m_importFile;
     ImportCall m_importFolder;
     ImportCall m_commit;

@@ -528,9 +528,7 @@ void Job_Form::loadCaptureTabs(JobSettings_Class& job)
 {
     for (const JobControlBinding& b : m_bindings)
         if (b.control && FraJobSettings[0]->isAncestorOf(b.control)) b.load(job);
-    // Scan.
-    // The scan session makes the job's scanner the current source when it starts.
-    txtScanner->setText(job.Scanner());
+    // Scan (the scanner box was filled by prepareScanner).
     Scan_Delay_Seconds_TextBox->setText(QString::number(job.ScanDelaySeconds()));
     Scan_Delay_Seconds_TextBox->setEnabled(!job.CloseTwainAfterScan());
     const QString density = QString::number(job.Density());
@@ -787,4 +785,28 @@ void Job_Form::CmdResetScanner_Click()
     ScanImport_Code::ResetCurrentScannerName();
     txtScanner->setText(ScanImport_Code::GetCurrentScannerName());
     EnableScannerControls();
+}
+
+void Job_Form::prepareScanner(JobSettings_Class& job)
+{
+    Trap(QStringLiteral("Job_Form"), QStringLiteral("PrepareScanner"), [&] {
+        const QString scanner = job.Scanner();
+        if (scanner.isEmpty() || scanner.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0 ||
+            !job.EnableScannerProcessing()) {
+            ScanImport_Code::ResetCurrentScannerName();
+            txtScanner->setText(ScanImport_Code::GetCurrentScannerName());
+            return;
+        }
+        const bool shown = txtScanner->text() == scanner;
+        if (!shown) {
+            txtScanner->setText(scanner);
+            // Making it the current source marks it changed when it was found.
+            if (m_twain) ScanImport_Code::SelectTwainSource(*m_twain, scanner);
+        }
+        // The capabilities of a newly chosen source are read once; a failure is told once
+        // and the job keeps the flags it has.
+        if (m_twain && Startup().ScannerChanged)
+            detectCapabilities(
+                QStringLiteral("Error detecting scanner, scanner did not initialise properly!"));
+    });
 }

@@ -19,6 +19,7 @@
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Collection.h"
 
+#include <QListWidget>
 #include <QTabWidget>
 
 namespace {
@@ -63,12 +64,18 @@ void Job_Form::buildDestinationTabs()
     {
         JobTabGrid g(addTab(8, QStringLiteral("ODMA"), QStringLiteral("ODMA Interface Output Settings")), 1);
         g.wide();
+        lstODMADestinations = g.put(new QListWidget(g.frame()));
+        lstODMADestinations->setObjectName(QStringLiteral("lstODMADestinations"));
+        lstODMADestinations->setMaximumHeight(120);
+        g.wide();
         txtODMADestination = g.box(QStringLiteral("txtODMADestination"), QStringLiteral("Selected ODMA Destination"));
         closers << closeButton(g, 5);
         g.finish();
     }
     {
         JobTabGrid g(addTab(9, QStringLiteral("DOCS"), QStringLiteral("DOCS Output Settings")), 2);
+        txtProfileAPPNAME = g.box(QStringLiteral("txtProfileAPPNAME"), QStringLiteral("APP_ID"));
+        g.newRow();
         chkProfileHIDEFORM = g.check(QStringLiteral("chkProfileHIDEFORM"), QStringLiteral("Hide DOCS Profile Form"));
         txtProfileDOCNAME = g.box(QStringLiteral("txtProfileDOCNAME"), QStringLiteral("DOCNAME"));
         txtProfileAUTHOR_ID = g.box(QStringLiteral("txtProfileAUTHOR_ID"), QStringLiteral("AUTHOR_ID"));
@@ -87,6 +94,10 @@ void Job_Form::buildDestinationTabs()
         txtDocuShareObjectType = g.box(QStringLiteral("txtDocuShareObjectType"), QStringLiteral("Object Type"));
         txtDefaultDocuShareCollection =
             g.box(QStringLiteral("txtDefaultDocuShareCollection"), QStringLiteral("Docushare Collection"));
+        g.wide();
+        fraDocuShareCustom = g.put(new QGroupBox(QStringLiteral("EDRMS Integration"), g.frame()));
+        fraDocuShareCustom->setObjectName(QStringLiteral("fraDocuShareCustom"));
+        buildDocuShareCustomRows();
         g.wide();
         ChkDocuShareAutoSave = g.check(QStringLiteral("ChkDocuShareAutoSave"),
                                        QStringLiteral("Press the EDRMS upload button automatically when DocuShare profile "
@@ -116,6 +127,8 @@ void Job_Form::buildDestinationTabs()
         closers << closeButton(g, 3);
         g.finish();
     }
+    connect(lstODMADestinations, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { txtODMADestination->setText(item->text()); });
     for (QPushButton* close : closers)
         connect(close, &QPushButton::clicked, this, [this] { Scan_SSTab->setCurrentIndex(4); });
 
@@ -227,8 +240,129 @@ void Job_Form::cmdAdvancedOptions_Click()
                                                           txtProfileTYPIST_ID, txtProfileTYPE_ID, txtProfileSTORAGE})
             w->setVisible(dm);
     }
+    if (tab == 10) fraDocuShareCustom->setVisible(true);
+    if (tab == 8) {
+        lstODMADestinations->clear();
+        if (m_odmaSystems) {
+            QString error;
+            const QStringList systems = m_odmaSystems(&error);
+            if (!error.isEmpty())
+                MsgBox(error);
+            else
+                for (const QString& system : systems) {
+                    if (system.isEmpty()) break;
+                    lstODMADestinations->addItem(system);
+                }
+        }
+    }
     Scan_SSTab->setTabVisible(tab, true);
     Scan_SSTab->setCurrentIndex(tab);
+}
+
+void Job_Form::buildDocuShareCustomRows()
+{
+    auto* grid = new QGridLayout(fraDocuShareCustom);
+    const QStringList headings = {QStringLiteral("Property Name"),
+                                  QStringLiteral("Type"),
+                                  QStringLiteral("Length"),
+                                  QStringLiteral("Default Values"),
+                                  QString(),
+                                  QString(),
+                                  QStringLiteral("Mandatory")};
+    for (int c = 0; c < headings.size(); ++c)
+        if (!headings[c].isEmpty()) grid->addWidget(new QLabel(headings[c], fraDocuShareCustom), 0, c);
+    const QStringList types = {QStringLiteral("Boolean"), QStringLiteral("Currency"),
+                               QStringLiteral("Date"),    QStringLiteral("Email"),
+                               QStringLiteral("Float"),   QStringLiteral("Integer"),
+                               QStringLiteral("Menu"),    QStringLiteral("String")};
+    const auto named = [](QWidget* w, const QString& name, int i) {
+        w->setObjectName(name + u'_' + QString::number(i));
+        return w;
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* name = new QLineEdit(fraDocuShareCustom);
+        auto* type = new QComboBox(fraDocuShareCustom);
+        type->addItems(types);
+        auto* length = new QLineEdit(fraDocuShareCustom);
+        length->setMaximumWidth(60);
+        auto* defaults = new QComboBox(fraDocuShareCustom);
+        defaults->setEditable(true);
+        defaults->setInsertPolicy(QComboBox::NoInsert);
+        defaults->setMinimumWidth(140);
+        auto* add = new QPushButton(QStringLiteral("+"), fraDocuShareCustom);
+        auto* remove = new QPushButton(QStringLiteral("-"), fraDocuShareCustom);
+        for (QPushButton* b : {add, remove})
+            b->setMaximumWidth(32);
+        auto* mandatory = new QCheckBox(fraDocuShareCustom);
+        int c = 0;
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{named(name, QStringLiteral("txtCustomName"), i),
+                                             named(type, QStringLiteral("cmbCustomType"), i),
+                                             named(length, QStringLiteral("txtCustomLength"), i),
+                                             named(defaults, QStringLiteral("cmbCustomDefaults"), i),
+                                             named(add, QStringLiteral("cmdAddToList"), i),
+                                             named(remove, QStringLiteral("cmdDeleteFromList"), i)})
+            grid->addWidget(w, i + 1, c++);
+        grid->addWidget(named(mandatory, QStringLiteral("chkMandatoryCustomField"), i), i + 1, c,
+                        Qt::AlignHCenter);
+        txtCustomName << name;
+        cmbCustomType << type;
+        txtCustomLength << length;
+        cmbCustomDefaults << defaults;
+        cmdAddToList << add;
+        cmdDeleteFromList << remove;
+        chkMandatoryCustomField << mandatory;
+        connect(add, &QPushButton::clicked, this, [defaults] {
+            const QString text = defaults->currentText();
+            if (!text.isEmpty()) defaults->addItem(text);
+        });
+        connect(remove, &QPushButton::clicked, this, [defaults] {
+            const int at = defaults->currentIndex();
+            if (at >= 0 && !defaults->currentText().isEmpty()) defaults->removeItem(at);
+        });
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
+}
+
+void Job_Form::loadDocuShareCustomRows(JobSettings_Class& job)
+{
+    for (int i = 0; i < 3; ++i) {
+        txtCustomName[i]->setText(job.DocushareCustomName(i));
+        const int type = cmbCustomType[i]->findText(job.DocushareCustomType(i), Qt::MatchFixedString);
+        cmbCustomType[i]->setCurrentIndex(job.DocushareCustomType(i).isEmpty() || type < 0 ? 0 : type);
+        txtCustomLength[i]->setText(job.DocushareCustomLength(i));
+        QString values = job.DocushareCustomDefaults(i);
+        if (values.endsWith(u';')) {
+            values.chop(1);
+            job.setDocushareCustomDefaults(values, i);
+        }
+        cmbCustomDefaults[i]->clear();
+        if (!values.isEmpty()) cmbCustomDefaults[i]->addItems(values.split(u';'));
+        chkMandatoryCustomField[i]->setChecked(job.MandatoryDocushareCustomField(i));
+    }
+}
+
+void Job_Form::saveDocuShareCustomRows(JobSettings_Class& job)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString name = txtCustomName[i]->text().trimmed();
+        job.setDocushareCustomName(name, i);
+        if (name.isEmpty()) {
+            job.setDocushareCustomType(QStringLiteral("String"), i);
+            job.setDocushareCustomLength(QStringLiteral("0"), i);
+            job.setDocushareCustomDefaults(QString(), i);
+            job.setMandatoryDocushareCustomField(false, i);
+            continue;
+        }
+        job.setDocushareCustomType(cmbCustomType[i]->currentText().trimmed(), i);
+        job.setDocushareCustomLength(txtCustomLength[i]->text().trimmed(), i);
+        QStringList values;
+        for (int v = 0; v < cmbCustomDefaults[i]->count(); ++v)
+            values << cmbCustomDefaults[i]->itemText(v);
+        job.setDocushareCustomDefaults(values.join(u';'), i);
+        job.setMandatoryDocushareCustomField(chkMandatoryCustomField[i]->isChecked(), i);
+    }
 }
 
 void Job_Form::loadDestinations(JobSettings_Class& job)
@@ -237,6 +371,10 @@ void Job_Form::loadDestinations(JobSettings_Class& job)
         for (const JobControlBinding& b : m_bindings)
             if (b.control && FraJobSettings[frame]->isAncestorOf(b.control)) b.load(job);
     txtDocuShareObjectType->setText(job.DocuShareObjectType());
+    loadDocuShareCustomRows(job);
+    if (VelmoraSettings_Class* root = SettingsIfLoaded())
+        txtProfileAPPNAME->setText(root->BatchMode ? root->UserSettings().ProfileAppName()
+                                                   : job.ProfileAppName());
     if (VelmoraSettings_Class* root = SettingsIfLoaded()) {
         txtFTPPort->setText(job.FTPPort());
         ZDX_ComboBox->clear();
@@ -271,6 +409,13 @@ void Job_Form::saveDestinations(JobSettings_Class& job)
     job.setIntegrationTypeFull(lstIntegrationType->currentText());
     const QString objectType = txtDocuShareObjectType->text().trimmed();
     job.setDocuShareObjectType(objectType.isEmpty() ? QStringLiteral("Document") : objectType);
+    saveDocuShareCustomRows(job);
+    // The application name is the user's in batch mode, else the job's.
+    const QString appName = txtProfileAPPNAME->text().trimmed().toUpper();
+    if (VelmoraSettings_Class* root = SettingsIfLoaded(); root && root->BatchMode)
+        root->UserSettings().setProfileAppName(appName);
+    else
+        job.setProfileAppName(appName);
     job.setFTPPort(txtFTPPort->text().trimmed().isEmpty() ? QStringLiteral("21") : txtFTPPort->text().trimmed());
     job.setZDXName(ZDX_ComboBox->currentText());
     job.setUploadName(Upload_ComboBox->currentText());

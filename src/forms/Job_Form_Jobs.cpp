@@ -63,9 +63,11 @@ void Job_Form::LoadSettings()
         CopyJobValues(*job, *edit);
         m_edit = std::move(edit);
         const FlagScope loading(m_loading);
+        prepareScanner(*m_edit);
         loadCaptureTabs(*m_edit);
         loadOutputTabs(*m_edit);
         loadDestinations(*m_edit);
+        applyDocumentManagementMode();
     });
     EnableScannerControls();
 }

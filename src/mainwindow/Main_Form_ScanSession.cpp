@@ -587,6 +587,15 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
         JobSettings_Class* current = RequireSettings().CurrentJob();
         return current && ValidJobFolders() && runCommit(*current);
     });
+    window.setDocumentLoaded(isDocumentLoaded());
+    window.setReloadCalls(
+        [this] {
+            // Edits that could not be written back would be lost by the reload: it stops.
+            if (!SaveAnyChangesOrTell(QStringLiteral("the document was not reloaded"))) return false;
+            doc.InsertTargetFile.clear();
+            return true;
+        },
+        [this] { return ValidJobFolders() && ReloadImage(); });
     // Open Queue closes it.
     const QScopedValueRollback open(m_jobWindow, QPointer<Job_Form>(&window));
     doc.ActionName = action;

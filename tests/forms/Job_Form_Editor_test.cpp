@@ -4,12 +4,17 @@
 // validations.
 
 #include "FormsTestSupport.h"
+#include "audit/Audit_Code_Database.h"
+#include "audit/Audit_Code_Writers.h"
 #include "forms/BarcodeSettings_Form.h"
 #include "forms/ImportFileType_Form.h"
 #include "forms/InputBox_Dialog.h"
-#include "forms/Password_Form.h"
 #include "forms/Job_Form.h"
 #include "forms/OutputImageOptions_Form.h"
+#include "forms/Password_Form.h"
+#include "foundation/Network_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "platform/db/DbConnection.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -21,9 +26,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -35,12 +42,20 @@ class JobEditorTest : public CaptureSettingsTest
 {
 protected:
     QString settingsFile() const { return tmp.file(QStringLiteral("Velmora.cfg")); }
-    QByteArray settingsBytes() const { return TempFolder::read(settingsFile()); }
+    // The settings file but the window's place ("Actions_..."), which every close keeps.
+    QByteArray settingsBytes() const
+    {
+        QByteArray kept;
+        for (const QByteArray& line : TempFolder::read(settingsFile()).split('\n'))
+            if (!line.startsWith("Actions_")) kept += line + '\n';
+        return kept;
+    }
 
     // Opens the editor for an operator's new document and runs the steps in it.
     void inEditor(const std::function<void(Job_Form&)>& steps)
     {
         Job_Form window;
+        if (m_prepare) m_prepare(window);
         int shown = 0;
         ModalAnswer answer([&](QWidget& w) {
             if (auto* ask = qobject_cast<InputBox_Dialog*>(&w)) {
@@ -81,6 +96,16 @@ protected:
     }
 
     QStringList m_names; // the answers typed into the name box, in order
+    std::function<void(Job_Form&)> m_prepare; // what the opener hands the window first
+    // Job keys naming input and output folders that exist (the Save button checks them).
+    QByteArray folderKeys()
+    {
+        QDir().mkpath(m_folders.file(QStringLiteral("in")));
+        QDir().mkpath(m_folders.file(QStringLiteral("out")));
+        return "DefInputDirectory=\"" + m_folders.file(QStringLiteral("in")).toUtf8() +
+               "\"\r\nDefOutputDirectory=\"" + m_folders.file(QStringLiteral("out")).toUtf8() + "\"\r\n";
+    }
+    TempFolder m_folders;
 };
 
 TEST_F(JobEditorTest, NewCopyAndDeleteArePersistedAndReadBackByAFreshStart)
@@ -528,6 +553,217 @@ TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
     freshStart();
     EXPECT_EQ(root->CurrentJob()->BarcodeStartsWith(), QStringLiteral("INV"));
     EXPECT_EQ(root->CurrentJob()->BarcodeType(), QStringLiteral("CODE 39"));
+}
+
+// "Clear" empties the job's workflow folder (its files and the two lock files; other
+// folders stay) and removes the job's current-work rows of this workstation and operator;
+// answering No leaves everything.
+TEST_F(JobEditorTest, ClearEmptiesTheWorkflowFolderAndTheJobsCurrentWorkRows)
+{
+    useJob("UpdateAuditDatabase=True");
+    const QString folder = QDir(root->UserSettings().WorkFlowFolder()).filePath(QStringLiteral("Scan"));
+    const QStringList files = {QStringLiteral("a.tif"), QStringLiteral("b.txt"),
+                               QStringLiteral("lock/enhanced.lck"), QStringLiteral("lock/importdirname.txt"),
+                               QStringLiteral("sub/keep.tif")};
+    for (const QString& name : files) {
+        const QString path = QDir(folder).filePath(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    const QString computer = root->ComputerName(), user = Network_Code::GetLoggedOnUserName();
+    for (const char* job : {"Scan", "Other"})
+        ASSERT_TRUE(Audit_Code::AuditCurrentWorkAddEvent(
+            QString::fromLatin1(job), QStringLiteral("QVX"), computer, user, QStringLiteral("/in/a.tif"),
+            QStringLiteral("now"), QStringLiteral("2026/01/02 03:04:05")));
+    const auto currentWorkJobs = [] {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        const Db::Recordset r =
+            c.query(QStringLiteral("select Job_Type from Current_Work order by Job_Type"));
+        QStringList jobs;
+        for (int i = 0; i < r.rowCount(); ++i)
+            jobs << r.row(i)[0].toString();
+        return jobs;
+    };
+    ASSERT_EQ(currentWorkJobs(), (QStringList{"Other", "Scan"}));
+
+    MsgBoxRecorder boxes(MsgBoxResult::Yes);
+    boxes.queueAnswer(MsgBoxResult::No);
+    inEditor([&](Job_Form& w) {
+        w.cmdClearImportCache->click(); // No
+        for (const QString& name : files)
+            EXPECT_TRUE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
+        w.cmdClearImportCache->click(); // Yes
+    });
+    ASSERT_GE(boxes.prompts().size(), 2);
+    EXPECT_EQ(boxes.prompts()[0],
+              QStringLiteral("Are you sure you want to clear this job types workflow sub directory?"));
+    EXPECT_EQ(boxes.prompts().size(), 2) << boxes.prompts().join(u'|').toStdString();
+    for (const QString& name : files)
+        EXPECT_EQ(QFile::exists(QDir(folder).filePath(name)), name == QLatin1String("sub/keep.tif"))
+            << name.toStdString();
+    EXPECT_EQ(currentWorkJobs(), (QStringList{"Other"}));
+}
+
+// "Load" copies the image and text files of the chosen folder (not its sub-folders) into
+// the job's input folder, over files of the same name, and says how many; a cancelled
+// choice copies nothing.
+TEST_F(JobEditorTest, LoadCopiesTheFoldersImageAndTextFilesIntoTheInputFolder)
+{
+    TempFolder disc, input;
+    useJob("DefInputDirectory=\"" + input.path().toUtf8() + "\"");
+    for (const char* name : {"a.TIF", "b.pdf", "c.jpg", "d.doc", "e.txt", "sub/f.tif"}) {
+        const QString path = disc.file(QString::fromLatin1(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("new ") + name);
+    }
+    input.write(QStringLiteral("a.TIF"), "old");
+    MsgBoxRecorder boxes;
+    QString title;
+    inEditor([&](Job_Form& w) {
+        {
+            ModalAnswer cancel([](QWidget&) { return int(QDialog::Rejected); });
+            w.cmdLoadCD->click();
+        }
+        EXPECT_TRUE(boxes.prompts().isEmpty());
+        ModalAnswer choose([&](QWidget& d) {
+            auto& dialog = static_cast<QFileDialog&>(d);
+            title = dialog.windowTitle();
+            dialog.setDirectory(disc.path());
+            dialog.selectFile(disc.path());
+            return acceptFileDialog(dialog);
+        });
+        w.cmdLoadCD->click();
+    });
+    EXPECT_EQ(title, QStringLiteral("Select Load Directory"));
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("4  files loaded")});
+    QStringList there = QDir(input.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(there, (QStringList{"a.TIF", "b.pdf", "c.jpg", "e.txt"}));
+    EXPECT_EQ(TempFolder::read(input.file(QStringLiteral("a.TIF"))), QByteArray("new a.TIF"));
+}
+
+// In the document-management start modes the editor withdraws what the library takes:
+// batch scanning is always on, no destination but "None", no folder, mail or FTP import,
+// no profiling choices; a save stores the withdrawn settings cleared.
+TEST_F(JobEditorTest, DocumentManagementModeWithdrawsDestinationsImportsAndProfiling)
+{
+    useJob(folderKeys() +
+           "UseBatchScanning=False\r\nIntegrationType=\"EMAIL\"\r\nUpdateAuditDatabase=True\r\n"
+           "EnableInputQueuePolling=True\r\nSuppressProfileMessages=False\r\nCombineDocuments=True");
+    Startup().IsBatchMode = true;
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        EXPECT_TRUE(w.ChkUseBatchScanning->isChecked());
+        EXPECT_FALSE(w.ChkUseBatchScanning->isEnabled());
+        ASSERT_EQ(w.lstIntegrationType->count(), 1);
+        EXPECT_EQ(w.lstIntegrationType->currentText(), QStringLiteral("None"));
+        EXPECT_FALSE(w.FraJobSettings[1]->isEnabled());
+        EXPECT_FALSE(w.chkEnableInputQueuePolling->isChecked());
+        for (QWidget* hidden : std::initializer_list<QWidget*>{
+                 w.ImportSource_OptionButton[1], w.txtPOP3Server, w.FTPImport_TextBox[0],
+                 w.chkRemoveEmptySubDirectories, w.Reorder_ComboBox, w.chkUseLosslessCompression,
+                 w.optSeparator[2], w.cmdBarcode1Settings, w.chkUpdateAuditDatabase, w.chkCombineDocuments,
+                 w.chkDiscardBatchHeaderPage, w.cmdAdvancedAuditStamp})
+            EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+        EXPECT_FALSE(w.FraJobSettings[3]->isEnabled());
+        EXPECT_TRUE(w.chkSuppressProfileMessages->isChecked());
+        EXPECT_FALSE(w.FraJobSettings[5]->isEnabled());
+        w.cmdSaveSettings->click();
+    });
+    Startup().IsBatchMode = false;
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    freshStart();
+    JobSettings_Class& stored = *root->CurrentJob();
+    EXPECT_TRUE(stored.UseBatchScanning());
+    EXPECT_EQ(stored.IntegrationType(), QStringLiteral("NONE"));
+    EXPECT_FALSE(stored.UpdateAuditDatabase());
+    EXPECT_FALSE(stored.EnableInputQueuePolling());
+    EXPECT_FALSE(stored.CombineDocuments());
+}
+
+// The window keeps its place under "Actions" and opens there again.
+TEST_F(JobEditorTest, TheWindowOpensWhereItWasClosed)
+{
+    useJob("");
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) { w.move(90, 70); });
+    EXPECT_TRUE(settingsBytes() != TempFolder::read(settingsFile())) << "the place is stored";
+    QPoint opened;
+    inEditor([&](Job_Form& w) { opened = w.pos(); });
+    EXPECT_EQ(opened, QPoint(90, 70));
+}
+
+// DocuShare's three custom properties show and store their name, type, length, default
+// values (a stored trailing ";" dropped) and mandatory flag; a row without a name stores
+// the plain defaults. The DOCS application name is stored in capitals. The ODMA tab lists
+// the registered systems up to the first empty entry, and a click chooses one.
+TEST_F(JobEditorTest, DocuShareCustomPropertiesAndOdmaDestinationsRoundTrip)
+{
+    useJob(folderKeys() +
+           "IntegrationType=\"ODMA\"\r\nDocushareCustomName0=\"Ref\"\r\nDocushareCustomType0=\"Integer\"\r\n"
+           "DocushareCustomLength0=\"10\"\r\nDocushareCustomDefaults0=\"a;b;\"\r\n"
+           "MandatoryDocushareCustomField0=True\r\nDocushareCustomType1=\"Date\"\r\nDocushareCustomLength1="
+           "\"4\"");
+    m_prepare = [](Job_Form& w) {
+        w.setOdmaSystemsSource([](QString*) {
+            return QStringList{QStringLiteral("DOCS"), QStringLiteral("WORKSITE"), QString(),
+                               QStringLiteral("AFTER")};
+        });
+    };
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        QStringList values;
+        for (int i = 0; i < w.cmbCustomDefaults[0]->count(); ++i)
+            values << w.cmbCustomDefaults[0]->itemText(i);
+        EXPECT_EQ(values, (QStringList{"a", "b"}));
+        EXPECT_EQ(w.EditedJob()->DocushareCustomDefaults(0), QStringLiteral("a;b"));
+        EXPECT_EQ(w.cmbCustomType[0]->currentText(), QStringLiteral("Integer"));
+        EXPECT_EQ(w.txtCustomLength[0]->text(), QStringLiteral("10"));
+        EXPECT_TRUE(w.chkMandatoryCustomField[0]->isChecked());
+        w.cmbCustomDefaults[0]->setEditText(QStringLiteral("c"));
+        w.cmdAddToList[0]->click();
+        w.cmbCustomDefaults[0]->setCurrentIndex(0); // "a"
+        w.cmdDeleteFromList[0]->click();
+        w.txtProfileAPPNAME->setText(QStringLiteral(" acrobat "));
+
+        w.cmdAdvancedOptions->click();
+        EXPECT_EQ(w.Scan_SSTab->currentIndex(), 8);
+        ASSERT_EQ(w.lstODMADestinations->count(), 2);
+        w.lstODMADestinations->itemClicked(w.lstODMADestinations->item(1));
+        EXPECT_EQ(w.txtODMADestination->text(), QStringLiteral("WORKSITE"));
+        w.cmdSaveSettings->click();
+    });
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    freshStart();
+    JobSettings_Class& stored = *root->CurrentJob();
+    EXPECT_EQ(stored.DocushareCustomName(0), QStringLiteral("Ref"));
+    EXPECT_EQ(stored.DocushareCustomType(0), QStringLiteral("Integer"));
+    EXPECT_EQ(stored.DocushareCustomLength(0), QStringLiteral("10"));
+    EXPECT_EQ(stored.DocushareCustomDefaults(0), QStringLiteral("b;c"));
+    EXPECT_TRUE(stored.MandatoryDocushareCustomField(0));
+    EXPECT_EQ(stored.DocushareCustomType(1), QStringLiteral("String"));
+    EXPECT_EQ(stored.DocushareCustomLength(1), QStringLiteral("0"));
+    EXPECT_EQ(stored.ODMADestination(), QStringLiteral("WORKSITE"));
+    EXPECT_EQ(stored.ProfileAppName(), QStringLiteral("ACROBAT"));
+
+    // A failing ODMA service is told, and the list stays empty.
+    m_prepare = [](Job_Form& w) {
+        w.setOdmaSystemsSource([](QString* error) {
+            *error = QStringLiteral("The ODMA service is not available");
+            return QStringList();
+        });
+    };
+    inEditor([&](Job_Form& w) {
+        w.cmdAdvancedOptions->click();
+        EXPECT_EQ(w.lstODMADestinations->count(), 0);
+    });
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("The ODMA service is not available")});
 }
 
 } // namespace

@@ -449,6 +449,8 @@ TEST_F(ScanSession, ScanMenuOpensTheJobWindowWithItsActionAndPage)
     form->gxLoadImageFile(pagesFile(QStringLiteral("doc.tif"), {1, 2, 3, 4, 5}), QString(), 1, false, true);
     ASSERT_TRUE(form->isDocumentLoaded());
     form->mnPopupThumb = 2; // the popup menu of the second thumbnail
+    // The feeder's pages (the window reads the scanner when it opens, so it is made now).
+    script.pages = {pagesFile(QStringLiteral("feed.tif"), {91, 92})};
     struct Seen
     {
         QString windowAction, documentAction, start, pages;
@@ -487,7 +489,6 @@ TEST_F(ScanSession, ScanMenuOpensTheJobWindowWithItsActionAndPage)
     EXPECT_EQ(workingSeeds(known), (QList<int>{1, 2, 3, 4, 5})) << "cancelled: nothing scanned";
 
     // Scan in the window inserts the page before the popup's page.
-    script.pages = {pagesFile(QStringLiteral("feed.tif"), {91, 92})};
     scan = true;
     form->menus->mnuInsertSelected->trigger();
     EXPECT_EQ(workingSeeds(known), (QList<int>{1, 91, 2, 3, 4, 5}));

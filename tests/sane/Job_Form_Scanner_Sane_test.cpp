@@ -61,6 +61,14 @@ protected:
         InstallSettings(root.get());
         return *root->CurrentJob();
     }
+    // The settings file but the editor's place ("Actions_..."), which every close keeps.
+    QByteArray storedSettings() const
+    {
+        QByteArray kept;
+        for (const QByteArray& line : TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))).split('\n'))
+            if (!line.startsWith("Actions_")) kept += line + '\n';
+        return kept;
+    }
     SaneTestConfig m_sane;
 };
 
@@ -91,7 +99,7 @@ TEST_F(JobEditorScannerSane, SelectScannerReadsTheCapabilitiesIntoTheJobOnSave)
 TEST_F(JobEditorScannerSane, CloseOrACancelledChoiceStoresNoScanner)
 {
     useJob("Scanner=\"NONE\"\r\nScannerHasADF=False");
-    const QByteArray before = TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg")));
+    const QByteArray before = storedSettings();
     TwainControl twain;
     twain.setSourceChooser([](const QStringList&, int) { return -1; });
     MsgBoxRecorder boxes;
@@ -102,9 +110,31 @@ TEST_F(JobEditorScannerSane, CloseOrACancelledChoiceStoresNoScanner)
         w.cmdSelectScanner->click();
         EXPECT_EQ(w.txtScanner->text(), QStringLiteral("test:1"));
     });
-    EXPECT_EQ(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))), before);
+    EXPECT_EQ(storedSettings(), before);
     EXPECT_FALSE(root->CurrentJob()->ScannerHasADF());
     EXPECT_EQ(root->CurrentJob()->Scanner(), QStringLiteral("NONE"));
+}
+
+// Showing a job that scans with a scanner makes it the current source and reads its
+// capabilities into the edited job once (the changed mark is cleared); Save stores them.
+TEST_F(JobEditorScannerSane, ShowingAJobReadsItsScannersCapabilitiesOnce)
+{
+    useJob("Scanner=\"test:0\"\r\nScannerHasADF=False\r\nUseADF=True");
+    TwainControl twain;
+    MsgBoxRecorder boxes;
+    inEditor(twain, [&](Job_Form& w) {
+        EXPECT_EQ(w.txtScanner->text(), QStringLiteral("test:0"));
+        EXPECT_EQ(ScanImport_Code::GetCurrentScannerName(), QStringLiteral("test:0"));
+        EXPECT_TRUE(w.EditedJob()->ScannerHasADF());
+        EXPECT_TRUE(w.chkUseADF->isEnabled());
+        EXPECT_TRUE(w.chkUseADF->isChecked());
+        EXPECT_FALSE(Startup().ScannerChanged);
+        EXPECT_FALSE(root->CurrentJob()->ScannerHasADF()) << "the stored job waits for Save";
+        w.cmdSaveSettings->click();
+    });
+    EXPECT_FALSE(boxes.prompts().join(u'|').contains(QStringLiteral("Error detecting scanner")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(reread().ScannerHasADF());
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The job window's "&Reload" from the main window's Scan menu: the edit of the page in
+// view is written back, the job is saved with what the tabs show, and the working document
+// is loaded again; a reload that fails the folder check leaves the window open and usable.
+
+#include "forms/Job_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageFiles.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "support/MainFormTestBase.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+class JobWindowReload : public MainFormTestBase
+{
+protected:
+    int answerModal(QWidget& window) override
+    {
+        auto* job = qobject_cast<Job_Form*>(&window);
+        if (!job) return int(QDialog::Rejected);
+        ++opened;
+        if (inWindow) inWindow(*job);
+        return job->result();
+    }
+    QSize pageSize(int page) const
+    {
+        PixImage image;
+        EXPECT_TRUE(ImageFiles::readPage(workingFile(), page, &image, nullptr));
+        return image.toQImage().size();
+    }
+    std::function<void(Job_Form&)> inWindow;
+    int opened = 0;
+    TempFolder folders;
+};
+
+TEST_F(JobWindowReload, ReloadSavesTheJobAndLoadsTheDocumentAgainWithTheEditInView)
+{
+    QDir().mkpath(folders.file(QStringLiteral("in")));
+    QDir().mkpath(folders.file(QStringLiteral("out")));
+    useJob("DefInputDirectory=\"" + folders.file(QStringLiteral("in")).toUtf8() +
+           "\"\r\nDefOutputDirectory=\"" + folders.file(QStringLiteral("out")).toUtf8() + "\"");
+    loadBilevel(QStringLiteral("doc.tif"), {1, 2, 3});
+    const QSize upright = pageSize(1);
+    form->menus->mnuRotate[1]->trigger(); // "+90" on page 1
+    ASSERT_TRUE(form->doc.mbChanged);
+
+    bool accepted = false;
+    inWindow = [&](Job_Form& w) {
+        EXPECT_TRUE(w.cmdReLoad->isEnabled());
+        w.chkIEMirror->setChecked(true);
+        w.cmdReLoad->click();
+        accepted = w.result() == QDialog::Accepted;
+    };
+    form->mnuScan_Click(2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(accepted) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(RequireSettings().CurrentJob()->IEMirror());
+    EXPECT_TRUE(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))).contains("IEMirror=True"));
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_FALSE(form->doc.mbChanged);
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 3);
+    EXPECT_EQ(pageSize(1), upright.transposed()) << "the edit was written back before the reload";
+}
+
+TEST_F(JobWindowReload, AReloadThatFailsTheFolderCheckLeavesTheWindowUsable)
+{
+    // The input folder does not exist, and the operator does not have it made.
+    useJob("DefInputDirectory=\"" + folders.file(QStringLiteral("missing")).toUtf8() + "\"");
+    loadBilevel(QStringLiteral("doc.tif"), {1, 2});
+    bool closed = false;
+    inWindow = [&](Job_Form& w) {
+        QObject::connect(&w, &QDialog::rejected, [&] { closed = true; });
+        w.cmdReLoad->click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(w.cmdReLoad->isEnabled());
+        EXPECT_TRUE(w.Scan_Button->isEnabled());
+        w.cmdExit->click();
+    };
+    form->mnuScan_Click(2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(closed) << "Close still works after the failed reload";
+    EXPECT_TRUE(boxes.prompts().join(u'|').contains(QStringLiteral("does not exist")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(form->isDocumentLoaded());
+}
+} // namespace
