@@ -1,6 +1,7 @@
 #include "forms/Job_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_KeyFilters.h"
 #include "forms/Password_Form.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +80,30 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     buildOcrTab();
     buildMarkupTab();
     buildDestinationTabs();
+    filterKeys({txtBrightness, txtThreshold, txtContrast, txtPollingInterval, PDFImportResolution_TextBox,
+                txtIEEraseBorderPixels, SplitPercent_Textbox, txtImageBaseNumber, txtFillZeros,
+                txtOutputDensityH, txtOutputDensityV, txtAuditStampReduction, txtAuditStampPages,
+                txtAuditStampVerticalPageOffset, txtFTPPort},
+               KeyRule::Digits);
+    filterKeys({txtFixedPageCount, txtOCRConfidenceThreshold, txtQuestionablePagePercentage},
+               KeyRule::DigitsBeep);
+    filterKeys({Scan_Delay_Seconds_TextBox, txtCustomHeight, txtCustomWidth, RotateFirstPageCount_TextBox,
+                BlankPagePercentWhite_TextBox, BlankPageHorizontalAreaPercent_TextBox,
+                BlankPageVerticalAreaPercent_TextBox, SeperatorWhitePercent_TextBox},
+               KeyRule::Decimal);
+    filterKeys({txtIECropBorderPixels}, KeyRule::Signed);
+    filterKeys(
+        {txtPOP3Server,     txtPOP3User,           txtPOP3Password,   txtTRIMDatabase,      txtTRIMLogin,
+         txtTRIMPassword,   txtTRIMNotesAttribute, txtProfileAPPNAME, txtProfileAUTHOR_ID,  txtProfileTYPE_ID,
+         txtProfileSTORAGE, txtDocuShareServerURL, txtDocuShareUser,  txtDocuSharePassword, txtFTPServer,
+         txtFTPUser,        txtFTPPassword,        FTPFolder_TextBox, txtEmailTo,           txtEmailCC},
+        KeyRule::NoQuotesBeep);
+    filterKeys({txtProfileDOCNAME, txtDefaultDocuShareCollection, txtEmailSubject, txtEmailBody},
+               KeyRule::NoDoubleQuoteBeep);
+    for (int i = 0; i < txtCustomName.size(); ++i) {
+        filterKeys({txtCustomName[i], cmbCustomDefaults[i]}, KeyRule::NoDoubleQuoteOrSemicolonBeep);
+        filterKeys({txtCustomLength[i]}, KeyRule::Decimal);
+    }
     connect(Scan_SSTab, &QTabWidget::tabBarClicked, this, [this](int) {
         QTimer::singleShot(0, this, &Job_Form::HideAdvancedTabs);
     });
@@ -117,6 +143,27 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
         lblStartingPage->setVisible(id != 1);
         StartingPage_TextBox->setVisible(id != 1);
         if (id != 1 && hidden && m_startingPage > 0) StartingPage_TextBox->setText(QString::number(m_startingPage));
+    });
+
+    // A starting page that is no page number becomes 1.
+    connect(StartingPage_TextBox, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool whole = false;
+        const int page = text.trimmed().toInt(&whole);
+        if (!text.isEmpty() && (!whole || page <= 0)) StartingPage_TextBox->setText(QStringLiteral("1"));
+    });
+    // An edited page count: Scan waits for a count (one above 0 while a document is shown).
+    connect(PagesToScan_TextBox, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Scan_Button->setEnabled(false);
+        if (text.isEmpty()) return;
+        bool whole = false;
+        const int pages = text.trimmed().toInt(&whole);
+        if (m_documentLoaded && (!whole || pages <= 0)) {
+            MsgBox(QStringLiteral("Pages to Scan value must be greater than 0"), MsgBoxStyle::Critical);
+            PagesToScan_TextBox->clear();
+            PagesToScan_TextBox->setFocus();
+            return;
+        }
+        Scan_Button->setEnabled(!m_edit || m_edit->EnableScannerProcessing());
     });
 
     // The button row.
@@ -463,4 +510,60 @@ void Job_Form::done(int result)
         Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_QueryUnload"),
              [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
     QDialog::done(result);
+}
+
+void Job_Form::filterKeys(std::initializer_list<QWidget*> boxes, KeyRule rule)
+{
+    for (QWidget* box : boxes) {
+        // An editable list takes its keys in its entry box.
+        QWidget* entry = box;
+        if (auto* list = qobject_cast<QComboBox*>(box); list && list->lineEdit()) entry = list->lineEdit();
+        m_keyRules.insert(entry, rule);
+        entry->installEventFilter(this);
+    }
+}
+
+bool Job_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto rule = m_keyRules.constFind(watched);
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        // Printable characters only: editing and shortcut keys pass.
+        if (rule != m_keyRules.constEnd() && !text.isEmpty() && text.at(0).unicode() >= 32) {
+            using namespace Form_Code;
+            const int32_t code = text.at(0).unicode();
+            auto* box = qobject_cast<QLineEdit*>(watched);
+            int32_t passed = code;
+            switch (*rule) {
+            case KeyRule::Digits:
+                passed = FilterKeyDigits(code, false);
+                break;
+            case KeyRule::DigitsBeep:
+                passed = FilterKeyDigits(code, true);
+                break;
+            case KeyRule::Decimal:
+                passed = FilterKeyDecimal(code, box ? box->text() : QString(), false);
+                break;
+            case KeyRule::Signed:
+                passed = box ? FilterKeySignedInteger(code, *box, false) : code;
+                break;
+            case KeyRule::NoQuotesBeep:
+                passed = FilterKeyNoQuotes(code, true);
+                break;
+            case KeyRule::NoDoubleQuoteBeep:
+                passed = FilterKeyNoDoubleQuote(code, true);
+                break;
+            case KeyRule::NoDoubleQuoteOrSemicolonBeep:
+                if (code == u';') {
+                    QApplication::beep();
+                    passed = 0;
+                } else {
+                    passed = FilterKeyNoDoubleQuote(code, true);
+                }
+                break;
+            }
+            if (passed == 0) return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

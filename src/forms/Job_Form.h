@@ -22,11 +22,13 @@
 #include "forms/JobControlBinding.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class JobSettings_Class;
@@ -402,9 +404,22 @@ public:
     // The key the window keeps its position under.
     static constexpr const char* PositionKey = "Actions";
 
+    // The keys a text box takes; a refused key is dropped (with a beep where the rule says).
+    enum class KeyRule {
+        Digits,
+        DigitsBeep,
+        Decimal,
+        Signed,
+        NoQuotesBeep,
+        NoDoubleQuoteBeep,
+        NoDoubleQuoteOrSemicolonBeep
+    };
+    void filterKeys(std::initializer_list<QWidget*> boxes, KeyRule rule);
+
 protected:
     // The window keeps its position under "Actions" whichever way it closes.
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool show(const QString& action, int32_t startingPage, int32_t pagesToScan);
@@ -465,6 +480,7 @@ private:
     ImportCall m_saveDocument;
     ImportCall m_reload;
     OdmaSystemsCall m_odmaSystems;
+    QHash<QObject*, KeyRule> m_keyRules;
     bool m_documentLoaded = false;
     bool m_positioned = false;       // placed from the saved position: closing saves it
     bool m_actionProcessing = false; // an action is running: the action buttons wait

@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -764,6 +765,80 @@ TEST_F(JobEditorTest, DocuShareCustomPropertiesAndOdmaDestinationsRoundTrip)
         EXPECT_EQ(w.lstODMADestinations->count(), 0);
     });
     EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("The ODMA service is not available")});
+}
+
+// The text boxes take only the keys their values allow: digits, one decimal point, a
+// leading minus, no quotes or no double quote (and no semicolon in DocuShare's custom
+// property names and values, which are stored ";"-separated).
+TEST_F(JobEditorTest, TextBoxesRefuseTheKeysTheirValuesCannotHold)
+{
+    useJob("");
+    const struct
+    {
+        const char* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"txtBrightness", "1a2-", "12"},
+        {"txtFixedPageCount", "3.x4", "34"},
+        {"txtCustomHeight", "8.5.1x", "8.51"},
+        {"txtIECropBorderPixels", "-5-1", "-51"},
+        {"txtPOP3Server", "a'b\"c", "abc"},
+        {"txtEmailSubject", "x\"y'z", "xy'z"},
+        {"txtFTPPort", "2x1", "21"},
+        {"txtCustomName_0", "a;b\"c'", "abc'"},
+        {"cmbCustomDefaults_1", "v;w\"", "vw"},
+        {"txtCustomLength_2", "1.5.x", "1.5"},
+        {"txtImageBaseFilename", "a'b", "a'b"}, // no filter
+    };
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        for (const auto& c : cases) {
+            QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(c.box));
+            ASSERT_NE(control, nullptr) << c.box;
+            control->setEnabled(true);
+            auto* list = qobject_cast<QComboBox*>(control);
+            QLineEdit* entry = list ? list->lineEdit() : qobject_cast<QLineEdit*>(control);
+            ASSERT_NE(entry, nullptr) << c.box;
+            entry->clear();
+            QTest::keyClicks(entry, QString::fromLatin1(c.typed));
+            EXPECT_EQ(entry->text(), QString::fromLatin1(c.shown)) << c.box;
+        }
+    });
+}
+
+// The action panel's boxes as the operator types: a starting page that is no page number
+// becomes 1; an edited page count disables Scan until it holds a count, and while a
+// document is shown a count of 0 or letters is refused with a message.
+TEST_F(JobEditorTest, ActionPanelBoxesCheckWhatIsTyped)
+{
+    useJob("");
+    MsgBoxRecorder boxes;
+    for (const bool document : {false, true}) {
+        m_prepare = [document](Job_Form& w) { w.setDocumentLoaded(document); };
+        inEditor([&](Job_Form& w) {
+            w.StartingPage_TextBox->setText(QStringLiteral("4"));
+            w.StartingPage_TextBox->textEdited(QStringLiteral("4"));
+            EXPECT_EQ(w.StartingPage_TextBox->text(), QStringLiteral("4"));
+            for (const char* typed : {"x", "0"}) {
+                w.StartingPage_TextBox->setText(QString::fromLatin1(typed));
+                w.StartingPage_TextBox->textEdited(w.StartingPage_TextBox->text());
+                EXPECT_EQ(w.StartingPage_TextBox->text(), QStringLiteral("1")) << typed;
+            }
+            ASSERT_TRUE(w.Scan_Button->isEnabled());
+            w.PagesToScan_TextBox->clear();
+            w.PagesToScan_TextBox->textEdited(QString());
+            EXPECT_FALSE(w.Scan_Button->isEnabled());
+            QTest::keyClicks(w.PagesToScan_TextBox, QStringLiteral("3"));
+            EXPECT_TRUE(w.Scan_Button->isEnabled());
+            w.PagesToScan_TextBox->setText(QStringLiteral("0"));
+            w.PagesToScan_TextBox->textEdited(QStringLiteral("0"));
+            EXPECT_EQ(w.Scan_Button->isEnabled(), !document);
+            EXPECT_EQ(w.PagesToScan_TextBox->text(), document ? QString() : QStringLiteral("0"));
+        });
+        EXPECT_EQ(boxes.prompts().contains(QStringLiteral("Pages to Scan value must be greater than 0")),
+                  document);
+    }
 }
 
 } // namespace
