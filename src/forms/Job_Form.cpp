@@ -366,6 +366,15 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), true);
     });
     m_positioned = true;
+    // The viewer steps aside while the window is open, when the user asked for it.
+    if (UserSettings_Class* user = UserSettingsIfLoaded();
+        user && user->MinimiseViewerDuringScan() && parentWidget()) {
+        parentWidget()->showMinimized();
+        m_minimisedViewer = true;
+    }
+    // The first focus: the input folder's import when the job has one, else Scan.
+    PagesToScan_TextBox->selectAll();
+    (cmdImportDir->isEnabled() ? cmdImportDir : Scan_Button)->setFocus();
     ShowModal(*this);
     return m_scanned;
 }
@@ -482,6 +491,8 @@ void Job_Form::cmdExit_Click()
 {
     if (m_actionProcessing) return;
     m_closed = true;
+    if (QWidget* main = parentWidget())
+        main->setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Viewer"));
     reject();
 }
 
@@ -509,6 +520,8 @@ void Job_Form::done(int result)
     if (m_positioned)
         Trap(QStringLiteral("Job_Form"), QStringLiteral("Form_QueryUnload"),
              [this] { FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey)); });
+    if (m_minimisedViewer && parentWidget()) parentWidget()->showNormal();
+    m_minimisedViewer = false;
     QDialog::done(result);
 }
 

@@ -1,17 +1,21 @@
-// The job window's "&Reload" from the main window's Scan menu: the edit of the page in
-// view is written back, the job is saved with what the tabs show, and the working document
-// is loaded again; a reload that fails the folder check leaves the window open and usable.
+// The job window from the main window's Scan menu. "&Reload": the edit of the page in view
+// is written back, the job is saved with what the tabs show, and the working document is
+// loaded again; a reload that fails the folder check leaves the window open and usable.
+// With "Minimise Viewer During Scan" the main window is minimised while the job window is
+// open; "&Close" gives the main window back its plain caption.
 
 #include "forms/Job_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/MainFormTestBase.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
@@ -19,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class JobWindowReload : public MainFormTestBase
+class JobWindowFromMainWindow : public MainFormTestBase
 {
 protected:
     int answerModal(QWidget& window) override
@@ -41,7 +45,7 @@ protected:
     TempFolder folders;
 };
 
-TEST_F(JobWindowReload, ReloadSavesTheJobAndLoadsTheDocumentAgainWithTheEditInView)
+TEST_F(JobWindowFromMainWindow, ReloadSavesTheJobAndLoadsTheDocumentAgainWithTheEditInView)
 {
     QDir().mkpath(folders.file(QStringLiteral("in")));
     QDir().mkpath(folders.file(QStringLiteral("out")));
@@ -70,7 +74,7 @@ TEST_F(JobWindowReload, ReloadSavesTheJobAndLoadsTheDocumentAgainWithTheEditInVi
     EXPECT_EQ(pageSize(1), upright.transposed()) << "the edit was written back before the reload";
 }
 
-TEST_F(JobWindowReload, AReloadThatFailsTheFolderCheckLeavesTheWindowUsable)
+TEST_F(JobWindowFromMainWindow, AReloadThatFailsTheFolderCheckLeavesTheWindowUsable)
 {
     // The input folder does not exist, and the operator does not have it made.
     useJob("DefInputDirectory=\"" + folders.file(QStringLiteral("missing")).toUtf8() + "\"");
@@ -90,5 +94,21 @@ TEST_F(JobWindowReload, AReloadThatFailsTheFolderCheckLeavesTheWindowUsable)
     EXPECT_TRUE(boxes.prompts().join(u'|').contains(QStringLiteral("does not exist")))
         << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(form->isDocumentLoaded());
+}
+
+TEST_F(JobWindowFromMainWindow, TheViewerStepsAsideWhileTheWindowIsOpenAndCloseResetsItsCaption)
+{
+    RequireUserSettings().setMinimiseViewerDuringScan(true);
+    loadBilevel(QStringLiteral("doc.tif"), {1, 2});
+    bool minimised = false;
+    inWindow = [&](Job_Form& w) {
+        minimised = form->isMinimized();
+        w.cmdExit->click();
+    };
+    form->mnuScan_Click(2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_EQ(form->windowTitle(), QApplication::applicationName() + QStringLiteral(" - Viewer"));
 }
 } // namespace
