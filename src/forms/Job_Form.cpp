@@ -199,6 +199,10 @@ Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
     connect(CommitButton, &QPushButton::clicked, this, &Job_Form::CommitButton_Click);
     connect(cmdExit, &QPushButton::clicked, this, &Job_Form::cmdExit_Click);
     connect(lstSettings, &QComboBox::activated, this, &Job_Form::lstSettings_Click);
+    for (QCheckBox* processing : {chkEnableImportFileProcessing, chkEnableInputQueuePolling})
+        connect(processing, &QCheckBox::toggled, this, [this] {
+            if (!m_loading) showImportButtons();
+        });
     connect(New_Button, &QPushButton::clicked, this, &Job_Form::New_Button_Click);
     connect(Copy_Button, &QPushButton::clicked, this, &Job_Form::Copy_Button_Click);
     connect(Delete_Button, &QPushButton::clicked, this, &Job_Form::Delete_Button_Click);
@@ -449,13 +453,20 @@ void Job_Form::lstSettings_Click()
 
 void Job_Form::showImportButtons()
 {
-    JobSettings_Class* job = m_edit.get();
-    const bool file = job && job->EnableImportFileProcessing() && m_importFile;
-    const bool folder = job && job->EnableInputQueuePolling() && m_importFolder;
+    // The import buttons follow the processing boxes (and need the main window's import);
+    // "Clear" follows folder processing, "Load" either kind of processing.
+    const bool filing = m_edit && chkEnableImportFileProcessing->isChecked();
+    const bool polling = m_edit && chkEnableInputQueuePolling->isChecked();
+    const bool file = filing && m_importFile;
+    const bool folder = polling && m_importFolder;
     cmdImportFile->setVisible(file);
     cmdImportFile->setEnabled(file);
     cmdImportDir->setVisible(folder);
     cmdImportDir->setEnabled(folder);
+    cmdClearImportCache->setVisible(polling);
+    cmdClearImportCache->setEnabled(polling);
+    cmdLoadCD->setEnabled(filing || polling);
+    JobSettings_Class* job = currentJob();
     CommitButton->setEnabled(job && job->OutputCommitDocument() && m_commit);
 }
 

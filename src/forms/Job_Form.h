@@ -482,6 +482,7 @@ private:
     OdmaSystemsCall m_odmaSystems;
     QHash<QObject*, KeyRule> m_keyRules;
     bool m_documentLoaded = false;
+    bool m_newDayNumbering = false;  // the load restarted a date-named job's numbering
     bool m_minimisedViewer = false;  // the main window was minimised while this one is open
     bool m_positioned = false;       // placed from the saved position: closing saves it
     bool m_actionProcessing = false; // an action is running: the action buttons wait

@@ -62,6 +62,7 @@ void Job_Form::LoadSettings()
         auto edit = std::make_unique<JobSettings_Class>(job->name());
         CopyJobValues(*job, *edit);
         m_edit = std::move(edit);
+        m_newDayNumbering = false;
         const FlagScope loading(m_loading);
         prepareScanner(*m_edit);
         loadCaptureTabs(*m_edit);
@@ -70,6 +71,11 @@ void Job_Form::LoadSettings()
         applyDocumentManagementMode();
     });
     EnableScannerControls();
+    // A date-named job shown on a new day numbers from 1 again: that is stored at once.
+    if (m_newDayNumbering) {
+        m_newDayNumbering = false;
+        SaveSettings_Click(false);
+    }
 }
 
 bool Job_Form::validateBeforeSave()

@@ -295,8 +295,10 @@ void Job_Form::loadOutputTabs(JobSettings_Class& job)
     if (job.UseDateAsBaseFileName()) {
         const QString stored = job.ImageBaseFilename();
         if (!stored.isEmpty() && stored != todaysBaseName() &&
-            m_action.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) != 0)
+            m_action.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) != 0) {
             txtImageBaseNumber->setText(QStringLiteral("1"));
+            m_newDayNumbering = true;
+        }
         txtImageBaseFilename->setText(todaysBaseName());
     }
     NameFormat_CheckBox[0]->setChecked(job.UseDateAsBaseFileName());

@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -561,7 +562,7 @@ TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
 // answering No leaves everything.
 TEST_F(JobEditorTest, ClearEmptiesTheWorkflowFolderAndTheJobsCurrentWorkRows)
 {
-    useJob("UpdateAuditDatabase=True");
+    useJob("UpdateAuditDatabase=True\r\nEnableInputQueuePolling=True");
     const QString folder = QDir(root->UserSettings().WorkFlowFolder()).filePath(QStringLiteral("Scan"));
     const QStringList files = {QStringLiteral("a.tif"), QStringLiteral("b.txt"),
                                QStringLiteral("lock/enhanced.lck"), QStringLiteral("lock/importdirname.txt"),
@@ -839,6 +840,55 @@ TEST_F(JobEditorTest, ActionPanelBoxesCheckWhatIsTyped)
         EXPECT_EQ(boxes.prompts().contains(QStringLiteral("Pages to Scan value must be greater than 0")),
                   document);
     }
+}
+
+// The import buttons follow the processing boxes as they are ticked: " &Import" and
+// "Clear" with folder processing, "Import" with file processing, "Load" with either.
+TEST_F(JobEditorTest, ImportButtonsFollowTheProcessingBoxes)
+{
+    useJob("EnableImportFileProcessing=False\r\nEnableInputQueuePolling=False");
+    m_prepare = [](Job_Form& w) {
+        w.setImportFileCall([] { return false; });
+        w.setImportFolderCall([] { return false; });
+    };
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        const auto usable = [](QWidget* button) { return !button->isHidden() && button->isEnabled(); };
+        EXPECT_FALSE(usable(w.cmdImportDir));
+        EXPECT_FALSE(usable(w.cmdClearImportCache));
+        EXPECT_FALSE(usable(w.cmdImportFile));
+        EXPECT_FALSE(w.cmdLoadCD->isEnabled());
+        w.chkEnableInputQueuePolling->click();
+        EXPECT_TRUE(usable(w.cmdImportDir));
+        EXPECT_TRUE(usable(w.cmdClearImportCache));
+        EXPECT_FALSE(usable(w.cmdImportFile));
+        EXPECT_TRUE(w.cmdLoadCD->isEnabled());
+        w.chkEnableImportFileProcessing->click();
+        EXPECT_TRUE(usable(w.cmdImportFile));
+        w.chkEnableInputQueuePolling->click();
+        EXPECT_FALSE(usable(w.cmdImportDir));
+        EXPECT_FALSE(usable(w.cmdClearImportCache));
+        EXPECT_TRUE(w.cmdLoadCD->isEnabled());
+        w.chkEnableImportFileProcessing->click();
+        EXPECT_FALSE(usable(w.cmdImportFile));
+        EXPECT_FALSE(w.cmdLoadCD->isEnabled());
+    });
+}
+
+// A job that names its output by the date, shown on a later day, numbers from 1 under
+// today's name, and that is stored as soon as the job is shown (even when the editor is
+// then closed).
+TEST_F(JobEditorTest, ADateNamedJobShownOnANewDayIsStoredNumberingFromOne)
+{
+    useJob(folderKeys() +
+           "UseDateAsBaseFileName=True\r\nImageBaseFilename=\"20200101_\"\r\nImageBaseNumber=7");
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) { EXPECT_EQ(w.txtImageBaseNumber->text(), QStringLiteral("1")); });
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->ImageBaseNumber(), 1);
+    EXPECT_EQ(root->CurrentJob()->ImageBaseFilename(),
+              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_');
 }
 
 } // namespace
