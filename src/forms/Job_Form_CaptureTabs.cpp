@@ -30,14 +30,10 @@ void linkPercent(QLineEdit* box, QSpinBox* upDown)
 {
     QObject::connect(upDown, &QSpinBox::valueChanged, box,
                      [box](int value) { box->setText(QString::number(value / 100.0, 'f', 2)); });
-    QObject::connect(box, &QLineEdit::editingFinished, upDown, [box, upDown] {
-        bool number = false;
-        const double percent = box->text().trimmed().toDouble(&number);
-        if (number && percent >= 0 && percent <= 100) {
-            const QSignalBlocker quiet(upDown);
-            upDown->setValue(qRound(percent * 100));
-        }
-    });
+    // Leaving the box: a percentage that is no number or out of range is told and the
+    // box keeps the focus; a good one goes into the up-down.
+    QObject::connect(box, &QLineEdit::editingFinished, upDown,
+                     [box, upDown] { Form_Code::CheckValidPercentage(*box, *upDown); });
 }
 
 void tickQuietly(QCheckBox* box, bool on)

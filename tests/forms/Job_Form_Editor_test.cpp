@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -889,6 +890,28 @@ TEST_F(JobEditorTest, ADateNamedJobShownOnANewDayIsStoredNumberingFromOne)
     EXPECT_EQ(root->CurrentJob()->ImageBaseNumber(), 1);
     EXPECT_EQ(root->CurrentJob()->ImageBaseFilename(),
               QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'_');
+}
+
+// Leaving a percentage box: a value out of range is told and refused, a good one goes into
+// its up-down and is stored in hundredths of a percent.
+TEST_F(JobEditorTest, PercentageBoxesRefuseValuesOutOfRange)
+{
+    useJob(folderKeys() + "BlankPageWhitePercent=9990");
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        w.BlankPagePercentWhite_TextBox->setText(QStringLiteral("150"));
+        w.BlankPagePercentWhite_TextBox->editingFinished();
+        EXPECT_EQ(w.BlankPagePercentWhite_UpDown->value(), 9990);
+        EXPECT_EQ(boxes.prompts(),
+                  QStringList{QStringLiteral("Percentage must be between 0 and 100, please re-enter.")});
+        w.BlankPagePercentWhite_TextBox->setText(QStringLiteral("50.5"));
+        w.BlankPagePercentWhite_TextBox->editingFinished();
+        EXPECT_EQ(w.BlankPagePercentWhite_UpDown->value(), 5050);
+        w.cmdSaveSettings->click();
+    });
+    EXPECT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->BlankPageWhitePercent(), 5050);
 }
 
 } // namespace
