@@ -330,6 +330,7 @@ bool Job_Form::show(const QString& action, int32_t startingPage, int32_t pagesTo
 {
     m_action = action;
     m_startingPage = startingPage;
+    m_pagesRequested = pagesToScan;
     m_scanned = false;
     m_closed = false;
     cmdReLoad->setEnabled(m_documentLoaded);

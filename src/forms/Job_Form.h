@@ -491,6 +491,7 @@ private:
     ImportCall m_commit;
     QString m_action;
     int32_t m_startingPage = -1;
+    int32_t m_pagesRequested = 0; // the caller's page count
     bool m_scanned = false;
     bool m_closed = false;
     bool m_saving = false;

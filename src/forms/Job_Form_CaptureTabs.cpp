@@ -770,6 +770,23 @@ void Job_Form::cmdSelectScanner_Click()
             PagesToScan_TextBox->setText(QStringLiteral("1"));
         }
         chkUseADF->setChecked(m_edit->ScannerHasADF() && m_edit->UseADF());
+        if (ChkShowTWAIN->isEnabled()) {
+            // The pages of the newly chosen scanner: the job's count for a feeder or several
+            // pages, the caller's count where it asked for at least as many or for an insert
+            // or a replace, else one page.
+            const int32_t requested = m_pagesRequested, job = m_edit->PagesToScan();
+            const bool free =
+                m_action.isEmpty() || m_action.compare(QLatin1String("APPEND"), Qt::CaseInsensitive) == 0;
+            int32_t pages = 1;
+            if (m_edit->UseNMFD())
+                pages = job;
+            else if (job > 0 && m_edit->ScannerHasADF())
+                pages = requested >= job || !free ? requested : m_edit->UseADF() ? job : 1;
+            else if (job > 1 && free)
+                pages = job;
+            PagesToScan_TextBox->setText(QString::number(pages));
+            m_savedPagesToScan = PagesToScan_TextBox->text();
+        }
         chkUseDuplex->setText(m_edit->ScannerHasADF() && !m_edit->ScannerHasDuplex() ? QStringLiteral("Use Duplex (Manual)")
                                                                                        : QStringLiteral("Use Duplex"));
         EnableScannerControls();

@@ -137,4 +137,31 @@ TEST_F(JobEditorScannerSane, ShowingAJobReadsItsScannersCapabilitiesOnce)
     EXPECT_TRUE(reread().ScannerHasADF());
 }
 
+// After "Select Scanner" the pages box shows what the chosen scanner will scan for a new
+// document: the job's count with the feeder on (the test scanner has one), else one page.
+TEST_F(JobEditorScannerSane, SelectScannerShowsThePagesTheFeederWillScan)
+{
+    const struct
+    {
+        const char* keys;
+        const char* pages;
+    } cases[] = {
+        {"Scanner=\"NONE\"\r\nPagesToScan=10\r\nUseADF=True\r\nScannerHasADF=False", "10"},
+        {"Scanner=\"NONE\"\r\nPagesToScan=10\r\nUseADF=False\r\nScannerHasADF=False", "1"},
+    };
+    for (const auto& c : cases) {
+        useJob(c.keys);
+        TwainControl twain;
+        twain.setSourceChooser(
+            [](const QStringList& sources, int) { return int(sources.indexOf(QStringLiteral("test:0"))); });
+        MsgBoxRecorder boxes;
+        QString pages;
+        inEditor(twain, [&](Job_Form& w) {
+            w.cmdSelectScanner->click();
+            pages = w.PagesToScan_TextBox->text();
+        });
+        EXPECT_EQ(pages, QString::fromLatin1(c.pages)) << c.keys;
+    }
+}
+
 } // namespace
