@@ -467,7 +467,7 @@ void Job_Form::showImportButtons()
     cmdClearImportCache->setVisible(polling);
     cmdClearImportCache->setEnabled(polling);
     cmdLoadCD->setEnabled(filing || polling);
-    JobSettings_Class* job = currentJob();
+    JobSettings_Class* job = m_edit.get();
     CommitButton->setEnabled(job && job->OutputCommitDocument() && m_commit);
 }
 

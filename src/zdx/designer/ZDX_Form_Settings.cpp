@@ -9,6 +9,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
 #include "zdx/designer/ZDX_CustomisedOutput_Form.h"
 
 #include <QApplication>
