@@ -146,7 +146,7 @@ IndexPanel::IndexPanel(IndexPanelHost& host, QGroupBox& frame, QPushButton& coll
     buttons->addStretch(1);
     rows->addLayout(buttons);
 
-    connect(NextZone_Button, &QPushButton::clicked, this, [this] { NextZone_Button_Click(); });
+    connectNavigation();
     connect(Show_Button, &QPushButton::clicked, this, [this] { Show_Button_Click(); });
     connect(ChangeZDX_Button, &QPushButton::clicked, this, [this] { ChangeZDX_Button_Click(); });
     connect(&m_collapse, &QPushButton::clicked, this, [this] { cmdCollapse_Click(); });
@@ -192,6 +192,7 @@ void IndexPanel::addFieldControls()
     ChkIndexRetain << retain;
     cmdBrowseFolder << browse;
     m_controls << FieldControls{};
+    connectKeying(i);
 }
 
 void IndexPanel::applyVisibility(int32_t i)
@@ -739,13 +740,6 @@ void IndexPanel::ChangeZDX_Button_Click()
 
 // ---- Field processing ------------------------------------------------------------------
 
-bool IndexPanel::CanSkipField(ZDX_Field_Class& field) const
-{
-    // A field may be passed over when nothing makes it mandatory; the dependent-field
-    // rules of navigation refine this with validation.
-    return !field.IsMandatory();
-}
-
 QString IndexPanel::FindOMRGroupOfField(int32_t fieldIndex) const
 {
     ZDX_Class* z = zdx();
@@ -810,6 +804,10 @@ void IndexPanel::focusBox(int32_t i)
 
 bool IndexPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int i = static_cast<int>(ZoneValue_ComboBox.indexOf(qobject_cast<QComboBox*>(watched)));
+        if (i >= 0 && keyingEvent(i, event)) return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         const int i = static_cast<int>(ZoneValue_ComboBox.indexOf(static_cast<QComboBox*>(watched)));
         if (i >= 0) {
@@ -1123,19 +1121,6 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
     value = OCR_Code::ValidateZone(f, value);
     setFieldValue(i, value);
     if (questionable) f.setValidationError(true);
-}
-
-void IndexPanel::NextZone_Button_Click()
-{
-    const int32_t count = fieldCount();
-    for (int32_t k = m_panelFieldIndex + 1; k < count; ++k) {
-        if (!boxVisible(k)) continue;
-        m_panelFieldIndex = k;
-        m_gate.reset();
-        ProcessField(k);
-        m_gate.release();
-        return;
-    }
 }
 
 void IndexPanel::MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards)

@@ -12,6 +12,7 @@
 
 #include "foundation/ImagePoint.h"
 #include "foundation/ZoneRect.h"
+#include "indexing/FieldValidation.h"
 #include "indexing/FieldWalk.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
 
@@ -109,13 +110,34 @@ public:
     // ---- Field processing -----------------------------------------------------------
     void ProcessField(int32_t fieldIndex);
     void MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards);
-    // The plain walk to the next field whose box is visible (the checks of navigation
-    // come with keying and validation).
-    void NextZone_Button_Click();
     bool IsSearchingForProblemZones() const { return SearchingForProblemZones && !m_problemSearchAtSubmit; }
-    bool CanSkipField(ZDX_Field_Class& field) const;
     QString FindOMRGroupOfField(int32_t fieldIndex) const;
     void RegoInfo_MenuItem_Click();
+
+    // ---- Validation and navigation (IndexPanel_Validation.cpp) ------------------------
+    // The field check: false with the message in FieldValidationMessage; may rewrite the
+    // value (blank value, zero fill, change-list words).
+    bool IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError);
+    bool IsFieldValueBlank(ZDX_Field_Class& field) const;
+    bool CanSkipField(ZDX_Field_Class& field) const;
+    int32_t FindOMRGroupIndexOfField(int32_t fieldIndex) const;
+    QList<int32_t> GetOMRGroupsEndingAtField(int32_t fieldIndex) const;
+    int32_t CheckOMRGroupsEndingAtField(int32_t fieldIndex);
+    int32_t ValidateOMRGroupHits(int32_t groupIndex, bool focusFirstMember);
+    // The spelling dialog over the words the dictionary does not know: false on Cancel.
+    bool ProcessSpellingError(ZDX_Field_Class& field);
+    void NextZone_Button_Click();
+    void PreviousZone_Button_Click();
+    bool ProblemSearchAtSubmit() const { return m_problemSearchAtSubmit; }
+
+    // ---- Keying (IndexPanel_Keying.cpp) ----------------------------------------------
+    // keyAscii 0 drops the key; keyCode 0 likewise.
+    void ZoneValue_ComboBox_KeyPress(int32_t index, int32_t& keyAscii);
+    void ZoneValue_ComboBox_KeyDown(int32_t index, int32_t& keyCode, int32_t shift);
+    void ZoneValue_ComboBox_KeyUp(int32_t index, int32_t keyCode, int32_t shift);
+    void ZoneValue_ComboBox_Change(int32_t index);
+    void ChkIndexRetain_Click(int32_t index);
+    void AutoCompleteCombo(QComboBox& box, int32_t keyCode, int32_t shift);
 
     // ---- First field and imported zones ---------------------------------------------
     void Load_Timer_Timer();
@@ -193,6 +215,15 @@ private:
     void readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
     void automaticMove(int32_t i, const FieldWalk::Move& m, ZDX_Field_Class& f);
     void letEventsRun();
+    // Validation and navigation.
+    FieldValidation::Field validationField(ZDX_Field_Class& f) const;
+    FieldValidation::IgnoreSource ignoreSourceOf(ZDX_Field_Class& f) const;
+    void focusAndProcess(int32_t i);
+    // Keying: the key events of box i (true: the event is used up) and the signals of
+    // the field's controls.
+    bool keyingEvent(int32_t i, QEvent* event);
+    void connectKeying(int32_t i);
+    void connectNavigation();
 
     IndexPanelHost& m_host;
     QGroupBox& m_frame;
