@@ -177,6 +177,7 @@ TEST_F(IndexPanelSetupTest, TheWalkPassesHiddenAndAutomaticFieldsAndStopsForTheO
     addField("First", "keyed").setAutoMoveToNextField(true);
     ZDX_Field_Class& hidden = addField("Hidden", "x");
     hidden.setHideFieldFromOperator(true);
+    hidden.setAutoMoveToNextField(true); // with its value it may be skipped
     ZDX_Field_Class& third = addField("Third", "ready");
     third.setAutoMoveToNextField(true);
     ZDX_Field_Class& mandatory = addField("Mandatory");
@@ -194,12 +195,13 @@ TEST_F(IndexPanelSetupTest, TheWalkPassesHiddenAndAutomaticFieldsAndStopsForTheO
     EXPECT_EQ(panel().PanelFieldIndex(), 0);
     EXPECT_TRUE(root->CurrentZDX()->Fields().item_index(0)->isProcessed());
     panel().NextZone_Button->click();
-    // The hidden field takes its value without being shown, the third moves on by itself, and
+    // The hidden field is processed without being shown, the third moves on by itself, and
     // the blank mandatory field waits for the operator.
     EXPECT_EQ(panel().PanelFieldIndex(), 3);
     EXPECT_FALSE(mandatory.isProcessed());
     EXPECT_TRUE(third.isProcessed());
-    EXPECT_FALSE(processed.contains(QList<QVariant>{1}));
+    EXPECT_TRUE(processed.contains(QList<QVariant>{1}));
+    EXPECT_FALSE(panel().boxVisible(1));
     // With the counter at 1, a request returns without touching the panel; the counter is 2.
     const int before = int(processed.count());
     panel().gate().reset();

@@ -408,6 +408,12 @@ void IndexPanel::NextZone_Button_Click()
                     }
                     ProcessField(k);
                     m_gate.release();
+                    // Processing moved on by itself (a walk of its own has already stopped
+                    // further on): this walk ends rather than pull the operator back.
+                    if (m_panelFieldIndex > k) {
+                        reachedEnd = false;
+                        break;
+                    }
                     continue;
                 }
                 if (IsSearchingForProblemZones()) {
@@ -431,7 +437,7 @@ void IndexPanel::NextZone_Button_Click()
                 auto last = z->Fields().item_index(count - 1);
                 if (k >= count && last->HideFieldFromOperator() && !boxVisible(count - 1))
                     m_frame.setTitle(QString());
-                if (reachedEnd && Submit_Button->isVisible()) {
+                if (reachedEnd && Submit_Button->isVisibleTo(window())) {
                     m_problemSearchAtSubmit = true;
                     Submit_Button->setFocus(Qt::OtherFocusReason);
                 }

@@ -1,0 +1,250 @@
+// The index panel from the operator's keys and buttons: a ZDX job of keyed fields (no
+// zones), a document loaded and F4 pressed. Next Zone checks the field and either keeps
+// the operator on it with the rule's message or walks on over hidden and skippable fields
+// to the next one that needs the operator; Previous Zone walks back to the nearest visible
+// field. Keys typed into the real value box pass the field's keying rules; the OMR group
+// check runs at the group's last member; a spelling error opens the spelling dialog.
+
+#include "foundation/StartupGlobals.h"
+#include "forms/Spelling_Dialog.h"
+#include "indexing/IndexingGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "output/ProfileGlobals.h"
+#include "settings/RootSettings.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "support/ProfileWindowTestBase.h"
+#include "zdx/entry/IndexPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+class IndexKeyingWindowTest : public ProfileWindowTestBase
+{
+protected:
+    void TearDown() override
+    {
+        Indexing() = IndexingGlobals{};
+        ProfileWindowTestBase::TearDown();
+    }
+
+    // A ZDX job "Scan" whose ZDX "Forms" holds keyed fields of these names.
+    ZDX_Class& keyedZdx(const QStringList& names)
+    {
+        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() + "\"\r\n");
+        Indexing() = IndexingGlobals{};
+        Profiling().DocumentIndexed = false;
+        Startup().FirstDocumentOfBatch = false;
+        ZDX_Class& z = *root->CurrentZDX();
+        for (const QString& name : names) {
+            EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
+            z.Fields().item_index(z.Fields().Count() - 1)->setName(name);
+        }
+        return z;
+    }
+    ZDX_Field_Class& field(int i) { return *root->CurrentZDX()->Fields().item_index(i); }
+
+    // A one-page document, F4, and the first field processed.
+    void startIndexing()
+    {
+        loadBilevel(QStringLiteral("doc.tif"), seeds(1));
+        QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
+        pressProfile();
+        ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
+        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+    }
+    IndexPanel* panel() { return form->indexPanel; }
+    QComboBox* box(int i) { return panel()->ZoneValue_ComboBox[i]; }
+    QString caption() { return form->fraZDX->title(); }
+    void type(int i, const QString& keys) { QTest::keyClicks(box(i), keys); }
+    void key(int i, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(box(i), k, m); }
+
+    int answerModal(QWidget& window) override { return modalAnswer ? modalAnswer(window) : int(QDialog::Rejected); }
+    std::function<int(QWidget&)> modalAnswer;
+};
+
+TEST_F(IndexKeyingWindowTest, NextAndPreviousOverHiddenSkippableAndMandatoryFields)
+{
+    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Note"), QStringLiteral("Code")});
+    field(0).setIsMandatory(true);
+    // Hidden, and skipped while Invoice holds a value.
+    field(1).setHideFieldFromOperator(true);
+    field(1).setIgnoreBasedOnField(1);
+    field(1).setIgnoreWhenFieldIsBlank(false);
+    field(3).setIsMandatory(true);
+    startIndexing();
+    ASSERT_EQ(panel()->PanelFieldIndex(), 0);
+    EXPECT_FALSE(panel()->boxVisible(1));
+
+    // An empty mandatory field keeps the operator with the rule's message.
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 0);
+    EXPECT_TRUE(caption().contains(QStringLiteral("(Mandatory field requires input!)"))) << caption().toStdString();
+
+    // Keyed, Enter goes on: the hidden field is passed, the optional one waits.
+    type(0, QStringLiteral("INV-7"));
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("INV-7"));
+    key(0, Qt::Key_Return);
+    EXPECT_EQ(panel()->PanelFieldIndex(), 2);
+    EXPECT_TRUE(caption().contains(QStringLiteral("Note")));
+    EXPECT_FALSE(caption().contains(QStringLiteral("Mandatory")));
+
+    // An empty optional field passes; the last, mandatory one stops again.
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 3);
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 3);
+    EXPECT_TRUE(caption().contains(QStringLiteral("Mandatory field requires input!")));
+    type(3, QStringLiteral("C1"));
+    panel()->NextZone_Button->click();
+    // The end reached: Submit is next.
+    EXPECT_TRUE(panel()->ProblemSearchAtSubmit());
+    EXPECT_FALSE(caption().contains(QStringLiteral("Mandatory field requires input!")));
+
+    // Back: Note, then over the hidden Branch to Invoice; on the first field nothing more.
+    panel()->PreviousZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 2);
+    key(2, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(panel()->PanelFieldIndex(), 0);
+    panel()->PreviousZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 0);
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("INV-7"));
+    EXPECT_TRUE(panel()->NextZone_Button->isEnabled());
+    EXPECT_TRUE(panel()->PreviousZone_Button->isEnabled());
+}
+
+TEST_F(IndexKeyingWindowTest, LaterHiddenSkippableFieldsPassAndTheLastOneSubmits)
+{
+    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Region")});
+    for (int i : {1, 2}) {
+        field(i).setHideFieldFromOperator(true);
+        field(i).setIgnoreBasedOnField(1);
+        field(i).setIgnoreWhenFieldIsBlank(false);
+    }
+    field(2).setAutoSubmitDocument(true);
+    startIndexing();
+    type(0, QStringLiteral("INV-8"));
+    QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
+    panel()->NextZone_Button->click();
+    // Both were processed without stopping, taking their blank values; the automatic
+    // submit of the last one is on its way.
+    EXPECT_EQ(panel()->PanelFieldIndex(), 2);
+    ASSERT_EQ(processed.count(), 2);
+    EXPECT_EQ(processed[0].first().toInt(), 1);
+    EXPECT_EQ(processed[1].first().toInt(), 2);
+    EXPECT_FALSE(panel()->boxVisible(1));
+    EXPECT_TRUE(form->Submit_Timer->isActive());
+}
+
+TEST_F(IndexKeyingWindowTest, KeysPassTheFieldsRules)
+{
+    keyedZdx({QStringLiteral("Amount"), QStringLiteral("Fruit"), QStringLiteral("Paid"), QStringLiteral("Name")});
+    field(0).setIsNumeric(true);
+    field(0).setFormat(QStringLiteral("999.99"));
+    field(1).setDefault(QStringLiteral("Apple;Banana;Blueberry"));
+    field(2).setUseZoneAsOMRZone(true);
+    field(3).setIndexCase(1);
+    field(3).setInputCharactersToRemove(QStringLiteral(" "));
+    startIndexing();
+
+    // "." first becomes "0."; a third decimal is refused; letters too.
+    type(0, QStringLiteral(".12x3"));
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("0.12"));
+    // Ctrl+A selects all, so the next digits replace it.
+    key(0, Qt::Key_A, Qt::ControlModifier);
+    type(0, QStringLiteral("7.25"));
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("7.25"));
+
+    // A list-only field completes from the list and Backspace shortens the prefix.
+    panel()->NextZone_Button->click();
+    ASSERT_EQ(panel()->PanelFieldIndex(), 1);
+    type(1, QStringLiteral("b"));
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("Banana"));
+    EXPECT_EQ(box(1)->lineEdit()->selectedText(), QStringLiteral("anana"));
+    type(1, QStringLiteral("l"));
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("Blueberry"));
+    type(1, QStringLiteral("x"));
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("Blueberry"));
+
+    // An OMR field: Space toggles hit and miss; other keys do nothing.
+    panel()->NextZone_Button->click();
+    ASSERT_EQ(panel()->PanelFieldIndex(), 2);
+    box(2)->setEditText(QString());
+    key(2, Qt::Key_Space);
+    EXPECT_EQ(form->FieldValue(2), QStringLiteral("1"));
+    type(2, QStringLiteral("a"));
+    key(2, Qt::Key_Space);
+    EXPECT_EQ(form->FieldValue(2), QStringLiteral("0"));
+
+    // Upper case as typed, blanks removed, and the retain box marks the field.
+    panel()->NextZone_Button->click();
+    ASSERT_EQ(panel()->PanelFieldIndex(), 3);
+    type(3, QStringLiteral("ab c"));
+    EXPECT_EQ(form->FieldValue(3), QStringLiteral("ABC"));
+    EXPECT_EQ(box(3)->lineEdit()->cursorPosition(), 3);
+    panel()->ChkIndexRetain[3]->click();
+    EXPECT_TRUE(field(3).Retain());
+}
+
+TEST_F(IndexKeyingWindowTest, AnOmrGroupWithTooManyHitsSendsTheOperatorToItsFirstMember)
+{
+    ZDX_Class& z = keyedZdx({QStringLiteral("Red"), QStringLiteral("Blue"), QStringLiteral("Total")});
+    for (int i : {0, 1})
+        field(i).setUseZoneAsOMRZone(true);
+    ASSERT_TRUE(z.OMRGroups().AddNew(-1, -1));
+    auto group = z.OMRGroups().item_index(0);
+    group->setGroupName(QStringLiteral("Colour"));
+    group->setMembers({1, 2});
+    group->setValidHits(QStringLiteral("1"));
+    startIndexing();
+    key(0, Qt::Key_Space);
+    panel()->NextZone_Button->click();
+    ASSERT_EQ(panel()->PanelFieldIndex(), 1);
+    key(1, Qt::Key_Space);
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 0);
+    EXPECT_TRUE(panel()->GroupHitsInvalid);
+    EXPECT_TRUE(caption().contains(
+        QStringLiteral("A hit count of 2 is invalid for group Colour - valid hit counts are 1")))
+        << caption().toStdString();
+    // One mark taken back: the group passes at its last member.
+    key(0, Qt::Key_Space);
+    panel()->NextZone_Button->click();
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 2);
+    EXPECT_FALSE(panel()->GroupHitsInvalid);
+}
+
+TEST_F(IndexKeyingWindowTest, ASpellingErrorIsCorrectedInTheSpellingDialog)
+{
+    keyedZdx({QStringLiteral("Remark"), QStringLiteral("Next")});
+    field(0).setDictionaryName(QStringLiteral("Custom"));
+    startIndexing();
+    QStringList asked;
+    modalAnswer = [&asked](QWidget& window) {
+        auto* dialog = qobject_cast<Spelling_Dialog*>(&window);
+        if (!dialog) return int(QDialog::Rejected);
+        asked << dialog->NotFoundWord_TextBox->text();
+        dialog->ChangeTo_TextBox->setText(QStringLiteral("42"));
+        dialog->Change_Button->click();
+        return int(QDialog::Accepted);
+    };
+    type(0, QStringLiteral("zzq"));
+    panel()->NextZone_Button->click();
+    // The unknown word was asked about and changed to one the dictionary takes (a number).
+    EXPECT_EQ(asked, QStringList{QStringLiteral("zzq")});
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("42"));
+    EXPECT_TRUE(field(0).SpellChecked());
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 1);
+}
