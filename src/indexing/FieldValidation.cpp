@@ -125,24 +125,28 @@ Check CheckValue(const Field& f, const QString& input, bool canSkip, int32_t doc
     const QString characterLine = QStringLiteral("\\ / : * ? < > | \"");
     const QString folderLine = QStringLiteral("\\ : * ? < > | \"");
     if (f.useFieldAsFilename && !f.isDate && fileNameCharacters.match(r.value).hasMatch())
-        return fail(QStringLiteral("A field used in a filename cannot contain any of the following characters") +
-                    QStringLiteral("\r\n") + characterLine);
+        return fail(
+            QStringLiteral("A field used in a filename cannot contain any of the following characters") +
+            QStringLiteral("\r\n") + characterLine);
     // 6. Sub-folder characters.
     if (f.useFieldAsSubdirectoryName) {
         if (f.isDate && !f.dateMask.isEmpty()) {
             if (folderCharacters.match(f.dateMask).hasMatch())
-                return fail(QStringLiteral("The date mask for field used in a subdirectory name cannot contain "
-                                           "any of the following characters") +
-                            QStringLiteral("\r\n") + folderLine);
+                return fail(
+                    QStringLiteral("The date mask for field used in a subdirectory name cannot contain "
+                                   "any of the following characters") +
+                    QStringLiteral("\r\n") + folderLine);
         } else if (folderCharacters.match(r.value).hasMatch() || validationLeavesOutputFolder(r.value)) {
-            return fail(QStringLiteral("A field used in a subdirectory name cannot contain any of the following "
-                                       "characters") +
-                        QStringLiteral("\r\n") + folderLine);
+            return fail(
+                QStringLiteral("A field used in a subdirectory name cannot contain any of the following "
+                               "characters") +
+                QStringLiteral("\r\n") + folderLine);
         }
     }
     // 7. Number format.
     if (f.isNumeric && !r.value.isEmpty()) {
-        const QString formatMessage = QStringLiteral("Invalid field format, requires %1 number format!").arg(f.format);
+        const QString formatMessage =
+            QStringLiteral("Invalid field format, requires %1 number format!").arg(f.format);
         if (f.format == QLatin1String("999.99")) {
             const qsizetype point = r.value.indexOf(u'.') + 1;
             if (r.value.size() != point + 2)
@@ -152,7 +156,8 @@ Check CheckValue(const Field& f, const QString& input, bool canSkip, int32_t doc
         } else {
             const QString bare = validationWithoutBlanks(r.value);
             const QString bareFormat = validationWithoutBlanks(f.format);
-            if (validationIsGroupingMask(f.format) && bare.size() != bareFormat.size()) return fail(formatMessage);
+            if (validationIsGroupingMask(f.format) && bare.size() != bareFormat.size())
+                return fail(formatMessage);
             if (!FitsNumberMask(bare, bareFormat)) return fail(formatMessage);
         }
     }
@@ -161,7 +166,8 @@ Check CheckValue(const Field& f, const QString& input, bool canSkip, int32_t doc
     if (f.isNumeric && validationIsWholeNumberText(f.rangeFrom) && validationIsWholeNumberText(f.rangeTo)) {
         double v = 0;
         if (!validationWholeValue(r.value, v)) {
-            r.logNote = QStringLiteral("the value \"%1\" is not a whole number; the range was not applied").arg(r.value);
+            r.logNote = QStringLiteral("the value \"%1\" is not a whole number; the range was not applied")
+                            .arg(r.value);
         } else {
             if (v < f.rangeFrom.trimmed().toDouble())
                 return fail(QStringLiteral("Minimum range rule violated!, this field requires a value >= ") +

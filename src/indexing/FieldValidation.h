@@ -107,10 +107,10 @@ struct SpellingReply
 };
 struct SpellingHooks
 {
-    std::function<bool(const QString& word)> contains;       // letter case ignored, numbers found
-    std::function<QString(const QString& word)> changeWord;  // the change list ("" none)
-    std::function<SpellingReply(const QString& word)> ask;   // the spelling dialog
-    std::function<void(const QString& value)> rewrite;       // the value after each change
+    std::function<bool(const QString& word)> contains;      // letter case ignored, numbers found
+    std::function<QString(const QString& word)> changeWord; // the change list ("" none)
+    std::function<SpellingReply(const QString& word)> ask;  // the spelling dialog
+    std::function<void(const QString& value)> rewrite;      // the value after each change
 };
 struct SpellingResult
 {

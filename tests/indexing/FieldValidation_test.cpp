@@ -32,7 +32,7 @@ struct RuleCase
     const char* value;
     bool canSkip;
     bool valid;
-    QString message; // when not valid
+    QString message;                  // when not valid
     const char* valueAfter = nullptr; // the value after the rules, when it changes
 };
 
@@ -45,7 +45,8 @@ TEST_P(FieldCheckRuleTest, GivesTheRulesVerdictAndMessage)
     const RuleCase& c = GetParam();
     ValidationField f = namedField();
     c.arrange(f);
-    const FieldValidation::Check r = FieldValidation::CheckValue(f, QString::fromUtf8(c.value), c.canSkip, -1);
+    const FieldValidation::Check r =
+        FieldValidation::CheckValue(f, QString::fromUtf8(c.value), c.canSkip, -1);
     EXPECT_EQ(r.valid, c.valid) << c.name;
     EXPECT_EQ(r.message, c.valid ? QString() : c.message) << c.name;
     if (c.valueAfter) EXPECT_EQ(r.value, QString::fromUtf8(c.valueAfter)) << c.name;
@@ -203,7 +204,8 @@ TEST(OMRGroupHits, CountsHitsAndHonoursIgnoredMembers)
 // given in order.
 struct SpellingFixture
 {
-    QStringList words{QStringLiteral("the"), QStringLiteral("red"), QStringLiteral("car"), QStringLiteral("big")};
+    QStringList words{QStringLiteral("the"), QStringLiteral("red"), QStringLiteral("car"),
+                      QStringLiteral("big")};
     QMap<QString, QString> changes;
     QList<FieldValidation::SpellingReply> answers;
     QStringList asked;

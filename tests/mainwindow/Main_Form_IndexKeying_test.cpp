@@ -5,16 +5,18 @@
 // field. Keys typed into the real value box pass the field's keying rules; the OMR group
 // check runs at the group's last member; a spelling error opens the spelling dialog.
 
-#include "foundation/StartupGlobals.h"
 #include "forms/Spelling_Dialog.h"
+#include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "output/ProfileGlobals.h"
+#include "platform/db/DbConnection.h"
 #include "settings/RootSettings.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
+#include "support/OdbcStrings.h"
 #include "support/ProfileWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -41,7 +43,8 @@ protected:
     ZDX_Class& keyedZdx(const QStringList& names)
     {
         useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
-                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() + "\"\r\n");
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+                        "\"\r\n");
         Indexing() = IndexingGlobals{};
         Profiling().DocumentIndexed = false;
         Startup().FirstDocumentOfBatch = false;
@@ -69,13 +72,17 @@ protected:
     void type(int i, const QString& keys) { QTest::keyClicks(box(i), keys); }
     void key(int i, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(box(i), k, m); }
 
-    int answerModal(QWidget& window) override { return modalAnswer ? modalAnswer(window) : int(QDialog::Rejected); }
+    int answerModal(QWidget& window) override
+    {
+        return modalAnswer ? modalAnswer(window) : int(QDialog::Rejected);
+    }
     std::function<int(QWidget&)> modalAnswer;
 };
 
 TEST_F(IndexKeyingWindowTest, NextAndPreviousOverHiddenSkippableAndMandatoryFields)
 {
-    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Note"), QStringLiteral("Code")});
+    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Note"),
+              QStringLiteral("Code")});
     field(0).setIsMandatory(true);
     // Hidden, and skipped while Invoice holds a value.
     field(1).setHideFieldFromOperator(true);
@@ -89,7 +96,8 @@ TEST_F(IndexKeyingWindowTest, NextAndPreviousOverHiddenSkippableAndMandatoryFiel
     // An empty mandatory field keeps the operator with the rule's message.
     panel()->NextZone_Button->click();
     EXPECT_EQ(panel()->PanelFieldIndex(), 0);
-    EXPECT_TRUE(caption().contains(QStringLiteral("(Mandatory field requires input!)"))) << caption().toStdString();
+    EXPECT_TRUE(caption().contains(QStringLiteral("(Mandatory field requires input!)")))
+        << caption().toStdString();
 
     // Keyed, Enter goes on: the hidden field is passed, the optional one waits.
     type(0, QStringLiteral("INV-7"));
@@ -148,7 +156,8 @@ TEST_F(IndexKeyingWindowTest, LaterHiddenSkippableFieldsPassAndTheLastOneSubmits
 
 TEST_F(IndexKeyingWindowTest, KeysPassTheFieldsRules)
 {
-    keyedZdx({QStringLiteral("Amount"), QStringLiteral("Fruit"), QStringLiteral("Paid"), QStringLiteral("Name")});
+    keyedZdx(
+        {QStringLiteral("Amount"), QStringLiteral("Fruit"), QStringLiteral("Paid"), QStringLiteral("Name")});
     field(0).setIsNumeric(true);
     field(0).setFormat(QStringLiteral("999.99"));
     field(1).setDefault(QStringLiteral("Apple;Banana;Blueberry"));
@@ -247,4 +256,60 @@ TEST_F(IndexKeyingWindowTest, ASpellingErrorIsCorrectedInTheSpellingDialog)
     EXPECT_TRUE(field(0).SpellChecked());
     panel()->NextZone_Button->click();
     EXPECT_EQ(panel()->PanelFieldIndex(), 1);
+}
+
+TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
+{
+    const QString file = tmp.file(QStringLiteral("customers.db"));
+    const QString connection = OdbcStrings::sqliteConnectionString(file);
+    if (connection.isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    Db::Connection db;
+    Db::ConnectionSpec spec;
+    spec.odbc = true;
+    spec.connectionString = connection;
+    ASSERT_TRUE(db.open(spec)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Customers (Name VARCHAR(40), Code VARCHAR(10))")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Customers VALUES (?, ?)"),
+                           {QStringLiteral("O'Brien"), QStringLiteral("C1")}));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Customers VALUES (?, ?)"),
+                           {QStringLiteral("Smith"), QStringLiteral("Smyth")}));
+
+    keyedZdx({QStringLiteral("Customer"), QStringLiteral("Next")});
+    ZDX_Field_Class& f = field(0);
+    f.setZDXEnableODBCValidation(true);
+    f.setZDXRebuildValidateODBCLookupList(4);
+    f.setZDXValidateODBCDSN(connection);
+    f.setZDXValidateODBCSQLStatement(QStringLiteral("select Name from Customers where Name = '<<F1>>'"));
+    startIndexing();
+
+    // The quote in the value is bound, not pasted into the statement.
+    type(0, QStringLiteral("O'Brien"));
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 1) << caption().toStdString();
+
+    // The same query text is not run again: with the row gone, the value still passes.
+    ASSERT_TRUE(
+        db.execute(QStringLiteral("DELETE FROM Customers WHERE Name = ?"), {QStringLiteral("O'Brien")}));
+    panel()->PreviousZone_Button->click();
+    ASSERT_EQ(panel()->PanelFieldIndex(), 0);
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 1);
+
+    // A changed value runs the query again: no row now.
+    panel()->PreviousZone_Button->click();
+    key(0, Qt::Key_A, Qt::ControlModifier);
+    type(0, QStringLiteral("Jones"));
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 0);
+    EXPECT_TRUE(caption().contains(QStringLiteral("ODBC Validation Lookup Failed! 0 Rows Found")))
+        << caption().toStdString();
+
+    // A row that differs from the value names what came back.
+    f.setZDXValidateODBCSQLStatement(QStringLiteral("select Code from Customers where Name = '<<F1>>'"));
+    key(0, Qt::Key_A, Qt::ControlModifier);
+    type(0, QStringLiteral("Smith"));
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 0);
+    EXPECT_TRUE(caption().contains(QStringLiteral("ODBC Validation Lookup Failed! Returned value = Smyth")))
+        << caption().toStdString();
 }

@@ -71,7 +71,8 @@ int32_t keyingKeyCodeOf(const QKeyEvent& e)
         break;
     }
     const int key = e.key();
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) ||
+        key == Qt::Key_Space)
         return key;
     if (!e.text().isEmpty() && e.text().at(0).unicode() >= 32) return e.text().at(0).toUpper().unicode();
     return -1;
@@ -168,7 +169,8 @@ void IndexPanel::ZoneValue_ComboBox_KeyPress(int32_t index, int32_t& keyAscii)
     ZDX_Class* z = zdx();
     if (!z || index < 0 || index >= fieldCount()) return;
     QComboBox& box = *ZoneValue_ComboBox[index];
-    const ZoneValueKeying::KeyingField field = ZoneValueKeying::KeyingField::of(*z->Fields().item_index(index));
+    const ZoneValueKeying::KeyingField field =
+        ZoneValueKeying::KeyingField::of(*z->Fields().item_index(index));
     const ZoneValueKeying::KeyingEntry entry = keyingEntryOf(box);
     ZoneValueKeying::KeyingContext context;
     JobSettings_Class* job = CurrentJobIfLoaded();
@@ -211,7 +213,8 @@ void IndexPanel::ZoneValue_ComboBox_KeyUp(int32_t index, int32_t keyCode, int32_
     ZDX_Class* z = zdx();
     if (!z || index < 0 || index >= fieldCount()) return;
     QComboBox& box = *ZoneValue_ComboBox[index];
-    const ZoneValueKeying::KeyingField field = ZoneValueKeying::KeyingField::of(*z->Fields().item_index(index));
+    const ZoneValueKeying::KeyingField field =
+        ZoneValueKeying::KeyingField::of(*z->Fields().item_index(index));
     if (ZoneValueKeying::KeyUpCompletes(field, keyingEntryOf(box))) AutoCompleteCombo(box, keyCode, shift);
 }
 

@@ -100,7 +100,8 @@ bool IndexPanel::IsFieldValueBlank(ZDX_Field_Class& field) const
 
 bool IndexPanel::CanSkipField(ZDX_Field_Class& field) const
 {
-    return FieldValidation::CanSkipField(validationField(field), FieldValue(field.Index()), ignoreSourceOf(field));
+    return FieldValidation::CanSkipField(validationField(field), FieldValue(field.Index()),
+                                         ignoreSourceOf(field));
 }
 
 bool IndexPanel::IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError)
@@ -257,8 +258,8 @@ int32_t IndexPanel::ValidateOMRGroupHits(int32_t groupIndex, bool focusFirstMemb
         members << m;
     }
     if (FieldValidation::GroupHitsValid(members, group->ValidHitsArray())) return -1;
-    Indexing().FieldValidationMessage = FieldValidation::GroupHitMessage(FieldValidation::GroupHitCount(members),
-                                                                         group->GroupName(), group->ValidHits());
+    Indexing().FieldValidationMessage = FieldValidation::GroupHitMessage(
+        FieldValidation::GroupHitCount(members), group->GroupName(), group->ValidHits());
     const int32_t first = numbers.first() - 1;
     if (focusFirstMember) {
         m_gate.reset();
@@ -278,7 +279,9 @@ bool IndexPanel::ProcessSpellingError(ZDX_Field_Class& field)
     SpellingDict_Class* dictionary = Dictionary_Code::SpellingDictionary(field.DictionaryName());
     Spelling_Dialog dialog(this);
     FieldValidation::SpellingHooks hooks;
-    hooks.contains = [dictionary](const QString& word) { return dictionary->Contains(word, true, false, true); };
+    hooks.contains = [dictionary](const QString& word) {
+        return dictionary->Contains(word, true, false, true);
+    };
     hooks.changeWord = [dictionary](const QString& word) { return dictionary->ChangeWord(word, true); };
     hooks.ask = [&dialog, dictionary](const QString& word) {
         dialog.ShowDialog(dictionary, word);
