@@ -313,3 +313,19 @@ TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
     EXPECT_TRUE(caption().contains(QStringLiteral("ODBC Validation Lookup Failed! Returned value = Smyth")))
         << caption().toStdString();
 }
+
+TEST_F(IndexKeyingWindowTest, CtrlEnterWalksToTheNextFieldWithAnException)
+{
+    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Total"), QStringLiteral("Note")});
+    startIndexing();
+    field(2).setValidationError(true);
+    type(0, QStringLiteral("INV-9"));
+    key(0, Qt::Key_Return, Qt::ControlModifier);
+    // Branch has no exception and is passed; the walk stops at Total and clears its mark.
+    EXPECT_EQ(panel()->PanelFieldIndex(), 2);
+    EXPECT_FALSE(field(2).ValidationError());
+    EXPECT_FALSE(panel()->SearchingForProblemZones);
+    // Plain Enter (the job imports no exceptions) goes to the next field.
+    key(2, Qt::Key_Return);
+    EXPECT_EQ(panel()->PanelFieldIndex(), 3);
+}
