@@ -5,6 +5,7 @@
 #include "forms/Password_Form.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -45,7 +46,8 @@ int32_t wholeNumberOf(const QLineEdit* box)
 Job_Form::Job_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Job_Form"));
-    setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Operator Action"));
+    setWindowTitle(QApplication::applicationName() +
+                   (Startup().AdminDialogOpen ? QStringLiteral(" - Admin Jobs") : QStringLiteral(" - Operator Action")));
 
     // The job list.
     fraJobList = new QGroupBox(QStringLiteral("Select/Modify Job Type"), this);

@@ -35,6 +35,7 @@ struct StartupGlobals
     bool ScannerChanged = false;
     bool EmailAfterProfile = false;
     bool TrashCanDeleting = false;
+    bool AdminDialogOpen = false; // the job window is open from Admin > Jobs
     bool IndexingBusy = false;
     QString DocuShareServerAddress;
     QString DocuShareUserName;

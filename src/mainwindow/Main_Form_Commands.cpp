@@ -263,7 +263,14 @@ void Main_Form::Admin_MenuItem_Click(int index)
     bool granted = false;
     step(proc, [&] { granted = askModulePassword(*this, *kModules[index]); });
     if (granted) {
-        if (index == 2) {
+        if (index == 1) {
+            // The job window for the administrator: every job and setting, no restriction.
+            // Polling and the job-button panel hold off while it is open.
+            step(proc, [&] {
+                const QScopedValueRollback admin(Startup().AdminDialogOpen, true);
+                showJobWindow(QString(), 1, 0, true);
+            });
+        } else if (index == 2) {
             // The ZDX Admin window, restricted to the current ZDX while a document is
             // displayed.
             step(proc, [&] {
@@ -271,9 +278,8 @@ void Main_Form::Admin_MenuItem_Click(int index)
                 window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
             });
         } else {
-            // The other module windows come with their parts of the program: 1 the job
-            // settings window (AdminDialogOpen while it is open), 3 the upload window
-            // (restricted while a document is loaded), 4 the routing window.
+            // The other module windows come with their parts of the program: 3 the upload
+            // window (restricted while a document is loaded), 4 the routing window.
             step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(index)); });
         }
     }

@@ -433,7 +433,7 @@ void Main_Form::AvailableJobs_ComboBox_Click(int index)
 void Main_Form::JobButton_Timer_Timer()
 {
     JobButton_Timer->stop();
-    if (!isDocumentLoaded()) mnuScan_Click(1);
+    if (!isDocumentLoaded() && !Startup().AdminDialogOpen) mnuScan_Click(1);
 }
 
 void Main_Form::mnuScan_Click(int index)

@@ -599,7 +599,9 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
     // Open Queue closes it.
     const QScopedValueRollback open(m_jobWindow, QPointer<Job_Form>(&window));
     doc.ActionName = action;
-    if (newDocument) {
+    if (newDocument && Startup().AdminDialogOpen) {
+        window.ShowRestricted(Job_Form::NoRestriction, pagesToScan);
+    } else if (newDocument) {
         const bool passwords =
             TestIfUsingPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
                                  user.ScanPassword(), (user.ModuleState() & 1) != 0);

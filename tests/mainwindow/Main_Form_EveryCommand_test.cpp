@@ -58,7 +58,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuShowTool"),
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
-    QStringLiteral("Admin_MenuItem_1"),
     QStringLiteral("Admin_MenuItem_3"),
     QStringLiteral("Admin_MenuItem_4"),
     QStringLiteral("Options_MenuItem_1"),

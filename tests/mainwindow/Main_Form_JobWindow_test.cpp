@@ -5,6 +5,7 @@
 // open; "&Close" gives the main window back its plain caption.
 
 #include "forms/Job_Form.h"
+#include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/imaging/ImageFiles.h"
 #include "settings/JobSettings_Class.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QDir>
 #include <QPushButton>
 
@@ -110,5 +113,28 @@ TEST_F(JobWindowFromMainWindow, TheViewerStepsAsideWhileTheWindowIsOpenAndCloseR
     EXPECT_TRUE(minimised);
     EXPECT_FALSE(form->isMinimized());
     EXPECT_EQ(form->windowTitle(), QApplication::applicationName() + QStringLiteral(" - Viewer"));
+}
+// Admin > Jobs (F6): after the module password (none set here) the job window opens for the
+// administrator: titled " - Admin Jobs", every job and setting open; the job-button panel
+// and polling hold off only while it is open.
+TEST_F(JobWindowFromMainWindow, AdminJobsOpensTheWholeEditorForTheAdministrator)
+{
+    bool adminWhileOpen = false;
+    inWindow = [&](Job_Form& w) {
+        EXPECT_EQ(w.windowTitle(), QApplication::applicationName() + QStringLiteral(" - Admin Jobs"));
+        EXPECT_TRUE(w.lstSettings->isEnabled());
+        EXPECT_FALSE(w.New_Button->isHidden());
+        EXPECT_FALSE(w.Delete_Button->isHidden());
+        adminWhileOpen = Startup().AdminDialogOpen;
+        w.cmdExit->click();
+    };
+    QAction* jobs = form->menus->Admin_MenuItem.value(1);
+    ASSERT_TRUE(jobs);
+    EXPECT_EQ(jobs->shortcut(), QKeySequence(Qt::Key_F6));
+    jobs->setEnabled(true);
+    jobs->trigger();
+    EXPECT_EQ(opened, 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(adminWhileOpen);
+    EXPECT_FALSE(Startup().AdminDialogOpen);
 }
 } // namespace
