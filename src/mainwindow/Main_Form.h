@@ -510,6 +510,8 @@ public:
     void SelectZDX(const QString& zdxName, bool startFirstField);
     void ProcessField(int32_t fieldIndex);
     QString FieldValue(int32_t i) const;
+    // The output form of field i's value (its characters to remove, replacement, format).
+    QString Remove_Output_Characters(const QString& value, int32_t fieldIndex) const;
     void setFieldValue(int32_t i, const QString& v);
     QString PartnerFieldValue(int32_t i) const;
     void setPartnerFieldValue(int32_t i, const QString& v);
@@ -646,7 +648,15 @@ private:
     void panelSetDeleteEnabled(bool on) override;
     void panelSetRegistrationInfoEnabled(bool on) override;
     void panelHeightChanged(int32_t heightTwips) override;
+    bool panelStartProfiling(bool force) override;
+    void panelSaveView() override;
+    void panelRestoreView() override;
+    void panelHalted() override;
+    void panelPrint() override;
     void buildIndexPanel();
+    // The page view's zoom and scroll position kept around a Submit.
+    double m_submitZoom = 0;
+    QPoint m_submitScroll;
 
     void buildControls();
     // Hands the dictionary cache the event member and the field spell check the cache.

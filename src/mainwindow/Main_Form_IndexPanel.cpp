@@ -5,11 +5,13 @@
 #include "mainwindow/Main_Form.h"
 
 #include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/OutputGlobals.h"
 #include "platform/imaging/PageView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -39,6 +41,11 @@ void Main_Form::ProcessField(int32_t fieldIndex)
 QString Main_Form::FieldValue(int32_t i) const
 {
     return indexPanel->FieldValue(i);
+}
+
+QString Main_Form::Remove_Output_Characters(const QString& value, int32_t fieldIndex) const
+{
+    return indexPanel->Remove_Output_Characters(value, fieldIndex);
 }
 
 void Main_Form::setFieldValue(int32_t i, const QString& v)
@@ -140,12 +147,47 @@ void Main_Form::panelUnlockProcessing()
 
 void Main_Form::panelRouteOrDelete(int32_t outcome, int32_t routeReason)
 {
-    // The outcomes of indexing come with the panel's outcome handlers; until then the
-    // request is recorded for profiling and logged.
-    Output().IndexOutcome = outcome;
-    Debug_Code::LogMessage(
-        QStringLiteral("Index panel outcome %1 (route reason %2) requested").arg(outcome).arg(routeReason),
-        8);
+    indexPanel->RouteOrDelete(outcome, routeReason);
+}
+
+bool Main_Form::panelStartProfiling(bool force)
+{
+    if (IsProcessingLocked) return false;
+    StartProfiling(force);
+    return true;
+}
+
+void Main_Form::panelSaveView()
+{
+    m_submitZoom = picImage->zoom();
+    m_submitScroll = picImage->scrollPosition();
+}
+
+void Main_Form::panelRestoreView()
+{
+    if (!isDocumentLoaded() || m_submitZoom <= 0) return;
+    picImage->setZoom(m_submitZoom);
+    picImage->setScrollPosition(m_submitScroll);
+}
+
+void Main_Form::panelHalted()
+{
+    doc.IsBusy = false;
+    if (QAction* ocr = menus->button(QStringLiteral("OCR"))) ocr->setEnabled(true);
+    // Admin items: "&ZDX" follows the visibility of "&Upload", "&Jobs" that of "&ZDX";
+    // "&Routing" stays as the panel's set-up left it.
+    if (menus->Admin_MenuItem.size() > 3) {
+        menus->Admin_MenuItem[2]->setEnabled(menus->Admin_MenuItem[3]->isVisible());
+        menus->Admin_MenuItem[1]->setEnabled(menus->Admin_MenuItem[2]->isVisible());
+    }
+    TrapQuietly([&] { activateWindow(); });
+}
+
+void Main_Form::panelPrint()
+{
+    QApplication::restoreOverrideCursor();
+    ShowPrintDialog();
+    QApplication::restoreOverrideCursor();
 }
 
 void Main_Form::panelIndexingStarted()

@@ -275,7 +275,7 @@ void Main_Form::ProfileDocument(bool forced)
     run.StartTime = QDateTime::currentDateTime();
     if (Startup().IndexingBusy) return;
     // A document waiting in the index panel is profiled by its Submit.
-    if (fraZDX->isVisibleTo(this) && !forced) return;
+    if (fraZDX->isVisibleTo(this) && !forced && indexPanel->Submit_Button->isEnabled()) return;
     if (doc.DocumentOpenedFromFile && Startup().IsNoDocsMode) {
         const QAction* select = menus->button(QStringLiteral("Select"));
         const bool selectEnabled = select && select->isEnabled();

@@ -151,6 +151,7 @@ IndexPanel::IndexPanel(IndexPanelHost& host, QGroupBox& frame, QPushButton& coll
     connect(ChangeZDX_Button, &QPushButton::clicked, this, [this] { ChangeZDX_Button_Click(); });
     connect(&m_collapse, &QPushButton::clicked, this, [this] { cmdCollapse_Click(); });
     connect(&m_loadTimer, &QTimer::timeout, this, [this] { Load_Timer_Timer(); });
+    connectOutcomes();
     addFieldControls(); // box 0 always exists
 }
 

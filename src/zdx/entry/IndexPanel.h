@@ -63,6 +63,16 @@ public:
     virtual void panelUnlockProcessing() = 0;
     // Routes or deletes the document (outcome and route reason of IndexOutcomeState).
     virtual void panelRouteOrDelete(int32_t outcome, int32_t routeReason) = 0;
+    // Starts profiling (Profile_Code.StartProfiling); false when it was refused.
+    virtual bool panelStartProfiling(bool force) = 0;
+    // The page view's zoom and scroll position are kept and put back around a Submit.
+    virtual void panelSaveView() = 0;
+    virtual void panelRestoreView() = 0;
+    // The window's side of Halt: the busy flag cleared, the OCR button and the Admin items
+    // given back, the window focused.
+    virtual void panelHalted() = 0;
+    // The print window over the working document.
+    virtual void panelPrint() = 0;
     // The window's items that the panel switches: the OCR button and the Routing item
     // (off while indexing), the print, delete and e-mail items by the ZDX and job.
     virtual void panelIndexingStarted() = 0;
@@ -138,6 +148,18 @@ public:
     void ZoneValue_ComboBox_Change(int32_t index);
     void ChkIndexRetain_Click(int32_t index);
     void AutoCompleteCombo(QComboBox& box, int32_t keyCode, int32_t shift);
+
+    // ---- Outcomes (IndexPanelOutcomes.cpp) -------------------------------------------
+    void Submit_Button_Click();
+    void Submit_Timer_Timer();
+    void cmdRoute_Click();
+    void cmdDelete_Click();
+    void RouteOrDelete(int32_t outcome, int32_t routeReason);
+    void Halt_Button_Click();
+    void cmdZDXEmail_Click();
+    void cmdZDXPrint_Click();
+    // The output form of field i's value (Remove_Output_Characters).
+    QString Remove_Output_Characters(const QString& value, int32_t fieldIndex) const;
 
     // ---- First field and imported zones ---------------------------------------------
     void Load_Timer_Timer();
@@ -224,6 +246,14 @@ private:
     bool keyingEvent(int32_t i, QEvent* event);
     void connectKeying(int32_t i);
     void connectNavigation();
+
+    // Outcomes: the buttons and the submit timer wired, every field checked (false at the
+    // first failure, which the panel stands on), the OMR groups checked, and the panel
+    // moved on to the next document after output.
+    void connectOutcomes();
+    bool checkFieldsForOutcome();
+    bool checkOMRGroupsForOutcome();
+    void nextDocumentAfterOutput();
 
     IndexPanelHost& m_host;
     QGroupBox& m_frame;

@@ -1,0 +1,172 @@
+#include "indexing/DocumentOutcome.h"
+
+#include "foundation/Common_Functions_Files.h"
+#include "output/PDF_Code_TiffToText.h"
+#include "output/Profile_Code_ZDXIndex.h"
+#include "platform/imaging/ImageControl.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "zdx/model/ZDX_Code_Tokens.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DocumentOutcome {
+
+QString RemoveOutputCharacters(ZDX_Field_Class& field, const QString& value)
+{
+    return Profile_Code::RemoveOutputCharacters(field, value);
+}
+
+namespace {
+QString documentOutcomeAffix(const QString& text, const QDateTime& now)
+{
+    if (text.isEmpty()) return text;
+    return ZDX_Code::ReplaceSystemVariables(text, now, QString(), -1, QString(), -1, QString());
+}
+} // namespace
+
+QString OutputValue(ZDX_Field_Class& field, const QString& value, const QDateTime& now)
+{
+    return RemoveOutputCharacters(field, documentOutcomeAffix(field.PrefixCharacters(), now) + value +
+                                             documentOutcomeAffix(field.SuffixCharacters(), now));
+}
+
+void AppendPdfTexts(ZDX_Class& zdx, const QStringList& outputValues, QString& keywords, QString& bookmark)
+{
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count() && i < outputValues.size(); ++i) {
+        ZDX_Field_Class& f = *fields.item_index(i);
+        if (f.UseFieldinPDFKeyword()) keywords += u' ' + outputValues[i];
+        if (f.UseFieldinPDFBookmark()) bookmark += u' ' + outputValues[i];
+    }
+    while (keywords.endsWith(u' '))
+        keywords.chop(1);
+    while (bookmark.endsWith(u' '))
+        bookmark.chop(1);
+}
+
+QString MinimalFieldCheck(ZDX_Field_Class& field, const QString& value, bool ignoreRuleApplies)
+{
+    if (!field.IsMandatory() || ignoreRuleApplies) return QString();
+    bool blank = value.trimmed().isEmpty();
+    // A pure OMR field whose value is neither its hit nor its miss value counts as blank.
+    if (!blank && field.UseZoneAsOMRZone() && !field.UseZoneAsBCRZone() && !field.UseZoneAsICRZone() &&
+        !field.UseZoneAsOCRZone())
+        blank = value != field.HitValue() && value != field.MissValue();
+    return blank ? QStringLiteral("Mandatory field requires input!") : QString();
+}
+
+QString OMRGroupCheck(ZDX_Class& zdx, int32_t groupIndex, const QStringList& values, int32_t* firstMember)
+{
+    ZDX_OMRGroup_Collection& groups = zdx.OMRGroups();
+    if (groupIndex < 0 || groupIndex >= groups.Count()) return QString();
+    ZDX_OMRGroup_Class& g = *groups.item_index(groupIndex);
+    const QList<int32_t> members = g.Members();
+    if (members.isEmpty()) return QString();
+    if (firstMember) *firstMember = members.first() - 1;
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    int32_t hits = 0;
+    for (const int32_t n : members) {
+        if (n < 1 || n > fields.Count()) continue;
+        ZDX_Field_Class& f = *fields.item_index(n - 1);
+        const QString v = n - 1 < values.size() ? values[n - 1] : QString();
+        const bool pureOmr = f.UseZoneAsOMRZone() && !f.UseZoneAsBCRZone() && !f.UseZoneAsICRZone() &&
+                             !f.UseZoneAsOCRZone();
+        if (pureOmr ? v == f.HitValue() : !v.isEmpty()) ++hits;
+    }
+    if (g.ValidHitsArray().contains(hits)) return QString();
+    return QStringLiteral("A hit count of ") + QString::number(hits) + QStringLiteral(" is invalid for group ") +
+           g.GroupName() + QStringLiteral(" - valid hit counts are ") + g.ValidHits();
+}
+
+void CarryValues(ZDX_Class& zdx, const QStringList& values, int32_t savedPageCount, QStringList& globals)
+{
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+        ZDX_Field_Class& f = *fields.item_index(i);
+        if (f.UseFieldAsPageNumberOffset() && f.ZDXReusePreviousFieldValue() && f.Retain()) {
+            bool ok = false;
+            const qlonglong start = f.RetainedValue().trimmed().toLongLong(&ok);
+            f.setRetainedValue(QString::number((ok ? start : 0) + savedPageCount));
+        }
+        const int32_t g = f.GlobalVariableNumber();
+        if (g >= 1) {
+            while (globals.size() <= g)
+                globals << QString();
+            globals[g] = i < values.size() ? values[i] : QString();
+        }
+    }
+}
+
+bool AdvanceSequences(ZDX_Class& zdx, bool documentDone)
+{
+    bool clearFirstDocument = false;
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+        ZDX_Field_Class& f = *fields.item_index(i);
+        if (documentDone && f.HideFieldFromOperator()) clearFirstDocument = true;
+        if (f.FieldSequenceNumber() < 1) continue;
+        bool changed = false;
+        if (f.IncrementSequenceAfterDoc()) {
+            f.setFieldSequenceNumber(f.FieldSequenceNumber() + 1);
+            changed = true;
+        }
+        if (documentDone && f.IncrementSequenceAfterBatch() && !f.BatchSequenceUpdated()) {
+            f.setFieldSequenceNumber(f.FieldSequenceNumber() + 1);
+            f.setBatchSequenceUpdated(true);
+            changed = true;
+        }
+        if (changed) f.Save();
+    }
+    return clearFirstDocument;
+}
+
+QString ZoneImageFile(const QString& cacheFolder, int32_t fieldNumber, const QString& type)
+{
+    return QDir(cacheFolder).filePath(QStringLiteral("zone_") + QString::number(fieldNumber) +
+                                      QStringLiteral("_image.") + type.toLower());
+}
+
+bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& imageFile, int32_t page,
+                 int32_t left, int32_t top, int32_t right, int32_t bottom, const QString& format,
+                 QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    Common_Functions::DeleteFileIfExists(imageFile);
+    if (!work.load(sourceFile, page)) return fail(work.lastError());
+    const QRect rect(left, top, right - left, bottom - top);
+    if (rect.isEmpty() || !QRect(0, 0, work.width(), work.height()).contains(rect))
+        return fail(QStringLiteral("the zone lies outside the page"));
+    if (!work.crop(rect)) return fail(work.lastError());
+    const QString type = format.trimmed().toUpper();
+    using T = ImageControl::SaveFileType;
+    T saveType = T::Tiff;
+    if (type == QLatin1String("BMP"))
+        saveType = T::Bmp;
+    else if (type == QLatin1String("GIF"))
+        saveType = T::Gif;
+    else if (type == QLatin1String("JPG"))
+        saveType = T::Jpeg;
+    else if (type == QLatin1String("PNG"))
+        saveType = T::Png;
+    const bool pdf = type == QLatin1String("PDF");
+    const QString saved = pdf ? imageFile + u'~' : imageFile;
+    work.setSaveFileType(saveType);
+    work.setAppendOnSave(false);
+    work.setSaveFileName(saved);
+    if (!work.save()) return fail(work.lastError());
+    if (pdf) {
+        const bool converted = PDF_Code::ConvertTiffToPdf(saved, imageFile, false, 0, false, false, true, false);
+        Common_Functions::DeleteFileIfExists(saved);
+        if (!converted || !QFileInfo::exists(imageFile)) return fail(QStringLiteral("the PDF was not written"));
+    }
+    return true;
+}
+
+} // namespace DocumentOutcome

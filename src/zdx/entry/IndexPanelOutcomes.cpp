@@ -1,0 +1,304 @@
+// How indexing of a document ends: Submit (values checked, zone images captured, output
+// values, PDF texts, the second profiling pass, what carries to the next document), Route
+// and Delete, Halt, ZDX Email and ZDX Print. The plain parts are in indexing/DocumentOutcome.
+
+#include "zdx/entry/IndexPanel.h"
+
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "indexing/DocumentOutcome.h"
+#include "indexing/IndexingGlobals.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Collection.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+const QString kIndexPanelOutcomesModule = QStringLiteral("Main_Form");
+} // namespace
+
+void IndexPanel::connectOutcomes()
+{
+    connect(Submit_Button, &QPushButton::clicked, this, [this] { Submit_Button_Click(); });
+    connect(Halt_Button, &QPushButton::clicked, this, [this] { Halt_Button_Click(); });
+    connect(cmdRoute, &QPushButton::clicked, this, [this] { cmdRoute_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdZDXEmail, &QPushButton::clicked, this, [this] { cmdZDXEmail_Click(); });
+    connect(cmdZDXPrint, &QPushButton::clicked, this, [this] { cmdZDXPrint_Click(); });
+    m_submitTimer.setSingleShot(true);
+    connect(&m_submitTimer, &QTimer::timeout, this, [this] { Submit_Timer_Timer(); });
+}
+
+QString IndexPanel::Remove_Output_Characters(const QString& value, int32_t fieldIndex) const
+{
+    ZDX_Class* z = zdx();
+    if (!z || fieldIndex < 0 || fieldIndex >= z->Fields().Count()) return value;
+    return DocumentOutcome::RemoveOutputCharacters(*z->Fields().item_index(fieldIndex), value);
+}
+
+// Every field in order; at the first failure the panel stands on that field with the
+// message in its caption and processes it again. Until the full field validation is in
+// place this checks mandatory fields only.
+bool IndexPanel::checkFieldsForOutcome()
+{
+    ZDX_Class* z = zdx();
+    if (!z) return false;
+    IndexingGlobals& g = Indexing();
+    const bool firstDocument = Startup().FirstDocumentOfBatch;
+    for (int32_t i = 0; i < fieldCount(); ++i) {
+        ZDX_Field_Class& f = *z->Fields().item_index(i);
+        const QString message =
+            DocumentOutcome::MinimalFieldCheck(f, FieldValue(i), FieldWalk::IgnoreRuleApplies(walkField(i)));
+        if (!message.isEmpty()) {
+            g.FieldValidationMessage = message;
+            m_currentGroupName = FindOMRGroupOfField(i);
+            HideAllFieldControls();
+            ShowField(i);
+            m_panelFieldIndex = i;
+            ShowFieldCaption(i, g.FieldValidationMessage, m_currentGroupName);
+            m_gate.reset();
+            ProcessField(i);
+            if (i < ZoneValue_ComboBox.size()) ZoneValue_ComboBox[i]->setFocus(Qt::OtherFocusReason);
+            // Processing may have moved on; the caption keeps the message of the field.
+            ShowFieldCaption(i, message, m_currentGroupName);
+            return false;
+        }
+        g.FieldValidationMessage.clear();
+        if (i == m_panelFieldIndex && !(f.HideFieldFromOperator() && !firstDocument && CanSkipField(f)))
+            ShowFieldCaption(i, QString(), FindOMRGroupOfField(i));
+    }
+    return true;
+}
+
+bool IndexPanel::checkOMRGroupsForOutcome()
+{
+    ZDX_Class* z = zdx();
+    if (!z) return false;
+    if (z->AutoRerouteExceptionsOnSubmit() && !z->DefaultRerouteDataExceptionJobType().isEmpty()) return true;
+    QStringList values;
+    for (int32_t i = 0; i < fieldCount(); ++i)
+        values << FieldValue(i);
+    for (int32_t gi = 0; gi < z->OMRGroups().Count(); ++gi) {
+        int32_t first = -1;
+        const QString message = DocumentOutcome::OMRGroupCheck(*z, gi, values, &first);
+        if (message.isEmpty()) continue;
+        Indexing().FieldValidationMessage = message;
+        if (first >= 0 && first < fieldCount()) {
+            m_currentGroupName = z->OMRGroups().item_index(gi)->GroupName();
+            HideAllFieldControls();
+            ShowField(first);
+            m_panelFieldIndex = first;
+            ShowFieldCaption(first, message, m_currentGroupName);
+            focusBox(first);
+        }
+        return false;
+    }
+    return true;
+}
+
+void IndexPanel::Submit_Timer_Timer()
+{
+    m_submitTimer.stop();
+    Debug_Code::LogMessage(QStringLiteral("Submit T-Event Initiated"), 8);
+    Submit_Button_Click();
+}
+
+void IndexPanel::Submit_Button_Click()
+{
+    const QString proc = QStringLiteral("Submit_Button_Click");
+    if (Startup().IndexingBusy) return;
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    IndexingGlobals& g = Indexing();
+    StartupGlobals& s = Startup();
+    ProfilingGlobals& p = Profiling();
+    // 1. The zone as the operator last drew or moved it.
+    Trap(kIndexPanelOutcomesModule, proc, [&] {
+        QRect outline;
+        if (m_host.panelOutline(outline) && g.CurrentFieldIndex >= 0 && g.CurrentFieldIndex < m_scaled.size())
+            m_scaled[g.CurrentFieldIndex] =
+                ZoneRect{outline.left(), outline.right() + 1, outline.top(), outline.bottom() + 1};
+        m_host.panelClearOutline();
+    });
+    // 2. Values and OMR groups.
+    if (!checkFieldsForOutcome()) return;
+    if (!checkOMRGroupsForOutcome()) return;
+    // 3. Zone images.
+    const QString cache = RequireUserSettings().CachePath();
+    for (int32_t i = 0; i < fieldCount(); ++i) {
+        ZDX_Field_Class& f = *z->Fields().item_index(i);
+        if (!f.UseZoneAsImage() || f.ZoneRight() == 0 || f.ZoneBottom() == 0) continue;
+        QString error;
+        const bool captured = DocumentOutcome::CaptureZone(
+            m_host.panelWorkImage(), m_host.panelWorkingFile(),
+            DocumentOutcome::ZoneImageFile(cache, i + 1, f.ZoneImageOutputType()), std::max(1, f.ZonePageNumber()),
+            f.ZoneLeft(), f.ZoneTop(), f.ZoneRight(), f.ZoneBottom(), f.ZoneImageOutputType(), &error);
+        if (!captured) {
+            Debug_Code::LogMessage(QStringLiteral("Zone %1 not captured: %2").arg(i + 1).arg(error), 1);
+            MsgBox(QStringLiteral("Failed to capture image of zone ") + QString::number(i + 1),
+                   MsgBoxStyle::Critical);
+            return;
+        }
+    }
+    // 4. Output values, retained values and the values handed to the output.
+    QStringList values, outputValues;
+    Trap(kIndexPanelOutcomesModule, proc, [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int32_t i = 0; i < fieldCount(); ++i) {
+            ZDX_Field_Class& f = *z->Fields().item_index(i);
+            const QString value = FieldValue(i);
+            values << value;
+            outputValues << DocumentOutcome::OutputValue(f, value, now);
+            if (f.FieldValue() != value) f.setFieldValue(value);
+            f.setRetainedValue(f.Retain() ? value : QString());
+            f.setZDXValue(value);
+        }
+    });
+    // 5. PDF keywords and bookmark.
+    Trap(kIndexPanelOutcomesModule, proc,
+         [&] { DocumentOutcome::AppendPdfTexts(*z, outputValues, s.PdfKeywords, s.PdfBookmark); });
+    // 6. The second pass writes the output and the index files.
+    m_host.panelSaveView();
+    p.DocumentIndexed = true;
+    Output().IndexOutcome = IndexOutcomeCode::Submit;
+    p.ExceptionFieldIndexes = g.ExceptionFieldIndexes;
+    p.RouteReason = 0;
+    p.ZDXDocumentDone = false;
+    Submit_Button->setEnabled(false);
+    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(false); });
+    if (Output().ProfileAborted) {
+        Output().ProfileAborted = false;
+        Submit_Button->setEnabled(true);
+        return;
+    }
+    Trap(kIndexPanelOutcomesModule, proc,
+         [&] { DocumentOutcome::CarryValues(*z, values, p.SavedPageCount, g.GlobalFieldVariables); });
+    m_host.panelRestoreView();
+    if (p.ZDXDocumentDone) {
+        nextDocumentAfterOutput();
+    } else {
+        Trap(kIndexPanelOutcomesModule, proc, [&] { DocumentOutcome::AdvanceSequences(*z, false); });
+        // The document stays in the panel: profiling did not finish its output.
+        p.DocumentIndexed = false;
+        Submit_Button->setEnabled(true);
+    }
+}
+
+void IndexPanel::nextDocumentAfterOutput()
+{
+    const QString proc = QStringLiteral("Submit_Button_Click");
+    Indexing().LoadedZonePage = 0;
+    Trap(kIndexPanelOutcomesModule, proc, [&] {
+        if (ZDX_Class* z = zdx())
+            if (DocumentOutcome::AdvanceSequences(*z, true)) Startup().FirstDocumentOfBatch = false;
+    });
+    Trap(kIndexPanelOutcomesModule, proc, [&] {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        if (job && RequireUserSettings().ZDXS().Contains(job->ZDXName()) && m_frame.isVisibleTo(m_frame.window()))
+            SelectZDX(job->ZDXName(), true);
+    });
+}
+
+void IndexPanel::cmdRoute_Click()
+{
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    if (z->RunFieldValidationFirst() && (!checkFieldsForOutcome() || !checkOMRGroupsForOutcome())) return;
+    RouteOrDelete(IndexOutcomeCode::Route, 0);
+}
+
+void IndexPanel::cmdDelete_Click()
+{
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    if (z->RunFieldValidationFirst() && (!checkFieldsForOutcome() || !checkOMRGroupsForOutcome())) return;
+    if (MsgBox(QStringLiteral("Are you sure you really want to delete this image?"), MsgBoxStyle::YesNo) !=
+        MsgBoxResult::Yes)
+        return;
+    RouteOrDelete(IndexOutcomeCode::Delete, 0);
+}
+
+void IndexPanel::RouteOrDelete(int32_t outcome, int32_t routeReason)
+{
+    const QString proc = QStringLiteral("RouteOrDelete");
+    ProfilingGlobals& p = Profiling();
+    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelClearOutline(); });
+    p.DocumentIndexed = true;
+    Output().IndexOutcome = outcome;
+    p.RouteReason = routeReason;
+    p.ExceptionFieldIndexes = Indexing().ExceptionFieldIndexes;
+    p.ZDXDocumentDone = false;
+    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(true); });
+    if (p.ZDXDocumentDone) {
+        Indexing().LoadedZonePage = 0;
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        Trap(kIndexPanelOutcomesModule, proc, [&] {
+            if (job && m_frame.isVisibleTo(m_frame.window())) SelectZDX(job->ZDXName(), true);
+        });
+        if (job && (job->UseAutoProfiling() || job->AutoStartJob()))
+            Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(false); });
+    } else {
+        // Nothing happened to the document (the operator cancelled the route, or the
+        // step failed): it stays in the panel.
+        p.DocumentIndexed = false;
+        Submit_Button->setEnabled(true);
+    }
+}
+
+void IndexPanel::Halt_Button_Click()
+{
+    const QString proc = QStringLiteral("Halt_Button_Click");
+    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelClearOutline(); });
+    Trap(kIndexPanelOutcomesModule, proc, [&] {
+        IndexingGlobals& g = Indexing();
+        g.LastODBCLookupKey = QStringList(fieldCount(), QString());
+        g.LastODBCValidatedValue = QStringList(fieldCount(), QString());
+    });
+    Trap(kIndexPanelOutcomesModule, proc, [&] {
+        m_submitTimer.stop();
+        m_loadTimer.stop();
+        m_frame.setVisible(false);
+        Profiling().DocumentIndexed = false;
+        Output().IndexOutcome = IndexOutcomeCode::Halt;
+        m_host.panelStopProfileTimer();
+        m_host.panelHeightChanged(0);
+    });
+    Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelHalted(); });
+}
+
+void IndexPanel::cmdZDXEmail_Click()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    if (user.UseSMTPEmail() && !user.SMTPConfigured()) {
+        Startup().EmailAfterProfile = false;
+        MsgBox(QStringLiteral("Please configure your Admin->Options form Email tab settings first"),
+               MsgBoxStyle::OKOnly);
+        return;
+    }
+    ProfilingGlobals& p = Profiling();
+    p.DocumentIndexed = true;
+    Output().IndexOutcome = IndexOutcomeCode::Email;
+    p.ZDXDocumentDone = false;
+    Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXEmail_Click"), [&] { m_host.panelStartProfiling(true); });
+    if (!p.ZDXDocumentDone) p.DocumentIndexed = false;
+}
+
+void IndexPanel::cmdZDXPrint_Click()
+{
+    Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXPrint_Click"), [&] { m_host.panelPrint(); });
+}

@@ -1,0 +1,293 @@
+// The ends of indexing from the operator's start: a ZDX job on a fresh data folder, a
+// batch of one-page documents loaded and F4 pressed; the panel stops on the first document
+// and the operator keys values and presses Submit, Route, Delete or Halt.
+
+#include "forms/Print_Dialog.h"
+#include "foundation/StartupGlobals.h"
+#include "indexing/IndexingGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "output/OutputGlobals.h"
+#include "platform/imaging/ImageFiles.h"
+#include "output/ProfileGlobals.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "support/ProfileWindowTestBase.h"
+#include "zdx/entry/IndexPanel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+class IndexOutcomeWindowTest : public ProfileWindowTestBase
+{
+protected:
+    void TearDown() override
+    {
+        Indexing() = IndexingGlobals{};
+        ProfileWindowTestBase::TearDown();
+    }
+
+    // A ZDX job "Scan" that splits the working document into one-page documents, with the
+    // current ZDX "Forms" of three keyed fields (the first mandatory) writing a combined
+    // index file.
+    ZDX_Class& useZdxBatchJob(const QByteArray& jobKeys = QByteArray())
+    {
+        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+                        "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n" +
+                        jobKeys);
+        Indexing() = IndexingGlobals{};
+        Profiling().DocumentIndexed = false;
+        ZDX_Class& z = *root->CurrentZDX();
+        z.setSuppressZDXMessages(true);
+        const char* names[] = {"Invoice No", "Amount", "Name"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
+            z.Fields().item_index(i)->setName(QString::fromLatin1(names[i]));
+        }
+        z.Fields().item_index(0)->setIsMandatory(true);
+        return z;
+    }
+
+    void startBatch(int documents)
+    {
+        loadBilevel(QStringLiteral("batch.tif"), seeds(documents));
+        ASSERT_TRUE(form->isDocumentLoaded());
+        pressProfile();
+        ASSERT_TRUE(panelOpen());
+    }
+    bool panelOpen() const { return form->fraZDX->isVisibleTo(form.get()); }
+    IndexPanel& panel() { return *form->indexPanel; }
+    // The operator keys the values of the document in hand.
+    void key(const QStringList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            form->setFieldValue(i, values[i]);
+    }
+
+    // Every file below out (relative paths), sorted.
+    QStringList outputFiles() const
+    {
+        QStringList files;
+        QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(out).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    QStringList filesEnding(const QString& suffix) const
+    {
+        QStringList found;
+        for (const QString& f : outputFiles())
+            if (f.endsWith(suffix, Qt::CaseInsensitive)) found << f;
+        return found;
+    }
+    QByteArray readOut(const QString& relative) const
+    {
+        QFile f(QDir(out).filePath(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int answerModal(QWidget& window) override
+    {
+        return printAnswer ? printAnswer(window) : int(QDialog::Rejected);
+    }
+    std::function<int(QWidget&)> printAnswer;
+    // Pages of the working document still in the window.
+    int workingPages() const
+    {
+        return form->isDocumentLoaded() ? ImageFiles::pageCount(RequireUserSettings().TempFilePath(0)) : 0;
+    }
+};
+
+TEST_F(IndexOutcomeWindowTest, SubmitWritesEachDocumentWithItsIndexRecordAndMovesOn)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    ZDX_Field_Class& invoice = *z.Fields().item_index(0);
+    invoice.setPrefixCharacters(QStringLiteral("INV-"));
+    invoice.setCharactersToRemove(QStringLiteral("-"));
+    invoice.setUseFieldinPDFKeyword(true);
+    z.Fields().item_index(2)->setUseFieldinPDFKeyword(true);
+    startBatch(3);
+    ASSERT_EQ(workingPages(), 3);
+
+    key({QStringLiteral("123"), QStringLiteral("12.50"), QStringLiteral("Smith \"Jr\"")});
+    panel().Submit_Button->click();
+    // The first document is out with its record; the panel stands on the next one.
+    ASSERT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1) << outputFiles().join(u' ').toStdString();
+    EXPECT_TRUE(panelOpen());
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_EQ(invoice.ZDXValue(), QStringLiteral("123"));
+    EXPECT_TRUE(panel().Submit_Button->isEnabled());
+
+    key({QStringLiteral("456"), QStringLiteral("7"), QStringLiteral("Jones")});
+    panel().Submit_Button->click();
+    key({QStringLiteral("789"), QStringLiteral("8"), QStringLiteral("Brown")});
+    panel().Submit_Button->click();
+
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 3) << outputFiles().join(u' ').toStdString();
+    const QStringList index = filesEnding(QStringLiteral(".txt"));
+    // One index file per document, beside it.
+    ASSERT_EQ(index.size(), 3) << outputFiles().join(u' ').toStdString();
+    QByteArray records;
+    for (const QString& f : index) {
+        EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(f.chopped(4) + QStringLiteral(".tif")))) << f.toStdString();
+        records += readOut(f);
+    }
+    EXPECT_EQ(records.count("\r\n"), 3) << records.toStdString();
+    EXPECT_TRUE(records.contains("\"INV123\",\"12.50\",\"Smith \"\"Jr\"\"\"")) << records.toStdString();
+    EXPECT_TRUE(records.contains("\"INV456\",\"7\",\"Jones\"")) << records.toStdString();
+    EXPECT_TRUE(records.contains("\"INV789\",\"8\",\"Brown\"")) << records.toStdString();
+    // Every document went out: nothing is left in the window.
+    EXPECT_FALSE(form->isDocumentLoaded());
+}
+
+TEST_F(IndexOutcomeWindowTest, SubmitWithAnEmptyMandatoryFieldStopsOnItAndOutputsNothing)
+{
+    useZdxBatchJob();
+    startBatch(2);
+    key({QString(), QStringLiteral("1"), QStringLiteral("x")});
+    panel().ShowField(2);
+    panel().Submit_Button->click();
+    EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+    EXPECT_EQ(panel().PanelFieldIndex(), 0);
+    EXPECT_TRUE(form->fraZDX->title().contains(QStringLiteral("(Mandatory field requires input!)")))
+        << form->fraZDX->title().toStdString();
+    EXPECT_FALSE(Profiling().DocumentIndexed);
+    EXPECT_EQ(workingPages(), 2);
+    // Keyed, the document goes.
+    key({QStringLiteral("5")});
+    panel().Submit_Button->click();
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
+    EXPECT_EQ(workingPages(), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, AnOMRGroupWithTooManyHitsStopsSubmit)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    for (int i = 1; i < 3; ++i)
+        z.Fields().item_index(i)->setUseZoneAsOMRZone(true);
+    ASSERT_TRUE(z.OMRGroups().AddNew(-1, -1));
+    ZDX_OMRGroup_Class& group = *z.OMRGroups().item_index(0);
+    group.setGroupName(QStringLiteral("Pay"));
+    group.setMembers({2, 3});
+    group.setValidHits(QStringLiteral("1"));
+    startBatch(1);
+    key({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")});
+    panel().Submit_Button->click();
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_EQ(panel().PanelFieldIndex(), 1);
+    EXPECT_EQ(Indexing().FieldValidationMessage,
+              QStringLiteral("A hit count of 2 is invalid for group Pay - valid hit counts are 1"));
+    key({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")});
+    panel().Submit_Button->click();
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1) << outputFiles().join(u' ').toStdString();
+}
+
+TEST_F(IndexOutcomeWindowTest, DeleteAskedNoKeepsEverythingAndYesKeepsTheDocumentInDeleted)
+{
+    useZdxBatchJob("RetainDeletedImages=True\r\n");
+    startBatch(2);
+    boxes.queueAnswer(MsgBoxResult::No);
+    panel().cmdDelete->click();
+    EXPECT_TRUE(prompts().contains(QStringLiteral("Are you sure you really want to delete this image?")));
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::None);
+
+    // Yes: no validation first (the mandatory field is empty), the page is kept aside and
+    // the panel goes on with the next document.
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    panel().cmdDelete->click();
+    EXPECT_EQ(workingPages(), 1);
+    EXPECT_TRUE(panelOpen());
+    const QStringList files = outputFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files[0].startsWith(QLatin1String("Deleted/"))) << files[0].toStdString();
+    EXPECT_EQ(ImageFiles::pageCount(QDir(out).filePath(files[0])), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, RouteCancelledLosesNothingAndRouteChosenHandsTheDocumentOver)
+{
+    useZdxBatchJob();
+    startBatch(2);
+    // The route window cancelled (the test's modal answer): the document stays.
+    panel().cmdRoute->click();
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::Route);
+    EXPECT_EQ(Profiling().RouteReason, 0);
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_TRUE(panelOpen());
+    EXPECT_FALSE(Profiling().DocumentIndexed);
+    EXPECT_TRUE(panel().Submit_Button->isEnabled());
+    EXPECT_TRUE(filesEnding(QStringLiteral(".tif")).isEmpty());
+    // The document can still be submitted.
+    key({QStringLiteral("1")});
+    panel().Submit_Button->click();
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
+    EXPECT_EQ(workingPages(), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, RouteWithValidationFirstStopsOnAnInvalidField)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    z.setRunFieldValidationFirst(true);
+    startBatch(1);
+    panel().cmdRoute->click();
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::None);
+    EXPECT_EQ(Indexing().FieldValidationMessage, QStringLiteral("Mandatory field requires input!"));
+    EXPECT_EQ(workingPages(), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, HaltClosesThePanelKeepingTheDocumentAndF4StartsAfresh)
+{
+    useZdxBatchJob();
+    startBatch(2);
+    key({QStringLiteral("123")});
+    panel().Halt_Button->click();
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::Halt);
+    EXPECT_FALSE(Profiling().DocumentIndexed);
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_FALSE(form->doc.IsBusy);
+    // F4 opens the panel on the same document afresh.
+    pressProfile();
+    EXPECT_TRUE(panelOpen());
+    EXPECT_EQ(form->FieldValue(0), QString());
+    EXPECT_EQ(workingPages(), 2);
+}
+
+TEST_F(IndexOutcomeWindowTest, EmailRefusedWhileSmtpIsChosenButNotConfigured)
+{
+    useZdxBatchJob();
+    RequireUserSettings().setUseSMTPEmail(true);
+    startBatch(1);
+    panel().cmdZDXEmail->click();
+    EXPECT_TRUE(prompts().contains(QStringLiteral("Please configure your Admin->Options form Email tab settings first")));
+    EXPECT_NE(Output().IndexOutcome, IndexOutcomeCode::Email);
+    EXPECT_EQ(workingPages(), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, PrintShowsThePrintWindowAndKeepsTheOutcome)
+{
+    useZdxBatchJob();
+    startBatch(1);
+    bool shown = false;
+    printAnswer = [&](QWidget& w) {
+        shown = qobject_cast<Print_Dialog*>(&w) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    panel().cmdZDXPrint->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::None);
+    EXPECT_TRUE(panelOpen());
+}
