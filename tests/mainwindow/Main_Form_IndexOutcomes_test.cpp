@@ -3,12 +3,15 @@
 // and the operator keys values and presses Submit, Route, Delete or Halt.
 
 #include "forms/Print_Dialog.h"
+#include "forms/ZDX_RouteTo_Form.h"
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "output/OutputGlobals.h"
 #include "platform/imaging/ImageFiles.h"
 #include "output/ProfileGlobals.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -99,8 +103,16 @@ protected:
     }
     int answerModal(QWidget& window) override
     {
+        if (auto* route = qobject_cast<ZDX_RouteTo_Form*>(&window); route && !routeTo.isEmpty()) {
+            const auto items = route->Job_ListBox->findItems(routeTo, Qt::MatchExactly);
+            if (items.isEmpty()) return int(QDialog::Rejected);
+            route->Job_ListBox->setCurrentItem(items.first());
+            route->Route_Button->click();
+            return int(QDialog::Accepted);
+        }
         return printAnswer ? printAnswer(window) : int(QDialog::Rejected);
     }
+    QString routeTo;
     std::function<int(QWidget&)> printAnswer;
     // Pages of the working document still in the window.
     int workingPages() const
@@ -169,6 +181,22 @@ TEST_F(IndexOutcomeWindowTest, SubmitWithAnEmptyMandatoryFieldStopsOnItAndOutput
     panel().Submit_Button->click();
     EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
     EXPECT_EQ(workingPages(), 1);
+
+    // The next document routed to the job "Other": it lands in that job's input folder.
+    const QString otherInput = tmp.file(QStringLiteral("otherInput"));
+    ASSERT_TRUE(RequireUserSettings().Jobs().AddNew(QStringLiteral("Other"), QString()));
+    auto other = RequireUserSettings().Jobs().Item(QStringLiteral("Other"));
+    ASSERT_TRUE(other);
+    other->setDefInputDirectory(otherInput);
+    other->Save();
+    routeTo = QStringLiteral("Other");
+    panel().cmdRoute->click();
+    const QDir routed(other->DefInputDirectory());
+    const QStringList arrived = routed.entryList(QDir::Files);
+    ASSERT_EQ(arrived.size(), 1) << routed.path().toStdString();
+    EXPECT_EQ(ImageFiles::pageCount(routed.filePath(arrived[0])), 1);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
 }
 
 TEST_F(IndexOutcomeWindowTest, AnOMRGroupWithTooManyHitsStopsSubmit)
@@ -234,6 +262,22 @@ TEST_F(IndexOutcomeWindowTest, RouteCancelledLosesNothingAndRouteChosenHandsTheD
     panel().Submit_Button->click();
     EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
     EXPECT_EQ(workingPages(), 1);
+
+    // The next document routed to the job "Other": it lands in that job's input folder.
+    const QString otherInput = tmp.file(QStringLiteral("otherInput"));
+    ASSERT_TRUE(RequireUserSettings().Jobs().AddNew(QStringLiteral("Other"), QString()));
+    auto other = RequireUserSettings().Jobs().Item(QStringLiteral("Other"));
+    ASSERT_TRUE(other);
+    other->setDefInputDirectory(otherInput);
+    other->Save();
+    routeTo = QStringLiteral("Other");
+    panel().cmdRoute->click();
+    const QDir routed(other->DefInputDirectory());
+    const QStringList arrived = routed.entryList(QDir::Files);
+    ASSERT_EQ(arrived.size(), 1) << routed.path().toStdString();
+    EXPECT_EQ(ImageFiles::pageCount(routed.filePath(arrived[0])), 1);
+    EXPECT_FALSE(form->isDocumentLoaded());
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
 }
 
 TEST_F(IndexOutcomeWindowTest, RouteWithValidationFirstStopsOnAnInvalidField)
