@@ -42,10 +42,12 @@ void AppendPdfTexts(ZDX_Class& zdx, const QStringList& outputValues, QString& ke
         if (f.UseFieldinPDFKeyword()) keywords += u' ' + outputValues[i];
         if (f.UseFieldinPDFBookmark()) bookmark += u' ' + outputValues[i];
     }
-    while (keywords.endsWith(u' '))
-        keywords.chop(1);
-    while (bookmark.endsWith(u' '))
-        bookmark.chop(1);
+    for (QString* text : {&keywords, &bookmark}) {
+        while (text->endsWith(u' '))
+            text->chop(1);
+        while (text->startsWith(u' '))
+            text->remove(0, 1);
+    }
 }
 
 QString MinimalFieldCheck(ZDX_Field_Class& field, const QString& value, bool ignoreRuleApplies)

@@ -28,7 +28,8 @@ QString RemoveOutputCharacters(ZDX_Field_Class& field, const QString& value);
 // around value, in their output form.
 QString OutputValue(ZDX_Field_Class& field, const QString& value, const QDateTime& now);
 
-// Appends a blank and each output value whose field is marked for it, trimmed at the end.
+// Appends a blank and each output value whose field is marked for it; blanks at either
+// end are trimmed.
 // The texts are added to, not replaced.
 void AppendPdfTexts(ZDX_Class& zdx, const QStringList& outputValues, QString& keywords, QString& bookmark);
 
