@@ -20,6 +20,7 @@
 #include "settings/ZDX_OMRGroups.h"
 #include "support/ProfileWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
+#include "foundation/ZoneRect.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,6 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -219,6 +223,66 @@ TEST_F(IndexOutcomeWindowTest, AnOMRGroupWithTooManyHitsStopsSubmit)
     key({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")});
     panel().Submit_Button->click();
     EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1) << outputFiles().join(u' ').toStdString();
+}
+
+TEST_F(IndexOutcomeWindowTest, ZoneImagesGoBesideTheDocumentAndAFailedCaptureStopsSubmit)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    ZDX_Field_Class& image = *z.Fields().item_index(1);
+    image.setUseZoneAsImage(true);
+    image.setZoneImageOutputType(QStringLiteral("PNG"));
+    image.SetZoneRect(ZoneRect{100, 5000, 100, 200}); // wider than the page
+    startBatch(2);
+    key({QStringLiteral("1"), QStringLiteral("2")});
+    panel().Submit_Button->click();
+    EXPECT_TRUE(prompts().contains(QStringLiteral("Failed to capture image of zone 2")));
+    EXPECT_TRUE(outputFiles().isEmpty());
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_NE(Output().IndexOutcome, IndexOutcomeCode::Submit);
+
+    image.SetZoneRect(ZoneRect{10, 60, 20, 50});
+    panel().Submit_Button->click();
+    const QStringList zones = filesEnding(QStringLiteral("_z2.png"));
+    ASSERT_EQ(zones.size(), 1) << outputFiles().join(u' ').toStdString();
+    QImage cut(QDir(out).filePath(zones[0]));
+    EXPECT_EQ(cut.size(), QSize(50, 30));
+    EXPECT_EQ(workingPages(), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, SequenceAndGlobalValuesCarryAcrossSubmittedDocuments)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    ZDX_Field_Class& perBatch = *z.Fields().item_index(1);
+    perBatch.setFieldSequenceNumber(7);
+    perBatch.setIncrementSequenceAfterBatch(true);
+    ZDX_Field_Class& perDoc = *z.Fields().item_index(2);
+    perDoc.setFieldSequenceNumber(1);
+    perDoc.setIncrementSequenceAfterDoc(true);
+    z.Fields().item_index(0)->setGlobalVariableNumber(1);
+    startBatch(3);
+    key({QStringLiteral("A")});
+    panel().Submit_Button->click();
+    key({QStringLiteral("B")});
+    panel().Submit_Button->click();
+    auto fields = root->CurrentZDX();
+    EXPECT_EQ(fields->Fields().item_index(1)->FieldSequenceNumber(), 8);
+    EXPECT_EQ(fields->Fields().item_index(2)->FieldSequenceNumber(), 3);
+    ASSERT_GE(Indexing().GlobalFieldVariables.size(), 2);
+    EXPECT_EQ(Indexing().GlobalFieldVariables[1], QStringLiteral("B"));
+    EXPECT_EQ(workingPages(), 1);
+}
+
+TEST_F(IndexOutcomeWindowTest, TheSubmitTimerSubmits)
+{
+    useZdxBatchJob();
+    startBatch(2);
+    key({QStringLiteral("9")});
+    QSignalSpy fired(form->Submit_Timer, &QTimer::timeout);
+    form->Submit_Timer->start(100);
+    ASSERT_TRUE(fired.wait(5000));
+    EXPECT_FALSE(form->Submit_Timer->isActive());
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1);
+    EXPECT_EQ(workingPages(), 1);
 }
 
 TEST_F(IndexOutcomeWindowTest, DeleteAskedNoKeepsEverythingAndYesKeepsTheDocumentInDeleted)

@@ -30,6 +30,21 @@
 
 namespace {
 const QString kIndexPanelOutcomesModule = QStringLiteral("Main_Form");
+
+// Building the panel again clears every field's per-batch sequence flag; for the next
+// document of the same batch the flags are kept, so a per-batch sequence number goes up
+// once per batch and not with every document.
+template <typename Fn> void keepBatchSequenceFlags(ZDX_Class* z, Fn&& rebuild)
+{
+    QList<bool> flags;
+    if (z)
+        for (int32_t i = 0; i < z->Fields().Count(); ++i)
+            flags << z->Fields().item_index(i)->BatchSequenceUpdated();
+    rebuild();
+    if (z)
+        for (int32_t i = 0; i < z->Fields().Count() && i < flags.size(); ++i)
+            if (flags[i]) z->Fields().item_index(i)->setBatchSequenceUpdated(true);
+}
 } // namespace
 
 void IndexPanel::connectOutcomes()
@@ -210,7 +225,7 @@ void IndexPanel::nextDocumentAfterOutput()
     Trap(kIndexPanelOutcomesModule, proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
         if (job && RequireUserSettings().ZDXS().Contains(job->ZDXName()) && m_frame.isVisibleTo(m_frame.window()))
-            SelectZDX(job->ZDXName(), true);
+            keepBatchSequenceFlags(zdx(), [&] { SelectZDX(job->ZDXName(), true); });
     });
 }
 
@@ -248,7 +263,8 @@ void IndexPanel::RouteOrDelete(int32_t outcome, int32_t routeReason)
         Indexing().LoadedZonePage = 0;
         JobSettings_Class* job = CurrentJobIfLoaded();
         Trap(kIndexPanelOutcomesModule, proc, [&] {
-            if (job && m_frame.isVisibleTo(m_frame.window())) SelectZDX(job->ZDXName(), true);
+            if (job && m_frame.isVisibleTo(m_frame.window()))
+                keepBatchSequenceFlags(zdx(), [&] { SelectZDX(job->ZDXName(), true); });
         });
         if (job && (job->UseAutoProfiling() || job->AutoStartJob()))
             Trap(kIndexPanelOutcomesModule, proc, [&] { m_host.panelStartProfiling(false); });
