@@ -75,13 +75,14 @@ QString OMRGroupCheck(ZDX_Class& zdx, int32_t groupIndex, const QStringList& val
         if (n < 1 || n > fields.Count()) continue;
         ZDX_Field_Class& f = *fields.item_index(n - 1);
         const QString v = n - 1 < values.size() ? values[n - 1] : QString();
-        const bool pureOmr = f.UseZoneAsOMRZone() && !f.UseZoneAsBCRZone() && !f.UseZoneAsICRZone() &&
-                             !f.UseZoneAsOCRZone();
+        const bool pureOmr =
+            f.UseZoneAsOMRZone() && !f.UseZoneAsBCRZone() && !f.UseZoneAsICRZone() && !f.UseZoneAsOCRZone();
         if (pureOmr ? v == f.HitValue() : !v.isEmpty()) ++hits;
     }
     if (g.ValidHitsArray().contains(hits)) return QString();
-    return QStringLiteral("A hit count of ") + QString::number(hits) + QStringLiteral(" is invalid for group ") +
-           g.GroupName() + QStringLiteral(" - valid hit counts are ") + g.ValidHits();
+    return QStringLiteral("A hit count of ") + QString::number(hits) +
+           QStringLiteral(" is invalid for group ") + g.GroupName() +
+           QStringLiteral(" - valid hit counts are ") + g.ValidHits();
 }
 
 void CarryValues(ZDX_Class& zdx, const QStringList& values, int32_t savedPageCount, QStringList& globals)
@@ -128,8 +129,9 @@ bool AdvanceSequences(ZDX_Class& zdx, bool documentDone)
 
 QString ZoneImageFile(const QString& cacheFolder, int32_t fieldNumber, const QString& type)
 {
-    return QDir(cacheFolder).filePath(QStringLiteral("zone_") + QString::number(fieldNumber) +
-                                      QStringLiteral("_image.") + type.toLower());
+    return QDir(cacheFolder)
+        .filePath(QStringLiteral("zone_") + QString::number(fieldNumber) + QStringLiteral("_image.") +
+                  type.toLower());
 }
 
 bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& imageFile, int32_t page,
@@ -164,9 +166,11 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
     work.setSaveFileName(saved);
     if (!work.save()) return fail(work.lastError());
     if (pdf) {
-        const bool converted = PDF_Code::ConvertTiffToPdf(saved, imageFile, false, 0, false, false, true, false);
+        const bool converted =
+            PDF_Code::ConvertTiffToPdf(saved, imageFile, false, 0, false, false, true, false);
         Common_Functions::DeleteFileIfExists(saved);
-        if (!converted || !QFileInfo::exists(imageFile)) return fail(QStringLiteral("the PDF was not written"));
+        if (!converted || !QFileInfo::exists(imageFile))
+            return fail(QStringLiteral("the PDF was not written"));
     }
     return true;
 }

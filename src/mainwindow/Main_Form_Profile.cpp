@@ -634,12 +634,6 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
                                                     run.CacheOutputFolder);
     if (!named) return false;
     QDir().mkpath(run.CacheOutputFolder);
-    if (out.IndexOutcome == IndexOutcomeCode::Email) {
-        // The index panel's Email comes with index entry and the mail destination.
-        MsgBox(QStringLiteral("Sending the document by e-mail is not available in this version."),
-               MsgBoxStyle::Critical);
-        return false;
-    }
 
     log(QStringLiteral("Checking if we are outputting as TIF or something else"));
     const QString fileType = job.ProfileFileType().trimmed();

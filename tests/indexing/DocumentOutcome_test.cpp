@@ -72,7 +72,8 @@ TEST_F(DocumentOutcomeTest, OutputValues)
         f.setReplaceOutputStringFrom(QString::fromUtf8(c.from));
         f.setReplaceOutputStringTo(QString::fromUtf8(c.to));
         f.setZDXOutputFieldFormat(QString::fromUtf8(c.format));
-        EXPECT_EQ(DocumentOutcome::OutputValue(f, QString::fromUtf8(c.value), now), QString::fromUtf8(c.expected))
+        EXPECT_EQ(DocumentOutcome::OutputValue(f, QString::fromUtf8(c.value), now),
+                  QString::fromUtf8(c.expected))
             << c.value << " / " << c.prefix;
     }
     // System tokens of prefix and suffix take the moment of the Submit.
@@ -86,11 +87,12 @@ TEST_F(DocumentOutcomeTest, PdfTextsAreAddedToAndTrimmed)
     field(2).setUseFieldinPDFKeyword(true);
     field(1).setUseFieldinPDFBookmark(true);
     QString keywords, bookmark;
-    DocumentOutcome::AppendPdfTexts(*zdx, {QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("B ")}, keywords,
-                                    bookmark);
+    DocumentOutcome::AppendPdfTexts(*zdx, {QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("B ")},
+                                    keywords, bookmark);
     EXPECT_EQ(keywords, QStringLiteral("A B"));
     EXPECT_EQ(bookmark, QStringLiteral("M"));
-    DocumentOutcome::AppendPdfTexts(*zdx, {QStringLiteral("C"), QString(), QStringLiteral("D")}, keywords, bookmark);
+    DocumentOutcome::AppendPdfTexts(*zdx, {QStringLiteral("C"), QString(), QStringLiteral("D")}, keywords,
+                                    bookmark);
     EXPECT_EQ(keywords, QStringLiteral("A B C D"));
 }
 
@@ -206,16 +208,18 @@ TEST_F(DocumentOutcomeTest, CaptureZoneWritesTheRectangleInEachFormat)
         EXPECT_EQ(check.width(), 80) << format;
         EXPECT_EQ(check.height(), 50) << format;
         const QImage cut = check.image().toQImage();
-        EXPECT_LT(qGray(cut.pixel(40, 25)), 64) << format;  // inside the black box
-        EXPECT_GT(qGray(cut.pixel(2, 2)), 192) << format;   // white margin
+        EXPECT_LT(qGray(cut.pixel(40, 25)), 64) << format; // inside the black box
+        EXPECT_GT(qGray(cut.pixel(2, 2)), 192) << format;  // white margin
     }
     // A zone outside the page, or a page the file does not have, is refused and leaves
     // no file.
     const QString target = DocumentOutcome::ZoneImageFile(tmp.path(), 1, QStringLiteral("TIF"));
     QString error;
-    EXPECT_FALSE(DocumentOutcome::CaptureZone(work, source, target, 1, 250, 150, 400, 300, QStringLiteral("TIF"), &error));
+    EXPECT_FALSE(DocumentOutcome::CaptureZone(work, source, target, 1, 250, 150, 400, 300,
+                                              QStringLiteral("TIF"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_FALSE(DocumentOutcome::CaptureZone(work, source, target, 2, 0, 0, 10, 10, QStringLiteral("TIF"), &error));
+    EXPECT_FALSE(
+        DocumentOutcome::CaptureZone(work, source, target, 2, 0, 0, 10, 10, QStringLiteral("TIF"), &error));
     EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -3,13 +3,16 @@
 // and the operator keys values and presses Submit, Route, Delete or Halt.
 
 #include "forms/Print_Dialog.h"
+#include "forms/SendEmail_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
+#include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/StartupGlobals.h"
+#include "foundation/ZoneRect.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "output/OutputGlobals.h"
-#include "platform/imaging/ImageFiles.h"
 #include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/RootSettings.h"
@@ -19,8 +22,9 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/SmtpTestServer.h"
+#include "upload/Email_Code.h"
 #include "zdx/entry/IndexPanel.h"
-#include "foundation/ZoneRect.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -29,10 +33,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
-#include <QSignalSpy>
-#include <QTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +162,8 @@ TEST_F(IndexOutcomeWindowTest, SubmitWritesEachDocumentWithItsIndexRecordAndMove
     ASSERT_EQ(index.size(), 3) << outputFiles().join(u' ').toStdString();
     QByteArray records;
     for (const QString& f : index) {
-        EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(f.chopped(4) + QStringLiteral(".tif")))) << f.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(f.chopped(4) + QStringLiteral(".tif"))))
+            << f.toStdString();
         records += readOut(f);
     }
     EXPECT_EQ(records.count("\r\n"), 3) << records.toStdString();
@@ -380,7 +387,8 @@ TEST_F(IndexOutcomeWindowTest, EmailRefusedWhileSmtpIsChosenButNotConfigured)
     RequireUserSettings().setUseSMTPEmail(true);
     startBatch(1);
     panel().cmdZDXEmail->click();
-    EXPECT_TRUE(prompts().contains(QStringLiteral("Please configure your Admin->Options form Email tab settings first")));
+    EXPECT_TRUE(prompts().contains(
+        QStringLiteral("Please configure your Admin->Options form Email tab settings first")));
     EXPECT_NE(Output().IndexOutcome, IndexOutcomeCode::Email);
     EXPECT_EQ(workingPages(), 1);
 }
@@ -398,4 +406,50 @@ TEST_F(IndexOutcomeWindowTest, PrintShowsThePrintWindowAndKeepsTheOutcome)
     EXPECT_TRUE(shown);
     EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::None);
     EXPECT_TRUE(panelOpen());
+}
+
+// ZDX Email through the e-mail sending of the program, to a real SMTP server.
+class IndexOutcomeEmailTest : public IndexOutcomeWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        IndexOutcomeWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+        previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
+        Email_Code::emailTransport().connectTimeoutSeconds = 5;
+    }
+    void TearDown() override
+    {
+        Globals_Code::setSendEmailsHandler(previousSender);
+        IndexOutcomeWindowTest::TearDown();
+    }
+    SmtpTestServer smtp;
+    Globals_Code::SendEmailsHandler previousSender = nullptr;
+};
+
+TEST_F(IndexOutcomeEmailTest, EmailSendsTheDocument)
+{
+    useZdxBatchJob("EmailTo=\"desk@example.com\"\r\nEmailSubject=\"Scans\"\r\nEmailBody="
+                   "\"Attached\"\r\nAutoSendEmail=True\r\n");
+    UserSettings_Class& user = root->UserSettings();
+    user.setUseSMTPEmail(true);
+    user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
+    user.setSMTPLogin(QStringLiteral("scanner"));
+    user.setSMTPPassword(QStringLiteral("smtp-Secret-5"));
+    user.setSMTPSendersName(QStringLiteral("Scan Station"));
+    user.setSMTPReplyAddress(QStringLiteral("station@example.com"));
+    user.setMailAllowPlainText(true);
+    startBatch(2);
+    panel().cmdZDXEmail->click();
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::Email);
+    const QList<QJsonObject> messages = smtp.messages();
+    ASSERT_EQ(messages.size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(messages[0][QStringLiteral("rcpt_to")].toArray().at(0).toString(),
+              QStringLiteral("desk@example.com"));
+    EXPECT_EQ(messages[0][QStringLiteral("attachments")].toArray().size(), 1);
+    EXPECT_FALSE(Profiling().DocumentIndexed);
+    // A copy went out: the document's pages stay in the window.
+    EXPECT_EQ(workingPages(), 2);
 }

@@ -161,8 +161,9 @@ void IndexPanel::Submit_Button_Click()
         QString error;
         const bool captured = DocumentOutcome::CaptureZone(
             m_host.panelWorkImage(), m_host.panelWorkingFile(),
-            DocumentOutcome::ZoneImageFile(cache, i + 1, f.ZoneImageOutputType()), std::max(1, f.ZonePageNumber()),
-            f.ZoneLeft(), f.ZoneTop(), f.ZoneRight(), f.ZoneBottom(), f.ZoneImageOutputType(), &error);
+            DocumentOutcome::ZoneImageFile(cache, i + 1, f.ZoneImageOutputType()),
+            std::max(1, f.ZonePageNumber()), f.ZoneLeft(), f.ZoneTop(), f.ZoneRight(), f.ZoneBottom(),
+            f.ZoneImageOutputType(), &error);
         if (!captured) {
             Debug_Code::LogMessage(QStringLiteral("Zone %1 not captured: %2").arg(i + 1).arg(error), 1);
             MsgBox(QStringLiteral("Failed to capture image of zone ") + QString::number(i + 1),
@@ -224,7 +225,8 @@ void IndexPanel::nextDocumentAfterOutput()
     });
     Trap(kIndexPanelOutcomesModule, proc, [&] {
         JobSettings_Class* job = CurrentJobIfLoaded();
-        if (job && RequireUserSettings().ZDXS().Contains(job->ZDXName()) && m_frame.isVisibleTo(m_frame.window()))
+        if (job && RequireUserSettings().ZDXS().Contains(job->ZDXName()) &&
+            m_frame.isVisibleTo(m_frame.window()))
             keepBatchSequenceFlags(zdx(), [&] { SelectZDX(job->ZDXName(), true); });
     });
 }
@@ -310,7 +312,8 @@ void IndexPanel::cmdZDXEmail_Click()
     p.DocumentIndexed = true;
     Output().IndexOutcome = IndexOutcomeCode::Email;
     p.ZDXDocumentDone = false;
-    Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXEmail_Click"), [&] { m_host.panelStartProfiling(true); });
+    Trap(kIndexPanelOutcomesModule, QStringLiteral("cmdZDXEmail_Click"),
+         [&] { m_host.panelStartProfiling(true); });
     if (!p.ZDXDocumentDone) p.DocumentIndexed = false;
 }
 
