@@ -1,6 +1,7 @@
 // Closing the document and the window, and the answer to a second start. Closing trusts
 // no step: a failing one is passed over (TrapQuietly) and the next runs.
 #include "mainwindow/Main_Form.h"
+#include "zdx/entry/IndexPanel.h"
 
 #include "audit/Audit_Code_Writers.h"
 #include "capture/Image_Code_SystemTiff.h"
@@ -185,6 +186,10 @@ bool Main_Form::CloseDocument()
         TrapQuietly([&] { imageDate = Image_Code::GetImageDateText(picTMP, picImageControl.fileName()); });
     d.SeparatorsCleanedUp = false;
     if (!isDocumentLoaded()) return true;
+    if (fraZDX->isVisibleTo(this)) {
+        Debug_Code::LogMessage(QStringLiteral("Pressing ZDX Halt Button"), 8);
+        indexPanel->Halt_Button_Click();
+    }
 
     if (Startup().IsNoDocsMode && !(d.AllPagesOutput && d.DocumentSaved)) {
         const DocumentRules::CloseQuestion question = DocumentRules::DocumentCloseQuestion(doc, closeInputs());

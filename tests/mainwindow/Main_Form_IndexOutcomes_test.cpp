@@ -10,6 +10,7 @@
 #include "foundation/ZoneRect.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/imaging/ImageFiles.h"
@@ -379,6 +380,17 @@ TEST_F(IndexOutcomeWindowTest, HaltClosesThePanelKeepingTheDocumentAndF4StartsAf
     EXPECT_TRUE(panelOpen());
     EXPECT_EQ(form->FieldValue(0), QString());
     EXPECT_EQ(workingPages(), 2);
+}
+
+TEST_F(IndexOutcomeWindowTest, ClosingTheDocumentHaltsIndexing)
+{
+    useZdxBatchJob();
+    startBatch(1);
+    form->menus->mnuClose->trigger();
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::Halt);
+    EXPECT_FALSE(Profiling().DocumentIndexed);
+    EXPECT_TRUE(outputFiles().isEmpty());
 }
 
 TEST_F(IndexOutcomeWindowTest, EmailRefusedWhileSmtpIsChosenButNotConfigured)
