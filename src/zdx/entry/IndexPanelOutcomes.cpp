@@ -77,8 +77,15 @@ bool IndexPanel::checkFieldsForOutcome()
     const bool firstDocument = Startup().FirstDocumentOfBatch;
     for (int32_t i = 0; i < fieldCount(); ++i) {
         ZDX_Field_Class& f = *z->Fields().item_index(i);
-        const QString message =
-            DocumentOutcome::MinimalFieldCheck(f, FieldValue(i), FieldWalk::IgnoreRuleApplies(walkField(i)));
+        // Every field through the field check; a spelling error goes to the spelling dialog
+        // and the value is checked again with the operator's words.
+        QString message;
+        if (!FieldWalk::IgnoreRuleApplies(walkField(i))) {
+            bool spelling = false;
+            bool valid = IsFieldValueValid(f, spelling);
+            if (!valid && spelling && ProcessSpellingError(f)) valid = IsFieldValueValid(f, spelling);
+            if (!valid) message = g.FieldValidationMessage.isEmpty() ? QStringLiteral("Invalid value") : g.FieldValidationMessage;
+        }
         if (!message.isEmpty()) {
             g.FieldValidationMessage = message;
             m_currentGroupName = FindOMRGroupOfField(i);
