@@ -181,6 +181,7 @@ void IndexPanel::addFieldControls()
     retain->setObjectName(QStringLiteral("ChkIndexRetain_%1").arg(i));
     auto* browse = new QPushButton(QStringLiteral("."), m_fieldRow);
     browse->setObjectName(QStringLiteral("cmdBrowseFolder_%1").arg(i));
+    connect(browse, &QPushButton::clicked, this, [this, i] { cmdBrowseFolder_Click(i); });
     auto* layout = static_cast<QHBoxLayout*>(m_fieldRow->layout());
     layout->addWidget(box, 1);
     layout->addWidget(browse);
@@ -920,8 +921,10 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
         f->setValidationError(false);
         f->setSpellChecked(true);
     } else {
-        panelStep(proc, [&] { readZone(fieldIndex, *f, zone); });
-        g.FieldAwaitsOperator = false;
+        bool fromBarcode = false;
+        panelStep(proc, [&] { fromBarcode = barcodeValue(fieldIndex, *f); });
+        if (!fromBarcode) panelStep(proc, [&] { readZone(fieldIndex, *f, zone); });
+        completeValue(fieldIndex, *f);
     }
     // 10. Finish.
     panelStep(proc, [&] {
@@ -1086,42 +1089,6 @@ void IndexPanel::outlineZone(int32_t, ZDX_Field_Class& f, const ZoneRect& r)
         return;
     }
     m_host.panelShowOutline(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
-}
-
-void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
-{
-    // A value already there (keyed, imported, preset or retained) is not read again.
-    if (!FieldValue(i).isEmpty()) return;
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-    ZDX_Class& z = *zdx();
-    const int32_t page = m_host.panelViewedPage();
-    auto templ = z.TemplatePages().item_index(Recognition().ActiveZonePage - 1);
-    const int32_t hr = templ ? templ->HorizontalResolution() : 0;
-    const int32_t vr = templ ? templ->VerticalResolution() : 0;
-    QString value;
-    bool questionable = false;
-    if (f.UseZoneAsBCRZone()) {
-        BCR_Code::ZoneRead read;
-        read.pageFile = m_host.panelWorkingFile();
-        read.pageNumber = page;
-        read.mode = OCR_Code::IndexPanelMode;
-        read.zone = QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
-        read.field = BCR_Code::ZoneBarcodeSettings::fromField(f);
-        value = BCR_Code::DoBCR(read, &questionable);
-    } else if (f.UseZoneAsOCRZone()) {
-        OCR_Code::ZoneReading().ZoneRowsRead = 0;
-        value = OCR_Code::DoOCR_Internal(m_host.panelWorkImage(), z, i, OCR_Code::IndexPanelMode,
-                                         m_host.panelWorkingFile(), page, r.Left, r.Top, r.Right, r.Bottom,
-                                         hr, vr, nullptr, f.UseDiscover(),
-                                         m_pageAlignment.aligned ? &m_pageAlignment : nullptr);
-        questionable = f.ValidationError();
-    } else {
-        // OMR and ICR zones are read by their readers once they are part of the program.
-        return;
-    }
-    value = OCR_Code::ValidateZone(f, value);
-    setFieldValue(i, value);
-    if (questionable) f.setValidationError(true);
 }
 
 void IndexPanel::MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards)

@@ -123,6 +123,11 @@ public:
     bool IsSearchingForProblemZones() const { return SearchingForProblemZones && !m_problemSearchAtSubmit; }
     QString FindOMRGroupOfField(int32_t fieldIndex) const;
     void RegoInfo_MenuItem_Click();
+    // The value of field fieldIndex taken from another field, the input file or a window
+    // title, and cut as the field says (logic in indexing/ValueCompletion).
+    void ExtractValueFromPreviousField(int32_t fieldIndex);
+    // The browse button of field index: fills the field from its browse source.
+    void cmdBrowseFolder_Click(int32_t index);
 
     // ---- Validation and navigation (IndexPanel_Validation.cpp) ------------------------
     // The field check: false with the message in FieldValidationMessage; may rewrite the
@@ -235,6 +240,12 @@ private:
     void locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r);
     void outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
     void readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
+    // Around the read: the barcode value the field is bound to (true when one was set),
+    // and the completion of the value afterwards (each step trapped on its own).
+    bool barcodeValue(int32_t i, ZDX_Field_Class& f);
+    void completeValue(int32_t i, ZDX_Field_Class& f);
+    void presentDiscover(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, const QString& text,
+                         const QRect* box);
     void automaticMove(int32_t i, const FieldWalk::Move& m, ZDX_Field_Class& f);
     void letEventsRun();
     // Validation and navigation.
