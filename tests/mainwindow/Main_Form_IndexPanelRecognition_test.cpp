@@ -1,0 +1,190 @@
+// The index panel reads each field by its recognition type and completes the values, from
+// the operator's start: a ZDX job, a form with tick boxes and a printed reference loaded as
+// the working document, F4 pressed, then Next Zone field by field. OMR and ICR fields are
+// read by their own readers, a keyed field takes part of the ICR value by extraction, a
+// sequence field its number, a barcode-bound field the document's barcode instead of its
+// zone, and the browse button fills a field with a folder below the output folder.
+
+#include "foundation/StartupGlobals.h"
+#include "indexing/IndexingGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "platform/ocr/PLOCR_DLL.h"
+#include "recognition/BarcodeGlobals.h"
+#include "recognition/OCR_Code_OMR.h"
+#include "recognition/OCR_Code_ZoneReader.h"
+#include "recognition/TickBoxPages.h"
+#include "recognition/ZoneFormPages.h"
+#include "settings/RootSettings.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_TemplatePages.h"
+#include "support/OcrProgramFolder.h"
+#include "support/ProfileWindowTestBase.h"
+#include "zdx/entry/IndexPanel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+class IndexPanelRecognitionTest : public ProfileWindowTestBase
+{
+protected:
+    void TearDown() override
+    {
+        PLOCR_DLL::Reset();
+        OCR_Code::ZoneReading() = OCR_Code::ZoneReadingGlobals();
+        Indexing() = IndexingGlobals{};
+        Barcodes() = BarcodeGlobals{};
+        ProfileWindowTestBase::TearDown();
+    }
+
+    void useZdxJob()
+    {
+        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+                        "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n");
+        OcrProgramFolder().useFor(*root);
+        Indexing() = IndexingGlobals{};
+        Profiling().DocumentIndexed = false;
+    }
+
+    ZDX_Field_Class& addField(const QString& name, const QRect& zone = QRect())
+    {
+        ZDX_Class& z = *root->CurrentZDX();
+        EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
+        ZDX_Field_Class& f = *z.Fields().item_index(z.Fields().Count() - 1);
+        f.setName(name);
+        if (!zone.isNull()) f.SetZoneRect(ZoneRect{zone.left(), zone.right() + 1, zone.top(), zone.bottom() + 1});
+        return f;
+    }
+
+    // A 300 dpi form: a filled and an empty tick box, and a printed reference below them.
+    QRect drawFormPage(const QString& path, QList<QRect>& boxes)
+    {
+        const TickBoxPages::TickForm ticks =
+            TickBoxPages::drawTickForm(300, {TickBoxPages::Mark::Filled, TickBoxPages::Mark::Empty});
+        QImage canvas(1600, 900, QImage::Format_Grayscale8);
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        p.drawImage(0, 0, ticks.page.toQImage());
+        p.setPen(Qt::black);
+        p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
+        p.drawText(120, 670, QStringLiteral("INV 40213"));
+        p.end();
+        PixImage page = PixImage::fromQImage(canvas);
+        page.setResolution(300, 300);
+        EXPECT_TRUE(ZoneFormPages::writePages(path, {page}));
+        boxes = ticks.boxes;
+        return QRect(80, 580, 900, 130);
+    }
+
+    void nextZone(int expectedField)
+    {
+        form->indexPanel->NextZone_Button->click();
+        ASSERT_EQ(form->indexPanel->PanelFieldIndex(), expectedField);
+    }
+
+    int answerModal(QWidget& window) override
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog || chosenFolder.isEmpty()) return int(QDialog::Rejected);
+        dialogTitle = dialog->windowTitle();
+        dialogStart = dialog->directory().absolutePath();
+        dialog->setDirectory(chosenFolder);
+        static_cast<QDialog*>(dialog)->accept();
+        return dialog->result();
+    }
+    QString chosenFolder, dialogTitle, dialogStart;
+};
+
+TEST_F(IndexPanelRecognitionTest, EachFieldIsReadByItsReaderAndCompletedThroughThePanel)
+{
+    useZdxJob();
+    ZDX_Class& z = *root->CurrentZDX();
+    ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));
+    z.TemplatePages().item_index(0)->setHorizontalResolution(300);
+    z.TemplatePages().item_index(0)->setVerticalResolution(300);
+    const QString path = tmp.file(QStringLiteral("form.tif"));
+    QList<QRect> boxes;
+    const QRect reference = drawFormPage(path, boxes);
+
+    for (int k = 0; k < 2; ++k) {
+        ZDX_Field_Class& omr = addField(QStringLiteral("Option %1").arg(k + 1), boxes[k]);
+        omr.setUseZoneAsOMRZone(true);
+        omr.setZoneOMRBorderPercentage(15);
+        omr.setHitFillMinimumPercentage(8);
+        omr.setHitFillQuestionablePercentage(3);
+        omr.setHitFillMaximumPercentage(90);
+        omr.setHitValue(QStringLiteral("Y"));
+        omr.setMissValue(QStringLiteral("N"));
+    }
+    ZDX_Field_Class& icr = addField(QStringLiteral("Reference"), reference);
+    icr.setUseZoneAsICRZone(true);
+    icr.setICROCRType(1);
+    icr.setICRConfidenceThreshold(0);
+    // Keyed, but with a zone: never read; its value is item 2 of the reference.
+    ZDX_Field_Class& number = addField(QStringLiteral("Number"), reference);
+    number.setPreviousValueField(3);
+    number.setSplitDelimiter(QStringLiteral(" "));
+    number.setExtractItem(2);
+    ZDX_Field_Class& sequence = addField(QStringLiteral("Sequence"));
+    sequence.setFieldSequenceNumber(7);
+    // Bound to the document barcode: the barcode value, not its zone.
+    ZDX_Field_Class& bound = addField(QStringLiteral("Batch"), reference);
+    bound.setUseZoneAsICRZone(true);
+    bound.setICROCRType(1);
+    bound.setUseBarcode(true);
+    ZDX_Field_Class& folder = addField(QStringLiteral("Folder"));
+    folder.setUseBrowseDialogDirectoryName(true);
+    form->gxLoadImageFile(path);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    Startup().InputFileBaseName = QStringLiteral("A123");
+    QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+    pressProfile();
+    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Y")) << OCR_Code::OMRFillPercentText().toStdString();
+    nextZone(1);
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral("N")) << OCR_Code::OMRFillPercentText().toStdString();
+    nextZone(2);
+    EXPECT_EQ(form->FieldValue(2).trimmed(), QStringLiteral("INV 40213"));
+    nextZone(3);
+    EXPECT_EQ(form->FieldValue(3), QStringLiteral("40213"));
+    nextZone(4);
+    EXPECT_EQ(form->FieldValue(4), QStringLiteral("7"));
+    // The document's barcode, as profiling leaves it for the panel.
+    Barcodes().FoundBarcodeValue = QStringLiteral("B-77");
+    Barcodes().FoundBarcodeMaskValue = QStringLiteral("B-77");
+    nextZone(5);
+    EXPECT_EQ(form->FieldValue(5), QStringLiteral("B-77"));
+    nextZone(6);
+
+    // The browse button: a folder below the output folder gives its part below it.
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/2024/Jan")));
+    QPushButton* browse = form->indexPanel->cmdBrowseFolder[6];
+    ASSERT_TRUE(browse->isVisibleTo(form.get()));
+    chosenFolder = out + QStringLiteral("/2024/Jan");
+    browse->click();
+    EXPECT_EQ(dialogTitle, QStringLiteral("Select Output Directory"));
+    EXPECT_EQ(dialogStart, out);
+    EXPECT_EQ(form->FieldValue(6), QStringLiteral("2024/Jan"));
+    // A sibling whose name only begins with the output folder's is outside it.
+    const QString outbox = out + QStringLiteral("box/2024");
+    ASSERT_TRUE(QDir().mkpath(outbox));
+    chosenFolder = outbox;
+    browse->click();
+    EXPECT_EQ(form->FieldValue(6), QString());
+    // A cancelled dialog keeps the value.
+    form->indexPanel->setFieldValue(6, QStringLiteral("kept"));
+    chosenFolder.clear();
+    browse->click();
+    EXPECT_EQ(form->FieldValue(6), QStringLiteral("kept"));
+    EXPECT_FALSE(Startup().IndexingBusy);
+}
