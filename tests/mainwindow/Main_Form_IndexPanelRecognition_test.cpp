@@ -3,7 +3,8 @@
 // the working document, F4 pressed, then Next Zone field by field. OMR and ICR fields are
 // read by their own readers, a keyed field takes part of the ICR value by extraction, a
 // sequence field its number, a barcode-bound field the document's barcode instead of its
-// zone, and the browse button fills a field with a folder below the output folder.
+// zone, lookup lists are built from earlier fields by bound queries on a SQLite file
+// through ODBC, and the browse button fills a field with a folder below the output folder.
 
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
@@ -20,6 +21,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_TemplatePages.h"
 #include "support/OcrProgramFolder.h"
+#include "support/OdbcStrings.h"
 #include "support/ProfileWindowTestBase.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -30,6 +32,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +191,68 @@ TEST_F(IndexPanelRecognitionTest, EachFieldIsReadByItsReaderAndCompletedThroughT
     browse->click();
     EXPECT_EQ(form->FieldValue(6), QStringLiteral("kept"));
     EXPECT_FALSE(Startup().IndexingBusy);
+}
+
+TEST_F(IndexPanelRecognitionTest, LookupListsAreBuiltFromEarlierFieldsWithTheRetainedValueAndOneRowSelected)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    const QString dbFile = tmp.file(QStringLiteral("clients.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("panelLookupSeed"));
+        db.setDatabaseName(dbFile);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Clients (Code TEXT, Name TEXT, Region TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Clients VALUES ('A1', 'O''Brien \"Q\"', 'North''s'), "
+                                          "('B2', 'Beta', 'North''s'), ('C3', 'Gamma', 'South')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("panelLookupSeed"));
+    useZdxJob();
+    ZDX_Class& z = *root->CurrentZDX();
+    ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));
+    // The region keyed before (its preset here) is bound into the queries, quote and all.
+    addField(QStringLiteral("Region")).setDefault(QStringLiteral("North's"));
+    auto lookup = [&](const QString& name, const QString& sql) -> ZDX_Field_Class& {
+        ZDX_Field_Class& f = addField(name);
+        f.setZDXEnableODBCLookup(true);
+        f.setZDXRebuildODBCLookupList(4);
+        f.setZDXODBCDSN(OdbcStrings::sqliteConnectionString(dbFile));
+        f.setZDXODBCSQLStatement(sql);
+        return f;
+    };
+    lookup(QStringLiteral("Client"),
+           QStringLiteral("SELECT Code, Name FROM Clients WHERE Region = '<<F1>>' ORDER BY Code"))
+        .setRetainedValue(QStringLiteral(" b2||beta "));
+    lookup(QStringLiteral("Only"),
+           QStringLiteral("SELECT Name FROM Clients WHERE Region = '<<F1>>' AND Code = 'A1'"));
+    lookup(QStringLiteral("None"), QStringLiteral("SELECT Name FROM Clients WHERE Region = 'East'"));
+
+    loadBilevel(QStringLiteral("doc.tif"), seeds(1));
+    QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+    pressProfile();
+    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("North's"));
+
+    nextZone(1);
+    QComboBox* client = form->indexPanel->ZoneValue_ComboBox[1];
+    ASSERT_EQ(client->count(), 2);
+    EXPECT_EQ(client->itemText(0), QStringLiteral("A1||O'Brien 'Q'"));
+    EXPECT_EQ(client->itemText(1), QStringLiteral("B2||Beta"));
+    // The retained text as it was kept, blanks and all.
+    EXPECT_EQ(form->FieldValue(1), QStringLiteral(" b2||beta "));
+    EXPECT_FALSE(Indexing().LastODBCLookupKey.value(1).isEmpty());
+
+    nextZone(2);
+    ASSERT_EQ(form->indexPanel->ZoneValue_ComboBox[2]->count(), 1);
+    EXPECT_EQ(form->FieldValue(2), QStringLiteral("O'Brien 'Q'"));
+
+    // No rows: one empty item, logged.
+    nextZone(3);
+    ASSERT_EQ(form->indexPanel->ZoneValue_ComboBox[3]->count(), 1);
+    EXPECT_EQ(form->FieldValue(3), QString());
+    bool logged = false;
+    for (const QString& line : this->logged())
+        logged = logged || line.contains(QStringLiteral("Zero rows returned by ODBC query"));
+    EXPECT_TRUE(logged);
 }
