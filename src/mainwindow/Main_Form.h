@@ -646,6 +646,7 @@ private:
     void panelIndexingStarted() override;
     void panelSetPrintEnabled(bool on) override;
     void panelSetDeleteEnabled(bool on) override;
+    ViewPositioning::ViewPort* panelViewPort() override; // Main_Form_PanelViewPort.cpp
     void panelSetRegistrationInfoEnabled(bool on) override;
     void panelHeightChanged(int32_t heightTwips) override;
     bool panelStartProfiling(bool force) override;

@@ -2,6 +2,7 @@
 // view, and Alt+F4. Menu items keep their own shortcut keys (F1, F2, F4, F6 to F9, Ctrl+O,
 // Shift+Del).
 #include "mainwindow/Main_Form.h"
+#include "zdx/entry/IndexPanel.h"
 #include "mainwindow/Main_FormMenus.h"
 
 #include "capture/Image_Code_Quadrant.h"
@@ -162,8 +163,8 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
                 run([&] { mnuPrintImage_Click(); });
             break;
         case Qt::Key_F3:
-            // The current index field's browse button comes with index entry.
-            if (view && panel) run([&] { CommandNotAvailable(QStringLiteral("Browse (F3)")); });
+            // The browse button of the index panel's current field.
+            if (view && panel) run([&] { indexPanel->cmdBrowseFolder_Click(indexPanel->PanelFieldIndex()); });
             break;
         default:
             break;

@@ -439,7 +439,7 @@ TEST_F(EveryCommandTest, EveryKeyOfTheWindowActsOrSaysItIsNotAvailableYet)
         {"Keypad 6", Qt::Key_6, Qt::KeypadModifier, Arrange::Zoomed, nullptr},
         {"Keypad +", Qt::Key_Plus, Qt::KeypadModifier, Arrange::Zoomed, nullptr},
         {"Keypad -", Qt::Key_Minus, Qt::KeypadModifier, Arrange::Zoomed, nullptr},
-        {"F3", Qt::Key_F3, Qt::NoModifier, Arrange::IndexPanel, "Browse (F3)"},
+        // F3 presses the current field's browse button: Main_Form_IndexPanelRecognition_test.
         {"F10", Qt::Key_F10, Qt::NoModifier, Arrange::Zoomed, nullptr},
         {"F11", Qt::Key_F11, Qt::NoModifier, Arrange::Document, nullptr},
         {"F12", Qt::Key_F12, Qt::NoModifier, Arrange::Document, nullptr},

@@ -9,6 +9,7 @@
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/imaging/PageView.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/BarcodeGlobals.h"
 #include "recognition/OCR_Code_OMR.h"
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -191,6 +193,10 @@ TEST_F(IndexPanelRecognitionTest, EachFieldIsReadByItsReaderAndCompletedThroughT
     browse->click();
     EXPECT_EQ(form->FieldValue(6), QStringLiteral("kept"));
     EXPECT_FALSE(Startup().IndexingBusy);
+    // F3 in the main window presses the current field's browse button.
+    chosenFolder = out + QStringLiteral("/2024");
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    EXPECT_EQ(form->FieldValue(6), QStringLiteral("2024"));
 }
 
 TEST_F(IndexPanelRecognitionTest, LookupListsAreBuiltFromEarlierFieldsWithTheRetainedValueAndOneRowSelected)
@@ -255,4 +261,42 @@ TEST_F(IndexPanelRecognitionTest, LookupListsAreBuiltFromEarlierFieldsWithTheRet
     for (const QString& line : this->logged())
         logged = logged || line.contains(QStringLiteral("Zero rows returned by ODBC query"));
     EXPECT_TRUE(logged);
+}
+
+TEST_F(IndexPanelRecognitionTest, TheViewFitsTheWidthOnAShownZoneAndTakesTheDefaultPositionForAHiddenOne)
+{
+    useZdxJob();
+    ZDX_Class& z = *root->CurrentZDX();
+    ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));
+    z.TemplatePages().item_index(0)->setHorizontalResolution(300);
+    z.TemplatePages().item_index(0)->setVerticalResolution(300);
+    z.setDefaultViewerImagePosition(4);
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 2);
+    const QRect low = page.fields[1].zone.translated(0, 2000);
+    addField(QStringLiteral("Low"), low);
+    addField(QStringLiteral("Hidden"), page.fields[0].zone).setHideZoneFromOperator(true);
+    const QString path = tmp.file(QStringLiteral("form.tif"));
+    ASSERT_TRUE(ZoneFormPages::writePages(
+        path, {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})}));
+    form->resize(1000, 800);
+    form->show();
+    form->gxLoadImageFile(path);
+    QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+    pressProfile();
+    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+
+    // A zone low on the page: Fit To Width, scrolled down so that the outline is in sight.
+    PageView* view = form->picImage;
+    const QRectF shown = view->imageToWidget(QRectF(low));
+    EXPECT_TRUE(view->viewport()->rect().intersects(shown.toAlignedRect()))
+        << shown.top() << " in a viewport of height " << view->viewport()->height();
+    EXPECT_GT(view->scrollPosition().y(), 0);
+    EXPECT_TRUE(form->picImage->hasRubberBand());
+
+    // A zone hidden from the operator: 50 %, the right part of the page's top, no outline.
+    nextZone(1);
+    EXPECT_DOUBLE_EQ(view->zoom(), 0.5);
+    EXPECT_GT(view->scrollPosition().x(), 0);
+    EXPECT_EQ(view->scrollPosition().y(), 0);
+    EXPECT_FALSE(form->picImage->hasRubberBand());
 }

@@ -856,6 +856,7 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
     if (mbLastZDXWasDSBrowseButton) {
         mbLastZDXWasDSBrowseButton = false;
     } else if (f->HideFieldFromOperator()) {
+        panelStep(proc, [&] { ExtractValueFromPreviousField(fieldIndex); });
         if (FieldWalk::PassThroughHidden(walkField(fieldIndex))) {
             if (f->IgnoreBasedOnField() >= 1) setFieldValue(fieldIndex, f->BlankValue());
             NextZone_Button_Click();
@@ -1081,14 +1082,16 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
     m_scaled[i] = r;
 }
 
-void IndexPanel::outlineZone(int32_t, ZDX_Field_Class& f, const ZoneRect& r)
+void IndexPanel::outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
 {
     const bool hasZone = r.Right > r.Left && r.Bottom > r.Top;
-    if (!hasZone || f.HideZoneFromOperator() || zdx()->HideZDXZonesDuringProcessing()) {
+    const bool outlined = hasZone && !f.HideZoneFromOperator() && !zdx()->HideZDXZonesDuringProcessing() &&
+                          !(f.UseDiscover() && !f.ShowSearchBorder());
+    if (outlined)
+        m_host.panelShowOutline(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
+    else
         m_host.panelClearOutline();
-        return;
-    }
-    m_host.panelShowOutline(QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)));
+    positionView(i, f, r, outlined);
 }
 
 void IndexPanel::MoveToNextFieldWithHitValue(int32_t startingFieldIndex, bool moveForwards)

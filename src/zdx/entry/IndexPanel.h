@@ -36,6 +36,9 @@ class QPushButton;
 class QTimer;
 class ZDX_Class;
 class ZDX_Field_Class;
+namespace ViewPositioning {
+class ViewPort;
+}
 
 class IndexPanelHost
 {
@@ -81,6 +84,8 @@ public:
     virtual void panelSetRegistrationInfoEnabled(bool on) = 0;
     // The panel's height changed (twips): the page view takes the rest.
     virtual void panelHeightChanged(int32_t heightTwips) = 0;
+    // The page view, zoomed and scrolled onto a field's zone (none: it stays as it is).
+    virtual ViewPositioning::ViewPort* panelViewPort() { return nullptr; }
 };
 
 class IndexPanel : public QWidget
@@ -239,6 +244,8 @@ private:
     // The phases of ProcessField after its start.
     void locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r);
     void outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
+    // The page view zoomed and scrolled onto the zone (or the ZDX's default position).
+    void positionView(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, bool outlined);
     void readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
     // Around the read: the barcode value the field is bound to (true when one was set),
     // and the completion of the value afterwards (each step trapped on its own).
@@ -279,6 +286,7 @@ private:
     bool m_fieldProcessingActive = false;
     int32_t m_panelFieldIndex = 0;
     QString m_currentGroupName;
+    QString m_lastPositionedGroupName;
     bool m_problemSearchAtSubmit = false;
     int32_t m_heightTwips = 1190;
     // How the template page of the field in hand lies on the page in view, when it was

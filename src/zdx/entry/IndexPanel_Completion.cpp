@@ -14,6 +14,7 @@
 #include "foundation/Trap.h"
 #include "indexing/IndexingGlobals.h"
 #include "indexing/ValueCompletion.h"
+#include "indexing/ViewPositioning.h"
 #include "recognition/BCR_Code.h"
 #include "recognition/BarcodeGlobals.h"
 #include "recognition/OCRGlobals.h"
@@ -26,7 +27,9 @@
 #include "settings/RootSettings.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
+#include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
 #include "zdx/model/ZDX_Code_Lookups.h"
 #include "zdx/model/ZDX_ZdxFields.h"
@@ -389,4 +392,44 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
         if (QLineEdit* edit = ZoneValue_ComboBox[index]->lineEdit()) edit->setSelection(0, 0);
     });
     mbLastZDXWasDSBrowseButton = false;
+}
+
+void IndexPanel::positionView(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, bool)
+{
+    ViewPositioning::ViewPort* view = m_host.panelViewPort();
+    if (!view) return;
+    ZDX_Class& z = *zdx();
+    ViewPositioning::Field field;
+    field.hasZone = f.ZoneRight() != 0 || f.ZoneBottom() != 0;
+    field.hideZone = f.HideZoneFromOperator();
+    field.useDiscover = f.UseDiscover();
+    field.showSearchBorder = f.ShowSearchBorder();
+    field.templateLeft = f.ZoneLeft();
+    for (int32_t g = 0; g < z.OMRGroups().Count(); ++g) {
+        auto group = z.OMRGroups().item_index(g);
+        if (!group || !group->Contains(i + 1)) continue;
+        field.inGroup = true;
+        field.groupLeft = group->GroupZoneLeft();
+        field.groupTop = group->GroupZoneTop();
+        field.groupBottom = group->GroupZoneBottom();
+        break;
+    }
+    ViewPositioning::Context c;
+    c.defaultPosition = z.DefaultViewerImagePosition();
+    if (UserSettings_Class* user = UserSettingsIfLoaded()) c.fitToWindow = user->FitToWindow();
+    c.keepViewForReroute = z.AutoRerouteExceptionsOnSubmit() && z.HideZDXZonesDuringProcessing() &&
+                           !z.DefaultRerouteDataExceptionJobType().isEmpty();
+    c.zone = r;
+    const QSize size = m_host.panelPageSize();
+    c.pageWidth = size.width();
+    c.pageHeight = size.height();
+    const QPointF res = m_host.panelPageResolution();
+    if (res.x() > 0) c.resX = res.x();
+    if (res.y() > 0) c.resY = res.y();
+    c.currentGroup = m_currentGroupName;
+    c.lastPositionedGroup = m_lastPositionedGroupName;
+    panelCompletionStep(QStringLiteral("ProcessField"), [&] {
+        m_lastPositionedGroupName = ViewPositioning::Position(field, c, *view).lastPositionedGroup;
+    });
+    letEventsRun();
 }
