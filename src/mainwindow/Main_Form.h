@@ -647,6 +647,8 @@ private:
     void panelSetPrintEnabled(bool on) override;
     void panelSetDeleteEnabled(bool on) override;
     ViewPositioning::ViewPort* panelViewPort() override; // Main_Form_PanelViewPort.cpp
+    void panelStartZoneDrawing() override;
+    void connectZoneDrawing();
     void panelSetRegistrationInfoEnabled(bool on) override;
     void panelHeightChanged(int32_t heightTwips) override;
     bool panelStartProfiling(bool force) override;

@@ -21,6 +21,7 @@ void Main_Form::buildIndexPanel()
 {
     indexPanel = new IndexPanel(*this, *fraZDX, *cmdCollapse, *Load_Timer, *Submit_Timer, fraZDX);
     static_cast<QHBoxLayout*>(fraZDX->layout())->insertWidget(0, indexPanel, 1);
+    connectZoneDrawing(); // Main_Form_PanelViewPort.cpp
 }
 
 bool Main_Form::SetupZDX(QString& selectedZDXName)

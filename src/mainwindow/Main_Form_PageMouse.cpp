@@ -95,6 +95,9 @@ void Main_Form::picImage_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
     Q_UNUSED(shift)
     if (!isDocumentLoaded()) return;
     const bool done = step(QStringLiteral("picImage_MouseDown"), [&] {
+        // A zone being drawn for the index panel (Add Zone) takes the left-button drag: the
+        // view draws the band and its end reads it into the field.
+        if (picImage->rubberBandOnDrag() && button == Qt::LeftButton && fraZDX->isVisibleTo(this)) return;
         picImage->cancelRubberBand();
         if (button == Qt::RightButton) {
             if (menus->mnuPopup->isEnabled())

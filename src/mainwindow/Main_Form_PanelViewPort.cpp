@@ -4,6 +4,7 @@
 
 #include "indexing/ViewPositioning.h"
 #include "mainwindow/Main_Form.h"
+#include "zdx/entry/IndexPanel.h"
 #include "platform/imaging/PageView.h"
 
 #include <cmath>
@@ -54,4 +55,21 @@ ViewPositioning::ViewPort* Main_Form::panelViewPort()
     QObject* found = findChild<QObject*>(kPanelViewPortName, Qt::FindDirectChildrenOnly);
     if (auto* port = dynamic_cast<MainFormPanelViewPort*>(found)) return port;
     return new MainFormPanelViewPort(*this, *picImage);
+}
+
+void Main_Form::panelStartZoneDrawing()
+{
+    picImage->setRubberBandOnDrag(true);
+}
+
+void Main_Form::connectZoneDrawing()
+{
+    // The end of a rectangle drawn while the index panel is open reads it into the field.
+    connect(picImage, &PageView::rubberBandFinished, this, [this] {
+        if (!fraZDX->isVisibleTo(this)) {
+            picImage->setRubberBandOnDrag(false); // indexing has ended: no more zones to draw
+            return;
+        }
+        if (indexPanel->CmdDoOCR->isEnabled()) indexPanel->CmdDoOCR_Click();
+    });
 }

@@ -300,3 +300,48 @@ TEST_F(IndexPanelRecognitionTest, TheViewFitsTheWidthOnAShownZoneAndTakesTheDefa
     EXPECT_EQ(view->scrollPosition().y(), 0);
     EXPECT_FALSE(form->picImage->hasRubberBand());
 }
+
+TEST_F(IndexPanelRecognitionTest, ARectangleDrawnAfterAddZoneIsReadIntoTheField)
+{
+    useZdxJob();
+    ZDX_Class& z = *root->CurrentZDX();
+    ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));
+    z.TemplatePages().item_index(0)->setHorizontalResolution(300);
+    z.TemplatePages().item_index(0)->setVerticalResolution(300);
+    const QString path = tmp.file(QStringLiteral("form.tif"));
+    QList<QRect> boxes;
+    const QRect reference = drawFormPage(path, boxes);
+    // An ICR field without a predefined zone: nothing is read until the operator draws.
+    ZDX_Field_Class& icr = addField(QStringLiteral("Reference"));
+    icr.setUseZoneAsICRZone(true);
+    icr.setICROCRType(1);
+    icr.setICRConfidenceThreshold(0);
+    icr.setZoneCoordinates(false);
+    form->resize(1000, 800);
+    form->show();
+    form->gxLoadImageFile(path);
+    QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+    pressProfile();
+    ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+    EXPECT_EQ(form->FieldValue(0), QString());
+    ASSERT_FALSE(form->picImage->hasRubberBand());
+
+    form->indexPanel->cmdAddZone->click();
+    ASSERT_TRUE(form->picImage->rubberBandOnDrag());
+    // The operator drags over the printed reference on the page view.
+    PageView* view = form->picImage;
+    view->setZoom(0.5);
+    QCoreApplication::processEvents();
+    view->setScrollPosition(QPoint(0, 0));
+    const QPoint from = view->imageToWidget(QPointF(reference.topLeft())).toPoint();
+    const QPoint to = view->imageToWidget(QPointF(reference.bottomRight())).toPoint();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view->viewport(), (from + to) / 2);
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FieldValue(0).trimmed(), QStringLiteral("INV 40213"));
+    EXPECT_TRUE(Indexing().ZoneOCRUsed);
+    EXPECT_FALSE(Startup().IndexingBusy);
+    EXPECT_TRUE(form->isEnabled());
+}

@@ -149,6 +149,8 @@ IndexPanel::IndexPanel(IndexPanelHost& host, QGroupBox& frame, QPushButton& coll
     connectNavigation();
     connect(Show_Button, &QPushButton::clicked, this, [this] { Show_Button_Click(); });
     connect(ChangeZDX_Button, &QPushButton::clicked, this, [this] { ChangeZDX_Button_Click(); });
+    connect(CmdDoOCR, &QPushButton::clicked, this, [this] { CmdDoOCR_Click(); });
+    connect(cmdAddZone, &QPushButton::clicked, this, [this] { cmdAddZone_Click(); });
     connect(&m_collapse, &QPushButton::clicked, this, [this] { cmdCollapse_Click(); });
     connect(&m_loadTimer, &QTimer::timeout, this, [this] { Load_Timer_Timer(); });
     connectOutcomes();

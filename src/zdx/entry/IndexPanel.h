@@ -86,6 +86,8 @@ public:
     virtual void panelHeightChanged(int32_t heightTwips) = 0;
     // The page view, zoomed and scrolled onto a field's zone (none: it stays as it is).
     virtual ViewPositioning::ViewPort* panelViewPort() { return nullptr; }
+    // Lets the operator draw a rectangle on the page view (its end reads it: CmdDoOCR_Click).
+    virtual void panelStartZoneDrawing() {}
 };
 
 class IndexPanel : public QWidget
@@ -131,6 +133,11 @@ public:
     // The value of field fieldIndex taken from another field, the input file or a window
     // title, and cut as the field says (logic in indexing/ValueCompletion).
     void ExtractValueFromPreviousField(int32_t fieldIndex);
+    // The OCR button, and the end of a rectangle drawn on the page view: the rectangle
+    // read into the current field by the field's kind of recognition.
+    void CmdDoOCR_Click();
+    // Add Zone: switches the page view to drawing the current field's rectangle.
+    void cmdAddZone_Click();
     // The browse button of field index: fills the field from its browse source.
     void cmdBrowseFolder_Click(int32_t index);
 
@@ -251,6 +258,10 @@ private:
     // and the completion of the value afterwards (each step trapped on its own).
     bool barcodeValue(int32_t i, ZDX_Field_Class& f);
     void completeValue(int32_t i, ZDX_Field_Class& f);
+    // Reads the rectangle with the reader of recognition type (1 barcode, 2 OCR, 3 ICR,
+    // 4 OMR); "" for another type.
+    QString readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, int32_t type, bool discover,
+                     bool* questionable);
     void presentDiscover(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, const QString& text,
                          const QRect* box);
     void automaticMove(int32_t i, const FieldWalk::Move& m, ZDX_Field_Class& f);

@@ -34,6 +34,7 @@
 #include "zdx/model/ZDX_Code_Lookups.h"
 #include "zdx/model/ZDX_ZdxFields.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -89,19 +90,9 @@ bool IndexPanel::barcodeValue(int32_t i, ZDX_Field_Class& f)
     return true;
 }
 
-void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
+QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, int32_t type, bool discover,
+                            bool* questionableOut)
 {
-    OCR_Code::OMRFillPercentText().clear();
-    const int32_t type = f.RecognitionType();
-    // The gate: a machine-read field without a value, a zone, the OCR button on, not yet
-    // passed by an automatic move.
-    if (type == 0 || !FieldValue(i).isEmpty()) return;
-    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
-    if (!CmdDoOCR->isEnabled() || f.isProcessed()) return;
-    Indexing().OCRFieldIndex = i;
-    OCR_Code::ZoneReading().OCRFieldIndex = i;
-    letEventsRun();
-
     ZDX_Class& z = *zdx();
     const int32_t page = m_host.panelViewedPage();
     const QString file = m_host.panelWorkingFile();
@@ -120,9 +111,9 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
         OCR_Code::ZoneReading().ZoneRowsComplete = QStringLiteral("False");
         Recognition().WordConfidence = -1;
         if (internalEngine) {
-            if (f.UseDiscover()) OCRWordTable().clearAndSize(1000);
+            if (discover) OCRWordTable().clearAndSize(1000);
             text = OCR_Code::DoOCR_Internal(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
-                                            nullptr, f.UseDiscover(), alignment);
+                                            nullptr, discover, alignment);
         } else {
             letEventsRun();
             text = OCR_Code::DoOCR_OP(work, nullptr, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr,
@@ -151,8 +142,30 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
         questionable = f.ValidationError();
         break;
     default:
-        return;
+        return text;
     }
+
+    *questionableOut = questionable;
+    return text;
+}
+
+void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
+{
+    OCR_Code::OMRFillPercentText().clear();
+    const int32_t type = f.RecognitionType();
+    // The gate: a machine-read field without a value, a zone, the OCR button on, not yet
+    // passed by an automatic move.
+    if (type == 0 || !FieldValue(i).isEmpty()) return;
+    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
+    if (!CmdDoOCR->isEnabled() || f.isProcessed()) return;
+    Indexing().OCRFieldIndex = i;
+    OCR_Code::ZoneReading().OCRFieldIndex = i;
+    letEventsRun();
+
+    bool questionable = false;
+    QString text = readRect(i, f, r, type, f.UseDiscover(), &questionable);
+    if (type < 1 || type > 4) return;
+    const bool internalEngine = f.OCREngine() == 0;
 
     // A Discover read: "left,top,right,bottom||value".
     QRect found;
@@ -432,4 +445,80 @@ void IndexPanel::positionView(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, 
         m_lastPositionedGroupName = ViewPositioning::Position(field, c, *view).lastPositionedGroup;
     });
     letEventsRun();
+}
+
+void IndexPanel::CmdDoOCR_Click()
+{
+    bool& busy = Startup().IndexingBusy;
+    if (busy) return;
+    ZDX_Class* z = zdx();
+    const int32_t c = Indexing().CurrentFieldIndex;
+    if (!z || c < 0 || c >= fieldCount() || c >= ZoneValue_ComboBox.size()) return;
+    QRect drawn;
+    if (!m_host.panelOutline(drawn)) return;
+    busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    window()->setEnabled(false);
+    const auto restore = qScopeGuard([&busy, this] {
+        QApplication::restoreOverrideCursor();
+        window()->setEnabled(true);
+        busy = false;
+    });
+    Trap(kIndexPanelCompletionModule, QStringLiteral("CmdDoOCR_Click"), [&] {
+        // The drawn rectangle becomes the field's zone, in the page's own pixels.
+        const QPointF res = m_host.panelPageResolution();
+        const double k = res.x() > 0 && res.y() > 0 ? res.y() / res.x() : 1.0;
+        ZoneRect r;
+        r.Left = panelCompletionRound(drawn.left() * k);
+        r.Top = panelCompletionRound(drawn.top() * k);
+        r.Right = panelCompletionRound((drawn.right() + 1) * k);
+        r.Bottom = panelCompletionRound((drawn.bottom() + 1) * k);
+        m_scaled[c] = r;
+        Indexing().ZoneOCRUsed = true;
+        auto f = z->Fields().item_index(c);
+        // The first flag set, in the order OCR, ICR, barcode, OMR.
+        const int32_t type = f->UseZoneAsOCRZone()   ? 2
+                             : f->UseZoneAsICRZone() ? 3
+                             : f->UseZoneAsBCRZone() ? 1
+                             : f->UseZoneAsOMRZone() ? 4
+                                                     : 0;
+        if (type == 0) return;
+        setFieldValue(c, QString());
+        Recognition().WordConfidence = -1;
+        Indexing().OCRFieldIndex = c;
+        OCR_Code::ZoneReading().OCRFieldIndex = c;
+        QComboBox& box = *ZoneValue_ComboBox[c];
+        if (type == 2) {
+            box.clear();
+            box.clearEditText();
+            fraCover->show();
+        }
+        bool questionable = false;
+        const QString text = OCR_Code::ValidateZone(*f, readRect(c, *f, r, type, false, &questionable));
+        if (type == 4 || box.count() == 0) {
+            setFieldValue(c, text);
+            if (questionable) f->setValidationError(true);
+            return;
+        }
+        if (Form_Code::SelectComboItem(box, text, QString(), f->AcceptNonListEntry() ? 0 : -1, TextCompare))
+            f->setValidationError(false);
+        f->setFieldValue(FieldValue(c));
+    });
+    TrapQuietly([&] {
+        focusBox(c);
+        if (QLineEdit* edit = ZoneValue_ComboBox[c]->lineEdit()) edit->setSelection(0, 0);
+    });
+}
+
+void IndexPanel::cmdAddZone_Click()
+{
+    ZDX_Class* z = zdx();
+    const int32_t c = Indexing().CurrentFieldIndex;
+    if (!z || c < 0 || c >= fieldCount()) return;
+    auto f = z->Fields().item_index(c);
+    QRect outline;
+    if (m_host.panelOutline(outline)) return;
+    const bool predefined = f->ZoneCoordinates();
+    if (predefined && !(f->UseDiscover() && !f->ShowSearchBorder())) return;
+    m_host.panelStartZoneDrawing();
 }
