@@ -138,6 +138,10 @@ public:
     void CmdDoOCR_Click();
     // Add Zone: switches the page view to drawing the current field's rectangle.
     void cmdAddZone_Click();
+    // The image of a zone of a page written to imageFile (indexing/ZoneCapture); a failure
+    // is logged and gives false.
+    bool CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber, const QString& left,
+                     const QString& top, const QString& right, const QString& bottom, const QString& outputFormat);
     // The browse button of field index: fills the field from its browse source.
     void cmdBrowseFolder_Click(int32_t index);
 

@@ -15,6 +15,7 @@
 #include "indexing/IndexingGlobals.h"
 #include "indexing/ValueCompletion.h"
 #include "indexing/ViewPositioning.h"
+#include "indexing/ZoneCapture.h"
 #include "recognition/BCR_Code.h"
 #include "recognition/BarcodeGlobals.h"
 #include "recognition/OCRGlobals.h"
@@ -521,4 +522,16 @@ void IndexPanel::cmdAddZone_Click()
     const bool predefined = f->ZoneCoordinates();
     if (predefined && !(f->UseDiscover() && !f->ShowSearchBorder())) return;
     m_host.panelStartZoneDrawing();
+}
+
+bool IndexPanel::CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber,
+                             const QString& left, const QString& top, const QString& right, const QString& bottom,
+                             const QString& outputFormat)
+{
+    QString error;
+    if (ZoneCapture::CaptureZone(m_host.panelWorkImage(), sourceFile, imageFile, pageNumber, left, top, right, bottom,
+                                 outputFormat, &error))
+        return true;
+    Debug_Code::LogError(kIndexPanelCompletionModule, QStringLiteral("CaptureZone"), error);
+    return false;
 }
