@@ -196,7 +196,8 @@ QString TextAfterLast(const QString& text, const QString& delimiter)
     return at < 0 ? text : text.mid(at + delimiter.size());
 }
 
-ExtractionResult ExtractValue(const ExtractionSettings& s, const QString& currentValue, const ExtractionContext& c)
+ExtractionResult ExtractValue(const ExtractionSettings& s, const QString& currentValue,
+                              const ExtractionContext& c)
 {
     ExtractionResult r;
     r.value = currentValue;

@@ -85,11 +85,11 @@ struct ExtractionSettings
 
 struct ExtractionContext
 {
-    QStringList fieldValues;  // the panel's values, by index
-    QString inputFileName;    // InputFileName
+    QStringList fieldValues; // the panel's values, by index
+    QString inputFileName;   // InputFileName
     QString inputFileBaseName;
-    QString inputSubFolder;   // below the job's input folder, "" at the top
-    QString openedFilePath;   // OpenedFilePath
+    QString inputSubFolder; // below the job's input folder, "" at the top
+    QString openedFilePath; // OpenedFilePath
     QString defInputDirectory;
     // The title of the first top-level window matching a like-pattern ("*" wildcard), or "".
     std::function<QString(const QString& pattern)> findWindowTitle;
@@ -107,7 +107,8 @@ struct ExtractionResult
 };
 
 // ExtractValueFromPreviousField for a field whose value is currentValue.
-ExtractionResult ExtractValue(const ExtractionSettings& s, const QString& currentValue, const ExtractionContext& c);
+ExtractionResult ExtractValue(const ExtractionSettings& s, const QString& currentValue,
+                              const ExtractionContext& c);
 
 // Item n (1-based) of text split at delimiter; "" when there are fewer parts.
 QString ItemOf(const QString& text, const QString& delimiter, int32_t n);

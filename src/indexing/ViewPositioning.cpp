@@ -103,9 +103,10 @@ Result Position(const Field& f, const Context& c, ViewPort& view)
             if (f.groupBottom - f.groupTop < 4.0 / 16.0 * c.pageHeight) {
                 const double zf = view.zoomFactor();
                 const double ratio = c.resY != 0 ? c.resX / c.resY : 1.0;
-                view.setScrollY(RoundHalfEven(
-                    (f.groupTop * zf - zf * view.heightTwips() * (f.groupTop - f.groupBottom + 350) / 5580.0) *
-                    ratio));
+                view.setScrollY(
+                    RoundHalfEven((f.groupTop * zf -
+                                   zf * view.heightTwips() * (f.groupTop - f.groupBottom + 350) / 5580.0) *
+                                  ratio));
             } else {
                 view.setScrollX(positioningScrollX(z.Left, f.templateLeft, view.zoomFactor()));
                 positioningVertical(z.Top, z.Bottom, c, view);

@@ -34,7 +34,7 @@ public:
 
 struct Field
 {
-    bool hasZone = false; // ZoneRight or ZoneBottom (template values) not 0
+    bool hasZone = false;  // ZoneRight or ZoneBottom (template values) not 0
     bool hideZone = false; // HideZoneFromOperator
     bool useDiscover = false;
     bool showSearchBorder = false;
@@ -45,10 +45,10 @@ struct Field
 
 struct Context
 {
-    int32_t defaultPosition = 0;   // DefaultViewerImagePosition
-    bool fitToWindow = false;      // the user setting FitToWindow
+    int32_t defaultPosition = 0;     // DefaultViewerImagePosition
+    bool fitToWindow = false;        // the user setting FitToWindow
     bool keepViewForReroute = false; // hidden zones with data-exception rerouting on submit
-    ZoneRect zone;                 // placed on the page, page pixels
+    ZoneRect zone;                   // placed on the page, page pixels
     int32_t pageWidth = 0, pageHeight = 0;
     double resX = 200, resY = 200;
     QString currentGroup;
@@ -57,8 +57,8 @@ struct Context
 
 struct Result
 {
-    bool outline = false;          // the zone is outlined
-    QString lastPositionedGroup;   // to keep for the next field
+    bool outline = false;        // the zone is outlined
+    QString lastPositionedGroup; // to keep for the next field
 };
 
 // Round to the nearest integer, halves to the even one.

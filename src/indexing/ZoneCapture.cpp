@@ -44,14 +44,15 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
     const double l = left.trimmed().toDouble(&okL), t = top.trimmed().toDouble(&okT);
     const double r = right.trimmed().toDouble(&okR), b = bottom.trimmed().toDouble(&okB);
     if (!okL || !okT || !okR || !okB)
-        return zoneCaptureFail(error, QStringLiteral("the zone %1, %2, %3, %4 is not a set of numbers")
-                                          .arg(left, top, right, bottom));
+        return zoneCaptureFail(
+            error,
+            QStringLiteral("the zone %1, %2, %3, %4 is not a set of numbers").arg(left, top, right, bottom));
 
     work.setFileName(QString());
     work.setPageNumber(pageNumber);
     if (!work.setFileName(sourceFile))
-        return zoneCaptureFail(error,
-                               QStringLiteral("page %1 of %2 cannot be loaded").arg(pageNumber).arg(sourceFile));
+        return zoneCaptureFail(
+            error, QStringLiteral("page %1 of %2 cannot be loaded").arg(pageNumber).arg(sourceFile));
     const QRect zone(static_cast<int>(l), static_cast<int>(t), static_cast<int>(std::nearbyint(r - l)),
                      static_cast<int>(std::nearbyint(b - t)));
     if (zone.width() < 1 || zone.height() < 1 || !work.crop(zone))
@@ -77,7 +78,8 @@ bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& i
     Common_Functions::DeleteFileIfExists(saved);
     if (!converted || !QFile::exists(imageFile)) {
         Common_Functions::DeleteFileIfExists(imageFile);
-        return zoneCaptureFail(error, QStringLiteral("the zone image %1 cannot be converted to PDF").arg(imageFile));
+        return zoneCaptureFail(error,
+                               QStringLiteral("the zone image %1 cannot be converted to PDF").arg(imageFile));
     }
     return true;
 }

@@ -4,8 +4,8 @@
 
 #include "indexing/ViewPositioning.h"
 #include "mainwindow/Main_Form.h"
-#include "zdx/entry/IndexPanel.h"
 #include "platform/imaging/PageView.h"
+#include "zdx/entry/IndexPanel.h"
 
 #include <cmath>
 

@@ -49,9 +49,10 @@ TEST(ValueCompletionDates, DateMasksAndTheTimeFormat)
         const char* mask;
         const char* text;
     } cases[] = {
-        {"dd/mm/yyyy", "07/03/2024"}, {"DD/MM/YYYY", "07/03/2024"}, {"d/m/yy", "7/3/24"},
-        {"yyyymmdd", "20240307"},     {"dd-mmm-yyyy", "07-Mar-2024"}, {"dddd d mmmm", "Thursday 7 March"},
-        {"hh:mm:ss", "09:05:04"},     {"dd/mm/yyyy hh:nn", "07/03/2024 09:05"},
+        {"dd/mm/yyyy", "07/03/2024"},   {"DD/MM/YYYY", "07/03/2024"},
+        {"d/m/yy", "7/3/24"},           {"yyyymmdd", "20240307"},
+        {"dd-mmm-yyyy", "07-Mar-2024"}, {"dddd d mmmm", "Thursday 7 March"},
+        {"hh:mm:ss", "09:05:04"},       {"dd/mm/yyyy hh:nn", "07/03/2024 09:05"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatWithDateMask(c.mask, now), c.text) << c.mask;
@@ -123,8 +124,8 @@ TEST(ValueCompletionExtraction, SourcesSelectorsCutsAndMarkers)
         {"field 1 last item", s(1, "-", 99), "", "0042", true},
         {"field 1 item beyond", s(1, "-", 7), "", "", true},
         {"file base name", s(-1), "", "INV_2024_0042", true},
-        {"base name last item, zeros first", with(s(-1, "_", 99), [](auto& e) { e.fillZeros = true; }), "", "0042",
-         true},
+        {"base name last item, zeros first", with(s(-1, "_", 99), [](auto& e) { e.fillZeros = true; }), "",
+         "0042", true},
         {"relative item 2", s(-2, "\\", 2), "", "March", true},
         {"relative whole", s(-2, "\\", -3), "", "2024\\March\\a.tif", true},
         {"relative folder", s(-2, "\\", -2), "", "2024\\March", true},
@@ -138,8 +139,8 @@ TEST(ValueCompletionExtraction, SourcesSelectorsCutsAndMarkers)
         {"opened path after last", s(-4, "/", -4), "", "letter.pdf", true},
         {"opened path before second", s(-4, "\\", -2), "", "\\data", true},
         {"opened path last", s(-4, "/", 99), "", "letter.pdf", true},
-        {"window after last", with(s(-5, " - ", -4), [](auto& e) { e.windowTitle = "Invoice%"; }), "",
-         "4711", true},
+        {"window after last", with(s(-5, " - ", -4), [](auto& e) { e.windowTitle = "Invoice%"; }), "", "4711",
+         true},
         {"window before first", with(s(-5, " - ", -1), [](auto& e) { e.windowTitle = "Invoice%"; }), "",
          "Invoice", true},
         {"window before second", with(s(-5, " - ", -2), [](auto& e) { e.windowTitle = "Invoice%"; }), "",
@@ -156,13 +157,14 @@ TEST(ValueCompletionExtraction, SourcesSelectorsCutsAndMarkers)
         {"window without pattern keeps the value", s(-5, " - ", -4), "old", "old", true},
         {"columns 3 to 5", with(s(3), [](auto& e) { e.maskStartColumn = 3, e.maskEndColumn = 5; }), "", "CDE",
          true},
-        {"columns beyond the end", with(s(3), [](auto& e) { e.maskStartColumn = 6, e.maskEndColumn = 9; }), "",
-         "FG", true},
+        {"columns beyond the end", with(s(3), [](auto& e) { e.maskStartColumn = 6, e.maskEndColumn = 9; }),
+         "", "FG", true},
         {"columns end before start", with(s(3), [](auto& e) { e.maskStartColumn = 5, e.maskEndColumn = 3; }),
          "", "ABCDEFG", true},
         {"keep left of", with(s(2), [](auto& e) { e.keepLeftOf = "/"; }), "", "12/34", true},
         {"keep right of", with(s(2), [](auto& e) { e.keepRightOf = "/"; }), "", "34/56", true},
-        {"keep left of a missing marker", with(s(2), [](auto& e) { e.keepLeftOf = "#"; }), "", "12/34/56", true},
+        {"keep left of a missing marker", with(s(2), [](auto& e) { e.keepLeftOf = "#"; }), "", "12/34/56",
+         true},
         {"keep right of a missing marker", with(s(2), [](auto& e) { e.keepRightOf = "##"; }), "", "12/34/56",
          true},
         {"no source: zeros only", with(s(0), [](auto& e) { e.fillZeros = true; }), "0042", "42", false},

@@ -20,7 +20,10 @@ public:
     void zoom(int32_t index) override
     {
         zooms << index;
-        factor = index == VP::ZoomFitToWidth ? 0.6 : index == VP::ZoomFitToWindow ? 0.3 : index == VP::Zoom50 ? 0.5 : factor;
+        factor = index == VP::ZoomFitToWidth    ? 0.6
+                 : index == VP::ZoomFitToWindow ? 0.3
+                 : index == VP::Zoom50          ? 0.5
+                                                : factor;
     }
     double zoomFactor() const override { return factor; }
     void setScrollX(int32_t x) override { scrollX = x; }
@@ -55,9 +58,9 @@ TEST(ViewPositioningDefaults, TheTableOfDefaultPositions)
         QList<int32_t> zooms;
         int32_t x, y;
     } cases[] = {
-        {0, false, {7}, -1, -1}, {0, true, {8}, -1, -1},   {1, false, {8}, -1, -1},  {2, false, {7}, -1, -1},
-        {3, false, {1}, 0, 0},   {4, false, {1}, 850, 0},  {5, false, {1}, 0, 1100}, {6, false, {1}, 850, 1100},
-        {7, false, {}, -1, -1},
+        {0, false, {7}, -1, -1},  {0, true, {8}, -1, -1},     {1, false, {8}, -1, -1},
+        {2, false, {7}, -1, -1},  {3, false, {1}, 0, 0},      {4, false, {1}, 850, 0},
+        {5, false, {1}, 0, 1100}, {6, false, {1}, 850, 1100}, {7, false, {}, -1, -1},
     };
     for (const auto& k : cases) {
         RecordingViewPort view;
@@ -146,7 +149,7 @@ TEST(ViewPositioningGroups, TheFirstFieldOfAGroupPositionsOnTheGroupTheNextKeeps
     c.currentGroup = "Colours";
     VP::Result r = VP::Position(f, c, view);
     EXPECT_TRUE(view.zooms.isEmpty());
-    EXPECT_EQ(view.scrollX, 100); // the group's left, 250 x 0.6 - 50
+    EXPECT_EQ(view.scrollX, 100);      // the group's left, 250 x 0.6 - 50
     EXPECT_EQ(view.scrollYValue, 335); // 800 x 0.6 - 0.6 x 9000 x 150 / 5580, rounded
     EXPECT_EQ(r.lastPositionedGroup, "Colours");
 

@@ -43,8 +43,8 @@ TEST(ZoneCaptureFormats, TheZoneOfThePageIsWrittenInEachFormat)
         const char* ext;
         const char* magic;
     } cases[] = {
-        {"TIF", "tif", "II*"}, {"PNG", "png", "\x89PNG"}, {"JPG", "jpg", "\xff\xd8"}, {"BMP", "bmp", "BM"},
-        {"GIF", "gif", "GIF8"}, {"pdf", "pdf", "%PDF"},
+        {"TIF", "tif", "II*"}, {"PNG", "png", "\x89PNG"}, {"JPG", "jpg", "\xff\xd8"},
+        {"BMP", "bmp", "BM"},  {"GIF", "gif", "GIF8"},    {"pdf", "pdf", "%PDF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -89,8 +89,8 @@ TEST(ZoneCaptureFormats, FailuresAreReportedAndLeaveNoFile)
     for (const auto& c : cases) {
         ImageControl work;
         QString error;
-        EXPECT_FALSE(ZoneCapture::CaptureZone(work, c.source, out, c.page, "100", "100", c.right, "200", c.format,
-                                              &error))
+        EXPECT_FALSE(ZoneCapture::CaptureZone(work, c.source, out, c.page, "100", "100", c.right, "200",
+                                              c.format, &error))
             << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
         EXPECT_FALSE(QFile::exists(out)) << c.name;

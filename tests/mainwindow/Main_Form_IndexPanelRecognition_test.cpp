@@ -33,9 +33,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ protected:
         EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
         ZDX_Field_Class& f = *z.Fields().item_index(z.Fields().Count() - 1);
         f.setName(name);
-        if (!zone.isNull()) f.SetZoneRect(ZoneRect{zone.left(), zone.right() + 1, zone.top(), zone.bottom() + 1});
+        if (!zone.isNull())
+            f.SetZoneRect(ZoneRect{zone.left(), zone.right() + 1, zone.top(), zone.bottom() + 1});
         return f;
     }
 
@@ -204,7 +205,8 @@ TEST_F(IndexPanelRecognitionTest, LookupListsAreBuiltFromEarlierFieldsWithTheRet
     if (OdbcStrings::sqliteDriverPath().isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
     const QString dbFile = tmp.file(QStringLiteral("clients.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("panelLookupSeed"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("panelLookupSeed"));
         db.setDatabaseName(dbFile);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);

@@ -26,9 +26,9 @@
 #include "recognition/OCR_Code_ZoneReader.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
-#include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
@@ -81,10 +81,9 @@ bool IndexPanel::barcodeValue(int32_t i, ZDX_Field_Class& f)
     b.useBatchHeaderBarcode = f.UseBatchHeaderBarcode();
     b.useBatchHeaderBarcode2 = f.UseBatchHeaderBarcode2();
     const BarcodeGlobals& g = Barcodes();
-    const ValueCompletion::FoundBarcodeValues found{g.FoundBarcodeMaskValue,     g.FoundBarcodeMask2Value,
-                                                    g.FoundBarcode2MaskValue,    g.FoundBarcode2Mask2Value,
-                                                    g.FoundBatchHeaderBarcodeMaskValue,
-                                                    g.FoundBatchHeaderBarcodeMask2Value};
+    const ValueCompletion::FoundBarcodeValues found{
+        g.FoundBarcodeMaskValue,   g.FoundBarcodeMask2Value,           g.FoundBarcode2MaskValue,
+        g.FoundBarcode2Mask2Value, g.FoundBatchHeaderBarcodeMaskValue, g.FoundBatchHeaderBarcodeMask2Value};
     QString value;
     if (!ValueCompletion::BarcodeDerivedValue(b, found, &value)) return false;
     setFieldValue(i, OCR_Code::ValidateZone(f, value));
@@ -92,7 +91,7 @@ bool IndexPanel::barcodeValue(int32_t i, ZDX_Field_Class& f)
 }
 
 QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, int32_t type, bool discover,
-                            bool* questionableOut)
+                             bool* questionableOut)
 {
     ZDX_Class& z = *zdx();
     const int32_t page = m_host.panelViewedPage();
@@ -113,18 +112,18 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
         Recognition().WordConfidence = -1;
         if (internalEngine) {
             if (discover) OCRWordTable().clearAndSize(1000);
-            text = OCR_Code::DoOCR_Internal(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
-                                            nullptr, discover, alignment);
+            text = OCR_Code::DoOCR_Internal(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom,
+                                            hr, vr, nullptr, discover, alignment);
         } else {
             letEventsRun();
-            text = OCR_Code::DoOCR_OP(work, nullptr, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr,
-                                      vr, f.OCREngine(), nullptr, alignment);
+            text = OCR_Code::DoOCR_OP(work, nullptr, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom,
+                                      hr, vr, f.OCREngine(), nullptr, alignment);
         }
         questionable = f.ValidationError();
         break;
     case 3:
-        text = OCR_Code::DoICR(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr, vr, nullptr,
-                               alignment);
+        text = OCR_Code::DoICR(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
+                               nullptr, alignment);
         questionable = f.ValidationError();
         break;
     case 1: {
@@ -138,8 +137,8 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
         break;
     }
     case 4:
-        text = OCR_Code::DoOMR(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr, vr, nullptr,
-                               alignment);
+        text = OCR_Code::DoOMR(work, z, i, mode, file, page, r.Left, r.Top, r.Right, r.Bottom, hr, vr,
+                               nullptr, alignment);
         questionable = f.ValidationError();
         break;
     default:
@@ -269,7 +268,8 @@ void IndexPanel::completeValue(int32_t i, ZDX_Field_Class& f)
         if (f.ZDXRebuildODBCLookupList() == 4) {
             ZDX_ZdxFields source(z);
             const ZDX_Code::ODBCStatement statement = ZDX_Code::BuildODBCLookupSQL(source, i);
-            Debug_Code::LogMessage(QStringLiteral("Performing ODBC lookup using placeholder field value(s)"), 8);
+            Debug_Code::LogMessage(QStringLiteral("Performing ODBC lookup using placeholder field value(s)"),
+                                   8);
             QString result;
             ZDX_Code::RunODBCQuery(source, i, result, statement, false);
             const QStringList items = ValueCompletion::LookupListItems(result);
@@ -383,13 +383,14 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
         f->ObjectiveBrowseButtonType() > 0 || f->WorkSite8XBrowseButtonType() > 0 || f->QAS_BrowseType() > 0;
     if (recordSystem) {
         // The database search and the record systems' browses come with their windows.
-        Debug_Code::LogMessage(QStringLiteral("The browse source of field %1 is not available").arg(index + 1), 4);
+        Debug_Code::LogMessage(
+            QStringLiteral("The browse source of field %1 is not available").arg(index + 1), 4);
     } else if (f->UseBrowseDialogDirectoryName()) {
         JobSettings_Class* job = CurrentJobIfLoaded();
         const QString output = job ? job->DefOutputDirectory() : QString();
         QString chosen;
-        if (Form_Code::FolderDialogForString(chosen, output, QString(), QStringLiteral("Select Output Directory"),
-                                             window())) {
+        if (Form_Code::FolderDialogForString(chosen, output, QString(),
+                                             QStringLiteral("Select Output Directory"), window())) {
             QString value, reason;
             if (ValueCompletion::BrowsedSubFolder(output, chosen, &value, &reason)) {
                 setFieldValue(index, value);
@@ -525,12 +526,12 @@ void IndexPanel::cmdAddZone_Click()
 }
 
 bool IndexPanel::CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber,
-                             const QString& left, const QString& top, const QString& right, const QString& bottom,
-                             const QString& outputFormat)
+                             const QString& left, const QString& top, const QString& right,
+                             const QString& bottom, const QString& outputFormat)
 {
     QString error;
-    if (ZoneCapture::CaptureZone(m_host.panelWorkImage(), sourceFile, imageFile, pageNumber, left, top, right, bottom,
-                                 outputFormat, &error))
+    if (ZoneCapture::CaptureZone(m_host.panelWorkImage(), sourceFile, imageFile, pageNumber, left, top, right,
+                                 bottom, outputFormat, &error))
         return true;
     Debug_Code::LogError(kIndexPanelCompletionModule, QStringLiteral("CaptureZone"), error);
     return false;
