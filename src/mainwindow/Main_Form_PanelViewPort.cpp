@@ -7,6 +7,8 @@
 #include "platform/imaging/PageView.h"
 #include "zdx/entry/IndexPanel.h"
 
+#include <QGroupBox>
+
 #include <cmath>
 
 namespace {
