@@ -134,45 +134,4 @@ QString ZoneImageFile(const QString& cacheFolder, int32_t fieldNumber, const QSt
                   type.toLower());
 }
 
-bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& imageFile, int32_t page,
-                 int32_t left, int32_t top, int32_t right, int32_t bottom, const QString& format,
-                 QString* error)
-{
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        return false;
-    };
-    Common_Functions::DeleteFileIfExists(imageFile);
-    if (!work.load(sourceFile, page)) return fail(work.lastError());
-    const QRect rect(left, top, right - left, bottom - top);
-    if (rect.isEmpty() || !QRect(0, 0, work.width(), work.height()).contains(rect))
-        return fail(QStringLiteral("the zone lies outside the page"));
-    if (!work.crop(rect)) return fail(work.lastError());
-    const QString type = format.trimmed().toUpper();
-    using T = ImageControl::SaveFileType;
-    T saveType = T::Tiff;
-    if (type == QLatin1String("BMP"))
-        saveType = T::Bmp;
-    else if (type == QLatin1String("GIF"))
-        saveType = T::Gif;
-    else if (type == QLatin1String("JPG"))
-        saveType = T::Jpeg;
-    else if (type == QLatin1String("PNG"))
-        saveType = T::Png;
-    const bool pdf = type == QLatin1String("PDF");
-    const QString saved = pdf ? imageFile + u'~' : imageFile;
-    work.setSaveFileType(saveType);
-    work.setAppendOnSave(false);
-    work.setSaveFileName(saved);
-    if (!work.save()) return fail(work.lastError());
-    if (pdf) {
-        const bool converted =
-            PDF_Code::ConvertTiffToPdf(saved, imageFile, false, 0, false, false, true, false);
-        Common_Functions::DeleteFileIfExists(saved);
-        if (!converted || !QFileInfo::exists(imageFile))
-            return fail(QStringLiteral("the PDF was not written"));
-    }
-    return true;
-}
-
 } // namespace DocumentOutcome

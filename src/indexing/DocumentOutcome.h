@@ -53,12 +53,5 @@ bool AdvanceSequences(ZDX_Class& zdx, bool documentDone);
 // The cache file of field number n's zone image: "zone_" n "_image." type in lower case.
 QString ZoneImageFile(const QString& cacheFolder, int32_t fieldNumber, const QString& type);
 
-// CaptureZone: the rectangle (page pixels) of page of sourceFile written to imageFile in
-// format ("BMP", "GIF", "JPG", "TIF", "PNG"; "PDF" as a TIFF converted to PDF). False with
-// *error when the page cannot be read, the rectangle lies outside it or the file cannot
-// be written.
-bool CaptureZone(ImageControl& work, const QString& sourceFile, const QString& imageFile, int32_t page,
-                 int32_t left, int32_t top, int32_t right, int32_t bottom, const QString& format,
-                 QString* error);
 
 } // namespace DocumentOutcome

@@ -2,6 +2,7 @@
 // that stop a Submit, what carries to the next document, and zone capture.
 
 #include "indexing/DocumentOutcome.h"
+#include "indexing/ZoneCapture.h"
 
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/PixImage.h"
@@ -200,8 +201,9 @@ TEST_F(DocumentOutcomeTest, CaptureZoneWritesTheRectangleInEachFormat)
         const QString target = DocumentOutcome::ZoneImageFile(tmp.path(), 3, QString::fromLatin1(format));
         EXPECT_TRUE(target.endsWith(QStringLiteral("zone_3_image.") + QString::fromLatin1(format).toLower()));
         QString error;
-        ASSERT_TRUE(DocumentOutcome::CaptureZone(work, source, target, 1, 90, 40, 170, 90,
-                                                 QString::fromLatin1(format), &error))
+        ASSERT_TRUE(ZoneCapture::CaptureZone(work, source, target, 1, QStringLiteral("90"), QStringLiteral("40"),
+                                             QStringLiteral("170"), QStringLiteral("90"),
+                                             QString::fromLatin1(format), &error))
             << format << error.toStdString();
         ImageControl check;
         ASSERT_TRUE(check.load(target, 1)) << format;
@@ -215,11 +217,12 @@ TEST_F(DocumentOutcomeTest, CaptureZoneWritesTheRectangleInEachFormat)
     // no file.
     const QString target = DocumentOutcome::ZoneImageFile(tmp.path(), 1, QStringLiteral("TIF"));
     QString error;
-    EXPECT_FALSE(DocumentOutcome::CaptureZone(work, source, target, 1, 250, 150, 400, 300,
-                                              QStringLiteral("TIF"), &error));
+    EXPECT_FALSE(ZoneCapture::CaptureZone(work, source, target, 1, QStringLiteral("350"), QStringLiteral("250"),
+                                          QStringLiteral("400"), QStringLiteral("300"), QStringLiteral("TIF"),
+                                          &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_FALSE(
-        DocumentOutcome::CaptureZone(work, source, target, 2, 0, 0, 10, 10, QStringLiteral("TIF"), &error));
+    EXPECT_FALSE(ZoneCapture::CaptureZone(work, source, target, 2, QStringLiteral("0"), QStringLiteral("0"),
+                                          QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("TIF"), &error));
     EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -239,7 +239,7 @@ TEST_F(IndexOutcomeWindowTest, ZoneImagesGoBesideTheDocumentAndAFailedCaptureSto
     ZDX_Field_Class& image = *z.Fields().item_index(1);
     image.setUseZoneAsImage(true);
     image.setZoneImageOutputType(QStringLiteral("PNG"));
-    image.SetZoneRect(ZoneRect{100, 5000, 100, 200}); // wider than the page
+    image.SetZoneRect(ZoneRect{5000, 6000, 100, 200}); // beside the page
     startBatch(2);
     key({QStringLiteral("1"), QStringLiteral("2")});
     panel().Submit_Button->click();

@@ -9,6 +9,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "indexing/DocumentOutcome.h"
+#include "indexing/ZoneCapture.h"
 #include "indexing/IndexingGlobals.h"
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
@@ -166,11 +167,11 @@ void IndexPanel::Submit_Button_Click()
         ZDX_Field_Class& f = *z->Fields().item_index(i);
         if (!f.UseZoneAsImage() || f.ZoneRight() == 0 || f.ZoneBottom() == 0) continue;
         QString error;
-        const bool captured = DocumentOutcome::CaptureZone(
+        const bool captured = ZoneCapture::CaptureZone(
             m_host.panelWorkImage(), m_host.panelWorkingFile(),
             DocumentOutcome::ZoneImageFile(cache, i + 1, f.ZoneImageOutputType()),
-            std::max(1, f.ZonePageNumber()), f.ZoneLeft(), f.ZoneTop(), f.ZoneRight(), f.ZoneBottom(),
-            f.ZoneImageOutputType(), &error);
+            std::max(1, f.ZonePageNumber()), QString::number(f.ZoneLeft()), QString::number(f.ZoneTop()),
+            QString::number(f.ZoneRight()), QString::number(f.ZoneBottom()), f.ZoneImageOutputType(), &error);
         if (!captured) {
             Debug_Code::LogMessage(QStringLiteral("Zone %1 not captured: %2").arg(i + 1).arg(error), 1);
             MsgBox(QStringLiteral("Failed to capture image of zone ") + QString::number(i + 1),
