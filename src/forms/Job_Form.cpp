@@ -16,6 +16,7 @@
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,6 +297,17 @@ void Job_Form::cmdDetails_Click()
         for (QWidget* w : std::initializer_list<QWidget*>{New_Button, Copy_Button, Delete_Button, Hide_Setup_Checkbox})
             w->setEnabled(expand);
         adjustSize();
+        // The full window grows from where the compact one stood: kept on the screen, so
+        // that its buttons stay within reach.
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            QRect frame = frameGeometry();
+            if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+            if (frame.right() > area.right()) frame.moveRight(area.right());
+            if (frame.top() < area.top()) frame.moveTop(area.top());
+            if (frame.left() < area.left()) frame.moveLeft(area.left());
+            if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
+        }
     });
 }
 
