@@ -302,10 +302,9 @@ void Job_Form::cmdDetails_Click()
         if (QScreen* screen = this->screen()) {
             const QRect area = screen->availableGeometry();
             QRect frame = frameGeometry();
-            if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
-            if (frame.right() > area.right()) frame.moveRight(area.right());
-            if (frame.top() < area.top()) frame.moveTop(area.top());
-            if (frame.left() < area.left()) frame.moveLeft(area.left());
+            // (A window larger than the screen stays where it was put.)
+            if (frame.height() <= area.height() && frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+            if (frame.width() <= area.width() && frame.right() > area.right()) frame.moveRight(area.right());
             if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
         }
     });
