@@ -66,6 +66,24 @@ public:
         place(nullptr, label);
         return label;
     }
+    // A folder box with its small browse button at its right end, on a row of its own.
+    QLineEdit* folderBox(const QString& name, const QString& label, const QString& buttonName, QPushButton** buttonOut)
+    {
+        auto* row = new QWidget(m_frame);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* edit = new QLineEdit(row);
+        edit->setObjectName(name);
+        auto* browse = new QPushButton(QStringLiteral("..."), row);
+        browse->setObjectName(buttonName);
+        browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+        layout->addWidget(edit, 1);
+        layout->addWidget(browse);
+        wide();
+        place(labelFor(name, label), row);
+        *buttonOut = browse;
+        return edit;
+    }
     // A percentage box (hundredths of a percent shown as a percentage) and its up-down.
     QSpinBox* percent(const QString& boxName, const QString& upDownName, const QString& label, QLineEdit** boxOut)
     {

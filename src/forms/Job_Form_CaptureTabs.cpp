@@ -173,9 +173,8 @@ void Job_Form::buildScanTab()
 void Job_Form::buildImportTab()
 {
     JobTabGrid g(addTab(1, QStringLiteral("Import"), QStringLiteral("Import Settings")), 3);
-    g.wide();
-    txtImportPath = g.box(QStringLiteral("txtImportPath"), QStringLiteral("Import Folder:"));
-    cmdBrowseImport = g.button(QStringLiteral("cmdBrowseImport"), QStringLiteral("..."));
+    txtImportPath = g.folderBox(QStringLiteral("txtImportPath"), QStringLiteral("Import Folder:"),
+                                QStringLiteral("cmdBrowseImport"), &cmdBrowseImport);
     connect(cmdBrowseImport, &QPushButton::clicked, this, [this] {
         UserSettings_Class* user = UserSettingsIfLoaded();
         Form_Code::FolderDialogForTextBox(*txtImportPath, m_edit ? m_edit->DefInputDirectory() : QString(),

@@ -36,9 +36,8 @@ void Job_Form::buildOutputTab()
     FileOptions_Label = g.text(QStringLiteral("FileOptions_Label"), QStringLiteral("Options: Multi-page, "));
     FileOptions_Button = g.button(QStringLiteral("FileOptions_Button"), QStringLiteral("Options..."));
     connect(FileOptions_Button, &QPushButton::clicked, this, [this] { FileOptions_Button_Click(); });
-    g.wide();
-    txtOutputPath = g.box(QStringLiteral("txtOutputPath"), QStringLiteral("Output Folder:"));
-    cmdBrowseOutput = g.button(QStringLiteral("cmdBrowseOutput"), QStringLiteral("..."));
+    txtOutputPath = g.folderBox(QStringLiteral("txtOutputPath"), QStringLiteral("Output Folder:"),
+                                QStringLiteral("cmdBrowseOutput"), &cmdBrowseOutput);
     connect(cmdBrowseOutput, &QPushButton::clicked, this, [this] {
         UserSettings_Class* user = UserSettingsIfLoaded();
         Form_Code::FolderDialogForTextBox(*txtOutputPath, m_edit ? m_edit->DefOutputDirectory() : QString(),
