@@ -30,10 +30,10 @@
 namespace {
 constexpr int kKeys = 60;
 
-const std::vector<KeySpec>& benchKeys()
+const std::vector<KeyEntry>& benchKeys()
 {
-    static const std::vector<KeySpec> keys = [] {
-        std::vector<KeySpec> out;
+    static const std::vector<KeyEntry> keys = [] {
+        std::vector<KeyEntry> out;
         static std::vector<QByteArray> names;
         names.reserve(kKeys);
         for (int i = 0; i < kKeys; ++i) {
@@ -43,7 +43,7 @@ const std::vector<KeySpec>& benchKeys()
                                  : type == KeyType::String ? QVariant(QString())
                                                            : QVariant(false);
             out.push_back(
-                KeySpec{names.back().constData(), names.back().constData(), type, def, KeyOptions()});
+                KeyEntry{names.back().constData(), names.back().constData(), type, def, KeyOptions()});
         }
         return out;
     }();

@@ -19,7 +19,7 @@
 
 namespace {
 // A value different from the key's built-in default (salt tells the items apart).
-QVariant sample(const KeySpec& entry, int key, int salt)
+QVariant sample(const KeyEntry& entry, int key, int salt)
 {
     const QString property = QString::fromUtf8(entry.property);
     if (property == QStringLiteral("StoredDB_ColumnNames"))

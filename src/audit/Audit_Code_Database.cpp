@@ -161,7 +161,7 @@ bool createDatabaseFile(const QString& path)
     }
     {
         Db::Connection connection;
-        Db::ConnectionSpec source;
+        Db::ConnectionSettings source;
         source.database = temp.path();
         if (!connection.open(source)) {
             Debug_Code::LogError(kAuditCodeDatabaseModule, QStringLiteral("InitialiseMissingDatabase"),
@@ -211,7 +211,7 @@ AuditDatabase CurrentAuditDatabase()
 bool OpenAuditConnection(Db::Connection& connection, const QString& path, bool useOdbc, const QString& dsn,
                          const QString& user, const QString& password)
 {
-    Db::ConnectionSpec source;
+    Db::ConnectionSettings source;
     source.odbc = useOdbc;
     source.database = path;
     source.connectionString = dsn;
@@ -294,7 +294,7 @@ QString DamageOfDatabaseFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) return QString();
     Db::Connection connection;
-    Db::ConnectionSpec source;
+    Db::ConnectionSettings source;
     source.database = path;
     if (!connection.open(source)) return connection.lastError();
     const Db::Recordset tables =

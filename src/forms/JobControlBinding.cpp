@@ -18,7 +18,7 @@ std::function<void(JobSettings_Class&, const QVariant&)> keySetter(int key)
 }
 QString propertyName(int key)
 {
-    return QString::fromLatin1(JobSettings_Class::keySpecs()[static_cast<size_t>(key)].property);
+    return QString::fromLatin1(JobSettings_Class::keyEntries()[static_cast<size_t>(key)].property);
 }
 JobControlBinding keyBinding(JobControlBinding::Kind kind, QWidget* control, int key)
 {

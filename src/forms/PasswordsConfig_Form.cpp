@@ -87,9 +87,9 @@ void PasswordsConfig_Form::done(int result)
 
 void PasswordsConfig_Form::showProtections()
 {
-    for (const auto& spec : ModulePasswords::Modules()) {
-        const int i = static_cast<int>(spec.module);
-        switch (ModulePasswords::ProtectionOf(m_user, spec.module)) {
+    for (const auto& entry : ModulePasswords::Modules()) {
+        const int i = static_cast<int>(entry.module);
+        switch (ModulePasswords::ProtectionOf(m_user, entry.module)) {
         case Protection::UseAdmin:
             optUseAdmin[i]->setChecked(true);
             break;

@@ -17,7 +17,7 @@ inline constexpr int ModuleCount = 5;
 
 enum class Protection { None, UseAdmin, SeparatePassword };
 
-struct ModuleSpec
+struct ModuleEntry
 {
     Module module;
     const char* userName;  // as the password window shows it ("Job User")
@@ -27,8 +27,8 @@ struct ModuleSpec
 };
 
 // The five modules in the order the password settings show them.
-const std::array<ModuleSpec, ModuleCount>& Modules();
-const ModuleSpec& Spec(Module module);
+const std::array<ModuleEntry, ModuleCount>& Modules();
+const ModuleEntry& EntryOf(Module module);
 
 inline constexpr const char* AdminUserName = "Admin";
 // The bits a module state may hold; a rewrite drops every other.

@@ -47,13 +47,13 @@ using MainFormSupport::step;
 namespace {
 QPointer<Main_Form> g_mainForm;
 
-struct StatusPanelSpec
+struct StatusPanelLayout
 {
     Main_Form::StatusPanel panel;
     const char* key;
     const char* toolTip;
 };
-constexpr StatusPanelSpec kStatusPanels[Main_Form::StatusPanelCount] = {
+constexpr StatusPanelLayout kStatusPanels[Main_Form::StatusPanelCount] = {
     {Main_Form::StatusPanel::Name, "Name", "Batch Name"},
     {Main_Form::StatusPanel::Count, "Count", "Page Count"},
     {Main_Form::StatusPanel::Zoom, "Zoom", "Zoom Factor"},
@@ -167,7 +167,7 @@ void Main_Form::buildControls()
     staStatus = new QStatusBar(this);
     staStatus->setObjectName(QStringLiteral("staStatus"));
     setStatusBar(staStatus);
-    for (const StatusPanelSpec& p : kStatusPanels) {
+    for (const StatusPanelLayout& p : kStatusPanels) {
         auto* panel = new QLabel(staStatus);
         panel->setObjectName(QStringLiteral("staStatus_") + QLatin1StringView(p.key));
         panel->setToolTip(QLatin1StringView(p.toolTip));

@@ -4,6 +4,6 @@ const SettingsKind& Barcode_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("Barcode_Class"), QStringLiteral("Barcode"),
                                    QStringLiteral("Barcodes_"), QStringLiteral("BCR PRINT DEFAULTS"),
-                                   keySpecs());
+                                   keyEntries());
     return kind;
 }

@@ -68,7 +68,7 @@ const OlderKeyForm JobSettings_Class::OlderTitleCaseKey{kOldTitleCaseKey, &title
 const SettingsKind& JobSettings_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("JobSettings_Class"), QStringLiteral("Job"),
-                                   QStringLiteral("Settings_"), QStringLiteral("JOB DEFAULTS"), keySpecs());
+                                   QStringLiteral("Settings_"), QStringLiteral("JOB DEFAULTS"), keyEntries());
     return kind;
 }
 

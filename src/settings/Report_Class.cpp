@@ -7,7 +7,7 @@
 const SettingsKind& Report_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("Report_Class"), QStringLiteral("Report"),
-                                   QStringLiteral("Reports_"), QStringLiteral("REPORT DEFAULTS"), keySpecs());
+                                   QStringLiteral("Reports_"), QStringLiteral("REPORT DEFAULTS"), keyEntries());
     return kind;
 }
 

@@ -11,7 +11,7 @@ const SettingsKind& RouteRule_Class::Kind()
     // No log word: rules log only their errors. The section prefix joins the route's
     // section and the rule name.
     static const SettingsKind kind(QStringLiteral("RouteRule_Class"), QString(), QStringLiteral("_"),
-                                   QStringLiteral("ROUTE RULE DEFAULTS"), keySpecs());
+                                   QStringLiteral("ROUTE RULE DEFAULTS"), keyEntries());
     return kind;
 }
 

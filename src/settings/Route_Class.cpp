@@ -16,7 +16,7 @@ const char* const OlderEngineKeys[] = {"UseOCREngine1", "UseOP12", "UseOP14", "U
 const SettingsKind& Route_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("Route_Class"), QStringLiteral("Route"),
-                                   QStringLiteral("Routing_"), QStringLiteral("ROUTE DEFAULTS"), keySpecs());
+                                   QStringLiteral("Routing_"), QStringLiteral("ROUTE DEFAULTS"), keyEntries());
     return kind;
 }
 

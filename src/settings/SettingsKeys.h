@@ -14,7 +14,7 @@
 //   };
 //
 // gives Density() / setDensity(v), PaperSize() / setPaperSize(v), Flag(i) / setFlag(v, i),
-// the enum Key_Density, ... and the table keySpecs().
+// the enum Key_Density, ... and the table keyEntries().
 
 #include <QString>
 #include <QStringList>
@@ -103,7 +103,7 @@ struct KeyOptions
     }
 };
 
-struct KeySpec
+struct KeyEntry
 {
     const char* property;
     const char* key;
@@ -149,8 +149,8 @@ template <KeyType T, typename V> QVariant keyDefault(const V& v)
 }
 
 #define VELMORA_KEY_ENUM(Type, Name, Key, Default, Options) Key_##Name,
-#define VELMORA_KEY_SPEC(Type, Name, Key, Default, Options)                                                  \
-    KeySpec{#Name, Key, KeyType::Type, keyDefault<KeyType::Type>(Default), Options},
+#define VELMORA_KEY_ENTRY(Type, Name, Key, Default, Options)                                                  \
+    KeyEntry{#Name, Key, KeyType::Type, keyDefault<KeyType::Type>(Default), Options},
 #define VELMORA_KEY_ACCESSORS(Type, Name, Key, Default, Options)                                             \
     KeyTraits<KeyType::Type>::value_type Name(int32_t index = 0)                                             \
     {                                                                                                        \
@@ -166,10 +166,10 @@ template <KeyType T, typename V> QVariant keyDefault(const V& v)
 #define VELMORA_SETTINGS_KEYS(ClassName, KEYS)                                                               \
 public:                                                                                                      \
     enum KeyId : int { KEYS(VELMORA_KEY_ENUM) KeyCount };                                                    \
-    static std::span<const KeySpec> keySpecs()                                                               \
+    static std::span<const KeyEntry> keyEntries()                                                            \
     {                                                                                                        \
-        static const KeySpec specs[] = {KEYS(VELMORA_KEY_SPEC)};                                             \
-        return specs;                                                                                        \
+        static const KeyEntry entries[] = {KEYS(VELMORA_KEY_ENTRY)};                                         \
+        return entries;                                                                                      \
     }                                                                                                        \
     KEYS(VELMORA_KEY_ACCESSORS)                                                                              \
 private:

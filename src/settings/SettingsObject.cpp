@@ -11,13 +11,13 @@
 #include <optional>
 
 SettingsKind::SettingsKind(QString className, QString logWord, QString sectionPrefix, QString defaultsSection,
-                           std::span<const KeySpec> keys)
+                           std::span<const KeyEntry> keys)
     : m_className(std::move(className)), m_logWord(std::move(logWord)),
       m_sectionPrefix(std::move(sectionPrefix)), m_defaultsSection(std::move(defaultsSection)), m_keys(keys)
 {
     m_offsets.reserve(keys.size());
     m_keySections.reserve(keys.size());
-    for (const KeySpec& entry : keys) {
+    for (const KeyEntry& entry : keys) {
         m_offsets.push_back(m_fieldCount);
         m_fieldCount += entry.count();
         for (int i = 0; i < entry.count(); ++i) {
@@ -149,7 +149,7 @@ void saveTyped(SettingsStore_Class& store, KeyType type, const QString& section,
 SettingsObject::SettingsObject(const SettingsKind& kind, const QString& name) : m_kind(kind), m_name(name)
 {
     m_fields.reserve(static_cast<size_t>(kind.fieldCount()));
-    for (const KeySpec& entry : kind.keys())
+    for (const KeyEntry& entry : kind.keys())
         for (int i = 0; i < entry.count(); ++i)
             m_fields.push_back(zeroOf(entry.type));
 }
@@ -188,18 +188,18 @@ void SettingsObject::setAutoSave(bool on)
     m_autoSave = on;
 }
 
-QString SettingsObject::keyName(const KeySpec& entry, int index)
+QString SettingsObject::keyName(const KeyEntry& entry, int index)
 {
     const QString key = QString::fromUtf8(entry.key);
     return entry.options.indexCount > 0 ? key + QString::number(index) : key;
 }
 
-int SettingsObject::defaultsIndex(const KeySpec& entry, int index)
+int SettingsObject::defaultsIndex(const KeyEntry& entry, int index)
 {
     return entry.options.defaultsEntries > 1 ? std::min<int>(index, entry.options.defaultsEntries - 1) : 0;
 }
 
-QString SettingsObject::defaultsKeyName(const KeySpec& entry, int index)
+QString SettingsObject::defaultsKeyName(const KeyEntry& entry, int index)
 {
     if (entry.options.defaultsKey) return QString::fromUtf8(entry.options.defaultsKey);
     return keyName(entry, defaultsIndex(entry, index));
@@ -211,7 +211,7 @@ QString SettingsObject::sectionFor(int key) const
     return fixed.isNull() ? SectionName() : fixed;
 }
 
-bool SettingsObject::usesDefaultsSection(const KeySpec& entry) const
+bool SettingsObject::usesDefaultsSection(const KeyEntry& entry) const
 {
     return !m_kind.defaultsSection().isEmpty() && !entry.options.noDefaultsSection;
 }
@@ -233,13 +233,13 @@ const QVariant& SettingsObject::heldValue(int key, int index) const
 
 QVariant SettingsObject::defaultsValue(int key, int index)
 {
-    const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
+    const KeyEntry& entry = m_kind.keys()[static_cast<size_t>(key)];
     if (!usesDefaultsSection(entry)) return builtInDefault(key, index);
     return readTyped(*m_store, entry.type, m_kind.defaultsSection(), defaultsKeyFor(key, index),
                      builtInDefault(key, defaultsIndex(entry, index)), !entry.options.defaultsNotCreated);
 }
 
-void SettingsObject::checkIndex(const KeySpec& entry, int index) const
+void SettingsObject::checkIndex(const KeyEntry& entry, int index) const
 {
     if (index < 0 || index >= entry.count())
         Err::raise(Err::SubscriptOutOfRange, QString::fromUtf8(entry.property),
@@ -248,7 +248,7 @@ void SettingsObject::checkIndex(const KeySpec& entry, int index) const
 
 QVariant SettingsObject::value(int key, int index)
 {
-    const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
+    const KeyEntry& entry = m_kind.keys()[static_cast<size_t>(key)];
     checkIndex(entry, index);
     const size_t at = static_cast<size_t>(m_kind.fieldOf(key, index));
     const bool fromStore = m_autoLoad && m_store;
@@ -269,7 +269,7 @@ QVariant SettingsObject::value(int key, int index)
     return read.value;
 }
 
-QVariant SettingsObject::upgradeOlderForm(const KeySpec& entry, const QString& section, const QString& key,
+QVariant SettingsObject::upgradeOlderForm(const KeyEntry& entry, const QString& section, const QString& key,
                                           const QVariant& defaultsValue)
 {
     // The old keys are read from and removed from the cached section only (a registry
@@ -299,7 +299,7 @@ QVariant SettingsObject::upgradeOlderForm(const KeySpec& entry, const QString& s
 
 void SettingsObject::setValue(int key, const QVariant& v, int index)
 {
-    const KeySpec& entry = m_kind.keys()[static_cast<size_t>(key)];
+    const KeyEntry& entry = m_kind.keys()[static_cast<size_t>(key)];
     checkIndex(entry, index);
     if (entry.type == KeyType::Encrypted) {
         QString why;

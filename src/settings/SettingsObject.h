@@ -21,13 +21,13 @@ class SettingsKind
 {
 public:
     SettingsKind(QString className, QString logWord, QString sectionPrefix, QString defaultsSection,
-                 std::span<const KeySpec> keys);
+                 std::span<const KeyEntry> keys);
 
     const QString& className() const { return m_className; }
     const QString& logWord() const { return m_logWord; }
     const QString& sectionPrefix() const { return m_sectionPrefix; }
     const QString& defaultsSection() const { return m_defaultsSection; }
-    std::span<const KeySpec> keys() const { return m_keys; }
+    std::span<const KeyEntry> keys() const { return m_keys; }
     int fieldCount() const { return m_fieldCount; }
     int fieldOf(int key, int index) const { return m_offsets[static_cast<size_t>(key)] + index; }
     // Every stored value of an item as key and index, in the one order in which load, save
@@ -55,7 +55,7 @@ public:
 
 private:
     QString m_className, m_logWord, m_sectionPrefix, m_defaultsSection;
-    std::span<const KeySpec> m_keys;
+    std::span<const KeyEntry> m_keys;
     std::vector<int> m_offsets;
     std::vector<Slot> m_slots;
     int m_fieldCount = 0;
@@ -113,11 +113,11 @@ public:
     void setValue(int key, const QVariant& v, int index = 0);
 
     // The stored key of a property at an index, and the key its defaults value is read from.
-    static QString keyName(const KeySpec& entry, int index);
-    static QString defaultsKeyName(const KeySpec& entry, int index = 0);
+    static QString keyName(const KeyEntry& entry, int index);
+    static QString defaultsKeyName(const KeyEntry& entry, int index = 0);
     // The index whose defaults entry an index of an indexed property shares (0 unless the
     // key keeps several defaults entries).
-    static int defaultsIndex(const KeySpec& entry, int index);
+    static int defaultsIndex(const KeyEntry& entry, int index);
 
 protected:
     // The built-in default of a key at an index; a kind whose defaults depend on the
@@ -157,13 +157,13 @@ private:
     // Writes the object's section(s) whole; raises when the file cannot be written.
     void writeSections();
     QString sectionFor(int key) const;
-    bool usesDefaultsSection(const KeySpec& entry) const;
+    bool usesDefaultsSection(const KeyEntry& entry) const;
     QVariant defaultsValue(int key, int index);
     // The stored value of the older form of a key, or an invalid value when the section
     // does not hold that form; removes the old keys from the cached section.
-    QVariant upgradeOlderForm(const KeySpec& entry, const QString& section, const QString& key,
+    QVariant upgradeOlderForm(const KeyEntry& entry, const QString& section, const QString& key,
                               const QVariant& defaultsValue);
-    void checkIndex(const KeySpec& entry, int index) const;
+    void checkIndex(const KeyEntry& entry, int index) const;
 
     const SettingsKind& m_kind;
     QString m_name;

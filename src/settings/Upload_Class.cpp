@@ -6,7 +6,7 @@
 const SettingsKind& Upload_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("Upload_Class"), QStringLiteral("Upload"),
-                                   QStringLiteral("Upload_"), QStringLiteral("UPLOAD DEFAULTS"), keySpecs());
+                                   QStringLiteral("Upload_"), QStringLiteral("UPLOAD DEFAULTS"), keyEntries());
     return kind;
 }
 
@@ -49,7 +49,7 @@ void Upload_Class::adjustAccess(KeyAccess& access)
     case Key_InputFieldNumber: {
         const QString oldKey = QStringLiteral("InputField") + QString::number(access.index);
         if (!ini.SettingExists(section, oldKey)) return;
-        const QString key = keyName(keySpecs()[Key_InputFieldNumber], access.index);
+        const QString key = keyName(keyEntries()[Key_InputFieldNumber], access.index);
         if (!ini.SettingExists(section, key))
             access.value = QVariant::fromValue<int32_t>(
                 olderInputFieldNumber(store.StringSetting(section, oldKey, QString(), true, false)));

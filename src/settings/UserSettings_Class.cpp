@@ -35,7 +35,7 @@ const QString kStampTextStem = QStringLiteral("StampTool_Text");
 // A line break inside a stamp text, as it is stored on the text's one line.
 const QString kStoredLineBreak = QStringLiteral("\\013");
 
-bool storedIn(const KeySpec& entry, const char* section)
+bool storedIn(const KeyEntry& entry, const char* section)
 {
     return entry.options.section && std::strcmp(entry.options.section, section) == 0;
 }
@@ -126,7 +126,7 @@ UserSettings_Class& programRecord(UserSettings_Class& self)
 const SettingsKind& UserSettings_Class::Kind()
 {
     static const SettingsKind kind(kUserSettingsClassModule, QStringLiteral("User Settings"), QString(), QString(),
-                                   keySpecs());
+                                   keyEntries());
     return kind;
 }
 
@@ -206,7 +206,7 @@ int32_t UserSettings_Class::lowestJobButtonPage()
 
 void UserSettings_Class::adjustAccess(KeyAccess& access)
 {
-    const KeySpec& entry = keySpecs()[static_cast<size_t>(access.key)];
+    const KeyEntry& entry = keyEntries()[static_cast<size_t>(access.key)];
     if (access.step != KeyAccess::AfterRead) {
         // Read from [Settings] until the file has been saved with the newer sections.
         if ((storedIn(entry, "Annotations") && !m_useAnnotationsSection) ||
@@ -271,7 +271,7 @@ bool UserSettings_Class::checkCurrentItem(KeyAccess& access)
     const CurrentItemTexts* texts = currentItemTexts(access.key);
     if (!texts) return false;
     const QString name = access.value.toString();
-    const QString procedure = QString::fromUtf8(keySpecs()[static_cast<size_t>(access.key)].key);
+    const QString procedure = QString::fromUtf8(keyEntries()[static_cast<size_t>(access.key)].key);
     const auto logFallback = [&] {
         Debug_Code::LogError(kUserSettingsClassModule, procedure, u'\'' + name + QString::fromUtf8(texts->fallback));
     };
@@ -323,7 +323,7 @@ bool UserSettings_Class::checkCurrentItem(KeyAccess& access)
 void UserSettings_Class::copyKeys(int first, int last)
 {
     for (int key = first; key < last; ++key)
-        for (int i = 0; i < keySpecs()[static_cast<size_t>(key)].count(); ++i)
+        for (int i = 0; i < keyEntries()[static_cast<size_t>(key)].count(); ++i)
             setValue(key, value(key, i), i);
 }
 
@@ -394,7 +394,7 @@ void UserSettings_Class::removeLegacyKeys()
 {
     FastINI_Class& ini = SettingsStore()->INIFile();
     for (int key = 0; key < KeyCount; ++key) {
-        const KeySpec& entry = keySpecs()[static_cast<size_t>(key)];
+        const KeyEntry& entry = keyEntries()[static_cast<size_t>(key)];
         if (!(storedIn(entry, "Job Buttons") && !m_useJobButtonsSection) &&
             !(storedIn(entry, "Annotations") && !m_useAnnotationsSection))
             continue;

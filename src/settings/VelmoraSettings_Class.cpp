@@ -57,7 +57,7 @@ template <typename Collection> auto* itemOf(Collection& c, const QString& name)
 
 const SettingsKind& VelmoraSettings_Class::Kind()
 {
-    static const SettingsKind kind(kVelmoraSettingsClassModule, QStringLiteral("main"), QString(), QString(), keySpecs());
+    static const SettingsKind kind(kVelmoraSettingsClassModule, QStringLiteral("main"), QString(), QString(), keyEntries());
     return kind;
 }
 

@@ -42,7 +42,7 @@ bool upgradedFromIndexedKeys(int key)
 }
 
 // A per-file key whose default is read under its own bare name: file 0 is stored bare.
-bool firstIndexBare(const KeySpec& entry)
+bool firstIndexBare(const KeyEntry& entry)
 {
     return entry.options.indexCount > 0 && entry.options.defaultsKey &&
            std::strcmp(entry.options.defaultsKey, entry.key) == 0;
@@ -52,7 +52,7 @@ bool firstIndexBare(const KeySpec& entry)
 const SettingsKind& ZDX_Class::Kind()
 {
     static const SettingsKind kind(kZDXClassModule, QStringLiteral("ZDX"), QStringLiteral("ZDX_"), kDefaultsSection,
-                                   keySpecs());
+                                   keyEntries());
     return kind;
 }
 
@@ -134,7 +134,7 @@ bool ZDX_Class::isTableKey(const QString& key)
 {
     static const QSet<QString> keys = [] {
         QSet<QString> out;
-        for (const KeySpec& entry : keySpecs())
+        for (const KeyEntry& entry : keyEntries())
             for (int i = 0; i < entry.count(); ++i) {
                 out.insert(keyName(entry, i).toLower());
                 if (firstIndexBare(entry)) out.insert(QString::fromUtf8(entry.key).toLower());
@@ -146,7 +146,7 @@ bool ZDX_Class::isTableKey(const QString& key)
 
 void ZDX_Class::adjustAccess(KeyAccess& access)
 {
-    const KeySpec& entry = keySpecs()[static_cast<size_t>(access.key)];
+    const KeyEntry& entry = keyEntries()[static_cast<size_t>(access.key)];
     if (access.step != KeyAccess::AfterRead && firstIndexBare(entry) && access.index == 0)
         access.storedKey = QString::fromUtf8(entry.key);
 
@@ -186,7 +186,7 @@ void ZDX_Class::upgradeOnRead(KeyAccess& access)
     SettingsStore_Class& store = *SettingsStore();
     FastINI_Class& ini = store.INIFile();
     const QString section = SectionName();
-    const KeySpec& entry = keySpecs()[static_cast<size_t>(access.key)];
+    const KeyEntry& entry = keyEntries()[static_cast<size_t>(access.key)];
     const QString key = keyName(entry, access.index);
     auto removeIfStored = [&](const QString& old) {
         if (store.SettingExists(section, old)) ini.RemoveSetting(section, old);

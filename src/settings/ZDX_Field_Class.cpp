@@ -44,7 +44,7 @@ const SettingsKind& ZDX_Field_Class::Kind()
     // No log word: a field logs only its errors. Its section is worked out by SectionName
     // (the prefix only marks the kind as one with a section of its own to write).
     static const SettingsKind kind(kZDXFieldClassModule, QString(), QStringLiteral("ZDX_"),
-                                   QStringLiteral("ZDX FIELD DEFAULTS"), keySpecs());
+                                   QStringLiteral("ZDX FIELD DEFAULTS"), keyEntries());
     return kind;
 }
 
@@ -104,12 +104,12 @@ void ZDX_Field_Class::setAutoSave(bool on)
 
 QString ZDX_Field_Class::ownKey(int key) const
 {
-    return QString::fromUtf8(keySpecs()[static_cast<size_t>(key)].key) + QString::number(m_index);
+    return QString::fromUtf8(keyEntries()[static_cast<size_t>(key)].key) + QString::number(m_index);
 }
 
 QString ZDX_Field_Class::defaultsKeyFor(int key, int) const
 {
-    const KeySpec& entry = keySpecs()[static_cast<size_t>(key)];
+    const KeyEntry& entry = keyEntries()[static_cast<size_t>(key)];
     if (entry.options.defaultsKey) return QString::fromUtf8(entry.options.defaultsKey);
     return QString::fromUtf8(entry.key) + u'0';
 }
@@ -220,7 +220,7 @@ void ZDX_Field_Class::upgradeRenamedKey(KeyAccess& access)
     const QString older = QString::fromUtf8(renamed->older) + QString::number(m_index);
     if (!store.SettingExists(section, older)) return;
     const QString other = QString::fromUtf8(renamed->digit) + QString::number(m_index);
-    if (store.SettingExists(section, QString::fromUtf8(keySpecs()[Key_Name].key) + other)) return;
+    if (store.SettingExists(section, QString::fromUtf8(keyEntries()[Key_Name].key) + other)) return;
     access.value =
         access.value.typeId() == QMetaType::Bool
             ? QVariant(store.BooleanSetting(section, older, access.value.toBool(), false))

@@ -360,7 +360,7 @@ protected:
     {
         int32_t highest = -1;
         for (const INIEntry& entry : m_store->INIFile().Section(SectionName()))
-            for (const KeySpec& key : ItemType::keySpecs()) {
+            for (const KeyEntry& key : ItemType::keyEntries()) {
                 const QString stem = QString::fromUtf8(key.key);
                 if (!entry.key.startsWith(stem, Qt::CaseInsensitive)) continue;
                 int32_t index = 0;

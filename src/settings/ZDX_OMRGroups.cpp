@@ -16,7 +16,7 @@ const SettingsKind& ZDX_OMRGroup_Class::Kind()
 {
     // Groups log only their errors; their section is the collection's.
     static const SettingsKind kind(kZDXOMRGroupsModule, QString(), QStringLiteral("_"),
-                                   QStringLiteral("OMR GROUP DEFAULTS"), keySpecs());
+                                   QStringLiteral("OMR GROUP DEFAULTS"), keyEntries());
     return kind;
 }
 

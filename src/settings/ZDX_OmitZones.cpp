@@ -13,7 +13,7 @@ const SettingsKind& OmitZone_Class::Kind()
 {
     // No defaults section; the section is the page's.
     static const SettingsKind kind(QStringLiteral("OmitZone_Class"), QString(), QStringLiteral("_"),
-                                   QString(), keySpecs());
+                                   QString(), keyEntries());
     return kind;
 }
 

@@ -21,7 +21,7 @@ const SettingsKind& ZDX_Point_Class::Kind()
 {
     // Points log only their errors; their section is the page's.
     static const SettingsKind kind(QStringLiteral("ZDX_Point_Class"), QString(), QStringLiteral("_"),
-                                   QStringLiteral("ZDX POINT DEFAULTS"), keySpecs());
+                                   QStringLiteral("ZDX POINT DEFAULTS"), keyEntries());
     return kind;
 }
 

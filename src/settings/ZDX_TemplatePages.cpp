@@ -15,7 +15,7 @@ const ZDX_IndexedKind kPagesKind{
 const SettingsKind& ZDX_TemplatePage_Class::Kind()
 {
     static const SettingsKind kind(kZDXTemplatePagesModule, QString(), QStringLiteral("_Page"),
-                                   QStringLiteral("TEMPLATE PAGE DEFAULTS"), keySpecs());
+                                   QStringLiteral("TEMPLATE PAGE DEFAULTS"), keyEntries());
     return kind;
 }
 

@@ -77,7 +77,7 @@ struct TransferWorkstation
 
 // A value that differs from the key's built-in default; texts hold characters a settings
 // file must keep as data.
-QVariant transferSample(const KeySpec& entry, int key, int salt)
+QVariant transferSample(const KeyEntry& entry, int key, int salt)
 {
     switch (entry.type) {
     case KeyType::Boolean:

@@ -264,10 +264,10 @@ TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
     const QString connection = OdbcStrings::sqliteConnectionString(file);
     if (connection.isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
     Db::Connection db;
-    Db::ConnectionSpec spec;
-    spec.odbc = true;
-    spec.connectionString = connection;
-    ASSERT_TRUE(db.open(spec)) << db.lastError().toStdString();
+    Db::ConnectionSettings settings;
+    settings.odbc = true;
+    settings.connectionString = connection;
+    ASSERT_TRUE(db.open(settings)) << db.lastError().toStdString();
     ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Customers (Name VARCHAR(40), Code VARCHAR(10))")));
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Customers VALUES (?, ?)"),
                            {QStringLiteral("O'Brien"), QStringLiteral("C1")}));

@@ -57,7 +57,7 @@ protected:
             if (!pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
             QString error;
             ASSERT_TRUE(pg->resetDatabase(&error)) << error.toStdString();
-            source = pg->connectionSpec();
+            source = pg->connectionSettings();
             break;
         }
         }
@@ -90,7 +90,7 @@ protected:
     }
 
     TempFolder tmp;
-    Db::ConnectionSpec source;
+    Db::ConnectionSettings source;
     Db::Connection db;
 };
 
@@ -269,7 +269,7 @@ TEST_P(DbConnectionTest, FailingStatementsReportWhy)
 
 TEST_P(DbConnectionTest, BadDataSourceFailsWithAReason)
 {
-    Db::ConnectionSpec bad = source;
+    Db::ConnectionSettings bad = source;
     switch (GetParam().backend) {
     case Backend::SqliteFile:
         bad.database = tmp.file(q("no such folder/velmora.db"));
@@ -302,7 +302,7 @@ TEST(DbConnectionOdbc, MissingSourcesFailWithAReason)
     };
     for (const QString& connectionString : cases) {
         SCOPED_TRACE(connectionString.toStdString());
-        Db::ConnectionSpec source;
+        Db::ConnectionSettings source;
         source.odbc = true;
         source.connectionString = connectionString;
         Db::Connection c;
@@ -317,7 +317,7 @@ TEST(DbConnectionOdbc, NoServerFailsWithAReason)
 {
     if (OdbcStrings::postgresDriver().isEmpty())
         GTEST_SKIP() << "The PostgreSQL ODBC driver (odbc-postgresql) is not installed";
-    Db::ConnectionSpec source;
+    Db::ConnectionSettings source;
     source.odbc = true;
     source.connectionString =
         q("Driver=%1;Server=127.0.0.1;Port=1;Database=velmora;").arg(OdbcStrings::postgresDriver());
@@ -378,7 +378,7 @@ TEST_F(OdbcDataSourceTest, SqliteSourceOpensByName)
 {
     for (const char* name : {"VelmoraSqlite", "VelmoraSqlite;", "DSN=VelmoraSqlite", "dsn=VelmoraSqlite;"}) {
         SCOPED_TRACE(name);
-        Db::ConnectionSpec source;
+        Db::ConnectionSettings source;
         source.odbc = true;
         source.connectionString = q(name);
         Db::Connection c;
@@ -395,7 +395,7 @@ TEST_F(OdbcDataSourceTest, PostgresSourceOpensByNameWithUserAndPassword)
     writeIni(pg);
     for (const char* name : {"VelmoraPostgres", "DSN=VelmoraPostgres", "DSN=VelmoraPostgres;"}) {
         SCOPED_TRACE(name);
-        Db::ConnectionSpec source = pg->connectionSpec();
+        Db::ConnectionSettings source = pg->connectionSettings();
         source.connectionString = q(name);
         Db::Connection c;
         ASSERT_TRUE(c.open(source)) << c.lastError().toStdString();

@@ -9,11 +9,11 @@
 
 TEST_F(Jobs, KeyTableHoldsEveryStoredJobSetting)
 {
-    const auto keys = JobSettings_Class::keySpecs();
+    const auto keys = JobSettings_Class::keyEntries();
     EXPECT_EQ(keys.size(), 314u);
     QSet<QString> seen;
     int indexed = 0;
-    for (const KeySpec& k : keys) {
+    for (const KeyEntry& k : keys) {
         EXPECT_FALSE(seen.contains(q(k.key).toLower())) << k.key;
         seen.insert(q(k.key).toLower());
         if (k.options.indexCount) {

@@ -3,14 +3,14 @@
 const SettingsKind& Widget_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("Widget_Class"), QStringLiteral("Widget"),
-                                   QStringLiteral("Widget_"), QStringLiteral("WIDGET DEFAULTS"), keySpecs());
+                                   QStringLiteral("Widget_"), QStringLiteral("WIDGET DEFAULTS"), keyEntries());
     return kind;
 }
 
 const SettingsKind& Station_Class::Kind()
 {
     static const SettingsKind kind(QStringLiteral("Station_Class"), QStringLiteral("Station"), QString(),
-                                   QString(), keySpecs());
+                                   QString(), keyEntries());
     return kind;
 }
 

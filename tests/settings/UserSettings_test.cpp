@@ -141,7 +141,7 @@ TEST_F(UserSettings, SaveWritesEveryKeyIntoItsSectionInTheFixedOrder)
                                            q("Job Buttons"), q("Annotations")}))
         << "no item section without saveAll";
     // Every key of the table, every index, in its own section, whatever its value.
-    for (const KeySpec& entry : UserSettings_Class::keySpecs())
+    for (const KeyEntry& entry : UserSettings_Class::keyEntries())
         for (int i = 0; i < entry.count(); ++i) {
             const QByteArray line = "\r\n" + SettingsObject::keyName(entry, i).toUtf8() + '=';
             EXPECT_TRUE(section(entry.options.section).contains(line))
@@ -210,7 +210,7 @@ TEST_P(MissingCurrentItems, FallBackToTheBuiltInItem)
     EXPECT_EQ(record.value(c.key).toString(), q("_Default"));
     EXPECT_TRUE(texts().contains(q(c.logged))) << texts().join(u'\n').toStdString();
     ASSERT_TRUE(record.Save(false));
-    const QByteArray key = UserSettings_Class::keySpecs()[static_cast<size_t>(c.key)].key;
+    const QByteArray key = UserSettings_Class::keyEntries()[static_cast<size_t>(c.key)].key;
     EXPECT_TRUE(section(c.section).contains("\r\n" + key + "=\"_Default\"\r\n")) << section(c.section).data();
 }
 

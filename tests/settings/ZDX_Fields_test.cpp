@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A distinct value that differs from the built-in default, for every stored setting.
-static QVariant zdxFieldsSample(const KeySpec& entry, int k)
+static QVariant zdxFieldsSample(const KeyEntry& entry, int k)
 {
     const QString property = QString::fromUtf8(entry.property);
     if (property.startsWith(q("StoredDB_")) && property != q("StoredDB_ColumnNames"))
@@ -208,7 +208,7 @@ TEST_F(ZdxFieldsTest, FullRecordRoundTripsThroughTheFileAndCopiesUnderTheTargets
     open();
     auto zdx = loadZdx("Inv", store);
     FieldPtr field = zdx->Fields().item_index(1);
-    const auto keys = ZDX_Field_Class::keySpecs();
+    const auto keys = ZDX_Field_Class::keyEntries();
     for (int k = 0; k < static_cast<int>(keys.size()); ++k)
         field->setValue(k, zdxFieldsSample(keys[static_cast<size_t>(k)], k));
     field->setRetain(true);

@@ -26,7 +26,7 @@ constexpr int32_t kRoundTripZones = 2;
 // A value that differs from the key's built-in default and from the same key of any other
 // item (salt tells the items apart). Texts hold the characters a settings file must keep
 // as data: quotes, semicolons, equals signs, brackets and percent signs.
-QVariant zdxRoundTripSample(const KeySpec& entry, int key, int salt)
+QVariant zdxRoundTripSample(const KeyEntry& entry, int key, int salt)
 {
     const QString property = QString::fromUtf8(entry.property);
     if (property == q("StoredDB_ColumnNames")) return q("Col %1,Col %2").arg(key).arg(salt);

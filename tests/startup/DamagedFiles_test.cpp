@@ -186,7 +186,7 @@ TEST_P(DamagedAuditDatabaseTest, IsNamedAsDamagedOnceAndLeftAsItIs)
     {
         // A year of work: rows enough for many pages.
         Db::Connection connection;
-        Db::ConnectionSpec where;
+        Db::ConnectionSettings where;
         where.database = database;
         ASSERT_TRUE(connection.open(where)) << connection.lastError().toStdString();
         ASSERT_TRUE(connection.execute(QStringLiteral("begin")));

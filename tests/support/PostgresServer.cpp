@@ -297,9 +297,9 @@ QString PostgresServer::odbcConnectionString() const
         .arg(m_database);
 }
 
-Db::ConnectionSpec PostgresServer::connectionSpec() const
+Db::ConnectionSettings PostgresServer::connectionSettings() const
 {
-    Db::ConnectionSpec source;
+    Db::ConnectionSettings source;
     source.odbc = true;
     source.connectionString = odbcConnectionString();
     source.user = m_user;

@@ -15,7 +15,7 @@
 //     if (!pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
 //     ASSERT_TRUE(pg->resetDatabase());
 //     Db::Connection c;
-//     ASSERT_TRUE(c.open(pg->connectionSpec()));
+//     ASSERT_TRUE(c.open(pg->connectionSettings()));
 
 #include "platform/db/DbConnection.h"
 
@@ -50,7 +50,7 @@ public:
     // "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=P;Database=D;" (no credentials).
     QString odbcConnectionString() const;
     // That string with user() and password() as a connection description for Db::Connection.
-    Db::ConnectionSpec connectionSpec() const;
+    Db::ConnectionSettings connectionSettings() const;
 
     // Drops the test database (closing any session still on it) and creates it again,
     // empty and owned by user(). False with the reason in *error.

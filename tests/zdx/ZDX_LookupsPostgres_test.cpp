@@ -26,7 +26,7 @@ protected:
         QString error;
         ASSERT_TRUE(pg->resetDatabase(&error)) << error.toStdString();
         Db::Connection db;
-        ASSERT_TRUE(db.open(pg->connectionSpec())) << db.lastError().toStdString();
+        ASSERT_TRUE(db.open(pg->connectionSettings())) << db.lastError().toStdString();
         for (const char* sql : {"CREATE TABLE Clients (Id INTEGER, Name VARCHAR(60))",
                                 "CREATE TABLE Checked (Name VARCHAR(60))"})
             ASSERT_TRUE(db.execute(q(sql))) << sql << ": " << db.lastError().toStdString();
@@ -70,7 +70,7 @@ protected:
     int clientCount()
     {
         Db::Connection db;
-        EXPECT_TRUE(db.open(pg->connectionSpec())) << db.lastError().toStdString();
+        EXPECT_TRUE(db.open(pg->connectionSettings())) << db.lastError().toStdString();
         const Db::Recordset rows = db.query(q("SELECT COUNT(*) FROM Clients"));
         return rows.rowCount() == 1 ? rows.row(0).value(0).toInt() : -1;
     }

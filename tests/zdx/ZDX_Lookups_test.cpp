@@ -99,7 +99,7 @@ public:
           m_attempts(attempts)
     {
     }
-    bool open(const Db::ConnectionSpec& source) override
+    bool open(const Db::ConnectionSettings& source) override
     {
         ++*m_attempts;
         if ((m_failing = m_failingOpens-- > 0)) return false;
@@ -189,7 +189,7 @@ protected:
     {
         QFile::remove(file);
         Db::Connection db;
-        Db::ConnectionSpec source;
+        Db::ConnectionSettings source;
         source.database = file;
         ASSERT_TRUE(db.open(source)) << db.lastError().toStdString();
         for (const QString& sql : statements)

@@ -37,7 +37,7 @@ QString braced(const QString& value)
 // A bare data source name stays bare. QODBC also appends the user and password unquoted:
 // those that need braces go into the text here (drivers do not all read braces, so only
 // those), and *inUser / *inPassword say so.
-QString odbcDatabaseName(const ConnectionSpec& source, bool* inUser, bool* inPassword)
+QString odbcDatabaseName(const ConnectionSettings& source, bool* inUser, bool* inPassword)
 {
     QString text = source.connectionString.trimmed();
     *inUser = needsBraces(source.user);
@@ -98,7 +98,7 @@ Connection::~Connection()
     close();
 }
 
-bool Connection::open(const ConnectionSpec& source)
+bool Connection::open(const ConnectionSettings& source)
 {
     close();
     m_lastError.clear();

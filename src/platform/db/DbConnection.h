@@ -19,7 +19,7 @@ namespace Db {
 // The SQL flavour of the server at the other end, for the few statements that differ.
 enum class Dialect { SQLite, PostgreSQL, SqlServer, Other };
 
-struct ConnectionSpec
+struct ConnectionSettings
 {
     bool odbc = false;
     QString database;         // SQLite: the file
@@ -38,7 +38,7 @@ public:
 
     // Opens the connection; false with the reason in lastError(). A SQLite file that does
     // not exist yet is created.
-    bool open(const ConnectionSpec& source);
+    bool open(const ConnectionSettings& source);
     void close();
     bool isOpen() const;
     Dialect dialect() const { return m_dialect; }

@@ -205,7 +205,7 @@ int32_t GetImgPageMargins(int32_t image, int16_t& left, int16_t& top, int16_t& r
     PixImage::quietLeptonica();
     PIX* bw = bilevel(*page);
     if (!bw) return 0;
-    // Specks (dust, noise) that fit in 3 x 3 pixels are no print.
+    // Dots of dust and noise that fit in 3 x 3 pixels are no print.
     PIX* print = pixSelectBySize(bw, 4, 4, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GTE, nullptr);
     pixDestroy(&bw);
     if (!print) return 0;

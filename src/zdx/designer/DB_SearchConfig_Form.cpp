@@ -141,12 +141,12 @@ bool DB_SearchConfig_Form::LoadSettings()
             Err::raise(Err::InvalidProcedureCall, kConfigModule,
                        QStringLiteral("No field %1").arg(m_fieldIndex));
         Db::Connection db;
-        Db::ConnectionSpec spec;
-        spec.odbc = true;
-        spec.connectionString = field->ZDXODBCDSN();
-        spec.user = field->ZDXODBCUserid();
-        spec.password = field->ZDXODBCPassword();
-        if (!db.open(spec)) {
+        Db::ConnectionSettings connection;
+        connection.odbc = true;
+        connection.connectionString = field->ZDXODBCDSN();
+        connection.user = field->ZDXODBCUserid();
+        connection.password = field->ZDXODBCPassword();
+        if (!db.open(connection)) {
             MsgBox(QStringLiteral("Error opening database '") + field->ZDXODBCDSN() +
                        QStringLiteral("'\r\n") + db.lastError(),
                    MsgBoxStyle::Exclamation);

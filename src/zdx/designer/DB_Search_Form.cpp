@@ -235,13 +235,13 @@ void DB_Search_Form::PerformSearch()
 {
     Trap(kSearchModule, QStringLiteral("PerformSearch"), [&] {
         Db::Connection db;
-        Db::ConnectionSpec spec;
-        spec.odbc = true;
-        spec.connectionString = m_dsn;
-        spec.user = m_user;
-        spec.password = m_password;
+        Db::ConnectionSettings connection;
+        connection.odbc = true;
+        connection.connectionString = m_dsn;
+        connection.user = m_user;
+        connection.password = m_password;
         Db::Recordset rows;
-        bool opened = db.open(spec);
+        bool opened = db.open(connection);
         const auto quote = [&](const QString& name) { return db.identifier(name); };
         if (opened) {
             const auto statement = DB_SearchQuery::BuildSearchSQL(m_columns.names, m_table, criteria(),

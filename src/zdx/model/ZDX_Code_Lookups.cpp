@@ -159,7 +159,7 @@ void RunODBCQuery(ZDX_FieldSource& zdx, int32_t fieldIndex, QString& result, con
                   bool useValidationConnection)
 {
     const ZDX_FieldODBC odbc = zdx.FieldODBC(fieldIndex, useValidationConnection);
-    Db::ConnectionSpec source;
+    Db::ConnectionSettings source;
     source.odbc = true;
     source.connectionString = odbc.dsn;
     source.user = odbc.userid;

@@ -55,7 +55,7 @@ class ODBCLookupConnection
 {
 public:
     virtual ~ODBCLookupConnection() = default;
-    virtual bool open(const Db::ConnectionSpec& source) { return m_db.open(source); }
+    virtual bool open(const Db::ConnectionSettings& source) { return m_db.open(source); }
     virtual Db::Recordset query(const QString& sql, const QVariantList& values)
     {
         return m_db.query(sql, values);

@@ -200,10 +200,10 @@ TEST_F(DbSearchServersTest, SqliteThroughOdbc)
     const QString connection = OdbcStrings::sqliteConnectionString(folder.file(q("search.db")));
     if (connection.isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
     Db::Connection db;
-    Db::ConnectionSpec spec;
-    spec.odbc = true;
-    spec.connectionString = connection;
-    ASSERT_TRUE(db.open(spec)) << db.lastError().toStdString();
+    Db::ConnectionSettings settings;
+    settings.odbc = true;
+    settings.connectionString = connection;
+    ASSERT_TRUE(db.open(settings)) << db.lastError().toStdString();
     fillClients(db, "DATE");
     runConditions(db);
 }
@@ -215,7 +215,7 @@ TEST_F(DbSearchServersTest, PostgresThroughOdbc)
     QString error;
     ASSERT_TRUE(pg->resetDatabase(&error)) << error.toStdString();
     Db::Connection db;
-    ASSERT_TRUE(db.open(pg->connectionSpec())) << db.lastError().toStdString();
+    ASSERT_TRUE(db.open(pg->connectionSettings())) << db.lastError().toStdString();
     fillClients(db, "DATE");
     runConditions(db);
 }

@@ -34,10 +34,10 @@ protected:
         const QString connection = OdbcStrings::sqliteConnectionString(tmp.file(q("clients.db")));
         if (connection.isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
         Db::Connection db;
-        Db::ConnectionSpec spec;
-        spec.odbc = true;
-        spec.connectionString = connection;
-        ASSERT_TRUE(db.open(spec)) << db.lastError().toStdString();
+        Db::ConnectionSettings settings;
+        settings.odbc = true;
+        settings.connectionString = connection;
+        ASSERT_TRUE(db.open(settings)) << db.lastError().toStdString();
         ASSERT_TRUE(db.execute(q(
             "CREATE TABLE Clients (Id INTEGER, \"Account Name\" VARCHAR(60), Code VARCHAR(10), Due DATE)")));
         const char* names[] = {"O'Brien", "O'Brien; 100%", "50%", "50% off", "Say \"hi\"", "x"};
