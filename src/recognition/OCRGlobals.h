@@ -102,6 +102,20 @@ struct RecognitionGlobals
         CurrentWordTop = 0;
         CurrentWordBottom = 0;
     }
+    // An uncertain character of the current word: a rejected one marks the word; a suspect
+    // one also ends a pending line end, restarts the word's width and is counted.
+    void MarkUncertainCharacter(bool rejected)
+    {
+        CurrentWordQuestionable = true;
+        if (rejected) {
+            WordHasRejectedChar = true;
+            return;
+        }
+        WordHasSuspectChar = true;
+        LineEndPending = false;
+        CurrentWordWidth = 0;
+        ++OCRRejectCount;
+    }
     void ClearCurrentWordAndMarks()
     {
         ClearCurrentWord();

@@ -207,16 +207,7 @@ void PageOcrHandlers::output(int32_t eventType, int32_t value)
         break;
     }
     case UncertainEvent:
-        if (value == RejectedChar) {
-            s.CurrentWordQuestionable = true;
-            s.WordHasRejectedChar = true;
-        } else if (value == SuspectChar) {
-            s.CurrentWordQuestionable = true;
-            s.WordHasSuspectChar = true;
-            s.LineEndPending = false;
-            s.CurrentWordWidth = 0;
-            ++s.OCRRejectCount;
-        }
+        if (value == RejectedChar || value == SuspectChar) s.MarkUncertainCharacter(value == RejectedChar);
         break;
     default:
         break;
