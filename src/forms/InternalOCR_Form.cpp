@@ -2,6 +2,7 @@
 
 #include "capture/Pages_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/OcrPageRange.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -235,12 +236,6 @@ void InternalOCR_Form::Form_QueryUnload()
     });
 }
 
-void InternalOCR_Form::refuse(const QString& message, QLineEdit* box)
-{
-    MsgBox(message, MsgBoxStyle::Exclamation);
-    box->setFocus();
-}
-
 void InternalOCR_Form::OCR_Button_Click()
 {
     if (m_running) return;
@@ -249,19 +244,7 @@ void InternalOCR_Form::OCR_Button_Click()
         MsgBox(QStringLiteral("Unable to OCR ") + file, MsgBoxStyle::Critical);
         return;
     }
-    const QString start = StartPage_TextBox->text();
-    const QString end = EndPage_TextBox->text();
-    if (start.isEmpty() || start == QLatin1String("0"))
-        return refuse(QStringLiteral("Invalid start page, must be >= 1"), StartPage_TextBox);
-    if (end.isEmpty()) return refuse(QStringLiteral("Invalid end page, must be >= 1"), EndPage_TextBox);
-    if (end == QLatin1String("0"))
-        return refuse(QStringLiteral("invalid end page, nust be >= start page"), EndPage_TextBox);
-    const qlonglong startPage = start.toLongLong();
-    const qlonglong endPage = end.toLongLong();
-    if (endPage < startPage)
-        return refuse(QStringLiteral("Invalid start page, must be <= end page"), StartPage_TextBox);
-    if (endPage > m_pageCount)
-        return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), EndPage_TextBox);
+    if (!OcrPageRange::Check(*StartPage_TextBox, *EndPage_TextBox, m_pageCount)) return;
     if (!OCRResults_TextBox->toPlainText().isEmpty()) {
         if (MsgBox(QStringLiteral(
                        "Do you want to append to the existing text? (Yes to append, No to overwrite)"),

@@ -72,7 +72,6 @@ private:
     void CopyToClipboard_Button_Click();
     void unload(int result);
     // A failed check: the warning, and the focus on the box.
-    void refuse(const QString& message, QLineEdit* box);
 
     QString m_file;
     int32_t m_pageCount = 0;

@@ -2,6 +2,7 @@
 
 #include "capture/Pages_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/OcrPageRange.h"
 #include "forms/InternalOCR_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -188,12 +189,6 @@ void OmniPageOCR_Form::Form_QueryUnload()
     });
 }
 
-void OmniPageOCR_Form::refuse(const QString& message, QLineEdit* box)
-{
-    MsgBox(message, MsgBoxStyle::Exclamation);
-    box->setFocus();
-}
-
 void OmniPageOCR_Form::cmdOCR_Click()
 {
     if (m_running) return;
@@ -202,17 +197,8 @@ void OmniPageOCR_Form::cmdOCR_Click()
         MsgBox(QStringLiteral("Unable to OCR ") + file, MsgBoxStyle::Critical);
         return;
     }
-    const QString start = txtStartPage->text(), end = txtEndPage->text();
-    if (start.isEmpty() || start == QLatin1String("0"))
-        return refuse(QStringLiteral("Invalid start page, must be >= 1"), txtStartPage);
-    if (end.isEmpty()) return refuse(QStringLiteral("Invalid end page, must be >= 1"), txtEndPage);
-    if (end == QLatin1String("0"))
-        return refuse(QStringLiteral("invalid end page, nust be >= start page"), txtEndPage);
-    const qlonglong startPage = start.toLongLong(), endPage = end.toLongLong();
-    if (endPage < startPage)
-        return refuse(QStringLiteral("Invalid start page, must be <= end page"), txtStartPage);
-    if (endPage > m_pageCount)
-        return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), txtEndPage);
+    if (!OcrPageRange::Check(*txtStartPage, *txtEndPage, m_pageCount)) return;
+    const qlonglong startPage = txtStartPage->text().toLongLong(), endPage = txtEndPage->text().toLongLong();
     if (!txtResult->toPlainText().isEmpty() &&
         MsgBox(QStringLiteral("Do you want to append to the existing text? (Yes to append, No to overwrite)"),
                MsgBoxStyle::YesNo) == MsgBoxResult::No)

@@ -64,7 +64,6 @@ private:
     void cmdReject_Click();
     void cmdClipboard_Click();
     void unload(int result);
-    void refuse(const QString& message, QLineEdit* box);
 
     QString m_file;
     int32_t m_pageCount = 0;

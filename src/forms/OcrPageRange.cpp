@@ -1,0 +1,25 @@
+#include "forms/OcrPageRange.h"
+
+#include "foundation/MsgBox.h"
+
+#include <QLineEdit>
+
+namespace OcrPageRange {
+bool Check(QLineEdit& startBox, QLineEdit& endBox, qlonglong pageCount)
+{
+    const auto refuse = [](const QString& message, QLineEdit& box) {
+        MsgBox(message, MsgBoxStyle::Exclamation);
+        box.setFocus();
+        return false;
+    };
+    const QString start = startBox.text(), end = endBox.text();
+    if (start.isEmpty() || start == QLatin1String("0"))
+        return refuse(QStringLiteral("Invalid start page, must be >= 1"), startBox);
+    if (end.isEmpty()) return refuse(QStringLiteral("Invalid end page, must be >= 1"), endBox);
+    if (end == QLatin1String("0")) return refuse(QStringLiteral("invalid end page, nust be >= start page"), endBox);
+    const qlonglong startPage = start.toLongLong(), endPage = end.toLongLong();
+    if (endPage < startPage) return refuse(QStringLiteral("Invalid start page, must be <= end page"), startBox);
+    if (endPage > pageCount) return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), endBox);
+    return true;
+}
+} // namespace OcrPageRange
