@@ -298,19 +298,7 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     outputForm->addRow(QStringLiteral("Remove Output Characters:"), ZDXRemoveFieldCharacters_TextBox);
     Rule_SSTab->addTab(output, QStringLiteral("Output"));
 
-    // Test
-    auto* test = new QWidget;
-    auto* testForm = new QFormLayout(test);
-    Field_Value_TextBox = ruleBox(QStringLiteral("Field_Value_TextBox"));
-    Field_Value_TextBox->setReadOnly(true);
-    Validated_Field_Value_ComboBox = new QComboBox;
-    Validated_Field_Value_ComboBox->setObjectName(QStringLiteral("Validated_Field_Value_ComboBox"));
-    Confidence_TextBox = ruleBox(QStringLiteral("Confidence_TextBox"));
-    Confidence_TextBox->setReadOnly(true);
-    testForm->addRow(QStringLiteral("Recognition Result"), Field_Value_TextBox);
-    testForm->addRow(QStringLiteral("After Validation by Processing Rules"), Validated_Field_Value_ComboBox);
-    testForm->addRow(QStringLiteral("% Conf"), Confidence_TextBox);
-    Rule_SSTab->addTab(test, QStringLiteral("Test"));
+    buildTestTab();
 
     auto* buttons = new QHBoxLayout;
     Test_Button = new QPushButton(QStringLiteral("&Test"));
@@ -591,72 +579,6 @@ bool ZDX_Field_Form::SaveIndex()
         });
     if (m_admin) m_admin->SetZDX_SettingsChanged();
     return true;
-}
-
-void ZDX_Field_Form::enableTest()
-{
-    // The barcode and OCR readers can be tried here; OMR fields are read on documents.
-    const bool reader = UseFieldAsBCRZone_CheckBox->isChecked() || UseFieldAsOCRZone_CheckBox->isChecked();
-    Test_Button->setEnabled(reader && m_admin && m_admin->CurrentIndex() >= 0);
-}
-
-void ZDX_Field_Form::Test_Button_Click()
-{
-    if (!SaveIndex()) return;
-    Rule_SSTab->setCurrentIndex(Rule_SSTab->count() - 1);
-    Field_Value_TextBox->clear();
-    Validated_Field_Value_ComboBox->clear();
-    Confidence_TextBox->clear();
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    ZDX_Class* z = root ? root->CurrentZDX() : nullptr;
-    ZDX_Field_Class* f = CurrentField();
-    if (!z || !f || !m_admin) return;
-    const int info = MsgBoxStyle::Information;
-    QString file = ZDXDesigner().DebugImagePath;
-    if (file.isEmpty()) {
-        if (z->TemplatePath().isEmpty()) {
-            MsgBox(QStringLiteral("There is no template defined yet! Please choose your template first"),
-                   info);
-            return;
-        }
-        file = QDir(RequireUserSettings().ZDXTemplatePath()).filePath(z->TemplatePath());
-    }
-    if (!QFileInfo::exists(file)) {
-        MsgBox(QStringLiteral("Missing template file! Please re-choose your template first"), info);
-        return;
-    }
-    if (!f->UseZoneAsBCRZone() && !f->UseZoneAsOCRZone() && !f->UseZoneAsOMRZone() &&
-        !f->UseZoneAsICRZone()) {
-        MsgBox(QStringLiteral("This field has not been defined as either a BCR, ICR, OCR or OMR"), info);
-        return;
-    }
-    const int32_t page = std::max(f->ZonePageNumber(), 1);
-    int32_t hr = 0, vr = 0;
-    if (auto p = z->TemplatePages().item_index(page - 1)) {
-        hr = p->HorizontalResolution();
-        vr = p->VerticalResolution();
-    }
-    ScreenPointer::Scope hourglass;
-    QString value;
-    QString confidence;
-    if (f->UseZoneAsBCRZone()) {
-        BCR_Code::ZoneRead read;
-        read.pageFile = file;
-        read.pageNumber = page;
-        read.mode = OCR_Code::DesignerTestMode;
-        read.zone = QRect(QPoint(f->ZoneLeft(), f->ZoneTop()), QPoint(f->ZoneRight(), f->ZoneBottom()));
-        read.field = BCR_Code::ZoneBarcodeSettings::fromField(*f);
-        value = BCR_Code::DoBCR(read);
-    } else if (f->UseZoneAsOCRZone()) {
-        ImageControl work, enhanced;
-        value = OCR_Code::DoOCR_Internal(work, *z, m_admin->CurrentIndex(), OCR_Code::DesignerTestMode, file,
-                                         page, f->ZoneLeft(), f->ZoneTop(), f->ZoneRight(), f->ZoneBottom(),
-                                         hr, vr, &enhanced, f->UseDiscover());
-        confidence = QString::number(Recognition().WordConfidence);
-    }
-    Field_Value_TextBox->setText(value);
-    Validated_Field_Value_ComboBox->addItem(OCR_Code::ValidateZone(*f, value));
-    Confidence_TextBox->setText(confidence);
 }
 
 void ZDX_Field_Form::fillFormats(int type, const QString& format)

@@ -96,6 +96,8 @@ private:
     ZDX_Field_Class* CurrentField() const;
     void navigate(int32_t index);
     void enableNavigation();
+    // The Test tab, its reading and the field-area buttons (ZDX_Field_Form_Test.cpp).
+    void buildTestTab();
     void enableTest();
     bool warn(const QString& text, int tab, QWidget* focus, int icon);
     // Fills the format list for the data type option and shows the format given.
