@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -296,6 +297,15 @@ void Job_Form::cmdDetails_Click()
         Scan_SSTab->setVisible(expand);
         for (QWidget* w : std::initializer_list<QWidget*>{New_Button, Copy_Button, Delete_Button, Hide_Setup_Checkbox})
             w->setEnabled(expand);
+        // The compact window keeps the size of its few controls (neither a stored size nor
+        // the full window's size spreads them out); the full window can be sized freely.
+        if (expand) {
+            layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        } else {
+            layout()->setSizeConstraint(QLayout::SetFixedSize);
+        }
         adjustSize();
         // The full window grows from where the compact one stood: kept on the screen, so
         // that its buttons stay within reach.

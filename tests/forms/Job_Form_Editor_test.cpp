@@ -37,6 +37,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -529,6 +531,38 @@ TEST_F(JobEditorTest, HideSetupOpensCompactAndShowAsksTheJobPassword)
     full.ShowActionsForm(QString(), -1, 0);
     EXPECT_TRUE(fullShown);
     EXPECT_EQ(open.count(), 1); // no password window
+}
+
+TEST_F(JobEditorTest, TheCompactWindowKeepsItsOwnSizeAndTheFullOneItsStoredSize)
+{
+    // A full window sized by the operator and closed stores its size; the compact window
+    // opened next is not spread out to it, and the full window opened after gets it back.
+    useJob("");
+    const auto openWith = [&](bool compact, const std::function<void(Job_Form&)>& inside) {
+        root->UserSettings().setDisplaySetup(compact);
+        Job_Form window;
+        ModalAnswer shown([&](QWidget& d) {
+            if (&d != &window) return int(QDialog::Rejected);
+            inside(window);
+            window.cmdExit->click();
+            return window.result();
+        });
+        window.ShowActionsForm(QString(), -1, 0);
+    };
+    const QSize large(1100, 900);
+    openWith(false, [&](Job_Form& w) {
+        ASSERT_FALSE(w.Scan_SSTab->isHidden());
+        w.resize(large);
+    });
+    QSize compactSize, fullSize;
+    openWith(true, [&](Job_Form& w) {
+        ASSERT_TRUE(w.Scan_SSTab->isHidden());
+        compactSize = w.size();
+        EXPECT_EQ(compactSize, w.sizeHint());
+    });
+    EXPECT_LT(compactSize.height(), large.height() / 2);
+    openWith(false, [&](Job_Form& w) { fullSize = w.size(); });
+    EXPECT_EQ(fullSize, large);
 }
 
 TEST_F(JobEditorTest, BarcodeButtonOpensTheDialogAndSaveStoresItsSettings)
