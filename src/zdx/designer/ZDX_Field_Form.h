@@ -10,10 +10,16 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 
+class PageView;
+class PixImage;
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -86,6 +92,30 @@ public:
     QComboBox* Validated_Field_Value_ComboBox = nullptr;
     QLineEdit* Confidence_TextBox = nullptr;
     QPushButton* Test_Button = nullptr;
+    QLabel* TestCaption_Label = nullptr; // "Recognition Result for Field n (name)"
+    QLineEdit* Fill_TextBox = nullptr;
+    QLabel* ImageCaption_Label = nullptr; // "Template Image" or "Debug Image"
+    QLabel* ImagePath_Label = nullptr;
+    QLabel* Dimensions_Label = nullptr;
+    QLabel* BCType_Label = nullptr;
+    PageView* picImage = nullptr;         // the template (or debug) page the zone is read from
+    PageView* picTMP_Original = nullptr;  // "Zone Before Enhancement"; the ruler works on it
+    PageView* picTMP = nullptr;           // the zone as the reader worked on it (hidden)
+    PageView* picTmp_Enhanced = nullptr;  // "Zone After Enhancement"
+    std::shared_ptr<PixImage> picTMP1;    // the ruler's last selection
+    QPushButton* Load_Debug_Button = nullptr;
+    QList<QPushButton*> DefineFieldArea_Button; // 0 on the Location frame, 1 beside the tabs
+    QPushButton* ResetFieldArea_Button = nullptr;
+    QMenu* mnuPopUp = nullptr;
+    QAction* mnuPopUpRuler = nullptr;
+    // Chooses a sample document that stands in for the template in tests and zone drawing.
+    void Load_Debug_Button_Click();
+    // Draws the field's area in the zone designer (one-field mode).
+    void DefineFieldArea_Button_Click();
+    void ResetFieldArea_Button_Click();
+    // The Test tab came into view: its page image shown.
+    void ShowTestImage();
+    bool RulerMode() const { return m_rulerMode; }
 
     QPushButton* OK_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
@@ -99,6 +129,15 @@ private:
     // The Test tab, its reading and the field-area buttons (ZDX_Field_Form_Test.cpp).
     void buildTestTab();
     void enableTest();
+    // The Test tab's page: page pageNumber of file into picImage ("" empties it).
+    void showTestPage(const QString& file, int32_t pageNumber);
+    // The results of a test emptied and the zone images hidden.
+    void clearTestResults();
+    QWidget* m_testTab = nullptr;
+    QString m_testImageFile; // the file and page picImage shows
+    int32_t m_testImagePage = 1;
+    int32_t m_testFieldIndex = -2; // the field the Test tab last showed
+    bool m_rulerMode = false;
     bool warn(const QString& text, int tab, QWidget* focus, int icon);
     // Fills the format list for the data type option and shows the format given.
     void fillFormats(int type, const QString& format);

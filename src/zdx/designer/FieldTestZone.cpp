@@ -1,0 +1,139 @@
+#include "zdx/designer/FieldTestZone.h"
+
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/PixImage.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_TemplatePages.h"
+#include "zdx/designer/DefineZones_Code.h"
+
+#include <QColor>
+
+#include <algorithm>
+
+namespace FieldTestZone {
+
+namespace {
+int32_t fieldTestRound(double value)
+{
+    return DefineZones_Code::RoundHalfEven(value);
+}
+
+// Resolution of template page index (0-based) of the ZDX, 0 when it has none.
+int32_t fieldTestPageResolution(ZDX_Class& zdx, int32_t index, bool horizontal)
+{
+    const auto page = zdx.TemplatePages().item_index(index);
+    if (!page) return 0;
+    return horizontal ? page->HorizontalResolution() : page->VerticalResolution();
+}
+
+int32_t fieldTestTemplateResolution(ZDX_Class& zdx, int32_t pageNumber, bool horizontal)
+{
+    int32_t dpi = pageNumber >= 1 ? fieldTestPageResolution(zdx, pageNumber - 1, horizontal) : 0;
+    if (dpi == 0) dpi = fieldTestPageResolution(zdx, 0, horizontal);
+    return std::max(dpi, 0);
+}
+} // namespace
+
+PlacingRules PlacingRulesOf(ZDX_Class& zdx, ZDX_Field_Class& field)
+{
+    PlacingRules rules;
+    rules.wholePage = (field.BarcodeLocatedAnywhere() && field.UseZoneAsBCRZone()) ||
+                      (field.SearchZoneSize() == 2 && field.UseDiscover());
+    rules.cornerAnchored =
+        field.ZoneLocatedRelativeToCorner() || (field.SearchZoneSize() == 1 && field.UseDiscover());
+    rules.omr = field.UseZoneAsOMRZone();
+    if (rules.omr) {
+        ZDX_Field_Class& sizes = field.UseFormLevelOMRZoneDefaults() ? zdx.FieldDefaults() : field;
+        rules.omrWidth = sizes.ZoneOMRAdjustedWidth();
+        rules.omrHeight = sizes.ZoneOMRAdjustedHeight();
+    }
+    return rules;
+}
+
+Edges WholePage(const PageGeometry& page)
+{
+    return {1, 1, page.width - 1, page.height - 1};
+}
+
+Edges AnchorToCorner(const Edges& zone, const PageGeometry& page)
+{
+    const int32_t w = zone.right - zone.left;
+    const int32_t h = zone.bottom - zone.top;
+    const bool nearLeft = zone.left < 0.5 * page.xResolution;
+    const bool nearTop = zone.top < 0.5 * page.yResolution;
+    const bool farLeft = zone.left > 2 * page.xResolution;
+    const bool farTop = zone.top > 2 * page.yResolution;
+    Edges out = zone;
+    if (nearLeft && nearTop)
+        out = {1, 1, w + 1, h + 2};
+    else if (nearLeft && farTop)
+        out = {1, page.height - h - 1, w + 1, page.height - 1};
+    else if (farLeft && nearTop)
+        out = {page.width - w - 1, 1, page.width - 1, h + 2};
+    else if (farLeft && farTop)
+        out = {page.width - w - 1, page.height - h - 1, page.width - 1, page.height - 1};
+    out.right = std::min(out.right, page.width - 1);
+    out.bottom = std::min(out.bottom, page.height - 1);
+    return out;
+}
+
+Edges CentreOnSize(const Edges& zone, int32_t width, int32_t height)
+{
+    if (width == 0 || height == 0) return zone;
+    const int32_t cx = fieldTestRound((zone.left + zone.right) / 2.0);
+    const int32_t cy = fieldTestRound((zone.top + zone.bottom) / 2.0);
+    return {fieldTestRound(cx - width / 2.0), fieldTestRound(cy - height / 2.0), fieldTestRound(cx + width / 2.0),
+            fieldTestRound(cy + height / 2.0)};
+}
+
+Edges ClampToPage(const Edges& zone, const PageGeometry& page)
+{
+    return {std::max(zone.left, 1), std::max(zone.top, 1), std::min(zone.right, page.width - 1),
+            std::min(zone.bottom, page.height - 1)};
+}
+
+Edges PlaceZone(const Edges& zone, const PageGeometry& page, const PlacingRules& rules)
+{
+    Edges out = zone;
+    if (rules.wholePage) out = WholePage(page);
+    if (rules.cornerAnchored) out = AnchorToCorner(out, page);
+    if (rules.omr) out = CentreOnSize(out, rules.omrWidth, rules.omrHeight);
+    return ClampToPage(out, page);
+}
+
+int32_t TemplateHorizontalResolution(ZDX_Class& zdx, int32_t pageNumber)
+{
+    return fieldTestTemplateResolution(zdx, pageNumber, true);
+}
+
+int32_t TemplateVerticalResolution(ZDX_Class& zdx, int32_t pageNumber)
+{
+    return fieldTestTemplateResolution(zdx, pageNumber, false);
+}
+
+QRect CropRectangle(const Edges& zone, double hr, double vr, double xr, double yr)
+{
+    if (hr <= 0 || vr <= 0) return {};
+    return {fieldTestRound(zone.left / hr * xr), fieldTestRound(zone.top / vr * yr),
+            fieldTestRound((zone.right - zone.left) / hr * xr), fieldTestRound((zone.bottom - zone.top) / vr * yr)};
+}
+
+QString FillPercentText(const PixImage& image)
+{
+    const qint64 all = qint64(image.width()) * image.height();
+    if (image.isNull() || all <= 0) return QStringLiteral("0.00");
+    const qint64 black = ImageOps::countColour(image, QColor(0, 0, 0));
+    return QString::number(double(black) / double(all) * 100.0, 'f', 2);
+}
+
+bool ZoneFromDesigner(const QString& definedZones, Edges* zone)
+{
+    const QList<DefineZones_Code::ZoneEdges> zones = DefineZones_Code::ParseZoneList(definedZones);
+    if (zones.isEmpty()) return false;
+    const DefineZones_Code::ZoneEdges& last = zones.last();
+    *zone = {std::max(last.left, 0), last.top, std::max(last.right, 0), last.bottom};
+    return true;
+}
+
+} // namespace FieldTestZone
