@@ -133,6 +133,7 @@ private:
     void showTestPage(const QString& file, int32_t pageNumber);
     // The results of a test emptied and the zone images hidden.
     void clearTestResults();
+    bool testReaderChecked();
     QWidget* m_testTab = nullptr;
     QString m_testImageFile; // the file and page picImage shows
     int32_t m_testImagePage = 1;

@@ -232,16 +232,23 @@ void ZDX_Field_Form::buildTestTab()
     connect(ResetFieldArea_Button, &QPushButton::clicked, this, [this] { ResetFieldArea_Button_Click(); });
     connect(Rule_SSTab, &QTabWidget::currentChanged, this, [this](int tab) {
         // Every tab change: Test for a field with a recognition type; the Test tab shows its page.
-        if (Test_Button) {
-            bool reader = false;
-            for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox",
-                                     "UseFieldAsOMRZone_CheckBox", "UseFieldAsICRZone_CheckBox"})
-                if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) reader = reader || box->isChecked();
-            Test_Button->setEnabled(reader && m_admin && m_admin->CurrentIndex() >= 0);
-        }
+        if (Test_Button) Test_Button->setEnabled(testReaderChecked() && m_admin && m_admin->CurrentIndex() >= 0);
         if (tab >= 0 && Rule_SSTab->widget(tab) == m_testTab) ShowTestImage();
     });
     Rule_SSTab->addTab(m_testTab, QStringLiteral("Test"));
+}
+
+// Whether one of the four recognition boxes is checked (the field's own ICR/OCR setting
+// where the editor has no box for it).
+bool ZDX_Field_Form::testReaderChecked()
+{
+    bool reader = false;
+    for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox", "UseFieldAsOMRZone_CheckBox"})
+        if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) reader = reader || box->isChecked();
+    if (auto* icr = findChild<QCheckBox*>(QStringLiteral("UseFieldAsICRZone_CheckBox")))
+        return reader || icr->isChecked();
+    ZDX_Field_Class* f = CurrentField();
+    return reader || (f && f->UseZoneAsICRZone());
 }
 
 // The Test button's rule, the buttons of the debug image and of the field area, and, when
@@ -249,10 +256,7 @@ void ZDX_Field_Form::buildTestTab()
 void ZDX_Field_Form::enableTest()
 {
     const int32_t index = m_admin ? m_admin->CurrentIndex() : -1;
-    bool reader = false;
-    for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox",
-                             "UseFieldAsOMRZone_CheckBox", "UseFieldAsICRZone_CheckBox"})
-        if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) reader = reader || box->isChecked();
+    const bool reader = testReaderChecked();
     const bool zoneDrawn = ZDXFieldRight_TextBox->text().trimmed() != QStringLiteral("0") &&
                            ZDXFieldBottom_TextBox->text().trimmed() != QStringLiteral("0");
     if (Test_Button) Test_Button->setEnabled(reader && index >= 0 && zoneDrawn);
