@@ -455,8 +455,10 @@ void ZDX_Field_Form::Test_Button_Click()
         return;
     }
     const OCRWordTableRecord& words = OCRWordTable();
-    for (int32_t i = 1; i < words.OCRWordCount && i <= words.upperBound(); ++i)
-        if (!words.OCRWordText[i].trimmed().isEmpty()) Validated_Field_Value_ComboBox->addItem(words.OCRWordText[i]);
+    for (int32_t i = 1; i < words.OCRWordCount && i <= words.upperBound(); ++i) {
+        const QString word = words.OCRWordText[i].trimmed();
+        if (!word.isEmpty()) Validated_Field_Value_ComboBox->addItem(word);
+    }
     for (int i = 0; i < Validated_Field_Value_ComboBox->count(); ++i)
         if (Validated_Field_Value_ComboBox->itemText(i).compare(value, Qt::CaseInsensitive) == 0) {
             Validated_Field_Value_ComboBox->setCurrentIndex(i);

@@ -8,6 +8,7 @@
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_SecondEngine.h"
 #include "recognition/ZoneFormPages.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
@@ -45,7 +46,7 @@ namespace {
 constexpr int kEditorTemplateDpi = 300;
 
 // One field of the drawn template: what is drawn where, and how it is read.
-enum class EditorReader { Ocr, Barcode, Omr, Icr };
+enum class EditorReader { Ocr, Barcode, Omr, Icr, SecondEngine };
 struct EditorField
 {
     const char* name;
@@ -60,11 +61,12 @@ const EditorField kEditorFields[] = {
     {"Code", EditorReader::Barcode, QRect(QPoint(60, 260), QPoint(800, 460)), "VM2026", false},
     {"Paid", EditorReader::Omr, QRect(QPoint(90, 540), QPoint(170, 620)), "Y", false},
     {"Reference", EditorReader::Icr, QRect(QPoint(80, 730), QPoint(700, 860)), "REF 7215", true},
+    {"Account", EditorReader::SecondEngine, QRect(QPoint(80, 930), QPoint(700, 1060)), "ACC 5521", false},
 };
 
 QImage editorTemplateCanvas(const QString& firstText = q("INV 40213"))
 {
-    QImage canvas = TestPages::canvas(1200, 1000);
+    QImage canvas = TestPages::canvas(1200, 1200);
     QPainter p(&canvas);
     p.setFont(ZoneFormPages::pixelFont(q("DejaVu Sans"), 12));
     p.setPen(Qt::black);
@@ -72,6 +74,7 @@ QImage editorTemplateCanvas(const QString& firstText = q("INV 40213"))
     p.drawImage(QPoint(100, 300), barcodeSymbol(ZXing::BarcodeFormat::Code128, "VM2026", 3, 120));
     p.fillRect(QRect(100, 550, 60, 60), Qt::black); // a filled tick box
     p.drawText(100, 820, q("REF 7215"));
+    p.drawText(100, 1020, q("ACC 5521"));
     p.end();
     return canvas;
 }
@@ -94,6 +97,7 @@ protected:
     {
         MsgBoxTesting::setModalHook(previousModal);
         admin.reset();
+        OCR_Code::SecondEngine() = OCR_Code::SecondEngineGlobals();
         PLOCR_DLL::Reset();
         ZDXDesigner() = ZDXDesignerGlobals{};
         Recognition().ZoneImagePath.clear();
@@ -169,6 +173,10 @@ protected:
             f.setUseZoneAsICRZone(true);
             f.setICROCRType(1);
             f.setICRConfidenceThreshold(0);
+            break;
+        case EditorReader::SecondEngine:
+            f.setUseZoneAsOCRZone(true);
+            f.setOCREngine(1);
             break;
         }
         return f;
@@ -253,6 +261,53 @@ TEST_F(FieldEditorTestTab, TestReadsEachFieldWithItsReader)
         else
             EXPECT_EQ(form->BCType_Label->text(), QString());
     }
+}
+
+TEST_F(FieldEditorTestTab, SearchingTheWholePageAndTheOmrSizeReachTheRead)
+{
+    makeTemplate({editorTemplateCanvas()});
+    // A barcode "anywhere" whose drawn zone holds none, and a tick box drawn one pixel wide
+    // tested at its adjusted 40 x 40 (centre 130.5 goes to 130).
+    ZDX_Field_Class& code = addField({"Code", EditorReader::Barcode, QRect(QPoint(900, 900), QPoint(950, 950)), "", false});
+    code.setBarcodeLocatedAnywhere(true);
+    ZDX_Field_Class& tick = addField({"Tick", EditorReader::Omr, QRect(QPoint(90, 540), QPoint(171, 621)), "", false});
+    tick.setZoneOMRAdjustedWidth(40);
+    tick.setZoneOMRAdjustedHeight(40);
+
+    auto form = openEditor(0);
+    form->Test_Button->click();
+    EXPECT_EQ(form->Field_Value_TextBox->text(), q("VM2026"));
+    EXPECT_EQ(form->Dimensions_Label->text(), q("Zone: W = 1198 pixels, H = 1198 pixels"))
+        << "pixel 1 to the last but one";
+
+    form = openEditor(1);
+    form->Test_Button->click();
+    EXPECT_EQ(form->Dimensions_Label->text(), q("Zone: W = 40 pixels, H = 40 pixels"));
+    EXPECT_EQ(form->Field_Value_TextBox->text(), q("Y"));
+    EXPECT_EQ(form->Fill_TextBox->text(), q("100.00")) << "inside the filled box";
+}
+
+TEST_F(FieldEditorTestTab, DiscoverShowsTheValueAfterTheTermAndTheWordsRead)
+{
+    makeTemplate({editorTemplateCanvas(q("Invoice No 58213"))});
+    ZDX_Field_Class& f = addField(kEditorFields[0]);
+    f.setUseDiscover(true);
+    f.setSearchTerms(q("No"));
+    f.setTargetReturnWordCount(1);
+    auto form = openEditor(0);
+    form->Test_Button->click();
+    EXPECT_EQ(form->Field_Value_TextBox->text(), q("58213")) << "the word box is left out";
+    EXPECT_EQ(form->Validated_Field_Value_ComboBox->count(), 1);
+    EXPECT_EQ(form->Validated_Field_Value_ComboBox->currentText(), q("58213"));
+
+    // With the word list: every word read, the value chosen among them.
+    f.setDisplayOCRWordList(true);
+    form->Test_Button->click();
+    QStringList words;
+    for (int i = 0; i < form->Validated_Field_Value_ComboBox->count(); ++i)
+        words << form->Validated_Field_Value_ComboBox->itemText(i);
+    EXPECT_EQ(words, (QStringList{q("Invoice"), q("No"), q("58213")}));
+    EXPECT_EQ(form->Validated_Field_Value_ComboBox->currentText(), q("58213"));
 }
 
 TEST_F(FieldEditorTestTab, AZoneOnPageTwoOfThreeShowsAndReadsPageTwo)
@@ -394,6 +449,32 @@ TEST_F(FieldEditorTestTab, DefineZoneHandsTheAreaToTheDesignerAndTakesItsAnswer)
     form->DefineFieldArea_Button[0]->click();
     EXPECT_EQ(boxes.prompts().last(), q("Please use the Template tab to choose the template first!"));
     EXPECT_EQ(designerZones, QString());
+}
+
+TEST_F(FieldEditorTestTab, DefineZoneBrowsesForAMissingTemplateAndCopiesItIn)
+{
+    makeTemplate({editorTemplateCanvas()});
+    addField(kEditorFields[0]);
+    auto form = openEditor(0);
+    chosen = tmp.file(q("found.tif"));
+    ASSERT_TRUE(QFile::rename(templateFile(), chosen));
+    form->DefineFieldArea_Button[0]->click();
+    ASSERT_GE(boxes.prompts().size(), 2);
+    EXPECT_EQ(boxes.prompts()[0], q("The template file ") + templateFile() +
+                                      q(" can no longer be found!\r\nPlease browse to find the template file"));
+    EXPECT_EQ(dialogTitles, QStringList{q("Browse and select the ZDX Master Form")});
+    EXPECT_EQ(boxes.prompts()[1], q("The file has been copied to ") + templateFile());
+    EXPECT_TRUE(QFileInfo::exists(templateFile()));
+    EXPECT_TRUE(QFileInfo::exists(chosen)) << "copied, not moved";
+    EXPECT_EQ(designerImage, templateFile());
+    EXPECT_EQ(admin->TemplateName_TextBox->text(), templateFile());
+
+    // The browse cancelled: no designer.
+    ASSERT_TRUE(QFile::remove(templateFile()));
+    chosen.clear();
+    designerImage.clear();
+    form->DefineFieldArea_Button[0]->click();
+    EXPECT_EQ(designerImage, QString());
 }
 
 TEST_F(FieldEditorTestTab, TheButtonsFollowTheFieldAndTheTemplateObjectsMode)
