@@ -55,7 +55,7 @@
 namespace {
 const QString kFieldFormTestModule = QStringLiteral("ZDX_Field_Form");
 // 8175 x 1935 twips at 15 twips a pixel.
-constexpr QSize kFieldFormZoneImageSize(545, 129);
+constexpr QSize kFieldFormTestZoneImageSize(545, 129);
 
 PageView* fieldTestPageView(const QString& name)
 {
@@ -144,7 +144,7 @@ void ZDX_Field_Form::buildTestTab()
     picTMP = fieldTestPageView(QStringLiteral("picTMP"));
     picTmp_Enhanced = fieldTestPageView(QStringLiteral("picTmp_Enhanced"));
     for (PageView* view : {picTMP_Original, picTMP, picTmp_Enhanced}) {
-        view->setFixedSize(kFieldFormZoneImageSize);
+        view->setFixedSize(kFieldFormTestZoneImageSize);
         view->hide();
     }
     zones->addWidget(new QLabel(QStringLiteral("Zone Before Enhancement")), 0, 0);
@@ -168,7 +168,7 @@ void ZDX_Field_Form::buildTestTab()
     imageRow->addWidget(Load_Debug_Button);
     tabLayout->addLayout(imageRow);
     picImage = fieldTestPageView(QStringLiteral("picImage"));
-    picImage->setFitMode(PageView::FitMode::Width);
+    picImage->setFitMode(PageView::FitMode::Window);
     picImage->setMinimumHeight(200);
     tabLayout->addWidget(picImage, 1);
     picTMP1 = std::make_shared<PixImage>();
@@ -288,7 +288,7 @@ void ZDX_Field_Form::clearTestResults()
     for (PageView* view : {picTMP_Original, picTMP, picTmp_Enhanced}) {
         view->hide();
         view->clear();
-        view->setFixedSize(kFieldFormZoneImageSize);
+        view->setFixedSize(kFieldFormTestZoneImageSize);
     }
 }
 

@@ -310,6 +310,25 @@ TEST_F(FieldEditorTestTab, DiscoverShowsTheValueAfterTheTermAndTheWordsRead)
     EXPECT_EQ(form->Validated_Field_Value_ComboBox->currentText(), q("58213"));
 }
 
+TEST_F(FieldEditorTestTab, MovingToAnotherFieldEmptiesTheResults)
+{
+    makeTemplate({editorTemplateCanvas()});
+    addField(kEditorFields[0]);
+    addField(kEditorFields[2]);
+    auto form = openEditor(0);
+    form->Test_Button->click();
+    ASSERT_FALSE(form->Field_Value_TextBox->text().isEmpty());
+    form->Next_Button->click();
+    EXPECT_EQ(form->TestCaption_Label->text(), q("Recognition Result for Field 2 (Paid)"));
+    for (QLineEdit* box : {form->Field_Value_TextBox, form->Confidence_TextBox, form->Fill_TextBox})
+        EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
+    EXPECT_EQ(form->Validated_Field_Value_ComboBox->count(), 0);
+    EXPECT_TRUE(form->picTMP_Original->isHidden());
+    EXPECT_TRUE(form->picTmp_Enhanced->isHidden());
+    form->Test_Button->click();
+    EXPECT_EQ(form->Field_Value_TextBox->text(), q("Y"));
+}
+
 TEST_F(FieldEditorTestTab, AZoneOnPageTwoOfThreeShowsAndReadsPageTwo)
 {
     const QList<QImage> pages{editorTemplateCanvas(q("PAGE ONE 111")), editorTemplateCanvas(q("PAGE TWO 222")),
