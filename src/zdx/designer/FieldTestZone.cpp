@@ -83,8 +83,8 @@ Edges CentreOnSize(const Edges& zone, int32_t width, int32_t height)
     if (width == 0 || height == 0) return zone;
     const int32_t cx = fieldTestRound((zone.left + zone.right) / 2.0);
     const int32_t cy = fieldTestRound((zone.top + zone.bottom) / 2.0);
-    return {fieldTestRound(cx - width / 2.0), fieldTestRound(cy - height / 2.0), fieldTestRound(cx + width / 2.0),
-            fieldTestRound(cy + height / 2.0)};
+    return {fieldTestRound(cx - width / 2.0), fieldTestRound(cy - height / 2.0),
+            fieldTestRound(cx + width / 2.0), fieldTestRound(cy + height / 2.0)};
 }
 
 Edges ClampToPage(const Edges& zone, const PageGeometry& page)
@@ -116,7 +116,8 @@ QRect CropRectangle(const Edges& zone, double hr, double vr, double xr, double y
 {
     if (hr <= 0 || vr <= 0) return {};
     return {fieldTestRound(zone.left / hr * xr), fieldTestRound(zone.top / vr * yr),
-            fieldTestRound((zone.right - zone.left) / hr * xr), fieldTestRound((zone.bottom - zone.top) / vr * yr)};
+            fieldTestRound((zone.right - zone.left) / hr * xr),
+            fieldTestRound((zone.bottom - zone.top) / vr * yr)};
 }
 
 QString FillPercentText(const PixImage& image)

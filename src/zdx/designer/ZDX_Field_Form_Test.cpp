@@ -116,7 +116,8 @@ void ZDX_Field_Form::buildTestTab()
     m_testTab = new QWidget;
     auto* tabLayout = new QVBoxLayout(m_testTab);
     auto* results = new QGridLayout;
-    TestCaption_Label = fieldTestLabel(QStringLiteral("TestCaption_Label"), QStringLiteral("Recognition Result"));
+    TestCaption_Label =
+        fieldTestLabel(QStringLiteral("TestCaption_Label"), QStringLiteral("Recognition Result"));
     Field_Value_TextBox = new QLineEdit;
     Field_Value_TextBox->setObjectName(QStringLiteral("Field_Value_TextBox"));
     Field_Value_TextBox->setReadOnly(true);
@@ -159,7 +160,8 @@ void ZDX_Field_Form::buildTestTab()
     tabLayout->addLayout(zones);
 
     auto* imageRow = new QHBoxLayout;
-    ImageCaption_Label = fieldTestLabel(QStringLiteral("ImageCaption_Label"), QStringLiteral("Template Image"));
+    ImageCaption_Label =
+        fieldTestLabel(QStringLiteral("ImageCaption_Label"), QStringLiteral("Template Image"));
     ImagePath_Label = fieldTestLabel(QStringLiteral("ImagePath_Label"));
     Load_Debug_Button = new QPushButton(QStringLiteral("&Load Debug"));
     Load_Debug_Button->setObjectName(QStringLiteral("Load_Debug_Button"));
@@ -221,9 +223,8 @@ void ZDX_Field_Form::buildTestTab()
         Trap(kFieldFormTestModule, QStringLiteral("picTMP_Original_MouseUp"), [&] {
             if (!m_rulerMode || area.width() <= 0 || area.height() <= 0) return;
             *picTMP1 = picTMP_Original->rubberBandImage();
-            Dimensions_Label->setText(QStringLiteral("Ruler: W = %1 pixels, H = %2 pixels")
-                                          .arg(area.width())
-                                          .arg(area.height()));
+            Dimensions_Label->setText(
+                QStringLiteral("Ruler: W = %1 pixels, H = %2 pixels").arg(area.width()).arg(area.height()));
             picTMP_Original->cancelRubberBand();
         });
     });
@@ -232,7 +233,8 @@ void ZDX_Field_Form::buildTestTab()
     connect(ResetFieldArea_Button, &QPushButton::clicked, this, [this] { ResetFieldArea_Button_Click(); });
     connect(Rule_SSTab, &QTabWidget::currentChanged, this, [this](int tab) {
         // Every tab change: Test for a field with a recognition type; the Test tab shows its page.
-        if (Test_Button) Test_Button->setEnabled(testReaderChecked() && m_admin && m_admin->CurrentIndex() >= 0);
+        if (Test_Button)
+            Test_Button->setEnabled(testReaderChecked() && m_admin && m_admin->CurrentIndex() >= 0);
         if (tab >= 0 && Rule_SSTab->widget(tab) == m_testTab) ShowTestImage();
     });
     Rule_SSTab->addTab(m_testTab, QStringLiteral("Test"));
@@ -243,7 +245,8 @@ void ZDX_Field_Form::buildTestTab()
 bool ZDX_Field_Form::testReaderChecked()
 {
     bool reader = false;
-    for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox", "UseFieldAsOMRZone_CheckBox"})
+    for (const char* name :
+         {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox", "UseFieldAsOMRZone_CheckBox"})
         if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) reader = reader || box->isChecked();
     if (auto* icr = findChild<QCheckBox*>(QStringLiteral("UseFieldAsICRZone_CheckBox")))
         return reader || icr->isChecked();
@@ -316,7 +319,8 @@ void ZDX_Field_Form::ShowTestImage()
     }
     showTestPage(file, fieldTestNumber(ZDXFieldPageNumber_TextBox->text()));
     ImagePath_Label->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
-    ImageCaption_Label->setText(debug.isEmpty() ? QStringLiteral("Template Image") : QStringLiteral("Debug Image"));
+    ImageCaption_Label->setText(debug.isEmpty() ? QStringLiteral("Template Image")
+                                                : QStringLiteral("Debug Image"));
     Rule_SSTab->setFocus();
 }
 
@@ -346,7 +350,8 @@ void ZDX_Field_Form::Test_Button_Click()
         MsgBox(QStringLiteral("Missing template file! Please re-choose your template first"), info);
         return;
     }
-    if (!f->UseZoneAsBCRZone() && !f->UseZoneAsOCRZone() && !f->UseZoneAsOMRZone() && !f->UseZoneAsICRZone()) {
+    if (!f->UseZoneAsBCRZone() && !f->UseZoneAsOCRZone() && !f->UseZoneAsOMRZone() &&
+        !f->UseZoneAsICRZone()) {
         MsgBox(QStringLiteral("This field has not been defined as either a BCR, ICR, OCR or OMR"), info);
         return;
     }
@@ -382,7 +387,8 @@ void ZDX_Field_Form::Test_Button_Click()
     Trap(kFieldFormTestModule, QStringLiteral("Test_Button_Click"), [&] {
         if (!original.load(file, filePage)) return;
         Image_Code::NormaliseResolution(original);
-        const QRect cut = FieldTestZone::CropRectangle(zone, hr, vr, original.xResolution(), original.yResolution());
+        const QRect cut =
+            FieldTestZone::CropRectangle(zone, hr, vr, original.xResolution(), original.yResolution());
         if (!original.crop(cut)) return;
         picTMP_Original->setImage(original.image());
         picTMP_Original->show();
@@ -479,7 +485,8 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
     TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, false); });
 
     Dialog_Class dialog;
-    dialog.AddFileType(QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG"), true);
+    dialog.AddFileType(QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG"),
+                       true);
     dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"), true);
     dialog.AddFileType(QStringLiteral("PDF Images"), QStringLiteral("*.PDF"), true);
     dialog.AddFileType(QStringLiteral("BMP Images"), QStringLiteral("*.BMP"), true);
@@ -499,12 +506,14 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
     // Other documents are read as a TIFF made in the cache folder; the chosen file stays as it is.
     bool ours = false;
     if (QFileInfo(path).suffix().compare(QStringLiteral("tif"), Qt::CaseInsensitive) != 0) {
-        const QString name = z->TemplatePath().isEmpty() ? z->name() + QStringLiteral(".tif") : z->TemplatePath();
+        const QString name =
+            z->TemplatePath().isEmpty() ? z->name() + QStringLiteral(".tif") : z->TemplatePath();
         const QString converted = QDir(user.CachePath()).filePath(name);
         QDir().mkpath(user.CachePath());
         ImageControl control;
         if (!Image_Code::ConvertToTif(path, converted, job ? job->PDFImportResolution() : 200, control)) {
-            MsgBox(QStringLiteral("Failed to convert the template image to TIF format! Please try a TIF file instead."),
+            MsgBox(QStringLiteral(
+                       "Failed to convert the template image to TIF format! Please try a TIF file instead."),
                    MsgBoxStyle::Critical);
             return;
         }
@@ -519,7 +528,8 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
     const QList<FieldTestResolution> debugPages = fieldTestResolutions(path);
     if (debugPages.size() != templatePages &&
         MsgBox(QStringLiteral("The number of pages in the debug image does not match the number of pages (") +
-                   QString::number(templatePages) + QStringLiteral(") in the template.") + QStringLiteral("\r\n") +
+                   QString::number(templatePages) + QStringLiteral(") in the template.") +
+                   QStringLiteral("\r\n") +
                    QStringLiteral("Do you still want to load this image for debug purposes?"),
                MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes)
         return;
@@ -531,28 +541,33 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
     const FieldTestResolution templateDpi{picImage->image().xResolution(), picImage->image().yResolution()};
     for (const FieldTestResolution& debugDpi : debugPages) {
         if (!picImage->hasImage() || (debugDpi.x == templateDpi.x && debugDpi.y == templateDpi.y)) continue;
-        if (MsgBox(QStringLiteral("The debug image cannot be loaded. It's resolution (") + fieldTestDpiText(debugDpi.x) +
-                       QStringLiteral(" dpi) is different to the template image resolution!") + QStringLiteral("\r\n") +
-                       QStringLiteral("Do you want to convert the debug image resolution to match the template "
-                                      "image (i.e. ") +
-                       fieldTestDpiText(templateDpi.x) + QStringLiteral(" dpi)"),
-                   MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes)
+        if (MsgBox(
+                QStringLiteral("The debug image cannot be loaded. It's resolution (") +
+                    fieldTestDpiText(debugDpi.x) +
+                    QStringLiteral(" dpi) is different to the template image resolution!") +
+                    QStringLiteral("\r\n") +
+                    QStringLiteral("Do you want to convert the debug image resolution to match the template "
+                                   "image (i.e. ") +
+                    fieldTestDpiText(templateDpi.x) + QStringLiteral(" dpi)"),
+                MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes)
             return;
         // Every page is brought to the template's resolution at once. A TIFF made here is
         // replaced; a sample of the operator's own is converted into a copy beside the
         // debug images and the copy used.
         const int32_t x = DefineZones_Code::RoundHalfEven(templateDpi.x);
         const int32_t y = DefineZones_Code::RoundHalfEven(templateDpi.y);
-        const QString target =
-            ours ? path
-                 : QDir(folder).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(" %1x%2 dpi.tif").arg(x).arg(y));
-        const QString written = QDir(QFileInfo(target).path()).filePath(QStringLiteral("~") + QFileInfo(target).fileName());
+        const QString target = ours ? path
+                                    : QDir(folder).filePath(QFileInfo(path).completeBaseName() +
+                                                            QStringLiteral(" %1x%2 dpi.tif").arg(x).arg(y));
+        const QString written =
+            QDir(QFileInfo(target).path()).filePath(QStringLiteral("~") + QFileInfo(target).fileName());
         ImageControl control;
         const bool converted = Image_Code::ConvertTIFFtoVelmoraTIFF(path, written, control, x, y) &&
                                Common_Functions::CopyFileOver(written, target);
         QFile::remove(written);
         if (!converted) {
-            MsgBox(QStringLiteral("Failed to convert the template image to TIF format! Please try a TIF file instead."),
+            MsgBox(QStringLiteral(
+                       "Failed to convert the template image to TIF format! Please try a TIF file instead."),
                    MsgBoxStyle::Critical);
             showTestPage(QString(), 1);
             ShowTestImage();
@@ -579,7 +594,8 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
     if (!z) return;
     const QString proc = QStringLiteral("DefineFieldArea_Button_Click");
     if (z->TemplatePath().isEmpty()) {
-        MsgBox(QStringLiteral("Please use the Template tab to choose the template first!"), MsgBoxStyle::Exclamation);
+        MsgBox(QStringLiteral("Please use the Template tab to choose the template first!"),
+               MsgBoxStyle::Exclamation);
         return;
     }
     RecognitionGlobals& g = Recognition();
@@ -589,8 +605,9 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
         const QString debug = ZDXDesigner().DebugImagePath;
         g.ZoneImagePath = debug.isEmpty() ? templateFile : debug;
     } else {
-        MsgBox(QStringLiteral("The template file ") + templateFile + QStringLiteral(" can no longer be found!") +
-                   QStringLiteral("\r\n") + QStringLiteral("Please browse to find the template file"),
+        MsgBox(QStringLiteral("The template file ") + templateFile +
+                   QStringLiteral(" can no longer be found!") + QStringLiteral("\r\n") +
+                   QStringLiteral("Please browse to find the template file"),
                MsgBoxStyle::OKOnly);
         Dialog_Class dialog;
         dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"), true);
@@ -620,8 +637,8 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
         g.ActiveZonePage = fieldTestNumber(ZDXFieldPageNumber_TextBox->text());
         g.DefinedZones = ZDXFieldLeft_TextBox->text() + u',' + ZDXFieldTop_TextBox->text() + u',' +
                          ZDXFieldRight_TextBox->text() + u',' + ZDXFieldBottom_TextBox->text() + u',' +
-                         (hr ? hr->text() : QStringLiteral("0")) + u',' + (vr ? vr->text() : QStringLiteral("0")) +
-                         u':';
+                         (hr ? hr->text() : QStringLiteral("0")) + u',' +
+                         (vr ? vr->text() : QStringLiteral("0")) + u':';
     });
     Trap(kFieldFormTestModule, proc, [&] {
         g.TemplateZoneMode = true;
@@ -652,7 +669,8 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
     });
     Trap(kFieldFormTestModule, proc, [&] {
         const QString debug = ZDXDesigner().DebugImagePath;
-        showTestPage(debug.isEmpty() ? g.ZoneImagePath : debug, fieldTestNumber(ZDXFieldPageNumber_TextBox->text()));
+        showTestPage(debug.isEmpty() ? g.ZoneImagePath : debug,
+                     fieldTestNumber(ZDXFieldPageNumber_TextBox->text()));
     });
     enableTest();
 }
@@ -660,7 +678,8 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
 void ZDX_Field_Form::ResetFieldArea_Button_Click()
 {
     ZDXFieldPageNumber_TextBox->setText(QStringLiteral("1"));
-    for (QLineEdit* box : {ZDXFieldLeft_TextBox, ZDXFieldTop_TextBox, ZDXFieldRight_TextBox, ZDXFieldBottom_TextBox})
+    for (QLineEdit* box :
+         {ZDXFieldLeft_TextBox, ZDXFieldTop_TextBox, ZDXFieldRight_TextBox, ZDXFieldBottom_TextBox})
         box->setText(QStringLiteral("0"));
     for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox",
                              "UseFieldAsOMRZone_CheckBox", "UseFieldAsICRZone_CheckBox"})

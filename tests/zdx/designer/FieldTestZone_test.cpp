@@ -80,11 +80,14 @@ const PlacingCase kPlacingCases[] = {
     {"NearLeftMiddleStays", {100, 300, 400, 400}, corner(), {100, 300, 400, 400}},
     {"MiddleNearTopStays", {300, 100, 500, 200}, corner(), {300, 100, 500, 200}},
     {"WholePage", {100, 100, 400, 200}, whole(), {1, 1, 2479, 3507}},
-    {"WholePageAnchoredKeepsInside", {0, 0, 0, 0}, [] {
+    {"WholePageAnchoredKeepsInside",
+     {0, 0, 0, 0},
+     [] {
          PlacingRules r = whole();
          r.cornerAnchored = true;
          return r;
-     }(), {1, 1, 2479, 3507}},
+     }(),
+     {1, 1, 2479, 3507}},
     {"OmrCentreHalfGoesToEven", {100, 100, 141, 141}, omr(40, 40), {100, 100, 140, 140}},
     {"OmrCentreHalfUpToEven", {100, 100, 143, 143}, omr(40, 40), {102, 102, 142, 142}},
     {"OmrOddSizeRoundsEachSide", {100, 100, 140, 140}, omr(21, 21), {110, 110, 130, 130}},
@@ -99,8 +102,10 @@ TEST(FieldTestZoneGeometry, CropRectangleScalesTemplatePixelsToThePage)
 {
     // A 200-dpi template zone on a 100-dpi page; halves go to the even neighbour.
     EXPECT_EQ(FieldTestZone::CropRectangle({25, 75, 126, 176}, 200, 200, 100, 100), QRect(12, 38, 50, 50));
-    EXPECT_EQ(FieldTestZone::CropRectangle({300, 150, 603, 453}, 300, 300, 200, 200), QRect(200, 100, 202, 202));
-    EXPECT_EQ(FieldTestZone::CropRectangle({100, 100, 400, 200}, 300, 300, 300, 300), QRect(100, 100, 300, 100));
+    EXPECT_EQ(FieldTestZone::CropRectangle({300, 150, 603, 453}, 300, 300, 200, 200),
+              QRect(200, 100, 202, 202));
+    EXPECT_EQ(FieldTestZone::CropRectangle({100, 100, 400, 200}, 300, 300, 300, 300),
+              QRect(100, 100, 300, 100));
     EXPECT_EQ(FieldTestZone::CropRectangle({100, 100, 400, 200}, 0, 300, 300, 300), QRect());
 }
 

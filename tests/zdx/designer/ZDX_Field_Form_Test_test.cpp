@@ -4,9 +4,11 @@
 // template; Load Debug with a PDF (converted in the cache) and with a two-page sample
 // against a one-page template; Define Zone with the designer; the ruler on the zone image.
 
+#include "platform/annotate/ZoneLayerView.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_SecondEngine.h"
 #include "recognition/ZoneFormPages.h"
@@ -25,8 +27,6 @@
 #include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_Field_Form.h"
 #include "zdx/designer/ZDX_Form.h"
-#include "platform/annotate/ZoneLayerView.h"
-#include "platform/ocr/PLOCR_DLL.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -221,7 +221,8 @@ TEST_F(FieldEditorTestTab, TestReadsEachFieldWithItsReader)
         const EditorField& spec = kEditorFields[i];
         SCOPED_TRACE(spec.name);
         auto form = openEditor(i);
-        EXPECT_EQ(form->TestCaption_Label->text(), q("Recognition Result for Field %1 (%2)").arg(i + 1).arg(q(spec.name)));
+        EXPECT_EQ(form->TestCaption_Label->text(),
+                  q("Recognition Result for Field %1 (%2)").arg(i + 1).arg(q(spec.name)));
         ASSERT_TRUE(form->Test_Button->isEnabled());
         const qsizetype asked = boxes.requests().size();
         form->Test_Button->click();
@@ -268,9 +269,11 @@ TEST_F(FieldEditorTestTab, SearchingTheWholePageAndTheOmrSizeReachTheRead)
     makeTemplate({editorTemplateCanvas()});
     // A barcode "anywhere" whose drawn zone holds none, and a tick box drawn one pixel wide
     // tested at its adjusted 40 x 40 (centre 130.5 goes to 130).
-    ZDX_Field_Class& code = addField({"Code", EditorReader::Barcode, QRect(QPoint(900, 900), QPoint(950, 950)), "", false});
+    ZDX_Field_Class& code =
+        addField({"Code", EditorReader::Barcode, QRect(QPoint(900, 900), QPoint(950, 950)), "", false});
     code.setBarcodeLocatedAnywhere(true);
-    ZDX_Field_Class& tick = addField({"Tick", EditorReader::Omr, QRect(QPoint(90, 540), QPoint(171, 621)), "", false});
+    ZDX_Field_Class& tick =
+        addField({"Tick", EditorReader::Omr, QRect(QPoint(90, 540), QPoint(171, 621)), "", false});
     tick.setZoneOMRAdjustedWidth(40);
     tick.setZoneOMRAdjustedHeight(40);
 
@@ -331,7 +334,8 @@ TEST_F(FieldEditorTestTab, MovingToAnotherFieldEmptiesTheResults)
 
 TEST_F(FieldEditorTestTab, AZoneOnPageTwoOfThreeShowsAndReadsPageTwo)
 {
-    const QList<QImage> pages{editorTemplateCanvas(q("PAGE ONE 111")), editorTemplateCanvas(q("PAGE TWO 222")),
+    const QList<QImage> pages{editorTemplateCanvas(q("PAGE ONE 111")),
+                              editorTemplateCanvas(q("PAGE TWO 222")),
                               editorTemplateCanvas(q("PAGE THREE 333"))};
     makeTemplate(pages);
     addField(kEditorFields[0], 2);
@@ -347,7 +351,8 @@ TEST_F(FieldEditorTestTab, TestStopsWithAMessageWhenThereIsNothingToRead)
     addField(kEditorFields[0]);
     auto form = openEditor(0);
     form->Test_Button->click();
-    EXPECT_EQ(boxes.prompts().last(), q("There is no template defined yet! Please choose your template first"));
+    EXPECT_EQ(boxes.prompts().last(),
+              q("There is no template defined yet! Please choose your template first"));
 
     makeTemplate({editorTemplateCanvas()});
     QFile::rename(templateFile(), templateFile() + q(".away"));
@@ -455,7 +460,8 @@ TEST_F(FieldEditorTestTab, DefineZoneHandsTheAreaToTheDesignerAndTakesItsAnswer)
                            form->ZDXFieldBottom_TextBox})
         EXPECT_EQ(box->text(), q("0"));
     EXPECT_EQ(form->ZDXFieldPageNumber_TextBox->text(), q("1"));
-    for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox", "UseFieldAsOMRZone_CheckBox"}) {
+    for (const char* name :
+         {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox", "UseFieldAsOMRZone_CheckBox"}) {
         auto* box = form->findChild<QCheckBox*>(QLatin1String(name));
         EXPECT_FALSE(box->isChecked()) << name;
         EXPECT_FALSE(box->isEnabled()) << name;
@@ -479,8 +485,9 @@ TEST_F(FieldEditorTestTab, DefineZoneBrowsesForAMissingTemplateAndCopiesItIn)
     ASSERT_TRUE(QFile::rename(templateFile(), chosen));
     form->DefineFieldArea_Button[0]->click();
     ASSERT_GE(boxes.prompts().size(), 2);
-    EXPECT_EQ(boxes.prompts()[0], q("The template file ") + templateFile() +
-                                      q(" can no longer be found!\r\nPlease browse to find the template file"));
+    EXPECT_EQ(boxes.prompts()[0],
+              q("The template file ") + templateFile() +
+                  q(" can no longer be found!\r\nPlease browse to find the template file"));
     EXPECT_EQ(dialogTitles, QStringList{q("Browse and select the ZDX Master Form")});
     EXPECT_EQ(boxes.prompts()[1], q("The file has been copied to ") + templateFile());
     EXPECT_TRUE(QFileInfo::exists(templateFile()));
@@ -555,7 +562,8 @@ TEST_F(FieldEditorTestTab, TheRulerMeasuresADragOnTheZoneImage)
     EXPECT_EQ(form->picTMP1->height(), 30);
     EXPECT_FALSE(zone->hasRubberBand()) << "the rectangle is removed";
     drag({20, 5}, {60, 65});
-    EXPECT_EQ(form->Dimensions_Label->text(), q("Ruler: W = 40 pixels, H = 60 pixels")) << "the ruler stays on";
+    EXPECT_EQ(form->Dimensions_Label->text(), q("Ruler: W = 40 pixels, H = 60 pixels"))
+        << "the ruler stays on";
 }
 
 } // namespace
