@@ -31,9 +31,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -402,6 +404,44 @@ TEST_F(FieldEditorTestTab, LoadDebugConvertsAPdfInTheCacheAndMatchesTheTemplateR
     EXPECT_EQ(next->picImage->image().xResolution(), 300);
 }
 
+TEST_F(FieldEditorTestTab, ASampleAtAnotherResolutionIsConvertedIntoACopy)
+{
+    makeTemplate({editorTemplateCanvas()});
+    addField(kEditorFields[0]);
+    chosen = tmp.file(q("scan200.tif"));
+    // The same form scanned at 200 dpi.
+    const QImage scan = editorTemplateCanvas().scaled(800, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_TRUE(barcodeAppendPages(chosen, {TestPages::page(scan, 1, 200)}));
+    const QByteArray before = TempFolder::read(chosen);
+    auto form = openEditor(0);
+    const QString debugFolder = QDir(root->UserSettings().DebugPath()).filePath(root->CurrentJob()->name());
+    const QString question =
+        q("The debug image cannot be loaded. It's resolution (200 dpi) is different to the template image "
+          "resolution!\r\nDo you want to convert the debug image resolution to match the template image (i.e. "
+          "300 dpi)");
+    boxes.queueAnswer(MsgBoxResult::No);
+    form->Load_Debug_Button->click();
+    EXPECT_TRUE(QDir(debugFolder).exists()) << "the job's debug folder is made";
+    EXPECT_EQ(boxes.prompts(), QStringList{question});
+    EXPECT_EQ(ZDXDesigner().DebugImagePath, QString());
+    EXPECT_EQ(form->ImageCaption_Label->text(), q("Template Image"));
+
+    form->Load_Debug_Button->click();
+    const QString copy = QDir(debugFolder).filePath(q("scan200 300x300 dpi.tif"));
+    EXPECT_EQ(ZDXDesigner().DebugImagePath, copy);
+    EXPECT_EQ(xResolutions(copy), QList<double>{300});
+    EXPECT_EQ(TempFolder::read(chosen), before) << "the operator's sample stays as it was";
+    form->Test_Button->click();
+    EXPECT_EQ(form->Field_Value_TextBox->text().trimmed(), q("INV 40213"));
+
+    // A debug image gone missing is said when the tab is shown.
+    ASSERT_TRUE(QFile::remove(copy));
+    auto next = openEditor(0);
+    next->Rule_SSTab->setCurrentWidget(next->Field_Value_TextBox->parentWidget());
+    EXPECT_EQ(boxes.prompts().last(), q("Unable to display image, missing file ") + copy);
+    EXPECT_FALSE(next->picImage->hasImage());
+}
+
 TEST_F(FieldEditorTestTab, ADebugImageOfTwoPagesAgainstAOnePageTemplateAsksFirst)
 {
     makeTemplate({editorTemplateCanvas()});
@@ -540,6 +580,12 @@ TEST_F(FieldEditorTestTab, TheRulerMeasuresADragOnTheZoneImage)
     zone->setZoom(1.0);
     zone->setScrollPosition(QPoint(0, 0));
     QCoreApplication::processEvents();
+
+    // A right click opens the menu with the ruler.
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(20, 20));
+    QCoreApplication::sendEvent(zone->viewport(), &menuAsked);
+    EXPECT_TRUE(form->mnuPopUp->isVisible());
+    form->mnuPopUp->hide();
 
     // Without the ruler a drag measures nothing.
     auto drag = [zone](QPoint from, QPoint to) {
