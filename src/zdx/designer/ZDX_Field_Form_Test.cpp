@@ -7,6 +7,7 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "forms/Dialog_Class.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
@@ -300,10 +301,16 @@ void ZDX_Field_Form::showTestPage(const QString& file, int32_t pageNumber)
     m_testImageFile = file;
     m_testImagePage = std::max(pageNumber, 1);
     ImageControl page;
-    if (!file.isEmpty() && page.load(file, m_testImagePage))
+    if (!file.isEmpty() && page.load(file, m_testImagePage)) {
         picImage->setImage(page.image());
-    else
-        picImage->clear();
+        return;
+    }
+    picImage->clear();
+    if (!file.isEmpty())
+        Debug_Code::LogMessage(QStringLiteral("Page %1 of %2 cannot be shown: %3")
+                                   .arg(m_testImagePage)
+                                   .arg(file, page.lastError()),
+                               Debug_Code::Warning);
 }
 
 void ZDX_Field_Form::ShowTestImage()

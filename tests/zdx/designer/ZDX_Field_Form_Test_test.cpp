@@ -410,15 +410,16 @@ TEST_F(FieldEditorTestTab, ASampleAtAnotherResolutionIsConvertedIntoACopy)
     addField(kEditorFields[0]);
     chosen = tmp.file(q("scan200.tif"));
     // The same form scanned at 200 dpi.
-    const QImage scan = editorTemplateCanvas().scaled(800, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scan =
+        editorTemplateCanvas().scaled(800, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ASSERT_TRUE(barcodeAppendPages(chosen, {TestPages::page(scan, 1, 200)}));
     const QByteArray before = TempFolder::read(chosen);
     auto form = openEditor(0);
     const QString debugFolder = QDir(root->UserSettings().DebugPath()).filePath(root->CurrentJob()->name());
-    const QString question =
-        q("The debug image cannot be loaded. It's resolution (200 dpi) is different to the template image "
-          "resolution!\r\nDo you want to convert the debug image resolution to match the template image (i.e. "
-          "300 dpi)");
+    const QString question = q(
+        "The debug image cannot be loaded. It's resolution (200 dpi) is different to the template image "
+        "resolution!\r\nDo you want to convert the debug image resolution to match the template image (i.e. "
+        "300 dpi)");
     boxes.queueAnswer(MsgBoxResult::No);
     form->Load_Debug_Button->click();
     EXPECT_TRUE(QDir(debugFolder).exists()) << "the job's debug folder is made";
