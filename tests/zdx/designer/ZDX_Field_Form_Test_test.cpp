@@ -583,7 +583,7 @@ TEST_F(FieldEditorTestTab, TheRulerMeasuresADragOnTheZoneImage)
     QCoreApplication::processEvents();
 
     // A right click opens the menu with the ruler.
-    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(20, 20));
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(20, 20), zone->viewport()->mapToGlobal(QPoint(20, 20)));
     QCoreApplication::sendEvent(zone->viewport(), &menuAsked);
     EXPECT_TRUE(form->mnuPopUp->isVisible());
     form->mnuPopUp->hide();
