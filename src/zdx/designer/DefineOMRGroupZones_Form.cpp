@@ -125,9 +125,6 @@ DefineOMRGroupZones_Form::DefineOMRGroupZones_Form(QWidget* parent) : QDialog(pa
     layout->addLayout(buttons);
 
     DefineOMRGroupZonesByType_OptionButton[0]->setChecked(true);
-    // Finding the boxes printed on the template needs an OMR box detection the recognition
-    // code does not offer yet: until it does, only the manual layout can be chosen.
-    DefineOMRGroupZonesByType_OptionButton[1]->setEnabled(false);
     OMRBoxSizes_OptionButton[0]->setChecked(true);
     for (QRadioButton* option : DefineOMRGroupZonesByType_OptionButton)
         connect(option, &QRadioButton::toggled, this, [this] { enableManual(); });

@@ -141,6 +141,21 @@ QList<BoxCell> ManualBoxLayout(int32_t left, int32_t top, int32_t right, int32_t
     return out;
 }
 
+bool AutoDetectedBox(int32_t left, int32_t top, int32_t right, int32_t bottom, const QString& text,
+                     int32_t markLeft, int32_t markTop, int32_t markWidth, int32_t markHeight, ZoneEdges* box)
+{
+    if (text.isEmpty() || text == u")" || text == u"]") return false;
+    if (markLeft + markWidth <= 9 || markTop + markHeight <= 9) return false;
+    ZoneEdges out;
+    out.left = left + markLeft;
+    out.top = top + markTop;
+    out.right = std::min(right, RoundHalfEven(left + markLeft + 1.1 * markWidth));
+    out.bottom = std::min(bottom, RoundHalfEven(top + markTop + 1.1 * markHeight));
+    if (out.right <= out.left || out.bottom <= out.top) return false;
+    if (box) *box = out;
+    return true;
+}
+
 int32_t EffectiveSplit(int32_t layoutBy, int32_t rows, int32_t columns)
 {
     if (layoutBy == 1 && rows > 1) return 1;

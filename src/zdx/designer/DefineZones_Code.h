@@ -74,6 +74,16 @@ struct BoxCell
 // round(centre -/+ size / 2). Rows are the outer loop, columns when columnsFirst.
 QList<BoxCell> ManualBoxLayout(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rows,
                                int32_t columns, int32_t boxHeight, int32_t boxWidth, bool columnsFirst);
+// The OMR box for a mark that box detection found in a group area (the mark's left, top,
+// width and height relative to the area's top-left corner): the mark's place on the page,
+// grown by 10 % to the right and below. No box for an empty text, a closing ")" or "]"
+// (the left half of the pair gives the box) or a mark within 9 pixels of the area's
+// corner (the edge of the crop). The box is kept inside the area, so that every box found
+// there belongs to the area's group.
+bool AutoDetectedBox(int32_t left, int32_t top, int32_t right, int32_t bottom, const QString& text,
+                     int32_t markLeft, int32_t markTop, int32_t markWidth, int32_t markHeight,
+                     ZoneEdges* box);
+
 // The split a layout choice gives (0 none, 1 a group per row, 2 per column): a split into a
 // single row or column is no split.
 int32_t EffectiveSplit(int32_t layoutBy, int32_t rows, int32_t columns);

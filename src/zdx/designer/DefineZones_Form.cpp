@@ -10,6 +10,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/PageView.h"
 #include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_OMR.h"
 #include "recognition/OCR_Code_Page.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -951,6 +952,29 @@ void DefineZones_Form::DrawManualOMRZones(int32_t left, int32_t top, int32_t rig
     }
 }
 
+void DefineZones_Form::DrawAutoOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                        QString hits, QString misses)
+{
+    ZDX_Class* z = zdx();
+    if (!z) return;
+    if (hits.trimmed().isEmpty()) hits = z->FieldDefaults().HitValue();
+    if (misses.trimmed().isEmpty()) misses = z->FieldDefaults().MissValue();
+    const int32_t page = Recognition().ActiveZonePage;
+    // The table is read into boxes first: drawing a box lets window events run.
+    QList<DefineZones_Code::ZoneEdges> boxes;
+    const OCRWordTableRecord& table = OCRWordTable();
+    for (int32_t i = 0; i < table.OCRWordCount && i <= table.upperBound(); ++i) {
+        DefineZones_Code::ZoneEdges box;
+        if (DefineZones_Code::AutoDetectedBox(left, top, right, bottom, table.OCRWordText[i],
+                                              table.OCRWordLeft[i].toInt(), table.OCRWordTop[i].toInt(),
+                                              table.OCRWordWidth[i].toInt(), table.OCRWordHeight[i].toInt(),
+                                              &box))
+            boxes.append(box);
+    }
+    for (const auto& box : boxes)
+        DrawNewOMRZone(box.left, box.top, box.right, box.bottom, page, hits, misses);
+}
+
 void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
 {
     ZDX_Class* z = zdx();
@@ -986,13 +1010,35 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
         removeGroup();
         return;
     }
+    UserSettings_Class& user = RequireUserSettings();
     if (layout.AutoDetectGroups()) {
-        // The layout dialog does not offer detection yet (there is no OMR box detection to
-        // run): a group that reaches here gets no boxes.
-        removeGroup();
+        // The boxes printed on the template inside the drawn area become its member fields.
+        OCRWordTable().OCRWordCount = 0;
+        ZDX_TemplatePage_Class* templ = templatePage();
+        const int32_t hr =
+            templ ? templ->HorizontalResolution() : DefineZones_Code::RoundHalfEven(imageXResolution());
+        const int32_t vr =
+            templ ? templ->VerticalResolution() : DefineZones_Code::RoundHalfEven(imageYResolution());
+        ImageControl work, second;
+        const QString found = OCR_Code::DetectOMRBoxes(work, *z, m_admin ? m_admin->CurrentIndex() : 0,
+                                                       OCR_Code::IndexPanelMode, Recognition().ZoneImagePath,
+                                                       page, l, t, r, b, hr, vr, &second);
+        if (found == u"True") {
+            DrawAutoOMRZones(l, t, r, b, user.DefaultOMR_BoxHitValue(), user.DefaultOMR_BoxMissValue());
+            notNotate->setTool(ZoneLayerView::Tool::Rectangle);
+        }
+        if (!AssignGroupMembers(page, index, l, t, r, b)) {
+            removeGroup();
+            return;
+        }
+        const QString tag = QStringLiteral("G%1").arg(index + 1);
+        if (notNotate->contains(element)) {
+            notNotate->setText(element, tag);
+            notNotate->setOutline(element, kDesignerTypes[TypeGroup].colour);
+        }
+        showElementName(tag);
         return;
     }
-    UserSettings_Class& user = RequireUserSettings();
     int32_t boxHeight = user.DefaultOMR_BoxHeight();
     int32_t boxWidth = user.DefaultOMR_BoxWidth();
     if (layout.UseTemplateSizes()) {

@@ -61,6 +61,9 @@ public:
     void DrawManualOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t rows,
                             int32_t columns, int32_t boxHeight, int32_t boxWidth, QString hits,
                             QString misses);
+    // A box field for each mark the box detection left in the word table, inside the area.
+    void DrawAutoOMRZones(int32_t left, int32_t top, int32_t right, int32_t bottom, QString hits,
+                          QString misses);
 
     // Tools.
     void ShowObjectProperties(int32_t element);

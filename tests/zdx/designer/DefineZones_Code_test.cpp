@@ -1,6 +1,6 @@
 // The zone designer's arithmetic: zone lists in and out, the field order of a reorder, the
 // zoom of an area drag, the pixel counts of "move all fields", boxes resized around their
-// centre and the manual OMR box layout.
+// centre, the manual OMR box layout and the boxes of detected marks.
 
 #include "zdx/designer/DefineZones_Code.h"
 
@@ -139,5 +139,33 @@ TEST(DefineZonesCode, ASplitIntoOneStripIsNoSplit)
     EXPECT_EQ(EffectiveSplit(2, 3, 1), 0);
     EXPECT_EQ(EffectiveSplit(2, 3, 2), 2);
     EXPECT_EQ(EffectiveSplit(0, 3, 3), 0);
+}
+
+TEST(DefineZonesCode, DetectedMarksGiveBoxesTenPercentLargerInsideTheArea)
+{
+    // Area 100, 200, 500, 300; the marks relative to its top-left corner.
+    struct Case
+    {
+        const char* text;
+        int32_t l, t, w, h;
+        bool made;
+        ZoneEdges box;
+    } cases[] = {
+        {"o", 20, 10, 40, 30, true, {120, 210, 164, 243}}, // 1.1 x 40 = 44, 1.1 x 30 = 33
+        {"[", 20, 10, 25, 25, true, {120, 210, 148, 238}}, // 27.5 and 27.5 round to even
+        {"]", 60, 10, 20, 20, false, {}},                  // the closing half of a pair
+        {")", 60, 10, 20, 20, false, {}},
+        {"", 60, 10, 20, 20, false, {}},                    // a block's end
+        {"o", 2, 50, 7, 20, false, {}},                     // left + width 9: the crop's edge
+        {"o", 50, 0, 20, 9, false, {}},                     // top + height 9
+        {"o", 3, 50, 7, 20, true, {103, 250, 111, 272}},    // left + width 10 counts
+        {"o", 370, 60, 30, 40, true, {470, 260, 500, 300}}, // grown past the area: kept inside
+    };
+    for (const Case& c : cases) {
+        ZoneEdges box;
+        EXPECT_EQ(AutoDetectedBox(100, 200, 500, 300, q(c.text), c.l, c.t, c.w, c.h, &box), c.made)
+            << c.text << c.l;
+        if (c.made) EXPECT_EQ(box, c.box) << c.text << c.l;
+    }
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
 #include "recognition/OCR_Code_ZoneReader.h"
+#include "recognition/TickBoxPages.h"
 #include "recognition/ZoneFormPages.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -452,8 +453,6 @@ TEST_F(DefineZonesTest, AGroupDrawnAroundBoxesTakesThemAndAnEmptyAreaLaysOutBoxe
         admin.DefineTemplate_Button->click();
     };
     onLayout = [&](DefineOMRGroupZones_Form& layout) {
-        EXPECT_FALSE(layout.DefineOMRGroupZonesByType_OptionButton[1]->isEnabled())
-            << "no box detection to offer";
         layout.GroupRows_TextBox->setText(q("2"));
         layout.GroupColumns_TextBox->setText(q("3"));
         layout.BoxWidth_TextBox->setText(q("20"));
@@ -678,6 +677,83 @@ TEST_F(DefineZonesTest, SplittingIntoOneRowKeepsTheDrawnGroupAndEmptyStripsMakeN
             EXPECT_GT(zdx.OMRGroups().item_index(i)->GroupZoneRight(), 0) << "no group without a zone";
     };
     openAdmin();
+}
+
+TEST_F(DefineZonesTest, AutoDetectionTurnsTheTickBoxesOfTheDrawnAreaIntoTheGroupsMembers)
+{
+    // A printed tick-box form as the template: three boxes, one above the other, each with
+    // its label to the right.
+    const TickBoxPages::TickForm printed = TickBoxPages::drawTickForm(
+        300, {TickBoxPages::Mark::Empty, TickBoxPages::Mark::Empty, TickBoxPages::Mark::Empty});
+    TempFolder programFolder;
+    programFolder.write(q("ENGLISH.WDC"), "dictionary");
+    root->setApplicationPath(programFolder.path());
+    onAdmin = [&](ZDX_Form& admin) {
+        chosen = tmp.file(q("ticks.tif"));
+        ASSERT_TRUE(ZoneFormPages::writePages(chosen, {printed.page}));
+        admin.ChooseTemplate_Button->click();
+        chosen.clear();
+        admin.DefineTemplate_Button->click();
+        admin.Save_Button->click();
+    };
+    int layouts = 0;
+    onLayout = [&](DefineOMRGroupZones_Form& layout) {
+        ++layouts;
+        layout.BoxHit_TextBox->setText(q("Yes"));
+        layout.BoxMiss_TextBox->setText(q("No"));
+        layout.DefineOMRGroupZonesByType_OptionButton[1]->click();
+        EXPECT_FALSE(layout.GroupRows_TextBox->isEnabled()) << "the manual layout is not used";
+        layout.OK_Button->click();
+    };
+    // The group area: the column of boxes with a margin, the labels outside it.
+    const QRect first = printed.boxes[0], last = printed.boxes[2];
+    const Edges area{first.left() - 40, first.top() - 40, first.right() + 41, last.bottom() + 40};
+    onDesigner = [&](DefineZones_Form& f) {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        chooseType(f, DefineZones_Form::TypeGroup);
+        f.Add_Button->click();
+        drawRect(f, area);
+        EXPECT_EQ(layouts, 1);
+        ASSERT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->Members(), (QList<int32_t>{1, 2, 3}));
+        EXPECT_TRUE(tags(f).contains(q("G1")));
+        EXPECT_TRUE(tags(f).contains(q("Z3"))) << "the boxes are drawn as they are found";
+
+        // An area of the page without boxes: nothing found, no group and no field left.
+        drawRect(f, {700, 20, 1100, 100});
+        EXPECT_EQ(layouts, 2);
+        EXPECT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.Fields().Count(), 3);
+        EXPECT_EQ(boxes.prompts().last(), q("No fields were found in this group area!. Removing group."));
+    };
+    openAdmin();
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    ZDX_Class& zdx = *root->CurrentZDX();
+    ASSERT_TRUE(zdx.Load());
+    ASSERT_EQ(zdx.Fields().Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ZDX_Field_Class& field = *zdx.Fields().item_index(i);
+        const QRect box = printed.boxes[i];
+        EXPECT_TRUE(field.UseZoneAsOMRZone());
+        EXPECT_EQ(field.ZonePageNumber(), 1);
+        EXPECT_EQ(field.HitValue(), q("Yes"));
+        EXPECT_EQ(field.MissValue(), q("No"));
+        EXPECT_EQ(field.Name(), q("Field %1").arg(i + 1));
+        // The box's outline, 10 % larger to the right and below.
+        EXPECT_NEAR(field.ZoneLeft(), box.left(), 3);
+        EXPECT_NEAR(field.ZoneTop(), box.top(), 3);
+        EXPECT_NEAR(field.ZoneRight(), box.left() + 1.1 * box.width(), 4);
+        EXPECT_NEAR(field.ZoneBottom(), box.top() + 1.1 * box.height(), 4);
+    }
+    ASSERT_EQ(zdx.OMRGroups().Count(), 1);
+    const auto group = zdx.OMRGroups().item_index(0);
+    EXPECT_EQ(group->Members(), (QList<int32_t>{1, 2, 3}));
+    EXPECT_EQ(group->GroupName(), q("Group 1"));
+    EXPECT_EQ((Edges{group->GroupZoneLeft(), group->GroupZoneTop(), group->GroupZoneRight(),
+                     group->GroupZoneBottom()}),
+              area);
 }
 
 TEST_F(DefineZonesTest, OMRAdjustmentResizesTheBoxesOfThePageAroundTheirCentres)
