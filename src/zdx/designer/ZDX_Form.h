@@ -52,6 +52,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // ---- Controls (objectName = member name) -------------------------------------------
     QGroupBox* ZDX_Frame = nullptr;
     QComboBox* ZDX_ComboBox = nullptr;
@@ -154,7 +158,12 @@ public:
     QAction* MoveFieldDown_MenuItem = nullptr;
     // Groups
     QListWidget* OMRGroup_ListBox = nullptr;
+    QPushButton* EditGroup_Button = nullptr;
+    QPushButton* NewGroup_Button = nullptr;
     QPushButton* DeleteGroup_Button = nullptr;
+    // The group dialog on the first selected group, or on a new one.
+    void EditGroup_Button_Click();
+    void NewGroup_Button_Click();
 
     // Rebuilds the grid from the ZDX's fields.
     void ResetZoneGrid();
@@ -169,6 +178,9 @@ public:
     void DeleteField_MenuItem_Click();
     // The field rows of the grid.
     int GridFieldCount() const;
+    // Enter (or a click) on the Properties column: the field rule editor on the current
+    // row's field; afterwards the row of the field the editor ended on is current.
+    void MSHFlexGridButtonEdit(int key);
 
     // Viewer
     QCheckBox* ClearReuseFieldsAtBatchStart_CheckBox = nullptr;
@@ -199,6 +211,8 @@ private:
     bool RemoveSecondLastRowIfBlank();
     void EndGridEdit();
     void afterFieldCommand(int row);
+    int firstSelectedGroup() const;
+    void showGroupDialog(int group);
     void fieldMenuCommand(int command);
     void connectInterlocks();
     void fillFixedLists();

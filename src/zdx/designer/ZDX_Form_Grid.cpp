@@ -6,18 +6,22 @@
 #include "forms/InputBox_Dialog.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "recognition/OCR_Code_ZoneReader.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
+#include "zdx/designer/ZDX_Field_Form.h"
+#include "zdx/designer/ZDX_OMR_Group_Form.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -27,8 +31,17 @@
 
 namespace {
 const QString kGridModule = QStringLiteral("ZDX_Form");
-enum GridColumn { GridNumberColumn, GridNameColumn, GridDefaultColumn, GridMandatoryColumn, GridColumns };
+enum GridColumn {
+    GridNumberColumn,
+    GridNameColumn,
+    GridDefaultColumn,
+    GridMandatoryColumn,
+    GridPropertiesColumn,
+    GridColumns
+};
 const QString kNewRow = QStringLiteral("(New)");
+const QString kEditLink = QStringLiteral("edit");
+const QColor kEditLinkColour(0, 0, 255);
 const QColor kBlankRowColour(0xF0, 0xF0, 0xF0);
 constexpr int kBlankRole = Qt::UserRole + 7;
 
@@ -72,11 +85,12 @@ QWidget* ZDX_Form::buildFieldsTab()
     Zone_Grid->setObjectName(QStringLiteral("Zone_Grid"));
     Zone_Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Field Name"),
                                           QStringLiteral("Default Value (or list of values)"),
-                                          QStringLiteral("Mandatory")});
+                                          QStringLiteral("Mandatory"), QStringLiteral("Properties")});
     Zone_Grid->verticalHeader()->setVisible(false);
     Zone_Grid->setColumnWidth(GridNumberColumn, 56);
     Zone_Grid->setColumnWidth(GridNameColumn, 160);
     Zone_Grid->setColumnWidth(GridMandatoryColumn, 80);
+    Zone_Grid->setColumnWidth(GridPropertiesColumn, 80);
     Zone_Grid->horizontalHeader()->setSectionResizeMode(GridDefaultColumn, QHeaderView::Stretch);
     Zone_Grid->setItemDelegateForColumn(GridMandatoryColumn, new MandatoryDelegate(Zone_Grid));
     Zone_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -107,6 +121,13 @@ QWidget* ZDX_Form::buildFieldsTab()
         // Leaving the last field row with its name and default cleared drops it.
         if (previousRow != row && !mbGridEditing) RemoveSecondLastRowIfBlank();
     });
+    // The Properties column's "edit" opens the field's rules, by a click or by Enter.
+    connect(Zone_Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column != GridPropertiesColumn || row < 0 || row >= GridFieldCount()) return;
+        Zone_Grid->setCurrentCell(row, column);
+        MSHFlexGridButtonEdit(Qt::Key_Return);
+    });
+    Zone_Grid->installEventFilter(this);
     connect(Zone_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int row = Zone_Grid->rowAt(at.y());
         if (row < 0) return;
@@ -131,20 +152,34 @@ QWidget* ZDX_Form::buildGroupsTab()
     OMRGroup_ListBox = new QListWidget;
     OMRGroup_ListBox->setObjectName(QStringLiteral("OMRGroup_ListBox"));
     inner->addWidget(OMRGroup_ListBox, 1);
-    // Groups are made and edited in the zone designer's group dialog; here they are listed
-    // and deleted.
-    DeleteGroup_Button = new QPushButton(QStringLiteral("&Delete"));
-    DeleteGroup_Button->setObjectName(QStringLiteral("DeleteGroup_Button"));
-    DeleteGroup_Button->setAutoDefault(false);
+    const auto groupButton = [](const char* caption, const char* name) {
+        auto* button = new QPushButton(QLatin1String(caption));
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        return button;
+    };
+    EditGroup_Button = groupButton("&Edit", "EditGroup_Button");
+    NewGroup_Button = groupButton("&New", "NewGroup_Button");
+    DeleteGroup_Button = groupButton("&Delete", "DeleteGroup_Button");
     auto* buttons = new QVBoxLayout;
+    buttons->addWidget(EditGroup_Button);
+    buttons->addWidget(NewGroup_Button);
     buttons->addWidget(DeleteGroup_Button);
     buttons->addStretch(1);
     inner->addLayout(buttons);
     layout->addWidget(frame);
-    connect(OMRGroup_ListBox, &QListWidget::itemSelectionChanged, this,
-            [this] { DeleteGroup_Button->setEnabled(!OMRGroup_ListBox->selectedItems().isEmpty()); });
+    connect(OMRGroup_ListBox, &QListWidget::itemSelectionChanged, this, [this] {
+        if (OMRGroup_ListBox->selectedItems().isEmpty()) return;
+        EditGroup_Button->setEnabled(true);
+        DeleteGroup_Button->setEnabled(true);
+    });
+    connect(OMRGroup_ListBox, &QListWidget::itemDoubleClicked, this, [this] {
+        if (EditGroup_Button->isEnabled()) EditGroup_Button_Click();
+    });
+    connect(EditGroup_Button, &QPushButton::clicked, this, [this] { EditGroup_Button_Click(); });
+    connect(NewGroup_Button, &QPushButton::clicked, this, [this] { NewGroup_Button_Click(); });
     connect(DeleteGroup_Button, &QPushButton::clicked, this, [this] {
-        const int index = OMRGroup_ListBox->currentRow();
+        const int index = firstSelectedGroup();
         ZDX_Class* z = zdx();
         if (!z || index < 0) return;
         if (MsgBox(QStringLiteral("Are you sure?"), MsgBoxStyle::YesNo | MsgBoxStyle::Question,
@@ -173,8 +208,39 @@ void ZDX_Form::RefreshOMRGroups()
                                           group->FormattedMembers(2).join(QStringLiteral(", ")));
             }
         }
-        DeleteGroup_Button->setEnabled(false);
+        EditGroup_Button->setEnabled(OMRGroup_ListBox->count() > 0);
+        DeleteGroup_Button->setEnabled(EditGroup_Button->isEnabled());
+        NewGroup_Button->setFocus();
     });
+}
+
+int ZDX_Form::firstSelectedGroup() const
+{
+    for (int i = 0; i < OMRGroup_ListBox->count(); ++i)
+        if (OMRGroup_ListBox->item(i)->isSelected()) return i;
+    return -1;
+}
+
+void ZDX_Form::showGroupDialog(int group)
+{
+    ZDX_OMR_Group_Form dialog(this, this);
+    dialog.SetupForm(group);
+    dialog.ShowDialog();
+    if (dialog.UserCancelled()) return;
+    mbSettingsChanged = true;
+    RefreshOMRGroups();
+}
+
+void ZDX_Form::EditGroup_Button_Click()
+{
+    const int group = firstSelectedGroup();
+    if (group >= 0) showGroupDialog(group);
+}
+
+void ZDX_Form::NewGroup_Button_Click()
+{
+    ZDX_Class* z = zdx();
+    if (z) showGroupDialog(z->OMRGroups().Count());
 }
 
 int ZDX_Form::GridFieldCount() const
@@ -234,6 +300,16 @@ void ZDX_Form::EnableRow(int row, bool enable)
         }
         if (enable && cell(*Zone_Grid, row, GridMandatoryColumn).isEmpty())
             Zone_Grid->item(row, GridMandatoryColumn)->setText(QStringLiteral("No"));
+        // "edit" is a link to the field's rules, never typed over.
+        QTableWidgetItem* properties = Zone_Grid->item(row, GridPropertiesColumn);
+        properties->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        properties->setTextAlignment(Qt::AlignCenter);
+        QFont font = Zone_Grid->font();
+        font.setBold(enable);
+        font.setUnderline(enable);
+        properties->setFont(font);
+        properties->setForeground(enable ? QBrush(kEditLinkColour) : QBrush());
+        if (enable) properties->setText(kEditLink);
     });
     mbGridEditing = wasEditing;
 }
@@ -433,4 +509,60 @@ void ZDX_Form::fieldMenuCommand(int command)
         mbSettingsChanged = true;
     });
     afterFieldCommand(target);
+}
+
+void ZDX_Form::MSHFlexGridButtonEdit(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
+    ZDX_Class* z = zdx();
+    const int row = Zone_Grid->currentRow();
+    if (!z || row < 0 || row >= GridFieldCount()) return;
+    Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
+        EndGridEdit();
+        m_currentIndex = row;
+        // The field list follows the grid's field rows, and the row's cells reach its field.
+        if (z->Fields().Count() != GridFieldCount()) z->Fields().Resize(GridFieldCount());
+        ApplyRowData(row);
+    });
+    Zone_Grid->setEnabled(false);
+    OCR_Code::ZoneReading().OCRFieldIndex = m_currentIndex;
+    // The Admin window stays shown under the modal editor: hiding a window that runs
+    // modally would end its modal run, closing it with the session's unsaved changes.
+    TrapQuietly([&] {
+        ZDX_Field_Form rules(this, this);
+        rules.ShowDialog();
+    });
+    // The editor may have moved to another field with Next or Previous: that one stays
+    // selected.
+    Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
+        mbSettingsChanged = true;
+        const int current = std::clamp(m_currentIndex, 0, std::max(GridFieldCount() - 1, 0));
+        Zone_Grid->setEnabled(true);
+        const auto field = z->Fields().item_index(current);
+        if (field && current < GridFieldCount()) {
+            const bool wasEditing = mbGridEditing;
+            mbGridEditing = true;
+            Zone_Grid->item(current, GridNameColumn)->setText(field->Name());
+            Zone_Grid->item(current, GridDefaultColumn)->setText(field->Default());
+            Zone_Grid->item(current, GridMandatoryColumn)
+                ->setText(field->IsMandatory() ? QStringLiteral("Yes") : QStringLiteral("No"));
+            mbGridEditing = wasEditing;
+            if (field->PartnerOffset() != 0) ResetZoneGrid(); // the partner field's row too
+        }
+        Zone_Grid->setCurrentCell(current, GridPropertiesColumn);
+        Zone_Grid->setFocus();
+    });
+}
+
+bool ZDX_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Zone_Grid && event->type() == QEvent::KeyPress &&
+        Zone_Grid->currentColumn() == GridPropertiesColumn) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            MSHFlexGridButtonEdit(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

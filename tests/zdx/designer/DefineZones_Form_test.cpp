@@ -756,6 +756,153 @@ TEST_F(DefineZonesTest, AutoDetectionTurnsTheTickBoxesOfTheDrawnAreaIntoTheGroup
               area);
 }
 
+// The ZDX Admin window itself on the screen, on one of its tabs.
+void showAdminTab(ZDX_Form& admin, const QString& tab)
+{
+    admin.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&admin));
+    for (int i = 0; i < admin.ZDX_SSTab->count(); ++i)
+        if (admin.ZDX_SSTab->tabText(i).trimmed() == tab) admin.ZDX_SSTab->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(DefineZonesTest, ThePropertiesColumnOpensTheRowsRulesAndTheGridFollowsNext)
+{
+    ZDX_Class& zdx = *root->CurrentZDX();
+    zdx.Fields().Resize(5);
+    for (int i = 0; i < 5; ++i)
+        zdx.Fields().item_index(i)->setName(QString(QChar(u'A' + i)));
+    QStringList opened;
+    int rulesShown = 0;
+    onRules = [&](ZDX_Field_Form& r) {
+        ++rulesShown;
+        opened << r.Field_Name_Textbox->text();
+        if (rulesShown == 1) {
+            EXPECT_EQ(zdx.Fields().item_index(2)->Default(), q("c-value"))
+                << "the row's default reaches its field before the editor opens";
+            // Next twice, then a rule on the field reached.
+            r.Next_Button->click();
+            r.Next_Button->click();
+            opened << r.Field_Name_Textbox->text();
+            r.Mandatory_Checkbox->setChecked(true);
+            r.OK_Button->click();
+        } else {
+            r.Mandatory_Checkbox->setChecked(true);
+            r.Cancel_Button->click();
+        }
+    };
+    onAdmin = [&](ZDX_Form& admin) {
+        showAdminTab(admin, q("Fields"));
+        QTableWidget& grid = *admin.Zone_Grid;
+        ASSERT_EQ(grid.rowCount(), 6);
+        for (int row = 0; row < 5; ++row)
+            EXPECT_EQ(grid.item(row, 4)->text(), q("edit")) << row;
+        EXPECT_EQ(grid.item(5, 4)->text(), QString()) << "the (New) row has no rules to edit";
+        EXPECT_TRUE(grid.item(0, 4)->font().underline());
+
+        grid.setCurrentCell(2, 2);
+        grid.item(2, 2)->setText(q("c-value"));
+        // A click on "edit" of row 3 (field C).
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(2, 4)).center());
+        EXPECT_EQ(grid.currentRow(), 4) << "the field reached with Next stays selected";
+        EXPECT_EQ(grid.item(4, 3)->text(), q("Yes")) << "the row shows what the editor stored";
+        EXPECT_TRUE(grid.isEnabled());
+
+        // Enter on the Properties column of row 2; Cancel there changes nothing.
+        grid.setCurrentCell(1, 4);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Return);
+        EXPECT_EQ(grid.currentRow(), 1);
+        EXPECT_EQ(grid.item(1, 3)->text(), q("No"));
+
+        // The (New) row's cell opens nothing.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(5, 4)).center());
+        EXPECT_EQ(rulesShown, 2);
+        EXPECT_TRUE(admin.ZDX_NeedsSaving());
+        admin.Save_Button->click();
+    };
+    openAdmin();
+    EXPECT_EQ(opened, (QStringList{q("C"), q("E"), q("B")}));
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    ZDX_Class& stored = *root->CurrentZDX();
+    ASSERT_EQ(stored.Fields().Count(), 5);
+    EXPECT_TRUE(stored.Fields().item_index(4)->IsMandatory());
+    EXPECT_FALSE(stored.Fields().item_index(1)->IsMandatory()) << "cancelled";
+    EXPECT_EQ(stored.Fields().item_index(2)->Default(), q("c-value"));
+}
+
+TEST_F(DefineZonesTest, TheGroupsTabsEditAndNewOpenTheGroupDialog)
+{
+    ZDX_Class& zdx = *root->CurrentZDX();
+    zdx.Fields().Resize(4);
+    for (int i = 0; i < 4; ++i)
+        zdx.Fields().item_index(i)->setName(QString(QChar(u'A' + i)));
+    ASSERT_TRUE(zdx.OMRGroups().AddNew(0, -1));
+    zdx.OMRGroups().item_index(0)->setGroupName(q("Colour"));
+    zdx.OMRGroups().item_index(0)->setMembers({1, 2});
+    QStringList dialogNames;
+    std::function<void(ZDX_OMR_Group_Form&)> answer;
+    onGroup = [&](ZDX_OMR_Group_Form& g) {
+        dialogNames << g.GroupName_TextBox->text();
+        answer(g);
+    };
+    onAdmin = [&](ZDX_Form& admin) {
+        showAdminTab(admin, q("Groups"));
+        QListWidget& list = *admin.OMRGroup_ListBox;
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.item(0)->text(), q("Colour - (1) A, (2) B"));
+        EXPECT_TRUE(admin.EditGroup_Button->isEnabled());
+        EXPECT_TRUE(admin.DeleteGroup_Button->isEnabled());
+
+        // New: a new group of fields C and D.
+        answer = [&](ZDX_OMR_Group_Form& g) {
+            g.GroupMembers_ListBox->item(2)->setSelected(true);
+            g.GroupMembers_ListBox->item(3)->setSelected(true);
+            g.ValidHits_TextBox->setText(q("0-1"));
+            g.Save_Button->click();
+        };
+        admin.NewGroup_Button->click();
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.item(1)->text(), q("Group 2 - (3) C, (4) D"));
+
+        // Edit with nothing selected opens nothing; a selected entry opens its group.
+        list.clearSelection();
+        admin.EditGroup_Button->click();
+        EXPECT_EQ(dialogNames.size(), 1);
+        answer = [&](ZDX_OMR_Group_Form& g) {
+            EXPECT_TRUE(g.GroupMembers_ListBox->item(0)->isSelected());
+            EXPECT_FALSE(g.GroupMembers_ListBox->item(2)->isSelected());
+            g.GroupMembers_ListBox->item(2)->setSelected(true);
+            g.Save_Button->click();
+        };
+        list.item(0)->setSelected(true);
+        admin.EditGroup_Button->click();
+        EXPECT_EQ(list.item(0)->text(), q("Colour - (1) A, (2) B, (3) C"));
+
+        // A double-click edits too; Cancel leaves the group as it was.
+        answer = [&](ZDX_OMR_Group_Form& g) {
+            g.GroupName_TextBox->setText(q("never"));
+            g.Cancel_Button->click();
+        };
+        const QRect second = list.visualItemRect(list.item(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, second.center());
+        EXPECT_EQ(list.item(1)->text(), q("Group 2 - (3) C, (4) D"));
+        admin.Save_Button->click();
+    };
+    openAdmin();
+    EXPECT_EQ(dialogNames, (QStringList{q("Group 2"), q("Colour"), q("Group 2")}));
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    ZDX_OMRGroup_Collection& groups = root->CurrentZDX()->OMRGroups();
+    ASSERT_EQ(groups.Count(), 2);
+    EXPECT_EQ(groups.item_index(0)->Members(), (QList<int32_t>{1, 2, 3}));
+    EXPECT_EQ(groups.item_index(1)->GroupName(), q("Group 2"));
+    EXPECT_EQ(groups.item_index(1)->ValidHits(), q("0-1"));
+    EXPECT_EQ(groups.item_index(1)->Members(), (QList<int32_t>{3, 4}));
+}
+
 TEST_F(DefineZonesTest, OMRAdjustmentResizesTheBoxesOfThePageAroundTheirCentres)
 {
     onAdmin = [&](ZDX_Form& admin) {
