@@ -2,10 +2,14 @@
 // the ZDX Admin window, a template chosen, "Define Template", and rectangles dragged on the
 // page with the mouse. Drawn fields, registration points, omit regions and OMR groups land
 // in the ZDX at the dragged places and a fresh start reads them back; moving and resizing
-// change them; the tools renumber, move, delete and trash them. The ad-hoc zones of page
-// OCR (mode 0) and a field's area (mode 2) come back as zone lists.
+// change them; the tools renumber, move, delete and trash them; a group drawn with
+// automatic detection takes the tick boxes printed inside it. The ad-hoc zones of page OCR
+// (mode 0) and a field's area (mode 2) come back as zone lists. The Admin window's
+// Properties column and group buttons open the field and group dialogs, and a ten-field
+// form designed with the mouse indexes its scanned copies through the index panel (F4).
 
 #include "forms/InputBox_Dialog.h"
+#include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/annotate/ZoneLayerView.h"
@@ -25,8 +29,10 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "support/BarcodeTestPages.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
+#include "support/OcrProgramFolder.h"
 #include "support/TempFolder.h"
 #include "support/Text.h"
 #include "support/TiffTestFiles.h"
@@ -38,6 +44,7 @@
 #include "zdx/designer/ZDX_Form.h"
 #include "zdx/designer/ZDX_OMR_Group_Form.h"
 #include "zdx/designer/ZDX_RegoPoint_Form.h"
+#include "zdx/entry/IndexPanel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,6 +53,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -1368,6 +1376,231 @@ TEST_F(DefineZonesTest, AFormDesignedWithTheMouseReadsItsScannedCopies)
             work, zdx, i, OCR_Code::IndexPanelMode, copy, 1, field.ZoneLeft(), field.ZoneTop(),
             field.ZoneRight(), field.ZoneBottom(), 300, 300, &second, false, &alignment);
         EXPECT_EQ(OCR_Code::ValidateZone(field, read), printed.fields[i].value) << "field " << i + 1;
+    }
+}
+
+// A printed form of ten fields: five typed values (invoice, amount, account, customer, a
+// second invoice; the "PAID" stamp in the first zone), a date, a Code 128 barcode and a
+// column of three tick boxes. The copies tick one box each.
+struct TenFieldForm
+{
+    ZoneFormPages::Form typed;
+    QRect dateZone;
+    QString date;
+    QRect barcodeZone;
+    QString barcode;
+    QPoint ticksAt;        // where the tick-box block sits on the page
+    QList<QRect> boxes;    // page pixels
+    QList<QRect> allZones; // the data fields' zones in drawing order
+};
+
+QImage tenFieldPage(const TenFieldForm& form, const QList<TickBoxPages::Mark>& marks)
+{
+    QImage page = form.typed.image.copy();
+    QPainter p(&page);
+    p.setPen(Qt::black);
+    p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 9));
+    p.drawText(160, 1040, QStringLiteral("Date:"));
+    p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 13));
+    p.drawText(160, 1150, form.date);
+    p.drawImage(1400, 1000, barcodeSymbol(ZXing::BarcodeFormat::Code128, form.barcode.toStdString(), 3));
+    p.drawImage(form.ticksAt, TickBoxPages::drawTickForm(300, marks).page.toQImage());
+    return page;
+}
+
+TenFieldForm drawTenFieldForm()
+{
+    TenFieldForm form;
+    form.typed = ZoneFormPages::drawForm(3, 5);
+    form.date = QStringLiteral("2024-12-25");
+    form.barcode = QStringLiteral("VLM-20417");
+    const QFontMetrics dateMetrics(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 13));
+    form.dateZone =
+        dateMetrics.tightBoundingRect(form.date).translated(160, 1150).adjusted(-30, -30, 190, 30);
+    const QImage symbol = barcodeSymbol(ZXing::BarcodeFormat::Code128, form.barcode.toStdString(), 3);
+    form.barcodeZone = QRect(QPoint(1400, 1000), symbol.size()).adjusted(-60, -40, 60, 40);
+    form.ticksAt = QPoint(1250, 2150);
+    for (const QRect& box :
+         TickBoxPages::drawTickForm(
+             300, {TickBoxPages::Mark::Empty, TickBoxPages::Mark::Empty, TickBoxPages::Mark::Empty})
+             .boxes)
+        form.boxes << box.translated(form.ticksAt);
+    for (const ZoneFormPages::FormField& f : form.typed.fields)
+        form.allZones << f.zone;
+    form.allZones << form.dateZone << form.barcodeZone;
+    return form;
+}
+
+PixImage tenFieldScan(const TenFieldForm& form, const QList<TickBoxPages::Mark>& marks, double dxMm,
+                      double dyMm)
+{
+    ZoneFormPages::Form printed = form.typed;
+    printed.image = tenFieldPage(form, marks);
+    ZoneFormPages::Scan scan;
+    scan.dxMm = dxMm;
+    scan.dyMm = dyMm;
+    return ZoneFormPages::scanForm(printed, scan);
+}
+
+TEST_F(DefineZonesTest, ATenFieldFormDesignedWithTheMouseIndexesItsScannedCopiesThroughThePanel)
+{
+    // A blank ZDX "Forms" for the job the copies are indexed with.
+    const QString out = tmp.file(q("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
+                "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+                    "\"\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n");
+    OcrProgramFolder().useFor(*root);
+    ASSERT_EQ(root->CurrentZDX()->Fields().Count(), 0);
+
+    using TickBoxPages::Mark;
+    const TenFieldForm printed = drawTenFieldForm();
+    const QList<ZoneFormPages::FormField>& typed = printed.typed.fields;
+    QList<QRect> drawn;
+    int ruled = 0;
+    onRules = [&](ZDX_Field_Form& r) {
+        ++ruled;
+        if (ruled <= typed.size()) {
+            // A typed value: its name, type, format and the blanks to drop.
+            const ZoneFormPages::FormField& f = typed[ruled - 1];
+            r.Field_Name_Textbox->setText(f.label);
+            if (f.numeric) r.optZoneType[1]->click();
+            r.ZDXFormat_ComboBox->setEditText(f.format);
+            r.ZDXRemoveFieldInputCharacters_TextBox->setText(f.remove);
+            r.UseFieldAsOCRZone_CheckBox->setChecked(true);
+            r.OCRConfidenceThreshold_TextBox->setText(q("0"));
+            r.OK_Button->click();
+        } else if (ruled == typed.size() + 1) {
+            r.Field_Name_Textbox->setText(q("Date"));
+            r.optZoneType[2]->click();
+            r.ZDXFormat_ComboBox->setEditText(q("YYYY-MM-DD"));
+            r.UseFieldAsOCRZone_CheckBox->setChecked(true);
+            r.OCRConfidenceThreshold_TextBox->setText(q("0"));
+            r.OK_Button->click();
+        } else if (ruled == typed.size() + 2) {
+            r.Field_Name_Textbox->setText(q("Batch Code"));
+            r.UseFieldAsBCRZone_CheckBox->setChecked(true);
+            r.Barcodes_ComboBox->setCurrentIndex(r.Barcodes_ComboBox->findText(q("CODE 128")));
+            r.OK_Button->click();
+        } else {
+            // The three detected boxes, from the Admin window's grid: Next from one to the
+            // next, each given the bands that tell a tick from an empty box.
+            for (int box = 0; box < 3; ++box) {
+                EXPECT_TRUE(r.UseFieldAsOMRZone_CheckBox->isChecked()) << box;
+                r.Field_Name_Textbox->setText(q("Option %1").arg(box + 1));
+                r.FieldOMRBorderPercentage_TextBox->setText(q("15"));
+                r.HitFillMinimumPercentage_TextBox->setText(q("8"));
+                r.HitFillQuestionablePercentage_TextBox->setText(q("3"));
+                r.HitFillMaximumPercentage_TextBox->setText(q("90"));
+                if (box < 2) r.Next_Button->click();
+            }
+            r.OK_Button->click();
+        }
+    };
+    onLayout = [&](DefineOMRGroupZones_Form& layout) {
+        layout.BoxHit_TextBox->setText(q("Y"));
+        layout.BoxMiss_TextBox->setText(q("N"));
+        layout.DefineOMRGroupZonesByType_OptionButton[1]->click();
+        layout.OK_Button->click();
+    };
+    onDesigner = [&](DefineZones_Form& f) {
+        f.picOCRzones->setZoom(0.5);
+        f.Add_Button->click();
+        for (const QRect& zone : printed.allZones) {
+            // Even page pixels fall on whole screen pixels at 50 %.
+            const QRect even(zone.left() & ~1, zone.top() & ~1, (zone.width() + 1) & ~1,
+                             (zone.height() + 1) & ~1);
+            f.picOCRzones->setScrollPosition(even.topLeft() - QPoint(40, 40));
+            QCoreApplication::processEvents();
+            drawRect(f, {even.left(), even.top(), even.left() + even.width(), even.top() + even.height()});
+            drawn << even;
+        }
+        // The stamp inside the first zone is left out by an omit region.
+        chooseType(f, DefineZones_Form::TypeOmit);
+        f.Add_Button->click();
+        const QRect omit = printed.typed.omitZone;
+        f.picOCRzones->setZoom(1.0);
+        f.picOCRzones->setScrollPosition(omit.topLeft() - QPoint(40, 40));
+        QCoreApplication::processEvents();
+        drag(f, {omit.right() + 1, omit.bottom() + 1}, {omit.left(), omit.top()});
+        // The tick boxes: a group drawn around them finds them.
+        chooseType(f, DefineZones_Form::TypeGroup);
+        f.Add_Button->click();
+        const QRect column(QPoint(printed.boxes[0].left() - 40, printed.boxes[0].top() - 40),
+                           QPoint(printed.boxes[2].right() + 41, printed.boxes[2].bottom() + 40));
+        f.picOCRzones->setScrollPosition(column.topLeft() - QPoint(40, 40));
+        QCoreApplication::processEvents();
+        drawRect(f, {column.left(), column.top(), column.right(), column.bottom()});
+    };
+    onAdmin = [&](ZDX_Form& admin) {
+        chosen = tmp.file(q("printed.tif"));
+        ASSERT_TRUE(ZoneFormPages::writePages(
+            chosen, {ZoneFormPages::templatePage([&] {
+                ZoneFormPages::Form blank = printed.typed;
+                blank.image = tenFieldPage(printed, {Mark::Empty, Mark::Empty, Mark::Empty});
+                return blank;
+            }())}));
+        admin.ChooseTemplate_Button->click();
+        chosen.clear();
+        admin.DefineTemplate_Button->click(); // Advanced: each new data field's rules open
+        ASSERT_EQ(root->CurrentZDX()->Fields().Count(), 10);
+        // The boxes' rules through the grid's Properties column.
+        showAdminTab(admin, q("Fields"));
+        QTableWidget& grid = *admin.Zone_Grid;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(7, 4)).center());
+        EXPECT_EQ(grid.currentRow(), 9);
+        admin.Save_Button->click();
+    };
+    openAdmin();
+    EXPECT_EQ(ruled, typed.size() + 3);
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    OcrProgramFolder().useFor(*root);
+    {
+        ZDX_Class& zdx = *root->CurrentZDX();
+        ASSERT_EQ(zdx.name(), q("Forms"));
+        ASSERT_EQ(zdx.Fields().Count(), 10);
+        ASSERT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.OMRGroups().item_index(0)->Members(), (QList<int32_t>{8, 9, 10}));
+    }
+
+    // Two scanned copies, shifted a little, each ticking another box.
+    const struct
+    {
+        QList<Mark> marks;
+        double dxMm, dyMm;
+        QStringList options;
+    } copies[] = {
+        {{Mark::Empty, Mark::Ticked, Mark::Empty}, 0.4, 0.3, {q("N"), q("Y"), q("N")}},
+        {{Mark::Crossed, Mark::Empty, Mark::Empty}, -0.3, 0.5, {q("Y"), q("N"), q("N")}},
+    };
+    int n = 0;
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(++n);
+        Indexing() = IndexingGlobals{};
+        form = std::make_unique<Main_Form>();
+        const QString file = tmp.file(q("copy%1.tif").arg(n));
+        ASSERT_TRUE(
+            ZoneFormPages::writePages(file, {tenFieldScan(printed, copy.marks, copy.dxMm, copy.dyMm)}));
+        form->gxLoadImageFile(file);
+        ASSERT_TRUE(form->isDocumentLoaded());
+        QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+        ASSERT_TRUE(form->menus->mnuProfile->isEnabled());
+        form->menus->mnuProfile->trigger(); // F4
+        ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
+        QStringList expected;
+        for (const ZoneFormPages::FormField& f : typed)
+            expected << f.value;
+        expected << printed.date << printed.barcode << copy.options;
+        QStringList read;
+        for (int i = 0; i < 10; ++i) {
+            if (i > 0) {
+                form->indexPanel->NextZone_Button->click();
+                ASSERT_EQ(form->indexPanel->PanelFieldIndex(), i);
+            }
+            read << form->FieldValue(i).trimmed();
+        }
+        EXPECT_EQ(read, expected);
     }
 }
 
