@@ -733,6 +733,21 @@ TEST_F(DefineZonesTest, AutoDetectionTurnsTheTickBoxesOfTheDrawnAreaIntoTheGroup
         EXPECT_EQ(zdx.OMRGroups().Count(), 1);
         EXPECT_EQ(zdx.Fields().Count(), 3);
         EXPECT_EQ(boxes.prompts().last(), q("No fields were found in this group area!. Removing group."));
+
+        // The engine cannot start (no dictionary beside the program): the failure is shown,
+        // then the group goes as one that found nothing.
+        TempFolder noDictionary;
+        root->setApplicationPath(noDictionary.path());
+        const qsizetype shown = boxes.prompts().size();
+        drawRect(f, {700, 300, 1100, 500});
+        EXPECT_EQ(zdx.OMRGroups().Count(), 1);
+        EXPECT_EQ(zdx.Fields().Count(), 3);
+        const QStringList after = boxes.prompts().mid(shown);
+        ASSERT_EQ(after.size(), 3);
+        EXPECT_TRUE(after[0].startsWith(q("Missing OCR English Dictionary"))) << after[0].toStdString();
+        EXPECT_EQ(after[1], q("Unable to OMR the zone"));
+        EXPECT_EQ(after[2], q("No fields were found in this group area!. Removing group."));
+        root->setApplicationPath(programFolder.path());
     };
     openAdmin();
     restart();
