@@ -52,10 +52,6 @@ public:
 
     void done(int result) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-public:
     // ---- Controls (objectName = member name) -------------------------------------------
     QGroupBox* ZDX_Frame = nullptr;
     QComboBox* ZDX_ComboBox = nullptr;
@@ -211,6 +207,7 @@ private:
     bool RemoveSecondLastRowIfBlank();
     void EndGridEdit();
     void afterFieldCommand(int row);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int firstSelectedGroup() const;
     void showGroupDialog(int group);
     void fieldMenuCommand(int command);

@@ -532,12 +532,12 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
         ZDX_Field_Form rules(this, this);
         rules.ShowDialog();
     });
+    Zone_Grid->setEnabled(true);
     // The editor may have moved to another field with Next or Previous: that one stays
     // selected.
     Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
         mbSettingsChanged = true;
         const int current = std::clamp(m_currentIndex, 0, std::max(GridFieldCount() - 1, 0));
-        Zone_Grid->setEnabled(true);
         const auto field = z->Fields().item_index(current);
         if (field && current < GridFieldCount()) {
             const bool wasEditing = mbGridEditing;
