@@ -5,8 +5,10 @@
 // and OK; Cancel reloads the stored ZDX, and leaving a changed ZDX through the list, New or
 // Copy asks whether to save it.
 //
-// The field grid, the groups list, choosing and aligning template pages and the zone
-// designer come with the designer's further windows: their tabs show what the ZDX holds.
+// The Fields tab's grid edits the fields' names, defaults and mandatory flags in place and
+// opens the field rule editor from its Properties column; the Groups tab lists the OMR
+// groups and opens the group dialog; the Template tab chooses and aligns the template pages
+// and opens the zone designer on them.
 
 #include <QDialog>
 #include <QList>

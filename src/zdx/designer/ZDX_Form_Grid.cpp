@@ -1,6 +1,7 @@
 // ZDX_Form: the Fields tab (the field grid and its menu) and the Groups tab. The grid's
 // table rows are the fields in order, then the blank "(New)" row; its headings are the
-// table's header.
+// table's header. The Properties column's "edit" opens the field rule editor on its row;
+// the Groups tab's Edit and New open the group dialog.
 #include "zdx/designer/ZDX_Form.h"
 
 #include "forms/InputBox_Dialog.h"
