@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -464,4 +465,78 @@ TEST_F(IndexOutcomeEmailTest, EmailSendsTheDocument)
     EXPECT_FALSE(Profiling().DocumentIndexed);
     // A copy went out: the document's pages stay in the window.
     EXPECT_EQ(workingPages(), 2);
+}
+
+// A batch read without the operator: the first field takes the document's sequence number
+// and moves on, the last field submits by itself. Each document's fields are processed
+// once, in order, and each document goes out with its own number.
+TEST_F(IndexOutcomeWindowTest, AnAutomaticBatchProcessesEachFieldOnceAndNumbersEachDocument)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    ZDX_Field_Class& sequence = *z.Fields().item_index(0);
+    sequence.setIsMandatory(false);
+    sequence.setFieldSequenceNumber(1);
+    sequence.setIncrementSequenceAfterDoc(true);
+    sequence.setAutoMoveToNextField(true);
+    ZDX_Field_Class& amount = *z.Fields().item_index(1);
+    amount.setDefault(QStringLiteral("5"));
+    amount.setAutoMoveToNextField(true);
+    ZDX_Field_Class& name = *z.Fields().item_index(2);
+    name.setDefault(QStringLiteral("N"));
+    name.setAutoMoveToNextField(true);
+    name.setAutoSubmitDocument(true);
+    QList<int> processed;
+    QObject::connect(form->indexPanel, &IndexPanel::fieldProcessed, form.get(), [&](int i) { processed << i; });
+    loadBilevel(QStringLiteral("batch.tif"), seeds(3));
+    pressProfile();
+    // The panel's timers carry the batch on: wait until the last document is out.
+    for (int spin = 0; spin < 3000 && form->isDocumentLoaded(); ++spin)
+        QTest::qWait(10);
+    ASSERT_FALSE(form->isDocumentLoaded()) << filesEnding(QStringLiteral(".tif")).join(u' ').toStdString();
+    EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
+    const QStringList index = filesEnding(QStringLiteral(".txt"));
+    ASSERT_EQ(index.size(), 3);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(readOut(index[n]).contains(QStringLiteral("\"%1\",\"5\",\"N\"").arg(n + 1).toUtf8()))
+            << readOut(index[n]).toStdString();
+    EXPECT_EQ(root->CurrentZDX()->Fields().item_index(0)->FieldSequenceNumber(), 4);
+}
+
+// The operator keys the first field and Enter walks on over fields that move by themselves
+// to the last, which submits at the end of the walk. The next document starts afresh: its
+// first field is processed once, and no automatic submit of the document that went is left
+// to fire on it (which would check it at once and stop on its empty mandatory field).
+TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTheOperator)
+{
+    ZDX_Class& z = useZdxBatchJob();
+    ZDX_Field_Class& amount = *z.Fields().item_index(1);
+    amount.setDefault(QStringLiteral("5"));
+    amount.setAutoMoveToNextField(true);
+    ZDX_Field_Class& name = *z.Fields().item_index(2);
+    name.setDefault(QStringLiteral("N"));
+    name.setAutoMoveToNextField(true);
+    name.setAutoSubmitDocument(true);
+    QList<int> processed;
+    QObject::connect(form->indexPanel, &IndexPanel::fieldProcessed, form.get(), [&](int i) { processed << i; });
+    QSignalSpy submitFired(form->Submit_Timer, &QTimer::timeout);
+    startBatch(3);
+    QSignalSpy next(form->indexPanel, &IndexPanel::fieldProcessed);
+    if (next.isEmpty()) ASSERT_TRUE(next.wait(5000)) << "the first field was not processed";
+    QComboBox* box = panel().ZoneValue_ComboBox[0];
+    QTest::keyClicks(box, QStringLiteral("11"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1) << outputFiles().join(u' ').toStdString();
+    EXPECT_EQ(workingPages(), 2);
+    EXPECT_FALSE(form->Submit_Timer->isActive()) << "an automatic submit is left for the next document";
+    // The next document's first field, started by its own timer.
+    next.clear();
+    if (processed.size() < 4) ASSERT_TRUE(next.wait(5000)) << "the next document's first field was not processed";
+    EXPECT_FALSE(form->Submit_Timer->isActive());
+    EXPECT_FALSE(form->Load_Timer->isActive());
+    EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0}));
+    EXPECT_EQ(submitFired.size(), 0);
+    EXPECT_EQ(panel().PanelFieldIndex(), 0);
+    EXPECT_EQ(Indexing().FieldValidationMessage, QString());
+    EXPECT_FALSE(form->fraZDX->title().contains(QStringLiteral("Mandatory"))) << form->fraZDX->title().toStdString();
+    EXPECT_TRUE(readOut(filesEnding(QStringLiteral(".txt")).value(0)).contains("\"11\",\"5\",\"N\""));
 }

@@ -297,6 +297,10 @@ void IndexPanel::SelectZDX(const QString& zdxName, bool startFirstField)
     m_currentGroupName.clear();
     g.ExceptionFieldIndexes.clear();
     g.ImportedExceptionFieldNumbers.clear();
+    // A new document in the panel: an automatic submit still pending was the previous
+    // document's.
+    ++m_documentSerial;
+    m_submitTimer.stop();
     if (zdxName.isEmpty()) return;
     panelStep(proc, [&] {
         Debug_Code::LogMessage(QStringLiteral("Select ZDX"), 8);
@@ -970,7 +974,11 @@ void IndexPanel::automaticMove(int32_t i, const FieldWalk::Move& m, ZDX_Field_Cl
     if (m.addException) Indexing().ExceptionFieldIndexes << i + 1;
     if (m.markProcessed) f.setIsProcessed(true);
     if (m.stopProfileTimer) m_host.panelStopProfileTimer();
+    const quint32 document = m_documentSerial;
     if (m.callNextZone) NextZone_Button_Click();
+    // Next Zone submits at the end of its walk and sets the panel up for the next document:
+    // the automatic submit belonged to the document that went, not to the one now in hand.
+    if (document != m_documentSerial) return;
     if (m.startSubmitTimer) {
         m_submitTimer.setSingleShot(true);
         m_submitTimer.setInterval(100);
@@ -1166,12 +1174,17 @@ void IndexPanel::Load_Timer_Timer()
             }
         if (first < 0) return;
         ShowFieldCaption(first, QString(), FindOMRGroupOfField(first));
+        const quint32 document = m_documentSerial;
         ProcessField(first);
         letEventsRun();
+        // The document may have been ended meanwhile (the field's own move walked on and
+        // submitted it) and the panel set up for the next one, whose first field is started
+        // by its own timer: this start is over.
+        if (document != m_documentSerial) return;
         auto f = z->Fields().item_index(first);
         const FieldWalk::Move m = FieldWalk::FirstFieldMove(walkField(first), walkDocument());
         automaticMove(first, m, *f);
-        if (m.startSubmitTimer) Output().ProfileAborted = false;
+        if (m.startSubmitTimer && document == m_documentSerial) Output().ProfileAborted = false;
     });
 }
 

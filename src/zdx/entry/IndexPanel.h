@@ -299,6 +299,9 @@ private:
     QList<bool> m_zoneAligned, m_omrZoneAdjusted;
     FieldWalk::ProcessingGate m_gate;
     bool m_fieldProcessingActive = false;
+    // Counts the documents the panel was set up for (SelectZDX): a step that outlives its
+    // document (an automatic move whose Next Zone submitted it) sees the change and stops.
+    quint32 m_documentSerial = 0;
     int32_t m_panelFieldIndex = 0;
     QString m_currentGroupName;
     QString m_lastPositionedGroupName;
