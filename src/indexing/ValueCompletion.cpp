@@ -155,10 +155,10 @@ QString CurrentTimeText(const QTime& now)
     return now.toString(QStringLiteral("HH:mm"));
 }
 
-QStringList LookupListItems(const QString& result)
+QStringList LookupListItems(const QStringList& rows)
 {
     QStringList items;
-    for (const QString& row : result.split(u';'))
+    for (const QString& row : rows)
         if (!row.isEmpty()) items << row;
     return items;
 }

@@ -51,9 +51,10 @@ inline bool IsTimeFormat(const QString& format)
 
 // ---- Lookup lists ------------------------------------------------------------------------
 
-// The items of a lookup result: its rows (each ended by ";"), empty ones left out; a row
-// of several columns stays one item with its columns joined by "||".
-QStringList LookupListItems(const QString& result);
+// The items of a lookup list: the result's rows, empty ones left out; a row of several
+// columns stays one item with its columns joined by "||", and a ";" inside a value stays
+// in its row.
+QStringList LookupListItems(const QStringList& rows);
 // The first item whose trimmed upper-case text equals the trimmed upper-case retained
 // value; -1 when there is none or the retained value is empty.
 int RetainedItemIndex(const QStringList& items, const QString& retained);

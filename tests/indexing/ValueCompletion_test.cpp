@@ -65,11 +65,13 @@ TEST(ValueCompletionDates, DateMasksAndTheTimeFormat)
 
 TEST(ValueCompletionLookup, RowsBecomeItemsAndTheRetainedValueIsFoundIgnoringCaseAndBlanks)
 {
-    EXPECT_EQ(LookupListItems("A1||Alpha;B2||Beta;"), (QStringList{"A1||Alpha", "B2||Beta"}));
-    EXPECT_EQ(LookupListItems("only;"), QStringList{"only"});
-    EXPECT_EQ(LookupListItems(""), QStringList{});
-    EXPECT_EQ(LookupListItems(";;x;"), QStringList{"x"});
-    EXPECT_EQ(LookupListItems("O'Brien||Say 'hi';"), QStringList{"O'Brien||Say 'hi'"});
+    EXPECT_EQ(LookupListItems({"A1||Alpha", "B2||Beta"}), (QStringList{"A1||Alpha", "B2||Beta"}));
+    EXPECT_EQ(LookupListItems({"only"}), QStringList{"only"});
+    EXPECT_EQ(LookupListItems({}), QStringList{});
+    EXPECT_EQ(LookupListItems({"", "", "x"}), QStringList{"x"});
+    EXPECT_EQ(LookupListItems({"O'Brien||Say 'hi'"}), QStringList{"O'Brien||Say 'hi'"});
+    // A value holding the result text's row mark is one item.
+    EXPECT_EQ(LookupListItems({"West; Far", "a;b||c"}), (QStringList{"West; Far", "a;b||c"}));
 
     const QStringList items{"ALPHA", "BETA", "beta"};
     EXPECT_EQ(RetainedItemIndex(items, "  beta "), 1);

@@ -59,7 +59,7 @@ const BatchClient kIndexBatchClients[] = {
     {"C1", "O'Brien & Sons", "North's Side"},
     {"C2", "Say \"Hi\" Ltd", "East 'Q'"},
     {"C3", "D'Arcy", "South"},
-    {"C4", "Plain Co", "West, Far"},
+    {"C4", "Plain Co", "West; Far, Inland"},
     {"C5", "L'Anse", "O'Hara's"},
     {"C6", "Six", "Sixth"},
     {"C7", "Seven", "Seventh"},

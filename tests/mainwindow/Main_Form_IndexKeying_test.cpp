@@ -312,6 +312,15 @@ TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
     EXPECT_EQ(panel()->PanelFieldIndex(), 0);
     EXPECT_TRUE(caption().contains(QStringLiteral("ODBC Validation Lookup Failed! Returned value = Smyth")))
         << caption().toStdString();
+
+    // A value holding ";" (which ends a row in the query's result text) is compared whole.
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Customers VALUES (?, ?)"),
+                           {QStringLiteral("Lee; Sons"), QStringLiteral("C3")}));
+    f.setZDXValidateODBCSQLStatement(QStringLiteral("select Name from Customers where Name = '<<F1>>'"));
+    key(0, Qt::Key_A, Qt::ControlModifier);
+    type(0, QStringLiteral("Lee; Sons"));
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 1) << caption().toStdString();
 }
 
 TEST_F(IndexKeyingWindowTest, CtrlEnterWalksToTheNextFieldWithAnException)

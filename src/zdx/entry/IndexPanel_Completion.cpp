@@ -270,9 +270,12 @@ void IndexPanel::completeValue(int32_t i, ZDX_Field_Class& f)
             const ZDX_Code::ODBCStatement statement = ZDX_Code::BuildODBCLookupSQL(source, i);
             Debug_Code::LogMessage(QStringLiteral("Performing ODBC lookup using placeholder field value(s)"),
                                    8);
+            // The rows one by one: a value holding a ";" (the rows' end mark in the result
+            // text) is one item, not two pieces of it.
             QString result;
-            ZDX_Code::RunODBCQuery(source, i, result, statement, false);
-            const QStringList items = ValueCompletion::LookupListItems(result);
+            QStringList rows;
+            ZDX_Code::RunODBCQuery(source, i, result, statement, false, &rows);
+            const QStringList items = ValueCompletion::LookupListItems(rows);
             const QString before = FieldValue(i);
             box.clear();
             box.addItems(items);

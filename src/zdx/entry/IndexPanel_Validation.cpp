@@ -153,7 +153,8 @@ bool IndexPanel::IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError)
             key += QChar(0x1f) + v.toString();
         if (key == g.LastODBCValidatedValue[i]) return;
         QString rows;
-        ZDX_Code::RunODBCQuery(source, i, rows, statement, true);
+        QStringList rowList;
+        ZDX_Code::RunODBCQuery(source, i, rows, statement, true, &rowList);
         g.LastODBCValidatedValue[i] = key;
         if (rows.isEmpty()) {
             g.FieldValidationMessage = QStringLiteral("ODBC Validation Lookup Failed! 0 Rows Found");
@@ -161,7 +162,8 @@ bool IndexPanel::IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError)
             valid = false;
             return;
         }
-        const QString first = rows.section(u';', 0, 0);
+        // The first row whole: a value may hold the ";" that ends rows in the text.
+        const QString first = rowList.value(0);
         if (first == FieldValue(i)) {
             g.FieldValidationMessage.clear();
             done = true;

@@ -140,23 +140,32 @@ ODBCStatement BuildODBCValidationSQL(const ZDX_FieldSource& zdx, int32_t fieldIn
     return BuildODBCStatement(zdx, odbc.sqlStatement, odbc.rebuildList);
 }
 
-QString ODBCResultText(const Db::Recordset& rows)
+QStringList ODBCResultRows(const Db::Recordset& rows)
 {
-    QString text;
+    QStringList items;
     for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList columns;
         for (const QVariant& v : rows.row(r))
             columns << v.toString();
-        text += columns.join(QStringLiteral("||")) + u';';
+        QString item = columns.join(QStringLiteral("||"));
+        item.replace(u'"', u'\'');
+        item.remove(u'\r');
+        item.remove(u'\n');
+        items << item;
     }
-    text.replace(u'"', u'\'');
-    text.remove(u'\r');
-    text.remove(u'\n');
+    return items;
+}
+
+QString ODBCResultText(const Db::Recordset& rows)
+{
+    QString text;
+    for (const QString& item : ODBCResultRows(rows))
+        text += item + u';';
     return text;
 }
 
 void RunODBCQuery(ZDX_FieldSource& zdx, int32_t fieldIndex, QString& result, const ODBCStatement& statement,
-                  bool useValidationConnection)
+                  bool useValidationConnection, QStringList* resultRows)
 {
     const ZDX_FieldODBC odbc = zdx.FieldODBC(fieldIndex, useValidationConnection);
     Db::ConnectionSettings source;
@@ -192,7 +201,10 @@ void RunODBCQuery(ZDX_FieldSource& zdx, int32_t fieldIndex, QString& result, con
         connection->close();
         return;
     }
-    if (rows.rowCount() > 0) result = ODBCResultText(rows);
+    if (rows.rowCount() > 0) {
+        result = ODBCResultText(rows);
+        if (resultRows) *resultRows = ODBCResultRows(rows);
+    }
     connection->close();
     zdx.setODBCLookupWasRebuilt(fieldIndex, true);
 }

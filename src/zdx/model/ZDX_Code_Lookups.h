@@ -7,6 +7,7 @@
 #include "zdx/model/ZDX_FieldSource.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <cstdint>
@@ -42,12 +43,14 @@ ODBCStatement BuildODBCStatement(const ZDX_FieldSource& zdx, const QString& stor
 // fails with native error -5026 is tried again after 100 ms, up to 10 times in one call;
 // any other failure is logged, shown as "Unable to run ODBC query - " and the reason, sets
 // ODBCLookupWasRebuilt false and leaves result as it was. The window's events run while it
-// waits.
+// waits. rows, when given, receives the same rows one item each, without the ";" that ends
+// them in result: a value that holds a ";" stays in its own row there.
 void RunODBCQuery(ZDX_FieldSource& zdx, int32_t fieldIndex, QString& result, const ODBCStatement& statement,
-                  bool useValidationConnection);
+                  bool useValidationConnection, QStringList* rows = nullptr);
 
-// The rows as RunODBCQuery gives them.
+// The rows as RunODBCQuery gives them: one text, and one item per row.
 QString ODBCResultText(const Db::Recordset& rows);
+QStringList ODBCResultRows(const Db::Recordset& rows);
 
 // The connection a lookup runs on: the database layer's, made through a factory that tests
 // replace to make steps fail.
