@@ -441,6 +441,9 @@ TEST_F(IndexBatchRoad, EveryFormOfTheBatchIsReadCompletedKeyedAndSubmittedWithIt
     ASSERT_EQ(workingPages(*main), 5);
 
     QStringList expected;
+    QList<int> fieldsProcessed;
+    QObject::connect(main->indexPanel, &IndexPanel::fieldProcessed, main,
+                     [&](int i) { fieldsProcessed << i; });
     QSignalSpy processed(main->indexPanel, &IndexPanel::fieldProcessed);
     ASSERT_TRUE(use(main->menus->mnuProfile));
     ASSERT_TRUE(panelOpen(*main));
@@ -460,6 +463,9 @@ TEST_F(IndexBatchRoad, EveryFormOfTheBatchIsReadCompletedKeyedAndSubmittedWithIt
     }
     EXPECT_FALSE(main->isDocumentLoaded());
     EXPECT_FALSE(panelOpen(*main));
+    // Each field of each document was read once.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(fieldsProcessed.count(i), 5) << "field " << i;
 
     // One document of one page and one index record per form, with the form's values.
     const QStringList documents = outputEnding(QStringLiteral(".tif"));
