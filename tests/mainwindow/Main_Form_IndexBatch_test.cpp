@@ -90,7 +90,8 @@ protected:
         if (HasFatalFailure()) return;
         pg = PostgresServer::instance();
         if (!pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
-        if (OdbcStrings::sqliteDriverPath().isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+        if (OdbcStrings::sqliteDriverPath().isEmpty())
+            GTEST_SKIP() << "the SQLite ODBC driver is not installed";
         out = picked.file(QStringLiteral("out"));
         ASSERT_TRUE(QDir().mkpath(out));
         seedDatabases();
@@ -109,7 +110,8 @@ protected:
     {
         clientsFile = picked.file(QStringLiteral("clients.db"));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexBatchSeed"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexBatchSeed"));
             db.setDatabaseName(clientsFile);
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
@@ -127,7 +129,8 @@ protected:
         ASSERT_TRUE(pg->resetDatabase(&error)) << error.toStdString();
         Db::Connection db;
         ASSERT_TRUE(db.open(pg->connectionSettings())) << db.lastError().toStdString();
-        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Regions (Client VARCHAR(60), Region VARCHAR(60))")))
+        ASSERT_TRUE(
+            db.execute(QStringLiteral("CREATE TABLE Regions (Client VARCHAR(60), Region VARCHAR(60))")))
             << db.lastError().toStdString();
         for (const BatchClient& c : kIndexBatchClients)
             ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Regions (Client, Region) VALUES (?, ?)"),
@@ -144,7 +147,8 @@ protected:
         EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
         QByteArray cfg = shipped.readAll();
         shipped.close();
-        const QByteArray names = "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
+        const QByteArray names =
+            "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
         const QByteArray last = "LastSettingName=\"Scan Documents\"";
         EXPECT_TRUE(cfg.contains(names) && cfg.contains(last));
         cfg.replace(names, names.chopped(1) + ";Index Forms;Other\"");
@@ -156,9 +160,9 @@ protected:
         cfg += "\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n"
                "\r\n[Settings_Index Forms]\r\nIntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\n"
                "DefOutputDirectory=\"" +
-               out.toUtf8() +
-               "\"\r\nDefInputDirectory=\"" + input.toUtf8() +
-               "\"\r\nEnableInputQueuePolling=True\r\nFilesToImport=\"*.tif\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n"
+               out.toUtf8() + "\"\r\nDefInputDirectory=\"" + input.toUtf8() +
+               "\"\r\nEnableInputQueuePolling=True\r\nFilesToImport=\"*.tif\"\r\nUseBatchScanning="
+               "True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n"
                "RetainDeletedImages=True\r\nOCRDictionary=English\r\nOCRConfidenceThreshold=0\r\n" +
                jobKeys + "\r\n[Settings_Other]\r\nDefInputDirectory=\"" + otherInput.toUtf8() + "\"\r\n";
         QFile::remove(program.file(QStringLiteral("Default.cfg")));
@@ -195,7 +199,8 @@ protected:
         invoice.setIsMandatory(true);
         const QList<QRect> boxes = tickBoxes();
         for (int k = 0; k < 2; ++k) {
-            ZDX_Field_Class& omr = add(z, k == 0 ? QStringLiteral("Paid") : QStringLiteral("Urgent"), boxes[k]);
+            ZDX_Field_Class& omr =
+                add(z, k == 0 ? QStringLiteral("Paid") : QStringLiteral("Urgent"), boxes[k]);
             omr.setUseZoneAsOMRZone(true);
             omr.setZoneOMRBorderPercentage(15);
             omr.setHitFillMinimumPercentage(8);
@@ -233,7 +238,10 @@ protected:
         add(z, QStringLiteral("Note"));
         return z;
     }
-    static ZoneRect zoneOf(const QRect& r) { return ZoneRect{r.left(), r.right() + 1, r.top(), r.bottom() + 1}; }
+    static ZoneRect zoneOf(const QRect& r)
+    {
+        return ZoneRect{r.left(), r.right() + 1, r.top(), r.bottom() + 1};
+    }
     static ZDX_Field_Class& add(ZDX_Class& z, const QString& name, const QRect& zone = QRect())
     {
         EXPECT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
@@ -245,7 +253,8 @@ protected:
     static QList<QRect> tickBoxes()
     {
         QList<QRect> boxes =
-            TickBoxPages::drawTickForm(ZoneFormPages::kTemplateDpi, {TickBoxPages::Mark::Empty, TickBoxPages::Mark::Empty})
+            TickBoxPages::drawTickForm(ZoneFormPages::kTemplateDpi,
+                                       {TickBoxPages::Mark::Empty, TickBoxPages::Mark::Empty})
                 .boxes;
         for (QRect& r : boxes)
             r.translate(kIndexBatchTicksAt);
@@ -270,8 +279,9 @@ protected:
         f.urgent = n % 3 == 0;
         f.client = client;
         using TickBoxPages::Mark;
-        const TickBoxPages::TickForm ticks = TickBoxPages::drawTickForm(
-            ZoneFormPages::kTemplateDpi, {f.paid ? Mark::Filled : Mark::Empty, f.urgent ? Mark::Filled : Mark::Empty});
+        const TickBoxPages::TickForm ticks =
+            TickBoxPages::drawTickForm(ZoneFormPages::kTemplateDpi, {f.paid ? Mark::Filled : Mark::Empty,
+                                                                     f.urgent ? Mark::Filled : Mark::Empty});
         {
             QPainter p(&drawn.image);
             p.drawImage(kIndexBatchTicksAt, ticks.page.toQImage());
@@ -422,7 +432,10 @@ protected:
     {
         return main.isDocumentLoaded() ? ImageFiles::pageCount(workingFile()) : 0;
     }
-    QString readOut(const QString& relative) const { return QString::fromUtf8(TempFolder::read(QDir(out).filePath(relative))); }
+    QString readOut(const QString& relative) const
+    {
+        return QString::fromUtf8(TempFolder::read(QDir(out).filePath(relative)));
+    }
 
     PostgresServer* pg = nullptr;
     QString out, input, otherInput, clientsFile;
@@ -474,8 +487,8 @@ TEST_F(IndexBatchRoad, EveryFormOfTheBatchIsReadCompletedKeyedAndSubmittedWithIt
     const QStringList records = writtenRecords();
     ASSERT_EQ(records.size(), 5) << records.join(u'\n').toStdString();
     for (const QString& record : expected)
-        EXPECT_TRUE(holdsRecord(records, record))
-            << "missing " << record.toStdString() << "\nin\n" << records.join(u'\n').toStdString();
+        EXPECT_TRUE(holdsRecord(records, record)) << "missing " << record.toStdString() << "\nin\n"
+                                                  << records.join(u'\n').toStdString();
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'\n').toStdString();
     // The batch file left the queue once its last document was out.
     EXPECT_TRUE(QDir(input).entryList(QDir::Files).isEmpty());
@@ -534,7 +547,8 @@ TEST_F(IndexBatchRoad, HaltRouteAndDeleteEndDocumentsOfTheBatchWithoutLosingAPag
     boxes.queueAnswer(MsgBoxResult::Yes);
     processed.clear();
     panel(*main).cmdDelete->click();
-    EXPECT_TRUE(boxes.prompts().contains(QStringLiteral("Are you sure you really want to delete this image?")));
+    EXPECT_TRUE(
+        boxes.prompts().contains(QStringLiteral("Are you sure you really want to delete this image?")));
     const QStringList deleted = outputEnding(QStringLiteral(".tif"), true);
     ASSERT_EQ(deleted.size(), 1) << outputFiles().join(u' ').toStdString();
     EXPECT_EQ(pagesIn(out, deleted), 1);

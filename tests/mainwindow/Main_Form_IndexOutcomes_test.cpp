@@ -486,7 +486,8 @@ TEST_F(IndexOutcomeWindowTest, AnAutomaticBatchProcessesEachFieldOnceAndNumbersE
     name.setAutoMoveToNextField(true);
     name.setAutoSubmitDocument(true);
     QList<int> processed;
-    QObject::connect(form->indexPanel, &IndexPanel::fieldProcessed, form.get(), [&](int i) { processed << i; });
+    QObject::connect(form->indexPanel, &IndexPanel::fieldProcessed, form.get(),
+                     [&](int i) { processed << i; });
     loadBilevel(QStringLiteral("batch.tif"), seeds(3));
     pressProfile();
     // The panel's timers carry the batch on: wait until the last document is out.
@@ -517,7 +518,8 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     name.setAutoMoveToNextField(true);
     name.setAutoSubmitDocument(true);
     QList<int> processed;
-    QObject::connect(form->indexPanel, &IndexPanel::fieldProcessed, form.get(), [&](int i) { processed << i; });
+    QObject::connect(form->indexPanel, &IndexPanel::fieldProcessed, form.get(),
+                     [&](int i) { processed << i; });
     QSignalSpy submitFired(form->Submit_Timer, &QTimer::timeout);
     startBatch(3);
     QSignalSpy next(form->indexPanel, &IndexPanel::fieldProcessed);
@@ -530,13 +532,15 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     EXPECT_FALSE(form->Submit_Timer->isActive()) << "an automatic submit is left for the next document";
     // The next document's first field, started by its own timer.
     next.clear();
-    if (processed.size() < 4) ASSERT_TRUE(next.wait(5000)) << "the next document's first field was not processed";
+    if (processed.size() < 4)
+        ASSERT_TRUE(next.wait(5000)) << "the next document's first field was not processed";
     EXPECT_FALSE(form->Submit_Timer->isActive());
     EXPECT_FALSE(form->Load_Timer->isActive());
     EXPECT_EQ(processed, (QList<int>{0, 1, 2, 0}));
     EXPECT_EQ(submitFired.size(), 0);
     EXPECT_EQ(panel().PanelFieldIndex(), 0);
     EXPECT_EQ(Indexing().FieldValidationMessage, QString());
-    EXPECT_FALSE(form->fraZDX->title().contains(QStringLiteral("Mandatory"))) << form->fraZDX->title().toStdString();
+    EXPECT_FALSE(form->fraZDX->title().contains(QStringLiteral("Mandatory")))
+        << form->fraZDX->title().toStdString();
     EXPECT_TRUE(readOut(filesEnding(QStringLiteral(".txt")).value(0)).contains("\"11\",\"5\",\"N\""));
 }

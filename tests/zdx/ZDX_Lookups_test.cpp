@@ -90,7 +90,8 @@ TEST(ZdxLookupStatement, ResultTextJoinsRowsAndColumns)
     EXPECT_EQ(ZDX_Code::ODBCResultText(Db::Recordset({q("A")}, {QMetaType(QMetaType::Int)})), QString());
     // Row by row, a value holding ";" stays whole: the text cannot tell it from a row's end.
     rows.appendRow({3, q("West; Far")});
-    EXPECT_EQ(ZDX_Code::ODBCResultRows(rows), (QStringList{q("1||say 'hi'"), q("||twolines"), q("3||West; Far")}));
+    EXPECT_EQ(ZDX_Code::ODBCResultRows(rows),
+              (QStringList{q("1||say 'hi'"), q("||twolines"), q("3||West; Far")}));
     EXPECT_EQ(ZDX_Code::ODBCResultText(rows), q("1||say 'hi';||twolines;3||West; Far;"));
 }
 
