@@ -450,7 +450,8 @@ TEST_F(IndexBatchRoad, EveryFormOfTheBatchIsReadCompletedKeyedAndSubmittedWithIt
     QList<BatchForm> forms;
     for (int n = 0; n < 5; ++n)
         forms << makeForm(n, n);
-    openFromQueue(*main, batchFile(QStringLiteral("Forms_0042.tif"), forms));
+    const QString batch = batchFile(QStringLiteral("Forms_0042.tif"), forms);
+    openFromQueue(*main, batch);
     ASSERT_EQ(workingPages(*main), 5);
 
     QStringList expected;
@@ -486,9 +487,21 @@ TEST_F(IndexBatchRoad, EveryFormOfTheBatchIsReadCompletedKeyedAndSubmittedWithIt
     EXPECT_EQ(pagesIn(out, documents), 5);
     const QStringList records = writtenRecords();
     ASSERT_EQ(records.size(), 5) << records.join(u'\n').toStdString();
-    for (const QString& record : expected)
-        EXPECT_TRUE(holdsRecord(records, record)) << "missing " << record.toStdString() << "\nin\n"
-                                                  << records.join(u'\n').toStdString();
+    // Each form's record names the document that holds that form's page.
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        QString named;
+        for (const QString& r : records)
+            if (r.contains(expected[n])) named = r.section(u',', 0, 0).remove(u'"');
+        ASSERT_FALSE(named.isEmpty()) << "missing " << expected[n].toStdString() << "\nin\n"
+                                      << records.join(u'\n').toStdString();
+        PixImage page;
+        ImageFiles::PageTags tags;
+        ASSERT_TRUE(ImageFiles::readPage(QDir(out).filePath(named), 1, &page, &tags)) << named.toStdString();
+        EXPECT_EQ(page.toQImage().convertToFormat(QImage::Format_Mono),
+                  forms[n].page.toQImage().convertToFormat(QImage::Format_Mono))
+            << named.toStdString() << " does not hold form " << n;
+    }
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'\n').toStdString();
     // The batch file left the queue once its last document was out.
     EXPECT_TRUE(QDir(input).entryList(QDir::Files).isEmpty());
