@@ -1,14 +1,17 @@
 // A batch of filled forms indexed end to end as the operator does it: the real start on a
 // fresh data folder from the shipped settings with a ZDX job of the operator's own, the
-// batch brought in through File > Import, F4, the index panel walked with its buttons and
-// keys, and Submit, Route, Delete and Halt pressed. Each form carries a printed invoice
+// batch file taken from the job's input queue with Ctrl+O ("Open Queue"), F4 (Profile),
+// the index panel walked with its buttons and keys, and Submit, Route, Delete and Halt
+// pressed. Each form carries a printed invoice
 // number (OCR), two tick boxes (OMR) and a client code (barcode); the client's name comes
 // from a SQLite file through ODBC and its region from the PostgreSQL server of the tests
 // (names and regions hold quotes), one field takes part of the invoice number, one part of
 // the input file's name, and two are keyed. What the operator gets is checked: the output
-// documents and the index record the ZDX output writes for each, and every page in the
-// batch ending up somewhere.
+// documents and the index record the ZDX output writes for each, every page in the batch
+// ending up somewhere, and each field of each document read once, also when a queue that
+// keeps polling brings the next batch file into the panel by itself.
 
+#include "forms/Polling_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
@@ -36,6 +39,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -341,7 +345,8 @@ protected:
     // The operator's indexing of the document in hand (its first field processed): the
     // read values looked at, the walk to the keyed fields, the reference and the note
     // typed. The record the ZDX output is to write for it.
-    QString indexDocument(Main_Form& main, const BatchForm& form, int n)
+    QString indexDocument(Main_Form& main, const BatchForm& form, int n,
+                          const QString& batch = QStringLiteral("0042"))
     {
         EXPECT_EQ(main.FieldValue(0).trimmed(), form.invoice);
         walkTo(main, 8);
@@ -353,7 +358,7 @@ protected:
         keyIn(main, 9, n == 1 ? QStringLiteral("it's \"urgent\", 50%") : QStringLiteral("ok %1").arg(n));
         const QString note = n == 1 ? QStringLiteral("it's urgent, 50%") : QStringLiteral("ok %1").arg(n);
         EXPECT_EQ(main.FieldValue(9), note);
-        return expectedRecord(form, reference, note);
+        return expectedRecord(form, reference, note, batch);
     }
     // The index records written so far, one per index file beside its document.
     QStringList writtenRecords()
@@ -376,7 +381,8 @@ protected:
     }
 
     // The record the ZDX output writes for form f with the keyed texts.
-    QString expectedRecord(const BatchForm& f, const QString& reference, const QString& note) const
+    QString expectedRecord(const BatchForm& f, const QString& reference, const QString& note,
+                           const QString& batch) const
     {
         const BatchClient& c = kIndexBatchClients[f.client];
         const QStringList values{f.invoice,
@@ -386,7 +392,7 @@ protected:
                                  asLookedUp(c.name),
                                  asLookedUp(c.region),
                                  f.invoice.mid(4),
-                                 QStringLiteral("0042"),
+                                 batch,
                                  reference,
                                  note};
         QStringList quoted;
@@ -581,6 +587,65 @@ TEST_F(IndexBatchRoad, HaltRouteAndDeleteEndDocumentsOfTheBatchWithoutLosingAPag
 
     // Pages in: 3; out: one routed, one deleted, one submitted.
     EXPECT_EQ(pagesIn(otherInput, routed) + pagesIn(out, deleted) + pagesIn(out, documents), 3);
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'\n').toStdString();
+}
+
+// A queue that keeps polling and starts its job by itself: when the last document of one
+// batch file is submitted, the run that output it takes the next file from the queue and
+// opens the panel on its first document. That document's first field is read once, and
+// the operator indexes it as any other.
+TEST_F(IndexBatchRoad, TheNextQueuedFileComesIntoThePanelByItselfWithItsFirstFieldReadOnce)
+{
+    Main_Form* main = startWithZdxJob("KeepPolling=True\r\nAutoStartJob=True\r\n");
+    ASSERT_NE(main, nullptr);
+    designZdx();
+    // The polling window, should the run wait for more files: the operator stops polling.
+    ModalHook road = MsgBoxTesting::setModalHook(ModalHook());
+    MsgBoxTesting::setModalHook([&](QWidget& window) {
+        if (auto* polling = qobject_cast<Polling_Form*>(&window)) {
+            polling->cmdStop->click();
+            return 0;
+        }
+        return road(window);
+    });
+    const auto restore = qScopeGuard([&] { MsgBoxTesting::setModalHook(road); });
+    const QList<BatchForm> first{makeForm(0, 0), makeForm(1, 1)};
+    const QList<BatchForm> second{makeForm(2, 2)};
+    ASSERT_TRUE(QFile::copy(batchFile(QStringLiteral("Forms_0042.tif"), first),
+                            QDir(input).filePath(QStringLiteral("Forms_0042.tif"))));
+    ASSERT_TRUE(QFile::copy(batchFile(QStringLiteral("Forms_0043.tif"), second),
+                            QDir(input).filePath(QStringLiteral("Forms_0043.tif"))));
+    QList<int> fieldsProcessed;
+    QObject::connect(main->indexPanel, &IndexPanel::fieldProcessed, main,
+                     [&](int i) { fieldsProcessed << i; });
+    QSignalSpy processed(main->indexPanel, &IndexPanel::fieldProcessed);
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(firstFieldProcessed(processed)) << boxes.prompts().join(u'|').toStdString();
+    ASSERT_TRUE(panelOpen(*main));
+    QStringList expected;
+    const QList<BatchForm> forms = first + second;
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(firstFieldProcessed(processed));
+        // The second file's document comes into the panel by the run's own timer.
+        ASSERT_TRUE(panelOpen(*main));
+        expected << indexDocument(*main, forms[n], n,
+                                  n < 2 ? QStringLiteral("0042") : QStringLiteral("0043"));
+        if (HasFatalFailure()) return;
+        processed.clear();
+        panel(*main).Submit_Button->click();
+        EXPECT_EQ(outputEnding(QStringLiteral(".tif")).size(), n + 1)
+            << outputFiles().join(u' ').toStdString();
+    }
+    EXPECT_FALSE(main->isDocumentLoaded());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(fieldsProcessed.count(i), 3) << "field " << i;
+    const QStringList records = writtenRecords();
+    ASSERT_EQ(records.size(), 3) << records.join(u'\n').toStdString();
+    for (const QString& record : expected)
+        EXPECT_TRUE(holdsRecord(records, record)) << "missing " << record.toStdString() << "\nin\n"
+                                                  << records.join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(input).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'\n').toStdString();
 }
 
