@@ -531,10 +531,15 @@ TEST_F(IndexBatchRoad, HaltRouteAndDeleteEndDocumentsOfTheBatchWithoutLosingAPag
     ASSERT_TRUE(use(main->menus->mnuProfile));
     ASSERT_TRUE(firstFieldProcessed(processed));
 
-    // Halt: the panel closes with nothing output; F4 opens the same document afresh.
+    // Halt: the panel closes with nothing output, the OCR button (off while indexing) is
+    // given back; F4 opens the same document afresh.
+    QAction* ocr = main->menus->button(QStringLiteral("OCR"));
+    ASSERT_NE(ocr, nullptr);
+    EXPECT_FALSE(ocr->isEnabled());
     indexDocument(*main, forms[0], 0);
     panel(*main).Halt_Button->click();
     EXPECT_FALSE(panelOpen(*main));
+    EXPECT_TRUE(ocr->isEnabled());
     EXPECT_EQ(Output().IndexOutcome, IndexOutcomeCode::Halt);
     EXPECT_EQ(workingPages(*main), 3);
     EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
