@@ -62,7 +62,7 @@ struct BatchClient
 const BatchClient kIndexBatchClients[] = {
     {"C1", "O'Brien & Sons", "North's Side"},
     {"C2", "Say \"Hi\" Ltd", "East 'Q'"},
-    {"C3", "D'Arcy", "South"},
+    {"C3", "D'Arcy Müller", "Süd"},
     {"C4", "Plain Co", "West; Far, Inland"},
     {"C5", "L'Anse", "O'Hara's"},
     {"C6", "Six", "Sixth"},
