@@ -649,12 +649,17 @@ void IndexPanel::ShowFieldCaption(int32_t fieldIndex, const QString& message, co
     if (!z || fieldIndex < 0 || fieldIndex >= fieldCount()) return;
     auto f = z->Fields().item_index(fieldIndex);
     const bool mandatory = f->IsMandatory();
-    ZoneTitle_Label->setStyleSheet(mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0));
+    // A style sheet set anew restyles the whole panel, so it is set only when it changes
+    // (most fields of a form share one caption colour).
+    const auto restyle = [](QWidget& w, const QString& sheet) {
+        if (w.styleSheet() != sheet) w.setStyleSheet(sheet);
+    };
+    restyle(*ZoneTitle_Label, mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0));
     const bool error = !message.isEmpty();
     m_frame.setProperty("foreColour", error ? 255 : (mandatory ? 16711680 : 0));
-    m_frame.setStyleSheet(QStringLiteral("QGroupBox#fraZDX::title { %1 }")
-                              .arg(error ? panelRgbStyle(255, 0, 0)
-                                         : (mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0))));
+    restyle(m_frame, QStringLiteral("QGroupBox#fraZDX::title { %1 }")
+                         .arg(error ? panelRgbStyle(255, 0, 0)
+                                    : (mandatory ? panelRgbStyle(0, 0, 255) : panelRgbStyle(0, 0, 0))));
     const QString blanks(6, u' ');
     QString part = f->Name() + blanks;
     if (error)
