@@ -1,154 +1,82 @@
 #include "zdx/designer/ZDX_Field_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_Lists.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
-#include "platform/imaging/ImageControl.h"
-#include "recognition/BCR_Code.h"
-#include "recognition/OCRGlobals.h"
-#include "recognition/OCR_Code_ValidateZone.h"
-#include "recognition/OCR_Code_ZonePipeline.h"
-#include "recognition/OCR_Code_ZoneReader.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
-#include "settings/ZDX_TemplatePages.h"
-#include "zdx/designer/DefineZones_Code.h"
+#include "zdx/designer/FieldRuleRules.h"
+#include "zdx/designer/FieldValueList.h"
+#include "zdx/designer/SubDirectoryRangeList.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_Form.h"
+#include "zdx/model/ZDX_Code_Tokens.h"
+#include "zdx/model/ZDX_ZdxFields.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString kFieldFormModule = QStringLiteral("ZDX_Field_Form");
 const QString kFieldFormPositionKey = QStringLiteral("ZDXRules");
-enum FieldFormTab { kFormatTab = 0, kZoneTab = 1, kBarcodeTab = 2, kRecognitionTab = 3 };
-
-const char* const kFieldFormBarcodeTypes[] = {"UNKNOWN",
-                                              "INDUSTRY 2 OF 5",
-                                              "INTLEAVED 2 OF 5",
-                                              "IATA 2 OF 5",
-                                              "DATALOGIC 2 OF 5",
-                                              "BCD MATRIX",
-                                              "CODE 32",
-                                              "CODE 39",
-                                              "CODE 39 EXTENDED",
-                                              "CODABAR 2",
-                                              "CODE 93",
-                                              "CODE 128",
-                                              "EAN 13",
-                                              "EAN 8",
-                                              "UPCA",
-                                              "UPCE",
-                                              "ADD 5",
-                                              "ADD 2",
-                                              "UCC128/EAN128",
-                                              "PATCH CODE",
-                                              "POSTNET"};
-
-QStringList fieldFormFormats(int type)
-{
-    if (type == 1)
-        return {QStringLiteral("999"),
-                QStringLiteral("999.99"),
-                QStringLiteral("999.9999"),
-                QStringLiteral("99:99"),
-                QStringLiteral("9P9P9P9"),
-                QStringLiteral("99 9999 9999"),
-                QStringLiteral("9999 999 999"),
-                QStringLiteral("999 999"),
-                QStringLiteral("999 999 999"),
-                QStringLiteral("99 999 999 999"),
-                QStringLiteral("9999 9999 9999 9999"),
-                QStringLiteral("9999 999999 99999")};
-    if (type == 2)
-        return QStringLiteral(
-                   "DDMMYY|MMDDYY|YYMMDD|YYDDMM|DD-MM-YY|MM-DD-YY|YY-MM-DD|YY-DD-MM|DD/MM/YY|MM/DD/YY|"
-                   "YY/MM/DD|YY/DD/MM|DDMMYYYY|MMDDYYYY|YYYYMMDD|YYYYDDMM|DD-MM-YYYY|MM-DD-YYYY|"
-                   "YYYY-MM-DD|YYYY-DD-MM|DD/MM/YYYY|MM/DD/YYYY|YYYY/MM/DD|YYYY/DD/MM|DDMMMYY|DDMMMYYYY")
-            .split(QLatin1Char('|'));
-    return {QStringLiteral("All"), QStringLiteral("A-Z"), QStringLiteral("A-Z,Punc"),
-            QStringLiteral("A-Z,0-9"), QStringLiteral("A-Z,0-9,Punc")};
-}
-
-QLineEdit* ruleBox(const QString& name)
-{
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    return box;
-}
-
-QCheckBox* ruleCheck(const QString& caption, const QString& name)
-{
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(name);
-    return box;
-}
-
-QList<QRadioButton*> ruleOptions(QGroupBox* frame, const QString& stem, const QStringList& captions)
-{
-    auto* group = new QButtonGroup(frame);
-    auto* layout = new QHBoxLayout(frame);
-    QList<QRadioButton*> out;
-    for (int i = 0; i < captions.size(); ++i) {
-        auto* option = new QRadioButton(captions[i]);
-        option->setObjectName(stem + QStringLiteral("_%1").arg(i));
-        group->addButton(option, i);
-        layout->addWidget(option);
-        out << option;
-    }
-    return out;
-}
-
-int checkedOption(const QList<QRadioButton*>& options)
-{
-    for (int i = 0; i < options.size(); ++i)
-        if (options[i]->isChecked()) return i;
-    return -1;
-}
-
-// A numeric box's whole number, an empty box first taking its default text.
-int32_t ruleNumber(QLineEdit* box, const char* emptyText)
-{
-    if (box->text().trimmed().isEmpty()) box->setText(QLatin1String(emptyText));
-    return box->text().trimmed().toInt();
-}
-
-// A percentage box: empty or above 100 takes the default.
-int32_t rulePercent(QLineEdit* box, const char* defaultText)
-{
-    if (box->text().trimmed().isEmpty() || box->text().trimmed().toInt() >= 101)
-        box->setText(QLatin1String(defaultText));
-    return box->text().trimmed().toInt();
-}
-
-bool isWholeNumber(const QString& text)
-{
-    int32_t v = 0;
-    return DefineZones_Code::ParsePixelCount(text, &v);
-}
 
 QString fieldFormAppTitle()
 {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Velmora") : name;
+}
+
+ZDX_Field_Class& asField(SettingsObject& o)
+{
+    return static_cast<ZDX_Field_Class&>(o);
+}
+
+// The order a save writes the rows in: the Format tab, the Value tab, the location option,
+// the Output tab, the rest of the location, the OCR, ICR/OCR and OMR frames, the BCR tab, the
+// Processing tab with the case, the enhancement, the document-management tabs, the QAS
+// option and last the value list.
+enum FieldFormSaveStep {
+    kSaveFormat,
+    kSaveValue,
+    kSaveLocationOption,
+    kSaveOutput,
+    kSaveLocation,
+    kSaveOCR,
+    kSaveICR,
+    kSaveOMR,
+    kSaveBCR,
+    kSaveProcessing,
+    kSaveEnhancement,
+    kSaveDocuShare,
+    kSaveTRIM,
+    kSaveMeridio,
+    kSaveObjective,
+    kSaveWorkSite,
+    kSaveQAS,
+    kSaveValueList
+};
+
+SettingsControlBinding saveOnly(SettingsControlBinding b)
+{
+    b.load = nullptr;
+    return b;
 }
 } // namespace
 
@@ -160,145 +88,7 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     Rule_SSTab = new QTabWidget;
     Rule_SSTab->setObjectName(QStringLiteral("Rule_SSTab"));
     layout->addWidget(Rule_SSTab, 1);
-
-    // Format
-    auto* format = new QWidget;
-    auto* formatLayout = new QVBoxLayout(format);
-    auto* field = new QGroupBox(QStringLiteral("Field"));
-    auto* fieldForm = new QFormLayout(field);
-    Field_Name_Textbox = ruleBox(QStringLiteral("Field_Name_Textbox"));
-    Mandatory_Checkbox = ruleCheck(QStringLiteral("Mandatory"), QStringLiteral("Mandatory_Checkbox"));
-    DisableDataEntry_Checkbox =
-        ruleCheck(QStringLiteral("Disable Data Entry"), QStringLiteral("DisableDataEntry_Checkbox"));
-    fieldForm->addRow(QStringLiteral("Name:"), Field_Name_Textbox);
-    fieldForm->addRow(Mandatory_Checkbox);
-    fieldForm->addRow(DisableDataEntry_Checkbox);
-    formatLayout->addWidget(field);
-    auto* data = new QGroupBox(QStringLiteral("Data Settings"));
-    auto* dataLayout = new QVBoxLayout(data);
-    auto* type = new QGroupBox(QStringLiteral("Type"));
-    optZoneType =
-        ruleOptions(type, QStringLiteral("optZoneType"),
-                    {QStringLiteral("Alpha-Numeric"), QStringLiteral("Numeric"), QStringLiteral("Date")});
-    auto* letterCase = new QGroupBox(QStringLiteral("Case"));
-    optCase = ruleOptions(letterCase, QStringLiteral("optCase"),
-                          {QStringLiteral("None"), QStringLiteral("Upper"), QStringLiteral("Lower"),
-                           QStringLiteral("Title"), QStringLiteral("Sentence")});
-    dataLayout->addWidget(type);
-    dataLayout->addWidget(letterCase);
-    auto* dataForm = new QFormLayout;
-    ZDXMinLength_TextBox = ruleBox(QStringLiteral("ZDXMinLength_TextBox"));
-    ZDXMaxLength_TextBox = ruleBox(QStringLiteral("ZDXMaxLength_TextBox"));
-    ZDXRangeFrom_TextBox = ruleBox(QStringLiteral("ZDXRangeFrom_TextBox"));
-    ZDXRangeTo_TextBox = ruleBox(QStringLiteral("ZDXRangeTo_TextBox"));
-    ZDXFillZeros_TextBox = ruleBox(QStringLiteral("ZDXFillZeros_TextBox"));
-    dataForm->addRow(QStringLiteral("Minimum Length:"), ZDXMinLength_TextBox);
-    dataForm->addRow(QStringLiteral("Maximum Length:"), ZDXMaxLength_TextBox);
-    dataForm->addRow(QStringLiteral("Range From:"), ZDXRangeFrom_TextBox);
-    dataForm->addRow(QStringLiteral("Range To:"), ZDXRangeTo_TextBox);
-    dataForm->addRow(QStringLiteral("Fill Zeros:"), ZDXFillZeros_TextBox);
-    ZDXFormat_ComboBox = new QComboBox;
-    ZDXFormat_ComboBox->setObjectName(QStringLiteral("ZDXFormat_ComboBox"));
-    ZDXFormat_ComboBox->setEditable(true);
-    dataForm->addRow(QStringLiteral("Format:"), ZDXFormat_ComboBox);
-    dataLayout->addLayout(dataForm);
-    formatLayout->addWidget(data);
-    formatLayout->addStretch(1);
-    Rule_SSTab->addTab(format, QStringLiteral("Format"));
-
-    // Zone
-    auto* zone = new QWidget;
-    auto* zoneLayout = new QVBoxLayout(zone);
-    auto* location = new QGroupBox(QStringLiteral("Location"));
-    auto* locationForm = new QFormLayout(location);
-    ZDXFieldLeft_TextBox = ruleBox(QStringLiteral("ZDXFieldLeft_TextBox"));
-    ZDXFieldTop_TextBox = ruleBox(QStringLiteral("ZDXFieldTop_TextBox"));
-    ZDXFieldRight_TextBox = ruleBox(QStringLiteral("ZDXFieldRight_TextBox"));
-    ZDXFieldBottom_TextBox = ruleBox(QStringLiteral("ZDXFieldBottom_TextBox"));
-    ZDXFieldPageNumber_TextBox = ruleBox(QStringLiteral("ZDXFieldPageNumber_TextBox"));
-    locationForm->addRow(QStringLiteral("Left:"), ZDXFieldLeft_TextBox);
-    locationForm->addRow(QStringLiteral("Top:"), ZDXFieldTop_TextBox);
-    locationForm->addRow(QStringLiteral("Right:"), ZDXFieldRight_TextBox);
-    locationForm->addRow(QStringLiteral("Bottom:"), ZDXFieldBottom_TextBox);
-    locationForm->addRow(QStringLiteral("Page:"), ZDXFieldPageNumber_TextBox);
-    zoneLayout->addWidget(location);
-    zoneLayout->addStretch(1);
-    Rule_SSTab->addTab(zone, QStringLiteral("Zone"));
-
-    // BCR
-    auto* bcrPage = new QWidget;
-    auto* bcrLayout = new QVBoxLayout(bcrPage);
-    auto* bcr = new QGroupBox(QStringLiteral("BCR"));
-    auto* bcrForm = new QFormLayout(bcr);
-    UseFieldAsBCRZone_CheckBox =
-        ruleCheck(QStringLiteral("Perform BCR recognition"), QStringLiteral("UseFieldAsBCRZone_CheckBox"));
-    Barcodes_ComboBox = new QComboBox;
-    Barcodes_ComboBox->setObjectName(QStringLiteral("Barcodes_ComboBox"));
-    for (const char* type : kFieldFormBarcodeTypes)
-        Barcodes_ComboBox->addItem(QLatin1String(type));
-    ReadBarcodeNumber_TextBox = ruleBox(QStringLiteral("ReadBarcodeNumber_TextBox"));
-    BarcodeStartsWith_TextBox = ruleBox(QStringLiteral("BarcodeStartsWith_TextBox"));
-    BarcodeMinimumLength_Textbox = ruleBox(QStringLiteral("BarcodeMinimumLength_Textbox"));
-    BarcodeMaximumLength_Textbox = ruleBox(QStringLiteral("BarcodeMaximumLength_Textbox"));
-    bcrForm->addRow(UseFieldAsBCRZone_CheckBox);
-    bcrForm->addRow(QStringLiteral("Barcode Type:"), Barcodes_ComboBox);
-    bcrForm->addRow(QStringLiteral("Barcode Number:"), ReadBarcodeNumber_TextBox);
-    bcrForm->addRow(QStringLiteral("Starts With:"), BarcodeStartsWith_TextBox);
-    bcrForm->addRow(QStringLiteral("Minimum Length:"), BarcodeMinimumLength_Textbox);
-    bcrForm->addRow(QStringLiteral("Maximum Length:"), BarcodeMaximumLength_Textbox);
-    bcrLayout->addWidget(bcr);
-    bcrLayout->addStretch(1);
-    Rule_SSTab->addTab(bcrPage, QStringLiteral("BCR"));
-
-    // OCR/ICR/OMR
-    auto* recognition = new QWidget;
-    auto* recognitionLayout = new QVBoxLayout(recognition);
-    auto* omr = new QGroupBox(QStringLiteral("OMR"));
-    auto* omrForm = new QFormLayout(omr);
-    UseFieldAsOMRZone_CheckBox =
-        ruleCheck(QStringLiteral("Use as OMR Zone"), QStringLiteral("UseFieldAsOMRZone_CheckBox"));
-    HitValue_TextBox = ruleBox(QStringLiteral("HitValue_TextBox"));
-    MissValue_TextBox = ruleBox(QStringLiteral("MissValue_TextBox"));
-    HitFillMinimumPercentage_TextBox = ruleBox(QStringLiteral("HitFillMinimumPercentage_TextBox"));
-    HitFillMaximumPercentage_TextBox = ruleBox(QStringLiteral("HitFillMaximumPercentage_TextBox"));
-    HitFillQuestionablePercentage_TextBox = ruleBox(QStringLiteral("HitFillQuestionablePercentage_TextBox"));
-    FieldOMRBorderPercentage_TextBox = ruleBox(QStringLiteral("FieldOMRBorderPercentage_TextBox"));
-    FieldOMRAdjustedHeight_TextBox = ruleBox(QStringLiteral("FieldOMRAdjustedHeight_TextBox"));
-    FieldOMRAdjustedWidth_TextBox = ruleBox(QStringLiteral("FieldOMRAdjustedWidth_TextBox"));
-    omrForm->addRow(UseFieldAsOMRZone_CheckBox);
-    omrForm->addRow(QStringLiteral("Hit Value:"), HitValue_TextBox);
-    omrForm->addRow(QStringLiteral("Miss Value:"), MissValue_TextBox);
-    omrForm->addRow(QStringLiteral("Hit Fill Min %:"), HitFillMinimumPercentage_TextBox);
-    omrForm->addRow(QStringLiteral("Hit Fill Max %:"), HitFillMaximumPercentage_TextBox);
-    omrForm->addRow(QStringLiteral("Questionable %:"), HitFillQuestionablePercentage_TextBox);
-    omrForm->addRow(QStringLiteral("Border %:"), FieldOMRBorderPercentage_TextBox);
-    omrForm->addRow(QStringLiteral("Adjusted Height:"), FieldOMRAdjustedHeight_TextBox);
-    omrForm->addRow(QStringLiteral("Adjusted Width:"), FieldOMRAdjustedWidth_TextBox);
-    recognitionLayout->addWidget(omr);
-    auto* ocr = new QGroupBox(QStringLiteral("OCR"));
-    auto* ocrForm = new QFormLayout(ocr);
-    UseFieldAsOCRZone_CheckBox =
-        ruleCheck(QStringLiteral("Use as OCR Zone"), QStringLiteral("UseFieldAsOCRZone_CheckBox"));
-    OCRConfidenceThreshold_TextBox = ruleBox(QStringLiteral("OCRConfidenceThreshold_TextBox"));
-    ocrForm->addRow(UseFieldAsOCRZone_CheckBox);
-    ocrForm->addRow(QStringLiteral("Confidence %:"), OCRConfidenceThreshold_TextBox);
-    recognitionLayout->addWidget(ocr);
-    recognitionLayout->addStretch(1);
-    Rule_SSTab->addTab(recognition, QStringLiteral("OCR/ICR/OMR"));
-
-    // Processing and Output
-    auto* processing = new QWidget;
-    auto* processingForm = new QFormLayout(processing);
-    ZDXRemoveFieldInputCharacters_TextBox = ruleBox(QStringLiteral("ZDXRemoveFieldInputCharacters_TextBox"));
-    processingForm->addRow(QStringLiteral("Remove Input Characters:"), ZDXRemoveFieldInputCharacters_TextBox);
-    Rule_SSTab->addTab(processing, QStringLiteral("Processing"));
-    auto* output = new QWidget;
-    auto* outputForm = new QFormLayout(output);
-    ZDXRemoveFieldCharacters_TextBox = ruleBox(QStringLiteral("ZDXRemoveFieldCharacters_TextBox"));
-    outputForm->addRow(QStringLiteral("Remove Output Characters:"), ZDXRemoveFieldCharacters_TextBox);
-    Rule_SSTab->addTab(output, QStringLiteral("Output"));
-
-    buildTestTab();
+    buildTabs();
 
     auto* buttons = new QHBoxLayout;
     Test_Button = new QPushButton(QStringLiteral("&Test"));
@@ -323,147 +113,471 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     }
     layout->addLayout(buttons);
 
-    // One recognition type per field; the OMR boxes only with OMR. A load that sets a box
-    // runs the same rule.
-    for (int i = 0; i < optZoneType.size(); ++i)
-        connect(optZoneType[i], &QRadioButton::clicked, this,
-                [this, i] { fillFormats(i, ZDXFormat_ComboBox->currentText()); });
-    connect(UseFieldAsBCRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) {
-            UseFieldAsOCRZone_CheckBox->setChecked(false);
-            UseFieldAsOMRZone_CheckBox->setChecked(false);
-        }
-        for (QWidget* w :
-             {static_cast<QWidget*>(Barcodes_ComboBox), static_cast<QWidget*>(ReadBarcodeNumber_TextBox),
-              static_cast<QWidget*>(BarcodeStartsWith_TextBox),
-              static_cast<QWidget*>(BarcodeMinimumLength_Textbox),
-              static_cast<QWidget*>(BarcodeMaximumLength_Textbox)})
-            w->setEnabled(on);
-    });
-    connect(UseFieldAsOCRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) UseFieldAsBCRZone_CheckBox->setChecked(false);
-        if (on) UseFieldAsOMRZone_CheckBox->setChecked(false);
-        OCRConfidenceThreshold_TextBox->setEnabled(on);
-    });
-    connect(UseFieldAsOMRZone_CheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) UseFieldAsOCRZone_CheckBox->setChecked(false);
-        if (on) UseFieldAsBCRZone_CheckBox->setChecked(false);
-        for (QLineEdit* box : {HitValue_TextBox, MissValue_TextBox, HitFillMinimumPercentage_TextBox,
-                               HitFillMaximumPercentage_TextBox, HitFillQuestionablePercentage_TextBox,
-                               FieldOMRBorderPercentage_TextBox, FieldOMRAdjustedHeight_TextBox,
-                               FieldOMRAdjustedWidth_TextBox})
-            box->setEnabled(on);
-    });
-    OCRConfidenceThreshold_TextBox->setEnabled(false);
-    for (QWidget* w :
-         {static_cast<QWidget*>(Barcodes_ComboBox), static_cast<QWidget*>(ReadBarcodeNumber_TextBox),
-          static_cast<QWidget*>(BarcodeStartsWith_TextBox),
-          static_cast<QWidget*>(BarcodeMinimumLength_Textbox),
-          static_cast<QWidget*>(BarcodeMaximumLength_Textbox)})
-        w->setEnabled(false);
-    for (QLineEdit* box :
-         {HitValue_TextBox, MissValue_TextBox, HitFillMinimumPercentage_TextBox,
-          HitFillMaximumPercentage_TextBox, HitFillQuestionablePercentage_TextBox,
-          FieldOMRBorderPercentage_TextBox, FieldOMRAdjustedHeight_TextBox, FieldOMRAdjustedWidth_TextBox})
-        box->setEnabled(false);
-
-    for (QCheckBox* box :
-         {UseFieldAsBCRZone_CheckBox, UseFieldAsOCRZone_CheckBox, UseFieldAsOMRZone_CheckBox})
-        connect(box, &QCheckBox::toggled, this, [this] { enableTest(); });
+    ValueList->setPartners(ZDXMaxLength_TextBox, SortList_CheckBox, UseFieldAsSubDirectoryName_CheckBox);
+    m_bindings = fieldBindings();
+    connectRules();
+    installKeyFilters();
+    applyStateRules();
 
     connect(OK_Button, &QPushButton::clicked, this, [this] {
-        if (!SaveIndex()) return;
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kFieldFormPositionKey); });
-        accept();
+        if (SaveIndex()) accept();
     });
-    connect(Cancel_Button, &QPushButton::clicked, this, [this] {
-        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kFieldFormPositionKey); });
-        reject();
-    });
-    connect(Next_Button, &QPushButton::clicked, this, [this] { navigate(m_admin->CurrentIndex() + 1); });
-    connect(Previous_Button, &QPushButton::clicked, this, [this] { navigate(m_admin->CurrentIndex() - 1); });
+    connect(Cancel_Button, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Next_Button, &QPushButton::clicked, this, [this] { navigate(currentIndex() + 1); });
+    connect(Previous_Button, &QPushButton::clicked, this, [this] { navigate(currentIndex() - 1); });
+}
+
+ZDX_Class* ZDX_Field_Form::currentZDX() const
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->CurrentZDX() : nullptr;
+}
+
+int32_t ZDX_Field_Form::currentIndex() const
+{
+    return m_admin ? m_admin->CurrentIndex() : -1;
 }
 
 ZDX_Field_Class* ZDX_Field_Form::CurrentField() const
 {
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    ZDX_Class* z = root ? root->CurrentZDX() : nullptr;
+    ZDX_Class* z = currentZDX();
     if (!z) return nullptr;
-    const int32_t index = m_admin ? m_admin->CurrentIndex() : -1;
+    const int32_t index = currentIndex();
     if (index < 0) return &z->FieldDefaults();
     return z->Fields().item_index(index).get();
 }
 
 void ZDX_Field_Form::ShowDialog()
 {
-    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, kFieldFormPositionKey, true); });
-    LoadIndex();
+    Form_Load();
     ShowModal(*this);
+}
+
+void ZDX_Field_Form::Form_Load()
+{
+    Trap(kFieldFormModule, QStringLiteral("Form_Load"),
+         [&] { FormControls_Code::PositionFormFromSettings(*this, kFieldFormPositionKey, true); });
+    LoadIndex();
+    Trap(kFieldFormModule, QStringLiteral("Form_Load"), [&] {
+        // Q's Test tab buttons are found by name: they may not all exist yet.
+        auto disable = [this](const char* name) {
+            for (QPushButton* b : findChildren<QPushButton*>(QLatin1String(name)))
+                b->setEnabled(false);
+        };
+        if (ZDXDesigner().TemplateObjectsMode) {
+            disable("Load_Debug_Button");
+            disable("DefineFieldArea_Button");
+            disable("DefineFieldArea_Button_0");
+            disable("DefineFieldArea_Button_1");
+            disable("ResetFieldArea_Button");
+            Previous_Button->setEnabled(false);
+            Next_Button->setEnabled(false);
+            Cancel_Button->setEnabled(false);
+        }
+        if (currentIndex() == -1) disable("Load_Debug_Button");
+    });
+}
+
+void ZDX_Field_Form::done(int result)
+{
+    if (!m_positionSaved) {
+        m_positionSaved = true;
+        TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kFieldFormPositionKey); });
+    }
+    QDialog::done(result);
 }
 
 void ZDX_Field_Form::enableNavigation()
 {
-    const int32_t index = m_admin ? m_admin->CurrentIndex() : -1;
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    ZDX_Class* z = root ? root->CurrentZDX() : nullptr;
+    const int32_t index = currentIndex();
+    ZDX_Class* z = currentZDX();
     const int32_t count = z ? z->Fields().Count() : 0;
     Previous_Button->setEnabled(index > 0);
     Next_Button->setEnabled(index >= 0 && index < count - 1);
+}
+
+QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
+{
+    using namespace SettingsBinding;
+    using F = ZDX_Field_Class;
+    QList<SettingsControlBinding> out;
+    QList<int> steps;
+    auto add = [&](int step, SettingsControlBinding b) {
+        out << std::move(b);
+        steps << step;
+    };
+    const auto digits = [](const char* text) { return QLatin1String(text); };
+
+    // Name, mandatory, disable data entry; then the data type, whose rule loads the rows
+    // after it that have no load of their own here.
+    add(kSaveFormat, Text(Field_Name_Textbox, F::Key_Name, TextRule::Trimmed));
+    add(kSaveFormat, Check(Mandatory_Checkbox, F::Key_IsMandatory));
+    add(kSaveFormat, Check(DisableDataEntry_Checkbox, F::Key_DisableDataEntry));
+    add(kSaveFormat, Custom(
+                         optZoneType[0],
+                         [this](SettingsObject& o) {
+                             ZDX_Field_Class& f = asField(o);
+                             const int type = f.IsDate()      ? FieldRuleRules::Date
+                                              : f.IsNumeric() ? FieldRuleRules::Numeric
+                                                              : FieldRuleRules::AlphaNumeric;
+                             optZoneType[type]->setChecked(true);
+                             optZoneType_Click(type);
+                         },
+                         [this](SettingsObject& o) {
+                             asField(o).setIsDate(optZoneType[FieldRuleRules::Date]->isChecked());
+                             asField(o).setIsNumeric(optZoneType[FieldRuleRules::Numeric]->isChecked());
+                         }));
+    add(kSaveFormat, saveOnly(Number(ZDXMinLength_TextBox, F::Key_MinLength, QString())));
+    add(kSaveFormat, saveOnly(Number(ZDXMaxLength_TextBox, F::Key_MaxLength, QString())));
+    add(kSaveFormat, saveOnly(Text(ZDXRangeFrom_TextBox, F::Key_RangeFrom)));
+    add(kSaveFormat, saveOnly(Text(ZDXRangeTo_TextBox, F::Key_RangeTo)));
+    add(kSaveFormat, saveOnly(ListText(ZDXFormat_ComboBox, F::Key_Format)));
+    add(kSaveFormat, saveOnly(Text(ZDXDateMask_TextBox, F::Key_DateMask)));
+    add(kSaveValue, saveOnly(Check(ZDXUseTodaysDate_CheckBox, F::Key_UseTodaysDate)));
+    add(kSaveValue, saveOnly(Check(ZDXUseCurrentTime_CheckBox, F::Key_UseCurrentTime)));
+    const int sourceKeys[] = {
+        F::Key_UseBarcode,      F::Key_UseBarcode2,           F::Key_UseDoc2Barcode,
+        F::Key_UseDoc2Barcode2, F::Key_UseBatchHeaderBarcode, F::Key_UseBatchHeaderBarcode2};
+    for (int i = 0; i < BarcodeSources.size(); ++i)
+        add(kSaveValue, saveOnly(Check(BarcodeSources[i], sourceKeys[i])));
+
+    // Every other row, in the order a load shows them.
+    add(kSaveFormat,
+        Number(ZDXFillZeros_TextBox, F::Key_FillZeros, digits("0"), FieldRuleRules::FillZerosText));
+    add(kSaveFormat, Check(UseODBC_CheckBox, F::Key_ZDXEnableODBCLookup));
+    add(kSaveValue,
+        ListIndex(
+            PreviousFieldToCopy_ComboBox, F::Key_PreviousValueField,
+            [](int32_t index) { return std::max(index, 0) - 5; }, [](int32_t stored) { return stored + 5; }));
+    add(kSaveValue, Text(ZDXWindowTitle_TextBox, F::Key_ZDXWindowTitle));
+    add(kSaveValue,
+        Text(SplitDelimiter_TextBox, F::Key_SplitDelimiter, TextRule::AsTyped, QStringLiteral("\\")));
+    add(kSaveValue, Number(ExtractItem_TextBox, F::Key_ExtractItem, digits("0")));
+    add(kSaveValue, Number(MaskStartColumn1_TextBox, F::Key_MaskStartColumn1, digits("1")));
+    add(kSaveValue, Number(MaskEndColumn1_TextBox, F::Key_MaskEndColumn1, digits("255")));
+    add(kSaveValue, Text(ZDXKeepLeftOf_TextBox, F::Key_KeepLeftOf));
+    add(kSaveValue, Text(ZDXKeepRightOf_TextBox, F::Key_KeepRightOf));
+    add(kSaveValue, ListIndex(GlobalVariables_ComboBox, F::Key_GlobalVariableNumber,
+                              [](int32_t index) { return std::max(index, 0); }));
+    add(kSaveValue, Check(ZDXReusePreviousFieldValue_CheckBox, F::Key_ZDXReusePreviousFieldValue));
+    add(kSaveValue,
+        Number(ZDXIncrementPreviousValueBy_TextBox, F::Key_ZDXIncrementPreviousValueBy, digits("0")));
+    add(kSaveValue,
+        Custom(
+            PositionInFile_TextBox,
+            [this](SettingsObject& o) { PositionInFile_TextBox->setText(asField(o).PositionInFile(0)); },
+            [this](SettingsObject& o) { asField(o).setPositionInFile(PositionInFile_TextBox->text(), 0); }));
+    add(kSaveValue, Number(FieldSequenceNumber_TextBox, F::Key_FieldSequenceNumber, digits("0")));
+    add(kSaveValue, Check(IncrementSequenceAfterDoc_Checkbox, F::Key_IncrementSequenceAfterDoc));
+    add(kSaveValue, Check(IncrementSequenceAfterBatch_Checkbox, F::Key_IncrementSequenceAfterBatch));
+    add(kSaveOutput, Check(UseFieldAsSubDirectoryName_CheckBox, F::Key_UseFieldAsSubdirectoryName));
+    add(kSaveFormat, Check(SortList_CheckBox, F::Key_SortList));
+    add(kSaveFormat, Check(AcceptNonListEntry_CheckBox, F::Key_AcceptNonListEntry));
+    add(kSaveFormat, Check(UpdateList_CheckBox, F::Key_UpdateList));
+    add(kSaveOutput, Check(UseFieldAsFilename_CheckBox, F::Key_UseFieldAsFilename));
+    add(kSaveOutput,
+        Number(TruncateDirectoryNameAfter_TextBox, F::Key_TruncateDirectoryNameAfter, QString()));
+    add(kSaveOutput,
+        Custom(
+            SubDirectoryRanges,
+            [this](SettingsObject& o) { SubDirectoryRanges->Load(asField(o).SubDirectoryRange()); },
+            [this](SettingsObject& o) {
+                asField(o).setSubDirectoryRange(QString());
+                asField(o).setSubDirectoryRange(SubDirectoryRanges->Value());
+            }));
+    add(kSaveOutput, Check(UseFieldAsPageNumberOffset_CheckBox, F::Key_UseFieldAsPageNumberOffset));
+    add(kSaveOutput, Check(UseFieldAsRoutingText_CheckBox, F::Key_UseFieldAsRoutingText));
+    add(kSaveOutput, Check(UseFieldinPDFKeyword_CheckBox, F::Key_UseFieldinPDFKeyword));
+    add(kSaveOutput, Check(UseFieldinPDFBookmark_Checkbox, F::Key_UseFieldinPDFBookmark));
+    add(kSaveOutput, Text(ZDXRemoveFieldCharacters_TextBox, F::Key_CharactersToRemove));
+    add(kSaveOutput, Text(ZDXReplaceFieldOutputStringFrom_TextBox, F::Key_ReplaceOutputStringFrom));
+    add(kSaveOutput, Text(ZDXReplaceFieldOutputStringTo_TextBox, F::Key_ReplaceOutputStringTo));
+    // The prefix and suffix show field tokens by name and store them by number.
+    const struct
+    {
+        QLineEdit* box;
+        int key;
+    } affixes[] = {{ZDXFieldPrefixCharacters_TextBox, F::Key_PrefixCharacters},
+                   {ZDXFieldSuffixCharacters_TextBox, F::Key_SuffixCharacters}};
+    for (const auto& affix : affixes) {
+        QLineEdit* box = affix.box;
+        const int key = affix.key;
+        add(kSaveOutput, Custom(
+                             box,
+                             [this, box, key](SettingsObject& o) {
+                                 const QString stored = o.value(key).toString();
+                                 ZDX_Class* z = currentZDX();
+                                 if (z && stored.contains(QStringLiteral("<<"))) {
+                                     ZDX_ZdxFields fields(*z);
+                                     box->setText(ZDX_Code::DecodeCustomFormat(fields, stored));
+                                 } else {
+                                     box->setText(stored);
+                                 }
+                             },
+                             [this, box, key](SettingsObject& o) {
+                                 const QString shown = box->text();
+                                 ZDX_Class* z = currentZDX();
+                                 if (z && shown.contains(QStringLiteral("<<"))) {
+                                     ZDX_ZdxFields fields(*z);
+                                     o.setValue(key, ZDX_Code::EncodeCustomFormat(fields, shown));
+                                 } else {
+                                     o.setValue(key, shown);
+                                 }
+                             }));
+    }
+    add(kSaveProcessing, Text(ZDXRemoveFieldInputCharacters_TextBox, F::Key_InputCharactersToRemove));
+    add(kSaveProcessing, Text(ZDXReplaceFieldInputStringFrom_TextBox, F::Key_ReplaceInputStringFrom));
+    add(kSaveProcessing, Text(ZDXReplaceFieldInputStringTo_TextBox, F::Key_ReplaceInputStringTo));
+    add(kSaveProcessing, Text(ZDXFieldInputValidationMask_TextBox, F::Key_InputValidationMask));
+    add(kSaveProcessing, Text(ZDXFieldToolTipMessage_TextBox, F::Key_TooltipMessage));
+    add(kSaveOutput,
+        Custom(
+            OutputFieldFormat_ComboBox,
+            [this](SettingsObject& o) {
+                OutputFieldFormat_ComboBox->clear();
+                OutputFieldFormat_ComboBox->addItems({QStringLiteral("None"), QStringLiteral("99 99999999")});
+                ListText(OutputFieldFormat_ComboBox, F::Key_ZDXOutputFieldFormat).load(o);
+            },
+            ListText(OutputFieldFormat_ComboBox, F::Key_ZDXOutputFieldFormat).save));
+    add(kSaveEnhancement, Check(UseFieldAsImage_CheckBox, F::Key_UseZoneAsImage));
+    add(kSaveEnhancement, ListText(FieldImageOutputType_Combobox, F::Key_ZoneImageOutputType));
+    add(kSaveEnhancement, ListIndex(FieldImageFilename_ComboBox, F::Key_ImageFilename,
+                                    [](int32_t index) { return std::max(index, 0); }));
+    add(kSaveLocationOption,
+        Custom(
+            optZoneCoordinates[0],
+            [this](SettingsObject& o) {
+                optZoneCoordinates[asField(o).ZoneCoordinates() ? 0 : 1]->setChecked(true);
+            },
+            [this](SettingsObject& o) {
+                asField(o).setZoneCoordinates(optZoneCoordinates[0]->isChecked());
+            }));
+    add(kSaveLocation, Number(ZDXFieldLeft_TextBox, F::Key_ZoneLeft, digits("0")));
+    add(kSaveLocation, Number(ZDXFieldTop_TextBox, F::Key_ZoneTop, digits("0")));
+    add(kSaveLocation, Number(ZDXFieldRight_TextBox, F::Key_ZoneRight, digits("0")));
+    add(kSaveLocation, Number(ZDXFieldBottom_TextBox, F::Key_ZoneBottom, digits("0")));
+    add(kSaveLocation, Number(ZDXFieldPageNumber_TextBox, F::Key_ZonePageNumber, digits("1")));
+    add(kSaveLocation, Check(FieldLocatedRelativeToCorner_CheckBox, F::Key_ZoneLocatedRelativeToCorner));
+    add(kSaveLocation,
+        Custom(
+            TemplateName_Label,
+            [this](SettingsObject&) {
+                ZDX_Class* z = currentZDX();
+                UserSettings_Class* user = UserSettingsIfLoaded();
+                TemplateName_Label->setText(z && user && !z->TemplatePath().isEmpty()
+                                                ? QDir(user->ZDXTemplatePath()).filePath(z->TemplatePath())
+                                                : QString());
+            },
+            nullptr));
+    add(kSaveOCR, Check(UseFieldAsOCRZone_CheckBox, F::Key_UseZoneAsOCRZone));
+    add(kSaveOCR, ListIndex(OCR_ComboBox, F::Key_OCREngine,
+                            [](int32_t index) { return index >= 1 && index <= 3 ? index : 0; }));
+    add(kSaveOCR, Number(OCRConfidenceThreshold_TextBox, F::Key_OCRConfidenceThreshold, digits("90")));
+    add(kSaveOCR, Check(UseDiscover_Checkbox, F::Key_UseDiscover));
+    add(kSaveICR, Check(UseFieldAsICRZone_CheckBox, F::Key_UseZoneAsICRZone));
+    add(kSaveICR, Options(optICROCRType, F::Key_ICROCRType, 0));
+    add(kSaveICR, Number(ICRConfidenceThreshold_TextBox, F::Key_ICRConfidenceThreshold, digits("90")));
+    add(kSaveICR, Number(ICRMinimumCharacterHeight_Textbox, F::Key_ICRMinimumCharacterHeight, digits("1")));
+    add(kSaveICR, Number(ICRMaximumCharacterHeight_Textbox, F::Key_ICRMaximumCharacterHeight, digits("200")));
+    add(kSaveICR,
+        Custom(
+            ICRCharSetTypeAll_CheckBox,
+            [this](SettingsObject& o) {
+                for (QCheckBox* box : ICRCharSets)
+                    box->setChecked(false);
+                ICRCharSetTypeAll_CheckBox->setChecked(false);
+                bool all = false;
+                const QList<bool> boxes = FieldRuleRules::BoxesFromRecSet(asField(o).ICRZoneRecSet(), &all);
+                if (all) ICRCharSetTypeAll_CheckBox->setChecked(true);
+                for (int i = 0; i < ICRCharSets.size(); ++i)
+                    if (boxes[i]) ICRCharSets[i]->setChecked(true);
+            },
+            [this](SettingsObject& o) {
+                QList<bool> boxes;
+                for (QCheckBox* box : ICRCharSets)
+                    boxes << box->isChecked();
+                asField(o).setICRZoneRecSet(
+                    FieldRuleRules::RecSetFromBoxes(boxes, ICRCharSetTypeAll_CheckBox->isChecked()));
+            }));
+    add(kSaveICR, ListText(ICROCRLanguage_ComboBox, F::Key_ICROCRLanguage));
+    add(kSaveICR, Check(EnableFieldRemoveLines_CheckBox, F::Key_EnableZoneRemoveLines));
+    add(kSaveICR,
+        Number(FieldRemoveLineGteLenPixels_TextBox, F::Key_ZoneRemoveLineGteLenPixels, digits("64")));
+    add(kSaveICR,
+        Number(FieldRemoveLineLteWidthPixels_TextBox, F::Key_ZoneRemoveLineLteWidthPixels, digits("6")));
+    add(kSaveICR, Check(EnableFieldRemoveCombs_CheckBox, F::Key_EnableZoneRemoveCombs));
+    const struct
+    {
+        QList<QLineEdit*>* boxes;
+        int keys[3];
+    } colours[] = {
+        {&Colour_Red_Textbox, {F::Key_ColourRedStart, F::Key_ColourRedEnd, F::Key_ColourRedReplace}},
+        {&Colour_Green_Textbox, {F::Key_ColourGreenStart, F::Key_ColourGreenEnd, F::Key_ColourGreenReplace}},
+        {&Colour_Blue_Textbox, {F::Key_ColourBlueStart, F::Key_ColourBlueEnd, F::Key_ColourBlueReplace}}};
+    for (const auto& colour : colours)
+        for (int i = 0; i < 3; ++i)
+            add(kSaveEnhancement,
+                Number((*colour.boxes)[i], colour.keys[i], digits("0"), FieldRuleRules::ColourText));
+    add(kSaveEnhancement,
+        Number(ResizeFieldHorizontally_TextBox, F::Key_ResizeZoneHorizontally, digits("0")));
+    add(kSaveEnhancement, Number(ResizeFieldVertically_TextBox, F::Key_ResizeZoneVertically, digits("0")));
+    add(kSaveEnhancement, Check(Negation_CheckBox, F::Key_EnableZoneNegation));
+    add(kSaveEnhancement, Check(Deskew_CheckBox, F::Key_EnableZoneDeskew));
+    add(kSaveEnhancement, Check(EnableFieldEnhancementThinner_CheckBox, F::Key_EnableZoneEnhancementThinner));
+    add(kSaveEnhancement, Check(EnableFieldEnhancementThicker_CheckBox, F::Key_EnableZoneEnhancementThicker));
+    add(kSaveEnhancement, Check(EnableFieldDespeckle_CheckBox, F::Key_EnableZoneDespeckle));
+    add(kSaveEnhancement, Number(FieldDespecklePixels_TextBox, F::Key_ZoneDespecklePixels, digits("1")));
+    add(kSaveEnhancement, Check(ZDXHideTemplateFieldFromOperator_CheckBox, F::Key_HideZoneFromOperator));
+    add(kSaveBCR, Check(UseFieldAsBCRZone_CheckBox, F::Key_UseZoneAsBCRZone));
+    add(kSaveBCR, ListText(Barcodes_ComboBox, F::Key_ZoneBarcodeType));
+    {
+        SettingsControlBinding number =
+            Text(ReadBarcodeNumber_TextBox, F::Key_ReadBarcodeNumber, TextRule::AsTyped, QStringLiteral("1"));
+        number.load = [this](SettingsObject& o) {
+            const QString v = asField(o).ReadBarcodeNumber();
+            ReadBarcodeNumber_TextBox->setText(v.isEmpty() ? QStringLiteral("1") : v);
+        };
+        add(kSaveBCR, number);
+    }
+    add(kSaveBCR, Text(BarcodeStartsWith_TextBox, F::Key_BarcodeStartsWith, TextRule::Trimmed));
+    add(kSaveBCR, Number(BarcodeMinimumLength_Textbox, F::Key_BarcodeMinimumLength, digits("0")));
+    add(kSaveBCR, Number(BarcodeMaximumLength_Textbox, F::Key_BarcodeMaximumLength, digits("0")));
+    add(kSaveBCR, Check(UseBarcodeMask_CheckBox, F::Key_UseBarcodeMask));
+    add(kSaveBCR, Number(MaskStartColumn_TextBox, F::Key_MaskStartColumn, digits("1")));
+    add(kSaveBCR, Number(MaskEndColumn_TextBox, F::Key_MaskEndColumn, digits("255")));
+    add(kSaveBCR, Check(RotateAutoBCR_CheckBox, F::Key_RotateAutoBCR));
+    add(kSaveBCR, Check(BarcodeLocatedAnywhere_CheckBox, F::Key_BarcodeLocatedAnywhere));
+    add(kSaveOMR, Check(UseFieldAsOMRZone_CheckBox, F::Key_UseZoneAsOMRZone));
+    add(kSaveOMR, Check(UseTemplateLevelOMR_Defaults_Checkbox, F::Key_UseFormLevelOMRZoneDefaults));
+    add(kSaveOMR, Number(FieldOMRAdjustedHeight_TextBox, F::Key_ZoneOMRAdjustedHeight, digits("0")));
+    add(kSaveOMR, Number(FieldOMRAdjustedWidth_TextBox, F::Key_ZoneOMRAdjustedWidth, digits("0")));
+    add(kSaveOMR, Number(FieldOMRBorderPercentage_TextBox, F::Key_ZoneOMRBorderPercentage, digits("0")));
+    const auto percent = [](const char* fallback) {
+        return [fallback](const QString& text) {
+            return FieldRuleRules::PercentText(text, QLatin1String(fallback));
+        };
+    };
+    add(kSaveOMR,
+        Number(HitFillMinimumPercentage_TextBox, F::Key_HitFillMinimumPercentage, digits("5"), percent("5")));
+    add(kSaveOMR, Number(HitFillMaximumPercentage_TextBox, F::Key_HitFillMaximumPercentage, digits("100"),
+                         percent("100")));
+    add(kSaveOMR, Number(HitFillQuestionablePercentage_TextBox, F::Key_HitFillQuestionablePercentage,
+                         digits("1"), percent("1")));
+    add(kSaveOMR, Text(HitValue_TextBox, F::Key_HitValue));
+    add(kSaveOMR, Text(MissValue_TextBox, F::Key_MissValue));
+    add(kSaveProcessing, Number(ZDXRowsInZone_TextBox, F::Key_ZDXRowsInZone, QString()));
+    add(kSaveProcessing, Options(optCase, F::Key_IndexCase, 0));
+    add(kSaveProcessing, Check(AutoMoveToNextField_CheckBox, F::Key_AutoMoveToNextField));
+    add(kSaveProcessing, Check(AutoSubmitDocument_CheckBox, F::Key_AutoSubmitDocument));
+    add(kSaveProcessing, Check(UseODBCValidation_CheckBox, F::Key_ZDXEnableODBCValidation));
+    add(kSaveProcessing,
+        Check(ZDXProcessFieldOnBatchHeaderPageOnly_CheckBox, F::Key_ZDXProcessZoneOnBatchHeaderPageOnly));
+    add(kSaveProcessing, ListText(SpellingDictionary_ComboBox, F::Key_DictionaryName));
+    const int docuShareKeys[] = {F::Key_BrowseDocushareFolder, F::Key_AppendDocushareFile,
+                                 F::Key_PrependDocushareFile, F::Key_ReplaceDocushareFile,
+                                 F::Key_CreateDocushareFolder};
+    for (int i = 0; i < DocuShareBoxes.size(); ++i)
+        add(kSaveDocuShare, Check(DocuShareBoxes[i], docuShareKeys[i]));
+    add(kSaveMeridio, Options(MeridioBrowseType_OptionButton, F::Key_MeridioBrowseType, 0));
+    add(kSaveTRIM, Options(optTRIMBrowseButtonType, F::Key_TRIMBrowseButtonType, 0));
+    add(kSaveTRIM, Text(TRIMLookupSetName_TextBox, F::Key_TRIMLookupSetName));
+    add(kSaveObjective, Options(optObjectiveBrowseButtonType, F::Key_ObjectiveBrowseButtonType, 0));
+    add(kSaveObjective, Text(ObjectiveParentFolder_TextBox, F::Key_ObjectiveParentFolder));
+    add(kSaveObjective, Text(ObjectiveWorkflowObjectTypes_Textbox, F::Key_ObjectiveWorkflowObjectTypes));
+    add(kSaveWorkSite, Options(optWorkSite8XBrowseButtonType, F::Key_WorkSite8XBrowseButtonType, 0));
+    const struct
+    {
+        QLineEdit* box;
+        int key;
+        QString (*fix)(const QString&);
+    } attributes[] = {{WorkSite8XCustomAttribute_TextBox, F::Key_WorkSite8XCustomAttribute,
+                       FieldRuleRules::WorkSiteAttributeText},
+                      {WorkSite8XParentCustomAttribute_TextBox, F::Key_WorkSite8XParentCustomAttribute,
+                       FieldRuleRules::WorkSiteParentAttributeText}};
+    for (const auto& attribute : attributes) {
+        QLineEdit* box = attribute.box;
+        const int key = attribute.key;
+        const auto fix = attribute.fix;
+        add(kSaveWorkSite, Custom(
+                               box, [box, key](SettingsObject& o) { box->setText(o.value(key).toString()); },
+                               [box, key, fix](SettingsObject& o) {
+                                   box->setText(fix(box->text()));
+                                   o.setValue(key, box->text());
+                               }));
+    }
+    add(kSaveDocuShare, Check(ZDXBrowseExplorerFolder_CheckBox, F::Key_BrowseExplorerFolder));
+    add(kSaveQAS,
+        Custom(
+            QAS_Lookup_CheckBox,
+            [this](SettingsObject& o) { QAS_Lookup_CheckBox->setChecked(asField(o).QAS_BrowseType() > 0); },
+            [this](SettingsObject& o) {
+                asField(o).setQAS_BrowseType(QAS_Lookup_CheckBox->isChecked() ? 1 : 0);
+            }));
+    add(kSaveValue, Check(IsBlank_CheckBox, F::Key_IgnoreWhenFieldIsBlank));
+    add(kSaveValue, ListIndex(BlankField_ComboBox, F::Key_IgnoreBasedOnField,
+                              [](int32_t index) { return std::max(index, 0); }));
+    add(kSaveValue, Check(ZDXHideFieldFromOperator_CheckBox, F::Key_HideFieldFromOperator));
+    add(kSaveValueList,
+        Custom(
+            ValueList,
+            [this](SettingsObject& o) { ValueList->Load(asField(o).Default(), asField(o).SortList()); },
+            [this](SettingsObject& o) { asField(o).setDefault(ValueList->Value()); }));
+
+    // The save order: stable by step, so rows of one step keep the load order.
+    QList<int> order(out.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return steps[a] < steps[b]; });
+    m_saveOrder.clear();
+    for (int i : order)
+        m_saveOrder << out[i];
+    return out;
 }
 
 void ZDX_Field_Form::LoadIndex()
 {
     ZDX_Field_Class* f = CurrentField();
     if (!f) return;
+    m_loading = true;
+    const int32_t index = currentIndex();
     Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
-        const int32_t index = m_admin ? m_admin->CurrentIndex() : -1;
-        setWindowTitle(
-            index < 0 ? fieldFormAppTitle() + QStringLiteral(" - Field Property Defaults")
-                      : fieldFormAppTitle() +
-                            QStringLiteral(" - Properties for Field %1 (%2)").arg(index + 1).arg(f->name()));
-        Field_Name_Textbox->setText(f->name());
-        Mandatory_Checkbox->setChecked(f->IsMandatory());
-        DisableDataEntry_Checkbox->setChecked(f->DisableDataEntry());
-        const int type = f->IsDate() ? 2 : f->IsNumeric() ? 1 : 0;
-        optZoneType[type]->setChecked(true);
-        fillFormats(type, f->Format());
-        const int32_t letterCase = f->IndexCase();
-        optCase[letterCase >= 0 && letterCase < optCase.size() ? letterCase : 0]->setChecked(true);
-        ZDXMinLength_TextBox->setText(QString::number(f->MinLength()));
-        ZDXMaxLength_TextBox->setText(QString::number(f->MaxLength()));
-        ZDXRangeFrom_TextBox->setText(f->RangeFrom());
-        ZDXRangeTo_TextBox->setText(f->RangeTo());
-        ZDXFillZeros_TextBox->setText(QString::number(f->FillZeros()));
-        ZDXFieldLeft_TextBox->setText(QString::number(f->ZoneLeft()));
-        ZDXFieldTop_TextBox->setText(QString::number(f->ZoneTop()));
-        ZDXFieldRight_TextBox->setText(QString::number(f->ZoneRight()));
-        ZDXFieldBottom_TextBox->setText(QString::number(f->ZoneBottom()));
-        ZDXFieldPageNumber_TextBox->setText(QString::number(f->ZonePageNumber()));
-        UseFieldAsBCRZone_CheckBox->setChecked(f->UseZoneAsBCRZone());
-        const QString barcode =
-            f->ZoneBarcodeType().isEmpty() ? QStringLiteral("UNKNOWN") : f->ZoneBarcodeType();
-        Barcodes_ComboBox->setCurrentIndex(std::max(0, Barcodes_ComboBox->findText(barcode)));
-        ReadBarcodeNumber_TextBox->setText(f->ReadBarcodeNumber().isEmpty() ? QStringLiteral("1")
-                                                                            : f->ReadBarcodeNumber());
-        BarcodeStartsWith_TextBox->setText(f->BarcodeStartsWith());
-        BarcodeMinimumLength_Textbox->setText(QString::number(f->BarcodeMinimumLength()));
-        BarcodeMaximumLength_Textbox->setText(QString::number(f->BarcodeMaximumLength()));
-        ZDXRemoveFieldInputCharacters_TextBox->setText(f->InputCharactersToRemove());
-        ZDXRemoveFieldCharacters_TextBox->setText(f->CharactersToRemove());
-        UseFieldAsOCRZone_CheckBox->setChecked(f->UseZoneAsOCRZone());
-        OCRConfidenceThreshold_TextBox->setText(QString::number(f->OCRConfidenceThreshold()));
-        UseFieldAsOMRZone_CheckBox->setChecked(f->UseZoneAsOMRZone());
-        HitValue_TextBox->setText(f->HitValue());
-        MissValue_TextBox->setText(f->MissValue());
-        HitFillMinimumPercentage_TextBox->setText(QString::number(f->HitFillMinimumPercentage()));
-        HitFillMaximumPercentage_TextBox->setText(QString::number(f->HitFillMaximumPercentage()));
-        HitFillQuestionablePercentage_TextBox->setText(QString::number(f->HitFillQuestionablePercentage()));
-        FieldOMRBorderPercentage_TextBox->setText(QString::number(f->ZoneOMRBorderPercentage()));
-        FieldOMRAdjustedHeight_TextBox->setText(QString::number(f->ZoneOMRAdjustedHeight()));
-        FieldOMRAdjustedWidth_TextBox->setText(QString::number(f->ZoneOMRAdjustedWidth()));
+        setWindowTitle(index < 0 ? fieldFormAppTitle() + QStringLiteral(" - Field Property Defaults")
+                                 : fieldFormAppTitle() + QStringLiteral(" - Properties ") +
+                                       QStringLiteral("for Field %1 (%2)").arg(index + 1).arg(f->name()));
     });
-    enableNavigation();
+    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { FillPreviousZoneComboBoxes(); });
+    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
+        ZDXDateMask_TextBox->clear();
+        mbIsDate = false;
+        mbIsNumeric = false;
+        mbIsList = f->Default().contains(QLatin1Char(';')) && !f->IsDate();
+    });
+    SettingsBinding::LoadAll(m_bindings, *f, [](const std::function<void()>& step) {
+        Trap(kFieldFormModule, QStringLiteral("LoadIndex"), step);
+    });
+    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] {
+        setTabVisibility();
+        AcceptNonListEntry_CheckBox->setEnabled(true);
+        UpdateList_CheckBox->setEnabled(true);
+        ZDXBrowseExplorerFolder_CheckBox->setEnabled(true);
+        fillFieldTokenLists();
+        applyStateRules();
+        const int32_t lastTab = currentZDX() ? currentZDX()->LastZDXRuleTab() : 0;
+        const int tab =
+            lastTab >= 0 && lastTab < Rule_SSTab->count() && Rule_SSTab->isTabVisible(lastTab) ? lastTab : 0;
+        if (Rule_SSTab->currentIndex() == tab)
+            Rule_SSTab_Click(tab);
+        else
+            Rule_SSTab->setCurrentIndex(tab);
+    });
+    m_loading = false;
+    Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { BrowseDependentRule(); });
     enableTest();
+    // After a load Test also needs a zone: the right and bottom sides other than "0".
+    if (ZDXFieldRight_TextBox->text() == QLatin1String("0") ||
+        ZDXFieldBottom_TextBox->text() == QLatin1String("0"))
+        Test_Button->setEnabled(false);
+    enableNavigation();
 }
 
 bool ZDX_Field_Form::warn(const QString& text, int tab, QWidget* focus, int icon)
@@ -479,122 +593,96 @@ bool ZDX_Field_Form::SaveIndex()
     ZDX_Field_Class* f = CurrentField();
     if (!f) return false;
     ScreenPointer::Scope hourglass;
-    const int32_t index = m_admin ? m_admin->CurrentIndex() : -1;
-    const int warning = MsgBoxStyle::Exclamation;
+    const int32_t index = currentIndex();
 
     // Every check first: a refused save writes nothing.
-    if (Field_Name_Textbox->text().trimmed().isEmpty() && index >= 0 && ZDXDesigner().DesignerObjectType != 1)
-        return warn(QStringLiteral("'Field Name' must not be blank!"), kFormatTab, Field_Name_Textbox,
-                    warning);
-    if (ZDXMinLength_TextBox->text().trimmed().isEmpty())
-        return warn(QStringLiteral("Minimum Length must not be blank!"), kFormatTab, ZDXMinLength_TextBox,
-                    warning);
-    if (ZDXMaxLength_TextBox->text().trimmed().isEmpty())
-        return warn(QStringLiteral("Maximum Length must not be blank!"), kFormatTab, ZDXMaxLength_TextBox,
-                    warning);
-    const int32_t minLength = ZDXMinLength_TextBox->text().trimmed().toInt();
-    const int32_t maxLength = ZDXMaxLength_TextBox->text().trimmed().toInt();
-    if (maxLength < minLength)
-        return warn(QStringLiteral("Minimum length cannot exceed maximum length!"), kFormatTab,
-                    ZDXMaxLength_TextBox, warning);
-    if (maxLength == 0)
-        return warn(QStringLiteral("Maximum length must be > 0!"), kFormatTab, ZDXMaxLength_TextBox, warning);
-    if (!DefineZones_Code::IsUnsignedWholeNumber(ZDXFillZeros_TextBox->text()))
-        ZDXFillZeros_TextBox->setText(QStringLiteral("0"));
-    const QString from = ZDXRangeFrom_TextBox->text();
-    const QString to = ZDXRangeTo_TextBox->text();
-    if (!from.isEmpty() || !to.isEmpty()) {
-        bool failed = false;
-        if (from.isEmpty() != to.isEmpty()) {
-            MsgBox(QStringLiteral("Both range values must be specified!"), warning);
-            failed = true;
+    if (ZDXFillZeros_TextBox->text().trimmed().isEmpty()) ZDXFillZeros_TextBox->setText(QStringLiteral("0"));
+    FieldRuleRules::SaveInput in;
+    in.editingDefaults = index < 0;
+    in.drawingDataZones = ZDXDesigner().DesignerObjectType == 1;
+    in.name = Field_Name_Textbox->text();
+    in.useSubFolderName = UseFieldAsSubDirectoryName_CheckBox->isChecked();
+    in.populateUsingODBC = UseODBC_CheckBox->isChecked();
+    in.odbcListMode = f->ZDXRebuildODBCLookupList();
+    in.trimBrowse = Form_Code::GetSelectedOptionIndex(optTRIMBrowseButtonType, 0);
+    in.objectiveBrowse = Form_Code::GetSelectedOptionIndex(optObjectiveBrowseButtonType, 0);
+    in.workSiteBrowse = Form_Code::GetSelectedOptionIndex(optWorkSite8XBrowseButtonType, 0);
+    in.anyDocuShareBox = std::any_of(DocuShareBoxes.begin(), DocuShareBoxes.end(),
+                                     [](QCheckBox* box) { return box->isChecked(); });
+    in.minLength = ZDXMinLength_TextBox->text();
+    in.maxLength = ZDXMaxLength_TextBox->text();
+    in.rangeFrom = ZDXRangeFrom_TextBox->text();
+    in.rangeTo = ZDXRangeTo_TextBox->text();
+    in.prefix = ZDXFieldPrefixCharacters_TextBox->text();
+    in.suffix = ZDXFieldSuffixCharacters_TextBox->text();
+    in.useFieldAsFilename = UseFieldAsFilename_CheckBox->isChecked();
+    in.omr = UseFieldAsOMRZone_CheckBox->isChecked();
+    in.numeric = optZoneType[FieldRuleRules::Numeric]->isChecked();
+    in.hitValue = HitValue_TextBox->text();
+    in.missValue = MissValue_TextBox->text();
+    const FieldRuleRules::SaveRefusal refusal = FieldRuleRules::CheckSave(in);
+    if (!refusal.messages.isEmpty()) {
+        for (const QString& message : refusal.messages)
+            MsgBox(message, refusal.icon);
+        if (refusal.tab >= 0) Rule_SSTab->setCurrentIndex(refusal.tab);
+        QWidget* focus = nullptr;
+        switch (refusal.focus) {
+        case FieldRuleRules::Focus::Name:
+            focus = Field_Name_Textbox;
+            break;
+        case FieldRuleRules::Focus::MinLength:
+            focus = ZDXMinLength_TextBox;
+            break;
+        case FieldRuleRules::Focus::MaxLength:
+            focus = ZDXMaxLength_TextBox;
+            break;
+        case FieldRuleRules::Focus::RangeFrom:
+            focus = ZDXRangeFrom_TextBox;
+            break;
+        case FieldRuleRules::Focus::RangeTo:
+            focus = ZDXRangeTo_TextBox;
+            break;
+        case FieldRuleRules::Focus::Prefix:
+            focus = ZDXFieldPrefixCharacters_TextBox;
+            break;
+        case FieldRuleRules::Focus::Suffix:
+            focus = ZDXFieldSuffixCharacters_TextBox;
+            break;
+        case FieldRuleRules::Focus::HitValue:
+            focus = HitValue_TextBox;
+            break;
+        case FieldRuleRules::Focus::MissValue:
+            focus = MissValue_TextBox;
+            break;
+        case FieldRuleRules::Focus::None:
+            break;
         }
-        if (from.size() < minLength || to.size() < minLength) {
-            MsgBox(QStringLiteral("A range value is less than the minimum allowed length!"), warning);
-            failed = true;
-        }
-        if (from.size() > maxLength || to.size() > maxLength) {
-            MsgBox(QStringLiteral("A range value is greater than the maximum allowed length!"), warning);
-            failed = true;
-        }
-        if (failed) {
-            Rule_SSTab->setCurrentIndex(kFormatTab);
-            return false;
-        }
-    }
-    const bool numeric = optZoneType[1]->isChecked();
-    if (UseFieldAsOMRZone_CheckBox->isChecked() && numeric) {
-        if (!HitValue_TextBox->text().isEmpty() && !isWholeNumber(HitValue_TextBox->text()))
-            return warn(QStringLiteral("The OMR Hit Value should be a numeric value!"), kRecognitionTab,
-                        HitValue_TextBox, MsgBoxStyle::Critical);
-        if (!MissValue_TextBox->text().isEmpty() && !isWholeNumber(MissValue_TextBox->text()))
-            return warn(QStringLiteral("The OMR Miss Value should be a numeric value!"), kRecognitionTab,
-                        MissValue_TextBox, MsgBoxStyle::Critical);
+        if (focus) focus->setFocus();
+        return false;
     }
 
     // Then every rule, the data type with them.
+    SettingsBinding::SaveAll(m_saveOrder, *f, [](const std::function<void()>& step) {
+        Trap(kFieldFormModule, QStringLiteral("SaveIndex"), step);
+    });
     Trap(kFieldFormModule, QStringLiteral("SaveIndex"), [&] {
-        f->setName(Field_Name_Textbox->text().trimmed());
-        f->setIsMandatory(Mandatory_Checkbox->isChecked());
-        f->setDisableDataEntry(DisableDataEntry_Checkbox->isChecked());
-        f->setIsDate(optZoneType[2]->isChecked());
-        f->setIsNumeric(numeric);
-        f->setIndexCase(std::max(checkedOption(optCase), 0));
-        f->setMinLength(minLength);
-        f->setMaxLength(maxLength);
-        f->setRangeFrom(from);
-        f->setRangeTo(to);
-        f->setFillZeros(ruleNumber(ZDXFillZeros_TextBox, "0"));
-        f->setZoneLeft(ruleNumber(ZDXFieldLeft_TextBox, "0"));
-        f->setZoneTop(ruleNumber(ZDXFieldTop_TextBox, "0"));
-        f->setZoneRight(ruleNumber(ZDXFieldRight_TextBox, "0"));
-        f->setZoneBottom(ruleNumber(ZDXFieldBottom_TextBox, "0"));
-        f->setZonePageNumber(ruleNumber(ZDXFieldPageNumber_TextBox, "1"));
-        f->setFormat(ZDXFormat_ComboBox->currentText());
-        f->setUseZoneAsBCRZone(UseFieldAsBCRZone_CheckBox->isChecked());
-        f->setZoneBarcodeType(Barcodes_ComboBox->currentText());
-        if (ReadBarcodeNumber_TextBox->text().isEmpty())
-            ReadBarcodeNumber_TextBox->setText(QStringLiteral("1"));
-        f->setReadBarcodeNumber(ReadBarcodeNumber_TextBox->text());
-        f->setBarcodeStartsWith(BarcodeStartsWith_TextBox->text().trimmed());
-        f->setBarcodeMinimumLength(ruleNumber(BarcodeMinimumLength_Textbox, "0"));
-        f->setBarcodeMaximumLength(ruleNumber(BarcodeMaximumLength_Textbox, "0"));
-        f->setInputCharactersToRemove(ZDXRemoveFieldInputCharacters_TextBox->text());
-        f->setCharactersToRemove(ZDXRemoveFieldCharacters_TextBox->text());
-        f->setUseZoneAsOCRZone(UseFieldAsOCRZone_CheckBox->isChecked());
-        f->setOCRConfidenceThreshold(ruleNumber(OCRConfidenceThreshold_TextBox, "90"));
-        f->setUseZoneAsOMRZone(UseFieldAsOMRZone_CheckBox->isChecked());
-        f->setHitValue(HitValue_TextBox->text());
-        f->setMissValue(MissValue_TextBox->text());
-        f->setHitFillMinimumPercentage(rulePercent(HitFillMinimumPercentage_TextBox, "5"));
-        f->setHitFillMaximumPercentage(rulePercent(HitFillMaximumPercentage_TextBox, "100"));
-        f->setHitFillQuestionablePercentage(rulePercent(HitFillQuestionablePercentage_TextBox, "1"));
-        f->setZoneOMRBorderPercentage(ruleNumber(FieldOMRBorderPercentage_TextBox, "0"));
-        f->setZoneOMRAdjustedHeight(ruleNumber(FieldOMRAdjustedHeight_TextBox, "0"));
-        f->setZoneOMRAdjustedWidth(ruleNumber(FieldOMRAdjustedWidth_TextBox, "0"));
+        // A hit or miss value longer than the maximum length raises it.
+        f->setMaxLength(FieldRuleRules::RaisedMaxLength(f->MaxLength(), f->HitValue(), f->MissValue()));
     });
     if (index >= 0)
-        TrapQuietly([&] {
+        Trap(kFieldFormModule, QStringLiteral("SaveIndex"), [&] {
             if (ZDX_Fields_Collection* fields = f->Parent()) fields->CreatePartnerIfNeeded(f->Index());
         });
     if (m_admin) m_admin->SetZDX_SettingsChanged();
     return true;
 }
 
-void ZDX_Field_Form::fillFormats(int type, const QString& format)
-{
-    ZDXFormat_ComboBox->clear();
-    ZDXFormat_ComboBox->addItems(fieldFormFormats(type));
-    const int at = ZDXFormat_ComboBox->findText(format);
-    if (at >= 0)
-        ZDXFormat_ComboBox->setCurrentIndex(at);
-    else
-        ZDXFormat_ComboBox->setEditText(format);
-}
-
 void ZDX_Field_Form::navigate(int32_t index)
 {
     if (!m_admin || !SaveIndex()) return;
+    Field_Value_TextBox->clear();
+    Validated_Field_Value_ComboBox->clear();
+    Confidence_TextBox->clear();
     m_admin->setCurrentIndex(index);
     LoadIndex();
 }

@@ -1,28 +1,40 @@
 #pragma once
 // "ZDX Field Settings": the rules of one field of the current ZDX (ZDX_Form::CurrentIndex),
-// or of its field defaults (index below 0). This window holds the Format, Zone and
-// OCR/ICR/OMR rules a designed form needs; the other rule tabs of the field are not edited
-// here and keep their stored values. Every check runs before anything is written, and the
-// data type too is written only by a save, so a refused save and Cancel leave the field as
-// it was.
+// or of its field defaults (index below 0), on fourteen tabs. The controls are bound to the
+// field's properties through one table (fieldBindings); a save runs every check before it
+// writes anything, and the data type too is written only by a save, so a refused save and
+// Cancel leave the field as it was.
+//
+// The window is split by concern: ZDX_Field_Form.cpp (load, save, navigation),
+// ZDX_Field_Form_Tabs.cpp (the tabs and their controls), ZDX_Field_Form_Rules.cpp (the
+// enabling rules, the data type, the browse rule, the key filters and the lists of earlier
+// fields) and ZDX_Field_Form_Test.cpp (the Test tab).
+
+#include "forms/SettingsControlBinding.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 
 #include <cstdint>
 #include <memory>
 
+class FieldValueList;
 class PageView;
 class PixImage;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class SubDirectoryRangeList;
+class ZDX_Class;
 class ZDX_Field_Class;
 class ZDX_Form;
 
@@ -32,7 +44,8 @@ class ZDX_Field_Form : public QDialog
 public:
     explicit ZDX_Field_Form(ZDX_Form* admin, QWidget* parent = nullptr);
 
-    // Loads the field at the Admin window's CurrentIndex and shows the window modally.
+    // Form_Load (position, the field loaded, the template-objects and defaults modes), then
+    // shows the window modally.
     void ShowDialog();
 
     void LoadIndex();
@@ -43,6 +56,8 @@ public:
     // loaded) with the field's barcode or OCR reader and shows the value, the value after
     // the field's rules and the confidence.
     void Test_Button_Click();
+
+    void done(int result) override;
 
     QTabWidget* Rule_SSTab = nullptr;
     // Format
@@ -122,8 +137,162 @@ public:
     QPushButton* Next_Button = nullptr;
     QPushButton* Previous_Button = nullptr;
 
+    // ---- Format (further) ----------------------------------------------------------------
+    QLabel* ZDXDateMask_Label = nullptr;
+    QLineEdit* ZDXDateMask_TextBox = nullptr;
+    QGroupBox* List_Frame = nullptr; // "Display a List of Values"
+    FieldValueList* ValueList = nullptr;
+    QCheckBox* SortList_CheckBox = nullptr;
+    QCheckBox* AcceptNonListEntry_CheckBox = nullptr;
+    QCheckBox* UpdateList_CheckBox = nullptr;
+    QCheckBox* UseODBC_CheckBox = nullptr;
+    QPushButton* FromODBC_Button = nullptr;
+    QCheckBox* QAS_Lookup_CheckBox = nullptr;
+
+    // ---- Value -------------------------------------------------------------------------------
+    QCheckBox* ZDXUseTodaysDate_CheckBox = nullptr;
+    QCheckBox* ZDXUseCurrentTime_CheckBox = nullptr;
+    QCheckBox* UseBrowseDialogDirectoryName_CheckBox = nullptr;
+    QCheckBox* UseBarcode_CheckBox = nullptr;
+    QCheckBox* UseBarcode2_CheckBox = nullptr;
+    QCheckBox* UseDoc2Barcode_Checkbox = nullptr;
+    QCheckBox* UseDoc2Barcode2_CheckBox = nullptr;
+    QCheckBox* UseBatchHeaderBarcode_CheckBox = nullptr;
+    QCheckBox* UseBatchHeaderBarcode2_CheckBox = nullptr;
+    QList<QCheckBox*> BarcodeSources; // the six above, in that order
+    QCheckBox* ZDXReusePreviousFieldValue_CheckBox = nullptr;
+    QLineEdit* ZDXIncrementPreviousValueBy_TextBox = nullptr;
+    QComboBox* GlobalVariables_ComboBox = nullptr;
+    QLineEdit* FieldSequenceNumber_TextBox = nullptr;
+    QCheckBox* IncrementSequenceAfterDoc_Checkbox = nullptr;
+    QCheckBox* IncrementSequenceAfterBatch_Checkbox = nullptr;
+    QComboBox* PreviousFieldToCopy_ComboBox = nullptr;
+    QLineEdit* ZDXWindowTitle_TextBox = nullptr;
+    QLineEdit* PositionInFile_TextBox = nullptr;
+    QLineEdit* SplitDelimiter_TextBox = nullptr;
+    QLineEdit* ExtractItem_TextBox = nullptr;
+    QLineEdit* MaskStartColumn1_TextBox = nullptr;
+    QLineEdit* MaskEndColumn1_TextBox = nullptr;
+    QLineEdit* ZDXKeepLeftOf_TextBox = nullptr;
+    QLineEdit* ZDXKeepRightOf_TextBox = nullptr;
+    QCheckBox* IsBlank_CheckBox = nullptr;
+    QComboBox* BlankField_ComboBox = nullptr;
+    QCheckBox* ZDXHideFieldFromOperator_CheckBox = nullptr;
+
+    // ---- Zone (further) ----------------------------------------------------------------------
+    QList<QLineEdit*> Colour_Red_Textbox;   // start, end, replace
+    QList<QLineEdit*> Colour_Green_Textbox; // start, end, replace
+    QList<QLineEdit*> Colour_Blue_Textbox;  // start, end, replace
+    QLineEdit* ResizeFieldHorizontally_TextBox = nullptr;
+    QLineEdit* ResizeFieldVertically_TextBox = nullptr;
+    QCheckBox* Negation_CheckBox = nullptr;
+    QCheckBox* Deskew_CheckBox = nullptr;
+    QCheckBox* EnableFieldEnhancementThinner_CheckBox = nullptr;
+    QCheckBox* EnableFieldEnhancementThicker_CheckBox = nullptr;
+    QCheckBox* EnableFieldDespeckle_CheckBox = nullptr;
+    QLineEdit* FieldDespecklePixels_TextBox = nullptr;
+    QCheckBox* ZDXHideTemplateFieldFromOperator_CheckBox = nullptr;
+    QCheckBox* UseFieldAsImage_CheckBox = nullptr;
+    QComboBox* FieldImageOutputType_Combobox = nullptr;
+    QComboBox* FieldImageFilename_ComboBox = nullptr;
+    QList<QRadioButton*> optZoneCoordinates; // fixed co-ordinates, dynamic location
+    QGroupBox* Location_Frame = nullptr;     // the fixed location (a QFormLayout)
+    QLineEdit* ZDXFieldHR_TextBox = nullptr; // "0": neither loaded nor stored
+    QLineEdit* ZDXFieldVR_TextBox = nullptr;
+    QCheckBox* FieldLocatedRelativeToCorner_CheckBox = nullptr;
+    QLabel* TemplateName_Label = nullptr;
+
+    // ---- BCR (further) -----------------------------------------------------------------------
+    QCheckBox* UseBarcodeMask_CheckBox = nullptr;
+    QLineEdit* MaskStartColumn_TextBox = nullptr;
+    QLineEdit* MaskEndColumn_TextBox = nullptr;
+    QCheckBox* RotateAutoBCR_CheckBox = nullptr;
+    QCheckBox* BarcodeLocatedAnywhere_CheckBox = nullptr;
+
+    // ---- OCR/ICR/OMR (further) -------------------------------------------------------------
+    QCheckBox* UseFieldAsICRZone_CheckBox = nullptr;
+    QList<QRadioButton*> optICROCRType; // ICR, OCR
+    QLineEdit* ICRConfidenceThreshold_TextBox = nullptr;
+    QLineEdit* ICRMinimumCharacterHeight_Textbox = nullptr;
+    QLineEdit* ICRMaximumCharacterHeight_Textbox = nullptr;
+    QLabel* ICRCharacterFilter_Label = nullptr;
+    QCheckBox* ICRCharSetTypeDigits_CheckBox = nullptr;
+    QCheckBox* ICRCharSetTypeLCAlpha_CheckBox = nullptr;
+    QCheckBox* ICRCharSetTypeUCAlpha_CheckBox = nullptr;
+    QCheckBox* ICRCharSetTypePunctuation_CheckBox = nullptr;
+    QCheckBox* ICRCharSetTypeCurrency_CheckBox = nullptr;
+    QCheckBox* ICRCharSetTypeArithmetic_CheckBox = nullptr;
+    QCheckBox* ICRCharSetTypeAll_CheckBox = nullptr;
+    QList<QCheckBox*> ICRCharSets; // the six in bit order (not "All")
+    QComboBox* ICROCRLanguage_ComboBox = nullptr;
+    QCheckBox* EnableFieldRemoveLines_CheckBox = nullptr;
+    QLineEdit* FieldRemoveLineGteLenPixels_TextBox = nullptr;
+    QLineEdit* FieldRemoveLineLteWidthPixels_TextBox = nullptr;
+    QCheckBox* EnableFieldRemoveCombs_CheckBox = nullptr;
+    QCheckBox* UseTemplateLevelOMR_Defaults_Checkbox = nullptr;
+    QComboBox* OCR_ComboBox = nullptr;
+    QCheckBox* UseDiscover_Checkbox = nullptr;
+    QPushButton* Discover_Button = nullptr;
+
+    // ---- Meridio -----------------------------------------------------------------------------
+    QList<QRadioButton*> MeridioBrowseType_OptionButton;
+
+    // ---- Processing (further) ----------------------------------------------------------------
+    QLineEdit* ZDXReplaceFieldInputStringFrom_TextBox = nullptr;
+    QLineEdit* ZDXReplaceFieldInputStringTo_TextBox = nullptr;
+    QLineEdit* ZDXFieldInputValidationMask_TextBox = nullptr;
+    QLineEdit* ZDXFieldToolTipMessage_TextBox = nullptr;
+    QLineEdit* ZDXRowsInZone_TextBox = nullptr;
+    QCheckBox* AutoMoveToNextField_CheckBox = nullptr;
+    QCheckBox* AutoSubmitDocument_CheckBox = nullptr;
+    QCheckBox* UseODBCValidation_CheckBox = nullptr;
+    QPushButton* ValidateODBC_Button = nullptr;
+    QCheckBox* ZDXProcessFieldOnBatchHeaderPageOnly_CheckBox = nullptr;
+    QComboBox* SpellingDictionary_ComboBox = nullptr;
+
+    // ---- Output (further) --------------------------------------------------------------------
+    QLineEdit* ZDXFieldPrefixCharacters_TextBox = nullptr;
+    QLineEdit* ZDXFieldSuffixCharacters_TextBox = nullptr;
+    QList<QComboBox*> Zone_ComboBox; // the field tokens for the prefix and the suffix
+    QLineEdit* ZDXReplaceFieldOutputStringFrom_TextBox = nullptr;
+    QLineEdit* ZDXReplaceFieldOutputStringTo_TextBox = nullptr;
+    QComboBox* OutputFieldFormat_ComboBox = nullptr;
+    QCheckBox* UseFieldAsFilename_CheckBox = nullptr;
+    QCheckBox* UseFieldAsSubDirectoryName_CheckBox = nullptr;
+    QLineEdit* TruncateDirectoryNameAfter_TextBox = nullptr;
+    SubDirectoryRangeList* SubDirectoryRanges = nullptr;
+    QCheckBox* UseFieldAsPageNumberOffset_CheckBox = nullptr;
+    QCheckBox* UseFieldAsRoutingText_CheckBox = nullptr;
+    QCheckBox* UseFieldinPDFKeyword_CheckBox = nullptr;
+    QCheckBox* UseFieldinPDFBookmark_Checkbox = nullptr;
+
+    // ---- Document-management tabs ----------------------------------------------------------
+    QCheckBox* ZDXBrowseExplorerFolder_CheckBox = nullptr;
+    QCheckBox* ZDXBrowseDocushareFolder_CheckBox = nullptr;
+    QCheckBox* ZDXAppendDocushareFile_CheckBox = nullptr;
+    QCheckBox* ZDXPrependDocushareFile_CheckBox = nullptr;
+    QCheckBox* ZDXReplaceDocushareFile_CheckBox = nullptr;
+    QCheckBox* ZDXCreateDocushareFolder_CheckBox = nullptr;
+    QList<QCheckBox*> DocuShareBoxes; // the five file and folder boxes
+    QList<QRadioButton*> optObjectiveBrowseButtonType;
+    QLineEdit* ObjectiveParentFolder_TextBox = nullptr;
+    QLineEdit* ObjectiveWorkflowObjectTypes_Textbox = nullptr;
+    QList<QRadioButton*> optTRIMBrowseButtonType;
+    QLineEdit* TRIMLookupSetName_TextBox = nullptr;
+    QLineEdit* TRIMCOMAddin_Textbox = nullptr; // neither loaded nor stored
+    QList<QRadioButton*> optWorkSite8XBrowseButtonType;
+    QLineEdit* WorkSite8XCustomAttribute_TextBox = nullptr;
+    QLineEdit* WorkSite8XParentCustomAttribute_TextBox = nullptr;
+
+    // The data type chosen for the loaded field.
+    bool mbIsDate = false;
+    bool mbIsNumeric = false;
+    bool mbIsList = false;
+
 private:
     ZDX_Field_Class* CurrentField() const;
+    ZDX_Class* currentZDX() const;
+    int32_t currentIndex() const;
     void navigate(int32_t index);
     void enableNavigation();
     // The Test tab, its reading and the field-area buttons (ZDX_Field_Form_Test.cpp).
@@ -140,8 +309,57 @@ private:
     int32_t m_testFieldIndex = -2; // the field the Test tab last showed
     bool m_rulerMode = false;
     bool warn(const QString& text, int tab, QWidget* focus, int icon);
-    // Fills the format list for the data type option and shows the format given.
-    void fillFormats(int type, const QString& format);
+
+    // ZDX_Field_Form_Tabs.cpp
+    void buildTabs();
+    QWidget* buildFormatTab();
+    QWidget* buildValueTab();
+    QWidget* buildZoneTab();
+    QWidget* buildBCRTab();
+    QWidget* buildRecognitionTab();
+    QWidget* buildMeridioTab();
+    QWidget* buildProcessingTab();
+    QWidget* buildOutputTab();
+    QWidget* buildDocuShareTab();
+    QWidget* buildObjectiveTab();
+    QWidget* buildTRIMTab();
+    QWidget* buildWorkSiteTab();
+    void fillFixedLists();
+    // A row of a form layout whose label the enabling rules switch with the box.
+    void addLabelledRow(QFormLayout* form, const QString& caption, QWidget* box);
+    // Enables a control and the label of its row.
+    void enableWithLabel(QWidget* control, bool on);
+
+    // ZDX_Field_Form.cpp: the control-to-property table, in load order.
+    QList<SettingsControlBinding> fieldBindings();
+
+    // ZDX_Field_Form_Rules.cpp
+    void connectRules();
+    void installKeyFilters();
+    // The data-type rule (option index i).
+    void optZoneType_Click(int i);
+    void applyICRState();
+    void applyOMRState();
+    void applyBCRState();
+    void applyOCRState();
+    void applyOutputState();
+    void applyLocationState(bool fromClick);
+    void applyBrowseTypeState();
+    void applyStateRules();
+    void BrowseDependentRule();
+    void FillPreviousZoneComboBoxes();
+    void fillBlankFieldList();
+    void fillFieldTokenLists();
+    void setTabVisibility();
+    void Rule_SSTab_Click(int tab);
+    void Form_Load();
+    QStringList fieldNamesBefore() const;
+    void ValueListKeyEnter(QLineEdit* edit);
 
     ZDX_Form* m_admin;
+    QList<SettingsControlBinding> m_bindings;  // load order
+    QList<SettingsControlBinding> m_saveOrder; // the same bindings in save order
+    QHash<QWidget*, QLabel*> m_rowLabels;
+    bool m_loading = false;
+    bool m_positionSaved = false;
 };

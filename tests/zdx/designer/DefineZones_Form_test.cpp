@@ -1040,7 +1040,10 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
         drawRect(f, {100, 20, 140, 50});
         ASSERT_EQ(fields.Count(), 2);
         onRules = [&](ZDX_Field_Form& r) {
-            EXPECT_TRUE(r.Next_Button->isEnabled());
+            // While the template's objects are defined the editor stays on its field and
+            // has no Cancel button (the close box still leaves without saving).
+            EXPECT_FALSE(r.Next_Button->isEnabled());
+            EXPECT_FALSE(r.Cancel_Button->isEnabled());
             r.optZoneType[2]->setChecked(true);
             r.ZDXMinLength_TextBox->setText(q("5"));
             r.ZDXMaxLength_TextBox->setText(q("3"));
@@ -1059,12 +1062,12 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
             r.optZoneType[1]->setChecked(true);
             r.UseFieldAsOMRZone_CheckBox->setChecked(true);
             r.HitValue_TextBox->setText(q("Y"));
-            r.Next_Button->click();
+            r.OK_Button->click();
             EXPECT_EQ(boxes.prompts().last(), q("The OMR Hit Value should be a numeric value!"));
             EXPECT_EQ(r.Rule_SSTab->tabText(r.Rule_SSTab->currentIndex()), q("OCR/ICR/OMR"));
             EXPECT_TRUE(r.windowTitle().contains(q("Field 1 (Answer)")))
                 << "a refused save stays on the field";
-            r.Cancel_Button->click();
+            r.reject();
         };
         f.Select_Button->click();
         click(f, {40, 35});
@@ -1074,14 +1077,14 @@ TEST_F(DefineZonesTest, TheFieldRulesOpenOnANewFieldAndCheckEverythingBeforeWrit
         EXPECT_EQ(a.MaxLength(), 3);
         EXPECT_FALSE(root->CurrentZDX()->Fields().item_index(1)->UseZoneAsOMRZone());
 
-        // Next saves and moves on; the field defaults come from Defaults.
+        // The second field's rules from its zone; the field defaults come from Defaults.
         onRules = [&](ZDX_Field_Form& r) {
-            r.Next_Button->click();
             EXPECT_TRUE(r.windowTitle().endsWith(q(" - Properties for Field 2 (Field 2)")));
-            EXPECT_TRUE(r.Previous_Button->isEnabled());
+            EXPECT_FALSE(r.Previous_Button->isEnabled());
             r.Field_Name_Textbox->setText(q("Second"));
             r.OK_Button->click();
         };
+        click(f, {120, 35});
         QTest::keyClick(f.notNotate->viewport(), Qt::Key_F4);
         EXPECT_EQ(fields.item_index(1)->name(), q("Second"));
         onRules = [&](ZDX_Field_Form& r) {

@@ -1,0 +1,71 @@
+#pragma once
+// One control of a settings window bound to one stored property of a settings object: how
+// the control shows the property and how a save stores it back. The common forms (a check
+// box, a number box with the text an empty box stands for, a text box, a list by text or by
+// index, an option-button array) are built by the functions below from the key of the
+// object's key table; a control with a rule of its own gives its own load and save. A
+// window keeps its bindings in one table and loads and saves them in that order.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+class SettingsObject;
+
+struct SettingsControlBinding
+{
+    QWidget* control = nullptr;
+    int key = -1; // the property's key, -1 for a control bound through its own calls
+    std::function<void(SettingsObject&)> load;
+    std::function<void(SettingsObject&)> save;
+};
+
+namespace SettingsBinding {
+
+// A check box: checked = True. Setting it on load raises its click rule.
+SettingsControlBinding Check(QCheckBox* box, int key);
+
+// A whole-number box. On save an empty box first takes emptyText; then fix, when given,
+// may replace the box's text (a value held within limits); a text that is then no whole
+// number leaves the property as it is.
+using TextFix = std::function<QString(const QString&)>;
+SettingsControlBinding Number(QLineEdit* box, int key, const QString& emptyText, TextFix fix = {});
+
+enum class TextRule { AsTyped, Trimmed };
+// A text box. emptyText, when given, is what an empty box stands for: an empty stored
+// value loads as it and an empty box is given it before the save.
+SettingsControlBinding Text(QLineEdit* box, int key, TextRule rule = TextRule::AsTyped,
+                            const QString& emptyText = QString());
+
+// A list stored by the text it shows; an editable list shows a text that is no item as typed,
+// any other list selects its first item then.
+SettingsControlBinding ListText(QComboBox* list, int key);
+
+// A list stored by its index. toStored turns the list index (-1 for no selection) into the
+// stored value and toIndex the stored value into the index to select (out of range: the
+// first item); both default to the identity.
+SettingsControlBinding ListIndex(QComboBox* list, int key, std::function<int32_t(int32_t)> toStored = {},
+                                 std::function<int32_t(int32_t)> toIndex = {});
+
+// An option-button array stored as the index of the set option (noneIndex when none is set).
+// A stored value that is no option's index sets none.
+SettingsControlBinding Options(const QList<QRadioButton*>& options, int key, int32_t noneIndex = 0);
+
+// A control whose load and save are its own.
+SettingsControlBinding Custom(QWidget* control, std::function<void(SettingsObject&)> load,
+                              std::function<void(SettingsObject&)> save);
+
+// Loads or saves every binding of a table in its order. guard, when given, runs each
+// binding's step (a window traps and logs a failing one there and goes on with the next).
+using Guard = std::function<void(const std::function<void()>&)>;
+void LoadAll(const QList<SettingsControlBinding>& bindings, SettingsObject& object, const Guard& guard = {});
+void SaveAll(const QList<SettingsControlBinding>& bindings, SettingsObject& object, const Guard& guard = {});
+
+} // namespace SettingsBinding
