@@ -250,6 +250,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
             PreviousFieldToCopy_ComboBox, F::Key_PreviousValueField,
             [](int32_t index) { return std::max(index, 0) - 5; }, [](int32_t stored) { return stored + 5; }));
     add(kSaveValue, Text(ZDXWindowTitle_TextBox, F::Key_ZDXWindowTitle));
+    add(kSaveValue, Check(UseBrowseDialogDirectoryName_CheckBox, F::Key_UseBrowseDialogDirectoryName));
     add(kSaveValue,
         Text(SplitDelimiter_TextBox, F::Key_SplitDelimiter, TextRule::AsTyped, QStringLiteral("\\")));
     add(kSaveValue, Number(ExtractItem_TextBox, F::Key_ExtractItem, digits("0")));
