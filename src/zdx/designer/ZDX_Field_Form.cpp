@@ -43,7 +43,7 @@ QString fieldFormAppTitle()
     return name.isEmpty() ? QStringLiteral("Velmora") : name;
 }
 
-ZDX_Field_Class& asField(SettingsObject& o)
+ZDX_Field_Class& fieldFormAsField(SettingsObject& o)
 {
     return static_cast<ZDX_Field_Class&>(o);
 }
@@ -73,7 +73,7 @@ enum FieldFormSaveStep {
     kSaveValueList
 };
 
-SettingsControlBinding saveOnly(SettingsControlBinding b)
+SettingsControlBinding fieldFormSaveOnly(SettingsControlBinding b)
 {
     b.load = nullptr;
     return b;
@@ -213,33 +213,34 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveFormat, Text(Field_Name_Textbox, F::Key_Name, TextRule::Trimmed));
     add(kSaveFormat, Check(Mandatory_Checkbox, F::Key_IsMandatory));
     add(kSaveFormat, Check(DisableDataEntry_Checkbox, F::Key_DisableDataEntry));
-    add(kSaveFormat, Custom(
-                         optZoneType[0],
-                         [this](SettingsObject& o) {
-                             ZDX_Field_Class& f = asField(o);
-                             const int type = f.IsDate()      ? FieldRuleRules::Date
-                                              : f.IsNumeric() ? FieldRuleRules::Numeric
-                                                              : FieldRuleRules::AlphaNumeric;
-                             optZoneType[type]->setChecked(true);
-                             optZoneType_Click(type);
-                         },
-                         [this](SettingsObject& o) {
-                             asField(o).setIsDate(optZoneType[FieldRuleRules::Date]->isChecked());
-                             asField(o).setIsNumeric(optZoneType[FieldRuleRules::Numeric]->isChecked());
-                         }));
-    add(kSaveFormat, saveOnly(Number(ZDXMinLength_TextBox, F::Key_MinLength, QString())));
-    add(kSaveFormat, saveOnly(Number(ZDXMaxLength_TextBox, F::Key_MaxLength, QString())));
-    add(kSaveFormat, saveOnly(Text(ZDXRangeFrom_TextBox, F::Key_RangeFrom)));
-    add(kSaveFormat, saveOnly(Text(ZDXRangeTo_TextBox, F::Key_RangeTo)));
-    add(kSaveFormat, saveOnly(ListText(ZDXFormat_ComboBox, F::Key_Format)));
-    add(kSaveFormat, saveOnly(Text(ZDXDateMask_TextBox, F::Key_DateMask)));
-    add(kSaveValue, saveOnly(Check(ZDXUseTodaysDate_CheckBox, F::Key_UseTodaysDate)));
-    add(kSaveValue, saveOnly(Check(ZDXUseCurrentTime_CheckBox, F::Key_UseCurrentTime)));
+    add(kSaveFormat,
+        Custom(
+            optZoneType[0],
+            [this](SettingsObject& o) {
+                ZDX_Field_Class& f = fieldFormAsField(o);
+                const int type = f.IsDate()      ? FieldRuleRules::Date
+                                 : f.IsNumeric() ? FieldRuleRules::Numeric
+                                                 : FieldRuleRules::AlphaNumeric;
+                optZoneType[type]->setChecked(true);
+                optZoneType_Click(type);
+            },
+            [this](SettingsObject& o) {
+                fieldFormAsField(o).setIsDate(optZoneType[FieldRuleRules::Date]->isChecked());
+                fieldFormAsField(o).setIsNumeric(optZoneType[FieldRuleRules::Numeric]->isChecked());
+            }));
+    add(kSaveFormat, fieldFormSaveOnly(Number(ZDXMinLength_TextBox, F::Key_MinLength, QString())));
+    add(kSaveFormat, fieldFormSaveOnly(Number(ZDXMaxLength_TextBox, F::Key_MaxLength, QString())));
+    add(kSaveFormat, fieldFormSaveOnly(Text(ZDXRangeFrom_TextBox, F::Key_RangeFrom)));
+    add(kSaveFormat, fieldFormSaveOnly(Text(ZDXRangeTo_TextBox, F::Key_RangeTo)));
+    add(kSaveFormat, fieldFormSaveOnly(ListText(ZDXFormat_ComboBox, F::Key_Format)));
+    add(kSaveFormat, fieldFormSaveOnly(Text(ZDXDateMask_TextBox, F::Key_DateMask)));
+    add(kSaveValue, fieldFormSaveOnly(Check(ZDXUseTodaysDate_CheckBox, F::Key_UseTodaysDate)));
+    add(kSaveValue, fieldFormSaveOnly(Check(ZDXUseCurrentTime_CheckBox, F::Key_UseCurrentTime)));
     const int sourceKeys[] = {
         F::Key_UseBarcode,      F::Key_UseBarcode2,           F::Key_UseDoc2Barcode,
         F::Key_UseDoc2Barcode2, F::Key_UseBatchHeaderBarcode, F::Key_UseBatchHeaderBarcode2};
     for (int i = 0; i < BarcodeSources.size(); ++i)
-        add(kSaveValue, saveOnly(Check(BarcodeSources[i], sourceKeys[i])));
+        add(kSaveValue, fieldFormSaveOnly(Check(BarcodeSources[i], sourceKeys[i])));
 
     // Every other row, in the order a load shows them.
     add(kSaveFormat,
@@ -263,11 +264,14 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveValue, Check(ZDXReusePreviousFieldValue_CheckBox, F::Key_ZDXReusePreviousFieldValue));
     add(kSaveValue,
         Number(ZDXIncrementPreviousValueBy_TextBox, F::Key_ZDXIncrementPreviousValueBy, digits("0")));
-    add(kSaveValue,
-        Custom(
-            PositionInFile_TextBox,
-            [this](SettingsObject& o) { PositionInFile_TextBox->setText(asField(o).PositionInFile(0)); },
-            [this](SettingsObject& o) { asField(o).setPositionInFile(PositionInFile_TextBox->text(), 0); }));
+    add(kSaveValue, Custom(
+                        PositionInFile_TextBox,
+                        [this](SettingsObject& o) {
+                            PositionInFile_TextBox->setText(fieldFormAsField(o).PositionInFile(0));
+                        },
+                        [this](SettingsObject& o) {
+                            fieldFormAsField(o).setPositionInFile(PositionInFile_TextBox->text(), 0);
+                        }));
     add(kSaveValue, Number(FieldSequenceNumber_TextBox, F::Key_FieldSequenceNumber, digits("0")));
     add(kSaveValue, Check(IncrementSequenceAfterDoc_Checkbox, F::Key_IncrementSequenceAfterDoc));
     add(kSaveValue, Check(IncrementSequenceAfterBatch_Checkbox, F::Key_IncrementSequenceAfterBatch));
@@ -281,10 +285,10 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveOutput,
         Custom(
             SubDirectoryRanges,
-            [this](SettingsObject& o) { SubDirectoryRanges->Load(asField(o).SubDirectoryRange()); },
+            [this](SettingsObject& o) { SubDirectoryRanges->Load(fieldFormAsField(o).SubDirectoryRange()); },
             [this](SettingsObject& o) {
-                asField(o).setSubDirectoryRange(QString());
-                asField(o).setSubDirectoryRange(SubDirectoryRanges->Value());
+                fieldFormAsField(o).setSubDirectoryRange(QString());
+                fieldFormAsField(o).setSubDirectoryRange(SubDirectoryRanges->Value());
             }));
     add(kSaveOutput, Check(UseFieldAsPageNumberOffset_CheckBox, F::Key_UseFieldAsPageNumberOffset));
     add(kSaveOutput, Check(UseFieldAsRoutingText_CheckBox, F::Key_UseFieldAsRoutingText));
@@ -348,10 +352,10 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
         Custom(
             optZoneCoordinates[0],
             [this](SettingsObject& o) {
-                optZoneCoordinates[asField(o).ZoneCoordinates() ? 0 : 1]->setChecked(true);
+                optZoneCoordinates[fieldFormAsField(o).ZoneCoordinates() ? 0 : 1]->setChecked(true);
             },
             [this](SettingsObject& o) {
-                asField(o).setZoneCoordinates(optZoneCoordinates[0]->isChecked());
+                fieldFormAsField(o).setZoneCoordinates(optZoneCoordinates[0]->isChecked());
             }));
     add(kSaveLocation, Number(ZDXFieldLeft_TextBox, F::Key_ZoneLeft, digits("0")));
     add(kSaveLocation, Number(ZDXFieldTop_TextBox, F::Key_ZoneTop, digits("0")));
@@ -380,26 +384,26 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveICR, Number(ICRConfidenceThreshold_TextBox, F::Key_ICRConfidenceThreshold, digits("90")));
     add(kSaveICR, Number(ICRMinimumCharacterHeight_Textbox, F::Key_ICRMinimumCharacterHeight, digits("1")));
     add(kSaveICR, Number(ICRMaximumCharacterHeight_Textbox, F::Key_ICRMaximumCharacterHeight, digits("200")));
-    add(kSaveICR,
-        Custom(
-            ICRCharSetTypeAll_CheckBox,
-            [this](SettingsObject& o) {
-                for (QCheckBox* box : ICRCharSets)
-                    box->setChecked(false);
-                ICRCharSetTypeAll_CheckBox->setChecked(false);
-                bool all = false;
-                const QList<bool> boxes = FieldRuleRules::BoxesFromRecSet(asField(o).ICRZoneRecSet(), &all);
-                if (all) ICRCharSetTypeAll_CheckBox->setChecked(true);
-                for (int i = 0; i < ICRCharSets.size(); ++i)
-                    if (boxes[i]) ICRCharSets[i]->setChecked(true);
-            },
-            [this](SettingsObject& o) {
-                QList<bool> boxes;
-                for (QCheckBox* box : ICRCharSets)
-                    boxes << box->isChecked();
-                asField(o).setICRZoneRecSet(
-                    FieldRuleRules::RecSetFromBoxes(boxes, ICRCharSetTypeAll_CheckBox->isChecked()));
-            }));
+    add(kSaveICR, Custom(
+                      ICRCharSetTypeAll_CheckBox,
+                      [this](SettingsObject& o) {
+                          for (QCheckBox* box : ICRCharSets)
+                              box->setChecked(false);
+                          ICRCharSetTypeAll_CheckBox->setChecked(false);
+                          bool all = false;
+                          const QList<bool> boxes =
+                              FieldRuleRules::BoxesFromRecSet(fieldFormAsField(o).ICRZoneRecSet(), &all);
+                          if (all) ICRCharSetTypeAll_CheckBox->setChecked(true);
+                          for (int i = 0; i < ICRCharSets.size(); ++i)
+                              if (boxes[i]) ICRCharSets[i]->setChecked(true);
+                      },
+                      [this](SettingsObject& o) {
+                          QList<bool> boxes;
+                          for (QCheckBox* box : ICRCharSets)
+                              boxes << box->isChecked();
+                          fieldFormAsField(o).setICRZoneRecSet(FieldRuleRules::RecSetFromBoxes(
+                              boxes, ICRCharSetTypeAll_CheckBox->isChecked()));
+                      }));
     add(kSaveICR, ListText(ICROCRLanguage_ComboBox, F::Key_ICROCRLanguage));
     add(kSaveICR, Check(EnableFieldRemoveLines_CheckBox, F::Key_EnableZoneRemoveLines));
     add(kSaveICR,
@@ -435,7 +439,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
         SettingsControlBinding number =
             Text(ReadBarcodeNumber_TextBox, F::Key_ReadBarcodeNumber, TextRule::AsTyped, QStringLiteral("1"));
         number.load = [this](SettingsObject& o) {
-            const QString v = asField(o).ReadBarcodeNumber();
+            const QString v = fieldFormAsField(o).ReadBarcodeNumber();
             ReadBarcodeNumber_TextBox->setText(v.isEmpty() ? QStringLiteral("1") : v);
         };
         add(kSaveBCR, number);
@@ -466,6 +470,11 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
                          digits("1"), percent("1")));
     add(kSaveOMR, Text(HitValue_TextBox, F::Key_HitValue));
     add(kSaveOMR, Text(MissValue_TextBox, F::Key_MissValue));
+    // A hit or miss value longer than the maximum length raises it.
+    add(kSaveOMR, Custom(MissValue_TextBox, nullptr, [](SettingsObject& o) {
+            ZDX_Field_Class& f = fieldFormAsField(o);
+            f.setMaxLength(FieldRuleRules::RaisedMaxLength(f.MaxLength(), f.HitValue(), f.MissValue()));
+        }));
     add(kSaveProcessing, Number(ZDXRowsInZone_TextBox, F::Key_ZDXRowsInZone, QString()));
     add(kSaveProcessing, Options(optCase, F::Key_IndexCase, 0));
     add(kSaveProcessing, Check(AutoMoveToNextField_CheckBox, F::Key_AutoMoveToNextField));
@@ -507,13 +516,14 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
                                }));
     }
     add(kSaveDocuShare, Check(ZDXBrowseExplorerFolder_CheckBox, F::Key_BrowseExplorerFolder));
-    add(kSaveQAS,
-        Custom(
-            QAS_Lookup_CheckBox,
-            [this](SettingsObject& o) { QAS_Lookup_CheckBox->setChecked(asField(o).QAS_BrowseType() > 0); },
-            [this](SettingsObject& o) {
-                asField(o).setQAS_BrowseType(QAS_Lookup_CheckBox->isChecked() ? 1 : 0);
-            }));
+    add(kSaveQAS, Custom(
+                      QAS_Lookup_CheckBox,
+                      [this](SettingsObject& o) {
+                          QAS_Lookup_CheckBox->setChecked(fieldFormAsField(o).QAS_BrowseType() > 0);
+                      },
+                      [this](SettingsObject& o) {
+                          fieldFormAsField(o).setQAS_BrowseType(QAS_Lookup_CheckBox->isChecked() ? 1 : 0);
+                      }));
     add(kSaveValue, Check(IsBlank_CheckBox, F::Key_IgnoreWhenFieldIsBlank));
     add(kSaveValue, ListIndex(BlankField_ComboBox, F::Key_IgnoreBasedOnField,
                               [](int32_t index) { return std::max(index, 0); }));
@@ -521,8 +531,10 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveValueList,
         Custom(
             ValueList,
-            [this](SettingsObject& o) { ValueList->Load(asField(o).Default(), asField(o).SortList()); },
-            [this](SettingsObject& o) { asField(o).setDefault(ValueList->Value()); }));
+            [this](SettingsObject& o) {
+                ValueList->Load(fieldFormAsField(o).Default(), fieldFormAsField(o).SortList());
+            },
+            [this](SettingsObject& o) { fieldFormAsField(o).setDefault(ValueList->Value()); }));
 
     // The save order: stable by step, so rows of one step keep the load order.
     QList<int> order(out.size());
@@ -666,10 +678,6 @@ bool ZDX_Field_Form::SaveIndex()
     SettingsBinding::SaveAll(m_saveOrder, *f, [](const std::function<void()>& step) {
         Trap(kFieldFormModule, QStringLiteral("SaveIndex"), step);
     });
-    Trap(kFieldFormModule, QStringLiteral("SaveIndex"), [&] {
-        // A hit or miss value longer than the maximum length raises it.
-        f->setMaxLength(FieldRuleRules::RaisedMaxLength(f->MaxLength(), f->HitValue(), f->MissValue()));
-    });
     if (index >= 0)
         Trap(kFieldFormModule, QStringLiteral("SaveIndex"), [&] {
             if (ZDX_Fields_Collection* fields = f->Parent()) fields->CreatePartnerIfNeeded(f->Index());
@@ -684,6 +692,7 @@ void ZDX_Field_Form::navigate(int32_t index)
     Field_Value_TextBox->clear();
     Validated_Field_Value_ComboBox->clear();
     Confidence_TextBox->clear();
+    if (auto* fill = findChild<QLineEdit*>(QStringLiteral("Fill_TextBox"))) fill->clear();
     m_admin->setCurrentIndex(index);
     LoadIndex();
 }

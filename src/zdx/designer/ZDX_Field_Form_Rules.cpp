@@ -33,7 +33,7 @@ namespace {
 const QString kFieldFormRulesModule = QStringLiteral("ZDX_Field_Form");
 
 // Checking one box of a group unchecks the others.
-void uncheckOthersOnCheck(QObject* context, const QList<QCheckBox*>& group)
+void rulesUncheckOthersOnCheck(QObject* context, const QList<QCheckBox*>& group)
 {
     for (QCheckBox* box : group)
         QObject::connect(box, &QCheckBox::toggled, context, [group, box](bool on) {
@@ -119,10 +119,10 @@ void ZDX_Field_Form::connectRules()
         for (QCheckBox* box : ICRCharSets)
             box->setChecked(false);
     });
-    uncheckOthersOnCheck(this, {EnableFieldRemoveCombs_CheckBox, EnableFieldRemoveLines_CheckBox});
-    uncheckOthersOnCheck(this, {BarcodeLocatedAnywhere_CheckBox, FieldLocatedRelativeToCorner_CheckBox});
-    uncheckOthersOnCheck(this, BarcodeSources);
-    uncheckOthersOnCheck(this, {AutoMoveToNextField_CheckBox, AutoSubmitDocument_CheckBox});
+    rulesUncheckOthersOnCheck(this, {EnableFieldRemoveCombs_CheckBox, EnableFieldRemoveLines_CheckBox});
+    rulesUncheckOthersOnCheck(this, {BarcodeLocatedAnywhere_CheckBox, FieldLocatedRelativeToCorner_CheckBox});
+    rulesUncheckOthersOnCheck(this, BarcodeSources);
+    rulesUncheckOthersOnCheck(this, {AutoMoveToNextField_CheckBox, AutoSubmitDocument_CheckBox});
     connect(ZDXReusePreviousFieldValue_CheckBox, &QCheckBox::toggled, this,
             [this](bool on) { enableWithLabel(ZDXIncrementPreviousValueBy_TextBox, on); });
 

@@ -32,8 +32,8 @@
 
 namespace {
 
-using F = ZDX_Field_Class;
-using Act = std::function<void(ZDX_Field_Form&)>;
+using FieldKeys = ZDX_Field_Class;
+using FieldRulesAct = std::function<void(ZDX_Field_Form&)>;
 
 class FieldRulesTest : public CaptureSettingsTest
 {
@@ -65,7 +65,7 @@ protected:
     }
 
     // The Admin window's way in: CurrentIndex set, the editor shown modally.
-    void open(ZDX_Form& admin, int index, const Act& act)
+    void open(ZDX_Form& admin, int index, const FieldRulesAct& act)
     {
         admin.setCurrentIndex(index);
         onRules = act;
@@ -75,7 +75,7 @@ protected:
         // The Admin window shows the field grid again from the fields.
         admin.ResetZoneGrid();
     }
-    void open(int index, const Act& act)
+    void open(int index, const FieldRulesAct& act)
     {
         ZDX_Form admin;
         open(admin, index, act);
@@ -96,10 +96,13 @@ protected:
         ASSERT_NE(zdx, nullptr);
     }
 
-    F& field(int index) { return index < 0 ? zdx->FieldDefaults() : *zdx->Fields().item_index(index); }
+    ZDX_Field_Class& field(int index)
+    {
+        return index < 0 ? zdx->FieldDefaults() : *zdx->Fields().item_index(index);
+    }
 
     // Every stored value of a field.
-    static QList<QVariant> snapshot(F& f)
+    static QList<QVariant> snapshot(ZDX_Field_Class& f)
     {
         QList<QVariant> out;
         for (int key = 0; key < int(f.kind().keys().size()); ++key)
@@ -116,7 +119,7 @@ protected:
 
     MsgBoxRecorder boxes{MsgBoxResult::Yes};
     ModalHook previous;
-    Act onRules;
+    FieldRulesAct onRules;
     int odbcDialogs = 0;
     int discoverDialogs = 0;
     ZDX_Class* zdx = nullptr;
@@ -127,7 +130,7 @@ protected:
 // One control set by the operator and the property it is stored in. A check box or option
 // is set to input; a text box or editable list takes input as text; a list selects the item
 // of that text. shown is what the box shows after a fresh start (input when unset).
-struct RoundTripRow
+struct FieldRulesRoundTripRow
 {
     const char* control;
     QVariant input;
@@ -136,7 +139,7 @@ struct RoundTripRow
     QVariant shown = QVariant();
 };
 
-void applyRow(ZDX_Field_Form& r, const RoundTripRow& row)
+void fieldRulesApplyRow(ZDX_Field_Form& r, const FieldRulesRoundTripRow& row)
 {
     QWidget* w = r.findChild<QWidget*>(QLatin1String(row.control));
     ASSERT_NE(w, nullptr) << row.control;
@@ -154,7 +157,7 @@ void applyRow(ZDX_Field_Form& r, const RoundTripRow& row)
     }
 }
 
-void expectShown(ZDX_Field_Form& r, const RoundTripRow& row)
+void fieldRulesExpectShown(ZDX_Field_Form& r, const FieldRulesRoundTripRow& row)
 {
     QWidget* w = r.findChild<QWidget*>(QLatin1String(row.control));
     ASSERT_NE(w, nullptr) << row.control;
@@ -169,182 +172,197 @@ void expectShown(ZDX_Field_Form& r, const RoundTripRow& row)
         EXPECT_EQ(list->currentText(), shown.toString()) << row.control;
 }
 
-struct RoundTripSet
+struct FieldRulesRoundTripSet
 {
     const char* name;
     int fieldIndex;
     std::function<void(ZDX_Class&)> before; // the ZDX as the set needs it
-    QList<RoundTripRow> rows;
+    QList<FieldRulesRoundTripRow> rows;
 };
 
 // Three sets, because some rules exclude others: a field with a document-management browse
 // cannot read OMR, nor name a sub-folder.
-QList<RoundTripSet> roundTripSets()
+QList<FieldRulesRoundTripSet> fieldRulesRoundTripSets()
 {
     return {
         {"EverythingButBrowsing",
          2,
          nullptr,
          {
-             {"optZoneType_1", true, F::Key_IsNumeric, true},
-             {"Field_Name_Textbox", q(" Invoice "), F::Key_Name, q("Invoice"), q("Invoice")},
-             {"Mandatory_Checkbox", true, F::Key_IsMandatory, true},
-             {"DisableDataEntry_Checkbox", true, F::Key_DisableDataEntry, true},
-             {"optCase_3", true, F::Key_IndexCase, 3},
-             {"ZDXMinLength_TextBox", q("2"), F::Key_MinLength, 2},
-             {"ZDXMaxLength_TextBox", q("8"), F::Key_MaxLength, 8},
-             {"ZDXRangeFrom_TextBox", q("10"), F::Key_RangeFrom, q("10")},
-             {"ZDXRangeTo_TextBox", q("9999"), F::Key_RangeTo, q("9999")},
-             {"ZDXFillZeros_TextBox", q("3"), F::Key_FillZeros, 3},
-             {"ZDXFormat_ComboBox", q("999.99"), F::Key_Format, q("999.99")},
-             {"AcceptNonListEntry_CheckBox", true, F::Key_AcceptNonListEntry, true},
-             {"UpdateList_CheckBox", true, F::Key_UpdateList, true},
-             {"UseODBC_CheckBox", true, F::Key_ZDXEnableODBCLookup, true},
-             {"ZDXUseCurrentTime_CheckBox", true, F::Key_UseCurrentTime, true},
-             {"UseBrowseDialogDirectoryName_CheckBox", true, F::Key_UseBrowseDialogDirectoryName, true},
-             {"UseDoc2Barcode_Checkbox", true, F::Key_UseDoc2Barcode, true},
-             {"ZDXReusePreviousFieldValue_CheckBox", true, F::Key_ZDXReusePreviousFieldValue, true},
-             {"ZDXIncrementPreviousValueBy_TextBox", q("2"), F::Key_ZDXIncrementPreviousValueBy, 2},
-             {"GlobalVariables_ComboBox", q("4"), F::Key_GlobalVariableNumber, 4},
-             {"FieldSequenceNumber_TextBox", q("100"), F::Key_FieldSequenceNumber, 100},
-             {"IncrementSequenceAfterDoc_Checkbox", true, F::Key_IncrementSequenceAfterDoc, true},
-             {"IncrementSequenceAfterBatch_Checkbox", true, F::Key_IncrementSequenceAfterBatch, true},
-             {"PreviousFieldToCopy_ComboBox", q("2. Second"), F::Key_PreviousValueField, 2},
-             {"ZDXWindowTitle_TextBox", q("Invoice - Viewer"), F::Key_ZDXWindowTitle, q("Invoice - Viewer")},
-             {"PositionInFile_TextBox", q("//file/x"), F::Key_StoredPositionInFile, q("//file/x")},
-             {"SplitDelimiter_TextBox", q("/"), F::Key_SplitDelimiter, q("/")},
-             {"ExtractItem_TextBox", q("3"), F::Key_ExtractItem, 3},
-             {"MaskStartColumn1_TextBox", q("2"), F::Key_MaskStartColumn1, 2},
-             {"MaskEndColumn1_TextBox", q("9"), F::Key_MaskEndColumn1, 9},
-             {"ZDXKeepLeftOf_TextBox", q("-"), F::Key_KeepLeftOf, q("-")},
-             {"ZDXKeepRightOf_TextBox", q(":"), F::Key_KeepRightOf, q(":")},
-             {"IsBlank_CheckBox", false, F::Key_IgnoreWhenFieldIsBlank, false},
-             {"BlankField_ComboBox", q("1. First"), F::Key_IgnoreBasedOnField, 1},
-             {"ZDXHideFieldFromOperator_CheckBox", true, F::Key_HideFieldFromOperator, true},
-             {"Colour_Red_Textbox_0", q("10"), F::Key_ColourRedStart, 10},
-             {"Colour_Red_Textbox_1", q("20"), F::Key_ColourRedEnd, 20},
-             {"Colour_Red_Textbox_2", q("30"), F::Key_ColourRedReplace, 30},
-             {"Colour_Green_Textbox_0", q("40"), F::Key_ColourGreenStart, 40},
-             {"Colour_Green_Textbox_1", q("50"), F::Key_ColourGreenEnd, 50},
-             {"Colour_Green_Textbox_2", q("60"), F::Key_ColourGreenReplace, 60},
-             {"Colour_Blue_Textbox_0", q("70"), F::Key_ColourBlueStart, 70},
-             {"Colour_Blue_Textbox_1", q("80"), F::Key_ColourBlueEnd, 80},
-             {"Colour_Blue_Textbox_2", q("90"), F::Key_ColourBlueReplace, 90},
-             {"ResizeFieldHorizontally_TextBox", q("5"), F::Key_ResizeZoneHorizontally, 5},
-             {"ResizeFieldVertically_TextBox", q("6"), F::Key_ResizeZoneVertically, 6},
-             {"Negation_CheckBox", true, F::Key_EnableZoneNegation, true},
-             {"Deskew_CheckBox", true, F::Key_EnableZoneDeskew, true},
-             {"EnableFieldEnhancementThinner_CheckBox", true, F::Key_EnableZoneEnhancementThinner, true},
-             {"EnableFieldEnhancementThicker_CheckBox", true, F::Key_EnableZoneEnhancementThicker, true},
-             {"EnableFieldDespeckle_CheckBox", true, F::Key_EnableZoneDespeckle, true},
-             {"FieldDespecklePixels_TextBox", q("3"), F::Key_ZoneDespecklePixels, 3},
-             {"ZDXHideTemplateFieldFromOperator_CheckBox", true, F::Key_HideZoneFromOperator, true},
-             {"UseFieldAsImage_CheckBox", true, F::Key_UseZoneAsImage, true},
-             {"FieldImageOutputType_Combobox", q("PNG"), F::Key_ZoneImageOutputType, q("PNG")},
-             {"FieldImageFilename_ComboBox", q("2. Second"), F::Key_ImageFilename, 2},
-             {"ZDXFieldLeft_TextBox", q("11"), F::Key_ZoneLeft, 11},
-             {"ZDXFieldTop_TextBox", q("12"), F::Key_ZoneTop, 12},
-             {"ZDXFieldRight_TextBox", q("111"), F::Key_ZoneRight, 111},
-             {"ZDXFieldBottom_TextBox", q("112"), F::Key_ZoneBottom, 112},
-             {"ZDXFieldPageNumber_TextBox", q("2"), F::Key_ZonePageNumber, 2},
-             {"FieldLocatedRelativeToCorner_CheckBox", true, F::Key_ZoneLocatedRelativeToCorner, true},
-             {"Barcodes_ComboBox", q("CODE 128"), F::Key_ZoneBarcodeType, q("CODE 128")},
-             {"ReadBarcodeNumber_TextBox", q("2"), F::Key_ReadBarcodeNumber, q("2")},
-             {"BarcodeStartsWith_TextBox", q(" AB "), F::Key_BarcodeStartsWith, q("AB"), q("AB")},
-             {"BarcodeMinimumLength_Textbox", q("4"), F::Key_BarcodeMinimumLength, 4},
-             {"BarcodeMaximumLength_Textbox", q("12"), F::Key_BarcodeMaximumLength, 12},
-             {"UseBarcodeMask_CheckBox", true, F::Key_UseBarcodeMask, true},
-             {"MaskStartColumn_TextBox", q("3"), F::Key_MaskStartColumn, 3},
-             {"MaskEndColumn_TextBox", q("7"), F::Key_MaskEndColumn, 7},
-             {"RotateAutoBCR_CheckBox", true, F::Key_RotateAutoBCR, true},
-             {"ICRConfidenceThreshold_TextBox", q("80"), F::Key_ICRConfidenceThreshold, 80},
-             {"ICRMinimumCharacterHeight_Textbox", q("5"), F::Key_ICRMinimumCharacterHeight, 5},
-             {"ICRMaximumCharacterHeight_Textbox", q("150"), F::Key_ICRMaximumCharacterHeight, 150},
-             {"ICRCharSetTypeDigits_CheckBox", true, F::Key_ICRZoneRecSet, 5},
-             {"ICRCharSetTypeUCAlpha_CheckBox", true, F::Key_ICRZoneRecSet, 5},
-             {"ICROCRLanguage_ComboBox", q("German"), F::Key_ICROCRLanguage, q("German")},
-             {"EnableFieldRemoveLines_CheckBox", true, F::Key_EnableZoneRemoveLines, true},
-             {"FieldRemoveLineGteLenPixels_TextBox", q("70"), F::Key_ZoneRemoveLineGteLenPixels, 70},
-             {"FieldRemoveLineLteWidthPixels_TextBox", q("4"), F::Key_ZoneRemoveLineLteWidthPixels, 4},
-             {"OCR_ComboBox", q("OmniPage 15 Office Edition"), F::Key_OCREngine, 3},
-             {"OCRConfidenceThreshold_TextBox", q("70"), F::Key_OCRConfidenceThreshold, 70},
-             {"UseDiscover_Checkbox", true, F::Key_UseDiscover, true},
-             {"UseFieldAsOMRZone_CheckBox", true, F::Key_UseZoneAsOMRZone, true},
-             {"UseTemplateLevelOMR_Defaults_Checkbox", true, F::Key_UseFormLevelOMRZoneDefaults, true},
-             {"FieldOMRAdjustedHeight_TextBox", q("30"), F::Key_ZoneOMRAdjustedHeight, 30},
-             {"FieldOMRAdjustedWidth_TextBox", q("35"), F::Key_ZoneOMRAdjustedWidth, 35},
-             {"FieldOMRBorderPercentage_TextBox", q("-4"), F::Key_ZoneOMRBorderPercentage, -4},
-             {"HitFillMinimumPercentage_TextBox", q("10"), F::Key_HitFillMinimumPercentage, 10},
-             {"HitFillMaximumPercentage_TextBox", q("90"), F::Key_HitFillMaximumPercentage, 90},
-             {"HitFillQuestionablePercentage_TextBox", q("3"), F::Key_HitFillQuestionablePercentage, 3},
-             {"HitValue_TextBox", q("7"), F::Key_HitValue, q("7")},
-             {"MissValue_TextBox", q("3"), F::Key_MissValue, q("3")},
-             {"ZDXRemoveFieldInputCharacters_TextBox", q("$"), F::Key_InputCharactersToRemove, q("$")},
-             {"ZDXReplaceFieldInputStringFrom_TextBox", q("O"), F::Key_ReplaceInputStringFrom, q("O")},
-             {"ZDXReplaceFieldInputStringTo_TextBox", q("0"), F::Key_ReplaceInputStringTo, q("0")},
-             {"ZDXFieldInputValidationMask_TextBox", q("99-99"), F::Key_InputValidationMask, q("99-99")},
-             {"ZDXFieldToolTipMessage_TextBox", q("Type it"), F::Key_TooltipMessage, q("Type it")},
-             {"ZDXRowsInZone_TextBox", q("2"), F::Key_ZDXRowsInZone, 2},
-             {"AutoMoveToNextField_CheckBox", true, F::Key_AutoMoveToNextField, true},
-             {"UseODBCValidation_CheckBox", true, F::Key_ZDXEnableODBCValidation, true},
+             {"optZoneType_1", true, FieldKeys::Key_IsNumeric, true},
+             {"Field_Name_Textbox", q(" Invoice "), FieldKeys::Key_Name, q("Invoice"), q("Invoice")},
+             {"Mandatory_Checkbox", true, FieldKeys::Key_IsMandatory, true},
+             {"DisableDataEntry_Checkbox", true, FieldKeys::Key_DisableDataEntry, true},
+             {"optCase_3", true, FieldKeys::Key_IndexCase, 3},
+             {"ZDXMinLength_TextBox", q("2"), FieldKeys::Key_MinLength, 2},
+             {"ZDXMaxLength_TextBox", q("8"), FieldKeys::Key_MaxLength, 8},
+             {"ZDXRangeFrom_TextBox", q("10"), FieldKeys::Key_RangeFrom, q("10")},
+             {"ZDXRangeTo_TextBox", q("9999"), FieldKeys::Key_RangeTo, q("9999")},
+             {"ZDXFillZeros_TextBox", q("3"), FieldKeys::Key_FillZeros, 3},
+             {"ZDXFormat_ComboBox", q("999.99"), FieldKeys::Key_Format, q("999.99")},
+             {"AcceptNonListEntry_CheckBox", true, FieldKeys::Key_AcceptNonListEntry, true},
+             {"UpdateList_CheckBox", true, FieldKeys::Key_UpdateList, true},
+             {"UseODBC_CheckBox", true, FieldKeys::Key_ZDXEnableODBCLookup, true},
+             {"ZDXUseCurrentTime_CheckBox", true, FieldKeys::Key_UseCurrentTime, true},
+             {"UseBrowseDialogDirectoryName_CheckBox", true, FieldKeys::Key_UseBrowseDialogDirectoryName,
+              true},
+             {"UseDoc2Barcode_Checkbox", true, FieldKeys::Key_UseDoc2Barcode, true},
+             {"ZDXReusePreviousFieldValue_CheckBox", true, FieldKeys::Key_ZDXReusePreviousFieldValue, true},
+             {"ZDXIncrementPreviousValueBy_TextBox", q("2"), FieldKeys::Key_ZDXIncrementPreviousValueBy, 2},
+             {"GlobalVariables_ComboBox", q("4"), FieldKeys::Key_GlobalVariableNumber, 4},
+             {"FieldSequenceNumber_TextBox", q("100"), FieldKeys::Key_FieldSequenceNumber, 100},
+             {"IncrementSequenceAfterDoc_Checkbox", true, FieldKeys::Key_IncrementSequenceAfterDoc, true},
+             {"IncrementSequenceAfterBatch_Checkbox", true, FieldKeys::Key_IncrementSequenceAfterBatch, true},
+             {"PreviousFieldToCopy_ComboBox", q("2. Second"), FieldKeys::Key_PreviousValueField, 2},
+             {"ZDXWindowTitle_TextBox", q("Invoice - Viewer"), FieldKeys::Key_ZDXWindowTitle,
+              q("Invoice - Viewer")},
+             {"PositionInFile_TextBox", q("//file/x"), FieldKeys::Key_StoredPositionInFile, q("//file/x")},
+             {"SplitDelimiter_TextBox", q("/"), FieldKeys::Key_SplitDelimiter, q("/")},
+             {"ExtractItem_TextBox", q("3"), FieldKeys::Key_ExtractItem, 3},
+             {"MaskStartColumn1_TextBox", q("2"), FieldKeys::Key_MaskStartColumn1, 2},
+             {"MaskEndColumn1_TextBox", q("9"), FieldKeys::Key_MaskEndColumn1, 9},
+             {"ZDXKeepLeftOf_TextBox", q("-"), FieldKeys::Key_KeepLeftOf, q("-")},
+             {"ZDXKeepRightOf_TextBox", q(":"), FieldKeys::Key_KeepRightOf, q(":")},
+             {"IsBlank_CheckBox", false, FieldKeys::Key_IgnoreWhenFieldIsBlank, false},
+             {"BlankField_ComboBox", q("1. First"), FieldKeys::Key_IgnoreBasedOnField, 1},
+             {"ZDXHideFieldFromOperator_CheckBox", true, FieldKeys::Key_HideFieldFromOperator, true},
+             {"Colour_Red_Textbox_0", q("10"), FieldKeys::Key_ColourRedStart, 10},
+             {"Colour_Red_Textbox_1", q("20"), FieldKeys::Key_ColourRedEnd, 20},
+             {"Colour_Red_Textbox_2", q("30"), FieldKeys::Key_ColourRedReplace, 30},
+             {"Colour_Green_Textbox_0", q("40"), FieldKeys::Key_ColourGreenStart, 40},
+             {"Colour_Green_Textbox_1", q("50"), FieldKeys::Key_ColourGreenEnd, 50},
+             {"Colour_Green_Textbox_2", q("60"), FieldKeys::Key_ColourGreenReplace, 60},
+             {"Colour_Blue_Textbox_0", q("70"), FieldKeys::Key_ColourBlueStart, 70},
+             {"Colour_Blue_Textbox_1", q("80"), FieldKeys::Key_ColourBlueEnd, 80},
+             {"Colour_Blue_Textbox_2", q("90"), FieldKeys::Key_ColourBlueReplace, 90},
+             {"ResizeFieldHorizontally_TextBox", q("5"), FieldKeys::Key_ResizeZoneHorizontally, 5},
+             {"ResizeFieldVertically_TextBox", q("6"), FieldKeys::Key_ResizeZoneVertically, 6},
+             {"Negation_CheckBox", true, FieldKeys::Key_EnableZoneNegation, true},
+             {"Deskew_CheckBox", true, FieldKeys::Key_EnableZoneDeskew, true},
+             {"EnableFieldEnhancementThinner_CheckBox", true, FieldKeys::Key_EnableZoneEnhancementThinner,
+              true},
+             {"EnableFieldEnhancementThicker_CheckBox", true, FieldKeys::Key_EnableZoneEnhancementThicker,
+              true},
+             {"EnableFieldDespeckle_CheckBox", true, FieldKeys::Key_EnableZoneDespeckle, true},
+             {"FieldDespecklePixels_TextBox", q("3"), FieldKeys::Key_ZoneDespecklePixels, 3},
+             {"ZDXHideTemplateFieldFromOperator_CheckBox", true, FieldKeys::Key_HideZoneFromOperator, true},
+             {"UseFieldAsImage_CheckBox", true, FieldKeys::Key_UseZoneAsImage, true},
+             {"FieldImageOutputType_Combobox", q("PNG"), FieldKeys::Key_ZoneImageOutputType, q("PNG")},
+             {"FieldImageFilename_ComboBox", q("2. Second"), FieldKeys::Key_ImageFilename, 2},
+             {"ZDXFieldLeft_TextBox", q("11"), FieldKeys::Key_ZoneLeft, 11},
+             {"ZDXFieldTop_TextBox", q("12"), FieldKeys::Key_ZoneTop, 12},
+             {"ZDXFieldRight_TextBox", q("111"), FieldKeys::Key_ZoneRight, 111},
+             {"ZDXFieldBottom_TextBox", q("112"), FieldKeys::Key_ZoneBottom, 112},
+             {"ZDXFieldPageNumber_TextBox", q("2"), FieldKeys::Key_ZonePageNumber, 2},
+             {"FieldLocatedRelativeToCorner_CheckBox", true, FieldKeys::Key_ZoneLocatedRelativeToCorner,
+              true},
+             {"Barcodes_ComboBox", q("CODE 128"), FieldKeys::Key_ZoneBarcodeType, q("CODE 128")},
+             {"ReadBarcodeNumber_TextBox", q("2"), FieldKeys::Key_ReadBarcodeNumber, q("2")},
+             {"BarcodeStartsWith_TextBox", q(" AB "), FieldKeys::Key_BarcodeStartsWith, q("AB"), q("AB")},
+             {"BarcodeMinimumLength_Textbox", q("4"), FieldKeys::Key_BarcodeMinimumLength, 4},
+             {"BarcodeMaximumLength_Textbox", q("12"), FieldKeys::Key_BarcodeMaximumLength, 12},
+             {"UseBarcodeMask_CheckBox", true, FieldKeys::Key_UseBarcodeMask, true},
+             {"MaskStartColumn_TextBox", q("3"), FieldKeys::Key_MaskStartColumn, 3},
+             {"MaskEndColumn_TextBox", q("7"), FieldKeys::Key_MaskEndColumn, 7},
+             {"RotateAutoBCR_CheckBox", true, FieldKeys::Key_RotateAutoBCR, true},
+             {"ICRConfidenceThreshold_TextBox", q("80"), FieldKeys::Key_ICRConfidenceThreshold, 80},
+             {"ICRMinimumCharacterHeight_Textbox", q("5"), FieldKeys::Key_ICRMinimumCharacterHeight, 5},
+             {"ICRMaximumCharacterHeight_Textbox", q("150"), FieldKeys::Key_ICRMaximumCharacterHeight, 150},
+             {"ICRCharSetTypeDigits_CheckBox", true, FieldKeys::Key_ICRZoneRecSet, 5},
+             {"ICRCharSetTypeUCAlpha_CheckBox", true, FieldKeys::Key_ICRZoneRecSet, 5},
+             {"ICROCRLanguage_ComboBox", q("German"), FieldKeys::Key_ICROCRLanguage, q("German")},
+             {"EnableFieldRemoveLines_CheckBox", true, FieldKeys::Key_EnableZoneRemoveLines, true},
+             {"FieldRemoveLineGteLenPixels_TextBox", q("70"), FieldKeys::Key_ZoneRemoveLineGteLenPixels, 70},
+             {"FieldRemoveLineLteWidthPixels_TextBox", q("4"), FieldKeys::Key_ZoneRemoveLineLteWidthPixels,
+              4},
+             {"OCR_ComboBox", q("OmniPage 15 Office Edition"), FieldKeys::Key_OCREngine, 3},
+             {"OCRConfidenceThreshold_TextBox", q("70"), FieldKeys::Key_OCRConfidenceThreshold, 70},
+             {"UseDiscover_Checkbox", true, FieldKeys::Key_UseDiscover, true},
+             {"UseFieldAsOMRZone_CheckBox", true, FieldKeys::Key_UseZoneAsOMRZone, true},
+             {"UseTemplateLevelOMR_Defaults_Checkbox", true, FieldKeys::Key_UseFormLevelOMRZoneDefaults,
+              true},
+             {"FieldOMRAdjustedHeight_TextBox", q("30"), FieldKeys::Key_ZoneOMRAdjustedHeight, 30},
+             {"FieldOMRAdjustedWidth_TextBox", q("35"), FieldKeys::Key_ZoneOMRAdjustedWidth, 35},
+             {"FieldOMRBorderPercentage_TextBox", q("-4"), FieldKeys::Key_ZoneOMRBorderPercentage, -4},
+             {"HitFillMinimumPercentage_TextBox", q("10"), FieldKeys::Key_HitFillMinimumPercentage, 10},
+             {"HitFillMaximumPercentage_TextBox", q("90"), FieldKeys::Key_HitFillMaximumPercentage, 90},
+             {"HitFillQuestionablePercentage_TextBox", q("3"), FieldKeys::Key_HitFillQuestionablePercentage,
+              3},
+             {"HitValue_TextBox", q("7"), FieldKeys::Key_HitValue, q("7")},
+             {"MissValue_TextBox", q("3"), FieldKeys::Key_MissValue, q("3")},
+             {"ZDXRemoveFieldInputCharacters_TextBox", q("$"), FieldKeys::Key_InputCharactersToRemove,
+              q("$")},
+             {"ZDXReplaceFieldInputStringFrom_TextBox", q("O"), FieldKeys::Key_ReplaceInputStringFrom,
+              q("O")},
+             {"ZDXReplaceFieldInputStringTo_TextBox", q("0"), FieldKeys::Key_ReplaceInputStringTo, q("0")},
+             {"ZDXFieldInputValidationMask_TextBox", q("99-99"), FieldKeys::Key_InputValidationMask,
+              q("99-99")},
+             {"ZDXFieldToolTipMessage_TextBox", q("Type it"), FieldKeys::Key_TooltipMessage, q("Type it")},
+             {"ZDXRowsInZone_TextBox", q("2"), FieldKeys::Key_ZDXRowsInZone, 2},
+             {"AutoMoveToNextField_CheckBox", true, FieldKeys::Key_AutoMoveToNextField, true},
+             {"UseODBCValidation_CheckBox", true, FieldKeys::Key_ZDXEnableODBCValidation, true},
              {"ZDXProcessFieldOnBatchHeaderPageOnly_CheckBox", true,
-              F::Key_ZDXProcessZoneOnBatchHeaderPageOnly, true},
-             {"SpellingDictionary_ComboBox", q("English UK"), F::Key_DictionaryName, q("English UK")},
-             {"ZDXRemoveFieldCharacters_TextBox", q("-"), F::Key_CharactersToRemove, q("-")},
-             {"ZDXFieldPrefixCharacters_TextBox", q("<<First>>-"), F::Key_PrefixCharacters, q("<<F1>>-")},
-             {"ZDXFieldSuffixCharacters_TextBox", q("_end"), F::Key_SuffixCharacters, q("_end")},
-             {"ZDXReplaceFieldOutputStringFrom_TextBox", q("a"), F::Key_ReplaceOutputStringFrom, q("a")},
-             {"ZDXReplaceFieldOutputStringTo_TextBox", q("b"), F::Key_ReplaceOutputStringTo, q("b")},
-             {"OutputFieldFormat_ComboBox", q("99 99999999"), F::Key_ZDXOutputFieldFormat, q("99 99999999")},
-             {"UseFieldAsFilename_CheckBox", true, F::Key_UseFieldAsFilename, true},
-             {"TruncateDirectoryNameAfter_TextBox", q("8"), F::Key_TruncateDirectoryNameAfter, 8},
-             {"UseFieldAsPageNumberOffset_CheckBox", true, F::Key_UseFieldAsPageNumberOffset, true},
-             {"UseFieldAsRoutingText_CheckBox", true, F::Key_UseFieldAsRoutingText, true},
-             {"UseFieldinPDFKeyword_CheckBox", true, F::Key_UseFieldinPDFKeyword, true},
-             {"UseFieldinPDFBookmark_Checkbox", true, F::Key_UseFieldinPDFBookmark, true},
-             {"ZDXBrowseDocushareFolder_CheckBox", true, F::Key_BrowseDocushareFolder, true},
+              FieldKeys::Key_ZDXProcessZoneOnBatchHeaderPageOnly, true},
+             {"SpellingDictionary_ComboBox", q("English UK"), FieldKeys::Key_DictionaryName, q("English UK")},
+             {"ZDXRemoveFieldCharacters_TextBox", q("-"), FieldKeys::Key_CharactersToRemove, q("-")},
+             {"ZDXFieldPrefixCharacters_TextBox", q("<<First>>-"), FieldKeys::Key_PrefixCharacters,
+              q("<<F1>>-")},
+             {"ZDXFieldSuffixCharacters_TextBox", q("_end"), FieldKeys::Key_SuffixCharacters, q("_end")},
+             {"ZDXReplaceFieldOutputStringFrom_TextBox", q("a"), FieldKeys::Key_ReplaceOutputStringFrom,
+              q("a")},
+             {"ZDXReplaceFieldOutputStringTo_TextBox", q("b"), FieldKeys::Key_ReplaceOutputStringTo, q("b")},
+             {"OutputFieldFormat_ComboBox", q("99 99999999"), FieldKeys::Key_ZDXOutputFieldFormat,
+              q("99 99999999")},
+             {"UseFieldAsFilename_CheckBox", true, FieldKeys::Key_UseFieldAsFilename, true},
+             {"TruncateDirectoryNameAfter_TextBox", q("8"), FieldKeys::Key_TruncateDirectoryNameAfter, 8},
+             {"UseFieldAsPageNumberOffset_CheckBox", true, FieldKeys::Key_UseFieldAsPageNumberOffset, true},
+             {"UseFieldAsRoutingText_CheckBox", true, FieldKeys::Key_UseFieldAsRoutingText, true},
+             {"UseFieldinPDFKeyword_CheckBox", true, FieldKeys::Key_UseFieldinPDFKeyword, true},
+             {"UseFieldinPDFBookmark_Checkbox", true, FieldKeys::Key_UseFieldinPDFBookmark, true},
+             {"ZDXBrowseDocushareFolder_CheckBox", true, FieldKeys::Key_BrowseDocushareFolder, true},
          }},
         {"DocumentManagementBrowsing",
          1,
          nullptr,
          {
-             {"optZoneType_2", true, F::Key_IsDate, true},
-             {"ZDXUseTodaysDate_CheckBox", true, F::Key_UseTodaysDate, true},
-             {"ZDXDateMask_TextBox", q("DD/MM/YYYY"), F::Key_DateMask, q("DD/MM/YYYY")},
-             {"ZDXFormat_ComboBox", q("DD/MM/YYYY"), F::Key_Format, q("DD/MM/YYYY")},
-             {"ZDXMaxLength_TextBox", q("10"), F::Key_MaxLength, 10},
-             {"UseFieldAsBCRZone_CheckBox", true, F::Key_UseZoneAsBCRZone, true},
-             {"BarcodeLocatedAnywhere_CheckBox", true, F::Key_BarcodeLocatedAnywhere, true},
-             {"optZoneCoordinates_1", true, F::Key_ZoneCoordinates, false},
-             {"EnableFieldRemoveCombs_CheckBox", true, F::Key_EnableZoneRemoveCombs, true},
-             {"AutoSubmitDocument_CheckBox", true, F::Key_AutoSubmitDocument, true},
-             {"MeridioBrowseType_OptionButton_3", true, F::Key_MeridioBrowseType, 3},
-             {"optTRIMBrowseButtonType_6", true, F::Key_TRIMBrowseButtonType, 6},
-             {"TRIMLookupSetName_TextBox", q("Regions"), F::Key_TRIMLookupSetName, q("Regions")},
-             {"optObjectiveBrowseButtonType_4", true, F::Key_ObjectiveBrowseButtonType, 4},
-             {"ObjectiveParentFolder_TextBox", q("fA1"), F::Key_ObjectiveParentFolder, q("fA1")},
-             {"ObjectiveWorkflowObjectTypes_Textbox", q("qA,qB"), F::Key_ObjectiveWorkflowObjectTypes,
+             {"optZoneType_2", true, FieldKeys::Key_IsDate, true},
+             {"ZDXUseTodaysDate_CheckBox", true, FieldKeys::Key_UseTodaysDate, true},
+             {"ZDXDateMask_TextBox", q("DD/MM/YYYY"), FieldKeys::Key_DateMask, q("DD/MM/YYYY")},
+             {"ZDXFormat_ComboBox", q("DD/MM/YYYY"), FieldKeys::Key_Format, q("DD/MM/YYYY")},
+             {"ZDXMaxLength_TextBox", q("10"), FieldKeys::Key_MaxLength, 10},
+             {"UseFieldAsBCRZone_CheckBox", true, FieldKeys::Key_UseZoneAsBCRZone, true},
+             {"BarcodeLocatedAnywhere_CheckBox", true, FieldKeys::Key_BarcodeLocatedAnywhere, true},
+             {"optZoneCoordinates_1", true, FieldKeys::Key_ZoneCoordinates, false},
+             {"EnableFieldRemoveCombs_CheckBox", true, FieldKeys::Key_EnableZoneRemoveCombs, true},
+             {"AutoSubmitDocument_CheckBox", true, FieldKeys::Key_AutoSubmitDocument, true},
+             {"MeridioBrowseType_OptionButton_3", true, FieldKeys::Key_MeridioBrowseType, 3},
+             {"optTRIMBrowseButtonType_6", true, FieldKeys::Key_TRIMBrowseButtonType, 6},
+             {"TRIMLookupSetName_TextBox", q("Regions"), FieldKeys::Key_TRIMLookupSetName, q("Regions")},
+             {"optObjectiveBrowseButtonType_4", true, FieldKeys::Key_ObjectiveBrowseButtonType, 4},
+             {"ObjectiveParentFolder_TextBox", q("fA1"), FieldKeys::Key_ObjectiveParentFolder, q("fA1")},
+             {"ObjectiveWorkflowObjectTypes_Textbox", q("qA,qB"), FieldKeys::Key_ObjectiveWorkflowObjectTypes,
               q("qA,qB")},
-             {"optWorkSite8XBrowseButtonType_2", true, F::Key_WorkSite8XBrowseButtonType, 2},
-             {"WorkSite8XCustomAttribute_TextBox", q("12"), F::Key_WorkSite8XCustomAttribute, q("12")},
-             {"WorkSite8XParentCustomAttribute_TextBox", q("7"), F::Key_WorkSite8XParentCustomAttribute,
-              q("7")},
-             {"ZDXAppendDocushareFile_CheckBox", true, F::Key_AppendDocushareFile, true},
-             {"ZDXPrependDocushareFile_CheckBox", true, F::Key_PrependDocushareFile, true},
-             {"ZDXReplaceDocushareFile_CheckBox", true, F::Key_ReplaceDocushareFile, true},
-             {"ZDXCreateDocushareFolder_CheckBox", true, F::Key_CreateDocushareFolder, true},
-             {"ZDXBrowseExplorerFolder_CheckBox", true, F::Key_BrowseExplorerFolder, true},
+             {"optWorkSite8XBrowseButtonType_2", true, FieldKeys::Key_WorkSite8XBrowseButtonType, 2},
+             {"WorkSite8XCustomAttribute_TextBox", q("12"), FieldKeys::Key_WorkSite8XCustomAttribute,
+              q("12")},
+             {"WorkSite8XParentCustomAttribute_TextBox", q("7"),
+              FieldKeys::Key_WorkSite8XParentCustomAttribute, q("7")},
+             {"ZDXAppendDocushareFile_CheckBox", true, FieldKeys::Key_AppendDocushareFile, true},
+             {"ZDXPrependDocushareFile_CheckBox", true, FieldKeys::Key_PrependDocushareFile, true},
+             {"ZDXReplaceDocushareFile_CheckBox", true, FieldKeys::Key_ReplaceDocushareFile, true},
+             {"ZDXCreateDocushareFolder_CheckBox", true, FieldKeys::Key_CreateDocushareFolder, true},
+             {"ZDXBrowseExplorerFolder_CheckBox", true, FieldKeys::Key_BrowseExplorerFolder, true},
          }},
         {"SubFolderAndLookups",
          0,
          nullptr,
          {
-             {"optZoneType_1", true, F::Key_IsNumeric, true},
-             {"UseFieldAsSubDirectoryName_CheckBox", true, F::Key_UseFieldAsSubdirectoryName, true},
-             {"QAS_Lookup_CheckBox", true, F::Key_QAS_BrowseType, 1},
-             {"UseFieldAsICRZone_CheckBox", true, F::Key_UseZoneAsICRZone, true},
-             {"ICRCharSetTypeAll_CheckBox", true, F::Key_ICRZoneRecSet, 64},
-             {"optICROCRType_1", true, F::Key_ICROCRType, 1},
+             {"optZoneType_1", true, FieldKeys::Key_IsNumeric, true},
+             {"UseFieldAsSubDirectoryName_CheckBox", true, FieldKeys::Key_UseFieldAsSubdirectoryName, true},
+             {"QAS_Lookup_CheckBox", true, FieldKeys::Key_QAS_BrowseType, 1},
+             {"UseFieldAsICRZone_CheckBox", true, FieldKeys::Key_UseZoneAsICRZone, true},
+             {"ICRCharSetTypeAll_CheckBox", true, FieldKeys::Key_ICRZoneRecSet, 64},
+             {"optICROCRType_1", true, FieldKeys::Key_ICROCRType, 1},
          }},
     };
 }
@@ -355,13 +373,13 @@ class FieldRulesRoundTrip : public FieldRulesTest, public ::testing::WithParamIn
 
 TEST_P(FieldRulesRoundTrip, EveryRuleIsStoredAndAFreshStartShowsIt)
 {
-    const RoundTripSet set = roundTripSets()[GetParam()];
+    const FieldRulesRoundTripSet set = fieldRulesRoundTripSets()[GetParam()];
     if (set.before) set.before(*zdx);
     {
         ZDX_Form admin;
         open(admin, set.fieldIndex, [&](ZDX_Field_Form& r) {
-            for (const RoundTripRow& row : set.rows)
-                applyRow(r, row);
+            for (const FieldRulesRoundTripRow& row : set.rows)
+                fieldRulesApplyRow(r, row);
             if (set.fieldIndex == 2) {
                 // The value list, sorted, and a sub-folder range.
                 r.ValueList->cmbList[0]->addItems({q("pear"), q("apple")});
@@ -375,8 +393,8 @@ TEST_P(FieldRulesRoundTrip, EveryRuleIsStoredAndAFreshStartShowsIt)
     }
     freshStart();
     if (HasFatalFailure()) return;
-    F& f = field(set.fieldIndex);
-    for (const RoundTripRow& row : set.rows)
+    ZDX_Field_Class& f = field(set.fieldIndex);
+    for (const FieldRulesRoundTripRow& row : set.rows)
         EXPECT_EQ(f.value(row.key), row.stored) << row.control;
     if (set.fieldIndex == 2) {
         EXPECT_TRUE(f.SortList());
@@ -384,8 +402,8 @@ TEST_P(FieldRulesRoundTrip, EveryRuleIsStoredAndAFreshStartShowsIt)
         EXPECT_EQ(f.SubDirectoryRange(), q("1000-1999"));
     }
     open(set.fieldIndex, [&](ZDX_Field_Form& r) {
-        for (const RoundTripRow& row : set.rows)
-            expectShown(r, row);
+        for (const FieldRulesRoundTripRow& row : set.rows)
+            fieldRulesExpectShown(r, row);
         if (set.fieldIndex == 2) {
             EXPECT_EQ(r.ValueList->Value(), q("apple;pear"));
             ASSERT_EQ(r.SubDirectoryRanges->lstSubDirectoryRange->count(), 1);
@@ -395,7 +413,7 @@ TEST_P(FieldRulesRoundTrip, EveryRuleIsStoredAndAFreshStartShowsIt)
 
 INSTANTIATE_TEST_SUITE_P(Sets, FieldRulesRoundTrip, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(roundTripSets()[info.param].name);
+                             return std::string(fieldRulesRoundTripSets()[info.param].name);
                          });
 
 // ---- Cancel and the close box --------------------------------------------------------------
@@ -421,10 +439,10 @@ TEST_F(FieldRulesTest, CancelAndTheCloseBoxLeaveTheFieldAsItWas)
 
 // ---- Save checks -----------------------------------------------------------------------------
 
-struct SaveCheckRow
+struct FieldRulesSaveCheckRow
 {
     const char* name;
-    Act setup;
+    FieldRulesAct setup;
     QStringList messages;
     int icon;
     int tab;
@@ -440,7 +458,7 @@ TEST_F(FieldRulesTest, SaveChecksRunInOrderShowTheirMessagesAndWriteNothing)
     const QString odbc =
         q("'Populate List Using ODBC' may not be selected with EDRMS browsing! Please disable "
           "one of these selections");
-    const QList<SaveCheckRow> rows = {
+    const QList<FieldRulesSaveCheckRow> rows = {
         {"blank name",
          [](ZDX_Field_Form& r) { r.Field_Name_Textbox->setText(q("  ")); },
          {q("'Field Name' must not be blank!")},
@@ -601,7 +619,7 @@ TEST_F(FieldRulesTest, SaveChecksRunInOrderShowTheirMessagesAndWriteNothing)
     };
     field(1).setZDXRebuildODBCLookupList(5);
     const QList<QVariant> before = snapshot(field(1));
-    for (const SaveCheckRow& row : rows) {
+    for (const FieldRulesSaveCheckRow& row : rows) {
         SCOPED_TRACE(row.name);
         open(1, [&](ZDX_Field_Form& r) {
             r.Rule_SSTab->setCurrentIndex(7);
@@ -660,7 +678,7 @@ TEST_F(FieldRulesTest, SaveRulesOfTheNumberBoxesAndHitValuesLongerThanTheMaximum
         for (const auto& row : rows)
             EXPECT_EQ(row.box->text(), row.after) << row.box->objectName().toStdString();
     });
-    F& f = field(0);
+    ZDX_Field_Class& f = field(0);
     EXPECT_EQ(f.HitFillMinimumPercentage(), 5);
     EXPECT_EQ(f.HitFillMaximumPercentage(), 100);
     EXPECT_EQ(f.HitFillQuestionablePercentage(), 1);
@@ -681,10 +699,10 @@ TEST_F(FieldRulesTest, SaveRulesOfTheNumberBoxesAndHitValuesLongerThanTheMaximum
 
 // ---- Enabling rules ---------------------------------------------------------------------------
 
-struct EnablingRow
+struct FieldRulesEnablingRow
 {
     const char* name;
-    Act act;
+    FieldRulesAct act;
     QStringList enabled;  // controls enabled afterwards
     QStringList disabled; // controls disabled afterwards
     QStringList checked;  // check boxes ticked afterwards
@@ -696,13 +714,13 @@ TEST_F(FieldRulesTest, EnablingRulesFollowEachClick)
     const auto click = [](const char* name) {
         return [name](ZDX_Field_Form& r) { r.findChild<QAbstractButton*>(QLatin1String(name))->click(); };
     };
-    const auto both = [](Act a, Act b) {
+    const auto both = [](FieldRulesAct a, FieldRulesAct b) {
         return [a, b](ZDX_Field_Form& r) {
             a(r);
             b(r);
         };
     };
-    const QList<EnablingRow> rows = {
+    const QList<FieldRulesEnablingRow> rows = {
         {"OCR",
          both(click("UseFieldAsBCRZone_CheckBox"), click("UseFieldAsOCRZone_CheckBox")),
          {q("OCR_ComboBox"), q("OCRConfidenceThreshold_TextBox"), q("UseDiscover_Checkbox"),
@@ -886,7 +904,7 @@ TEST_F(FieldRulesTest, EnablingRulesFollowEachClick)
          {},
          {q("UseFieldAsOMRZone_CheckBox")}},
     };
-    for (const EnablingRow& row : rows) {
+    for (const FieldRulesEnablingRow& row : rows) {
         SCOPED_TRACE(row.name);
         open(1, [&](ZDX_Field_Form& r) {
             row.act(r);
@@ -905,7 +923,7 @@ TEST_F(FieldRulesTest, EnablingRulesFollowEachClick)
 
 TEST_F(FieldRulesTest, DynamicLocationEmptiesTheFixedLocation)
 {
-    F& f = field(1);
+    ZDX_Field_Class& f = field(1);
     f.setZoneLeft(10);
     f.setZoneRight(90);
     f.setZoneBottom(40);
@@ -1064,7 +1082,7 @@ TEST_F(FieldRulesTest, EnterInAValueListEditHandsOverToAdd)
 
 TEST_F(FieldRulesTest, TheDataTypeSetsFormatsLengthsAndRanges)
 {
-    F& f = field(1);
+    ZDX_Field_Class& f = field(1);
     f.setIsNumeric(true);
     f.setRangeFrom(q("10"));
     f.setRangeTo(q("99"));
