@@ -159,7 +159,7 @@ void ZDX_Field_Form::Form_Load()
          [&] { FormControls_Code::PositionFormFromSettings(*this, kFieldFormPositionKey, true); });
     LoadIndex();
     Trap(kFieldFormModule, QStringLiteral("Form_Load"), [&] {
-        // Q's Test tab buttons are found by name: they may not all exist yet.
+        // The zone and debug buttons of the Test tab and the Location frame, found by name.
         auto disable = [this](const char* name) {
             for (QPushButton* b : findChildren<QPushButton*>(QLatin1String(name)))
                 b->setEnabled(false);
@@ -206,7 +206,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
         out << std::move(b);
         steps << step;
     };
-    const auto digits = [](const char* text) { return QLatin1String(text); };
+    const auto blankAs = [](const char* text) { return QLatin1String(text); };
 
     // Name, mandatory, disable data entry; then the data type, whose rule loads the rows
     // after it that have no load of their own here.
@@ -244,7 +244,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
 
     // Every other row, in the order a load shows them.
     add(kSaveFormat,
-        Number(ZDXFillZeros_TextBox, F::Key_FillZeros, digits("0"), FieldRuleRules::FillZerosText));
+        Number(ZDXFillZeros_TextBox, F::Key_FillZeros, blankAs("0"), FieldRuleRules::FillZerosText));
     add(kSaveFormat, Check(UseODBC_CheckBox, F::Key_ZDXEnableODBCLookup));
     add(kSaveValue,
         ListIndex(
@@ -254,16 +254,16 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveValue, Check(UseBrowseDialogDirectoryName_CheckBox, F::Key_UseBrowseDialogDirectoryName));
     add(kSaveValue,
         Text(SplitDelimiter_TextBox, F::Key_SplitDelimiter, TextRule::AsTyped, QStringLiteral("\\")));
-    add(kSaveValue, Number(ExtractItem_TextBox, F::Key_ExtractItem, digits("0")));
-    add(kSaveValue, Number(MaskStartColumn1_TextBox, F::Key_MaskStartColumn1, digits("1")));
-    add(kSaveValue, Number(MaskEndColumn1_TextBox, F::Key_MaskEndColumn1, digits("255")));
+    add(kSaveValue, Number(ExtractItem_TextBox, F::Key_ExtractItem, blankAs("0")));
+    add(kSaveValue, Number(MaskStartColumn1_TextBox, F::Key_MaskStartColumn1, blankAs("1")));
+    add(kSaveValue, Number(MaskEndColumn1_TextBox, F::Key_MaskEndColumn1, blankAs("255")));
     add(kSaveValue, Text(ZDXKeepLeftOf_TextBox, F::Key_KeepLeftOf));
     add(kSaveValue, Text(ZDXKeepRightOf_TextBox, F::Key_KeepRightOf));
     add(kSaveValue, ListIndex(GlobalVariables_ComboBox, F::Key_GlobalVariableNumber,
                               [](int32_t index) { return std::max(index, 0); }));
     add(kSaveValue, Check(ZDXReusePreviousFieldValue_CheckBox, F::Key_ZDXReusePreviousFieldValue));
     add(kSaveValue,
-        Number(ZDXIncrementPreviousValueBy_TextBox, F::Key_ZDXIncrementPreviousValueBy, digits("0")));
+        Number(ZDXIncrementPreviousValueBy_TextBox, F::Key_ZDXIncrementPreviousValueBy, blankAs("0")));
     add(kSaveValue, Custom(
                         PositionInFile_TextBox,
                         [this](SettingsObject& o) {
@@ -272,7 +272,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
                         [this](SettingsObject& o) {
                             fieldFormAsField(o).setPositionInFile(PositionInFile_TextBox->text(), 0);
                         }));
-    add(kSaveValue, Number(FieldSequenceNumber_TextBox, F::Key_FieldSequenceNumber, digits("0")));
+    add(kSaveValue, Number(FieldSequenceNumber_TextBox, F::Key_FieldSequenceNumber, blankAs("0")));
     add(kSaveValue, Check(IncrementSequenceAfterDoc_Checkbox, F::Key_IncrementSequenceAfterDoc));
     add(kSaveValue, Check(IncrementSequenceAfterBatch_Checkbox, F::Key_IncrementSequenceAfterBatch));
     add(kSaveOutput, Check(UseFieldAsSubDirectoryName_CheckBox, F::Key_UseFieldAsSubdirectoryName));
@@ -357,11 +357,11 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
             [this](SettingsObject& o) {
                 fieldFormAsField(o).setZoneCoordinates(optZoneCoordinates[0]->isChecked());
             }));
-    add(kSaveLocation, Number(ZDXFieldLeft_TextBox, F::Key_ZoneLeft, digits("0")));
-    add(kSaveLocation, Number(ZDXFieldTop_TextBox, F::Key_ZoneTop, digits("0")));
-    add(kSaveLocation, Number(ZDXFieldRight_TextBox, F::Key_ZoneRight, digits("0")));
-    add(kSaveLocation, Number(ZDXFieldBottom_TextBox, F::Key_ZoneBottom, digits("0")));
-    add(kSaveLocation, Number(ZDXFieldPageNumber_TextBox, F::Key_ZonePageNumber, digits("1")));
+    add(kSaveLocation, Number(ZDXFieldLeft_TextBox, F::Key_ZoneLeft, blankAs("0")));
+    add(kSaveLocation, Number(ZDXFieldTop_TextBox, F::Key_ZoneTop, blankAs("0")));
+    add(kSaveLocation, Number(ZDXFieldRight_TextBox, F::Key_ZoneRight, blankAs("0")));
+    add(kSaveLocation, Number(ZDXFieldBottom_TextBox, F::Key_ZoneBottom, blankAs("0")));
+    add(kSaveLocation, Number(ZDXFieldPageNumber_TextBox, F::Key_ZonePageNumber, blankAs("1")));
     add(kSaveLocation, Check(FieldLocatedRelativeToCorner_CheckBox, F::Key_ZoneLocatedRelativeToCorner));
     add(kSaveLocation,
         Custom(
@@ -377,13 +377,14 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveOCR, Check(UseFieldAsOCRZone_CheckBox, F::Key_UseZoneAsOCRZone));
     add(kSaveOCR, ListIndex(OCR_ComboBox, F::Key_OCREngine,
                             [](int32_t index) { return index >= 1 && index <= 3 ? index : 0; }));
-    add(kSaveOCR, Number(OCRConfidenceThreshold_TextBox, F::Key_OCRConfidenceThreshold, digits("90")));
+    add(kSaveOCR, Number(OCRConfidenceThreshold_TextBox, F::Key_OCRConfidenceThreshold, blankAs("90")));
     add(kSaveOCR, Check(UseDiscover_Checkbox, F::Key_UseDiscover));
     add(kSaveICR, Check(UseFieldAsICRZone_CheckBox, F::Key_UseZoneAsICRZone));
     add(kSaveICR, Options(optICROCRType, F::Key_ICROCRType, 0));
-    add(kSaveICR, Number(ICRConfidenceThreshold_TextBox, F::Key_ICRConfidenceThreshold, digits("90")));
-    add(kSaveICR, Number(ICRMinimumCharacterHeight_Textbox, F::Key_ICRMinimumCharacterHeight, digits("1")));
-    add(kSaveICR, Number(ICRMaximumCharacterHeight_Textbox, F::Key_ICRMaximumCharacterHeight, digits("200")));
+    add(kSaveICR, Number(ICRConfidenceThreshold_TextBox, F::Key_ICRConfidenceThreshold, blankAs("90")));
+    add(kSaveICR, Number(ICRMinimumCharacterHeight_Textbox, F::Key_ICRMinimumCharacterHeight, blankAs("1")));
+    add(kSaveICR,
+        Number(ICRMaximumCharacterHeight_Textbox, F::Key_ICRMaximumCharacterHeight, blankAs("200")));
     add(kSaveICR, Custom(
                       ICRCharSetTypeAll_CheckBox,
                       [this](SettingsObject& o) {
@@ -407,9 +408,9 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveICR, ListText(ICROCRLanguage_ComboBox, F::Key_ICROCRLanguage));
     add(kSaveICR, Check(EnableFieldRemoveLines_CheckBox, F::Key_EnableZoneRemoveLines));
     add(kSaveICR,
-        Number(FieldRemoveLineGteLenPixels_TextBox, F::Key_ZoneRemoveLineGteLenPixels, digits("64")));
+        Number(FieldRemoveLineGteLenPixels_TextBox, F::Key_ZoneRemoveLineGteLenPixels, blankAs("64")));
     add(kSaveICR,
-        Number(FieldRemoveLineLteWidthPixels_TextBox, F::Key_ZoneRemoveLineLteWidthPixels, digits("6")));
+        Number(FieldRemoveLineLteWidthPixels_TextBox, F::Key_ZoneRemoveLineLteWidthPixels, blankAs("6")));
     add(kSaveICR, Check(EnableFieldRemoveCombs_CheckBox, F::Key_EnableZoneRemoveCombs));
     const struct
     {
@@ -422,16 +423,16 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     for (const auto& colour : colours)
         for (int i = 0; i < 3; ++i)
             add(kSaveEnhancement,
-                Number((*colour.boxes)[i], colour.keys[i], digits("0"), FieldRuleRules::ColourText));
+                Number((*colour.boxes)[i], colour.keys[i], blankAs("0"), FieldRuleRules::ColourText));
     add(kSaveEnhancement,
-        Number(ResizeFieldHorizontally_TextBox, F::Key_ResizeZoneHorizontally, digits("0")));
-    add(kSaveEnhancement, Number(ResizeFieldVertically_TextBox, F::Key_ResizeZoneVertically, digits("0")));
+        Number(ResizeFieldHorizontally_TextBox, F::Key_ResizeZoneHorizontally, blankAs("0")));
+    add(kSaveEnhancement, Number(ResizeFieldVertically_TextBox, F::Key_ResizeZoneVertically, blankAs("0")));
     add(kSaveEnhancement, Check(Negation_CheckBox, F::Key_EnableZoneNegation));
     add(kSaveEnhancement, Check(Deskew_CheckBox, F::Key_EnableZoneDeskew));
     add(kSaveEnhancement, Check(EnableFieldEnhancementThinner_CheckBox, F::Key_EnableZoneEnhancementThinner));
     add(kSaveEnhancement, Check(EnableFieldEnhancementThicker_CheckBox, F::Key_EnableZoneEnhancementThicker));
     add(kSaveEnhancement, Check(EnableFieldDespeckle_CheckBox, F::Key_EnableZoneDespeckle));
-    add(kSaveEnhancement, Number(FieldDespecklePixels_TextBox, F::Key_ZoneDespecklePixels, digits("1")));
+    add(kSaveEnhancement, Number(FieldDespecklePixels_TextBox, F::Key_ZoneDespecklePixels, blankAs("1")));
     add(kSaveEnhancement, Check(ZDXHideTemplateFieldFromOperator_CheckBox, F::Key_HideZoneFromOperator));
     add(kSaveBCR, Check(UseFieldAsBCRZone_CheckBox, F::Key_UseZoneAsBCRZone));
     add(kSaveBCR, ListText(Barcodes_ComboBox, F::Key_ZoneBarcodeType));
@@ -445,29 +446,29 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
         add(kSaveBCR, number);
     }
     add(kSaveBCR, Text(BarcodeStartsWith_TextBox, F::Key_BarcodeStartsWith, TextRule::Trimmed));
-    add(kSaveBCR, Number(BarcodeMinimumLength_Textbox, F::Key_BarcodeMinimumLength, digits("0")));
-    add(kSaveBCR, Number(BarcodeMaximumLength_Textbox, F::Key_BarcodeMaximumLength, digits("0")));
+    add(kSaveBCR, Number(BarcodeMinimumLength_Textbox, F::Key_BarcodeMinimumLength, blankAs("0")));
+    add(kSaveBCR, Number(BarcodeMaximumLength_Textbox, F::Key_BarcodeMaximumLength, blankAs("0")));
     add(kSaveBCR, Check(UseBarcodeMask_CheckBox, F::Key_UseBarcodeMask));
-    add(kSaveBCR, Number(MaskStartColumn_TextBox, F::Key_MaskStartColumn, digits("1")));
-    add(kSaveBCR, Number(MaskEndColumn_TextBox, F::Key_MaskEndColumn, digits("255")));
+    add(kSaveBCR, Number(MaskStartColumn_TextBox, F::Key_MaskStartColumn, blankAs("1")));
+    add(kSaveBCR, Number(MaskEndColumn_TextBox, F::Key_MaskEndColumn, blankAs("255")));
     add(kSaveBCR, Check(RotateAutoBCR_CheckBox, F::Key_RotateAutoBCR));
     add(kSaveBCR, Check(BarcodeLocatedAnywhere_CheckBox, F::Key_BarcodeLocatedAnywhere));
     add(kSaveOMR, Check(UseFieldAsOMRZone_CheckBox, F::Key_UseZoneAsOMRZone));
     add(kSaveOMR, Check(UseTemplateLevelOMR_Defaults_Checkbox, F::Key_UseFormLevelOMRZoneDefaults));
-    add(kSaveOMR, Number(FieldOMRAdjustedHeight_TextBox, F::Key_ZoneOMRAdjustedHeight, digits("0")));
-    add(kSaveOMR, Number(FieldOMRAdjustedWidth_TextBox, F::Key_ZoneOMRAdjustedWidth, digits("0")));
-    add(kSaveOMR, Number(FieldOMRBorderPercentage_TextBox, F::Key_ZoneOMRBorderPercentage, digits("0")));
+    add(kSaveOMR, Number(FieldOMRAdjustedHeight_TextBox, F::Key_ZoneOMRAdjustedHeight, blankAs("0")));
+    add(kSaveOMR, Number(FieldOMRAdjustedWidth_TextBox, F::Key_ZoneOMRAdjustedWidth, blankAs("0")));
+    add(kSaveOMR, Number(FieldOMRBorderPercentage_TextBox, F::Key_ZoneOMRBorderPercentage, blankAs("0")));
     const auto percent = [](const char* fallback) {
         return [fallback](const QString& text) {
             return FieldRuleRules::PercentText(text, QLatin1String(fallback));
         };
     };
-    add(kSaveOMR,
-        Number(HitFillMinimumPercentage_TextBox, F::Key_HitFillMinimumPercentage, digits("5"), percent("5")));
-    add(kSaveOMR, Number(HitFillMaximumPercentage_TextBox, F::Key_HitFillMaximumPercentage, digits("100"),
+    add(kSaveOMR, Number(HitFillMinimumPercentage_TextBox, F::Key_HitFillMinimumPercentage, blankAs("5"),
+                         percent("5")));
+    add(kSaveOMR, Number(HitFillMaximumPercentage_TextBox, F::Key_HitFillMaximumPercentage, blankAs("100"),
                          percent("100")));
     add(kSaveOMR, Number(HitFillQuestionablePercentage_TextBox, F::Key_HitFillQuestionablePercentage,
-                         digits("1"), percent("1")));
+                         blankAs("1"), percent("1")));
     add(kSaveOMR, Text(HitValue_TextBox, F::Key_HitValue));
     add(kSaveOMR, Text(MissValue_TextBox, F::Key_MissValue));
     // A hit or miss value longer than the maximum length raises it.

@@ -157,6 +157,8 @@ void ZDX_Field_Form::connectRules()
     });
     connect(FromODBC_Button, &QPushButton::clicked, this, [this] {
         Trap(kFieldFormRulesModule, QStringLiteral("FromODBC_Button_Click"), [&] {
+            // The list's ODBC settings; building the list from the query (list modes 1 to 3)
+            // belongs to the value list widget.
             ZDX_ODBC_Form odbc(this);
             odbc.ConfigureODBC(false, currentIndex());
             ZDX_Field_Class* f = CurrentField();
