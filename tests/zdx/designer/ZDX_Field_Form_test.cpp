@@ -637,8 +637,7 @@ TEST_F(FieldRulesTest, SaveChecksRunInOrderShowTheirMessagesAndWriteNothing)
             EXPECT_EQ(prompts, row.messages);
             EXPECT_EQ(r.Rule_SSTab->currentIndex(), row.tab < 0 ? 7 : row.tab);
             if (row.focus)
-                EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                      : r.focusWidget()->objectName(),
+                EXPECT_EQ(r.focusWidget() ? r.focusWidget()->objectName() : QString(),
                           QLatin1String(row.focus));
             r.reject();
         });
