@@ -1005,6 +1005,38 @@ TEST_F(FieldRulesTest, SubFolderNameTurnsOffTheOperatorsODBCSearch)
     });
 }
 
+TEST_F(FieldRulesTest, ALoadRunsTheRulesOfTheValuesItSets)
+{
+    ZDX_Field_Class& f = field(1);
+    f.setUseZoneAsBCRZone(true);
+    f.setUseBarcode(true);
+    f.setOCREngine(2);
+    f.setUseZoneAsOMRZone(false);
+    f.setTRIMBrowseButtonType(6);
+    f.setQAS_BrowseType(1);
+    f.setZoneCoordinates(false);
+    f.setZoneLeft(5);
+    f.setUseZoneAsImage(true);
+    zdx->setEDRMSIntegrationType(q("TRIM"));
+    open(1, [&](ZDX_Field_Form& r) {
+        EXPECT_TRUE(r.Barcodes_ComboBox->isEnabled());
+        EXPECT_FALSE(r.UseBarcode_CheckBox->isEnabled()) << "the sources wait while BCR reads the field";
+        EXPECT_TRUE(r.UseBarcode_CheckBox->isChecked());
+        EXPECT_EQ(r.OCR_ComboBox->currentIndex(), 2);
+        EXPECT_FALSE(r.OCR_ComboBox->isEnabled());
+        EXPECT_FALSE(r.OCRConfidenceThreshold_TextBox->isEnabled());
+        EXPECT_TRUE(r.TRIMLookupSetName_TextBox->isEnabled());
+        EXPECT_FALSE(r.QAS_Lookup_CheckBox->isChecked()) << "the TRIM browse takes the place of QAS";
+        EXPECT_FALSE(r.QAS_Lookup_CheckBox->isEnabled());
+        EXPECT_FALSE(r.UseFieldAsOMRZone_CheckBox->isEnabled());
+        EXPECT_FALSE(r.ZDXFieldLeft_TextBox->isEnabled());
+        EXPECT_EQ(r.ZDXFieldLeft_TextBox->text(), q("5")) << "a load shows the stored location";
+        EXPECT_TRUE(r.FieldImageOutputType_Combobox->isEnabled());
+        EXPECT_FALSE(r.Test_Button->isEnabled()) << "no zone to test yet";
+        r.reject();
+    });
+}
+
 // ---- Key filters -------------------------------------------------------------------------------
 
 TEST_F(FieldRulesTest, KeyFiltersDropTheKeysTheirBoxesRefuse)
