@@ -53,8 +53,9 @@ public:
     // a check fails.
     bool SaveIndex();
     // Saves, then reads the field's zone of the template page (the debug image when one is
-    // loaded) with the field's barcode or OCR reader and shows the value, the value after
-    // the field's rules and the confidence.
+    // loaded) with the field's reader (barcode, ICR, OCR with either engine, OMR) and shows
+    // the zone before and after enhancement, the value, the value after the field's rules,
+    // the confidence and the fill.
     void Test_Button_Click();
 
     void done(int result) override;

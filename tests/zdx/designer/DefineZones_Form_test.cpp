@@ -1491,7 +1491,12 @@ TEST_F(DefineZonesTest, ATenFieldFormDesignedWithTheMouseIndexesItsScannedCopies
         } else if (ruled == typed.size() + 1) {
             r.Field_Name_Textbox->setText(q("Date"));
             r.optZoneType[2]->click();
-            r.ZDXFormat_ComboBox->setEditText(q("YYYY-MM-DD"));
+            // Chosen from the list, as the operator does: the lengths follow the mask.
+            const int mask = r.ZDXFormat_ComboBox->findText(q("YYYY-MM-DD"));
+            ASSERT_GE(mask, 0);
+            r.ZDXFormat_ComboBox->setCurrentIndex(mask);
+            Q_EMIT r.ZDXFormat_ComboBox->textActivated(r.ZDXFormat_ComboBox->currentText());
+            EXPECT_EQ(r.ZDXMaxLength_TextBox->text(), q("10"));
             r.UseFieldAsOCRZone_CheckBox->setChecked(true);
             r.OCRConfidenceThreshold_TextBox->setText(q("0"));
             r.OK_Button->click();
