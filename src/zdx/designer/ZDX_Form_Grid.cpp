@@ -521,9 +521,10 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
     Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
         EndGridEdit();
         m_currentIndex = row;
-        // The field list follows the grid's field rows, and the row's cells reach its field.
+        // The field list follows the grid's field rows, and the rows' cells reach their
+        // fields (the editor's Next and Previous reach the other fields too).
         if (z->Fields().Count() != GridFieldCount()) z->Fields().Resize(GridFieldCount());
-        ApplyRowData(row);
+        ApplyAllRowData();
     });
     Zone_Grid->setEnabled(false);
     OCR_Code::ZoneReading().OCRFieldIndex = m_currentIndex;
@@ -539,17 +540,22 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
     Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
         mbSettingsChanged = true;
         const int current = std::clamp(m_currentIndex, 0, std::max(GridFieldCount() - 1, 0));
-        const auto field = z->Fields().item_index(current);
-        if (field && current < GridFieldCount()) {
-            const bool wasEditing = mbGridEditing;
-            mbGridEditing = true;
-            Zone_Grid->item(current, GridNameColumn)->setText(field->Name());
-            Zone_Grid->item(current, GridDefaultColumn)->setText(field->Default());
-            Zone_Grid->item(current, GridMandatoryColumn)
+        // Every row shows its field again: the editor may have saved any of them, and a
+        // stale row would be written back over its field by the next Apply.
+        bool partner = false;
+        const bool wasEditing = mbGridEditing;
+        mbGridEditing = true;
+        for (int r = 0; r < GridFieldCount() && r < z->Fields().Count(); ++r) {
+            const auto field = z->Fields().item_index(r);
+            if (!field) continue;
+            Zone_Grid->item(r, GridNameColumn)->setText(field->Name());
+            Zone_Grid->item(r, GridDefaultColumn)->setText(field->Default());
+            Zone_Grid->item(r, GridMandatoryColumn)
                 ->setText(field->IsMandatory() ? QStringLiteral("Yes") : QStringLiteral("No"));
-            mbGridEditing = wasEditing;
-            if (field->PartnerOffset() != 0) ResetZoneGrid(); // the partner field's row too
+            partner = partner || (r == current && field->PartnerOffset() != 0);
         }
+        mbGridEditing = wasEditing;
+        if (partner) ResetZoneGrid(); // the partner field's row too
         Zone_Grid->setCurrentCell(current, GridPropertiesColumn);
         Zone_Grid->setFocus();
     });

@@ -803,7 +803,8 @@ TEST_F(DefineZonesTest, ThePropertiesColumnOpensTheRowsRulesAndTheGridFollowsNex
         if (rulesShown == 1) {
             EXPECT_EQ(zdx.Fields().item_index(2)->Default(), q("c-value"))
                 << "the row's default reaches its field before the editor opens";
-            // Next twice, then a rule on the field reached.
+            // Renamed here, then Next twice (each saves), then a rule on the field reached.
+            r.Field_Name_Textbox->setText(q("Renamed"));
             r.Next_Button->click();
             r.Next_Button->click();
             opened << r.Field_Name_Textbox->text();
@@ -823,12 +824,15 @@ TEST_F(DefineZonesTest, ThePropertiesColumnOpensTheRowsRulesAndTheGridFollowsNex
         EXPECT_EQ(grid.item(5, 4)->text(), QString()) << "the (New) row has no rules to edit";
         EXPECT_TRUE(grid.item(0, 4)->font().underline());
 
+        grid.item(0, 1)->setText(q("A1")); // typed into another row before the editor opens
         grid.setCurrentCell(2, 2);
         grid.item(2, 2)->setText(q("c-value"));
         // A click on "edit" of row 3 (field C).
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(2, 4)).center());
         EXPECT_EQ(grid.currentRow(), 4) << "the field reached with Next stays selected";
         EXPECT_EQ(grid.item(4, 3)->text(), q("Yes")) << "the row shows what the editor stored";
+        EXPECT_EQ(grid.item(2, 1)->text(), q("Renamed")) << "so does a row the editor left with Next";
+        EXPECT_EQ(grid.item(0, 1)->text(), q("A1"));
         EXPECT_TRUE(grid.isEnabled());
 
         // Enter on the Properties column of row 2; Cancel there changes nothing.
@@ -853,6 +857,8 @@ TEST_F(DefineZonesTest, ThePropertiesColumnOpensTheRowsRulesAndTheGridFollowsNex
     EXPECT_TRUE(stored.Fields().item_index(4)->IsMandatory());
     EXPECT_FALSE(stored.Fields().item_index(1)->IsMandatory()) << "cancelled";
     EXPECT_EQ(stored.Fields().item_index(2)->Default(), q("c-value"));
+    EXPECT_EQ(stored.Fields().item_index(2)->Name(), q("Renamed")) << "not written back from a stale row";
+    EXPECT_EQ(stored.Fields().item_index(0)->Name(), q("A1"));
 }
 
 TEST_F(DefineZonesTest, TheGroupsTabsEditAndNewOpenTheGroupDialog)
