@@ -1,11 +1,14 @@
 #pragma once
 // The sub-folder ranges of a field used as a sub-folder name (its SubDirectoryRange): a
-// range box and the list of ranges, stored joined with ";".
+// range box and the list of ranges, stored joined with ";". Enter in the box adds the range
+// typed ("1000-1999"), or selects it when the list holds it already; the box takes digits and
+// "-" only; a double click on a range moves it back into the box for editing.
 
 #include <QWidget>
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class SubDirectoryRangeList : public QWidget
 {
@@ -20,4 +23,11 @@ public:
 
     QLineEdit* Range_TextBox = nullptr;
     QListWidget* lstSubDirectoryRange = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ModifySubDirectoryRange_TextBox_Enter();
+    void lstSubDirectoryRange_DblClick(QListWidgetItem* item);
 };

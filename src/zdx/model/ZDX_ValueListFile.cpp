@@ -1,0 +1,44 @@
+#include "zdx/model/ZDX_ValueListFile.h"
+
+#include "platform/text/TextCodec.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace ZDX_ValueListFile {
+
+QStringList Entries(const QByteArray& bytes)
+{
+    QString text = TextCodec::decode(bytes);
+    text.remove(u'"');
+    text.remove(u';');
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList entries;
+    for (const QString& line : text.split(lineEnd)) {
+        const QString entry = line.trimmed();
+        if (!entry.isEmpty()) entries << entry;
+    }
+    return entries;
+}
+
+ReadOutcome ReadEntries(const QString& path, QStringList* entries, QString* error)
+{
+    entries->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = file.errorString();
+        return ReadOutcome::Failed;
+    }
+    if (file.size() > kMaxImportBytes) return ReadOutcome::TooLarge;
+    // One byte more than the limit tells a file that grew, or a device that reports no size.
+    const QByteArray bytes = file.read(kMaxImportBytes + 1);
+    if (bytes.size() > kMaxImportBytes) return ReadOutcome::TooLarge;
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = file.errorString();
+        return ReadOutcome::Failed;
+    }
+    *entries = Entries(bytes);
+    return ReadOutcome::Read;
+}
+
+} // namespace ZDX_ValueListFile
