@@ -4,12 +4,21 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace ZDX_ValueListFile {
 
 QStringList Entries(const QByteArray& bytes)
 {
-    QString text = TextCodec::decode(bytes);
+    // Editors on Windows save "Unicode" text as UTF-16 with a byte-order mark.
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
+    QString text;
+    if (marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);
+        text = decoder.decode(bytes);
+    } else {
+        text = TextCodec::decode(bytes);
+    }
     text.remove(u'"');
     text.remove(u';');
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));

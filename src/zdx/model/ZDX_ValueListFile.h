@@ -1,7 +1,7 @@
 #pragma once
 // A field's value-list import file: plain text, one entry a line. The file comes from
 // outside, so it is read only up to a size limit; its bytes are UTF-8, or Windows-1252 when
-// they are not valid UTF-8, with CR LF, LF or CR line ends. Double quotes and ";" are
+// they are not valid UTF-8, or UTF-16 after a byte-order mark, with CR LF, LF or CR line ends. Double quotes and ";" are
 // removed from the entries (";" separates the entries where the list is stored).
 
 #include <QByteArray>

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +72,7 @@ protected:
                 fileDialogFilters = files->nameFilters();
                 if (chosen.isEmpty()) return int(QDialog::Rejected);
                 FileDialogAnswers::selectFiles(*files, {chosen});
+                if (goneOnceChosen) QFile::remove(chosen);
                 return int(QDialog::Accepted);
             }
             if (onWindow) onWindow(window);
@@ -110,6 +112,7 @@ protected:
     ModalHook previous;
     std::function<void(QWidget&)> onWindow;
     QString chosen;
+    bool goneOnceChosen = false; // the chosen file is removed before it is read
     int fileDialogs = 0;
     QString fileDialogTitle;
     QStringList fileDialogFilters;
@@ -292,6 +295,8 @@ TEST_F(FieldValueListTest, ImportReadsOneEntryALine)
          "caf\xC3\xA9\r\nna\xC3\xAFve\r\n",
          {q("café"), q("naïve")}},
         {"Windows-1252 from a Windows program", "caf\xE9\r\nna\xEFve\r\n", {q("café"), q("naïve")}},
+        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0;\0B\0", 18),
+         {q("café"), q("B")}},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -371,6 +376,17 @@ TEST_F(FieldValueListTest, ACancelledOrRefusedImportKeepsTheList)
     EXPECT_TRUE(lastPrompt().contains(chosen));
     EXPECT_EQ(lastIcon(), int(MsgBoxStyle::Critical));
     EXPECT_FALSE(texts().filter(q("huge.txt")).isEmpty()) << "the refusal is logged";
+
+    // A file that cannot be read: the error message with the count, and the reason logged.
+    chosen = tmp.write(q("gone.txt"), "apple\r\n");
+    goneOnceChosen = true;
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    list.ImportList_Button->click();
+    goneOnceChosen = false;
+    EXPECT_EQ(lastPrompt(), q("Error accessing import file, 0 list entries imported"));
+    EXPECT_EQ(lastIcon(), int(MsgBoxStyle::Critical));
+    EXPECT_EQ(entries(), (QStringList{q("kiwi"), q("fig")}));
+    EXPECT_FALSE(texts().filter(q("gone.txt")).isEmpty());
 
     // A file just at the limit is read.
     QByteArray atLimit(ZDX_ValueListFile::kMaxImportBytes, 'x');
