@@ -132,8 +132,7 @@ void FieldValueList::showSorted(bool sorted)
     QComboBox* to = cmbList[sorted ? 1 : 0];
     QStringList entries = valueListItems(*from);
     if (sorted) std::stable_sort(entries.begin(), entries.end(), valueListLess);
-    to->clear();
-    to->addItems(entries);
+    replaceValueListItems(*to, entries);
     from->clear();
     from->hide();
     to->show();
@@ -147,7 +146,9 @@ void FieldValueList::Load(const QString& defaultValue, bool sorted)
     for (const QString& entry : defaultValue.split(QLatin1Char(';')))
         if (!entry.isEmpty()) entries << entry;
     if (sorted) std::stable_sort(entries.begin(), entries.end(), valueListLess);
+    // Nothing chosen yet: the edit text stays empty.
     cmbList[sorted ? 1 : 0]->addItems(entries);
+    cmbList[sorted ? 1 : 0]->setCurrentIndex(-1);
     cmbList[sorted ? 1 : 0]->show();
     cmbList[sorted ? 0 : 1]->hide();
 }

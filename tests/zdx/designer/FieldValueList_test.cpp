@@ -255,6 +255,9 @@ TEST_F(FieldValueListTest, ClearAsksFirst)
 TEST_F(FieldValueListTest, SortSwitchingKeepsTheEntries)
 {
     list.Load(q("pear;Apple;fig"), false);
+    EXPECT_EQ(list.ListInUse()->currentText(), QString()) << "nothing is chosen after a load";
+    list.DeleteList_Button->click();
+    EXPECT_EQ(entries(), (QStringList{q("pear"), q("Apple"), q("fig")}));
     sortList.setChecked(true);
     EXPECT_EQ(list.ListInUse(), list.cmbList[1]);
     EXPECT_TRUE(list.cmbList[1]->isVisibleTo(&list));
