@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (entry.isEmpty() || entry.trimmed() != entry) __builtin_trap(); // trimmed, never empty
         if (entry.contains(u'"') || entry.contains(u';') || entry.contains(u'\r') || entry.contains(u'\n'))
             __builtin_trap(); // one stored entry: no quote, separator or line break
+        if (!QStringView(entry).isValidUtf16()) __builtin_trap(); // storable as UTF-8
     }
     return 0;
 }

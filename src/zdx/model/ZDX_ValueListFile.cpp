@@ -3,7 +3,6 @@
 #include "platform/text/TextCodec.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace ZDX_ValueListFile {
@@ -16,16 +15,27 @@ QStringList Entries(const QByteArray& bytes)
     if (marked && *marked != QStringConverter::Utf8) {
         QStringDecoder decoder(*marked);
         text = decoder.decode(bytes);
+        // The decoder keeps a surrogate without its partner; the entry gets the replacement
+        // character instead, as it would from invalid bytes.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                text[i] = QChar::ReplacementCharacter;
+        }
     } else {
         text = TextCodec::decode(bytes);
     }
-    text.remove(u'"');
-    text.remove(u';');
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList entries;
-    for (const QString& line : text.split(lineEnd)) {
-        const QString entry = line.trimmed();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;
+        QString entry = text.mid(start, i - start);
+        entry.remove(u'"');
+        entry.remove(u';');
+        entry = entry.trimmed();
         if (!entry.isEmpty()) entries << entry;
+        start = i + 1;
     }
     return entries;
 }

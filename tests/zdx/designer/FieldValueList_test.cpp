@@ -300,6 +300,8 @@ TEST_F(FieldValueListTest, ImportReadsOneEntryALine)
         {"Windows-1252 from a Windows program", "caf\xE9\r\nna\xEFve\r\n", {q("café"), q("naïve")}},
         {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0;\0B\0", 18),
          {q("café"), q("B")}},
+        {"UTF-16 with half a character", QByteArray("\xFF\xFE" "A\0\0\xD8\r\0\n\0B\0", 12),
+         {q("A\uFFFD"), q("B")}},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
