@@ -34,7 +34,7 @@
 
 namespace {
 
-QStringList itemsOf(const QComboBox& list)
+QStringList entriesShownIn(const QComboBox& list)
 {
     QStringList items;
     for (int i = 0; i < list.count(); ++i)
@@ -42,7 +42,7 @@ QStringList itemsOf(const QComboBox& list)
     return items;
 }
 
-QStringList itemsOf(const QListWidget& list)
+QStringList entriesShownIn(const QListWidget& list)
 {
     QStringList items;
     for (int i = 0; i < list.count(); ++i)
@@ -98,7 +98,7 @@ protected:
         type(text);
         list.AddList_Button->click();
     }
-    QStringList entries() const { return itemsOf(*list.ListInUse()); }
+    QStringList entries() const { return entriesShownIn(*list.ListInUse()); }
     QString lastPrompt() const { return boxes.prompts().isEmpty() ? QString() : boxes.prompts().last(); }
     int lastIcon() const { return boxes.requests().isEmpty() ? -1 : boxes.requests().last().style & 0x70; }
 
@@ -298,9 +298,15 @@ TEST_F(FieldValueListTest, ImportReadsOneEntryALine)
          "caf\xC3\xA9\r\nna\xC3\xAFve\r\n",
          {q("café"), q("naïve")}},
         {"Windows-1252 from a Windows program", "caf\xE9\r\nna\xEFve\r\n", {q("café"), q("naïve")}},
-        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFE" "c\0a\0f\0\xE9\0\r\0\n\0;\0B\0", 18),
+        {"UTF-16 with a byte-order mark",
+         QByteArray("\xFF\xFE"
+                    "c\0a\0f\0\xE9\0\r\0\n\0;\0B\0",
+                    18),
          {q("café"), q("B")}},
-        {"UTF-16 with half a character", QByteArray("\xFF\xFE" "A\0\0\xD8\r\0\n\0B\0", 12),
+        {"UTF-16 with half a character",
+         QByteArray("\xFF\xFE"
+                    "A\0\0\xD8\r\0\n\0B\0",
+                    12),
          {q("A\uFFFD"), q("B")}},
     };
     for (const auto& file : files) {
@@ -467,8 +473,8 @@ TEST_F(FieldValueListOdbcTest, RowsJoinTheirColumnsIntoEntriesOfBothLists)
         (QStringList{q("Do you want to clear the current list before adding the results of the SQL Query?"),
                      q("List has been updated. Please verify that the list contents are okay")}));
     EXPECT_EQ(boxes.requests()[1].style & 0x70, int(MsgBoxStyle::Information));
-    EXPECT_EQ(itemsOf(*list.cmbList[0]), (QStringList{q("kept"), q("x||y")}));
-    EXPECT_EQ(itemsOf(*list.cmbList[1]), QStringList{q("x||y")});
+    EXPECT_EQ(entriesShownIn(*list.cmbList[0]), (QStringList{q("kept"), q("x||y")}));
+    EXPECT_EQ(entriesShownIn(*list.cmbList[1]), QStringList{q("x||y")});
     EXPECT_EQ(list.Value(), q("kept;x||y"));
 
     // Every mode that builds a list runs the query; quotes become apostrophes, line breaks
@@ -481,8 +487,8 @@ TEST_F(FieldValueListOdbcTest, RowsJoinTheirColumnsIntoEntriesOfBothLists)
         list.ODBCList_Button->click();
         EXPECT_EQ(field().ZDXRebuildODBCLookupList(), m);
         const QStringList rows{q("L||twolines"), q("Q1||Say 'hi'"), q("O'Neil||")};
-        EXPECT_EQ(itemsOf(*list.cmbList[0]), rows);
-        EXPECT_EQ(itemsOf(*list.cmbList[1]), (QStringList{rows[0], rows[2], rows[1]})) << "kept sorted";
+        EXPECT_EQ(entriesShownIn(*list.cmbList[0]), rows);
+        EXPECT_EQ(entriesShownIn(*list.cmbList[1]), (QStringList{rows[0], rows[2], rows[1]})) << "kept sorted";
         EXPECT_EQ(lastPrompt(), q("List has been updated. Please verify that the list contents are okay"));
     }
     EXPECT_EQ(maxLength.text(), q("50")) << "the query's entries leave the maximum length";
@@ -529,7 +535,7 @@ TEST_F(FieldValueListOdbcTest, NoRowsAFailedQueryOrADeadSourceLeaveTheList)
             }
             EXPECT_FALSE(shown[i].prompt.contains(password));
         }
-        EXPECT_EQ(itemsOf(*list.cmbList[0]), QStringList{q("kept")});
+        EXPECT_EQ(entriesShownIn(*list.cmbList[0]), QStringList{q("kept")});
     }
     EXPECT_FALSE(logged().join(u'\n').contains(password)) << "the password is never logged";
 }
@@ -560,7 +566,7 @@ TEST_F(FieldValueListOdbcTest, OtherModesRunNoQuery)
     EXPECT_FALSE(useSubFolder.isChecked());
     list.ODBCList_Button->click();
     EXPECT_EQ(boxes.prompts().size(), 1) << "nothing to switch off the second time";
-    EXPECT_EQ(itemsOf(*list.cmbList[0]), QStringList{q("kept")});
+    EXPECT_EQ(entriesShownIn(*list.cmbList[0]), QStringList{q("kept")});
 
     // A cancelled dialog changes nothing on the field; its stored mode still decides.
     answerOdbc = false;
@@ -569,7 +575,7 @@ TEST_F(FieldValueListOdbcTest, OtherModesRunNoQuery)
     field().setZDXODBCSQLStatement(q("SELECT Code FROM Codes WHERE Kind = 3"));
     boxes.queueAnswer(MsgBoxResult::No);
     list.ODBCList_Button->click();
-    EXPECT_EQ(itemsOf(*list.cmbList[0]), (QStringList{q("kept"), q("O'Neil")}));
+    EXPECT_EQ(entriesShownIn(*list.cmbList[0]), (QStringList{q("kept"), q("O'Neil")}));
 }
 
 // --- Sub-folder ranges
@@ -600,7 +606,7 @@ TEST(SubDirectoryRangeListTest, EnterAddsAWellFormedRange)
         w.Load(q("1000-1999"));
         QTest::keyClicks(w.Range_TextBox, q(c.typed));
         QTest::keyClick(w.Range_TextBox, Qt::Key_Return);
-        EXPECT_EQ(itemsOf(*w.lstSubDirectoryRange), c.ranges);
+        EXPECT_EQ(entriesShownIn(*w.lstSubDirectoryRange), c.ranges);
         EXPECT_EQ(w.Range_TextBox->text(), q(c.boxAfter));
         if (c.refused) {
             ASSERT_EQ(boxes.prompts(),
