@@ -114,6 +114,7 @@ ZDX_Field_Form::ZDX_Field_Form(ZDX_Form* admin, QWidget* parent) : QDialog(paren
     layout->addLayout(buttons);
 
     ValueList->setPartners(ZDXMaxLength_TextBox, SortList_CheckBox, UseFieldAsSubDirectoryName_CheckBox);
+    ValueList->setFieldSource([this] { return currentIndex(); });
     m_bindings = fieldBindings();
     connectRules();
     installKeyFilters();

@@ -155,21 +155,6 @@ void ZDX_Field_Form::connectRules()
             odbc.ConfigureODBC(true, currentIndex());
         });
     });
-    connect(FromODBC_Button, &QPushButton::clicked, this, [this] {
-        Trap(kFieldFormRulesModule, QStringLiteral("FromODBC_Button_Click"), [&] {
-            // The list's ODBC settings; building the list from the query (list modes 1 to 3)
-            // belongs to the value list widget.
-            ZDX_ODBC_Form odbc(this);
-            odbc.ConfigureODBC(false, currentIndex());
-            ZDX_Field_Class* f = CurrentField();
-            if (f && f->ZDXRebuildODBCLookupList() == 5 && UseFieldAsSubDirectoryName_CheckBox->isChecked()) {
-                MsgBox(QStringLiteral("Disabling 'Use Sub Directory Name' option!"),
-                       MsgBoxStyle::Exclamation);
-                UseFieldAsSubDirectoryName_CheckBox->setChecked(false);
-            }
-        });
-    });
-
     // Field action.
     connect(IsBlank_CheckBox, &QCheckBox::toggled, this, [this] { fillBlankFieldList(); });
 

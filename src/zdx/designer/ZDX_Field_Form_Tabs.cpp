@@ -172,11 +172,13 @@ QWidget* ZDX_Field_Form::buildFormatTab()
     UpdateList_CheckBox =
         tabsCheck(QStringLiteral("Update the list with new entries"), "UpdateList_CheckBox");
     UseODBC_CheckBox = tabsCheck(QStringLiteral("Populate using ODBC"), "UseODBC_CheckBox");
-    FromODBC_Button = tabsButton(QStringLiteral("ODBC..."), "FromODBC_Button");
+    // The list's "ODBC..." is the value list's own button: it asks the query's settings and
+    // builds the list from it.
+    FromODBC_Button = ValueList->ODBCList_Button;
     QAS_Lookup_CheckBox =
         tabsCheck(QStringLiteral("Use a QAS Lookup (Requires QAS Pro)"), "QAS_Lookup_CheckBox");
     listLayout->addWidget(tabsRow({SortList_CheckBox, AcceptNonListEntry_CheckBox, UpdateList_CheckBox}));
-    listLayout->addWidget(tabsRow({UseODBC_CheckBox, FromODBC_Button}));
+    listLayout->addWidget(UseODBC_CheckBox);
     listLayout->addWidget(QAS_Lookup_CheckBox);
     layout->addWidget(List_Frame);
 
