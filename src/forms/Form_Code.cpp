@@ -70,7 +70,17 @@ void PlaceFormOnScreen(QWidget& window, int32_t left, int32_t top, int32_t state
         ChooseFormPosition(left, (screenWidth - PixelsToTwips(outer.width())) / 2, screenWidth, screenCount);
     const int32_t y = ChooseFormPosition(top, (screenHeight - PixelsToTwips(outer.height())) / 2,
                                          screenHeight, screenCount);
-    window.move(TwipsToPixels(x), TwipsToPixels(y));
+    int px = TwipsToPixels(x);
+    int py = TwipsToPixels(y);
+    // On the one screen a window that fits it is shown whole: a place saved when the window
+    // was smaller (or the screen larger) must not leave its buttons below or beside it.
+    if (screenCount <= 1) {
+        if (outer.width() <= screen.width() && px + outer.width() > screen.x() + screen.width())
+            px = screen.x() + screen.width() - outer.width();
+        if (outer.height() <= screen.height() && py + outer.height() > screen.y() + screen.height())
+            py = screen.y() + screen.height() - outer.height();
+    }
+    window.move(px, py);
     Qt::WindowStates states = window.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == 2) states |= Qt::WindowMaximized;
     window.setWindowState(states);

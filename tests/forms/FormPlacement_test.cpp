@@ -144,6 +144,29 @@ TEST_F(FormPosition, LeftBeyondTheOnlyScreenIsCentredButKeptWithTwoScreens)
     EXPECT_EQ(w.y(), TwipsToPixels(600));
 }
 
+TEST_F(FormPosition, AWindowSavedNearTheEdgeOfTheOnlyScreenIsShownWhole)
+{
+    // Saved when the window was smaller: its far edges would now hang off the screen.
+    const QRect s = screenRect();
+    const int32_t left = PixelsToTwips(s.width() - 100);
+    const int32_t top = PixelsToTwips(s.height() - 50);
+    useKeys(QStringLiteral("Edge_Left=%1\r\nEdge_Top=%2\r\nEdge_State=0").arg(left).arg(top).toUtf8());
+    {
+        SizeableWindow w;
+        FormControls_Code::PositionFormFromSettings(w, QStringLiteral("Edge"), false);
+        EXPECT_EQ(w.frameGeometry().right(), s.right());
+        EXPECT_EQ(w.frameGeometry().bottom(), s.bottom());
+    }
+    // With a second screen the place is kept: it may be on that screen.
+    useKeys(QStringLiteral("ScreenCount=2\r\nEdge_Left=%1\r\nEdge_Top=%2\r\nEdge_State=0")
+                .arg(left)
+                .arg(top)
+                .toUtf8());
+    SizeableWindow w;
+    FormControls_Code::PositionFormFromSettings(w, QStringLiteral("Edge"), false);
+    EXPECT_EQ(w.pos(), QPoint(TwipsToPixels(left), TwipsToPixels(top)));
+}
+
 TEST_F(FormPosition, SavedSizeIsRestoredOnlyForASizeableNormalWindowWhenAsked)
 {
     const QByteArray keys =

@@ -58,6 +58,14 @@ const QString kFieldFormTestModule = QStringLiteral("ZDX_Field_Form");
 // 8175 x 1935 twips at 15 twips a pixel.
 constexpr QSize kFieldFormTestZoneImageSize(545, 129);
 
+// A zone image: at most its designed size, narrower when the window is, so that showing
+// the two zone images never widens the editor past the screen.
+void sizeFieldTestZoneView(PageView* view)
+{
+    view->setMinimumSize(kFieldFormTestZoneImageSize.width() / 4, kFieldFormTestZoneImageSize.height());
+    view->setMaximumSize(kFieldFormTestZoneImageSize);
+}
+
 PageView* fieldTestPageView(const QString& name)
 {
     auto* view = new PageView;
@@ -146,7 +154,7 @@ void ZDX_Field_Form::buildTestTab()
     picTMP = fieldTestPageView(QStringLiteral("picTMP"));
     picTmp_Enhanced = fieldTestPageView(QStringLiteral("picTmp_Enhanced"));
     for (PageView* view : {picTMP_Original, picTMP, picTmp_Enhanced}) {
-        view->setFixedSize(kFieldFormTestZoneImageSize);
+        sizeFieldTestZoneView(view);
         view->hide();
     }
     zones->addWidget(new QLabel(QStringLiteral("Zone Before Enhancement")), 0, 0);
@@ -292,7 +300,7 @@ void ZDX_Field_Form::clearTestResults()
     for (PageView* view : {picTMP_Original, picTMP, picTmp_Enhanced}) {
         view->hide();
         view->clear();
-        view->setFixedSize(kFieldFormTestZoneImageSize);
+        sizeFieldTestZoneView(view);
     }
 }
 

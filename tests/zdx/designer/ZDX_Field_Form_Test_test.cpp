@@ -226,9 +226,13 @@ TEST_F(FieldEditorTestTab, TestReadsEachFieldWithItsReader)
         EXPECT_EQ(form->TestCaption_Label->text(),
                   q("Recognition Result for Field %1 (%2)").arg(i + 1).arg(q(spec.name)));
         ASSERT_TRUE(form->Test_Button->isEnabled());
+        form->show();
+        const int shownWidth = form->width();
         const qsizetype asked = boxes.requests().size();
         form->Test_Button->click();
         EXPECT_EQ(boxes.prompts().mid(asked), QStringList()) << "no message";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->width(), shownWidth) << "the zone images fit the window as it is";
 
         EXPECT_EQ(form->Rule_SSTab->tabText(form->Rule_SSTab->currentIndex()), q("Test"));
         EXPECT_EQ(form->ImageCaption_Label->text(), q("Template Image"));
