@@ -33,10 +33,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -729,11 +731,19 @@ TEST_F(JobEditorTest, TheWindowOpensWhereItWasClosed)
 {
     useJob("");
     MsgBoxRecorder boxes;
-    inEditor([&](Job_Form& w) { w.move(90, 70); });
+    // A place where the whole window is on the screen (one beside its edge is moved onto it).
+    QPoint place;
+    inEditor([&](Job_Form& w) {
+        const QRect screen = w.screen()->geometry();
+        const QSize outer = w.frameGeometry().size();
+        place = QPoint(std::max(0, (screen.width() - outer.width()) / 3),
+                       std::max(0, (screen.height() - outer.height()) / 3));
+        w.move(place);
+    });
     EXPECT_TRUE(settingsBytes() != TempFolder::read(settingsFile())) << "the place is stored";
     QPoint opened;
     inEditor([&](Job_Form& w) { opened = w.pos(); });
-    EXPECT_EQ(opened, QPoint(90, 70));
+    EXPECT_EQ(opened, place);
 }
 
 // DocuShare's three custom properties show and store their name, type, length, default
