@@ -26,6 +26,12 @@ QRect primaryScreenGeometry()
 void settleSize(QWidget& window)
 {
     if (!window.isVisible() && !window.testAttribute(Qt::WA_Resized) && window.layout()) window.adjustSize();
+    // A stored size smaller than the controls need grows to them when shown: grown now, the
+    // window is placed with the size it will have.
+    if (!window.isVisible() && window.layout()) {
+        const QSize grown = window.size().expandedTo(window.minimumSizeHint());
+        if (grown != window.size()) window.resize(grown);
+    }
 }
 } // namespace
 

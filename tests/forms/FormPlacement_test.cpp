@@ -157,6 +157,18 @@ TEST_F(FormPosition, AWindowSavedNearTheEdgeOfTheOnlyScreenIsShownWhole)
         EXPECT_EQ(w.frameGeometry().right(), s.right());
         EXPECT_EQ(w.frameGeometry().bottom(), s.bottom());
     }
+    {
+        // A stored size smaller than the window's controls need: placed with the size it
+        // will be shown with.
+        QDialog grown;
+        auto* label = new QLabel(QStringLiteral("text"), &grown);
+        label->setMinimumSize(200, 300);
+        (new QVBoxLayout(&grown))->addWidget(label);
+        grown.resize(100, 100);
+        FormControls_Code::PositionFormFromSettings(grown, QStringLiteral("Edge"), false);
+        EXPECT_GE(grown.height(), 300);
+        EXPECT_EQ(grown.frameGeometry().bottom(), s.bottom());
+    }
     // With a second screen the place is kept: it may be on that screen.
     useKeys(QStringLiteral("ScreenCount=2\r\nEdge_Left=%1\r\nEdge_Top=%2\r\nEdge_State=0")
                 .arg(left)
