@@ -4,6 +4,7 @@
 
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "platform/imaging/PageView.h"
 #include "settings/RootSettings.h"
 #include "settings/Uploads_Collection.h"
 #include "settings/UserSettings_Class.h"
@@ -459,6 +460,8 @@ void ZDX_Form::Load_ZDX()
         ChooseTemplate_Button->setEnabled(true);
         Reset_Button->setEnabled(!path.isEmpty());
         ImagePath_Label->setText(path.isEmpty() ? QString() : QFileInfo(path).fileName());
+        // A ZDX without a template shows no page (not the page of the ZDX shown before).
+        if (path.isEmpty()) Template_PageView->clear();
         // A ZDX with a template has at least one page.
         if (!path.isEmpty() && z->TemplatePages().Count() == 0) z->TemplatePages().AddNew(-1, -1);
         FillTemplatePageNumbers(false);

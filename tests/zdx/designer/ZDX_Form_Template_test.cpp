@@ -17,6 +17,7 @@
 #include "support/TiffTestFiles.h"
 #include "platform/imaging/ImageControl.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
+#include "forms/InputBox_Dialog.h"
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QComboBox>
@@ -38,6 +39,11 @@ protected:
     {
         CaptureSettingsTest::SetUp();
         previous = MsgBoxTesting::setModalHook([this](QWidget& window) {
+            if (auto* input = qobject_cast<InputBox_Dialog*>(&window)) {
+                if (newName.isEmpty()) return int(QDialog::Rejected);
+                input->txtInput->setText(newName);
+                return int(QDialog::Accepted);
+            }
             auto* dialog = qobject_cast<QFileDialog*>(&window);
             if (!dialog || chosen.isEmpty()) return int(QDialog::Rejected);
             EXPECT_EQ(dialog->windowTitle(), title);
@@ -71,6 +77,7 @@ protected:
     MsgBoxRecorder boxes{MsgBoxResult::Yes};
     ModalHook previous;
     QString chosen;
+    QString newName; // the name a New ZDX is given
     QString title = q("Browse and select the ZDX Master Form");
     ZDX_Class* zdx = nullptr;
 };
@@ -110,6 +117,13 @@ TEST_F(ZdxTemplateTest, PdfTemplateBecomesATiffWithAPageObjectPerPage)
     EXPECT_EQ(zdx->TemplatePages().item_index(1)->TemplateAlignmentType(), 1);
     EXPECT_EQ(zdx->TemplatePages().item_index(1)->LeftMargin(), 13);
     EXPECT_EQ(zdx->TemplatePageNumber(), 2);
+
+    // A new ZDX has no template: the previous one's page is not left on show.
+    newName = q("Blank");
+    w.New_Button->click();
+    ASSERT_EQ(w.ZDX_ComboBox->currentText(), q("Blank"));
+    EXPECT_EQ(w.TemplateName_TextBox->text(), QString());
+    EXPECT_FALSE(w.Template_PageView->hasImage());
 }
 
 TEST_F(ZdxTemplateTest, APageAtAnotherResolutionAsksOnceAndConvertsACopy)
