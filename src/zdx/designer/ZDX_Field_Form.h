@@ -322,6 +322,14 @@ private:
     QWidget* buildProcessingTab();
     QWidget* buildOutputTab();
     QWidget* buildDocuShareTab();
+    struct BrowseTypeBox
+    {
+        QLineEdit** box;
+        const char* name;
+        QString caption;
+    };
+    QWidget* buildBrowseTypeTab(const QString& title, const QString& optionsName, const QStringList& captions,
+                                QList<QRadioButton*>& options, const QList<BrowseTypeBox>& boxes);
     QWidget* buildObjectiveTab();
     QWidget* buildTRIMTab();
     QWidget* buildWorkSiteTab();

@@ -684,79 +684,65 @@ QWidget* ZDX_Field_Form::buildDocuShareTab()
     return page;
 }
 
-QWidget* ZDX_Field_Form::buildObjectiveTab()
+// A records system's tab: the browse button's options and the boxes that go with them.
+QWidget* ZDX_Field_Form::buildBrowseTypeTab(const QString& title, const QString& optionsName,
+                                            const QStringList& captions, QList<QRadioButton*>& options,
+                                            const QList<BrowseTypeBox>& boxes)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = tabsPage(&layout);
-    auto* frame = new QGroupBox(QStringLiteral("Objective"));
+    auto* frame = new QGroupBox(title);
     auto* frameLayout = new QVBoxLayout(frame);
-    auto* options = new QGroupBox;
-    optObjectiveBrowseButtonType =
-        tabsOptions(options, QStringLiteral("optObjectiveBrowseButtonType"),
-                    {QStringLiteral("Disable"), QStringLiteral("Folders and files"), QStringLiteral("Groups"),
-                     QStringLiteral("Users"), QStringLiteral("Workflows")},
-                    true);
-    frameLayout->addWidget(options);
+    auto* optionFrame = new QGroupBox;
+    options = tabsOptions(optionFrame, optionsName, captions, true);
+    frameLayout->addWidget(optionFrame);
     auto* form = new QFormLayout;
-    ObjectiveParentFolder_TextBox = tabsBox("ObjectiveParentFolder_TextBox");
-    ObjectiveWorkflowObjectTypes_Textbox = tabsBox("ObjectiveWorkflowObjectTypes_Textbox");
-    addLabelledRow(form, QStringLiteral("Parent folder:"), ObjectiveParentFolder_TextBox);
-    addLabelledRow(form, QStringLiteral("Object types:"), ObjectiveWorkflowObjectTypes_Textbox);
+    for (const BrowseTypeBox& box : boxes) {
+        *box.box = tabsBox(box.name);
+        addLabelledRow(form, box.caption, *box.box);
+    }
     frameLayout->addLayout(form);
     layout->addWidget(frame);
     layout->addStretch(1);
     return page;
+}
+
+QWidget* ZDX_Field_Form::buildObjectiveTab()
+{
+    return buildBrowseTypeTab(
+        QStringLiteral("Objective"), QStringLiteral("optObjectiveBrowseButtonType"),
+        {QStringLiteral("Disable"), QStringLiteral("Folders and files"), QStringLiteral("Groups"),
+         QStringLiteral("Users"), QStringLiteral("Workflows")},
+        optObjectiveBrowseButtonType,
+        {{&ObjectiveParentFolder_TextBox, "ObjectiveParentFolder_TextBox", QStringLiteral("Parent folder:")},
+         {&ObjectiveWorkflowObjectTypes_Textbox, "ObjectiveWorkflowObjectTypes_Textbox",
+          QStringLiteral("Object types:")}});
 }
 
 QWidget* ZDX_Field_Form::buildTRIMTab()
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tabsPage(&layout);
-    auto* frame = new QGroupBox(QStringLiteral("TRIM"));
-    auto* frameLayout = new QVBoxLayout(frame);
-    auto* options = new QGroupBox;
-    optTRIMBrowseButtonType =
-        tabsOptions(options, QStringLiteral("optTRIMBrowseButtonType"),
-                    {QStringLiteral("Disable"), QStringLiteral("Records"), QStringLiteral("Containers"),
-                     QStringLiteral("Record types"), QStringLiteral("Classification types"),
-                     QStringLiteral("Location types"), QStringLiteral("Lookup set"),
-                     QStringLiteral("Security caveats"), QStringLiteral("Security levels"),
-                     QStringLiteral("Record actions"), QStringLiteral("Launch COM addin")},
-                    true);
-    frameLayout->addWidget(options);
-    auto* form = new QFormLayout;
-    TRIMLookupSetName_TextBox = tabsBox("TRIMLookupSetName_TextBox");
-    TRIMCOMAddin_Textbox = tabsBox("TRIMCOMAddin_Textbox");
-    addLabelledRow(form, QStringLiteral("Lookup set name:"), TRIMLookupSetName_TextBox);
-    addLabelledRow(form, QStringLiteral("COM add-in:"), TRIMCOMAddin_Textbox);
-    frameLayout->addLayout(form);
-    layout->addWidget(frame);
-    layout->addStretch(1);
-    return page;
+    return buildBrowseTypeTab(
+        QStringLiteral("TRIM"), QStringLiteral("optTRIMBrowseButtonType"),
+        {QStringLiteral("Disable"), QStringLiteral("Records"), QStringLiteral("Containers"),
+         QStringLiteral("Record types"), QStringLiteral("Classification types"), QStringLiteral("Location types"),
+         QStringLiteral("Lookup set"), QStringLiteral("Security caveats"), QStringLiteral("Security levels"),
+         QStringLiteral("Record actions"), QStringLiteral("Launch COM addin")},
+        optTRIMBrowseButtonType,
+        {{&TRIMLookupSetName_TextBox, "TRIMLookupSetName_TextBox", QStringLiteral("Lookup set name:")},
+         {&TRIMCOMAddin_Textbox, "TRIMCOMAddin_Textbox", QStringLiteral("COM add-in:")}});
 }
 
 QWidget* ZDX_Field_Form::buildWorkSiteTab()
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* page = tabsPage(&layout);
-    auto* frame = new QGroupBox(QStringLiteral("WorkSite"));
-    auto* frameLayout = new QVBoxLayout(frame);
-    auto* options = new QGroupBox;
-    optWorkSite8XBrowseButtonType = tabsOptions(options, QStringLiteral("optWorkSite8XBrowseButtonType"),
-                                                {QStringLiteral("Disable"), QStringLiteral("Folders"),
-                                                 QStringLiteral("Custom attribute number"),
-                                                 QStringLiteral("Users"), QStringLiteral("Classes")},
-                                                true);
-    frameLayout->addWidget(options);
-    auto* form = new QFormLayout;
-    WorkSite8XCustomAttribute_TextBox = tabsBox("WorkSite8XCustomAttribute_TextBox");
-    WorkSite8XParentCustomAttribute_TextBox = tabsBox("WorkSite8XParentCustomAttribute_TextBox");
-    addLabelledRow(form, QStringLiteral("Custom attribute:"), WorkSite8XCustomAttribute_TextBox);
-    addLabelledRow(form, QStringLiteral("Parent custom attribute:"), WorkSite8XParentCustomAttribute_TextBox);
-    frameLayout->addLayout(form);
-    layout->addWidget(frame);
-    layout->addStretch(1);
-    return page;
+    return buildBrowseTypeTab(
+        QStringLiteral("WorkSite"), QStringLiteral("optWorkSite8XBrowseButtonType"),
+        {QStringLiteral("Disable"), QStringLiteral("Folders"), QStringLiteral("Custom attribute number"),
+         QStringLiteral("Users"), QStringLiteral("Classes")},
+        optWorkSite8XBrowseButtonType,
+        {{&WorkSite8XCustomAttribute_TextBox, "WorkSite8XCustomAttribute_TextBox",
+          QStringLiteral("Custom attribute:")},
+         {&WorkSite8XParentCustomAttribute_TextBox, "WorkSite8XParentCustomAttribute_TextBox",
+          QStringLiteral("Parent custom attribute:")}});
 }
 
 void ZDX_Field_Form::fillFixedLists()
