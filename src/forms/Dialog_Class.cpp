@@ -45,6 +45,25 @@ void Dialog_Class::AddFileType(const QString& description, const QString& mask, 
         {addMaskToDescription ? description + QStringLiteral(" (") + mask + u')' : description, mask});
 }
 
+QList<std::pair<QString, QString>> Dialog_Class::DocumentImageFilters()
+{
+    return {
+        {QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG")},
+        {QStringLiteral("TIFF Images"), QStringLiteral("*.TIF")},
+        {QStringLiteral("PDF Images"), QStringLiteral("*.PDF")},
+        {QStringLiteral("BMP Images"), QStringLiteral("*.BMP")},
+        {QStringLiteral("GIF Images"), QStringLiteral("*.GIF")},
+        {QStringLiteral("JPG Images"), QStringLiteral("*.JPG")},
+        {QStringLiteral("PNG Images"), QStringLiteral("*.PNG")},
+    };
+}
+
+void Dialog_Class::AddDocumentImageTypes()
+{
+    for (const auto& [description, mask] : DocumentImageFilters())
+        AddFileType(description, mask, true);
+}
+
 int32_t Dialog_Class::FilterCount() const
 {
     return static_cast<int32_t>(m_filters.size());

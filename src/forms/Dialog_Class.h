@@ -10,9 +10,11 @@
 // A multi-selection of several files is returned in FilePath as the folder followed by
 // the chosen names, each separated by a NUL character; a single file is its full path.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 
 class QFileDialog;
 class QWidget;
@@ -38,6 +40,11 @@ public:
     // Appends a filter; its shown description is description, followed by " (" mask ")"
     // when addMaskToDescription is set.
     void AddFileType(const QString& description, const QString& mask, bool addMaskToDescription);
+    // The documents the program opens: "All Documents" and one filter a kind (TIFF, PDF, BMP,
+    // GIF, JPG, PNG), as description and mask.
+    static QList<std::pair<QString, QString>> DocumentImageFilters();
+    // Appends DocumentImageFilters, each description followed by its mask.
+    void AddDocumentImageTypes();
     int32_t FilterCount() const;
     // The shown descriptions; empty when there is no filter.
     QStringList FilterList() const;

@@ -106,15 +106,7 @@ Import_Form::~Import_Form()
 
 QList<std::pair<QString, QString>> Import_Form::FileFilters()
 {
-    return {
-        {QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG")},
-        {QStringLiteral("TIFF Images"), QStringLiteral("*.TIF")},
-        {QStringLiteral("PDF Images"), QStringLiteral("*.PDF")},
-        {QStringLiteral("BMP Images"), QStringLiteral("*.BMP")},
-        {QStringLiteral("GIF Images"), QStringLiteral("*.GIF")},
-        {QStringLiteral("JPG Images"), QStringLiteral("*.JPG")},
-        {QStringLiteral("PNG Images"), QStringLiteral("*.PNG")},
-    };
+    return Dialog_Class::DocumentImageFilters();
 }
 
 void Import_Form::ShowDialog(int32_t insertBeforePage, bool insertAllowed)

@@ -388,14 +388,7 @@ void ZDX_Form::ChooseTemplate_Button_Click()
         }
     }
     Dialog_Class dialog;
-    dialog.AddFileType(QStringLiteral("All Documents"), QStringLiteral("*.TIF;*.PDF;*.BMP;*.GIF;*.JPG;*.PNG"),
-                       true);
-    dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.TIF"), true);
-    dialog.AddFileType(QStringLiteral("PDF Images"), QStringLiteral("*.PDF"), true);
-    dialog.AddFileType(QStringLiteral("BMP Images"), QStringLiteral("*.BMP"), true);
-    dialog.AddFileType(QStringLiteral("GIF Images"), QStringLiteral("*.GIF"), true);
-    dialog.AddFileType(QStringLiteral("JPG Images"), QStringLiteral("*.JPG"), true);
-    dialog.AddFileType(QStringLiteral("PNG Images"), QStringLiteral("*.PNG"), true);
+    dialog.AddDocumentImageTypes();
     dialog.setDefaultFilter(1);
     dialog.setDefaultExtension(QStringLiteral(".tif"));
     dialog.setTitle(QStringLiteral("Browse and select the ZDX Master Form"));
