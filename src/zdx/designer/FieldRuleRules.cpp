@@ -149,8 +149,10 @@ bool BrowseOptionActive(const QString& integrationType, const BrowseOptions& o)
 {
     const QString type = integrationType.toUpper();
     if (type == QLatin1String("TRIM")) return o.trim != 0;
-    if (type == QLatin1String("WORKSITE8X")) return o.workSite != 0;
-    if (type == QLatin1String("MERIDIO44")) return o.meridio != 0;
+    // The Admin window's list and a ZDX's derived type say "WorkSite" and "Meridio"; older
+    // stores name the versions.
+    if (type == QLatin1String("WORKSITE8X") || type == QLatin1String("WORKSITE")) return o.workSite != 0;
+    if (type == QLatin1String("MERIDIO44") || type == QLatin1String("MERIDIO")) return o.meridio != 0;
     if (type == QLatin1String("OBJECTIVE")) return o.objective != 0;
     if (type == QLatin1String("DOCUSHARE")) return o.anyDocuShareBox;
     return o.explorer;

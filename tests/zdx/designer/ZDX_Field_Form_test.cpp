@@ -959,7 +959,9 @@ TEST_F(FieldRulesTest, TheDocumentManagementBrowseOfTheZdxTurnsOffQASAndOMR)
     } rows[] = {{"TRIM", "optTRIMBrowseButtonType_2", true},
                 {"TRIM", "optObjectiveBrowseButtonType_2", false},
                 {"WORKSITE8X", "optWorkSite8XBrowseButtonType_1", true},
+                {"WorkSite", "optWorkSite8XBrowseButtonType_1", true}, // as the Admin window stores it
                 {"Meridio44", "MeridioBrowseType_OptionButton_1", true},
+                {"Meridio", "MeridioBrowseType_OptionButton_1", true},
                 {"OBJECTIVE", "optObjectiveBrowseButtonType_3", true},
                 {"DOCUSHARE", "ZDXReplaceDocushareFile_CheckBox", true},
                 {"DOCUSHARE", "ZDXBrowseExplorerFolder_CheckBox", false},
