@@ -537,8 +537,8 @@ void ZDX_Form::MSHFlexGridButtonEdit(int key)
     Zone_Grid->setEnabled(true);
     // The editor may have moved to another field with Next or Previous: that one stays
     // selected.
+    // (A save in the editor marked the ZDX changed; a cancelled edit leaves it as it was.)
     Trap(kGridModule, QStringLiteral("MSHFlexGridButtonEdit"), [&] {
-        mbSettingsChanged = true;
         const int current = std::clamp(m_currentIndex, 0, std::max(GridFieldCount() - 1, 0));
         // Every row shows its field again: the editor may have saved any of them, and a
         // stale row would be written back over its field by the next Apply.

@@ -836,16 +836,18 @@ TEST_F(DefineZonesTest, ThePropertiesColumnOpensTheRowsRulesAndTheGridFollowsNex
         EXPECT_TRUE(grid.isEnabled());
 
         // Enter on the Properties column of row 2; Cancel there changes nothing.
+        admin.Apply_Button->click();
+        ASSERT_FALSE(admin.ZDX_NeedsSaving());
         grid.setCurrentCell(1, 4);
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_Return);
         EXPECT_EQ(grid.currentRow(), 1);
         EXPECT_EQ(grid.item(1, 3)->text(), q("No"));
+        EXPECT_FALSE(admin.ZDX_NeedsSaving()) << "a cancelled edit leaves nothing to save";
 
         // The (New) row's cell opens nothing.
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(5, 4)).center());
         EXPECT_EQ(rulesShown, 2);
-        EXPECT_TRUE(admin.ZDX_NeedsSaving());
         admin.Save_Button->click();
     };
     openAdmin();
