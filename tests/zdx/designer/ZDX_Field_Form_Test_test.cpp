@@ -146,18 +146,18 @@ protected:
             zdx->TemplatePages().item_index(i)->setVerticalResolution(kEditorTemplateDpi);
         }
     }
-    ZDX_Field_Class& addField(const EditorField& spec, int page = 1)
+    ZDX_Field_Class& addField(const EditorField& wanted, int page = 1)
     {
         EXPECT_TRUE(zdx->Fields().AddNew(zdx->Fields().Count(), -1));
         ZDX_Field_Class& f = *zdx->Fields().item_index(zdx->Fields().Count() - 1);
-        f.setName(q(spec.name));
-        f.setZoneLeft(spec.zone.left());
-        f.setZoneTop(spec.zone.top());
-        f.setZoneRight(spec.zone.right());
-        f.setZoneBottom(spec.zone.bottom());
+        f.setName(q(wanted.name));
+        f.setZoneLeft(wanted.zone.left());
+        f.setZoneTop(wanted.zone.top());
+        f.setZoneRight(wanted.zone.right());
+        f.setZoneBottom(wanted.zone.bottom());
         f.setZonePageNumber(page);
         f.setOCRConfidenceThreshold(0);
-        switch (spec.reader) {
+        switch (wanted.reader) {
         case EditorReader::Ocr:
             f.setUseZoneAsOCRZone(true);
             break;
@@ -217,14 +217,14 @@ protected:
 TEST_F(FieldEditorTestTab, TestReadsEachFieldWithItsReader)
 {
     makeTemplate({editorTemplateCanvas()});
-    for (const EditorField& spec : kEditorFields)
-        addField(spec);
+    for (const EditorField& wanted : kEditorFields)
+        addField(wanted);
     for (int i = 0; i < int(std::size(kEditorFields)); ++i) {
-        const EditorField& spec = kEditorFields[i];
-        SCOPED_TRACE(spec.name);
+        const EditorField& wanted = kEditorFields[i];
+        SCOPED_TRACE(wanted.name);
         auto form = openEditor(i);
         EXPECT_EQ(form->TestCaption_Label->text(),
-                  q("Recognition Result for Field %1 (%2)").arg(i + 1).arg(q(spec.name)));
+                  q("Recognition Result for Field %1 (%2)").arg(i + 1).arg(q(wanted.name)));
         ASSERT_TRUE(form->Test_Button->isEnabled());
         form->show();
         const int shownWidth = form->width();
@@ -237,9 +237,9 @@ TEST_F(FieldEditorTestTab, TestReadsEachFieldWithItsReader)
         EXPECT_EQ(form->Rule_SSTab->tabText(form->Rule_SSTab->currentIndex()), q("Test"));
         EXPECT_EQ(form->ImageCaption_Label->text(), q("Template Image"));
         EXPECT_EQ(form->ImagePath_Label->text(), q("_Default.tif"));
-        EXPECT_EQ(form->Field_Value_TextBox->text().trimmed(), q(spec.expected));
-        EXPECT_EQ(form->Validated_Field_Value_ComboBox->currentText(), q(spec.expected));
-        if (spec.confidenceGiven) {
+        EXPECT_EQ(form->Field_Value_TextBox->text().trimmed(), q(wanted.expected));
+        EXPECT_EQ(form->Validated_Field_Value_ComboBox->currentText(), q(wanted.expected));
+        if (wanted.confidenceGiven) {
             bool number = false;
             EXPECT_GE(form->Confidence_TextBox->text().toInt(&number), 0);
             EXPECT_TRUE(number) << form->Confidence_TextBox->text().toStdString();
@@ -248,20 +248,20 @@ TEST_F(FieldEditorTestTab, TestReadsEachFieldWithItsReader)
         }
         // The zone cut from the 300-dpi page as drawn (the OMR box as drawn: no adjusted size).
         EXPECT_EQ(form->Dimensions_Label->text(), q("Zone: W = %1 pixels, H = %2 pixels")
-                                                      .arg(spec.zone.right() - spec.zone.left())
-                                                      .arg(spec.zone.bottom() - spec.zone.top()));
+                                                      .arg(wanted.zone.right() - wanted.zone.left())
+                                                      .arg(wanted.zone.bottom() - wanted.zone.top()));
         EXPECT_FALSE(form->picTMP_Original->isHidden());
         EXPECT_FALSE(form->picTmp_Enhanced->isHidden());
         EXPECT_TRUE(form->picTMP->isHidden());
         EXPECT_TRUE(form->picTmp_Enhanced->hasImage());
         const double fill = form->Fill_TextBox->text().toDouble();
         EXPECT_TRUE(form->Fill_TextBox->text().contains(u'.')) << "two decimals";
-        if (spec.reader == EditorReader::Omr)
+        if (wanted.reader == EditorReader::Omr)
             EXPECT_GT(fill, 40) << "the box is filled";
         else
             EXPECT_GT(fill, 0);
         EXPECT_LT(fill, 100);
-        if (spec.reader == EditorReader::Barcode)
+        if (wanted.reader == EditorReader::Barcode)
             EXPECT_TRUE(form->BCType_Label->text().startsWith(q("Barcode Type = ")) &&
                         form->BCType_Label->text().size() > 15)
                 << form->BCType_Label->text().toStdString();
