@@ -1,6 +1,5 @@
 #include "forms/InternalOCR_Form.h"
 
-#include "capture/Pages_Code.h"
 #include "forms/FormControls_Code.h"
 #include "forms/OcrPageRange.h"
 #include "foundation/Common_Functions_Files.h"
@@ -9,7 +8,6 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "output/ProfileGlobals.h"
-#include "platform/imaging/ImageFiles.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_AdHoc.h"
 #include "recognition/OCR_Code_Services.h"
@@ -199,18 +197,12 @@ void InternalOCR_Form::Form_Load()
         FilePath_TextBox->setText(m_file);
         StartPage_TextBox->setText(QStringLiteral("1"));
         Startup().OCRTextAvailable = false;
-        JobSettings_Class* job = CurrentJobIfLoaded();
-        if (job && job->UseBatchScanning()) {
-            m_pageCount = Pages_Code::SelectedPages().Count();
-            if (m_pageCount == 0) {
-                MsgBox(QStringLiteral("There are no pages selected for OCR"), MsgBoxStyle::Critical);
-                for (QPushButton* b :
-                     {OCR_Button, CleanText_Button, EraseText_Button, CopyToClipboard_Button, Accept_Button})
-                    b->setEnabled(false);
-            }
-        } else {
-            m_pageCount = ImageFiles::pageCount(m_file);
-        }
+        bool noneSelected = false;
+        m_pageCount = OcrPageRange::PagesToRead(m_file, &noneSelected);
+        if (noneSelected)
+            for (QPushButton* b :
+                 {OCR_Button, CleanText_Button, EraseText_Button, CopyToClipboard_Button, Accept_Button})
+                b->setEnabled(false);
         EndPage_TextBox->setText(QString::number(m_pageCount));
         UserSettings_Class& user = RequireUserSettings();
         Deskew_CheckBox->setChecked(user.OCR1Deskew());

@@ -1,6 +1,10 @@
 #include "forms/OcrPageRange.h"
 
+#include "capture/Pages_Code.h"
 #include "foundation/MsgBox.h"
+#include "platform/imaging/ImageFiles.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 
 #include <QLineEdit>
 
@@ -21,5 +25,18 @@ bool Check(QLineEdit& startBox, QLineEdit& endBox, qlonglong pageCount)
     if (endPage < startPage) return refuse(QStringLiteral("Invalid start page, must be <= end page"), startBox);
     if (endPage > pageCount) return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), endBox);
     return true;
+}
+
+int32_t PagesToRead(const QString& file, bool* noneSelected)
+{
+    *noneSelected = false;
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job || !job->UseBatchScanning()) return ImageFiles::pageCount(file);
+    const int32_t selected = Pages_Code::SelectedPages().Count();
+    if (selected == 0) {
+        MsgBox(QStringLiteral("There are no pages selected for OCR"), MsgBoxStyle::Critical);
+        *noneSelected = true;
+    }
+    return selected;
 }
 } // namespace OcrPageRange

@@ -1,6 +1,5 @@
 #include "forms/OmniPageOCR_Form.h"
 
-#include "capture/Pages_Code.h"
 #include "forms/FormControls_Code.h"
 #include "forms/OcrPageRange.h"
 #include "forms/InternalOCR_Form.h"
@@ -10,7 +9,6 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "output/ProfileGlobals.h"
-#include "platform/imaging/ImageFiles.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_AdHoc.h"
 #include "recognition/OCR_Code_SecondEngine.h"
@@ -159,17 +157,11 @@ void OmniPageOCR_Form::Form_Load()
         txtFile->setText(m_file);
         txtStartPage->setText(QStringLiteral("1"));
         Startup().OCRTextAvailable = false;
-        JobSettings_Class* job = CurrentJobIfLoaded();
-        if (job && job->UseBatchScanning()) {
-            m_pageCount = Pages_Code::SelectedPages().Count();
-            if (m_pageCount == 0) {
-                MsgBox(QStringLiteral("There are no pages selected for OCR"), MsgBoxStyle::Critical);
-                for (QPushButton* b : {cmdOCR, cmdCleanText, cmdEraseText, cmdClipboard, cmdAccept})
-                    b->setEnabled(false);
-            }
-        } else {
-            m_pageCount = ImageControl::pageCount(m_file);
-        }
+        bool noneSelected = false;
+        m_pageCount = OcrPageRange::PagesToRead(m_file, &noneSelected);
+        if (noneSelected)
+            for (QPushButton* b : {cmdOCR, cmdCleanText, cmdEraseText, cmdClipboard, cmdAccept})
+                b->setEnabled(false);
         txtEndPage->setText(QString::number(m_pageCount));
         UserSettings_Class& user = RequireUserSettings();
         chkDeskew->setChecked(user.OCR2Deskew());
