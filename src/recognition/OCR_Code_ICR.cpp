@@ -157,15 +157,9 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
             QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
     Image_Code::NormaliseResolution(work);
     const int32_t pageHR = roundICR(work.xResolution()), pageVR = roundICR(work.yResolution());
-    ZoneRequest request;
-    request.pageFile = pageFile;
-    request.pageNumber = pageNumber;
-    request.mode = mode;
-    request.zone = ZoneRect{left, right, top, bottom};
-    request.templateHR = templateHR;
-    request.templateVR = templateVR;
-    request.omitZones = OmitZonesOf(zdx, pageNumber);
-    request.alignment = alignment;
+    const ZoneRequest request =
+        ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
+                      templateVR, alignment);
     const QRect crop = CropRectangle(request, pageHR, pageVR);
     if (crop.intersected(QRect(0, 0, work.width(), work.height())).isEmpty())
         throw AppError(

@@ -125,15 +125,10 @@ QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
                        QStringLiteral("There is no field %1 in the ZDX.").arg(fieldIndex + 1));
     const OMRSettings settings = OMRSettingsOf(zdx, *field);
 
-    ZoneRequest request;
-    request.pageFile = pageFile;
-    request.pageNumber = pageNumber;
-    request.mode = mode;
-    request.zone = OMRInnerZone(ZoneRect{left, right, top, bottom}, settings.borderPercentage);
-    request.templateHR = templateHR;
-    request.templateVR = templateVR;
-    request.omitZones = OmitZonesOf(zdx, pageNumber);
-    request.alignment = alignment;
+    const ZoneRequest request =
+        ZoneRequestOf(zdx, pageFile, pageNumber, mode,
+                      OMRInnerZone(ZoneRect{left, right, top, bottom}, settings.borderPercentage), templateHR,
+                      templateVR, alignment);
     work.setFileName(QString());
     work.setPageNumber(pageNumber);
     if (!work.setFileName(pageFile))
@@ -371,14 +366,8 @@ QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
     try {
         workFile = RequireUserSettings().OMRPageFile(QStringLiteral("tif"));
         Common_Functions::DeleteFileIfExists(workFile);
-        ZoneRequest request;
-        request.pageFile = templateFile;
-        request.pageNumber = pageNumber;
-        request.mode = mode;
-        request.zone = ZoneRect{left, right, top, bottom};
-        request.templateHR = templateHR;
-        request.templateVR = templateVR;
-        request.omitZones = OmitZonesOf(zdx, pageNumber);
+        const ZoneRequest request = ZoneRequestOf(zdx, templateFile, pageNumber, mode,
+                                                  ZoneRect{left, right, top, bottom}, templateHR, templateVR);
         // Colours from near black to mid grey become black before the 1-bit reduction; no
         // scaling or cleaning.
         ZonePreparation prep;

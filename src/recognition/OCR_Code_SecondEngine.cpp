@@ -230,15 +230,9 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
                              QStringLiteral("There is no field %1.").arg(fieldIndex + 1));
         return QString();
     }
-    ZoneRequest request;
-    request.pageFile = pageFile;
-    request.pageNumber = pageNumber;
-    request.mode = mode;
-    request.zone = ZoneRect{left, right, top, bottom};
-    request.templateHR = templateHR;
-    request.templateVR = templateVR;
-    request.omitZones = OmitZonesOf(zdx, pageNumber);
-    request.alignment = alignment;
+    const ZoneRequest request =
+        ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
+                      templateVR, alignment);
     // Steps 2 to 8, the padding, then the scaling and cleaning.
     const ZonePreparation prep = ZonePreparation::fromField(*field);
     ZonePreparation cutOnly = prep;

@@ -102,6 +102,22 @@ QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber)
     return zones;
 }
 
+ZoneRequest ZoneRequestOf(ZDX_Class& zdx, const QString& pageFile, int32_t pageNumber, int32_t mode,
+                          const ZoneRect& zone, int32_t templateHR, int32_t templateVR,
+                          const PageAlignment* alignment)
+{
+    ZoneRequest request;
+    request.pageFile = pageFile;
+    request.pageNumber = pageNumber;
+    request.mode = mode;
+    request.zone = zone;
+    request.templateHR = templateHR;
+    request.templateVR = templateVR;
+    request.omitZones = OmitZonesOf(zdx, pageNumber);
+    request.alignment = alignment;
+    return request;
+}
+
 void ApplyOmitZones(ImageControl& work, ImageControl* /*second*/, const QList<QRect>& omitZones,
                     const QTransform& templateToPage)
 {

@@ -77,6 +77,12 @@ struct ZoneRequest
 // The omit zones of template page pageNumber of the ZDX as rectangles (template pixels).
 QList<QRect> OmitZonesOf(ZDX_Class& zdx, int32_t pageNumber);
 
+// The request for a zone of page pageNumber of pageFile, with the template page's
+// resolutions, the ZDX's omit zones of that page and the page's alignment (or none).
+ZoneRequest ZoneRequestOf(ZDX_Class& zdx, const QString& pageFile, int32_t pageNumber, int32_t mode,
+                          const ZoneRect& zone, int32_t templateHR, int32_t templateVR,
+                          const PageAlignment* alignment = nullptr);
+
 // Paints every omit zone white on the work image (an opaque fill), carried onto the page by
 // templateToPage. The second image is the callers' scratch image; a fill needs none.
 void ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>& omitZones,

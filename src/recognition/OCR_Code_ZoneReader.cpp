@@ -381,15 +381,9 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
     try {
         workFile = RequireUserSettings().OCRPageFile(QStringLiteral("tif"));
         Common_Functions::DeleteFileIfExists(workFile);
-        ZoneRequest request;
-        request.pageFile = pageFile;
-        request.pageNumber = pageNumber;
-        request.mode = mode;
-        request.zone = ZoneRect{left, right, top, bottom};
-        request.templateHR = templateHR;
-        request.templateVR = templateVR;
-        request.omitZones = OmitZonesOf(zdx, pageNumber);
-        request.alignment = alignment;
+        const ZoneRequest request =
+            ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
+                          templateVR, alignment);
         PrepareZone(work, second, request, ZonePreparation::fromField(*field));
         work.setSaveFileName(workFile);
         work.save();
