@@ -13,5 +13,5 @@ class QLineEdit;
 
 using KeyFilterFunction = std::function<int32_t(int32_t key, QLineEdit& box)>;
 
-// The filter lives as long as the box; a second filter on the same box runs after the first.
+// The filter lives as long as the box; a filter installed later on the same box runs first.
 void InstallKeyFilter(QLineEdit* box, KeyFilterFunction filter);

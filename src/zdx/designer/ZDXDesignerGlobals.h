@@ -21,3 +21,8 @@ struct ZDXDesignerGlobals
 };
 
 ZDXDesignerGlobals& ZDXDesigner();
+
+class ZDX_Class;
+// The full path of the ZDX's template image in the user's template folder, empty for a ZDX
+// without one.
+QString ZDXTemplateFullPath(ZDX_Class& zdx);

@@ -288,7 +288,6 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
             SubDirectoryRanges,
             [this](SettingsObject& o) { SubDirectoryRanges->Load(fieldFormAsField(o).SubDirectoryRange()); },
             [this](SettingsObject& o) {
-                fieldFormAsField(o).setSubDirectoryRange(QString());
                 fieldFormAsField(o).setSubDirectoryRange(SubDirectoryRanges->Value());
             }));
     add(kSaveOutput, Check(UseFieldAsPageNumberOffset_CheckBox, F::Key_UseFieldAsPageNumberOffset));
@@ -369,10 +368,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
             TemplateName_Label,
             [this](SettingsObject&) {
                 ZDX_Class* z = currentZDX();
-                UserSettings_Class* user = UserSettingsIfLoaded();
-                TemplateName_Label->setText(z && user && !z->TemplatePath().isEmpty()
-                                                ? QDir(user->ZDXTemplatePath()).filePath(z->TemplatePath())
-                                                : QString());
+                TemplateName_Label->setText(z && UserSettingsIfLoaded() ? ZDXTemplateFullPath(*z) : QString());
             },
             nullptr));
     add(kSaveOCR, Check(UseFieldAsOCRZone_CheckBox, F::Key_UseZoneAsOCRZone));
@@ -437,15 +433,7 @@ QList<SettingsControlBinding> ZDX_Field_Form::fieldBindings()
     add(kSaveEnhancement, Check(ZDXHideTemplateFieldFromOperator_CheckBox, F::Key_HideZoneFromOperator));
     add(kSaveBCR, Check(UseFieldAsBCRZone_CheckBox, F::Key_UseZoneAsBCRZone));
     add(kSaveBCR, ListText(Barcodes_ComboBox, F::Key_ZoneBarcodeType));
-    {
-        SettingsControlBinding number =
-            Text(ReadBarcodeNumber_TextBox, F::Key_ReadBarcodeNumber, TextRule::AsTyped, QStringLiteral("1"));
-        number.load = [this](SettingsObject& o) {
-            const QString v = fieldFormAsField(o).ReadBarcodeNumber();
-            ReadBarcodeNumber_TextBox->setText(v.isEmpty() ? QStringLiteral("1") : v);
-        };
-        add(kSaveBCR, number);
-    }
+    add(kSaveBCR, Text(ReadBarcodeNumber_TextBox, F::Key_ReadBarcodeNumber, TextRule::AsTyped, QStringLiteral("1")));
     add(kSaveBCR, Text(BarcodeStartsWith_TextBox, F::Key_BarcodeStartsWith, TextRule::Trimmed));
     add(kSaveBCR, Number(BarcodeMinimumLength_Textbox, F::Key_BarcodeMinimumLength, blankAs("0")));
     add(kSaveBCR, Number(BarcodeMaximumLength_Textbox, F::Key_BarcodeMaximumLength, blankAs("0")));
@@ -593,14 +581,6 @@ void ZDX_Field_Form::LoadIndex()
         ZDXFieldBottom_TextBox->text() == QLatin1String("0"))
         Test_Button->setEnabled(false);
     enableNavigation();
-}
-
-bool ZDX_Field_Form::warn(const QString& text, int tab, QWidget* focus, int icon)
-{
-    MsgBox(text, icon);
-    if (tab >= 0) Rule_SSTab->setCurrentIndex(tab);
-    if (focus) focus->setFocus();
-    return false;
 }
 
 bool ZDX_Field_Form::SaveIndex()

@@ -309,7 +309,6 @@ private:
     int32_t m_testImagePage = 1;
     int32_t m_testFieldIndex = -2; // the field the Test tab last showed
     bool m_rulerMode = false;
-    bool warn(const QString& text, int tab, QWidget* focus, int icon);
 
     // ZDX_Field_Form_Tabs.cpp
     void buildTabs();
@@ -363,7 +362,6 @@ private:
     void Rule_SSTab_Click(int tab);
     void Form_Load();
     QStringList fieldNamesBefore() const;
-    void ValueListKeyEnter(QLineEdit* edit);
 
     ZDX_Form* m_admin;
     QList<SettingsControlBinding> m_bindings;  // load order

@@ -176,20 +176,6 @@ void ZDX_Field_Form::connectRules()
     });
 
     connect(Rule_SSTab, &QTabWidget::currentChanged, this, [this](int tab) { Rule_SSTab_Click(tab); });
-
-    // Enter in a value list's edit field hands over to its "Add" button.
-    for (QComboBox* list : ValueList->cmbList)
-        if (QLineEdit* edit = list->lineEdit())
-            InstallKeyFilter(edit, [this](int32_t key, QLineEdit& box) {
-                if (key != '\r' || box.text().isEmpty()) return key;
-                ValueListKeyEnter(&box);
-                return int32_t(0);
-            });
-}
-
-void ZDX_Field_Form::ValueListKeyEnter(QLineEdit*)
-{
-    if (auto* add = ValueList->findChild<QPushButton*>(QStringLiteral("AddList_Button"))) add->setFocus();
 }
 
 void ZDX_Field_Form::installKeyFilters()

@@ -2,6 +2,7 @@
 
 #include "zdx/designer/ZDX_Field_Form.h"
 
+#include "forms/BarcodeSettings_Form.h"
 #include "foundation/Application_Constants.h"
 #include "zdx/designer/FieldRuleRules.h"
 #include "zdx/designer/FieldValueList.h"
@@ -87,27 +88,6 @@ QWidget* tabsRow(std::initializer_list<QWidget*> widgets)
     return row;
 }
 
-const char* const kFieldFormTabsBarcodeTypes[] = {"UNKNOWN",
-                                                  "INDUSTRY 2 OF 5",
-                                                  "INTLEAVED 2 OF 5",
-                                                  "IATA 2 OF 5",
-                                                  "DATALOGIC 2 OF 5",
-                                                  "BCD MATRIX",
-                                                  "CODE 32",
-                                                  "CODE 39",
-                                                  "CODE 39 EXTENDED",
-                                                  "CODABAR 2",
-                                                  "CODE 93",
-                                                  "CODE 128",
-                                                  "EAN 13",
-                                                  "EAN 8",
-                                                  "UPCA",
-                                                  "UPCE",
-                                                  "ADD 5",
-                                                  "ADD 2",
-                                                  "UCC128/EAN128",
-                                                  "PATCH CODE",
-                                                  "POSTNET"};
 } // namespace
 
 void ZDX_Field_Form::addLabelledRow(QFormLayout* form, const QString& caption, QWidget* box)
@@ -418,8 +398,7 @@ QWidget* ZDX_Field_Form::buildBCRTab()
     UseFieldAsBCRZone_CheckBox =
         tabsCheck(QStringLiteral("Perform BCR recognition"), "UseFieldAsBCRZone_CheckBox");
     Barcodes_ComboBox = tabsList("Barcodes_ComboBox");
-    for (const char* type : kFieldFormTabsBarcodeTypes)
-        Barcodes_ComboBox->addItem(QLatin1String(type));
+    Barcodes_ComboBox->addItems(BarcodeSettings_Form::BarcodeTypes());
     ReadBarcodeNumber_TextBox = tabsBox("ReadBarcodeNumber_TextBox");
     BarcodeStartsWith_TextBox = tabsBox("BarcodeStartsWith_TextBox");
     BarcodeMinimumLength_Textbox = tabsBox("BarcodeMinimumLength_Textbox");

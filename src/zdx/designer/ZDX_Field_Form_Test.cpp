@@ -80,13 +80,6 @@ QLabel* fieldTestLabel(const QString& name, const QString& text = QString())
     return label;
 }
 
-// The template image of the ZDX ("" when it has none).
-QString fieldTestTemplateFile(ZDX_Class& zdx)
-{
-    if (zdx.TemplatePath().isEmpty()) return QString();
-    return QDir(RequireUserSettings().ZDXTemplatePath()).filePath(zdx.TemplatePath());
-}
-
 // A whole number from a box's text (0 when it holds none).
 int32_t fieldTestNumber(const QString& text)
 {
@@ -327,7 +320,7 @@ void ZDX_Field_Form::ShowTestImage()
     ZDX_Class* z = root ? root->CurrentZDX() : nullptr;
     if (!z) return;
     const QString debug = ZDXDesigner().DebugImagePath;
-    const QString file = !debug.isEmpty() ? debug : fieldTestTemplateFile(*z);
+    const QString file = !debug.isEmpty() ? debug : ZDXTemplateFullPath(*z);
     if (!file.isEmpty() && !QFileInfo::exists(file)) {
         MsgBox(QStringLiteral("Unable to display image, missing file ") + file, MsgBoxStyle::Critical);
         return;
@@ -356,7 +349,7 @@ void ZDX_Field_Form::Test_Button_Click()
     ZDX_Field_Class* f = CurrentField();
     if (!z || !f || !m_admin) return;
     const int info = MsgBoxStyle::Information;
-    const QString templateFile = fieldTestTemplateFile(*z);
+    const QString templateFile = ZDXTemplateFullPath(*z);
     if (templateFile.isEmpty()) {
         MsgBox(QStringLiteral("There is no template defined yet! Please choose your template first"), info);
         return;
@@ -544,7 +537,7 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
 
     // Each page is compared with the template page the field lies on.
     const int32_t zonePage = std::max(fieldTestNumber(ZDXFieldPageNumber_TextBox->text()), 1);
-    const QString templateFile = fieldTestTemplateFile(*z);
+    const QString templateFile = ZDXTemplateFullPath(*z);
     showTestPage(templateFile, zonePage);
     const FieldTestResolution templateDpi{picImage->image().xResolution(), picImage->image().yResolution()};
     for (const FieldTestResolution& debugDpi : debugPages) {
@@ -608,7 +601,7 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
     }
     RecognitionGlobals& g = Recognition();
     UserSettings_Class& user = RequireUserSettings();
-    const QString templateFile = fieldTestTemplateFile(*z);
+    const QString templateFile = ZDXTemplateFullPath(*z);
     if (QFileInfo::exists(templateFile)) {
         const QString debug = ZDXDesigner().DebugImagePath;
         g.ZoneImagePath = debug.isEmpty() ? templateFile : debug;

@@ -11,6 +11,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
+#include "zdx/designer/ZDXDesignerGlobals.h"
 #include "zdx/designer/ZDX_CustomisedOutput_Form.h"
 
 #include <QApplication>
@@ -55,13 +56,6 @@ QGroupBox* frame(const QString& name, const QString& caption)
     auto* box = new QGroupBox(caption);
     box->setObjectName(name);
     return box;
-}
-// The template file's full path, empty for a ZDX without one.
-QString templateFullPath(ZDX_Class& zdx)
-{
-    const QString file = zdx.TemplatePath();
-    if (file.isEmpty()) return QString();
-    return QDir(RequireUserSettings().ZDXTemplatePath()).filePath(file);
 }
 // The entry of the list that shows the stored name (letter case ignored), empty when none.
 QString listValueFor(const QComboBox& list, const QString& name)
@@ -455,7 +449,7 @@ void ZDX_Form::Load_ZDX()
     if (!z) return;
     mbLoadingZDX = true;
     Trap(kSettingsModule, proc, [&] {
-        const QString path = templateFullPath(*z);
+        const QString path = ZDXTemplateFullPath(*z);
         TemplateName_TextBox->setText(path);
         ChooseTemplate_Button->setEnabled(true);
         Reset_Button->setEnabled(!path.isEmpty());
@@ -565,7 +559,7 @@ bool ZDX_Form::ZDX_NeedsSaving()
     Trap(kSettingsModule, QStringLiteral("ZDX_NeedsSaving"), [&] {
         // Every control is compared, the upload type and the two option boxes the index
         // panel reads at a batch's start among them: an edit to any of them asks.
-        same = same && TemplateName_TextBox->text() == templateFullPath(*z);
+        same = same && TemplateName_TextBox->text() == ZDXTemplateFullPath(*z);
         const QString edrms = EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText();
         same = same && edrms.compare(z->EDRMSIntegrationType().trimmed(), Qt::CaseInsensitive) == 0;
         for (const Binding& b : m_bindings) {
