@@ -642,7 +642,6 @@ private:
     bool panelProfileTimerActive() const override;
     void panelStopProfileTimer() override;
     void panelUnlockProcessing() override;
-    void panelRouteOrDelete(int32_t outcome, int32_t routeReason) override;
     void panelIndexingStarted() override;
     void panelSetPrintEnabled(bool on) override;
     void panelSetDeleteEnabled(bool on) override;

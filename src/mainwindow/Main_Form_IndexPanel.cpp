@@ -146,11 +146,6 @@ void Main_Form::panelUnlockProcessing()
     IsProcessingLocked = 0;
 }
 
-void Main_Form::panelRouteOrDelete(int32_t outcome, int32_t routeReason)
-{
-    indexPanel->RouteOrDelete(outcome, routeReason);
-}
-
 bool Main_Form::panelStartProfiling(bool force)
 {
     if (IsProcessingLocked) return false;

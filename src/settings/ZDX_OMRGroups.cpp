@@ -341,3 +341,11 @@ QString ZDX_OMRGroup_Collection::NameOfFirstGroupToReferenceField(int32_t fieldN
         if (group->Contains(fieldNumber)) return group->GroupName();
     return QString();
 }
+
+int32_t ZDX_OMRGroup_Collection::IndexOfFirstGroupToReferenceField(int32_t fieldNumber) const
+{
+    const auto& groups = items();
+    for (int32_t g = 0; g < int32_t(groups.size()); ++g)
+        if (groups[g]->Contains(fieldNumber)) return g;
+    return -1;
+}

@@ -131,6 +131,8 @@ public:
     // The field is the first member of the first group holding it.
     bool FieldIsFirst(int32_t fieldNumber) const;
     QString NameOfFirstGroupToReferenceField(int32_t fieldNumber) const;
+    // The index of that group, -1 when no group holds the field.
+    int32_t IndexOfFirstGroupToReferenceField(int32_t fieldNumber) const;
 
 private:
     ZDX_Class* m_parent;

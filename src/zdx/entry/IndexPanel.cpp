@@ -756,12 +756,7 @@ void IndexPanel::ChangeZDX_Button_Click()
 QString IndexPanel::FindOMRGroupOfField(int32_t fieldIndex) const
 {
     ZDX_Class* z = zdx();
-    if (!z) return QString();
-    for (int32_t g = 0; g < z->OMRGroups().Count(); ++g) {
-        auto group = z->OMRGroups().item_index(g);
-        if (group && group->Contains(fieldIndex + 1)) return group->GroupName();
-    }
-    return QString();
+    return z ? z->OMRGroups().NameOfFirstGroupToReferenceField(fieldIndex + 1) : QString();
 }
 
 FieldWalk::Field IndexPanel::walkField(int32_t i)
@@ -958,7 +953,7 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
                            : route == FieldWalk::Route::Zone    ? "Routing due to a zone exception"
                                                                 : "Routing due to a group zone exception";
         Debug_Code::LogMessage(QString::fromLatin1(text), 8);
-        m_host.panelRouteOrDelete(IndexOutcomeCode::Route, FieldWalk::RouteReason(route));
+        RouteOrDelete(IndexOutcomeCode::Route, FieldWalk::RouteReason(route));
         return;
     }
     case FieldWalk::Route::AtSubmit:

@@ -64,8 +64,6 @@ public:
     virtual bool panelProfileTimerActive() const = 0;
     virtual void panelStopProfileTimer() = 0;
     virtual void panelUnlockProcessing() = 0;
-    // Routes or deletes the document (outcome and route reason of IndexOutcomeState).
-    virtual void panelRouteOrDelete(int32_t outcome, int32_t routeReason) = 0;
     // Starts profiling (Profile_Code.StartProfiling); false when it was refused.
     virtual bool panelStartProfiling(bool force) = 0;
     // The page view's zoom and scroll position are kept and put back around a Submit.
@@ -151,7 +149,6 @@ public:
     bool IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError);
     bool IsFieldValueBlank(ZDX_Field_Class& field) const;
     bool CanSkipField(ZDX_Field_Class& field) const;
-    int32_t FindOMRGroupIndexOfField(int32_t fieldIndex) const;
     QList<int32_t> GetOMRGroupsEndingAtField(int32_t fieldIndex) const;
     int32_t CheckOMRGroupsEndingAtField(int32_t fieldIndex);
     int32_t ValidateOMRGroupHits(int32_t groupIndex, bool focusFirstMember);

@@ -423,14 +423,11 @@ void IndexPanel::positionView(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, 
     field.useDiscover = f.UseDiscover();
     field.showSearchBorder = f.ShowSearchBorder();
     field.templateLeft = f.ZoneLeft();
-    for (int32_t g = 0; g < z.OMRGroups().Count(); ++g) {
-        auto group = z.OMRGroups().item_index(g);
-        if (!group || !group->Contains(i + 1)) continue;
+    if (auto group = z.OMRGroups().item_index(z.OMRGroups().IndexOfFirstGroupToReferenceField(i + 1))) {
         field.inGroup = true;
         field.groupLeft = group->GroupZoneLeft();
         field.groupTop = group->GroupZoneTop();
         field.groupBottom = group->GroupZoneBottom();
-        break;
     }
     ViewPositioning::Context c;
     c.defaultPosition = z.DefaultViewerImagePosition();

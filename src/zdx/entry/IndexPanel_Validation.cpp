@@ -198,15 +198,6 @@ bool IndexPanel::IsFieldValueValid(ZDX_Field_Class& field, bool& spellingError)
 
 // ---- OMR groups -------------------------------------------------------------------------
 
-int32_t IndexPanel::FindOMRGroupIndexOfField(int32_t fieldIndex) const
-{
-    ZDX_Class* z = zdx();
-    if (!z) return -1;
-    for (int32_t g = 0; g < z->OMRGroups().Count(); ++g)
-        if (z->OMRGroups().item_index(g)->Contains(fieldIndex + 1)) return g;
-    return -1;
-}
-
 QList<int32_t> IndexPanel::GetOMRGroupsEndingAtField(int32_t fieldIndex) const
 {
     QList<int32_t> groups;
