@@ -369,8 +369,20 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
     const int32_t C = z->UseZDXEditLineLargeFont() ? 33 : 41;
     TrapQuietly([&] { ShowFieldCaption(0, QString(), QString()); });
     bool usesPageOffset = false;
+    // The lists of an XML preset beside the input file, read once for every field.
+    QStringList presets;
+    TrapQuietly([&] {
+        const QString opened = Startup().OpenedFilePath;
+        if (opened.isEmpty()) return;
+        const QString preset = Common_Functions::ChangeFileExtension(opened, QStringLiteral("xml"));
+        if (!FileSystem::FileExists(preset)) return;
+        QStringList names;
+        for (int32_t i = 0; i < count; ++i)
+            names << z->Fields().item_index(i)->Name();
+        presets = ZDX_Code::SearchXMLFile(preset, names);
+    });
     for (int32_t i = 0; i < count; ++i)
-        TrapQuietly([&] { loadField(i, *z, W, C, usesPageOffset); });
+        TrapQuietly([&] { loadField(i, *z, W, C, presets.value(i), usesPageOffset); });
     TrapQuietly([&] {
         for (int32_t p = 0; p < z->TemplatePages().Count(); ++p) {
             auto page = z->TemplatePages().item_index(p);
@@ -407,7 +419,8 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
     QApplication::restoreOverrideCursor();
 }
 
-void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& usesPageOffset)
+void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, const QString& preset,
+                           bool& usesPageOffset)
 {
     auto f = z.Fields().item_index(i);
     FieldControls& c = m_controls[i];
@@ -462,15 +475,7 @@ void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& 
     Indexing().LoadedZonePage = 0;
 
     // The list text: an XML preset beside the input file, else the default.
-    QString list = f->Default();
-    const QString opened = Startup().OpenedFilePath;
-    if (!opened.isEmpty()) {
-        const QString preset = Common_Functions::ChangeFileExtension(opened, QStringLiteral("xml"));
-        if (FileSystem::FileExists(preset)) {
-            const QString found = ZDX_Code::SearchXMLFile(preset, f->Name());
-            if (!found.isEmpty()) list = found;
-        }
-    }
+    QString list = preset.isEmpty() ? f->Default() : preset;
     // Lists from the field's ODBC lookup: mode 2 queries once and keeps the list in Default,
     // mode 3 queries at every set-up. A failed query keeps the text it had.
     if (f->ZDXEnableODBCLookup()) {

@@ -245,7 +245,8 @@ private:
     bool browseShownByShowField(ZDX_Field_Class& f) const;
     FieldWalk::Field walkField(int32_t i);
     FieldWalk::Document walkDocument();
-    void loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, bool& usesPageOffset);
+    // preset: the field's list from an XML preset beside the input file ("" for none).
+    void loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, const QString& preset, bool& usesPageOffset);
     void askBatchName(ZDX_Class& z);
     // The operator's answers for the barcodes a field takes that were not read.
     void barcodePrompts(int32_t i, ZDX_Field_Class& f);

@@ -77,17 +77,27 @@ Xml::NodePtr firstElementNamed(const Xml::NodePtr& node, const QString& name)
 
 QString SearchXMLFile(const QString& file, const QString& name)
 {
-    const QString procedure = QStringLiteral("SearchXMLFile");
+    return SearchXMLFile(file, QStringList{name}).value(0);
+}
+
+QStringList SearchXMLFile(const QString& file, const QStringList& names)
+{
+    QStringList found(names.size());
     Xml::LoadOptions options;
     options.preserveWhitespace = true;
     Xml::Document document(options);
     if (!document.load(file)) {
-        Debug_Code::LogError(kZDXCodeIndexFilesModule, procedure, document.lastError());
-        return QString();
+        Debug_Code::LogError(kZDXCodeIndexFilesModule, QStringLiteral("SearchXMLFile"), document.lastError());
+        return found;
     }
-    const QString tag = XSTtoXML_Class::ElementName(name);
-    for (const Xml::NodePtr& top : document.topNodes())
-        if (Xml::NodePtr found = firstElementNamed(top, tag)) return found->text();
-    return QString();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString tag = XSTtoXML_Class::ElementName(names[i]);
+        for (const Xml::NodePtr& top : document.topNodes())
+            if (Xml::NodePtr element = firstElementNamed(top, tag)) {
+                found[i] = element->text();
+                break;
+            }
+    }
+    return found;
 }
 } // namespace ZDX_Code

@@ -3,6 +3,7 @@
 // routing copies or renames the document. Failures are logged and never reach the caller.
 
 #include <QString>
+#include <QStringList>
 
 namespace ZDX_Code {
 // Copies the image's index file, overwriting, beside the new image under its name.
@@ -17,4 +18,6 @@ void UpdateAndCopyZDXIndexFile(const QString& imagePath, const QString& newImage
 // blanks and the characters a tag cannot hold as "_"; "" when the file cannot be read or
 // has no such element. The file comes from outside: nothing it refers to is fetched.
 QString SearchXMLFile(const QString& file, const QString& name);
+// The same for several names from one reading of the file: one text a name, in order.
+QStringList SearchXMLFile(const QString& file, const QStringList& names);
 } // namespace ZDX_Code
