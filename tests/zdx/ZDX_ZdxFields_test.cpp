@@ -204,6 +204,11 @@ TEST_F(ZdxSearchXmlTest, FirstElementOfTheCleanedNameGivesItsText)
     EXPECT_EQ(ZDX_Code::SearchXMLFile(file, q("Name")), q("A & B"));
     EXPECT_EQ(ZDX_Code::SearchXMLFile(file, q("Missing")), QString());
     EXPECT_EQ(ZDX_Code::SearchXMLFile(tmp.file(q("none.xml")), q("Name")), QString());
+    // Several names from one reading, one text each in order.
+    EXPECT_EQ(ZDX_Code::SearchXMLFile(file, QStringList{q("Invoice Number"), q("Missing"), q("Name")}),
+              (QStringList{q(" 4711 "), QString(), q("A & B")}));
+    EXPECT_EQ(ZDX_Code::SearchXMLFile(tmp.file(q("none.xml")), QStringList{q("Name"), q("Missing")}),
+              (QStringList{QString(), QString()}));
 
     // A file that refers to something outside it is not read, nor is what it refers to.
     tmp.write(q("secret.txt"), "secret");
