@@ -14,6 +14,7 @@
 #include "output/Profile_Code_Naming.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/TempBeside.h"
 #include "platform/text/FormatText.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -483,12 +484,12 @@ bool WriteXML_ZDX(ZDX_Class& zdx, const QString& indexFile, const QStringList& z
                 file->CreateTextNode(xmlElementName(fields.item_index(i)->name()),
                                      i < zoneValues.size() ? zoneValues[i] : QString());
         }
-        const QString aside = FileSystem::BuildPath(
-            QFileInfo(indexFile).path(), u'.' + QFileInfo(indexFile).fileName() + QStringLiteral(".~tmp"));
-        if (!root.Save(aside)) return false;
-        QFile::remove(indexFile);
-        if (!QFile::rename(aside, indexFile)) {
-            logZdxIndexError(proc, QStringLiteral("Cannot write ") + indexFile);
+        // Written beside it and renamed over it: the index file is never missing.
+        TempBeside replacement(indexFile);
+        QString error;
+        if (!replacement.created(&error) || !root.Save(replacement.path()) || !replacement.commit(&error)) {
+            logZdxIndexError(proc, QStringLiteral("Cannot write ") + indexFile +
+                                       (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
             return false;
         }
         return true;
