@@ -3,12 +3,11 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ocr/OcrEnginePool.h"
 #include "platform/pdf/PdfImageWriter.h"
+#include "platform/system/FileOps.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cstdio>
 
 namespace {
 
@@ -202,13 +201,6 @@ bool SecondOcrDocument::savePageImage(const QString& path, int32_t& errorCode)
     if (m_image.isEmpty()) return fail(errorCode, QStringLiteral("No image is loaded."));
     if (QFileInfo(path).absoluteFilePath() == QFileInfo(m_image).absoluteFilePath()) return true;
     // Written beside the target and renamed over it only when complete.
-    const QString temporary = path + QStringLiteral(".~tmp");
-    QFile::remove(temporary);
-    if (!QFile::copy(m_image, temporary))
-        return fail(errorCode, QStringLiteral("Cannot write %1.").arg(temporary));
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return fail(errorCode, QStringLiteral("Cannot write %1.").arg(path));
-    }
+    if (FileOps::copyOver(m_image, path) != 0) return fail(errorCode, QStringLiteral("Cannot write %1.").arg(path));
     return true;
 }
