@@ -6,9 +6,10 @@
 
 #include "audit/Audit_Code_Writers.h"
 #include "forms/Dialog_Class.h"
-#include "foundation/Debug_Code.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Network_Code.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
@@ -16,11 +17,11 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 const QString kJobFormActionsModule = QStringLiteral("Job_Form");
@@ -34,58 +35,12 @@ const QStringList& loadableExtensions()
     return types;
 }
 
-// Copies source over target: the copy is written beside the target first and takes its
-// name only when complete, so a failed copy leaves the file that was there.
-bool replaceFileWithCopy(const QString& source, const QString& target, QString* error)
-{
-    const QString part = target + QStringLiteral(".~tmp");
-    QFile::remove(part);
-    if (!QFile::copy(source, part)) {
-        *error = QStringLiteral("cannot copy to ") + part;
-        return false;
-    }
-    const QString aside = target + QStringLiteral(".~old");
-    const bool existed = QFileInfo::exists(target);
-    QFile::remove(aside);
-    if (existed && !QFile::rename(target, aside)) {
-        QFile::remove(part);
-        *error = QStringLiteral("cannot replace ") + target;
-        return false;
-    }
-    if (!QFile::rename(part, target)) {
-        if (existed) QFile::rename(aside, target);
-        QFile::remove(part);
-        *error = QStringLiteral("cannot write ") + target;
-        return false;
-    }
-    if (existed) QFile::remove(aside);
-    return true;
-}
-
-// Clears the flag on every way out.
-struct JobActionBusyScope
-{
-    explicit JobActionBusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~JobActionBusyScope() { m_flag = false; }
-    JobActionBusyScope(const JobActionBusyScope&) = delete;
-    JobActionBusyScope& operator=(const JobActionBusyScope&) = delete;
-    bool& m_flag;
-};
-
-// The hourglass over the window while an action runs.
-struct JobActionHourglass
-{
-    JobActionHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~JobActionHourglass() { QApplication::restoreOverrideCursor(); }
-    JobActionHourglass(const JobActionHourglass&) = delete;
-    JobActionHourglass& operator=(const JobActionHourglass&) = delete;
-};
 } // namespace
 
 void Job_Form::cmdReLoad_Click()
 {
     if (m_actionProcessing) return;
-    const JobActionBusyScope busy(m_actionProcessing);
+    const QScopedValueRollback busy(m_actionProcessing, true);
     Trap(kJobFormActionsModule, QStringLiteral("cmdReLoad_Click"), [&] {
         if (m_saveDocument && !m_saveDocument()) return;
         if (!SaveSettings_Click(false)) return;
@@ -104,7 +59,7 @@ void Job_Form::cmdClearImportCache_Click()
         if (MsgBox(QStringLiteral("Are you sure you want to clear this job types workflow sub directory?"),
                    MsgBoxStyle::YesNo + MsgBoxStyle::Question) != MsgBoxResult::Yes)
             return;
-        const JobActionHourglass hourglass;
+        const ScreenPointer::Scope hourglass;
         const QString folder = FileSystem::BuildPath(user->WorkFlowFolder(), jobName);
         const QString failure = QStringLiteral(
             "\nFiles might be in use or this user account does not have permissions\nto delete files "
@@ -151,7 +106,7 @@ void Job_Form::cmdLoadCD_Click()
     JobSettings_Class* job = root ? root->CurrentJob() : nullptr;
     if (!job) return;
     Trap(kJobFormActionsModule, QStringLiteral("cmdLoadCD_Click"), [&] {
-        const JobActionHourglass hourglass;
+        const ScreenPointer::Scope hourglass;
         Dialog_Class dialog;
         const QString source =
             dialog.BrowseForFolder(this, QStringLiteral("Select Load Directory"), LoadStartFolder(), false);
@@ -161,12 +116,11 @@ void Job_Form::cmdLoadCD_Click()
         const QFileInfoList files = QDir(source).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& file : files) {
             if (!loadableExtensions().contains(file.suffix().toUpper())) continue;
-            QString error;
-            if (replaceFileWithCopy(file.absoluteFilePath(), FileSystem::BuildPath(target, file.fileName()),
-                                    &error))
+            // Written beside the target and renamed over it: a failed copy (logged) leaves
+            // the file that was there.
+            if (Common_Functions::CopyFileOver(file.absoluteFilePath(),
+                                               FileSystem::BuildPath(target, file.fileName())))
                 ++loaded;
-            else
-                Debug_Code::LogError(kJobFormActionsModule, QStringLiteral("cmdLoadCD_Click"), error);
         }
         MsgBox(QString::number(loaded) + QStringLiteral("  files loaded"), MsgBoxStyle::Information);
     });
