@@ -28,9 +28,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 // The log names the procedures as the window's, where the operator's actions start.
@@ -84,16 +81,6 @@ bool plainTemplateName(const QString& name)
 {
     return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") &&
            !name.contains(u'/') && !name.contains(u'\\') && OutsideFileNames::CleanBaseName(name) == name;
-}
-
-// Replaces target by source in one step (rename within one folder).
-bool renameOver(const QString& source, const QString& target, QString* reason)
-{
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    if (std::rename(from.constData(), to.constData()) == 0) return true;
-    if (reason) *reason = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
 }
 
 QString fileProblem(const QString& file, bool wholeFileOnly)
@@ -644,7 +631,7 @@ SettingsTransfer::RestoreOutcome SettingsTransfer::RestoreWholeConfiguration(boo
     user.Reports().Clear();
     user.Barcodes().Clear();
     QString why;
-    if (!renameOver(staged, mainFile, &why)) {
+    if (!Common_Functions::MoveFileOver(staged, mainFile, &why)) {
         Common_Functions::DeleteFileIfExists(staged);
         outcome.reason = QStringLiteral("the settings file could not be replaced: ") + why;
     } else {
