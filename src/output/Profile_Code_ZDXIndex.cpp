@@ -13,6 +13,7 @@
 #include "output/Profile_Code_Commit.h"
 #include "output/Profile_Code_Naming.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/TempBeside.h"
 #include "platform/text/FormatText.h"
@@ -35,7 +36,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace Profile_Code {
 
@@ -301,12 +301,7 @@ QString ZDXHost::JobInputFolder(const QString& jobName)
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return FileOps::writeWhole(path, bytes, error);
 }
 
 QString RemoveOutputCharacters(ZDX_Field_Class& field, const QString& input)

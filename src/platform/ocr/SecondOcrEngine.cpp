@@ -7,20 +7,18 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
 const QString kSecondEngineLanguage = QStringLiteral("eng");
 
+// The whole of path, with the message the engine's callers show.
 bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (FileOps::writeWhole(path, bytes, &why)) return true;
+    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+    return false;
 }
 
 QString rtfEscaped(const QString& line)

@@ -3,6 +3,7 @@
 #include "platform/system/FileSystem.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -83,6 +84,16 @@ int copyContent(int from, int to)
     }
 }
 } // namespace
+
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 int copyOver(const QString& source, const QString& target)
 {

@@ -3,6 +3,7 @@
 // helpers that turn failures into the program's errors. Copies never leave a
 // half-written target: they write a new file beside it and rename that into place.
 
+#include <QByteArray>
 #include <QString>
 
 namespace FileOps {
@@ -10,6 +11,11 @@ namespace FileOps {
 // target at the end, so target is always either the old file or the whole copy.
 // The copy keeps the source's permission bits and modification time.
 int copyOver(const QString& source, const QString& target);
+
+// Writes bytes as the whole of path through a new file beside it renamed into place, so
+// path is always either the old file or the whole new one. False with the reason in
+// *error (when given) on failure.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error);
 
 // Renames source to target, replacing a target file in one step. Across file systems
 // it copies instead (copyOver) and leaves source where it is, for the caller to delete.
