@@ -35,11 +35,6 @@ namespace Profile_Code {
 namespace {
 const QString kProfileCodeDestinationsModule = QStringLiteral("Profile_Code");
 
-bool isPdfJob(JobSettings_Class& job)
-{
-    return job.ProfileFileType().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
-}
-
 void logDestination(const QString& type)
 {
     Debug_Code::LogMessage(QStringLiteral("Using Other Destination = ") + type, Debug_Code::Info);
@@ -250,7 +245,7 @@ bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocum
     const QString proc = QStringLiteral("OtherDestInsert");
     const QString source = FileSystem::BuildPath(workingFolder, fileName);
     ProfilingGlobals& state = Profiling();
-    const bool pdf = isPdfJob(job);
+    const bool pdf = IsPdfOutputJob(job);
     if (doc.InsertTargetFile.isEmpty()) {
         SaveFileRequest request;
         request.initialFolder =

@@ -690,4 +690,9 @@ QString GetOutputFileName(NamingContext& context, const QString& path, bool crea
     });
 }
 
+
+bool IsPdfOutputJob(JobSettings_Class& job)
+{
+    return job.ProfileFileType().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
+}
 } // namespace Profile_Code

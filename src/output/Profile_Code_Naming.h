@@ -111,4 +111,6 @@ QString SubDirectoryRangeFolder(const QString& value, const QString& ranges);
 // The part of value from column start to column end (1-based, both included).
 QString BarcodeMaskPart(const QString& value, int32_t start, int32_t end);
 
+// True when the job's output file type is PDF.
+bool IsPdfOutputJob(JobSettings_Class& job);
 } // namespace Profile_Code

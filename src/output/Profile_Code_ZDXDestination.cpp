@@ -15,6 +15,7 @@
 #include "output/OutputPaths.h"
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Naming.h"
+#include "output/Profile_Code_ZDXIndex.h"
 #include "output/Profile_Code_ZDXNames.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileSystem.h"
@@ -35,12 +36,6 @@ const QString kZdxDestinationProcedure = QStringLiteral("Other_Dest_ZDX");
 void logZdxDestinationError(const QString& text)
 {
     Debug_Code::LogError(kProfileCodeZDXDestinationModule, kZdxDestinationProcedure, text);
-}
-
-QString zdxDestinationUser()
-{
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    return root ? root->Username() : QString();
 }
 
 // The written document's file as a TIFF: the file name with the extension "tif".
@@ -71,7 +66,7 @@ QString keptName(ZDX_Class& zdx, NamingContext& naming, const QString& folder, c
         subFolder = relativeFolder;
     } else {
         name = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_")) +
-               OutputPaths::CleanComponent(zdxDestinationUser()) + QStringLiteral(".tif");
+               OutputPaths::CleanComponent(CurrentOperatorName()) + QStringLiteral(".tif");
     }
     QString path = OutputPaths::Join(folder, subFolder, Common_Functions::TidyFileNameUnderscores(name));
     QDir().mkpath(QFileInfo(path).absolutePath());

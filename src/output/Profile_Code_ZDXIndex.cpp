@@ -12,6 +12,7 @@
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Commit.h"
 #include "output/Profile_Code_Naming.h"
+#include "output/Profile_Code_ZDXNames.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
@@ -47,19 +48,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 void logZdxIndexError(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kProfileCodeZDXIndexModule, procedure, text);
-}
-
-QString zdxIndexExpandAffix(ZDX_Class& zdx, const QString& text)
-{
-    if (text.isEmpty()) return text;
-    const QString system = ZDX_Code::ReplaceSystemVariables(text, QDateTime::currentDateTime(), QString(), -1,
-                                                            QString(), -1, QString());
-    return ZDX_Code::ReplaceFieldVariables(ZDX_ZdxFields(zdx), system);
-}
-
-bool isPdfZdxJob(JobSettings_Class& job)
-{
-    return job.ProfileFileType().trimmed().compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0;
 }
 
 // path with "_bak" (or another text) added to its base name.
@@ -178,12 +166,6 @@ QString xmlElementName(const QString& name)
         out.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
         out.prepend(u'_');
     return out;
-}
-
-QString userName()
-{
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    return root ? root->Username() : QString();
 }
 
 QString computerName()
@@ -332,9 +314,9 @@ QStringList GetZoneValues(ZDX_Class& zdx)
         ZDX_Field_Class& field = *fields.item_index(i);
         QString value;
         Trap(kProfileCodeZDXIndexModule, QStringLiteral("GetZoneValues"), [&] {
-            value = RemoveOutputCharacters(field, zdxIndexExpandAffix(zdx, field.PrefixCharacters()) +
+            value = RemoveOutputCharacters(field, ExpandFieldAffix(zdx, field.PrefixCharacters()) +
                                                       field.FieldValue() +
-                                                      zdxIndexExpandAffix(zdx, field.SuffixCharacters()));
+                                                      ExpandFieldAffix(zdx, field.SuffixCharacters()));
         });
         values << value;
     }
@@ -542,7 +524,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     ProfilingGlobals& state = Profiling();
     const QDateTime now = QDateTime::currentDateTime();
     const QString placed = FileSystem::BuildPath(in.zdxFolder, in.baseName + in.extension);
-    const bool pdfJob = isPdfZdxJob(job);
+    const bool pdfJob = IsPdfOutputJob(job);
     const QString jobUpload = job.UploadName();
 
     // ---- Values of this document
@@ -558,7 +540,7 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     const QString outputFileName =
         Output().OutputFileName.isEmpty() ? in.baseName + in.extension : Output().OutputFileName;
     const QStringList zoneFileNames = GetZoneFileNames(zdx, zoneValues, outputFileName);
-    const QString operatorName = userName();
+    const QString operatorName = CurrentOperatorName();
     const QStringList systemValues{
         documentPath,
         operatorName,
@@ -829,6 +811,11 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
     return 1;
 }
 
+QString CurrentOperatorName()
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    return root ? root->Username() : QString();
+}
 } // namespace Profile_Code
 
 namespace ZDXTesting {

@@ -126,6 +126,8 @@ struct ZDXIndexPaths
 int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const ZDXIndexInput& in,
                    ZDXIndexPaths& paths);
 
+// The name of the operator the program runs for ("" before the settings are loaded).
+QString CurrentOperatorName();
 } // namespace Profile_Code
 
 namespace ZDXTesting {

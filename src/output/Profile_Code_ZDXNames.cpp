@@ -19,16 +19,6 @@ namespace Profile_Code {
 namespace {
 const QString kProfileCodeZDXNamesModule = QStringLiteral("Profile_Code");
 
-// A prefix or suffix with its system tokens (current date and time) and its field and
-// group tokens filled.
-QString expandAffix(ZDX_Class& zdx, const QString& text)
-{
-    if (text.isEmpty()) return text;
-    const QString system = ZDX_Code::ReplaceSystemVariables(text, QDateTime::currentDateTime(), QString(), -1,
-                                                            QString(), -1, QString());
-    return ZDX_Code::ReplaceFieldVariables(ZDX_ZdxFields(zdx), system);
-}
-
 // A value read as a date in the field's Format and written with mask; nullopt-like empty
 // result with ok false when it does not read as a date.
 QString formatFieldDate(ZDX_Field_Class& field, const QString& raw, const QString& mask, bool* ok)
@@ -65,8 +55,8 @@ QString BuildAdditionalFileName(ZDX_Class& zdx, JobSettings_Class& job, const QS
         ZDX_Field_Class& field = *fields.item_index(i);
         if (!field.UseFieldAsFilename()) continue;
         const QString raw = field.FieldValue();
-        const QString prefix = expandAffix(zdx, field.PrefixCharacters());
-        const QString suffix = expandAffix(zdx, field.SuffixCharacters());
+        const QString prefix = ExpandFieldAffix(zdx, field.PrefixCharacters());
+        const QString suffix = ExpandFieldAffix(zdx, field.SuffixCharacters());
         if (field.IsDate() && !field.DateMask().isEmpty()) {
             bool dated = false;
             QString value = formatFieldDate(field, raw, field.DateMask(), &dated);
@@ -95,8 +85,8 @@ QString BuildAdditionalFolderPath(ZDX_Class& zdx)
         ZDX_Field_Class& field = *fields.item_index(i);
         if (!field.UseFieldAsSubdirectoryName()) continue;
         const QString raw = field.FieldValue();
-        const QString prefix = expandAffix(zdx, field.PrefixCharacters());
-        const QString suffix = expandAffix(zdx, field.SuffixCharacters());
+        const QString prefix = ExpandFieldAffix(zdx, field.PrefixCharacters());
+        const QString suffix = ExpandFieldAffix(zdx, field.SuffixCharacters());
         QStringList levels;
         if (field.IsDate()) {
             bool dated = false;
@@ -132,4 +122,11 @@ QString BuildAdditionalFolderPath(ZDX_Class& zdx)
     return path;
 }
 
+QString ExpandFieldAffix(ZDX_Class& zdx, const QString& text)
+{
+    if (text.isEmpty()) return text;
+    const QString system = ZDX_Code::ReplaceSystemVariables(text, QDateTime::currentDateTime(), QString(), -1,
+                                                            QString(), -1, QString());
+    return ZDX_Code::ReplaceFieldVariables(ZDX_ZdxFields(zdx), system);
+}
 } // namespace Profile_Code

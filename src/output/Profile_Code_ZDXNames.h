@@ -24,4 +24,7 @@ QString BuildAdditionalFileName(ZDX_Class& zdx, JobSettings_Class& job, const QS
 // folder levels each followed by "/" ("2024/01/31/").
 QString BuildAdditionalFolderPath(ZDX_Class& zdx);
 
+// A prefix or suffix with its system tokens (current date and time) and its field and
+// group tokens filled.
+QString ExpandFieldAffix(ZDX_Class& zdx, const QString& text);
 } // namespace Profile_Code
