@@ -179,6 +179,11 @@ bool IsWholeNumber(const QString& text)
     return IsPlainNumber(text) && !text.contains(u'.');
 }
 
+int32_t RoundHalfEven(double value)
+{
+    return static_cast<int32_t>(std::nearbyint(value));
+}
+
 bool WholeNumberValue(const QString& text, int32_t* value)
 {
     double v = 0;

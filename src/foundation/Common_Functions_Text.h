@@ -49,6 +49,8 @@ bool IsWholeNumber(const QString& text); // IsPlainNumber and no "."
 bool WholeNumberValue(const QString& text, int32_t* value);
 bool IsUnsignedWholeNumber(const QString& text); // IsWholeNumber and no "-"
 bool IsOdd(int32_t n);                           // n mod 2 is 1 (false for negative odd numbers)
+// A real number to a whole one: the nearest, a half to the even neighbour.
+int32_t RoundHalfEven(double value);
 // First character, upper-cased, is "Y", "T" or "1". The default is kept for callers
 // that pass one; the test itself cannot fail.
 bool TextToBoolean(const QString& text, bool defaultValue = false);

@@ -1,9 +1,12 @@
 #include "indexing/ViewPositioning.h"
 
+#include "foundation/Common_Functions_Text.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ViewPositioning {
+using Common_Functions::RoundHalfEven;
 
 namespace {
 
@@ -31,11 +34,6 @@ int32_t positioningScrollX(double x0, int32_t templateLeft, double z)
 }
 
 } // namespace
-
-int32_t RoundHalfEven(double v)
-{
-    return static_cast<int32_t>(std::nearbyint(v));
-}
 
 void ApplyDefaultPosition(int32_t position, bool fitToWindow, int32_t pageWidth, int32_t pageHeight,
                           ViewPort& view)

@@ -61,8 +61,6 @@ struct Result
     QString lastPositionedGroup; // to keep for the next field
 };
 
-// Round to the nearest integer, halves to the even one.
-int32_t RoundHalfEven(double v);
 
 // Whether the field's zone is outlined: it has a zone shown to the operator, the view is
 // not kept for rerouting, and a Discover search shows its border.

@@ -1,14 +1,11 @@
 #include "indexing/ZoneLocation.h"
 
+#include "foundation/Common_Functions_Text.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ZoneLocation {
-
-int32_t RoundPixel(double v)
-{
-    return static_cast<int32_t>(std::nearbyint(v));
-}
 
 double ResizeRatio(int32_t templateResolution, double pageResolution)
 {
@@ -21,10 +18,10 @@ ZoneRect ScaledZone(const FieldZone& zone)
     const double h = zone.hrResize == 0 ? 1.0 : zone.hrResize;
     const double v = zone.vrResize == 0 ? 1.0 : zone.vrResize;
     ZoneRect r;
-    r.Left = RoundPixel(zone.left / h);
-    r.Top = RoundPixel(zone.top / v);
-    r.Right = RoundPixel(zone.right / h);
-    r.Bottom = RoundPixel(zone.bottom / v);
+    r.Left = Common_Functions::RoundHalfEven(zone.left / h);
+    r.Top = Common_Functions::RoundHalfEven(zone.top / v);
+    r.Right = Common_Functions::RoundHalfEven(zone.right / h);
+    r.Bottom = Common_Functions::RoundHalfEven(zone.bottom / v);
     return r;
 }
 
@@ -41,7 +38,7 @@ ZoneRect AlignNone(const ZoneRect& current, const ZoneRect& scaled, const FieldZ
 {
     ZoneRect r = current;
     auto side = [](int32_t scaledValue, int32_t templateValue, double pageRes, int32_t templateRes) {
-        return scaledValue != 0 ? scaledValue : RoundPixel(templateValue * pageRes / templateRes);
+        return scaledValue != 0 ? scaledValue : Common_Functions::RoundHalfEven(templateValue * pageRes / templateRes);
     };
     if (templateHR != 0) {
         r.Left = side(scaled.Left, zone.left, resX, templateHR);
@@ -57,8 +54,8 @@ ZoneRect AlignNone(const ZoneRect& current, const ZoneRect& scaled, const FieldZ
 void OffsetsFromMargins(const ZoneRect& margins, const FieldZone& zone, int32_t& offsetX, int32_t& offsetY)
 {
     // Page pixels to template pixels: the resize ratio is template over page resolution.
-    offsetX = RoundPixel(margins.Left * (zone.hrResize == 0 ? 1.0 : zone.hrResize));
-    offsetY = RoundPixel(margins.Top * (zone.vrResize == 0 ? 1.0 : zone.vrResize));
+    offsetX = Common_Functions::RoundHalfEven(margins.Left * (zone.hrResize == 0 ? 1.0 : zone.hrResize));
+    offsetY = Common_Functions::RoundHalfEven(margins.Top * (zone.vrResize == 0 ? 1.0 : zone.vrResize));
 }
 
 ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const MarginAlignment& m, double resX,
@@ -68,10 +65,10 @@ ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const Ma
     // A template page without a resolution is taken at the page's own.
     const double x = m.templateHR != 0 ? resX / m.templateHR : 1.0;
     const double y = m.templateVR != 0 ? resY / m.templateVR : 1.0;
-    if (m.fieldLeftMargin != 0) r.Left = RoundPixel((zone.left + m.pageOffsetX - m.leftMargin) * x);
-    if (m.topMargin != 0) r.Top = RoundPixel((zone.top + m.pageOffsetY - m.topMargin) * y);
-    if (m.leftMargin != 0) r.Right = RoundPixel((zone.right + m.pageOffsetX - m.leftMargin) * x);
-    if (m.topMargin != 0) r.Bottom = RoundPixel((zone.bottom + m.pageOffsetY - m.topMargin) * y);
+    if (m.fieldLeftMargin != 0) r.Left = Common_Functions::RoundHalfEven((zone.left + m.pageOffsetX - m.leftMargin) * x);
+    if (m.topMargin != 0) r.Top = Common_Functions::RoundHalfEven((zone.top + m.pageOffsetY - m.topMargin) * y);
+    if (m.leftMargin != 0) r.Right = Common_Functions::RoundHalfEven((zone.right + m.pageOffsetX - m.leftMargin) * x);
+    if (m.topMargin != 0) r.Bottom = Common_Functions::RoundHalfEven((zone.bottom + m.pageOffsetY - m.topMargin) * y);
     return r;
 }
 
@@ -82,23 +79,23 @@ ZoneRect AlignByPoints(ImagePoint mapped, const FieldZone& zone)
     const double h = zone.hrResize == 0 ? 1.0 : zone.hrResize;
     const double v = zone.vrResize == 0 ? 1.0 : zone.vrResize;
     ZoneRect r;
-    r.Left = std::max(0, RoundPixel(pt.X / h));
-    r.Top = std::max(0, RoundPixel(pt.Y / v));
-    r.Right = RoundPixel(r.Left + (zone.right - zone.left) / h);
-    r.Bottom = RoundPixel(r.Top + (zone.bottom - zone.top) / v);
+    r.Left = std::max(0, Common_Functions::RoundHalfEven(pt.X / h));
+    r.Top = std::max(0, Common_Functions::RoundHalfEven(pt.Y / v));
+    r.Right = Common_Functions::RoundHalfEven(r.Left + (zone.right - zone.left) / h);
+    r.Bottom = Common_Functions::RoundHalfEven(r.Top + (zone.bottom - zone.top) / v);
     return r;
 }
 
 ZoneRect ResizeOMR(const ZoneRect& r, int32_t w, int32_t h)
 {
     if (w == 0 || h == 0) return r;
-    const int32_t cx = RoundPixel((r.Left + r.Right) / 2.0);
-    const int32_t cy = RoundPixel((r.Top + r.Bottom) / 2.0);
+    const int32_t cx = Common_Functions::RoundHalfEven((r.Left + r.Right) / 2.0);
+    const int32_t cy = Common_Functions::RoundHalfEven((r.Top + r.Bottom) / 2.0);
     ZoneRect out;
-    out.Left = RoundPixel(cx - w / 2.0);
-    out.Right = RoundPixel(cx + w / 2.0);
-    out.Top = RoundPixel(cy - h / 2.0);
-    out.Bottom = RoundPixel(cy + h / 2.0);
+    out.Left = Common_Functions::RoundHalfEven(cx - w / 2.0);
+    out.Right = Common_Functions::RoundHalfEven(cx + w / 2.0);
+    out.Top = Common_Functions::RoundHalfEven(cy - h / 2.0);
+    out.Bottom = Common_Functions::RoundHalfEven(cy + h / 2.0);
     return out;
 }
 

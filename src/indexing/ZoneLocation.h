@@ -14,7 +14,6 @@
 
 namespace ZoneLocation {
 
-int32_t RoundPixel(double v);
 
 // The field's zone as stored in template pixels and what Load_ZDX scaled it to.
 struct FieldZone

@@ -10,6 +10,7 @@
 #include <limits>
 
 namespace PageEditRules {
+using Common_Functions::RoundHalfEven;
 
 namespace {
 constexpr double kBorderToleranceDeep = 0.7;
@@ -44,11 +45,6 @@ bool bottomHalfIsBlack(const PixImage& page)
     return double(black) / double(area) > kBlackHalfShare;
 }
 } // namespace
-
-int32_t RoundHalfEven(double value)
-{
-    return static_cast<int32_t>(std::nearbyint(value));
-}
 
 BorderAnswer CheckBorderAnswer(const QString& answer, int width, int height)
 {

@@ -12,8 +12,6 @@
 
 namespace PageEditRules {
 
-// A real number to a whole one: the nearest, a half to the even neighbour.
-int32_t RoundHalfEven(double value);
 
 // What the answer to the "Remove Border" question asks for.
 struct BorderAnswer

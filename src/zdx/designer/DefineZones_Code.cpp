@@ -1,11 +1,14 @@
 #include "zdx/designer/DefineZones_Code.h"
 
+#include "foundation/Common_Functions_Text.h"
+
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 
 namespace DefineZones_Code {
+using Common_Functions::RoundHalfEven;
 
 QList<ZoneEdges> ParseZoneList(const QString& zones)
 {
@@ -161,11 +164,6 @@ int32_t EffectiveSplit(int32_t layoutBy, int32_t rows, int32_t columns)
     if (layoutBy == 1 && rows > 1) return 1;
     if (layoutBy == 2 && columns > 1) return 2;
     return 0;
-}
-
-int32_t RoundHalfEven(double value)
-{
-    return static_cast<int32_t>(std::nearbyint(value));
 }
 
 } // namespace DefineZones_Code

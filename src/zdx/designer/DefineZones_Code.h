@@ -88,7 +88,5 @@ bool AutoDetectedBox(int32_t left, int32_t top, int32_t right, int32_t bottom, c
 // single row or column is no split.
 int32_t EffectiveSplit(int32_t layoutBy, int32_t rows, int32_t columns);
 
-// Rounds to the nearest whole number, halves to the even neighbour.
-int32_t RoundHalfEven(double value);
 
 } // namespace DefineZones_Code

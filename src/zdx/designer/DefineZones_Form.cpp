@@ -2,6 +2,7 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/InputBox_Dialog.h"
+#include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -912,7 +913,7 @@ void DefineZones_Form::DrawManualOMRZones(int32_t left, int32_t top, int32_t rig
                                           int32_t rows, int32_t columns, int32_t boxHeight, int32_t boxWidth,
                                           QString hits, QString misses)
 {
-    using DefineZones_Code::RoundHalfEven;
+    using Common_Functions::RoundHalfEven;
     ZDX_Class* z = zdx();
     if (!z || rows < 1 || columns < 1) return;
     if (hits.trimmed().isEmpty()) hits = z->FieldDefaults().HitValue();
@@ -1016,9 +1017,9 @@ void DefineZones_Form::createGroup(int32_t element, const QRect& edges)
         OCRWordTable().OCRWordCount = 0;
         ZDX_TemplatePage_Class* templ = templatePage();
         const int32_t hr =
-            templ ? templ->HorizontalResolution() : DefineZones_Code::RoundHalfEven(imageXResolution());
+            templ ? templ->HorizontalResolution() : Common_Functions::RoundHalfEven(imageXResolution());
         const int32_t vr =
-            templ ? templ->VerticalResolution() : DefineZones_Code::RoundHalfEven(imageYResolution());
+            templ ? templ->VerticalResolution() : Common_Functions::RoundHalfEven(imageYResolution());
         ImageControl work, second;
         const QString found = OCR_Code::DetectOMRBoxes(work, *z, m_admin ? m_admin->CurrentIndex() : 0,
                                                        OCR_Code::IndexPanelMode, Recognition().ZoneImagePath,

@@ -1,5 +1,6 @@
 #include "zdx/designer/FieldTestZone.h"
 
+#include "foundation/Common_Functions_Text.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PixImage.h"
 #include "settings/ZDX_Class.h"
@@ -14,10 +15,6 @@
 namespace FieldTestZone {
 
 namespace {
-int32_t fieldTestRound(double value)
-{
-    return DefineZones_Code::RoundHalfEven(value);
-}
 
 // Resolution of template page index (0-based) of the ZDX, 0 when it has none.
 int32_t fieldTestPageResolution(ZDX_Class& zdx, int32_t index, bool horizontal)
@@ -81,10 +78,10 @@ Edges AnchorToCorner(const Edges& zone, const PageGeometry& page)
 Edges CentreOnSize(const Edges& zone, int32_t width, int32_t height)
 {
     if (width == 0 || height == 0) return zone;
-    const int32_t cx = fieldTestRound((zone.left + zone.right) / 2.0);
-    const int32_t cy = fieldTestRound((zone.top + zone.bottom) / 2.0);
-    return {fieldTestRound(cx - width / 2.0), fieldTestRound(cy - height / 2.0),
-            fieldTestRound(cx + width / 2.0), fieldTestRound(cy + height / 2.0)};
+    const int32_t cx = Common_Functions::RoundHalfEven((zone.left + zone.right) / 2.0);
+    const int32_t cy = Common_Functions::RoundHalfEven((zone.top + zone.bottom) / 2.0);
+    return {Common_Functions::RoundHalfEven(cx - width / 2.0), Common_Functions::RoundHalfEven(cy - height / 2.0),
+            Common_Functions::RoundHalfEven(cx + width / 2.0), Common_Functions::RoundHalfEven(cy + height / 2.0)};
 }
 
 Edges ClampToPage(const Edges& zone, const PageGeometry& page)
@@ -115,9 +112,9 @@ int32_t TemplateVerticalResolution(ZDX_Class& zdx, int32_t pageNumber)
 QRect CropRectangle(const Edges& zone, double hr, double vr, double xr, double yr)
 {
     if (hr <= 0 || vr <= 0) return {};
-    return {fieldTestRound(zone.left / hr * xr), fieldTestRound(zone.top / vr * yr),
-            fieldTestRound((zone.right - zone.left) / hr * xr),
-            fieldTestRound((zone.bottom - zone.top) / vr * yr)};
+    return {Common_Functions::RoundHalfEven(zone.left / hr * xr), Common_Functions::RoundHalfEven(zone.top / vr * yr),
+            Common_Functions::RoundHalfEven((zone.right - zone.left) / hr * xr),
+            Common_Functions::RoundHalfEven((zone.bottom - zone.top) / vr * yr)};
 }
 
 QString FillPercentText(const PixImage& image)

@@ -1,6 +1,7 @@
 // ZDX_Field_Form: the Test tab (the field's zone of the template or debug page read with the
 // field's reader), the debug image, the field-area buttons of the Location frame and the
 // ruler on the zone image.
+#include "foundation/Common_Functions_Text.h"
 #include "zdx/designer/ZDX_Field_Form.h"
 
 #include "capture/Image_Code_SystemTiff.h"
@@ -377,12 +378,12 @@ void ZDX_Field_Form::Test_Button_Click()
     int32_t hr = FieldTestZone::TemplateHorizontalResolution(*z, page);
     if (hr < 1) {
         MsgBox(QStringLiteral("Template X resolution must be > 0!"), MsgBoxStyle::Critical);
-        hr = DefineZones_Code::RoundHalfEven(shown.xResolution());
+        hr = Common_Functions::RoundHalfEven(shown.xResolution());
     }
     int32_t vr = FieldTestZone::TemplateVerticalResolution(*z, page);
     if (vr == 0) {
         MsgBox(QStringLiteral("Template Y resolution must be > 0!"), MsgBoxStyle::Critical);
-        vr = DefineZones_Code::RoundHalfEven(shown.yResolution());
+        vr = Common_Functions::RoundHalfEven(shown.yResolution());
     }
     const FieldTestZone::PageGeometry geometry{shown.width(), shown.height(), shown.xResolution(),
                                                shown.yResolution()};
@@ -422,10 +423,10 @@ void ZDX_Field_Form::Test_Button_Click()
             // The barcode reader takes the zone in the page's own pixels.
             const double sx = hr > 0 ? geometry.xResolution / hr : 1.0;
             const double sy = vr > 0 ? geometry.yResolution / vr : 1.0;
-            read.zone = QRect(QPoint(DefineZones_Code::RoundHalfEven(zone.left * sx),
-                                     DefineZones_Code::RoundHalfEven(zone.top * sy)),
-                              QPoint(DefineZones_Code::RoundHalfEven(zone.right * sx),
-                                     DefineZones_Code::RoundHalfEven(zone.bottom * sy)));
+            read.zone = QRect(QPoint(Common_Functions::RoundHalfEven(zone.left * sx),
+                                     Common_Functions::RoundHalfEven(zone.top * sy)),
+                              QPoint(Common_Functions::RoundHalfEven(zone.right * sx),
+                                     Common_Functions::RoundHalfEven(zone.bottom * sy)));
             read.field = BCR_Code::ZoneBarcodeSettings::fromField(*f);
             value = BCR_Code::DoBCR(read);
             BCType_Label->setText(QStringLiteral("Barcode Type = ") + Barcodes().LastBarcodeType);
@@ -555,8 +556,8 @@ void ZDX_Field_Form::Load_Debug_Button_Click()
         // Every page is brought to the template's resolution at once. A TIFF made here is
         // replaced; a sample of the operator's own is converted into a copy beside the
         // debug images and the copy used.
-        const int32_t x = DefineZones_Code::RoundHalfEven(templateDpi.x);
-        const int32_t y = DefineZones_Code::RoundHalfEven(templateDpi.y);
+        const int32_t x = Common_Functions::RoundHalfEven(templateDpi.x);
+        const int32_t y = Common_Functions::RoundHalfEven(templateDpi.y);
         const QString target = ours ? path
                                     : QDir(folder).filePath(QFileInfo(path).completeBaseName() +
                                                             QStringLiteral(" %1x%2 dpi.tif").arg(x).arg(y));

@@ -5,6 +5,7 @@
 #include "forms/Form_Code_Lists.h"
 #include "forms/InputBox_Dialog.h"
 #include "foundation/Common_Functions_Paths.h"
+#include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -1005,10 +1006,10 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
     if (m_host.panelOutline(outline) && g.CurrentFieldIndex >= 0 && g.CurrentFieldIndex < m_scaled.size()) {
         const double k = resY / resX;
         ZoneRect& last = m_scaled[g.CurrentFieldIndex];
-        last.Left = ZoneLocation::RoundPixel(outline.left() * k);
-        last.Top = ZoneLocation::RoundPixel(outline.top() * k);
-        last.Right = ZoneLocation::RoundPixel((outline.right() + 1) * k);
-        last.Bottom = ZoneLocation::RoundPixel((outline.bottom() + 1) * k);
+        last.Left = Common_Functions::RoundHalfEven(outline.left() * k);
+        last.Top = Common_Functions::RoundHalfEven(outline.top() * k);
+        last.Right = Common_Functions::RoundHalfEven((outline.right() + 1) * k);
+        last.Bottom = Common_Functions::RoundHalfEven((outline.bottom() + 1) * k);
     }
     // 2. The field's page.
     int32_t& activePage = Recognition().ActiveZonePage;

@@ -3,6 +3,7 @@
 // OMR) with the Discover presentation, the completion of the value (date, time,
 // extraction, lookup list, sequence number, hidden fields) and the browse button.
 
+#include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include "forms/Form_Code_Lists.h"
@@ -53,11 +54,6 @@ const QString kIndexPanelCompletionModule = QStringLiteral("Main_Form");
 template <typename Fn> void panelCompletionStep(const QString& procedure, Fn&& fn)
 {
     Trap(kIndexPanelCompletionModule, procedure, std::forward<Fn>(fn));
-}
-
-int32_t panelCompletionRound(double v)
-{
-    return static_cast<int32_t>(std::nearbyint(v));
 }
 
 // The key a lookup list was built by: its statement and the values bound to it.
@@ -236,10 +232,10 @@ void IndexPanel::presentDiscover(int32_t i, ZDX_Field_Class& f, const ZoneRect& 
     const double h = f.ResizeZoneHorizontally() == 0 ? 100.0 : f.ResizeZoneHorizontally();
     const double v = f.ResizeZoneVertically() == 0 ? 100.0 : f.ResizeZoneVertically();
     ZoneRect moved;
-    moved.Left = panelCompletionRound(r.Left + box->left() * 100.0 / h - 20);
-    moved.Top = panelCompletionRound(r.Top + box->top() * 100.0 / v - 30);
-    moved.Right = panelCompletionRound(r.Left + (box->right()) * 100.0 / h + 50);
-    moved.Bottom = panelCompletionRound(r.Top + (box->bottom()) * 100.0 / v + 20);
+    moved.Left = Common_Functions::RoundHalfEven(r.Left + box->left() * 100.0 / h - 20);
+    moved.Top = Common_Functions::RoundHalfEven(r.Top + box->top() * 100.0 / v - 30);
+    moved.Right = Common_Functions::RoundHalfEven(r.Left + (box->right()) * 100.0 / h + 50);
+    moved.Bottom = Common_Functions::RoundHalfEven(r.Top + (box->bottom()) * 100.0 / v + 20);
     m_scaled[i] = moved;
     m_host.panelClearOutline();
     letEventsRun();
@@ -471,10 +467,10 @@ void IndexPanel::CmdDoOCR_Click()
         const QPointF res = m_host.panelPageResolution();
         const double k = res.x() > 0 && res.y() > 0 ? res.y() / res.x() : 1.0;
         ZoneRect r;
-        r.Left = panelCompletionRound(drawn.left() * k);
-        r.Top = panelCompletionRound(drawn.top() * k);
-        r.Right = panelCompletionRound((drawn.right() + 1) * k);
-        r.Bottom = panelCompletionRound((drawn.bottom() + 1) * k);
+        r.Left = Common_Functions::RoundHalfEven(drawn.left() * k);
+        r.Top = Common_Functions::RoundHalfEven(drawn.top() * k);
+        r.Right = Common_Functions::RoundHalfEven((drawn.right() + 1) * k);
+        r.Bottom = Common_Functions::RoundHalfEven((drawn.bottom() + 1) * k);
         m_scaled[c] = r;
         Indexing().ZoneOCRUsed = true;
         auto f = z->Fields().item_index(c);
