@@ -160,22 +160,12 @@ void ZDX_Field_Form::Form_Load()
          [&] { FormControls_Code::PositionFormFromSettings(*this, kFieldFormPositionKey, true); });
     LoadIndex();
     Trap(kFieldFormModule, QStringLiteral("Form_Load"), [&] {
-        // The zone and debug buttons of the Test tab and the Location frame, found by name.
-        auto disable = [this](const char* name) {
-            for (QPushButton* b : findChildren<QPushButton*>(QLatin1String(name)))
-                b->setEnabled(false);
-        };
+        // (The load's enableTest set the debug and field-area buttons for the mode.)
         if (ZDXDesigner().TemplateObjectsMode) {
-            disable("Load_Debug_Button");
-            disable("DefineFieldArea_Button");
-            disable("DefineFieldArea_Button_0");
-            disable("DefineFieldArea_Button_1");
-            disable("ResetFieldArea_Button");
             Previous_Button->setEnabled(false);
             Next_Button->setEnabled(false);
             Cancel_Button->setEnabled(false);
         }
-        if (currentIndex() == -1) disable("Load_Debug_Button");
     });
 }
 
@@ -575,11 +565,7 @@ void ZDX_Field_Form::LoadIndex()
     });
     m_loading = false;
     Trap(kFieldFormModule, QStringLiteral("LoadIndex"), [&] { BrowseDependentRule(); });
-    enableTest();
-    // After a load Test also needs a zone: the right and bottom sides other than "0".
-    if (ZDXFieldRight_TextBox->text() == QLatin1String("0") ||
-        ZDXFieldBottom_TextBox->text() == QLatin1String("0"))
-        Test_Button->setEnabled(false);
+    enableTest(); // Test also needs a zone: right and bottom other than "0"
     enableNavigation();
 }
 
@@ -674,7 +660,7 @@ void ZDX_Field_Form::navigate(int32_t index)
     Field_Value_TextBox->clear();
     Validated_Field_Value_ComboBox->clear();
     Confidence_TextBox->clear();
-    if (auto* fill = findChild<QLineEdit*>(QStringLiteral("Fill_TextBox"))) fill->clear();
+    Fill_TextBox->clear();
     m_admin->setCurrentIndex(index);
     LoadIndex();
 }

@@ -303,6 +303,8 @@ private:
     void showTestPage(const QString& file, int32_t pageNumber);
     // The results of a test emptied and the zone images hidden.
     void clearTestResults();
+    // The four recognition boxes: barcode, OCR, OMR, ICR/OCR.
+    QList<QCheckBox*> readerBoxes() const;
     bool testReaderChecked();
     QWidget* m_testTab = nullptr;
     QString m_testImageFile; // the file and page picImage shows

@@ -54,6 +54,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString kFieldFormTestModule = QStringLiteral("ZDX_Field_Form");
 // 8175 x 1935 twips at 15 twips a pixel.
@@ -190,19 +192,10 @@ void ZDX_Field_Form::buildTestTab()
     ResetFieldArea_Button = new QPushButton(QStringLiteral("&Reset"));
     ResetFieldArea_Button->setObjectName(QStringLiteral("ResetFieldArea_Button"));
     ResetFieldArea_Button->setAutoDefault(false);
-    QGroupBox* location = findChild<QGroupBox*>(QStringLiteral("Location_Frame"));
-    if (!location)
-        for (QGroupBox* box : findChildren<QGroupBox*>())
-            if (box->title() == QStringLiteral("Location")) location = box;
     auto* areaButtons = new QHBoxLayout;
     areaButtons->addWidget(DefineFieldArea_Button[0]);
     areaButtons->addWidget(ResetFieldArea_Button);
-    if (auto* form = location ? qobject_cast<QFormLayout*>(location->layout()) : nullptr)
-        form->addRow(areaButtons);
-    else if (location && location->layout())
-        location->layout()->addItem(areaButtons);
-    else
-        tabLayout->addLayout(areaButtons);
+    static_cast<QFormLayout*>(Location_Frame->layout())->addRow(areaButtons);
     Rule_SSTab->setCornerWidget(DefineFieldArea_Button[1], Qt::TopRightCorner);
     Load_Debug_Button->setAutoDefault(false);
 
@@ -234,27 +227,24 @@ void ZDX_Field_Form::buildTestTab()
 
     connect(Load_Debug_Button, &QPushButton::clicked, this, [this] { Load_Debug_Button_Click(); });
     connect(ResetFieldArea_Button, &QPushButton::clicked, this, [this] { ResetFieldArea_Button_Click(); });
+    // The Test tab shows its page when chosen (the tab click's own rule sets the Test button).
     connect(Rule_SSTab, &QTabWidget::currentChanged, this, [this](int tab) {
-        // Every tab change: Test for a field with a recognition type; the Test tab shows its page.
-        if (Test_Button)
-            Test_Button->setEnabled(testReaderChecked() && m_admin && m_admin->CurrentIndex() >= 0);
         if (tab >= 0 && Rule_SSTab->widget(tab) == m_testTab) ShowTestImage();
     });
     Rule_SSTab->addTab(m_testTab, QStringLiteral("Test"));
 }
 
-// Whether one of the four recognition boxes is checked (the field's own ICR/OCR setting
-// where the editor has no box for it).
+QList<QCheckBox*> ZDX_Field_Form::readerBoxes() const
+{
+    return {UseFieldAsBCRZone_CheckBox, UseFieldAsOCRZone_CheckBox, UseFieldAsOMRZone_CheckBox,
+            UseFieldAsICRZone_CheckBox};
+}
+
+// Whether one of the four recognition boxes is checked.
 bool ZDX_Field_Form::testReaderChecked()
 {
-    bool reader = false;
-    for (const char* name :
-         {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox", "UseFieldAsOMRZone_CheckBox"})
-        if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) reader = reader || box->isChecked();
-    if (auto* icr = findChild<QCheckBox*>(QStringLiteral("UseFieldAsICRZone_CheckBox")))
-        return reader || icr->isChecked();
-    ZDX_Field_Class* f = CurrentField();
-    return reader || (f && f->UseZoneAsICRZone());
+    const QList<QCheckBox*> boxes = readerBoxes();
+    return std::any_of(boxes.begin(), boxes.end(), [](QCheckBox* box) { return box->isChecked(); });
 }
 
 // The Test button's rule, the buttons of the debug image and of the field area, and, when
@@ -633,14 +623,11 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
         if (m_admin && m_admin->TemplateName_TextBox) m_admin->TemplateName_TextBox->setText(target);
     }
 
-    auto* hr = findChild<QLineEdit*>(QStringLiteral("ZDXFieldHR_TextBox"));
-    auto* vr = findChild<QLineEdit*>(QStringLiteral("ZDXFieldVR_TextBox"));
     Trap(kFieldFormTestModule, proc, [&] {
         g.ActiveZonePage = fieldTestNumber(ZDXFieldPageNumber_TextBox->text());
         g.DefinedZones = ZDXFieldLeft_TextBox->text() + u',' + ZDXFieldTop_TextBox->text() + u',' +
                          ZDXFieldRight_TextBox->text() + u',' + ZDXFieldBottom_TextBox->text() + u',' +
-                         (hr ? hr->text() : QStringLiteral("0")) + u',' +
-                         (vr ? vr->text() : QStringLiteral("0")) + u':';
+                         ZDXFieldHR_TextBox->text() + u',' + ZDXFieldVR_TextBox->text() + u':';
     });
     Trap(kFieldFormTestModule, proc, [&] {
         g.TemplateZoneMode = true;
@@ -651,10 +638,6 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
     QCoreApplication::processEvents();
     ScreenPointer::Scope hourglass;
 
-    QList<QCheckBox*> readers;
-    for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox",
-                             "UseFieldAsOMRZone_CheckBox", "UseFieldAsICRZone_CheckBox"})
-        if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) readers << box;
     Trap(kFieldFormTestModule, proc, [&] {
         FieldTestZone::Edges zone;
         if (FieldTestZone::ZoneFromDesigner(g.DefinedZones, &zone)) {
@@ -662,7 +645,7 @@ void ZDX_Field_Form::DefineFieldArea_Button_Click()
             ZDXFieldTop_TextBox->setText(QString::number(zone.top));
             ZDXFieldRight_TextBox->setText(QString::number(zone.right));
             ZDXFieldBottom_TextBox->setText(QString::number(zone.bottom));
-            for (QCheckBox* box : readers)
+            for (QCheckBox* box : readerBoxes())
                 box->setEnabled(true);
             ZDXFieldPageNumber_TextBox->setText(QString::number(g.ActiveZonePage));
         } else {
@@ -683,11 +666,9 @@ void ZDX_Field_Form::ResetFieldArea_Button_Click()
     for (QLineEdit* box :
          {ZDXFieldLeft_TextBox, ZDXFieldTop_TextBox, ZDXFieldRight_TextBox, ZDXFieldBottom_TextBox})
         box->setText(QStringLiteral("0"));
-    for (const char* name : {"UseFieldAsBCRZone_CheckBox", "UseFieldAsOCRZone_CheckBox",
-                             "UseFieldAsOMRZone_CheckBox", "UseFieldAsICRZone_CheckBox"})
-        if (auto* box = findChild<QCheckBox*>(QLatin1String(name))) {
-            box->setChecked(false);
-            box->setEnabled(false);
-        }
+    for (QCheckBox* box : readerBoxes()) {
+        box->setChecked(false);
+        box->setEnabled(false);
+    }
     enableTest();
 }
