@@ -1,26 +1,12 @@
 #include "zdx/designer/FieldRuleRules.h"
 
+#include "forms/Form_Code_KeyFilters.h"
 #include "foundation/MsgBox.h"
 #include "zdx/designer/DefineZones_Code.h"
 
 #include <QApplication>
 
 namespace FieldRuleRules {
-namespace {
-int32_t dropFieldRuleKey(bool beep)
-{
-    if (beep) QApplication::beep();
-    return 0;
-}
-
-bool isFieldRuleDigit(int32_t key)
-{
-    return key >= '0' && key <= '9';
-}
-
-constexpr int32_t kFieldRuleBackspace = 8;
-constexpr int32_t kFieldRuleTab = 9;
-} // namespace
 
 const QStringList& DateFormatList()
 {
@@ -107,14 +93,14 @@ QString WorkSiteParentAttributeText(const QString& text)
 
 int32_t FilterKeyDateMask(int32_t key, bool beep)
 {
-    if (key == 'Y' || key == 'M' || key == 'D' || key == '/' || key == kFieldRuleBackspace) return key;
-    return dropFieldRuleKey(beep);
+    if (key == 'Y' || key == 'M' || key == 'D' || key == '/' || key == Form_Code::KeyCode::Backspace) return key;
+    if (beep) QApplication::beep();
+    return 0;
 }
 
 int32_t FilterKeyRange(int32_t key, bool numeric, bool beep)
 {
-    if (!numeric || isFieldRuleDigit(key) || key == kFieldRuleBackspace || key == kFieldRuleTab) return key;
-    return dropFieldRuleKey(beep);
+    return numeric ? Form_Code::FilterKeyDigits(key, beep) : key;
 }
 
 const QStringList& ExtractionEntries()
