@@ -6,6 +6,7 @@
 #include "forms/Dialog_Class.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "platform/db/DbConnection.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -13,7 +14,6 @@
 #include "zdx/designer/ZDX_ODBC_Form.h"
 #include "zdx/model/ZDX_ValueListFile.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QScopeGuard>
@@ -85,8 +85,7 @@ void FieldValueList::ImportListEntry_Button_Click()
     QString reason;
     ZDX_ValueListFile::ReadOutcome outcome;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const ScreenPointer::Scope hourglass;
         outcome = ZDX_ValueListFile::ReadEntries(path, &entries, &reason);
     }
     if (outcome == ZDX_ValueListFile::ReadOutcome::TooLarge) {
@@ -161,8 +160,7 @@ void FieldValueList::BuildListFromODBC(ZDX_Field_Class& field)
     bool opened = false;
     Db::Recordset rows;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const ScreenPointer::Scope hourglass;
         opened = db.open(source);
         if (opened) rows = db.query(sql);
     }
