@@ -957,4 +957,6 @@ private:
     int32_t m_xpHeightOffset = 0;
     std::array<QLabel*, StatusPanelCount> m_statusPanels{};
     std::array<ThumbMark, 5> m_thumbMarks{};
+    // The page view as the index panel positions it (made on first use).
+    ViewPositioning::ViewPort* m_panelViewPort = nullptr;
 };

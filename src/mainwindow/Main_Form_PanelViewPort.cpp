@@ -13,15 +13,10 @@
 
 namespace {
 
-const QString kPanelViewPortName = QStringLiteral("PanelViewPort");
-
 class MainFormPanelViewPort : public QObject, public ViewPositioning::ViewPort
 {
 public:
-    MainFormPanelViewPort(Main_Form& form, PageView& view) : QObject(&form), m_form(form), m_view(view)
-    {
-        setObjectName(kPanelViewPortName);
-    }
+    MainFormPanelViewPort(Main_Form& form, PageView& view) : QObject(&form), m_form(form), m_view(view) {}
     void zoom(int32_t menuIndex) override { m_form.mnuZoomPercentage_Click(menuIndex); }
     double zoomFactor() const override { return m_view.zoom(); }
     void setScrollX(int32_t x) override
@@ -54,9 +49,9 @@ private:
 ViewPositioning::ViewPort* Main_Form::panelViewPort()
 {
     if (!picImage) return nullptr;
-    QObject* found = findChild<QObject*>(kPanelViewPortName, Qt::FindDirectChildrenOnly);
-    if (auto* port = dynamic_cast<MainFormPanelViewPort*>(found)) return port;
-    return new MainFormPanelViewPort(*this, *picImage);
+    // Made once, owned by the window.
+    if (!m_panelViewPort) m_panelViewPort = new MainFormPanelViewPort(*this, *picImage);
+    return m_panelViewPort;
 }
 
 void Main_Form::panelStartZoneDrawing()
