@@ -149,6 +149,12 @@ ProgressReport& SettingsTransfer::progress()
     return m_progress ? *m_progress : *m_noProgress;
 }
 
+void SettingsTransfer::showProgress(const QString& caption, const QString& status, int32_t total)
+{
+    progress().ShowDialog(caption, m_root.UserSettings().AutoCloseImportExportProgress(), status, false, total,
+                          false, kSettingsTransferCloseDelay, true);
+}
+
 void SettingsTransfer::closeFile()
 {
     m_fileJobs.reset();
@@ -314,10 +320,9 @@ bool SettingsTransfer::TransferSettings(const Choice& choice)
         total += int32_t(names.size());
     if (chosen.jobButtons) ++total;
     if (chosen.annotations) ++total;
-    progress().ShowDialog(m_exportMode ? QStringLiteral("Exporting Settings...")
-                                       : QStringLiteral("Importing Settings..."),
-                          m_root.UserSettings().AutoCloseImportExportProgress(), QString(), false, total,
-                          false, kSettingsTransferCloseDelay, true);
+    showProgress(m_exportMode ? QStringLiteral("Exporting Settings...")
+                              : QStringLiteral("Importing Settings..."),
+                 QString(), total);
 
     bool result = true;
     for (const int group : {int(Jobs), int(ZDXs), int(Routes), int(Uploads), int(Reports), int(Barcodes)}) {
@@ -352,9 +357,7 @@ bool SettingsTransfer::ExportToFolder(const Choice& choice, bool clearExisting)
     if (choice.entry == WholeConfiguration) return BackupWholeFile(choice.templates);
     const QString path = FilePath();
     if (const QString problem = FileSideProblem(path); !problem.isEmpty()) {
-        progress().ShowDialog(QStringLiteral("Exporting Settings..."),
-                              m_root.UserSettings().AutoCloseImportExportProgress(), QString(), false, 1,
-                              false, kSettingsTransferCloseDelay, true);
+        showProgress(QStringLiteral("Exporting Settings..."), QString(), 1);
         progress().Complete(QStringLiteral("Export Failed: ") + problem);
         Debug_Code::LogError(kSettingsTransferModule, proc, problem + QStringLiteral(" - ") + path);
         return false;
@@ -372,9 +375,7 @@ bool SettingsTransfer::ExportToFolder(const Choice& choice, bool clearExisting)
             return true;
         }
         if (!writable)
-            progress().ShowDialog(QStringLiteral("Exporting Settings..."),
-                                  m_root.UserSettings().AutoCloseImportExportProgress(), QString(), false, 1,
-                                  false, kSettingsTransferCloseDelay, true);
+            showProgress(QStringLiteral("Exporting Settings..."), QString(), 1);
         const QString text =
             writable ? QStringLiteral("Export Failed: File is Read-Only")
                      : QStringLiteral("Export Failed: User does not have Write permissions to this location");
@@ -549,9 +550,7 @@ bool SettingsTransfer::TransferImages(const QStringList& zdxNames)
 
 bool SettingsTransfer::BackupWholeFile(bool templates)
 {
-    progress().ShowDialog(
-        QStringLiteral("Exporting Settings..."), m_root.UserSettings().AutoCloseImportExportProgress(),
-        QStringLiteral("Exporting all settings"), false, 2, false, kSettingsTransferCloseDelay, true);
+    showProgress(QStringLiteral("Exporting Settings..."), QStringLiteral("Exporting all settings"), 2);
     const bool copied = Common_Functions::CopyFileOver(m_root.MainStore().FileName(), FilePath());
     if (templates) {
         progress().UpdateStatus(QStringLiteral("Exporting Images"), 1);
@@ -602,9 +601,7 @@ SettingsTransfer::RestoreOutcome SettingsTransfer::RestoreWholeConfiguration(boo
     }
 
     // 2. Three copies of the settings file as it is.
-    progress().ShowDialog(
-        QStringLiteral("Importing Settings..."), m_root.UserSettings().AutoCloseImportExportProgress(),
-        QStringLiteral("Backing up current settings"), false, 3, false, kSettingsTransferCloseDelay, true);
+    showProgress(QStringLiteral("Importing Settings..."), QStringLiteral("Backing up current settings"), 3);
     const QDateTime now = QDateTime::currentDateTime();
     const QString backupFolder = m_root.UserSettings().BackupPath();
     QDir().mkpath(backupFolder);

@@ -157,6 +157,9 @@ public:
 private:
     class NoProgress;
     ProgressReport& progress();
+    // The progress window with its caption, first status and step count (closing by the
+    // user's choice after the transfer's delay).
+    void showProgress(const QString& caption, const QString& status, int32_t total);
     void closeFile();
     void listenToCopies();
     void showCopying(const QString& word, const QString& name);
