@@ -2,12 +2,11 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/OcrPageRange.h"
+#include "forms/OcrWindowResults.h"
 #include "foundation/Common_Functions_Files.h"
-#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
-#include "output/ProfileGlobals.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_AdHoc.h"
 #include "recognition/OCR_Code_Services.h"
@@ -17,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QSlider>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -292,34 +289,21 @@ void InternalOCR_Form::RunOCR(const QString& file)
 
 void InternalOCR_Form::Accept_Button_Click()
 {
-    Trap(kInternalOCRModule, QStringLiteral("Accept_Button_Click"), [this] {
-        QSaveFile out(AdHocOCRTextPath());
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(OCR_Code::AdHocOCRTextBytes(OCRResults_TextBox->toPlainText())) < 0 || !out.commit())
-            Debug_Code::LogError(kInternalOCRModule, QStringLiteral("Accept_Button_Click"),
-                                 QStringLiteral("Unable to write ") + AdHocOCRTextPath() +
-                                     QStringLiteral(": ") + out.errorString());
-    });
-    Profiling().DocumentOCRDone = true;
-    Startup().OCRTextAvailable = true;
+    OcrWindowResults::Accept(OCRResults_TextBox->toPlainText(), kInternalOCRModule,
+                             QStringLiteral("Accept_Button_Click"));
     unload(QDialog::Accepted);
 }
 
 void InternalOCR_Form::Reject_Button_Click()
 {
-    Profiling().DocumentOCRDone = false;
-    Startup().OCRTextAvailable = false;
+    OcrWindowResults::Reject();
     unload(QDialog::Rejected);
 }
 
 void InternalOCR_Form::CopyToClipboard_Button_Click()
 {
-    Trap(kInternalOCRModule, QStringLiteral("CopyToClipboard_Button_Click"), [this] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(OCRResults_TextBox->toPlainText());
-    });
-    MsgBox(QStringLiteral("Copied to clipboard completed"), MsgBoxStyle::Information);
+    OcrWindowResults::CopyToClipboard(OCRResults_TextBox->toPlainText(), kInternalOCRModule,
+                                      QStringLiteral("CopyToClipboard_Button_Click"));
 }
 
 void InternalOCR_Form::reject()

@@ -2,13 +2,12 @@
 
 #include "forms/FormControls_Code.h"
 #include "forms/OcrPageRange.h"
+#include "forms/OcrWindowResults.h"
 #include "forms/InternalOCR_Form.h"
 #include "foundation/Common_Functions_Files.h"
-#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
-#include "output/ProfileGlobals.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_AdHoc.h"
 #include "recognition/OCR_Code_SecondEngine.h"
@@ -19,7 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -29,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -227,35 +224,20 @@ void OmniPageOCR_Form::cmdOCR_Click()
 
 void OmniPageOCR_Form::cmdAccept_Click()
 {
-    Trap(kOmniPageOCRModule, QStringLiteral("cmdAccept_Click"), [this] {
-        const QString path = InternalOCR_Form::AdHocOCRTextPath();
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(OCR_Code::AdHocOCRTextBytes(txtResult->toPlainText())) < 0 || !out.commit())
-            Debug_Code::LogError(kOmniPageOCRModule, QStringLiteral("cmdAccept_Click"),
-                                 QStringLiteral("Unable to write ") + path + QStringLiteral(": ") +
-                                     out.errorString());
-    });
-    Profiling().DocumentOCRDone = true;
-    Startup().OCRTextAvailable = true;
+    OcrWindowResults::Accept(txtResult->toPlainText(), kOmniPageOCRModule, QStringLiteral("cmdAccept_Click"));
     unload(QDialog::Accepted);
 }
 
 void OmniPageOCR_Form::cmdReject_Click()
 {
-    Profiling().DocumentOCRDone = false;
-    Startup().OCRTextAvailable = false;
+    OcrWindowResults::Reject();
     unload(QDialog::Rejected);
 }
 
 void OmniPageOCR_Form::cmdClipboard_Click()
 {
-    Trap(kOmniPageOCRModule, QStringLiteral("cmdClipboard_Click"), [this] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(txtResult->toPlainText());
-    });
-    MsgBox(QStringLiteral("Copied to clipboard completed"), MsgBoxStyle::Information);
+    OcrWindowResults::CopyToClipboard(txtResult->toPlainText(), kOmniPageOCRModule,
+                                      QStringLiteral("cmdClipboard_Click"));
 }
 
 void OmniPageOCR_Form::reject()

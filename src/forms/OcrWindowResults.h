@@ -1,0 +1,15 @@
+#pragma once
+// What the two OCR windows do with their text: Accept writes it for the document and marks
+// the document's OCR done, Reject marks it not done, and Clipboard copies it.
+
+#include <QString>
+
+namespace OcrWindowResults {
+// Writes text to the ad-hoc OCR text file (a failure is logged under module and procedure)
+// and marks the document's OCR done with its text available.
+void Accept(const QString& text, const QString& module, const QString& procedure);
+// Marks the document's OCR not done and no text available.
+void Reject();
+// Puts text on the clipboard and says so.
+void CopyToClipboard(const QString& text, const QString& module, const QString& procedure);
+} // namespace OcrWindowResults
