@@ -1,6 +1,7 @@
 #include "zdx/designer/FieldTestZone.h"
 
 #include "foundation/Common_Functions_Text.h"
+#include "indexing/ZoneLocation.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PixImage.h"
 #include "settings/ZDX_Class.h"
@@ -48,42 +49,6 @@ PlacingRules PlacingRulesOf(ZDX_Class& zdx, ZDX_Field_Class& field)
     return rules;
 }
 
-Edges WholePage(const PageGeometry& page)
-{
-    return {1, 1, page.width - 1, page.height - 1};
-}
-
-Edges AnchorToCorner(const Edges& zone, const PageGeometry& page)
-{
-    const int32_t w = zone.right - zone.left;
-    const int32_t h = zone.bottom - zone.top;
-    const bool nearLeft = zone.left < 0.5 * page.xResolution;
-    const bool nearTop = zone.top < 0.5 * page.yResolution;
-    const bool farLeft = zone.left > 2 * page.xResolution;
-    const bool farTop = zone.top > 2 * page.yResolution;
-    Edges out = zone;
-    if (nearLeft && nearTop)
-        out = {1, 1, w + 1, h + 2};
-    else if (nearLeft && farTop)
-        out = {1, page.height - h - 1, w + 1, page.height - 1};
-    else if (farLeft && nearTop)
-        out = {page.width - w - 1, 1, page.width - 1, h + 2};
-    else if (farLeft && farTop)
-        out = {page.width - w - 1, page.height - h - 1, page.width - 1, page.height - 1};
-    out.right = std::min(out.right, page.width - 1);
-    out.bottom = std::min(out.bottom, page.height - 1);
-    return out;
-}
-
-Edges CentreOnSize(const Edges& zone, int32_t width, int32_t height)
-{
-    if (width == 0 || height == 0) return zone;
-    const int32_t cx = Common_Functions::RoundHalfEven((zone.left + zone.right) / 2.0);
-    const int32_t cy = Common_Functions::RoundHalfEven((zone.top + zone.bottom) / 2.0);
-    return {Common_Functions::RoundHalfEven(cx - width / 2.0), Common_Functions::RoundHalfEven(cy - height / 2.0),
-            Common_Functions::RoundHalfEven(cx + width / 2.0), Common_Functions::RoundHalfEven(cy + height / 2.0)};
-}
-
 Edges ClampToPage(const Edges& zone, const PageGeometry& page)
 {
     return {std::max(zone.left, 1), std::max(zone.top, 1), std::min(zone.right, page.width - 1),
@@ -92,11 +57,16 @@ Edges ClampToPage(const Edges& zone, const PageGeometry& page)
 
 Edges PlaceZone(const Edges& zone, const PageGeometry& page, const PlacingRules& rules)
 {
-    Edges out = zone;
-    if (rules.wholePage) out = WholePage(page);
-    if (rules.cornerAnchored) out = AnchorToCorner(out, page);
-    if (rules.omr) out = CentreOnSize(out, rules.omrWidth, rules.omrHeight);
-    return ClampToPage(out, page);
+    // The index panel's own placing rules, on the template page.
+    ZoneRect r{zone.left, zone.right, zone.top, zone.bottom};
+    if (rules.wholePage) r = ZoneLocation::WholePage(page.width, page.height);
+    if (rules.cornerAnchored) {
+        r = ZoneLocation::CornerZone(r, page.xResolution, page.yResolution, page.width, page.height);
+        r.Right = std::min(r.Right, page.width - 1);
+        r.Bottom = std::min(r.Bottom, page.height - 1);
+    }
+    if (rules.omr) r = ZoneLocation::ResizeOMR(r, rules.omrWidth, rules.omrHeight);
+    return ClampToPage({r.Left, r.Top, r.Right, r.Bottom}, page);
 }
 
 int32_t TemplateHorizontalResolution(ZDX_Class& zdx, int32_t pageNumber)

@@ -52,18 +52,10 @@ struct PlacingRules
 // field uses the template level defaults).
 PlacingRules PlacingRulesOf(ZDX_Class& zdx, ZDX_Field_Class& field);
 
-// The whole page but its outermost pixels: 1, 1, width - 1, height - 1.
-Edges WholePage(const PageGeometry& page);
-// The zone moved into the corner it lies near (left or top under half an inch) or far
-// from (over two inches), keeping its size; a zone in neither band of either side stays.
-// Right and bottom are held inside the page.
-Edges AnchorToCorner(const Edges& zone, const PageGeometry& page);
-// The zone of width x height centred on the old zone's centre (both non-zero), else the
-// zone as it is.
-Edges CentreOnSize(const Edges& zone, int32_t width, int32_t height);
 // Left and top at least 1, right and bottom inside the page.
 Edges ClampToPage(const Edges& zone, const PageGeometry& page);
-// The zone the test reads: whole page, corner, OMR size and clamping in that order.
+// The zone the test reads: whole page, corner, OMR size (the index panel's rules) and
+// clamping, in that order.
 Edges PlaceZone(const Edges& zone, const PageGeometry& page, const PlacingRules& rules);
 
 // The template page's resolution for page pageNumber (1-based) of the ZDX: that page's,
