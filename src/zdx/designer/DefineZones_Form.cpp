@@ -706,6 +706,25 @@ void DefineZones_Form::createObject(int32_t element, const QRect& edges)
         notNotate->setOutline(element, kDesignerTypes[type].colour);
 }
 
+void DefineZones_Form::writeObjectEdges(ZDX_Class& z, QChar kind, int32_t n, const ZoneRect& zone)
+{
+    // Written only when they changed (a stored ZDX writes every change at once).
+    if (kind == u'Z') {
+        if (const auto field = z.Fields().item_index(n - 1); field && field->GetZoneRect() != zone)
+            field->SetZoneRect(zone);
+        return;
+    }
+    ZDX_TemplatePage_Class* page = templatePage();
+    if (!page) return;
+    if (kind == u'O') {
+        if (const auto omit = page->OmitZones().item_index(n - 1); omit && omit->GetRect() != zone)
+            omit->SetRect(zone);
+    } else if (kind == u'R') {
+        if (const auto point = page->points().item_index(n - 1); point && point->GetRect() != zone)
+            point->SetRect(zone);
+    }
+}
+
 void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t element, const QString& tag)
 {
     m_modelChanged = true;
@@ -716,12 +735,7 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
     const int32_t l = edges.x(), t = edges.y(), r = rightOf(edges), b = bottomOf(edges);
     switch (tag.at(0).unicode()) {
     case u'Z':
-        if (const auto field = z->Fields().item_index(n - 1)) {
-            field->setZoneLeft(l);
-            field->setZoneRight(r);
-            field->setZoneTop(t);
-            field->setZoneBottom(b);
-        }
+        writeObjectEdges(*z, tag.at(0), n, ZoneRect{l, r, t, b});
         showElementName(tag);
         break;
     case u'G':
@@ -737,23 +751,8 @@ void DefineZones_Form::UpdateObjectFromElement(const QRect& edges, int32_t eleme
         }
         break;
     case u'O':
-        if (ZDX_TemplatePage_Class* page = templatePage())
-            if (const auto omit = page->OmitZones().item_index(n - 1)) {
-                omit->setLeft(l);
-                omit->setRight(r);
-                omit->setTop(t);
-                omit->setbottom(b);
-            }
-        showElementName(tag);
-        break;
     case u'R':
-        if (ZDX_TemplatePage_Class* page = templatePage())
-            if (const auto point = page->points().item_index(n - 1)) {
-                point->setLeft(l);
-                point->setRight(r);
-                point->setTop(t);
-                point->setbottom(b);
-            }
+        writeObjectEdges(*z, tag.at(0), n, ZoneRect{l, r, t, b});
         showElementName(tag);
         break;
     default:
@@ -800,15 +799,9 @@ void DefineZones_Form::notNotate_AnnotateEvent(int32_t element, bool moved)
         const int32_t l = edges.x(), t = edges.y(), r = rightOf(edges), b = bottomOf(edges);
         switch (tag.at(0).unicode()) {
         case u'Z':
-            if (const auto field = z->Fields().item_index(n - 1)) {
-                if (field->ZoneLeft() != l || field->ZoneTop() != t || field->ZoneRight() != r ||
-                    field->ZoneBottom() != b) {
-                    field->setZoneLeft(l);
-                    field->setZoneRight(r);
-                    field->setZoneTop(t);
-                    field->setZoneBottom(b);
-                }
-            }
+        case u'O':
+        case u'R':
+            writeObjectEdges(*z, tag.at(0), n, ZoneRect{l, r, t, b});
             break;
         case u'G':
             if (const auto group = z->OMRGroups().item_index(n - 1)) {
@@ -816,27 +809,6 @@ void DefineZones_Form::notNotate_AnnotateEvent(int32_t element, bool moved)
                     group->GroupZoneRight() != r || group->GroupZoneBottom() != b)
                     AssignGroupMembers(Recognition().ActiveZonePage, n - 1, l, t, r, b);
             }
-            break;
-        case u'O':
-            if (ZDX_TemplatePage_Class* page = templatePage())
-                if (const auto omit = page->OmitZones().item_index(n - 1))
-                    if (omit->Left() != l || omit->Top() != t || omit->Right() != r || omit->bottom() != b) {
-                        omit->setLeft(l);
-                        omit->setRight(r);
-                        omit->setTop(t);
-                        omit->setbottom(b);
-                    }
-            break;
-        case u'R':
-            if (ZDX_TemplatePage_Class* page = templatePage())
-                if (const auto point = page->points().item_index(n - 1))
-                    if (point->Left() != l || point->Top() != t || point->Right() != r ||
-                        point->bottom() != b) {
-                        point->setLeft(l);
-                        point->setRight(r);
-                        point->setTop(t);
-                        point->setbottom(b);
-                    }
             break;
         default:
             break;

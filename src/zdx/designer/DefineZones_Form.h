@@ -24,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class ZDX_Class;
+struct ZoneRect;
 class ZDX_Form;
 class ZDX_TemplatePage_Class;
 class ZoneLayerView;
@@ -143,6 +144,9 @@ private:
 
     void createObject(int32_t element, const QRect& edges);
     void createGroup(int32_t element, const QRect& edges);
+    // The edges of data zone, omit region or registration point n (kind "Z", "O", "R") of
+    // the page, written to the model.
+    void writeObjectEdges(ZDX_Class& z, QChar kind, int32_t n, const ZoneRect& zone);
     void UpdateObjectFromElement(const QRect& edges, int32_t element, const QString& tag);
     void showDimensions(const QRect& edges);
     void showElementName(const QString& tag);
