@@ -13,6 +13,7 @@
 // ImageFiles::SaveOptions).
 
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PixImage.h"
 
 #include <QRect>
@@ -90,6 +91,10 @@ public:
     bool autoBorderCrop(double tolerance, int mode);
     // dither 4 error diffusion, otherwise a mid-grey threshold.
     bool convertTo1Bit(int dither);
+    // 1 bit for reading text (ImageOps::reduceForText).
+    bool reduceForText();
+    // The printed frame taken out of a zone (ImageOps::removeFrame).
+    bool removeFrame(ImageOps::FrameFound* found = nullptr);
     qint64 countColour(const QColor& colour) const;
     bool colourRange(const QColor& low, const QColor& high, const QColor& newColour);
     bool fill(const QRect& rect, const QColor& colour);

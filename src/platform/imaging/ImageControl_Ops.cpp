@@ -58,6 +58,16 @@ bool ImageControl::convertTo1Bit(int dither)
                        [dither](PixImage& p) { return ImageOps::convertTo1Bit(p, dither); });
 }
 
+bool ImageControl::reduceForText()
+{
+    return applyChange("convert to 1 bit", [](PixImage& p) { return ImageOps::reduceForText(p); });
+}
+
+bool ImageControl::removeFrame(ImageOps::FrameFound* found)
+{
+    return applyChange("remove the frame of", [found](PixImage& p) { return ImageOps::removeFrame(p, found); });
+}
+
 qint64 ImageControl::countColour(const QColor& colour) const
 {
     return ImageOps::countColour(m_image, colour);

@@ -10,6 +10,56 @@ using namespace ImageOps::Support;
 namespace ImageOps {
 
 namespace {
+// Ink is at most this share of the paper's grey level.
+constexpr double kInkShareOfPaper = 0.75;
+
+// The grey level below which a pixel of an area is ink: the level that best splits the
+// area's histogram in two (Otsu), but never above kInkShareOfPaper of the paper's own level
+// (the level that 90 % of the area is darker than or as dark as). An area of plain paper has
+// no two classes: its split falls inside the paper's noise, and the paper's bound keeps the
+// paper white. Ink is what is clearly darker than the paper around it, whatever the paper's
+// grey and however thin or solid the ink.
+int textThreshold(PIX* grey)
+{
+    l_uint32 histogram[256] = {};
+    const int w = pixGetWidth(grey), h = pixGetHeight(grey), wpl = pixGetWpl(grey);
+    const l_uint32* data = pixGetData(grey);
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* line = data + static_cast<size_t>(y) * wpl;
+        for (int x = 0; x < w; ++x)
+            ++histogram[GET_DATA_BYTE(line, x)];
+    }
+    const double total = double(w) * h;
+    if (total <= 0) return 127;
+    double sum = 0;
+    for (int v = 0; v < 256; ++v)
+        sum += double(v) * histogram[v];
+    double below = 0, sumBelow = 0, best = -1;
+    int otsu = 127;
+    for (int v = 0; v < 255; ++v) {
+        below += histogram[v];
+        sumBelow += double(v) * histogram[v];
+        const double above = total - below;
+        if (below == 0 || above == 0) continue;
+        const double m0 = sumBelow / below, m1 = (sum - sumBelow) / above;
+        const double between = below * above * (m0 - m1) * (m0 - m1);
+        if (between > best) {
+            best = between;
+            otsu = v;
+        }
+    }
+    double seen = 0;
+    int paper = 255;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[v];
+        if (seen >= total * 0.9) {
+            paper = v;
+            break;
+        }
+    }
+    return std::min(otsu, static_cast<int>(paper * kInkShareOfPaper));
+}
+
 // The resolution OCR works best at.
 constexpr double kOcrDpi = 300.0;
 
@@ -82,6 +132,20 @@ bool convertTo1Bit(PixImage& image, int dither)
     return apply(image, [dither](PIX* p) {
         PIX* grey = pixConvertTo8(p, 0);
         PIX* out = !grey ? nullptr : dither == 4 ? pixDitherToBinary(grey) : pixThresholdToBinary(grey, 128);
+        pixDestroy(&grey);
+        return out;
+    });
+}
+
+bool reduceForText(PixImage& image)
+{
+    if (image.pixDepth() == 1) return true;
+    return apply(image, [](PIX* p) {
+        PIX* grey = pixConvertTo8(p, 0);
+        if (!grey) return static_cast<PIX*>(nullptr);
+        const int threshold = textThreshold(grey);
+        // pixThresholdToBinary makes black of values below the threshold.
+        PIX* out = pixThresholdToBinary(grey, threshold + 1);
         pixDestroy(&grey);
         return out;
     });

@@ -61,6 +61,35 @@ bool autoBorderCrop(PixImage& image, double tolerance, int mode);
 // value thresholds at mid grey. A 1-bit page is left as it is.
 bool convertTo1Bit(PixImage& image, int dither);
 
+// Makes the page 1 bit deep for reading its text: a pixel is ink when it is clearly darker
+// than the paper of the page (meant for a zone and the paper around it): below the level
+// that best splits the page's grey levels in two, and below three quarters of the paper's
+// level. Grey paper, noise and specks of paper stay white and text keeps its strokes, where
+// error diffusion would sprinkle light paper with dots. A 1-bit page is left as it is.
+bool reduceForText(PixImage& image);
+
+// Removes straight lines, horizontal and vertical, of at least minLength pixels and at
+// most maxThickness pixels thick; thicker strokes and solid areas stay. The page is made 1
+// bit (mid-grey threshold) first. False only for an empty page.
+bool removeLines(PixImage& image, int minLength, int maxThickness);
+
+// The printed frame around a field or a tick box, taken out of a zone cut from a page: the
+// zone is turned straight when its lines are skewed, the frame's lines are found (lines
+// across at least half the zone, sides reaching from its top line to its bottom line in the
+// outer part of the zone, at most 1/40 inch thick) and the zone is cut to the frame's
+// inside, a little in from the lines; any other such line inside is removed. Without a frame the zone only
+// loses its long lines (none for plain text). The zone comes back 1 bit deep. Zones below
+// kFrameMinSide pixels either way are left as they are.
+inline constexpr int kFrameMinSide = 12;
+inline constexpr double kFrameStraightenFrom = 0.3; // degrees
+struct FrameFound
+{
+    bool frame = false; // a line of a frame was found
+    QRect inside;       // what was kept, in pixels of the zone once straightened
+    double degrees = 0; // the turn applied, anticlockwise positive (as rotate counts)
+};
+bool removeFrame(PixImage& image, FrameFound* found = nullptr);
+
 // How many pixels are exactly that colour (1 bit: only white and black can match; grey:
 // only colours with equal red, green and blue). 0 for an empty page.
 qint64 countColour(const PixImage& image, const QColor& colour);

@@ -49,23 +49,6 @@ PIX* icrBilevelCopy(PIX* pix)
     return pixGetDepth(pix) == 1 ? pixCopy(nullptr, pix) : pixConvertTo1(pix, 128);
 }
 
-// Removes from pix (1 bit) the runs of at least minLength along one direction that are at
-// most maxThickness across.
-void removeLinesOneWay(PIX* pix, int minLength, int maxThickness, bool horizontal)
-{
-    if (minLength < 2) return;
-    PIX* lines =
-        horizontal ? pixOpenBrick(nullptr, pix, minLength, 1) : pixOpenBrick(nullptr, pix, 1, minLength);
-    if (!lines) return;
-    // Parts of the runs thicker than maxThickness are strokes or solid areas, not lines.
-    const int thick = maxThickness + 1;
-    PIX* solid = horizontal ? pixOpenBrick(nullptr, lines, 1, thick) : pixOpenBrick(nullptr, lines, thick, 1);
-    if (solid) pixSubtract(lines, lines, solid);
-    pixSubtract(pix, pix, lines);
-    pixDestroy(&solid);
-    pixDestroy(&lines);
-}
-
 } // namespace
 
 QString whitelistOf(int32_t mask)
@@ -94,27 +77,6 @@ QString tesseractLanguageOf(int32_t code, bool* installed)
         return QStringLiteral("eng");
     }
     return QString();
-}
-
-bool removeLines(PixImage& image, int minLength, int maxThickness, QString* error)
-{
-    PixImage::quietLeptonica();
-    if (image.isNull()) {
-        if (error) *error = QStringLiteral("There is no image to remove lines from.");
-        return false;
-    }
-    if (minLength < 2 || maxThickness < 1) return true;
-    PIX* pix = icrBilevelCopy(image.get());
-    if (!pix) {
-        if (error) *error = QStringLiteral("The image could not be made 1 bit deep.");
-        return false;
-    }
-    removeLinesOneWay(pix, minLength, maxThickness, true);
-    removeLinesOneWay(pix, minLength, maxThickness, false);
-    const double x = image.xResolution(), y = image.yResolution();
-    image.reset(pix);
-    image.setResolution(x, y);
-    return true;
 }
 
 } // namespace Icr
@@ -267,8 +229,8 @@ bool IcrControl::recognise()
         case Icr::RemoveCombs:
             // The lines of comb and box fields: long horizontal rules and the teeth standing
             // on them, thin against the characters.
-            Icr::removeLines(field, std::max(2, field.width() / 3), std::max(2, field.height() / 12));
-            Icr::removeLines(field, std::max(2, field.height() / 2), std::max(2, field.height() / 12));
+            ImageOps::removeLines(field, std::max(2, field.width() / 3), std::max(2, field.height() / 12));
+            ImageOps::removeLines(field, std::max(2, field.height() / 2), std::max(2, field.height() / 12));
             break;
         default:
             break;

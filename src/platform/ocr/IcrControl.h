@@ -75,11 +75,6 @@ struct Line
     QList<Character> characters;
 };
 
-// Removes straight lines of at least minLength pixels that are at most maxThickness
-// pixels thick, horizontal and vertical, from a page (made 1 bit). True when the page was
-// read (with or without lines).
-bool removeLines(PixImage& image, int minLength, int maxThickness, QString* error = nullptr);
-
 } // namespace Icr
 
 class IcrControl

@@ -1,5 +1,4 @@
-// The ICR layer on pages drawn by the test: box lines removed while the strokes that cross
-// them stay, the character-set masks, and a field read with its characters' boxes in
+// The ICR layer on pages drawn by the test: the character-set masks, and a field read with its characters' boxes in
 // pixels of the image given; a control without a field or image fails with a reason.
 
 #include "platform/imaging/ImageOps.h"
@@ -23,26 +22,6 @@ PixImage icrPage(const std::function<void(QPainter&)>& draw, int width = 900, in
     PixImage image = PixImage::fromQImage(canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
     image.setResolution(300, 300);
     return image;
-}
-
-TEST(IcrLineRemovalTest, LongThinLinesGoAndStrokesStay)
-{
-    // A frame of 4-pixel lines and, inside it, a solid block 20 pixels thick and a short bar.
-    const PixImage page = icrPage([](QPainter& p) {
-        p.fillRect(QRect(50, 50, 800, 4), Qt::black);   // top rule
-        p.fillRect(QRect(50, 200, 800, 4), Qt::black);  // bottom rule
-        p.fillRect(QRect(50, 50, 4, 154), Qt::black);   // left rule
-        p.fillRect(QRect(300, 90, 200, 20), Qt::black); // thick: no line
-        p.fillRect(QRect(600, 120, 40, 3), Qt::black);  // short: no line
-    });
-    PixImage cleaned = page;
-    ASSERT_TRUE(Icr::removeLines(cleaned, 100, 6));
-    EXPECT_EQ(ImageOps::countColour(cleaned, Qt::black), 200 * 20 + 40 * 3);
-    EXPECT_EQ(cleaned.xResolution(), 300);
-    // Nothing to remove with a minimum longer than every line.
-    PixImage same = page;
-    ASSERT_TRUE(Icr::removeLines(same, 1000, 6));
-    EXPECT_EQ(ImageOps::countColour(same, Qt::black), ImageOps::countColour(page, Qt::black));
 }
 
 TEST(IcrWhitelistTest, MasksGiveTheirCharacters)

@@ -1,0 +1,177 @@
+// ImageOps for ruled lines: straight lines removed, and the printed frame of a field found,
+// its inside kept and its lines removed.
+
+#include "platform/imaging/ImageOps.h"
+
+#include "platform/imaging/ImageOps_Support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace ImageOps::Support;
+
+namespace ImageOps {
+
+namespace {
+
+// The runs of pix (1 bit) at least minLength long one way and at most maxThickness across
+// (owned; null when there are none or on failure).
+PIX* lineMask(PIX* pix, int minLength, int maxThickness, bool horizontal)
+{
+    if (minLength < 2 || maxThickness < 1) return nullptr;
+    PIX* lines =
+        horizontal ? pixOpenBrick(nullptr, pix, minLength, 1) : pixOpenBrick(nullptr, pix, 1, minLength);
+    if (!lines) return nullptr;
+    // Parts of the runs thicker than maxThickness are strokes or solid areas, not lines.
+    const int thick = maxThickness + 1;
+    PIX* solid = horizontal ? pixOpenBrick(nullptr, lines, 1, thick) : pixOpenBrick(nullptr, lines, thick, 1);
+    if (solid) pixSubtract(lines, lines, solid);
+    pixDestroy(&solid);
+    return lines;
+}
+
+// The bands (first, last row or column) along which the mask has black pixels.
+QList<std::pair<int, int>> bandsOf(PIX* mask, bool rows)
+{
+    QList<std::pair<int, int>> bands;
+    if (!mask) return bands;
+    const int w = pixGetWidth(mask), h = pixGetHeight(mask);
+    const int wpl = pixGetWpl(mask);
+    const l_uint32* data = pixGetData(mask);
+    const int n = rows ? h : w;
+    int start = -1;
+    for (int i = 0; i <= n; ++i) {
+        bool any = false;
+        if (i < n) {
+            if (rows) {
+                const l_uint32* line = data + static_cast<size_t>(i) * wpl;
+                for (int k = 0; k < wpl && !any; ++k)
+                    any = line[k] != 0;
+            } else {
+                for (int y = 0; y < h && !any; ++y)
+                    any = GET_DATA_BIT(data + static_cast<size_t>(y) * wpl, i) != 0;
+            }
+        }
+        if (any && start < 0) start = i;
+        if (!any && start >= 0) {
+            bands.append({start, i - 1});
+            start = -1;
+        }
+    }
+    return bands;
+}
+
+// The resolution a line thickness is reckoned at (300 dpi when the page has none).
+double linesDpi(const PixImage& image)
+{
+    const double y = image.yResolution() > 0 ? image.yResolution() : image.xResolution();
+    if (y <= 0 || image.resolutionUnit() == 1) return 300;
+    return image.resolutionUnit() == 3 ? y * 2.54 : y;
+}
+
+} // namespace
+
+bool removeLines(PixImage& image, int minLength, int maxThickness)
+{
+    PixImage::quietLeptonica();
+    if (image.isNull()) return false;
+    if (minLength < 2 || maxThickness < 1) return true;
+    return apply(image, [&](PIX* p) {
+        PIX* bits = pixGetDepth(p) == 1 ? pixCopy(nullptr, p) : atDepth(p, 1);
+        if (!bits) return static_cast<PIX*>(nullptr);
+        for (const bool horizontal : {true, false}) {
+            PIX* lines = lineMask(bits, minLength, maxThickness, horizontal);
+            if (lines) pixSubtract(bits, bits, lines);
+            pixDestroy(&lines);
+        }
+        return bits;
+    });
+}
+
+bool removeFrame(PixImage& image, FrameFound* found)
+{
+    if (found) *found = FrameFound{};
+    PixImage::quietLeptonica();
+    if (image.isNull()) return false;
+    const int w0 = image.width(), h0 = image.height();
+    if (w0 < kFrameMinSide || h0 < kFrameMinSide) return true;
+    const double dpi = linesDpi(image);
+    const int maxThickness = std::max(2, static_cast<int>(std::lround(dpi / 40.0)));
+
+    PIX* bits = image.pixDepth() == 1 ? pixCopy(nullptr, image.get()) : atDepth(image.get(), 1);
+    if (!bits) return false;
+    // A frame is only found straight: a turned page's lines are measured and turned back
+    // first (a long field's frame tells its own skew well).
+    double turned = 0;
+    {
+        PixImage probe(pixClone(bits));
+        const double angle = w0 >= 4 * kFrameMinSide ? skewAngle(probe, NormalPage) : 0;
+        if (std::abs(angle) >= kFrameStraightenFrom) {
+            PIX* straight = rotated(bits, -angle * std::numbers::pi / 180.0, false);
+            if (straight) {
+                pixDestroy(&bits);
+                bits = straight;
+                turned = angle;
+            }
+        }
+    }
+    const int w = pixGetWidth(bits), h = pixGetHeight(bits);
+    // Lines across first: the frame's top and bottom, the nearest to the middle in each half.
+    PIX* across = lineMask(bits, std::max(8, w / 2), maxThickness, true);
+    int top = 0, bottom = h - 1, left = 0, right = w - 1;
+    bool any = false;
+    for (const auto& [first, last] : bandsOf(across, true)) {
+        if (last - first > maxThickness * 2) continue;
+        if ((first + last) / 2 < h / 2)
+            top = std::max(top, last + 1);
+        else
+            bottom = std::min(bottom, first - 1);
+        any = true;
+    }
+    // Then its sides, which run from its top to its bottom: longer than any stroke of the
+    // text between them, and in the outer part of the zone.
+    const int between = bottom - top + 1;
+    PIX* down = lineMask(bits, std::max(8, between * 9 / 10), maxThickness, false);
+    for (const auto& [first, last] : bandsOf(down, false)) {
+        if (last - first > maxThickness * 2) continue;
+        if (last < w * 3 / 10) {
+            left = std::max(left, last + 1);
+            any = true;
+        } else if (first > w * 7 / 10) {
+            right = std::min(right, first - 1);
+            any = true;
+        }
+    }
+    if (across) pixSubtract(bits, bits, across);
+    if (down) pixSubtract(bits, bits, down);
+    pixDestroy(&across);
+    pixDestroy(&down);
+
+    // The inside, a little in from the lines (their ragged edges), unless too little of the
+    // zone would be left: then only the lines go.
+    QRect inside(0, 0, w, h);
+    if (any) {
+        const int inset = std::max(1, maxThickness / 3);
+        const QRect candidate(QPoint(left > 0 ? left + inset : 0, top > 0 ? top + inset : 0),
+                              QPoint(right < w - 1 ? right - inset : w - 1, bottom < h - 1 ? bottom - inset : h - 1));
+        if (candidate.width() >= w / 4 && candidate.height() >= h / 4 && candidate.width() >= 4 &&
+            candidate.height() >= 4)
+            inside = candidate;
+    }
+    PIX* result = bits;
+    if (inside != QRect(0, 0, w, h)) {
+        BOX* box = toBox(inside);
+        result = box ? pixClipRectangle(bits, box, nullptr) : nullptr;
+        boxDestroy(&box);
+        pixDestroy(&bits);
+    }
+    if (found) {
+        found->frame = any;
+        found->inside = inside;
+        found->degrees = turned;
+    }
+    return replacePixels(image, result);
+}
+
+} // namespace ImageOps

@@ -1,0 +1,210 @@
+// Lines and frames on zones drawn by the test: straight thin lines go while thick strokes
+// and short bars stay; a field's printed frame is cut away, straight or turned, and what it
+// holds is kept; a grey zone is made 1 bit with its text and without dots on the paper.
+
+#include "platform/imaging/ImageOps.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QImage linesCanvas(int width, int height, const std::function<void(QPainter&)>& draw, double degrees = 0)
+{
+    QImage canvas(width, height, QImage::Format_Grayscale8);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    if (degrees != 0) {
+        p.translate(width / 2.0, height / 2.0);
+        p.rotate(degrees);
+        p.translate(-width / 2.0, -height / 2.0);
+    }
+    draw(p);
+    p.end();
+    return canvas;
+}
+
+PixImage linesBilevel(const QImage& canvas)
+{
+    PixImage image = PixImage::fromQImage(canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+    image.setResolution(300, 300);
+    image.setResolutionUnit(2);
+    return image;
+}
+
+// A framed field: a 3-pixel frame with the value inside, as a form prints it.
+void framedValue(QPainter& p, const QRect& frame, const QString& value)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRect(QRect(frame.left(), frame.top(), frame.width(), 3));
+    p.drawRect(QRect(frame.left(), frame.bottom() - 2, frame.width(), 3));
+    p.drawRect(QRect(frame.left(), frame.top(), 3, frame.height()));
+    p.drawRect(QRect(frame.right() - 2, frame.top(), 3, frame.height()));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(frame.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, value);
+}
+
+qint64 blackIn(const PixImage& image)
+{
+    return ImageOps::countColour(image, Qt::black);
+}
+
+} // namespace
+
+TEST(ImageOpsLinesTest, LongThinLinesGoAndStrokesStay)
+{
+    // A frame of 4-pixel lines and, inside it, a solid block 20 pixels thick and a short bar.
+    const PixImage page = linesBilevel(linesCanvas(900, 260, [](QPainter& p) {
+        p.fillRect(QRect(50, 50, 800, 4), Qt::black);   // top rule
+        p.fillRect(QRect(50, 200, 800, 4), Qt::black);  // bottom rule
+        p.fillRect(QRect(50, 50, 4, 154), Qt::black);   // left rule
+        p.fillRect(QRect(300, 90, 200, 20), Qt::black); // thick: no line
+        p.fillRect(QRect(600, 120, 40, 3), Qt::black);  // short: no line
+    }));
+    PixImage cleaned = page;
+    ASSERT_TRUE(ImageOps::removeLines(cleaned, 100, 6));
+    EXPECT_EQ(blackIn(cleaned), 200 * 20 + 40 * 3);
+    EXPECT_EQ(cleaned.xResolution(), 300);
+    // Nothing to remove with a minimum longer than every line.
+    PixImage same = page;
+    ASSERT_TRUE(ImageOps::removeLines(same, 1000, 6));
+    EXPECT_EQ(blackIn(same), blackIn(page));
+}
+
+TEST(ImageOpsLinesTest, AFramesInsideIsKeptStraightOrTurned)
+{
+    // The zone is the frame with a margin of paper and a bit of the label beside it; the
+    // value alone must remain, whole, whichever way the scan turned the page.
+    struct Case
+    {
+        double degrees;
+    };
+    const Case cases[] = {{0}, {1.2}, {-2}};
+    const QRect frame(30, 25, 640, 90);
+    const PixImage valueOnly = linesBilevel(linesCanvas(700, 140, [&](QPainter& p) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(frame.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Birch Lane 196"));
+    }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        PixImage zone = linesBilevel(
+            linesCanvas(700, 140, [&](QPainter& p) { framedValue(p, frame, QStringLiteral("Birch Lane 196")); },
+                        c.degrees));
+        ImageOps::FrameFound found;
+        ASSERT_TRUE(ImageOps::removeFrame(zone, &found));
+        EXPECT_TRUE(found.frame);
+        EXPECT_NEAR(found.degrees, c.degrees, 0.3);
+        // The inside: within the frame's lines, most of the frame's own area.
+        EXPECT_LT(zone.width(), frame.width());
+        EXPECT_GT(zone.width(), frame.width() - 30);
+        EXPECT_LT(zone.height(), frame.height());
+        EXPECT_GT(zone.height(), frame.height() - 30);
+        // No line is left along any side, and the value's ink is all there.
+        QList<ImageOps::Component> parts;
+        ASSERT_TRUE(ImageOps::blackComponents(zone, &parts, 20));
+        for (const ImageOps::Component& part : parts) {
+            EXPECT_LT(part.box.width(), zone.width() / 2) << "a line is left across the zone";
+            EXPECT_LT(part.box.height(), zone.height() * 3 / 4) << "a line is left down the zone";
+        }
+        EXPECT_NEAR(double(blackIn(zone)), double(blackIn(valueOnly)), blackIn(valueOnly) * 0.12);
+    }
+}
+
+TEST(ImageOpsLinesTest, ZonesWithoutAFrameKeepTheirText)
+{
+    // Plain text, and a tick box's mark without a frame: nothing is cut away.
+    const PixImage text = linesBilevel(linesCanvas(500, 80, [](QPainter& p) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(48);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, 0, 500, 80), Qt::AlignCenter, QStringLiteral("lllIII 1111"));
+    }));
+    PixImage zone = text;
+    ImageOps::FrameFound found;
+    ASSERT_TRUE(ImageOps::removeFrame(zone, &found));
+    EXPECT_FALSE(found.frame);
+    EXPECT_EQ(zone.width(), text.width());
+    EXPECT_EQ(blackIn(zone), blackIn(text));
+    // Too small to hold a frame: as it was.
+    PixImage tiny = linesBilevel(linesCanvas(8, 8, [](QPainter& p) { p.fillRect(QRect(0, 0, 8, 1), Qt::black); }));
+    ASSERT_TRUE(ImageOps::removeFrame(tiny));
+    EXPECT_EQ(blackIn(tiny), 8);
+}
+
+TEST(ImageOpsLinesTest, AnEmptyPrintedTickBoxComesOutEmpty)
+{
+    // A printed 60-pixel box, empty and ticked: the frame counts for nothing either way.
+    auto tickBox = [](bool ticked) {
+        return linesBilevel(linesCanvas(80, 80, [ticked](QPainter& p) {
+            p.setPen(QPen(Qt::black, 3));
+            p.drawRect(QRect(10, 10, 60, 60));
+            if (ticked) {
+                p.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(22, 42, 36, 58);
+                p.drawLine(36, 58, 62, 20);
+            }
+        }));
+    };
+    PixImage empty = tickBox(false);
+    ASSERT_TRUE(ImageOps::removeFrame(empty));
+    EXPECT_LT(double(blackIn(empty)) / (empty.width() * empty.height()), 0.02);
+    PixImage ticked = tickBox(true);
+    ASSERT_TRUE(ImageOps::removeFrame(ticked));
+    EXPECT_GT(double(blackIn(ticked)) / (ticked.width() * ticked.height()), 0.08);
+}
+
+TEST(ImageOpsLinesTest, GreyPaperBecomesWhiteAndTextStaysWhole)
+{
+    // Light grey paper with noise and a darker band at one edge (a scanner's), and text:
+    // the reduction keeps the text's ink and leaves the paper white.
+    QImage canvas(600, 120, QImage::Format_Grayscale8);
+    QRandomGenerator random(7);
+    for (int y = 0; y < canvas.height(); ++y) {
+        uchar* line = canvas.scanLine(y);
+        for (int x = 0; x < canvas.width(); ++x) {
+            const int paper = x < 20 ? 90 : 215;
+            line[x] = static_cast<uchar>(std::clamp(paper + int(random.bounded(31)) - 15, 0, 255));
+        }
+    }
+    QImage ink(canvas.size(), QImage::Format_Grayscale8);
+    ink.fill(Qt::white);
+    {
+        QPainter p(&ink);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(44);
+        p.setFont(font);
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(QRect(40, 0, 560, 120), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Chapel Close 84"));
+    }
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qGray(ink.pixel(x, y)) < 128) canvas.setPixel(x, y, qRgb(60, 60, 60));
+    PixImage grey = PixImage::fromQImage(canvas);
+    PixImage reduced = grey;
+    ASSERT_TRUE(ImageOps::reduceForText(reduced));
+    EXPECT_EQ(reduced.bitsPerPixel(), 1);
+    const PixImage inkOnly = PixImage::fromQImage(ink.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+    // Paper away from the edge: no dots.
+    PixImage paper = reduced;
+    ASSERT_TRUE(ImageOps::crop(paper, QRect(40, 0, 560, 6)));
+    EXPECT_LT(blackIn(paper), 20);
+    // The text: as much ink as was drawn, within a few percent.
+    PixImage text = reduced;
+    ASSERT_TRUE(ImageOps::crop(text, QRect(30, 0, 570, 120)));
+    EXPECT_NEAR(double(blackIn(text)), double(blackIn(inkOnly)), blackIn(inkOnly) * 0.1);
+}
