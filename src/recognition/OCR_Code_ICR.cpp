@@ -6,6 +6,7 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -161,10 +162,8 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
         ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
                       templateVR, alignment);
     const QRect crop = CropRectangle(request, pageHR, pageVR);
-    if (crop.intersected(QRect(0, 0, work.width(), work.height())).isEmpty())
-        throw AppError(
-            Err::InvalidProcedureCall, kICRModule,
-            QStringLiteral("The ICR zone lies outside page %1 of %2.").arg(pageNumber).arg(pageFile));
+    QString why;
+    if (!ZoneOnPage(work, request, &why)) throw AppError(Err::InvalidProcedureCall, kICRModule, why);
     ZoneRequest pageRequest = request;
     pageRequest.mode = mode == DesignerTestMode ? IndexPanelMode : mode; // the crop is in page pixels now
     pageRequest.zone =
@@ -174,7 +173,7 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     ZonePreparation cutOnly = prep;
     cutOnly.resizeHorizontally = cutOnly.resizeVertically = 0;
     cutOnly.negate = cutOnly.despeckle = cutOnly.deskew = cutOnly.thicken = cutOnly.thin = false;
-    PrepareLoadedZone(work, nullptr, pageRequest, cutOnly, false);
+    PrepareLoadedZone(work, nullptr, pageRequest, cutOnly);
 
     // Square pixels in the designer's test: twice the finer resolution for machine print,
     // the finer resolution for hand print.
@@ -207,10 +206,9 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     PixImage cleaned = work.copyImage();
     bool linesRemoved = false;
     if (field->EnableZoneRemoveLines()) {
-        QString error;
-        if (!Icr::removeLines(cleaned, roundICR(field->ZoneRemoveLineGteLenPixels() / vrResize),
-                              roundICR(field->ZoneRemoveLineLteWidthPixels() / hrResize), &error))
-            throw AppError(0, kICRModule, error);
+        if (!ImageOps::removeLines(cleaned, roundICR(field->ZoneRemoveLineGteLenPixels() / vrResize),
+                                   roundICR(field->ZoneRemoveLineLteWidthPixels() / hrResize)))
+            throw AppError(0, kICRModule, QStringLiteral("There is no image to remove lines from."));
         linesRemoved = true;
     }
 

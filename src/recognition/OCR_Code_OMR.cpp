@@ -137,17 +137,11 @@ QString DoOMR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
             QStringLiteral("Cannot load page %1 of %2: %3").arg(pageNumber).arg(pageFile, work.lastError()));
     Image_Code::NormaliseResolution(work);
     // A zone that misses the page would leave the whole page to be measured.
-    const QRect crop = CropRectangle(request, roundOMR(work.xResolution()), roundOMR(work.yResolution()));
-    if (crop.intersected(QRect(0, 0, work.width(), work.height())).isEmpty())
-        throw AppError(Err::DivisionByZero, kOMRModule,
-                       QStringLiteral("The OMR zone (%1, %2, %3 x %4) lies outside page %5 of %6.")
-                           .arg(crop.x())
-                           .arg(crop.y())
-                           .arg(crop.width())
-                           .arg(crop.height())
-                           .arg(pageNumber)
-                           .arg(pageFile));
-    PrepareLoadedZone(work, second, request, ZonePreparation::fromField(*field), false);
+    QString why;
+    if (!PrepareLoadedZone(work, second, request, ZonePreparation::fromField(*field), &why))
+        throw AppError(Err::DivisionByZero, kOMRModule, why);
+    // A printed box's frame is no mark: the box's inside is measured.
+    RemoveZoneFrame(work);
     if (second) second->assignImage(work.copyImage());
 
     const double fill = OMRFillPercent(work);

@@ -6,6 +6,7 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/ocr/OcrEnginePool.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "platform/text/TextCodec.h"
@@ -31,11 +32,14 @@
 #include <vector>
 
 #include <cmath>
+#include <numbers>
 
 namespace OCR_Code {
 namespace {
 
 const QString kRegoModule = QStringLiteral("OCR_Code");
+// How far (inches) a found point may lie from where the other points put it.
+constexpr double kPointTolerance = 1.0 / 36.0;
 
 QString regoApplicationTitle()
 {
@@ -238,6 +242,26 @@ void OCR_Rego_Point(const QString& file, int32_t page)
     }
 }
 
+namespace {
+// Runs of white space as one blank.
+QString singleBlanks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (!blank) out += u' ';
+            blank = true;
+            continue;
+        }
+        out += c;
+        blank = false;
+    }
+    return out;
+}
+} // namespace
+
 void MatchRegoSearchText(const OCRWordTableRecord& table, const QString& searchText, int32_t percentage,
                          QString& foundText, int32_t& x, int32_t& y, int32_t& confidence)
 {
@@ -252,13 +276,27 @@ void MatchRegoSearchText(const OCRWordTableRecord& table, const QString& searchT
             foundText += u' ' + word;
         return;
     }
+    // A mark may be several words ("PAGE 1/1") or a word the engine's words are split in
+    // ("CL-" and "4"): the words of one line are taken together from each word on, as long
+    // as they are the start of what is searched for. Blanks count as one.
+    const QString wanted = singleBlanks(prefix);
     for (int32_t n = 0; n <= table.upperBound(); ++n) {
-        if (!table.OCRWordText[n].startsWith(prefix, Qt::CaseInsensitive)) continue;
-        foundText = table.OCRWordText[n];
-        x = table.OCRWordLeft[n].toInt();
-        y = table.OCRWordTop[n].toInt();
-        confidence = table.OCRWordConfidence.value(n);
-        return;
+        QString words;
+        for (int32_t m = n; m <= table.upperBound(); ++m) {
+            words += table.OCRWordText[m];
+            const QString joined = singleBlanks(words);
+            if (joined.startsWith(wanted, Qt::CaseInsensitive)) {
+                foundText = m == n ? table.OCRWordText[n] : words;
+                x = table.OCRWordLeft[n].toInt();
+                y = table.OCRWordTop[n].toInt();
+                confidence = table.OCRWordConfidence.value(n);
+                return;
+            }
+            const QString kind = table.OCRWordKind.value(m);
+            if (joined.trimmed().isEmpty() || kind == QLatin1String("L") || kind == QLatin1String("Z") ||
+                !wanted.startsWith(joined, Qt::CaseInsensitive))
+                break;
+        }
     }
 }
 
@@ -293,20 +331,48 @@ bool hasColourRange(ZDX_Point_Class& point)
 }
 
 // The page as steps 1 to 3 leave it for a point without a colour range: 1 bit, at the
-// template's resolution. The points of a page share it rather than load it each.
-PixImage preparedPointPage(const QString& file, int32_t page, int32_t templateHR, int32_t templateVR)
+// template's resolution. The points of a page share it rather than load it each. It is
+// also turned straight: a word's position is taken from its first character's left and
+// its last character's top, which on a turned page lie apart from where they lie on the
+// straight template by the word's width times the turn, a few pixels at 2 degrees; found
+// on the straightened page and turned back, a position is where the template's corner
+// really is.
+struct PreparedPointPage
 {
+    PixImage image;
+    double turn = 0; // degrees the page was turned by, anticlockwise positive
+
+    // A position found on the straightened page, on the page as it came.
+    ImagePoint unturned(ImagePoint p) const
+    {
+        if (turn == 0 || p.X == 0 || p.Y == 0) return p;
+        const double radians = turn * std::numbers::pi / 180.0;
+        const double cx = image.width() / 2.0, cy = image.height() / 2.0;
+        const double dx = p.X - cx, dy = p.Y - cy;
+        const double x = cx + dx * std::cos(radians) - dy * std::sin(radians);
+        const double y = cy + dx * std::sin(radians) + dy * std::cos(radians);
+        return ImagePoint{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
+    }
+};
+
+PreparedPointPage preparedPointPage(const QString& file, int32_t page, int32_t templateHR, int32_t templateVR)
+{
+    PreparedPointPage prepared;
     ImageControl work;
     work.setPageNumber(page);
-    if (!work.setFileName(file)) return PixImage();
+    if (!work.setFileName(file)) return prepared;
     if (work.bitsPerPixel() != 1) work.convertTo1Bit(3);
     toTemplateResolution(work, templateHR, templateVR);
-    return work.copyImage();
+    PixImage image = work.copyImage();
+    const double turn = ImageOps::skewAngle(image, ImageOps::NormalPage);
+    if (turn != 0 && ImageOps::straighten(image, ImageOps::NormalPage, turn)) prepared.turn = turn;
+    prepared.image = std::move(image);
+    return prepared;
 }
 
 ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
                            const QString& file, int32_t page, ImageControl* display, QString& foundText,
-                           int32_t& confidence, const PixImage* prepared);
+                           int32_t& confidence, const PreparedPointPage* prepared);
 } // namespace
 
 ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
@@ -320,7 +386,7 @@ ImagePoint CropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
 namespace {
 ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t templateHR, int32_t templateVR,
                            const QString& file, int32_t page, ImageControl* display, QString& foundText,
-                           int32_t& confidence, const PixImage* prepared)
+                           int32_t& confidence, const PreparedPointPage* prepared)
 {
     const QString procedure = QStringLiteral("CropAndGetPoint");
     auto step = [&](auto&& fn) { return Trap(kRegoModule, procedure, fn); };
@@ -329,10 +395,10 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         zoneFile = RequireUserSettings().ZoneTempFile();
         Common_Functions::DeleteFileIfExists(zoneFile);
     });
-    const bool shared = prepared && !prepared->isNull() && !hasColourRange(point);
+    const bool shared = prepared && !prepared->image.isNull() && !hasColourRange(point);
     step([&] {
         if (shared) {
-            work.assignImage(*prepared);
+            work.assignImage(prepared->image);
         } else {
             work.setPageNumber(page);
             work.setFileName(file);
@@ -374,7 +440,7 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         if (x > 0) x += point.SearchLeft();
         if (y > 0) y += point.SearchTop();
     });
-    return ImagePoint{x, y};
+    return shared ? prepared->unturned(ImagePoint{x, y}) : ImagePoint{x, y};
 }
 } // namespace
 
@@ -404,7 +470,7 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
         ZDX_Point_Collection& points = templatePage->points();
         if (points.Indexes().isEmpty()) return;
         found = QList<ImagePoint>(points.Count(), ImagePoint{0, 0});
-        const PixImage prepared = preparedPointPage(file, page, templatePage->HorizontalResolution(),
+        const PreparedPointPage prepared = preparedPointPage(file, page, templatePage->HorizontalResolution(),
                                                     templatePage->VerticalResolution());
         for (const int32_t index : points.Indexes()) {
             auto point = points.item_index(index);
@@ -425,120 +491,6 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, const QString& file
     ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
     if (!zdx) return {};
     return FindRegistrationPoints(work, *zdx, file, page);
-}
-
-QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString& file, int32_t page,
-                                                   int maxWorkers)
-{
-    QList<ImagePoint> found;
-    auto templatePage = zdx.TemplatePages().item_index(page - 1);
-    struct PointJob
-    {
-        int32_t index = -1;
-        PixImage area; // the cleaned search area
-        int32_t searchLeft = 0, searchTop = 0;
-        QString searchText;
-        int32_t percentage = 100;
-        QList<Ocr::OcrEvent> events;
-        bool ran = false;
-    };
-    std::vector<PointJob> jobs;
-    Trap(kRegoModule, QStringLiteral("FindRegistrationPoints"), [&] {
-        if (!templatePage) return;
-        ZDX_Point_Collection& points = templatePage->points();
-        if (points.Indexes().isEmpty()) return;
-        found = QList<ImagePoint>(points.Count(), ImagePoint{0, 0});
-        const int32_t hr = templatePage->HorizontalResolution(), vr = templatePage->VerticalResolution();
-        const PixImage prepared = preparedPointPage(file, page, hr, vr);
-        for (const int32_t index : points.Indexes()) {
-            auto point = points.item_index(index);
-            if (!point || !point->PointEnabled() || index < 0 || index >= found.size()) continue;
-            ImageControl work;
-            if (hasColourRange(*point) || prepared.isNull()) {
-                work.setPageNumber(page);
-                if (!work.setFileName(file)) continue;
-                if (work.bitsPerPixel() != 1) {
-                    work.colourRange(
-                        regoRgb(point->ColourRedStart(), point->ColourGreenStart(), point->ColourBlueStart()),
-                        regoRgb(point->ColourRedEnd(), point->ColourGreenEnd(), point->ColourBlueEnd()),
-                        regoRgb(point->ColourRedReplace(), point->ColourGreenReplace(),
-                                point->ColourBlueReplace()));
-                    work.convertTo1Bit(3);
-                }
-                toTemplateResolution(work, hr, vr);
-            } else {
-                work.assignImage(prepared);
-            }
-            const QRect area = searchRectangle(*point, work.width(), work.height());
-            if (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0) continue;
-            work.crop(area);
-            cleanSearchArea(work, *point);
-            // As the engine's area of the saved search area: one column and row short.
-            work.crop(QRect(0, 0, work.width() - 1, work.height() - 1));
-            PointJob job;
-            job.index = index;
-            job.area = work.copyImage();
-            job.searchLeft = point->SearchLeft();
-            job.searchTop = point->SearchTop();
-            job.searchText = point->SearchText();
-            job.percentage = point->MatchPercentageRequired();
-            jobs.push_back(std::move(job));
-        }
-    });
-    JobSettings_Class* job = CurrentJobIfLoaded();
-    const OCRLanguage language = OCRLanguageFor(job ? job->OCRDictionary() : QStringLiteral("English"));
-    const QString name = Ocr::languageOfNumber(language.number).isEmpty()
-                             ? QStringLiteral("eng")
-                             : Ocr::languageOfNumber(language.number);
-    if (!jobs.empty()) {
-        const int workers = std::clamp(maxWorkers > 0 ? maxWorkers : QThread::idealThreadCount(), 1,
-                                       static_cast<int>(jobs.size()));
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            OcrEnginePool::Lease engine = OcrEnginePool::instance().acquire(name);
-            if (!engine) return;
-            for (size_t i = next++; i < jobs.size(); i = next++) {
-                const Ocr::PageResult run = engine->recognise(jobs[i].area, Ocr::PageMode);
-                jobs[i].ran = run.ok;
-                jobs[i].events = run.events;
-            }
-        };
-        std::vector<std::thread> threads;
-        for (int w = 1; w < workers; ++w)
-            threads.emplace_back(work);
-        work();
-        for (std::thread& t : threads)
-            t.join();
-    }
-    const int32_t threshold = regoJobThreshold();
-    for (const PointJob& j : jobs) {
-        if (!j.ran) {
-            Debug_Code::LogError(kRegoModule, QStringLiteral("FindRegistrationPoints"),
-                                 QStringLiteral("Registration point %1 could not be read.").arg(j.index + 1));
-            continue;
-        }
-        RecognitionGlobals state;
-        resetRegoState(state);
-        OCRWordTableRecord table;
-        table.clearAndSize(10);
-        table.OCRWordCount = 1;
-        RegoPointHandlers handlers(state, table, threshold, false);
-        Ocr::Handlers h;
-        h.output = [&](int32_t k, int32_t c) { handlers.output(k, c); };
-        h.character = [&](int32_t f, int32_t c, int32_t l, int32_t t, int32_t w, int32_t ht) {
-            handlers.character(f, c, l, t, w, ht);
-        };
-        h.progress = [&](int32_t) { return handlers.progress(); };
-        Ocr::replay(j.events, h);
-        QString text;
-        int32_t x = 0, y = 0, confidence = 0;
-        MatchRegoSearchText(table, j.searchText, j.percentage, text, x, y, confidence);
-        if (x > 0) x += j.searchLeft;
-        if (y > 0) y += j.searchTop;
-        found[j.index] = ImagePoint{x, y};
-    }
-    setRegoException(zdx, templatePage.get(), page, found);
-    return found;
 }
 
 ZoneRect FindPageMarginsUsingOCR(ImageControl& work, const QString& file, int32_t page)
@@ -618,36 +570,33 @@ PageAlignment AlignmentFromPoints(ZDX_TemplatePage_Class& templatePage, const QL
 {
     const int32_t tHR = templatePage.HorizontalResolution(), tVR = templatePage.VerticalResolution();
     PageAlignment alignment = AlignmentByResolution(tHR, tVR, pageHR, pageVR);
-    QList<QPointF> from, to;
+    // Only enabled points take part.
     ZDX_Point_Collection& points = templatePage.points();
+    Point_Code::Points anchors(points.Count(), ImagePoint{0, 0}), at(points.Count(), ImagePoint{0, 0});
     for (const int32_t index : points.Indexes()) {
         auto point = points.item_index(index);
-        const ImagePoint at = found.value(index);
-        if (!point || !point->PointEnabled() || at.X == 0 || at.Y == 0) continue;
-        from.append(QPointF(point->posX(), point->posY()));
-        to.append(QPointF(at.X, at.Y));
+        if (!point || !point->PointEnabled() || index < 0 || index >= anchors.size()) continue;
+        anchors[index] = Point_Code::PointFromRegistrationPoint(*point);
+        at[index] = found.value(index);
     }
-    if (from.size() < 2) return alignment;
-    QPointF cf, ct;
-    for (qsizetype i = 0; i < from.size(); ++i) {
-        cf += from[i];
-        ct += to[i];
+    const double dpi = std::max(tHR, tVR) > 0 ? std::max(tHR, tVR) : 300.0;
+    const Point_Code::PointFit fit = Point_Code::FitPoints(anchors, at, std::max(8.0, dpi * kPointTolerance));
+    alignment.pointsFound = static_cast<int>(fit.agreeing.size() + fit.disagreeing.size());
+    alignment.pointsAgreeing = fit.ok ? static_cast<int>(fit.agreeing.size()) : 0;
+    if (!fit.disagreeing.isEmpty()) {
+        QStringList which;
+        for (const int32_t k : fit.disagreeing)
+            which << QString::number(k + 1);
+        Debug_Code::LogMessage(QStringLiteral("Registration points %1 of %2 found are not where the others put "
+                                              "them and are left out: %3")
+                                   .arg(fit.disagreeing.size())
+                                   .arg(alignment.pointsFound)
+                                   .arg(which.join(QStringLiteral(", "))),
+                               Debug_Code::Warning);
     }
-    cf /= from.size();
-    ct /= to.size();
-    double sxx = 0, a = 0, b = 0;
-    for (qsizetype i = 0; i < from.size(); ++i) {
-        const QPointF d = from[i] - cf, u = to[i] - ct;
-        sxx += d.x() * d.x() + d.y() * d.y();
-        a += d.x() * u.x() + d.y() * u.y();
-        b += d.x() * u.y() - d.y() * u.x();
-    }
-    if (sxx <= 0) return alignment;
-    a /= sxx;
-    b /= sxx;
-    const double tx = ct.x() - (a * cf.x() - b * cf.y()), ty = ct.y() - (b * cf.x() + a * cf.y());
-    const QTransform similarity(a, b, -b, a, tx, ty);
-    alignment.templateToPage = similarity * alignment.templateToPage;
+    if (!fit.ok) return alignment;
+    const Point_Code::Similarity& t = fit.transform;
+    alignment.templateToPage = QTransform(t.a, t.b, -t.b, t.a, t.tx, t.ty) * alignment.templateToPage;
     alignment.aligned = true;
     return alignment;
 }

@@ -66,14 +66,6 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
                                          int32_t page);
 // The same on the current ZDX.
 QList<ImagePoint> FindRegistrationPoints(ImageControl& work, const QString& file, int32_t page);
-// The same points and exception, the page loaded once and the points' search areas read at
-// once on worker threads (one engine each, up to maxWorkers; 0: the cores), in memory:
-// neither the work files nor the program's word table are touched, and a point that cannot
-// be read is logged and stays (0, 0) without a message. For unattended alignment of many
-// pages (routing, benchmarks).
-QList<ImagePoint> FindRegistrationPointsInParallel(ZDX_Class& zdx, const QString& file, int32_t page,
-                                                   int maxWorkers = 0);
-
 // The printed area of the page (page pixels); all 0 when it cannot be measured.
 ZoneRect FindPageMarginsUsingOCR(ImageControl& work, const QString& file, int32_t page);
 
@@ -86,8 +78,11 @@ void CropAnShowPoint(ImageControl& control, ZDX_Point_Class& point, int32_t temp
                      const QString& file, int32_t page);
 
 // The page's alignment from the points found on it: the similarity (shift, turn, scale)
-// that best carries the template anchors (posX, posY) of the found points onto them, then
-// the template's resolution to the page's. Fewer than two points found: by resolution only.
+// that the largest set of found points agrees on, fitted to carry their template anchors
+// (posX, posY) onto them, then the template's resolution to the page's. A point that is
+// not where the others put it (a wrong word matched) is left out and logged. Fewer than two
+// points found, or none agreeing: by resolution only. pointsDisagree() tells whether the
+// page's marks can be trusted.
 PageAlignment AlignmentFromPoints(ZDX_TemplatePage_Class& templatePage, const QList<ImagePoint>& found,
                                   double pageHR, double pageVR);
 // The page's alignment from its margins (page pixels): the template's printed area's left

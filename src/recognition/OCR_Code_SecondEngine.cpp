@@ -238,8 +238,12 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
     ZonePreparation cutOnly = prep;
     cutOnly.resizeHorizontally = cutOnly.resizeVertically = 0;
     cutOnly.negate = cutOnly.despeckle = cutOnly.deskew = cutOnly.thicken = cutOnly.thin = false;
-    if (!PrepareZone(work, display ? display : scratch, request, cutOnly))
-        logSecondEngineError(QStringLiteral("DoOCR_OP"), work.lastError());
+    QString why;
+    if (!PrepareZone(work, display ? display : scratch, request, cutOnly, &why)) {
+        logSecondEngineError(QStringLiteral("DoOCR_OP"), why);
+        return QString();
+    }
+    RemoveZoneFrame(work);
     const int32_t fieldEngine = field->OCREngine();
     if ((fieldEngine == 1 || fieldEngine == 2) && (work.width() <= 49 || work.height() <= 49))
         PadImageToMinimumSize(work, 50);

@@ -1,6 +1,7 @@
 #include "recognition/OCR_Code_ZonePipeline.h"
 
 #include "capture/Image_Code_TiffPages.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
@@ -14,6 +15,8 @@ namespace OCR_Code {
 namespace {
 
 const QString kPipelineModule = QStringLiteral("OCR_Code");
+// The paper around a zone that its reduction to 1 bit takes into account (pixels).
+constexpr int kReductionMargin = 48;
 
 int32_t roundEven(double v)
 {
@@ -143,26 +146,59 @@ QRect CropRectangle(const ZoneRequest& r, int32_t pageHR, int32_t pageVR)
                  roundEven(height * sy));
 }
 
-bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r, const ZonePreparation& p)
+bool ZoneOnPage(const ImageControl& work, const ZoneRequest& r, QString* why)
+{
+    const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
+    const QRect crop = CropRectangle(r, pageHR, pageVR);
+    if (work.hasImage() && !crop.intersected(QRect(0, 0, work.width(), work.height())).isEmpty()) return true;
+    if (why)
+        *why = QStringLiteral("The zone (%1, %2, %3 x %4) lies outside page %5 of %6 (%7 x %8 pixels).")
+                   .arg(crop.x())
+                   .arg(crop.y())
+                   .arg(crop.width())
+                   .arg(crop.height())
+                   .arg(r.pageNumber)
+                   .arg(r.pageFile)
+                   .arg(work.width())
+                   .arg(work.height());
+    return false;
+}
+
+bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& r, const ZonePreparation& p,
+                 QString* why)
 {
     work.setFileName(QString());
     work.setPageNumber(r.pageNumber);
-    if (!work.setFileName(r.pageFile)) return false;
+    if (!work.setFileName(r.pageFile)) {
+        if (why)
+            *why = QStringLiteral("Page %1 of %2 could not be loaded: %3")
+                       .arg(r.pageNumber)
+                       .arg(r.pageFile, work.lastError());
+        return false;
+    }
     Image_Code::NormaliseResolution(work);
-    PrepareLoadedZone(work, second, r, p, false);
-    return true;
+    return PrepareLoadedZone(work, second, r, p, why);
 }
 
-void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
-                       const ZonePreparation& p, bool alreadyBilevel)
+bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& r,
+                       const ZonePreparation& p, QString* why)
 {
+    if (!ZoneOnPage(work, r, why)) return false;
     const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
+    QRect crop = CropRectangle(r, pageHR, pageVR);
 
-    if (work.bitsPerPixel() != 1 && !alreadyBilevel) {
+    // A page in grey or colour is reduced around the zone only: the paper's brightness is
+    // measured over the zone and a margin, which is what the zone's reduction depends on.
+    QPoint origin(0, 0);
+    if (work.bitsPerPixel() != 1) {
+        const QRect around =
+            crop.adjusted(-kReductionMargin, -kReductionMargin, kReductionMargin, kReductionMargin)
+                .intersected(QRect(0, 0, work.width(), work.height()));
+        if (work.crop(around)) origin = around.topLeft();
         if (p.hasColourRange())
             work.colourRange(rgb(p.redStart, p.greenStart, p.blueStart), rgb(p.redEnd, p.greenEnd, p.blueEnd),
                              rgb(p.redReplace, p.greenReplace, p.blueReplace));
-        work.convertTo1Bit(4);
+        work.reduceForText();
     }
     work.setTiffCompression(ImageControl::kTiffBilevel);
     work.setSaveFileType(ImageControl::SaveFileType::Tiff);
@@ -171,9 +207,10 @@ void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
     // alignment when there is one, else by resolution.
     const PageAlignment byResolution = AlignmentByResolution(r.templateHR, r.templateVR, pageHR, pageVR);
     const PageAlignment& omitMap = (r.mode != DesignerTestMode && r.alignment) ? *r.alignment : byResolution;
-    ApplyOmitZones(work, second, r.omitZones, omitMap.templateToPage);
+    ApplyOmitZones(work, second, r.omitZones,
+                   omitMap.templateToPage * QTransform::fromTranslate(-origin.x(), -origin.y()));
 
-    work.crop(CropRectangle(r, pageHR, pageVR));
+    work.crop(crop.translated(-origin));
 
     if (r.mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
         if (pageVR < pageHR)
@@ -193,6 +230,14 @@ void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
     if (p.deskew) work.deskew(0);
     if (p.thicken) work.thicken();
     if (p.thin) work.thin();
+    return true;
+}
+
+void RemoveZoneFrame(ImageControl& work)
+{
+    if (!work.hasImage()) return;
+    if (!work.removeFrame())
+        Debug_Code::LogError(kPipelineModule, QStringLiteral("RemoveZoneFrame"), work.lastError());
 }
 
 QSize ResizeZone(ImageControl& work, ImageControl& display, ZDX_Field_Class& field, QSize control)

@@ -34,6 +34,15 @@ struct PageAlignment
 {
     QTransform templateToPage;
     bool aligned = false; // false: only the resolutions were taken into account
+    // Registration points: how many were found and how many of them agree on where the
+    // template lies. Points that disagree are left out; with fewer than three agreeing of
+    // three or more found (or none agreeing) the page's marks cannot be trusted.
+    int pointsFound = 0;
+    int pointsAgreeing = 0;
+    bool pointsDisagree() const
+    {
+        return pointsFound >= 2 && (pointsAgreeing < 2 || (pointsFound >= 3 && pointsAgreeing < 3));
+    }
 
     QPointF map(QPointF p) const { return templateToPage.map(p); }
     // The rectangle's corners mapped, as the smallest rectangle holding them (rounded).
@@ -89,15 +98,25 @@ void ApplyOmitZones(ImageControl& work, ImageControl* second, const QList<QRect>
                     const QTransform& templateToPage);
 
 // Steps 2 to 10 of the preparation on the work image; each step that fails is passed over.
-// False when the page could not be loaded (the image is then empty).
+// False, with the reason in *why, when the page could not be loaded or the zone lies
+// beside it (nothing of the page is then left to be read as the zone).
 bool PrepareZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
-                 const ZonePreparation& prep);
+                 const ZonePreparation& prep, QString* why = nullptr);
 
-// Steps 4 to 10 on a page already in the work image (resolution normalised). With
-// alreadyBilevel the page was reduced to 1 bit before (for a field without a colour range,
-// which gives the same page), so many zones of one page share that reduction.
-void PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
-                       const ZonePreparation& prep, bool alreadyBilevel);
+// Steps 4 to 10 on a page already in the work image (resolution normalised). A page that
+// is not 1 bit is reduced around the zone only (the zone and a margin of paper), for text:
+// ImageOps::reduceForText. False, with the reason, when the zone lies beside the page; the
+// page is then left as it was.
+bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneRequest& request,
+                       const ZonePreparation& prep, QString* why = nullptr);
+
+// Whether the zone's crop (step 7) reaches the page in the work image; when it does not,
+// *why says where the zone lies and how large the page is.
+bool ZoneOnPage(const ImageControl& work, const ZoneRequest& request, QString* why);
+
+// A text zone's printed frame taken out (ImageOps::removeFrame) after the preparation:
+// what the frame holds is read, not its lines or what lies outside it.
+void RemoveZoneFrame(ImageControl& work);
 
 // The crop rectangle of step 7 (x, y, width, height) for a page of that resolution.
 QRect CropRectangle(const ZoneRequest& request, int32_t pageHR, int32_t pageVR);

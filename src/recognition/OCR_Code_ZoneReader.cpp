@@ -258,77 +258,6 @@ QString DiscoverTargetValue(int32_t fieldIndex)
     return field ? DiscoverTargetValue(*field, OCRWordTable()) : QString();
 }
 
-ZoneTextResult ZoneTextFromEvents(const QList<Ocr::OcrEvent>& events, ZDX_Field_Class& field,
-                                  const ZoneFieldSettings& settings)
-{
-    ZoneTextResult result;
-    if (settings.discover) {
-        RecognitionGlobals state;
-        OCRWordTableRecord table;
-        table.clearAndSize(1000);
-        table.OCRWordCount = 1;
-        resetDiscoverState(state);
-        PageOcrHandlers::Settings hs;
-        hs.confidenceThreshold = settings.jobThreshold;
-        hs.letEventsRun = false;
-        hs.mayShowCorrections = false;
-        PageOcrHandlers handlers(state, table, hs);
-        Ocr::Handlers h;
-        h.output = [&](int32_t t, int32_t v) { handlers.output(t, v); };
-        h.character = [&](int32_t f, int32_t c, int32_t l, int32_t tp, int32_t w, int32_t ht) {
-            handlers.character(f, c, l, tp, w, ht);
-        };
-        h.progress = [&](int32_t p) { return handlers.progress(p); };
-        Ocr::replay(events, h);
-        result.text = DiscoverTargetValue(field, table);
-    } else {
-        ZoneTextState state;
-        state.rowsRead = settings.rowsReadBefore;
-        ZoneTextHandlers handlers(state, settings.threshold, settings.rowsInZone, settings.panelVisible);
-        Ocr::Handlers h;
-        h.output = [&](int32_t t, int32_t v) { handlers.output(t, v); };
-        h.character = [&](int32_t, int32_t c, int32_t, int32_t, int32_t, int32_t) { handlers.character(c); };
-        h.progress = [&](int32_t) { return handlers.progress(); };
-        Ocr::replay(events, h);
-        result.text = oneLine(state.text);
-        result.validationError = state.validationError;
-    }
-    result.ok = true;
-    return result;
-}
-
-ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
-                                const ZoneFieldSettings& settings)
-{
-    if (zone.isNull()) {
-        ZoneTextResult result;
-        result.error = QStringLiteral("The zone is empty.");
-        return result;
-    }
-    Ocr::PageResult run = engine.recognise(zone, Ocr::ZoneMode);
-    if (!settings.discover) engine.confirmZone(zone, run, settings.threshold);
-    if (!run.ok) {
-        ZoneTextResult result;
-        result.error = run.error;
-        return result;
-    }
-    return ZoneTextFromEvents(run.events, field, settings);
-}
-
-ZoneFieldSettings ZoneFieldSettingsOf(ZDX_Field_Class& field, bool panelVisible)
-{
-    ZoneFieldSettings s;
-    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
-         [&] { s.threshold = field.OCRConfidenceThreshold(); });
-    s.rowsInZone = field.ZDXRowsInZone();
-    s.discover = field.UseDiscover();
-    s.panelVisible = panelVisible;
-    JobSettings_Class* job = CurrentJobIfLoaded();
-    Trap(kZoneReaderModule, QStringLiteral("DoOCR_Internal"),
-         [&] { s.jobThreshold = job ? job->OCRConfidenceThreshold() : 0; });
-    return s;
-}
-
 QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
                        const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
                        int32_t bottom, int32_t templateHR, int32_t templateVR, ImageControl* second,
@@ -384,7 +313,16 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         const ZoneRequest request =
             ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
                           templateVR, alignment);
-        PrepareZone(work, second, request, ZonePreparation::fromField(*field));
+        QString why;
+        if (!PrepareZone(work, second, request, ZonePreparation::fromField(*field), &why)) {
+            // Nothing of the page is read in place of a zone that is not on it.
+            Debug_Code::LogError(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), why);
+            zoneReadFailed();
+            return QString();
+        }
+        // A plain reading takes what the field's printed frame holds; Discover reports
+        // positions in the zone as cut, so it reads the zone whole.
+        if (!useDiscover) RemoveZoneFrame(work);
         work.setSaveFileName(workFile);
         work.save();
         if (mode == DesignerTestMode && second) second->assignImage(work.copyImage());

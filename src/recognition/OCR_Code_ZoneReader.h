@@ -4,8 +4,8 @@
 // first ZDXRowsInZone lines) or in Discover mode (the words of the zone into a word table,
 // then the value found near a search term with its box, "l,t,r,b||value").
 //
-// The zone handlers work on a ZoneTextState of their own, so worker threads can read many
-// fields of a page at once, one engine each (OCR_Code_FieldReading.h).
+// The zone handlers work on a ZoneTextState of their own, handed back to the reading
+// globals once the run is over.
 
 #include "platform/ocr/OcrEngine.h"
 #include "recognition/OCRGlobals.h"
@@ -67,32 +67,6 @@ private:
 QString DiscoverTargetValue(ZDX_Field_Class& field, const OCRWordTableRecord& table);
 // The same for a field of the current ZDX on the program's word table.
 QString DiscoverTargetValue(int32_t fieldIndex);
-
-// One prepared zone read with an engine the caller holds (any thread). Plain mode gives the
-// text on one line, Discover mode the Discover result. ok is false when the engine failed.
-struct ZoneTextResult
-{
-    bool ok = false;
-    QString text;
-    bool validationError = false; // a word below the field's confidence threshold
-    QString error;
-};
-struct ZoneFieldSettings
-{
-    int32_t threshold = 0;
-    int32_t rowsInZone = 0;
-    bool discover = false;
-    bool panelVisible = false;
-    int32_t rowsReadBefore = 0;
-    int32_t jobThreshold = 0; // the page handlers' threshold in Discover mode
-};
-// The text (or Discover result) of an engine run over a prepared zone, through the handlers.
-ZoneTextResult ZoneTextFromEvents(const QList<Ocr::OcrEvent>& events, ZDX_Field_Class& field,
-                                  const ZoneFieldSettings& settings);
-// The field's settings for the above (its threshold, row limit, Discover; the job's threshold).
-ZoneFieldSettings ZoneFieldSettingsOf(ZDX_Field_Class& field, bool panelVisible);
-ZoneTextResult ReadPreparedZone(OcrEngine& engine, const PixImage& zone, ZDX_Field_Class& field,
-                                const ZoneFieldSettings& settings);
 
 // Reads the zone of field fieldIndex of the ZDX (see the zone pipeline for the arguments);
 // alignment is the page's alignment when the caller aligned it (the omit zones go through

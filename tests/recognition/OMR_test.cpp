@@ -188,7 +188,7 @@ TEST_F(OMRReadingTest, DesignerTestReadsTemplateZonesOnAPageOfAnotherResolution)
 TEST_F(OMRReadingTest, BorderKeepsTheBoxOutlineOutOfTheMeasure)
 {
     // A 100 x 50 zone whose outer 10 % is black: with the border 10 the inner 80 x 40 is
-    // measured and is white; without a border the outline counts.
+    // measured and is white.
     QImage canvas(400, 200, QImage::Format_Grayscale8);
     canvas.fill(Qt::white);
     QPainter p(&canvas);
@@ -207,9 +207,43 @@ TEST_F(OMRReadingTest, BorderKeepsTheBoxOutlineOutOfTheMeasure)
     EXPECT_EQ(OMRFillPercentText(), QStringLiteral("0"));
     EXPECT_EQ(second.width(), 80);
     EXPECT_EQ(second.height(), 40);
+    // Without a border a band this wide is no printed line: its sides (10 pixels) count.
     field.setZoneOMRBorderPercentage(0);
     EXPECT_EQ(readBox(z, 0, IndexPanelMode, file, 300), QStringLiteral("Y"));
-    EXPECT_EQ(OMRFillPercentText(), QStringLiteral("36")); // (5000 - 3200) / 5000
+}
+
+TEST_F(OMRReadingTest, APrintedFrameIsNoMarkWithTheDefaults)
+{
+    // Printed tick boxes (a 3-pixel frame), empty and ticked, the zone drawn on the frame
+    // with a little paper around it, every OMR setting at its default: the frame counts for
+    // nothing, the tick does.
+    QImage canvas(400, 200, QImage::Format_Grayscale8);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawRect(QRect(50, 50, 60, 60));
+    p.drawRect(QRect(250, 50, 60, 60));
+    p.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(262, 82, 276, 98);
+    p.drawLine(276, 98, 300, 60);
+    p.end();
+    PixImage page = PixImage::fromQImage(canvas);
+    page.setResolution(300, 300);
+    const QString file = writeScan("printed.tif", {page});
+    ZDX_Class& z = makeOmrZdx({QRect(44, 44, 74, 74), QRect(244, 44, 74, 74)}, 300);
+    for (int i = 0; i < 2; ++i) {
+        ZDX_Field_Class& field = *z.Fields().item_index(i);
+        field.setEnableZoneDespeckle(false);
+        field.setZoneOMRBorderPercentage(0);
+        field.setHitFillMinimumPercentage(5);
+        field.setHitFillQuestionablePercentage(1);
+        field.setHitFillMaximumPercentage(100);
+    }
+    EXPECT_EQ(readBox(z, 0, IndexPanelMode, file, 300), QStringLiteral("N"));
+    EXPECT_LT(OMRFillPercentText().toDouble(), 2.0);
+    EXPECT_FALSE(z.Fields().item_index(0)->ValidationError());
+    EXPECT_EQ(readBox(z, 1, IndexPanelMode, file, 300), QStringLiteral("Y"));
+    EXPECT_GT(OMRFillPercentText().toDouble(), 8.0);
 }
 
 TEST_F(OMRReadingTest, FormLevelDefaultsReplaceAllSixFieldSettings)

@@ -6,7 +6,6 @@
 
 #include "ZoneReadingFixture.h"
 #include "platform/imaging/ImageControl.h"
-#include "recognition/OCR_Code_FieldReading.h"
 #include "recognition/OCR_Code_RegoPoints.h"
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "support/MsgBoxRecorder.h"
@@ -157,9 +156,6 @@ TEST_F(ZoneAlignmentTest, TheRegistrationExceptionComesOnlyFromPageOne)
         ASSERT_EQ(found.size(), 4);
         EXPECT_EQ(found[3].X == 0, c.disableOne);
         EXPECT_EQ(z.HasRegoException(), c.exception);
-        z.setHasRegoException(!c.exception);
-        EXPECT_EQ(FindRegistrationPointsInParallel(z, file, c.page, 2), found);
-        EXPECT_EQ(z.HasRegoException(), c.exception);
     }
     const QString info = GetRegistrationPointInfo(z, FindRegistrationPoints(work, z, file, 1), 1);
     const QStringList lines = info.split(QStringLiteral("\r\n"));
@@ -219,43 +215,10 @@ TEST(RegoSearchText, PrefixByPercentage)
     }
 }
 
-TEST_F(ZoneAlignmentTest, FieldsOfAPageReadInParallelComeBackInFieldOrder)
-{
-    const ZoneFormPages::Form form = ZoneFormPages::drawForm(9, 12);
-    ZDX_Class& z = designForm(form);
-    const ZoneFormPages::Scan scan{6, -5, 0.98, 1, 200, 8, 150, 5};
-    const QString file = writeScan("scan.tif", {ZoneFormPages::scanForm(form, scan)});
-    ImageControl work;
-    // The page's alignment, once for all its fields.
-    const QList<ImagePoint> found = FindRegistrationPoints(work, z, file, 1);
-    // The points read at once on workers are the points read one by one.
-    EXPECT_EQ(FindRegistrationPointsInParallel(z, file, 1, 4), found);
-    const PageAlignment aligned = AlignmentFromPoints(*z.TemplatePages().item_index(0), found, 200, 200);
-    QList<int32_t> fields;
-    for (int i = form.fields.size() - 1; i >= 0; --i)
-        fields.append(i); // asked for backwards: the answer keeps the order asked
-    fields.insert(3, 99); // no such field
-    const QList<FieldReading> one = ReadPageFields(z, fields, file, 1, aligned, 1);
-    const QList<FieldReading> many = ReadPageFields(z, fields, file, 1, aligned, 4);
-    ASSERT_EQ(one.size(), fields.size());
-    ASSERT_EQ(many.size(), fields.size());
-    for (int k = 0; k < fields.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(many[k].fieldIndex, fields[k]);
-        EXPECT_EQ(many[k].value, one[k].value);
-        if (fields[k] == 99) {
-            EXPECT_FALSE(many[k].ok);
-            continue;
-        }
-        EXPECT_TRUE(many[k].ok) << many[k].error.toStdString();
-        EXPECT_EQ(many[k].value, form.fields[fields[k]].value) << many[k].text.toStdString();
-    }
-}
-
 // A form on which the engine reads some values wrong with full confidence (a serif "5" as
 // "9"): with the fields' confidence threshold at 90, every value that is not the one
-// printed is flagged for the operator, through the parallel reading and through the index
-// panel's reader alike, and most right values pass unflagged.
+// printed is flagged for the operator by the index panel's reader, and most right values
+// pass unflagged.
 TEST_F(ZoneAlignmentTest, AWrongReadIsFlaggedForTheOperator)
 {
     const ZoneFormPages::Form form = ZoneFormPages::drawForm(28, 20);
@@ -278,34 +241,23 @@ TEST_F(ZoneAlignmentTest, AWrongReadIsFlaggedForTheOperator)
     ImageControl work;
     const QList<ImagePoint> found = FindRegistrationPoints(work, z, file, 1);
     const PageAlignment aligned = AlignmentFromPoints(*z.TemplatePages().item_index(0), found, 300, 300);
-    QList<int32_t> fields;
-    for (int i = 0; i < form.fields.size(); ++i)
-        fields.append(i);
-
-    const QList<FieldReading> readings = ReadPageFields(z, fields, file, 1, aligned, 4);
-    ASSERT_EQ(readings.size(), form.fields.size());
     int wrong = 0, rightFlagged = 0;
-    for (int i = 0; i < readings.size(); ++i) {
+    for (int i = 0; i < form.fields.size(); ++i) {
         SCOPED_TRACE(form.fields[i].value.toStdString());
-        ASSERT_TRUE(readings[i].ok) << readings[i].error.toStdString();
-        if (readings[i].value == form.fields[i].value) {
-            rightFlagged += readings[i].validationError;
-            continue;
-        }
-        ++wrong;
-        EXPECT_TRUE(readings[i].validationError) << "read as " << readings[i].value.toStdString();
-        EXPECT_TRUE(z.Fields().item_index(i)->ValidationError());
-
-        // The index panel's reader flags the field too.
+        // The index panel's reader, through the page's alignment.
         ZDX_Field_Class& field = *z.Fields().item_index(i);
         field.setValidationError(false);
         const ZoneRect zone = aligned.mapZone(field.GetZoneRect());
         ImageControl one, second;
         const QString read = DoOCR_Internal(one, z, i, IndexPanelMode, file, 1, zone.Left, zone.Top,
                                             zone.Right, zone.Bottom, 300, 300, &second, false, &aligned);
-        EXPECT_NE(ValidateZone(field, read), form.fields[i].value);
-        EXPECT_TRUE(field.ValidationError());
         EXPECT_EQ(PLOCR_DLL::ZoneConfirmation(), 0) << "the reader switches confirmation off again";
+        if (ValidateZone(field, read) == form.fields[i].value) {
+            rightFlagged += field.ValidationError();
+            continue;
+        }
+        ++wrong;
+        EXPECT_TRUE(field.ValidationError()) << "read as " << ValidateZone(field, read).toStdString();
     }
     EXPECT_GE(wrong, 1) << "the engine reads this form right now: the test needs a form it misreads";
     EXPECT_LE(rightFlagged, 4);
