@@ -10,6 +10,8 @@
 #include "foundation/ImagePoint.h"
 #include "foundation/ZoneRect.h"
 
+#include <QTransform>
+
 #include <cstdint>
 
 namespace ZoneLocation {
@@ -51,6 +53,14 @@ void OffsetsFromMargins(const ZoneRect& margins, const FieldZone& zone, int32_t&
 // Alignment by registration points: the zone's top-left corner mapped onto the page
 // (mapped (0, 0) = not mapped: the template corner), the zone keeping its size.
 ZoneRect AlignByPoints(ImagePoint mapped, const FieldZone& zone);
+
+// Alignment by a transform of template pixels onto the page's (the fit of the page's
+// registration points): the smallest rectangle holding the zone's mapped corners, its left
+// and top at least 0.
+ZoneRect AlignByTransform(const QTransform& templateToPage, const FieldZone& zone);
+
+// Whether a zone lies wholly beside a page of W x H pixels (nothing of it on the page).
+bool BesidePage(const ZoneRect& r, int32_t W, int32_t H);
 
 // An OMR zone of w x h centred on the current one; unchanged when w or h is 0.
 ZoneRect ResizeOMR(const ZoneRect& r, int32_t w, int32_t h);

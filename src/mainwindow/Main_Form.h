@@ -647,6 +647,7 @@ private:
     void panelSetDeleteEnabled(bool on) override;
     ViewPositioning::ViewPort* panelViewPort() override; // Main_Form_PanelViewPort.cpp
     void panelStartZoneDrawing() override;
+    void panelShowWarning(const QString& text) override;
     void connectZoneDrawing();
     void panelSetRegistrationInfoEnabled(bool on) override;
     void panelHeightChanged(int32_t heightTwips) override;

@@ -10,6 +10,7 @@
 #include "output/OutputGlobals.h"
 #include "platform/imaging/PageView.h"
 
+#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -214,4 +215,9 @@ void Main_Form::panelSetRegistrationInfoEnabled(bool on)
 void Main_Form::panelHeightChanged(int32_t heightTwips)
 {
     fraZDX->setFixedHeight(std::max(heightTwips / 15, fraZDX->minimumSizeHint().height()));
+}
+
+void Main_Form::panelShowWarning(const QString& text)
+{
+    if (staStatus) staStatus->showMessage(text);
 }

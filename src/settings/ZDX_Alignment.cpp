@@ -204,6 +204,118 @@ ImagePoint MapTemplatePoint(const Points& templatePoints, const Points& found, I
     }
 }
 
+double Similarity::scale() const
+{
+    return std::hypot(a, b);
+}
+
+double Similarity::degrees() const
+{
+    // y runs down the page: a turn that looks anticlockwise has a negative b.
+    return -RadiansToDegrees(std::atan2(b, a));
+}
+
+namespace {
+// The least-squares similarity carrying from[k] onto to[k] for the given k.
+bool leastSquares(const Points& from, const Points& to, const QList<int32_t>& which, Similarity* out)
+{
+    if (which.size() < 2) return false;
+    double cfx = 0, cfy = 0, ctx = 0, cty = 0;
+    for (const int32_t k : which) {
+        cfx += from[k].X, cfy += from[k].Y, ctx += to[k].X, cty += to[k].Y;
+    }
+    const double n = double(which.size());
+    cfx /= n, cfy /= n, ctx /= n, cty /= n;
+    double sxx = 0, sa = 0, sb = 0;
+    for (const int32_t k : which) {
+        const double dx = from[k].X - cfx, dy = from[k].Y - cfy, ux = to[k].X - ctx, uy = to[k].Y - cty;
+        sxx += dx * dx + dy * dy;
+        sa += dx * ux + dy * uy;
+        sb += dx * uy - dy * ux;
+    }
+    if (sxx <= 0) return false;
+    Similarity t;
+    t.a = sa / sxx;
+    t.b = sb / sxx;
+    t.tx = ctx - (t.a * cfx - t.b * cfy);
+    t.ty = cty - (t.b * cfx + t.a * cfy);
+    *out = t;
+    return true;
+}
+
+double residual(const Similarity& t, ImagePoint from, ImagePoint to)
+{
+    const double x = t.a * from.X - t.b * from.Y + t.tx, y = t.b * from.X + t.a * from.Y + t.ty;
+    return std::hypot(x - to.X, y - to.Y);
+}
+
+bool likely(const Similarity& t)
+{
+    return std::abs(t.scale() - 1.0) <= kFitMaxScaleChange && std::abs(t.degrees()) <= kFitMaxDegrees;
+}
+
+// The points within tolerance of where t puts them, and the sum of their residuals.
+QList<int32_t> within(const Similarity& t, const Points& from, const Points& to, const QList<int32_t>& candidates,
+                      double tolerance, double* sum)
+{
+    QList<int32_t> in;
+    *sum = 0;
+    for (const int32_t k : candidates) {
+        const double r = residual(t, from[k], to[k]);
+        if (r > tolerance) continue;
+        in.append(k);
+        *sum += r;
+    }
+    return in;
+}
+} // namespace
+
+PointFit FitPoints(const Points& templatePoints, const Points& found, double tolerance)
+{
+    PointFit fit;
+    QList<int32_t> candidates;
+    for (qsizetype k = 0; k < templatePoints.size(); ++k)
+        if (usable(found, k) && templatePoints[k].X != 0 && templatePoints[k].Y != 0)
+            candidates.append(static_cast<int32_t>(k));
+    QList<int32_t> best;
+    double bestSum = 0;
+    for (qsizetype i = 0; i + 1 < candidates.size(); ++i) {
+        for (qsizetype j = i + 1; j < candidates.size(); ++j) {
+            Similarity t;
+            if (!leastSquares(templatePoints, found, {candidates[i], candidates[j]}, &t) || !likely(t)) continue;
+            double sum = 0;
+            const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance, &sum);
+            if (in.size() > best.size() || (in.size() == best.size() && sum < bestSum)) {
+                best = in;
+                bestSum = sum;
+            }
+        }
+    }
+    // Fitted again to the points that agree, twice: a point near the edge of the tolerance
+    // may come in or go out once all of them pull.
+    Similarity t;
+    for (int round = 0; round < 2 && best.size() >= 2; ++round) {
+        if (!leastSquares(templatePoints, found, best, &t) || !likely(t)) {
+            best.clear();
+            break;
+        }
+        double sum = 0;
+        const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance, &sum);
+        if (in.size() < 2) break;
+        best = in;
+    }
+    if (best.size() >= 2 && leastSquares(templatePoints, found, best, &t) && likely(t)) {
+        fit.ok = true;
+        fit.transform = t;
+        fit.agreeing = best;
+        for (const int32_t k : best)
+            fit.largestResidual = std::max(fit.largestResidual, residual(t, templatePoints[k], found[k]));
+    }
+    for (const int32_t k : candidates)
+        if (!fit.agreeing.contains(k)) fit.disagreeing.append(k);
+    return fit;
+}
+
 double AngleDifference(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint d)
 {
     return LineAngle(c, d, true) - LineAngle(a, b, true);

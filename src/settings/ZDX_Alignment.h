@@ -55,6 +55,34 @@ ImagePoint MeanPoint(const Points& points);
 // found or two found points share one template anchor.
 ImagePoint MapTemplatePoint(const Points& templatePoints, const Points& found, ImagePoint p);
 
+// A similarity of the plane: x' = a x - b y + tx, y' = b x + a y + ty (a turn with a
+// uniform scale, then a shift).
+struct Similarity
+{
+    double a = 1, b = 0, tx = 0, ty = 0;
+    double scale() const;
+    double degrees() const; // the turn, anticlockwise on a page whose y runs down
+};
+// The fit of a page's found points to their template positions: the similarity that the
+// largest set of found points agrees on (each within the tolerance of where it puts them),
+// fitted by least squares to those points, and which points agree and which do not.
+struct PointFit
+{
+    bool ok = false; // at least two found points agree on a likely similarity
+    Similarity transform;
+    QList<int32_t> agreeing;    // point indexes
+    QList<int32_t> disagreeing; // found, but not where the others put them
+    double largestResidual = 0; // among the agreeing points, pixels
+};
+// Turns and scales no scan of a template comes with: a pair of points that needs one is a
+// pair of which one point is wrong.
+inline constexpr double kFitMaxDegrees = 8.0;
+inline constexpr double kFitMaxScaleChange = 0.15;
+// Every point found (X and Y other than 0, its template position too) takes part; the
+// similarity of each pair is tried, the one with most points within `tolerance` pixels
+// wins (then the one whose points lie closest), and is fitted again to its points.
+PointFit FitPoints(const Points& templatePoints, const Points& found, double tolerance);
+
 double AngleDifference(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint d);
 // A page's rotation estimate in degrees (found minus template) from two lists of point
 // Indexes: consecutive horizontal pairs (H) are tried, then the vertical pair at the same

@@ -359,6 +359,8 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
     m_scaled = QList<ZoneRect>(count);
     m_zoneAligned = QList<bool>(count, false);
     m_omrZoneAdjusted = QList<bool>(count, false);
+    m_zoneOffPage = QList<bool>(count, false);
+    m_pointsPage = 0;
     while (ZoneValue_ComboBox.size() < count)
         addFieldControls();
     for (int32_t i = count; i < m_controls.size(); ++i) {
@@ -1063,31 +1065,34 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             if (!page->UseRegistrationPoints()) break;
             m_host.panelSetRegistrationInfoEnabled(true);
             m_zoneAligned[i] = true;
-            if (!page->PageOffsetsApplied())
+            if (!page->PageOffsetsApplied() || m_pointsPage != activePage) {
                 FoundRegistrationPoints = OCR_Code::FindRegistrationPoints(
                     m_host.panelWorkImage(), z, m_host.panelWorkingFile(), activePage);
-            {
-                const Point_Code::Points expected = Point_Code::PointsFromCollection(page->points());
-                const ImagePoint corner = Point_Code::MakePoint(f.ZoneLeft(), f.ZoneTop());
-                ImagePoint pt{};
-                TrapQuietly(
-                    [&] { pt = Point_Code::MapTemplatePoint(expected, FoundRegistrationPoints, corner); });
-                r = ZoneLocation::AlignByPoints(pt, zone);
-                m_pageAlignment = OCR_Code::AlignmentFromPoints(*page, FoundRegistrationPoints, resX, resY);
+                alignByPoints(*page, activePage, resX, resY);
             }
+            // Every zone of the page goes through the one alignment the points agree on; the
+            // zone's corners are mapped, so a turned or scaled page keeps the zone on its box.
+            // Without an alignment the zone stays at its template place.
+            r = m_pointsAlignment.aligned ? ZoneLocation::AlignByTransform(m_pointsAlignment.templateToPage, zone)
+                                          : ZoneLocation::AlignByPoints(ImagePoint{}, zone);
             page->setPageOffsetsApplied(true);
             break;
         default:
             break;
         }
     }
+    if (page && page->TemplateAlignmentType() == ZDX_TemplatePage_Class::AlignRegistrationPoints &&
+        page->UseRegistrationPoints() && m_pointsPage == activePage)
+        m_pageAlignment = m_pointsAlignment;
     // 5. OMR zones resized around their centre.
     if (f.UseZoneAsOMRZone() && !m_omrZoneAdjusted[i]) {
         ZDX_Field_Class& source = f.UseFormLevelOMRZoneDefaults() ? z.FieldDefaults() : f;
         r = ZoneLocation::ResizeOMR(r, source.ZoneOMRAdjustedWidth(), source.ZoneOMRAdjustedHeight());
         m_omrZoneAdjusted[i] = true;
     }
-    // 6. Kept on the page.
+    // 6. Kept on the page. A zone wholly beside the page (a page cut short, a zone pushed
+    // off) is shown at the page's edge but never read there.
+    if (i >= 0 && i < m_zoneOffPage.size()) m_zoneOffPage[i] = ZoneLocation::BesidePage(r, W, H);
     r = ZoneLocation::Clamp(r, W, H);
     // 7. Whole-page zones, 8. corner zones.
     if ((f.BarcodeLocatedAnywhere() && f.UseZoneAsBCRZone()) || (f.SearchZoneSize() == 2 && f.UseDiscover()))
@@ -1096,6 +1101,24 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
                         (f.SearchZoneSize() != 1 && f.ZoneLocatedRelativeToCorner());
     if (corner) r = ZoneLocation::CornerZone(r, resX, resY, W, H);
     m_scaled[i] = r;
+}
+
+void IndexPanel::alignByPoints(ZDX_TemplatePage_Class& page, int32_t pageNumber, double resX, double resY)
+{
+    m_pointsAlignment = OCR_Code::AlignmentFromPoints(page, FoundRegistrationPoints, resX, resY);
+    m_pointsPage = pageNumber;
+    if (!m_pointsAlignment.pointsDisagree()) return;
+    // The marks disagree: the page cannot be trusted to be where its points say. It counts
+    // as a registration-point exception, and every field read on it is flagged.
+    if (ZDX_Class* z = zdx()) z->setHasRegoException(true);
+    const QString text =
+        QStringLiteral("The registration points of page %1 do not agree (%2 of the %3 found agree): "
+                       "check every field of the page.")
+            .arg(pageNumber)
+            .arg(m_pointsAlignment.pointsAgreeing)
+            .arg(m_pointsAlignment.pointsFound);
+    Debug_Code::LogMessage(text, Debug_Code::Warning);
+    m_host.panelShowWarning(text);
 }
 
 void IndexPanel::outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)

@@ -36,6 +36,7 @@ class QPushButton;
 class QTimer;
 class ZDX_Class;
 class ZDX_Field_Class;
+class ZDX_TemplatePage_Class;
 namespace ViewPositioning {
 class ViewPort;
 }
@@ -86,6 +87,8 @@ public:
     virtual ViewPositioning::ViewPort* panelViewPort() { return nullptr; }
     // Lets the operator draw a rectangle on the page view (its end reads it: CmdDoOCR_Click).
     virtual void panelStartZoneDrawing() {}
+    // A warning for the operator about the page being indexed (the status bar).
+    virtual void panelShowWarning(const QString& text) { Q_UNUSED(text); }
 };
 
 class IndexPanel : public QWidget
@@ -253,6 +256,9 @@ private:
     // The phases of ProcessField after its start.
     void locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r);
     void outlineZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
+    // The page's alignment from the registration points just found on it; a page whose
+    // points disagree is a registration-point exception and the operator is told.
+    void alignByPoints(ZDX_TemplatePage_Class& page, int32_t pageNumber, double resX, double resY);
     // The page view zoomed and scrolled onto the zone (or the ZDX's default position).
     void positionView(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, bool outlined);
     void readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r);
@@ -309,4 +315,9 @@ private:
     // aligned by points or margins (the readers carry the omit zones through it).
     OCR_Code::PageAlignment m_pageAlignment;
     ZoneRect m_pageMargins;
+    // The alignment by the registration points found on page m_pointsPage (0: none yet).
+    OCR_Code::PageAlignment m_pointsAlignment;
+    int32_t m_pointsPage = 0;
+    // Fields whose zone, as placed, lies wholly beside the page.
+    QList<bool> m_zoneOffPage;
 };

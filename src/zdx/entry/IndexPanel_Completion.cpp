@@ -101,6 +101,22 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
     const bool internalEngine = f.OCREngine() == 0;
     QString text;
     bool questionable = false;
+    // A zone wholly beside the page (the page cut short, the zone pushed off) has nothing
+    // to read: the clamped zone at the page's edge would give another field's words.
+    if (i >= 0 && i < m_zoneOffPage.size() && m_zoneOffPage[i] && type >= 1 && type <= 4) {
+        const QSize size = m_host.panelPageSize();
+        Debug_Code::LogError(kIndexPanelCompletionModule, QStringLiteral("ProcessField"),
+                             QStringLiteral("Field %1: its zone lies outside page %2 of %3 (%4 x %5 pixels).")
+                                 .arg(i + 1)
+                                 .arg(page)
+                                 .arg(file)
+                                 .arg(size.width())
+                                 .arg(size.height()));
+        MsgBox(type == 4 ? QStringLiteral("Unable to OMR the zone") : QStringLiteral("Unable to OCR the zone"),
+               MsgBoxStyle::OKOnly, type == 4 ? QStringLiteral("Error during MR") : QStringLiteral("Error during OCR"));
+        *questionableOut = true;
+        return QString();
+    }
     switch (type) {
     case 2:
         OCR_Code::ZoneReading().ZoneRowsRead = 0;
@@ -140,7 +156,8 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
     default:
         return text;
     }
-
+    // Values read on a page whose registration points disagree are all for the operator.
+    if (m_pageAlignment.pointsDisagree()) questionable = true;
     *questionableOut = questionable;
     return text;
 }
