@@ -25,7 +25,9 @@
 // placed zone lies from the corner of the upright box round the zone where the truth puts
 // it, in pixels at 300 dpi: median, 90th percentile, maximum, and pages with a corner over 2
 // px); wrong values marked and unmarked, right values marked (as % of right values); pages
-// stopped on and pages with a marked field; CPU seconds per page (reading only).
+// stopped on and pages with a marked field; CPU seconds per page (from loading the page to
+// closing it; the start and the design are not counted). The design's own result is
+// reported too: the registration points whose Test found nothing on their template.
 //
 // The peer, in the same run: the `tesseract` command reading the same value zones cut out at
 // their true places on the scan (perfect alignment), one line each (page segmentation 7), as
@@ -37,6 +39,7 @@
 
 #include "../tests/support/BuildProgramFolder.h"
 #include "BenchFilledForms.h"
+#include "BenchProcessTree.h"
 #include "BenchSettings.h"
 
 #include "foundation/MsgBox.h"
@@ -74,8 +77,6 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -222,13 +223,6 @@ bool waitUntil(const std::function<bool()>& done, int milliseconds)
     return true;
 }
 
-double ownCpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // What the operator saw of one field.
 struct Seen
 {
@@ -284,7 +278,7 @@ int runFormsWorker(const QString& folder)
         const int number = parts.value(0).toInt();
         const QString scan = QString::fromUtf8(parts.value(1));
         seen = QList<Seen>(count);
-        const double cpuBefore = ownCpuSeconds();
+        const double cpuBefore = BenchProcessTree::cpuSeconds();
         form->gxLoadImageFile(scan);
         if (form->isDocumentLoaded()) {
             Profiling().DocumentIndexed = false;
@@ -313,7 +307,7 @@ int runFormsWorker(const QString& folder)
             form->CloseDocument();
             if (form->isDocumentLoaded()) form->gxClearForm(true, false);
         }
-        const double cpu = ownCpuSeconds() - cpuBefore;
+        const double cpu = BenchProcessTree::cpuSeconds() - cpuBefore;
         for (int i = 0; i < count; ++i) {
             const Seen& s = seen[i];
             QString value = s.value;
@@ -609,6 +603,7 @@ void BM_FormsIndexPanel(benchmark::State& state)
     state.counters["pages_flagged"] = pagesFlagged;
     state.counters["wrong_flagged"] = wrongFlagged;
     state.counters["wrong_unflagged"] = wrongUnflagged;
+    state.counters["wrong_flagged_pct"] = 100.0 * wrongFlagged / std::max(1, wrongFlagged + wrongUnflagged);
     state.counters["right_flagged_pct"] = 100.0 * rightFlagged / std::max(1, right);
     state.counters["align_med_px"] = percentile(cornerErrors, 0.5);
     state.counters["align_p90_px"] = percentile(cornerErrors, 0.9);
@@ -634,12 +629,7 @@ void BM_TesseractTrueZones(benchmark::State& state)
     std::vector<QString> texts(f.forms.size());
     double cpu = 0;
     for (auto _ : state) {
-        const double before = [] {
-            rusage u{};
-            getrusage(RUSAGE_CHILDREN, &u);
-            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                   double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-        }();
+        const double before = BenchProcessTree::cpuSeconds();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
         std::vector<std::unique_ptr<QProcess>> running;
@@ -673,10 +663,7 @@ void BM_TesseractTrueZones(benchmark::State& state)
             }
             finishFront();
         }
-        rusage u{};
-        getrusage(RUSAGE_CHILDREN, &u);
-        cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6 -
-              before;
+        cpu = BenchProcessTree::cpuSeconds() - before;
     }
     const bool listMisses = qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES");
     Split split;
