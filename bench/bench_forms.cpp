@@ -100,8 +100,10 @@ QString zdxName(int layout)
 
 // ---- The administrator's design ---------------------------------------------------------
 
-// The search text the registration point window is given when it opens.
+// The search text the registration point window is given when it opens, and whether its
+// Test found the text on the template.
 QString gPointSearchText;
+bool gPointFound = false;
 
 // The point window as the administrator works it: the search text typed, Test pressed (it
 // reads the search area of the template and fills in the anchor), OK pressed.
@@ -111,6 +113,7 @@ int answerPointWindow(QWidget& window)
     if (!point) return int(QDialog::Rejected);
     point->SearchText_TextBox->setText(gPointSearchText);
     point->Test_Button->click();
+    gPointFound = !point->FoundText_TextBox->text().trimmed().isEmpty();
     if (!point->OK_Button->isEnabled()) return int(QDialog::Rejected);
     point->OK_Button->click();
     return int(QDialog::Accepted);
@@ -156,10 +159,11 @@ int designLayout(int layout, const QString& workFolder)
         point->setRight(box.right() + 1);
         point->setbottom(box.bottom() + 1);
         gPointSearchText = m.text;
+        gPointFound = false;
         ZDX_RegoPoint_Form dialog;
         dialog.SetupForm(1, point);
         dialog.ShowDialog();
-        if (point->FoundText().isEmpty()) {
+        if (!gPointFound) {
             if (qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES"))
                 std::fprintf(stderr, "%s: Test found nothing for the point \"%s\" on the template\n",
                              qPrintable(name), qPrintable(m.text));
