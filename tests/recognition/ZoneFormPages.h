@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
@@ -175,26 +176,39 @@ struct Scan
     quint32 seed = 1;
 };
 
-// The template as a scanner gives it back: the page's content moved by the scan's shift,
-// scale and turn (about the page's centre), sampled at the scan's resolution, 1 bit or grey,
-// with specks of 1-3 pixels.
-inline PixImage scanForm(const Form& form, const Scan& scan)
+// The size of a scanned page at the scan's resolution.
+inline QSize scanSize(const Scan& scan)
 {
     const double k = scan.dpi / double(kTemplateDpi);
-    const int width = static_cast<int>(std::lround(kWidth * k)),
-              height = static_cast<int>(std::lround(kHeight * k));
+    return QSize(static_cast<int>(std::lround(kWidth * k)), static_cast<int>(std::lround(kHeight * k)));
+}
+
+// Where the scan puts a template pixel: the page's content moved by the scan's shift, scale
+// and turn (about the page's centre), at the scan's resolution.
+inline QTransform scanTransform(const Scan& scan)
+{
+    const double k = scan.dpi / double(kTemplateDpi);
+    const QSize size = scanSize(scan);
+    QTransform t;
+    t.translate(scan.dxMm / 25.4 * scan.dpi, scan.dyMm / 25.4 * scan.dpi);
+    t.translate(size.width() / 2.0, size.height() / 2.0);
+    t.rotate(-scan.degrees);
+    t.scale(scan.scale * k, scan.scale * k);
+    t.translate(-kWidth / 2.0, -kHeight / 2.0);
+    return t;
+}
+
+// The template as a scanner gives it back: moved by scanTransform, 1 bit or grey, with
+// specks of 1-3 pixels.
+inline PixImage scanForm(const Form& form, const Scan& scan)
+{
+    const int width = scanSize(scan).width(), height = scanSize(scan).height();
     QImage canvas(width, height, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        QTransform t;
-        t.translate(scan.dxMm / 25.4 * scan.dpi, scan.dyMm / 25.4 * scan.dpi);
-        t.translate(width / 2.0, height / 2.0);
-        t.rotate(-scan.degrees);
-        t.scale(scan.scale * k, scan.scale * k);
-        t.translate(-kWidth / 2.0, -kHeight / 2.0);
-        painter.setTransform(t);
+        painter.setTransform(scanTransform(scan));
         painter.drawImage(0, 0, form.image);
         painter.resetTransform();
         QRandomGenerator random(scan.seed);
