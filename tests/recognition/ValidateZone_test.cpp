@@ -2,8 +2,8 @@
 // characters by kind, removed characters, the position mask, the replacement, the case, the
 // Format filters, the length and the number, time and mask formatting.
 
-#include "recognition/OCR_Code_ValidateZone.h"
 #include "platform/text/FormatText.h"
+#include "recognition/OCR_Code_ValidateZone.h"
 #include "settings/ZDX_Field_Class.h"
 
 #include <gtest/gtest.h>
@@ -148,8 +148,14 @@ TEST(NumberFormatMasks, TheSevenMasksInOrder)
 // mask just as the picture built from the mask (first place "0", every later "9" "#") writes it.
 TEST(NumberFormatMasks, ShortValuesAsTheMasksPictureWritesThem)
 {
-    const char* const digitRuns[] = {"0", "1", "7", "0000000000000000", "0123456789012345", "9876543210987654",
-                                     "1000000000000000", "9999999999999999"};
+    const char* const digitRuns[] = {"0",
+                                     "1",
+                                     "7",
+                                     "0000000000000000",
+                                     "0123456789012345",
+                                     "9876543210987654",
+                                     "1000000000000000",
+                                     "9999999999999999"};
     for (const QString& mask : GetNumberFormatMasks()) {
         const qsizetype places = mask.size() - mask.count(u' ');
         if (places > 15) continue;
