@@ -210,6 +210,26 @@ bool toNumber(const QString& text, double* number)
     return ok;
 }
 
+// A value of exactly as many digits as the mask has places, the digits laid into the places in
+// order with the mask's blanks between them ("0412345678" with "99 9999 9999" gives
+// "04 1234 5678"); any other value is left as it is. The digits stay text, so a card number of
+// sixteen digits keeps every one of them and leading zeros stay.
+QString layIntoMask(const QString& value, const QString& mask)
+{
+    QString digits = value;
+    digits.remove(u' ');
+    const qsizetype places = mask.size() - mask.count(u' ');
+    if (digits.isEmpty() || digits.size() != places) return value;
+    for (const QChar c : digits)
+        if (!isDigit(c)) return value;
+    QString out;
+    out.reserve(mask.size());
+    qsizetype next = 0;
+    for (const QChar m : mask)
+        out += m == u' ' ? m : digits.at(next++);
+    return out;
+}
+
 QString formatResult(const QString& value, const QString& format, int32_t fillZeros, bool maskFormat)
 {
     if (value.isEmpty()) return value;
@@ -234,17 +254,7 @@ QString formatResult(const QString& value, const QString& format, int32_t fillZe
         if (!parsed.isValid()) return time;
         return FormatText::formatDate(QDateTime(QDate(1899, 12, 30), parsed), QStringLiteral("Hh:Nn"));
     }
-    if (maskFormat) {
-        QString digits = value, mask = format;
-        digits.remove(u' ');
-        mask.remove(u' ');
-        if (digits.size() != mask.size() || !toNumber(digits, &number)) return value;
-        QString picture = format;
-        for (qsizetype i = 1; i < picture.size(); ++i)
-            if (picture.at(i) == u'9') picture[i] = u'#';
-        if (!picture.isEmpty()) picture[0] = u'0';
-        return FormatText::formatNumber(number, picture);
-    }
+    if (maskFormat) return layIntoMask(value, format);
     return value;
 }
 

@@ -2,6 +2,7 @@
 // characters by kind, removed characters, the position mask, the replacement, the case, the
 // Format filters, the length and the number, time and mask formatting.
 
+#include "platform/text/FormatText.h"
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "settings/ZDX_Field_Class.h"
 
@@ -47,6 +48,30 @@ const ValidateCase kCases[] = {
     {"mask 999 999 short: left as read", Numeric, "999 999", "12345", "12345"},
     {"mask keeps a leading zero", Numeric, "99 9999 9999", "0412345678", "04 1234 5678"},
     {"mask cut at the format's length", Numeric, "999 999", "1234567890", "1234567"},
+    {"mask of ten all zeros", Numeric, "99 9999 9999", "0000000000", "00 0000 0000"},
+    {"mask of eleven keeps a leading zero", Numeric, "99 999 999 999", "01234567890", "01 234 567 890"},
+    // Long masks: every digit stays as read, however many a double would hold.
+    {"mask of sixteen: a card number", Numeric, "9999 9999 9999 9999", "4111111111111111",
+     "4111 1111 1111 1111"},
+    {"mask of sixteen: all nines", Numeric, "9999 9999 9999 9999", "9999999999999999", "9999 9999 9999 9999"},
+    {"mask of sixteen: leading zeros", Numeric, "9999 9999 9999 9999", "0000123456789012",
+     "0000 1234 5678 9012"},
+    {"mask of sixteen: read already grouped", Numeric, "9999 9999 9999 9999", "4111 1111 1111 1113",
+     "4111 1111 1111 1113"},
+    {"mask of sixteen: read with other blanks", Numeric, "9999 9999 9999 9999", "41111111 11111117",
+     "4111 1111 1111 1117"},
+    {"mask of sixteen: fifteen digits left as read", Numeric, "9999 9999 9999 9999", "411111111111111",
+     "411111111111111"},
+    {"mask of sixteen: eighteen digits left as read", Numeric, "9999 9999 9999 9999", "123456789012345678",
+     "123456789012345678"},
+    {"mask of sixteen: eighteen grouped digits cut to the mask", Numeric, "9999 9999 9999 9999",
+     "1234 5678 9012 3456 78", "1234 5678 9012 3456"},
+    {"mask of fifteen", Numeric, "9999 999999 99999", "123456789012345", "1234 567890 12345"},
+    {"mask of fifteen: leading zeros", Numeric, "9999 999999 99999", "000000000000001", "0000 000000 00001"},
+    {"mask of fifteen: eighteen digits cut, left as read", Numeric, "9999 999999 99999", "123456789012345678",
+     "12345678901234567"},
+    {"mask of fifteen: eighteen grouped digits cut to the mask", Numeric, "9999 999999 99999",
+     "9876 543210 98765 432", "9876 543210 98765"},
     // Text formats.
     {"A-Z: digits become letters, the rest dropped", Text, "A-Z", "H3LL0 W0RLD", "HLLo WoRLD"},
     {"A-Z,Punc keeps its punctuation", Text, "A-Z,Punc", "O'Neil-Smith, J.! 5", "O'Neil-Smith, J. s"},
@@ -117,4 +142,34 @@ TEST(NumberFormatMasks, TheSevenMasksInOrder)
                                   "99 999 999 999", "9999 9999 9999 9999", "9999 999999 99999"};
     EXPECT_EQ(GetNumberFormatMasks(), expected);
     EXPECT_EQ(&GetNumberFormatMasks(), &GetNumberFormatMasks());
+}
+
+// A value of up to fifteen digits, which a number picture formats exactly, comes out of a
+// mask just as the picture built from the mask (first place "0", every later "9" "#") writes it.
+TEST(NumberFormatMasks, ShortValuesAsTheMasksPictureWritesThem)
+{
+    const char* const digitRuns[] = {"0",
+                                     "1",
+                                     "7",
+                                     "0000000000000000",
+                                     "0123456789012345",
+                                     "9876543210987654",
+                                     "1000000000000000",
+                                     "9999999999999999"};
+    for (const QString& mask : GetNumberFormatMasks()) {
+        const qsizetype places = mask.size() - mask.count(u' ');
+        if (places > 15) continue;
+        QString picture = mask;
+        for (qsizetype i = 1; i < picture.size(); ++i)
+            if (picture.at(i) == u'9') picture[i] = u'#';
+        picture[0] = u'0';
+        ZDX_Field_Class field;
+        field.setFormat(mask);
+        field.setIsNumeric(true);
+        for (const char* run : digitRuns) {
+            const QString digits = QString::fromLatin1(run).leftJustified(places, u'5', true);
+            SCOPED_TRACE((mask + QStringLiteral(" / ") + digits).toStdString());
+            EXPECT_EQ(ValidateZone(field, digits), FormatText::formatNumber(digits.toDouble(), picture));
+        }
+    }
 }
