@@ -7,6 +7,12 @@
 
 namespace ZoneLocation {
 
+namespace {
+// A zone of which less than 1/kOnPageShare lies on the page, across or down, lies beside it:
+// the strip left holds no value, only the edge of one.
+constexpr int64_t kOnPageShare = 4;
+} // namespace
+
 double ResizeRatio(int32_t templateResolution, double pageResolution)
 {
     if (templateResolution == 0 || pageResolution == 0) return 1.0;
@@ -121,7 +127,12 @@ ZoneRect AlignByTransform(const QTransform& templateToPage, const FieldZone& zon
 bool BesidePage(const ZoneRect& r, int32_t W, int32_t H)
 {
     if (r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0) return false;
-    return r.Left >= W || r.Top >= H || r.Right <= 0 || r.Bottom <= 0;
+    const int64_t width = int64_t(r.Right) - r.Left, height = int64_t(r.Bottom) - r.Top;
+    if (width <= 0 || height <= 0) return false;
+    // What of the zone lies on the page, across and down.
+    const int64_t across = std::min<int64_t>(r.Right, W) - std::max<int64_t>(r.Left, 0);
+    const int64_t down = std::min<int64_t>(r.Bottom, H) - std::max<int64_t>(r.Top, 0);
+    return across * kOnPageShare < width || down * kOnPageShare < height;
 }
 
 ZoneRect Clamp(const ZoneRect& r, int32_t W, int32_t H)

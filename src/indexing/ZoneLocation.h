@@ -59,7 +59,8 @@ ZoneRect AlignByPoints(ImagePoint mapped, const FieldZone& zone);
 // and top at least 0.
 ZoneRect AlignByTransform(const QTransform& templateToPage, const FieldZone& zone);
 
-// Whether a zone lies wholly beside a page of W x H pixels (nothing of it on the page).
+// Whether a zone lies beside a page of W x H pixels: nothing of it, or less than a quarter of
+// its width or height, on the page (a page cut short, a zone pushed off by alignment).
 bool BesidePage(const ZoneRect& r, int32_t W, int32_t H);
 
 // An OMR zone of w x h centred on the current one; unchanged when w or h is 0.

@@ -47,6 +47,48 @@ TEST(ZoneLocationTest, ClampingKeepsTheZoneOnThePage)
     EXPECT_EQ(ZoneLocation::Clamp(ZoneRect{}, 1700, 2200), ZoneRect{});
 }
 
+TEST(ZoneLocationTest, AZoneBesideThePageIsToldApart)
+{
+    // A page of 1700 x 2200: zones wholly or almost wholly off it, and zones on it.
+    const struct
+    {
+        ZoneRect zone;
+        bool beside;
+    } cases[] = {
+        {zoneRectOf(100, 2300, 600, 2380), true},  // below a page cut short
+        {zoneRectOf(100, 2199, 600, 2279), true},  // one row of it on the page
+        {zoneRectOf(100, 2170, 600, 2250), false}, // more than a quarter of its height on it
+        {zoneRectOf(1800, 100, 1900, 200), true},  // right of the page
+        {zoneRectOf(-400, 100, -10, 200), true},   // left of it
+        {zoneRectOf(-5, -5, 50, 3000), false},     // overlapping every edge but mostly on it
+        {ZoneRect{}, false},                       // no zone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoneLocation::BesidePage(c.zone, 1700, 2200), c.beside)
+            << c.zone.Left << "," << c.zone.Top << "," << c.zone.Right << "," << c.zone.Bottom;
+}
+
+TEST(ZoneLocationTest, ZonesFollowTheFitOfThePoints)
+{
+    // Turned 2 degrees, scaled by 1.02 and moved: the placed zone is the upright box round
+    // the zone's mapped corners; no part of it is left at a negative coordinate.
+    QTransform t;
+    t.translate(40, -30);
+    t.rotate(-2);
+    t.scale(1.02, 1.02);
+    const FieldZone zone{300, 400, 1300, 480};
+    const ZoneRect r = ZoneLocation::AlignByTransform(t, zone);
+    const QRectF box = t.mapRect(QRectF(QPointF(300, 400), QPointF(1300, 480)));
+    EXPECT_NEAR(r.Left, box.left(), 0.5);
+    EXPECT_NEAR(r.Top, box.top(), 0.5);
+    EXPECT_NEAR(r.Right, box.right(), 0.5);
+    EXPECT_NEAR(r.Bottom, box.bottom(), 0.5);
+    const ZoneRect atEdge = ZoneLocation::AlignByTransform(QTransform::fromTranslate(-50, -50), FieldZone{10, 10, 100, 100});
+    EXPECT_EQ(atEdge.Left, 0);
+    EXPECT_EQ(atEdge.Top, 0);
+    EXPECT_EQ(atEdge.Right, 50);
+}
+
 TEST(ZoneLocationTest, WholePageAndCornerZones)
 {
     EXPECT_EQ(ZoneLocation::WholePage(1700, 2200), zoneRectOf(1, 1, 1699, 2199));

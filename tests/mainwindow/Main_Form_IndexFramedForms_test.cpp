@@ -2,7 +2,8 @@
 // fresh data folder from the shipped settings with a ZDX job of the operator's own, the ZDX
 // designed over a framed form (zones drawn on the printed frames, each new field left as it
 // comes but for its kind, its Format and its zone; alignment by four registration words),
-// the scan opened with File > Open, F4 pressed and the index panel walked with Next Zone.
+// the scan imported through the job's button, F4 pressed and the index panel walked with
+// Next Zone.
 // What the operator sees is checked: each field's value, the outline of its zone, the
 // registration information and the messages shown.
 //
@@ -52,8 +53,8 @@ struct FramedScanCase
 // Turned 2 degrees and shifted 8 mm across and 8 mm down. On a turned page the outline,
 // which keeps its template shape, is held within 1.5 mm of the zone's turned corner.
 const FramedScanCase kFramedScans[] = {
-    {"Grey200dpi", Scan{8, 8, 1.0, 2.0, 200, 8, 0, 21}, 12},
-    {"OneBit300dpi", Scan{8, 8, 1.0, 2.0, 300, 1, 0, 22}, 18},
+    {"Grey200dpi", Scan{8, 8, 1.0, 2.0, 200, 8, 0, 21}, 2},
+    {"OneBit300dpi", Scan{8, 8, 1.0, 2.0, 300, 1, 0, 22}, 2},
 };
 
 void PrintTo(const FramedScanCase& c, std::ostream* os)
@@ -274,9 +275,12 @@ TEST_P(FramedFormScans, EveryFieldIsReadRightAndOutlinedOnItsFrame)
     for (int i = 0; i < form.fields.size(); ++i) {
         SCOPED_TRACE(form.fields[i].label.toStdString());
         EXPECT_EQ(read[i].value, form.fields[i].value);
-        const QPointF corner = toScan.map(QPointF(form.fields[i].zone.topLeft()));
-        EXPECT_NEAR(read[i].outline.left(), corner.x(), c.outlineTolerance);
-        EXPECT_NEAR(read[i].outline.top(), corner.y(), c.outlineTolerance);
+        // The outline is upright: it holds the turned zone.
+        const QRectF box = toScan.mapRect(QRectF(form.fields[i].zone));
+        EXPECT_NEAR(read[i].outline.left(), box.left(), c.outlineTolerance);
+        EXPECT_NEAR(read[i].outline.top(), box.top(), c.outlineTolerance);
+        EXPECT_NEAR(read[i].outline.right() + 1, box.right(), c.outlineTolerance);
+        EXPECT_NEAR(read[i].outline.bottom() + 1, box.bottom(), c.outlineTolerance);
     }
 }
 

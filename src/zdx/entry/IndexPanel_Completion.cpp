@@ -169,8 +169,11 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
     // The gate: a machine-read field without a value, a zone, the OCR button on, not yet
     // passed by an automatic move.
     if (type == 0 || !FieldValue(i).isEmpty()) return;
-    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
     if (!CmdDoOCR->isEnabled() || f.isProcessed()) return;
+    // A zone beside the page is clamped to nothing or a strip: the reader says why it
+    // reads nothing.
+    const bool beside = i >= 0 && i < m_zoneOffPage.size() && m_zoneOffPage[i];
+    if (!beside && (r.Right - r.Left < 1 || r.Bottom - r.Top < 1)) return;
     Indexing().OCRFieldIndex = i;
     OCR_Code::ZoneReading().OCRFieldIndex = i;
     letEventsRun();
