@@ -596,6 +596,10 @@ void BM_FormsIndexPanel(benchmark::State& state)
         if (stopped) ++pagesStopped;
         if (flaggedPage) ++pagesFlagged;
         if (worst > 2) ++pagesOver2;
+        if (worst > 2 && listMisses)
+            std::fprintf(stderr, "ours: form %d (%s) placed a zone corner %.1f px (300 dpi) from the truth (%d dpi, %d bit, %.2f degrees)\n",
+                         t.form.number, qPrintable(layouts()[t.form.layout].name), worst, t.form.scan.geometry.dpi,
+                         t.form.scan.geometry.bits, t.form.scan.geometry.degrees);
     }
     if (!failure.isEmpty() && pagesRead == 0) {
         state.SkipWithError(failure.toStdString().c_str());

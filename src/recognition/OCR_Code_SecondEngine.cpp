@@ -244,6 +244,7 @@ QString DoOCR_OP(ImageControl& work, ImageControl* scratch, ZDX_Class& zdx, int3
         return QString();
     }
     RemoveZoneFrame(work);
+    RemoveZoneSpecks(work);
     const int32_t fieldEngine = field->OCREngine();
     if ((fieldEngine == 1 || fieldEngine == 2) && (work.width() <= 49 || work.height() <= 49))
         PadImageToMinimumSize(work, 50);

@@ -17,6 +17,8 @@ namespace {
 const QString kPipelineModule = QStringLiteral("OCR_Code");
 // The paper around a zone that its reduction to 1 bit takes into account (pixels).
 constexpr int kReductionMargin = 48;
+// The largest speck taken out of a zone of text, in inches either way.
+constexpr double kSpeckInches = 1.0 / 30.0;
 
 int32_t roundEven(double v)
 {
@@ -238,6 +240,14 @@ void RemoveZoneFrame(ImageControl& work)
     if (!work.hasImage()) return;
     if (!work.removeFrame())
         Debug_Code::LogError(kPipelineModule, QStringLiteral("RemoveZoneFrame"), work.lastError());
+}
+
+void RemoveZoneSpecks(ImageControl& work)
+{
+    if (!work.hasImage()) return;
+    const double dpi = work.yResolution() > 0 ? work.yResolution() : 300.0;
+    if (!work.removeIsolatedSpecks(std::max(2, static_cast<int>(std::lround(dpi * kSpeckInches)))))
+        Debug_Code::LogError(kPipelineModule, QStringLiteral("RemoveZoneSpecks"), work.lastError());
 }
 
 QSize ResizeZone(ImageControl& work, ImageControl& display, ZDX_Field_Class& field, QSize control)

@@ -117,6 +117,9 @@ bool ZoneOnPage(const ImageControl& work, const ZoneRequest& request, QString* w
 // A text zone's printed frame taken out (ImageOps::removeFrame) after the preparation:
 // what the frame holds is read, not its lines or what lies outside it.
 void RemoveZoneFrame(ImageControl& work);
+// Specks of the scan taken out of a text zone (ImageOps::removeIsolatedSpecks): the engine
+// reads a speck beside a value as a full stop or a colon. Dots that belong to the text stay.
+void RemoveZoneSpecks(ImageControl& work);
 
 // The crop rectangle of step 7 (x, y, width, height) for a page of that resolution.
 QRect CropRectangle(const ZoneRequest& request, int32_t pageHR, int32_t pageVR);

@@ -322,7 +322,10 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         }
         // A plain reading takes what the field's printed frame holds; Discover reports
         // positions in the zone as cut, so it reads the zone whole.
-        if (!useDiscover) RemoveZoneFrame(work);
+        if (!useDiscover) {
+            RemoveZoneFrame(work);
+            RemoveZoneSpecks(work);
+        }
         work.setSaveFileName(workFile);
         work.save();
         if (mode == DesignerTestMode && second) second->assignImage(work.copyImage());

@@ -95,6 +95,8 @@ public:
     bool reduceForText();
     // The printed frame taken out of a zone (ImageOps::removeFrame).
     bool removeFrame(ImageOps::FrameFound* found = nullptr);
+    // The isolated specks of a zone of text removed (ImageOps::removeIsolatedSpecks).
+    bool removeIsolatedSpecks(int maxSide);
     qint64 countColour(const QColor& colour) const;
     bool colourRange(const QColor& low, const QColor& high, const QColor& newColour);
     bool fill(const QRect& rect, const QColor& colour);

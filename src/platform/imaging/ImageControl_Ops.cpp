@@ -68,6 +68,12 @@ bool ImageControl::removeFrame(ImageOps::FrameFound* found)
     return applyChange("remove the frame of", [found](PixImage& p) { return ImageOps::removeFrame(p, found); });
 }
 
+bool ImageControl::removeIsolatedSpecks(int maxSide)
+{
+    return applyChange("remove the specks of",
+                       [maxSide](PixImage& p) { return ImageOps::removeIsolatedSpecks(p, maxSide); });
+}
+
 qint64 ImageControl::countColour(const QColor& colour) const
 {
     return ImageOps::countColour(m_image, colour);

@@ -90,6 +90,11 @@ struct FrameFound
 };
 bool removeFrame(PixImage& image, FrameFound* found = nullptr);
 
+// Removes the specks of a zone of text: black spots of at most maxSide pixels either way
+// that lie apart from every larger mark. A dot beside a character (a full stop, a comma,
+// the dot of an i or of a colon) stays. The zone comes back 1 bit deep.
+bool removeIsolatedSpecks(PixImage& image, int maxSide);
+
 // How many pixels are exactly that colour (1 bit: only white and black can match; grey:
 // only colours with equal red, green and blue). 0 for an empty page.
 qint64 countColour(const PixImage& image, const QColor& colour);

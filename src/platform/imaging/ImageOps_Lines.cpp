@@ -16,12 +16,25 @@ namespace ImageOps {
 namespace {
 
 // The runs of pix (1 bit) at least minLength long one way and at most maxThickness across
-// (owned; null when there are none or on failure).
-PIX* lineMask(PIX* pix, int minLength, int maxThickness, bool horizontal)
+// (owned; null when there are none or on failure). With gap, a printed line as a scan gives
+// it is found too: broken by gaps of up to `gap` pixels along it and stepping a pixel across
+// where it is not quite straight; the mask then covers the line and a pixel either side.
+PIX* lineMask(PIX* pix, int minLength, int maxThickness, bool horizontal, int gap = 0)
 {
     if (minLength < 2 || maxThickness < 1) return nullptr;
-    PIX* lines =
-        horizontal ? pixOpenBrick(nullptr, pix, minLength, 1) : pixOpenBrick(nullptr, pix, 1, minLength);
+    PIX* source = nullptr;
+    if (gap > 0) {
+        PIX* bridged = horizontal ? pixCloseSafeBrick(nullptr, pix, gap + 1, 1) : pixCloseSafeBrick(nullptr, pix, 1, gap + 1);
+        source = bridged ? (horizontal ? pixDilateBrick(nullptr, bridged, 1, 3) : pixDilateBrick(nullptr, bridged, 3, 1))
+                         : nullptr;
+        pixDestroy(&bridged);
+        maxThickness += 2;
+    } else {
+        source = pixClone(pix);
+    }
+    if (!source) return nullptr;
+    PIX* lines = horizontal ? pixOpenBrick(nullptr, source, minLength, 1) : pixOpenBrick(nullptr, source, 1, minLength);
+    pixDestroy(&source);
     if (!lines) return nullptr;
     // Parts of the runs thicker than maxThickness are strokes or solid areas, not lines.
     const int thick = maxThickness + 1;
@@ -60,6 +73,25 @@ QList<std::pair<int, int>> bandsOf(PIX* mask, bool rows)
         }
     }
     return bands;
+}
+
+// Clears the black components of pix (1 bit) that touch its edge and fit in maxSide x
+// maxSide pixels.
+void clearEdgeBits(PIX* pix, int maxSide)
+{
+    BOXA* boxes = pixConnComp(pix, nullptr, 8);
+    const int n = boxes ? boxaGetCount(boxes) : 0;
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+    for (int i = 0; i < n; ++i) {
+        l_int32 x = 0, y = 0, bw = 0, bh = 0;
+        if (boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh) != 0) continue;
+        const bool edge = x == 0 || y == 0 || x + bw >= w || y + bh >= h;
+        if (!edge || bw > maxSide || bh > maxSide) continue;
+        BOX* box = boxCreate(x, y, bw, bh);
+        if (box) pixClearInRect(pix, box);
+        boxDestroy(&box);
+    }
+    boxaDestroy(&boxes);
 }
 
 // The resolution a line thickness is reckoned at (300 dpi when the page has none).
@@ -118,11 +150,12 @@ bool removeFrame(PixImage& image, FrameFound* found)
     }
     const int w = pixGetWidth(bits), h = pixGetHeight(bits);
     // Lines across first: the frame's top and bottom, the nearest to the middle in each half.
-    PIX* across = lineMask(bits, std::max(8, w / 2), maxThickness, true);
+    const int gap = std::max(2, static_cast<int>(std::lround(dpi / 40.0)));
+    PIX* across = lineMask(bits, std::max(8, w / 2), maxThickness, true, gap);
     int top = 0, bottom = h - 1, left = 0, right = w - 1;
     bool any = false;
     for (const auto& [first, last] : bandsOf(across, true)) {
-        if (last - first > maxThickness * 2) continue;
+        if (last - first > maxThickness * 2 + 2) continue;
         if ((first + last) / 2 < h / 2)
             top = std::max(top, last + 1);
         else
@@ -132,9 +165,9 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // Then its sides, which run from its top to its bottom: longer than any stroke of the
     // text between them, and in the outer part of the zone.
     const int between = bottom - top + 1;
-    PIX* down = lineMask(bits, std::max(8, between * 9 / 10), maxThickness, false);
+    PIX* down = lineMask(bits, std::max(8, between * 9 / 10), maxThickness, false, gap);
     for (const auto& [first, last] : bandsOf(down, false)) {
-        if (last - first > maxThickness * 2) continue;
+        if (last - first > maxThickness * 2 + 2) continue;
         if (last < w * 3 / 10) {
             left = std::max(left, last + 1);
             any = true;
@@ -152,7 +185,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // zone would be left: then only the lines go.
     QRect inside(0, 0, w, h);
     if (any) {
-        const int inset = std::max(1, maxThickness / 3);
+        const int inset = std::max(1, maxThickness / 2);
         const QRect candidate(QPoint(left > 0 ? left + inset : 0, top > 0 ? top + inset : 0),
                               QPoint(right < w - 1 ? right - inset : w - 1, bottom < h - 1 ? bottom - inset : h - 1));
         if (candidate.width() >= w / 4 && candidate.height() >= h / 4 && candidate.width() >= 4 &&
@@ -166,12 +199,53 @@ bool removeFrame(PixImage& image, FrameFound* found)
         boxDestroy(&box);
         pixDestroy(&bits);
     }
+    // What is left of the lines where the inside was cut: small bits at its edge.
+    if (any && result) clearEdgeBits(result, maxThickness * 2);
     if (found) {
         found->frame = any;
         found->inside = inside;
         found->degrees = turned;
     }
     return replacePixels(image, result);
+}
+
+bool removeIsolatedSpecks(PixImage& image, int maxSide)
+{
+    PixImage::quietLeptonica();
+    if (image.isNull()) return false;
+    if (maxSide < 1) return true;
+    return apply(image, [maxSide](PIX* p) {
+        PIX* bits = pixGetDepth(p) == 1 ? pixCopy(nullptr, p) : atDepth(p, 1);
+        if (!bits) return static_cast<PIX*>(nullptr);
+        BOXA* boxes = pixConnComp(bits, nullptr, 8);
+        const int n = boxes ? boxaGetCount(boxes) : 0;
+        QList<QRect> marks, specks;
+        for (int i = 0; i < n; ++i) {
+            l_int32 x = 0, y = 0, w = 0, h = 0;
+            if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
+            (w <= maxSide && h <= maxSide ? specks : marks).append(QRect(x, y, w, h));
+        }
+        boxaDestroy(&boxes);
+        // A small dot beside a character is part of the text (a full stop, a comma, the dot
+        // of an i, a colon): near a larger mark across, and level with it.
+        auto besideText = [&marks](const QRect& dot) {
+            for (const QRect& m : marks) {
+                const int reach = std::max(2, m.height() * 3 / 5);
+                const int gap = std::max(dot.left() - (m.right() + 1), m.left() - (dot.right() + 1));
+                if (gap > reach) continue;
+                const int top = m.top() - m.height() / 2, bottom = m.bottom() + m.height() * 2 / 5;
+                if (dot.bottom() >= top && dot.top() <= bottom) return true;
+            }
+            return false;
+        };
+        for (const QRect& dot : specks) {
+            if (besideText(dot)) continue;
+            BOX* box = toBox(dot);
+            if (box) pixClearInRect(bits, box);
+            boxDestroy(&box);
+        }
+        return bits;
+    });
 }
 
 } // namespace ImageOps

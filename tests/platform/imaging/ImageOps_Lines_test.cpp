@@ -208,3 +208,24 @@ TEST(ImageOpsLinesTest, GreyPaperBecomesWhiteAndTextStaysWhole)
     ASSERT_TRUE(ImageOps::crop(text, QRect(30, 0, 570, 120)));
     EXPECT_NEAR(double(blackIn(text)), double(blackIn(inkOnly)), blackIn(inkOnly) * 0.1);
 }
+
+TEST(ImageOpsLinesTest, IsolatedSpecksGoAndTheTextsOwnDotsStay)
+{
+    // "376.98: i" with specks of 1 to 3 pixels scattered away from it.
+    auto zone = [](bool specks) {
+        return linesBilevel(linesCanvas(600, 100, [specks](QPainter& p) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(36);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(20, 0, 400, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("376.98: i,"));
+            if (!specks) return;
+            for (const QRect& r : {QRect(500, 20, 3, 3), QRect(560, 70, 2, 1), QRect(5, 5, 1, 1), QRect(300, 90, 3, 2)})
+                p.fillRect(r, Qt::black);
+        }));
+    };
+    const PixImage clean = zone(false);
+    PixImage specked = zone(true);
+    ASSERT_TRUE(ImageOps::removeIsolatedSpecks(specked, 10));
+    EXPECT_EQ(blackIn(specked), blackIn(clean));
+}
