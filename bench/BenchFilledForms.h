@@ -269,6 +269,12 @@ inline const QStringList& handFamilies()
     return f;
 }
 
+// Fonts whose small letters are capitals.
+inline bool capitalsOnly(const QString& family)
+{
+    return family == QLatin1String("Humor Sans");
+}
+
 // A value of the box's kind.
 inline QString valueOf(const Box& b, BenchScannedPages::Random& next)
 {
@@ -426,7 +432,9 @@ inline FilledForm fillForm(int n)
             f.points.append(0);
             continue;
         }
-        const QString value = valueOf(b, next);
+        // A font that has capitals only prints every value in capitals: that is what the
+        // form says, and what a reading must give.
+        const QString value = capitalsOnly(f.family) ? valueOf(b, next).toUpper() : valueOf(b, next);
         const int points = f.handwriting ? 12 + next(3) : 9 + next(6);
         QFont font = ZoneFormPages::pixelFont(f.family, points);
         QFontMetrics metrics(font);
