@@ -271,7 +271,7 @@ TEST_P(FramedFormScans, EveryFieldIsReadRightAndOutlinedOnItsFrame)
         walkFields(*main, int(form.fields.size()), [&](int i) { return form.fields[i].value; });
     ASSERT_EQ(read.size(), form.fields.size());
 
-    const QTransform toScan = FramedFormPages::scanTransform(c.scan);
+    const QTransform toScan = ZoneFormPages::scanTransform(c.scan);
     for (int i = 0; i < form.fields.size(); ++i) {
         SCOPED_TRACE(form.fields[i].label.toStdString());
         EXPECT_EQ(read[i].value, form.fields[i].value);
@@ -309,7 +309,7 @@ TEST_F(FramedFormsRoad, AWrongRegistrationWordDoesNotMoveTheZones)
         walkFields(*main, int(form.fields.size()), [&](int i) { return form.fields[i].value; });
     ASSERT_EQ(read.size(), form.fields.size());
 
-    const QTransform toScan = FramedFormPages::scanTransform(scan);
+    const QTransform toScan = ZoneFormPages::scanTransform(scan);
     for (int i = 0; i < form.fields.size(); ++i) {
         SCOPED_TRACE(form.fields[i].label.toStdString() + " / registration: " + information.toStdString());
         const QPointF corner = toScan.map(QPointF(form.fields[i].zone.topLeft()));
@@ -337,7 +337,7 @@ TEST_F(FramedFormsRoad, AMarkOfTwoWordsAndAShortMarkAreFound)
     const QString information = registrationInformation(*main).trimmed();
     ASSERT_FALSE(information.isEmpty()) << "no registration information was shown";
 
-    const QTransform toScan = FramedFormPages::scanTransform(scan);
+    const QTransform toScan = ZoneFormPages::scanTransform(scan);
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(marks[n - 1].toStdString() + " / registration: " + information.toStdString());
         const QPoint found = foundPoint(information, n);

@@ -360,13 +360,7 @@ TEST_F(IndexPanelWindowTest, OutlinesLandOnThePrintedFieldsOfShiftedAndTurnedSca
     const ZoneFormPages::Scan scan{4, 3, 1.0, 0.8, 200, 1, 0, 3};
     profileAndWaitForFirstField({ZoneFormPages::scanForm(page, scan)});
     // Where the scan put each template point (the transform the scan drew with).
-    const double k = scan.dpi / double(ZoneFormPages::kTemplateDpi);
-    QTransform t;
-    t.translate(scan.dxMm / 25.4 * scan.dpi, scan.dyMm / 25.4 * scan.dpi);
-    t.translate(ZoneFormPages::kWidth * k / 2.0, ZoneFormPages::kHeight * k / 2.0);
-    t.rotate(-scan.degrees);
-    t.scale(scan.scale * k, scan.scale * k);
-    t.translate(-ZoneFormPages::kWidth / 2.0, -ZoneFormPages::kHeight / 2.0);
+    const QTransform t = ZoneFormPages::scanTransform(scan);
     for (int i = 0; i < page.fields.size(); ++i) {
         SCOPED_TRACE(page.fields[i].label.toStdString());
         if (i > 0) form->indexPanel->NextZone_Button->click();

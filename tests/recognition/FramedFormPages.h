@@ -152,18 +152,6 @@ inline FramedForm drawFramedForm(const QStringList& marks = defaultMarks(),
     return form;
 }
 
-// Where the scan puts a template point (the transform ZoneFormPages::scanForm draws with).
-inline QTransform scanTransform(const ZoneFormPages::Scan& scan)
-{
-    const double k = scan.dpi / double(ZoneFormPages::kTemplateDpi);
-    QTransform t;
-    t.translate(scan.dxMm / 25.4 * scan.dpi, scan.dyMm / 25.4 * scan.dpi);
-    t.translate(ZoneFormPages::kWidth * k / 2.0, ZoneFormPages::kHeight * k / 2.0);
-    t.rotate(-scan.degrees);
-    t.scale(scan.scale * k, scan.scale * k);
-    t.translate(-ZoneFormPages::kWidth / 2.0, -ZoneFormPages::kHeight / 2.0);
-    return t;
-}
 
 // The scanned page cut short: only its first `height` rows, as a feeder that stopped early gives it.
 inline PixImage cutShort(const PixImage& page, int height)
