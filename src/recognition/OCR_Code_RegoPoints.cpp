@@ -39,7 +39,11 @@ namespace {
 
 const QString kRegoModule = QStringLiteral("OCR_Code");
 // How far (inches) a found point may lie from where the other points put it.
-constexpr double kPointTolerance = 1.0 / 36.0;
+constexpr double kPointTolerance = 1.0 / 75.0;
+// A row or column of the page this dark (share of its pixels) is a scanner's edge.
+constexpr double kDarkEdgeShare = 0.5;
+// The largest speck taken out of a search area (inches either way).
+constexpr double kSpeckInches = 1.0 / 30.0;
 
 QString regoApplicationTitle()
 {
@@ -362,6 +366,8 @@ PreparedPointPage preparedPointPage(const QString& file, int32_t page, int32_t t
     work.setPageNumber(page);
     if (!work.setFileName(file)) return prepared;
     if (work.bitsPerPixel() != 1) work.convertTo1Bit(3);
+    // A scanner's dark edge next to a mark would be read as part of its first letter.
+    work.whitenDarkEdges(kDarkEdgeShare);
     toTemplateResolution(work, templateHR, templateVR);
     PixImage image = work.copyImage();
     const double turn = ImageOps::skewAngle(image, ImageOps::NormalPage);
@@ -418,11 +424,17 @@ ImagePoint cropAndGetPoint(ImageControl& work, ZDX_Point_Class& point, int32_t t
         work.setTiffCompression(ImageControl::kTiffBilevel);
         work.setSaveFileType(ImageControl::SaveFileType::Tiff);
     });
+    if (!shared) step([&] { work.whitenDarkEdges(kDarkEdgeShare); });
     step([&] { toTemplateResolution(work, templateHR, templateVR); });
     QRect area;
     step([&] { area = searchRectangle(point, work.width(), work.height()); });
     if (area.x() == 0 && area.y() == 0 && area.width() == 0 && area.height() == 0) return ImagePoint{0, 0};
-    step([&] { work.crop(area); });
+    step([&] {
+        work.crop(area);
+        // Specks of the scan beside a mark are read as part of its first letter, whose box
+        // then starts at the speck: they go before the area is read.
+        work.removeIsolatedSpecks(std::max(2, static_cast<int>(std::lround(templateVR * kSpeckInches))));
+    });
     if (display)
         step([&] {
             work.save();
@@ -580,7 +592,7 @@ PageAlignment AlignmentFromPoints(ZDX_TemplatePage_Class& templatePage, const QL
         at[index] = found.value(index);
     }
     const double dpi = std::max(tHR, tVR) > 0 ? std::max(tHR, tVR) : 300.0;
-    const Point_Code::PointFit fit = Point_Code::FitPoints(anchors, at, std::max(8.0, dpi * kPointTolerance));
+    const Point_Code::PointFit fit = Point_Code::FitPoints(anchors, at, std::max(3.0, dpi * kPointTolerance));
     alignment.pointsFound = static_cast<int>(fit.agreeing.size() + fit.disagreeing.size());
     alignment.pointsAgreeing = fit.ok ? static_cast<int>(fit.agreeing.size()) : 0;
     if (!fit.disagreeing.isEmpty()) {

@@ -13,6 +13,9 @@ namespace {
 const QString kZDXAlignmentModule = QStringLiteral("Point_Code");
 
 const double kPi = 4.0 * std::atan(1.0);
+// How far a point that does not agree counts at most when similarities are compared, in
+// tolerances.
+constexpr double kFitSpreadCap = 20.0;
 
 // Whole pixels from a Double: halves to even; raises past the 32-bit range.
 int32_t toLong(double v)
@@ -277,17 +280,27 @@ PointFit FitPoints(const Points& templatePoints, const Points& found, double tol
     for (qsizetype k = 0; k < templatePoints.size(); ++k)
         if (usable(found, k) && templatePoints[k].X != 0 && templatePoints[k].Y != 0)
             candidates.append(static_cast<int32_t>(k));
+    // Between similarities that as many points agree on, the one the other points lie
+    // nearest to wins: of two points that agree only with each other, the pair that is
+    // right puts the rest near where they were found, a wrong pair puts them anywhere.
+    auto spread = [&](const Similarity& t) {
+        double sum = 0;
+        for (const int32_t k : candidates)
+            sum += std::min(residual(t, templatePoints[k], found[k]), tolerance * kFitSpreadCap);
+        return sum;
+    };
     QList<int32_t> best;
-    double bestSum = 0;
+    double bestSpread = 0;
     for (qsizetype i = 0; i + 1 < candidates.size(); ++i) {
         for (qsizetype j = i + 1; j < candidates.size(); ++j) {
             Similarity t;
             if (!leastSquares(templatePoints, found, {candidates[i], candidates[j]}, &t) || !likely(t)) continue;
             double sum = 0;
             const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance, &sum);
-            if (in.size() > best.size() || (in.size() == best.size() && sum < bestSum)) {
+            const double s = spread(t);
+            if (in.size() > best.size() || (in.size() == best.size() && s < bestSpread)) {
                 best = in;
-                bestSum = sum;
+                bestSpread = s;
             }
         }
     }

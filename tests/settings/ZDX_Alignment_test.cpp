@@ -186,3 +186,51 @@ TEST(ZdxAlignmentPoints, TemplateArrayAndRotationEstimateFromAPagesPoints)
     EXPECT_NEAR(Point_Code::SuggestedRotation(page.points(), found, {0, 1}, {}), want, 1e-9);
     EXPECT_EQ(Point_Code::SuggestedRotation(page.points(), found, {0}, {}), 0.0) << "fewer than two points";
 }
+
+TEST(ZdxAlignmentFit, PointsThatDisagreeAreLeftOutOfTheFit)
+{
+    // Four marks near the corners of a 300 dpi page; the page turned 1.5 degrees, scaled by
+    // 1.02 and moved. Found positions are rounded to whole pixels, as recognition gives them.
+    const Points anchors = {pt(150, 150), pt(2200, 160), pt(140, 3300), pt(2100, 3310)};
+    const ZdxAlignTransform page{40, -25, 1.5, 1.02};
+    Points truth;
+    for (const ImagePoint& a : anchors)
+        truth.append(page.rounded(a));
+    auto moved = [&](std::initializer_list<std::pair<int, ImagePoint>> changes) {
+        Points p = truth;
+        for (const auto& [k, at] : changes)
+            p[k] = at;
+        return p;
+    };
+    const struct
+    {
+        const char* name;
+        Points found;
+        bool ok;
+        QList<int32_t> agreeing;
+    } cases[] = {
+        {"all four right", truth, true, {0, 1, 2, 3}},
+        {"a label matched 30 px left of one mark", moved({{1, pt(truth[1].X - 30, truth[1].Y)}}), true, {0, 2, 3}},
+        {"one mark not found", moved({{2, pt(0, 0)}}), true, {0, 1, 3}},
+        {"two marks wrong: the pair that puts the others nearest wins",
+         moved({{1, pt(truth[1].X, truth[1].Y - 10)}, {3, pt(truth[3].X - 25, truth[3].Y)}}),
+         true,
+         {0, 2}},
+        {"nothing agrees with a likely page", {pt(150, 150), pt(900, 3000), pt(2000, 100), pt(0, 0)}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point_Code::PointFit fit = Point_Code::FitPoints(anchors, c.found, 4.0);
+        EXPECT_EQ(fit.ok, c.ok);
+        EXPECT_EQ(fit.agreeing, c.agreeing);
+        if (!fit.ok) continue;
+        EXPECT_NEAR(fit.transform.scale(), 1.02, 0.002);
+        EXPECT_NEAR(fit.transform.degrees(), 1.5, 0.05);
+        // A zone corner in the middle of the page lands where the page put it.
+        double x = 0, y = 0;
+        page.apply(1200, 1700, &x, &y);
+        const Point_Code::Similarity& t = fit.transform;
+        EXPECT_NEAR(t.a * 1200 - t.b * 1700 + t.tx, x, 1.5);
+        EXPECT_NEAR(t.b * 1200 + t.a * 1700 + t.ty, y, 1.5);
+    }
+}

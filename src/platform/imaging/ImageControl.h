@@ -89,6 +89,8 @@ public:
     bool crop(const QRect& rect);
     // mode 0 white margins, 1 dark scanner edges, 2 both.
     bool autoBorderCrop(double tolerance, int mode);
+    // The dark scanner edges painted white, the page keeping its size.
+    bool whitenDarkEdges(double tolerance);
     // dither 4 error diffusion, otherwise a mid-grey threshold.
     bool convertTo1Bit(int dither);
     // 1 bit for reading text (ImageOps::reduceForText).

@@ -52,6 +52,12 @@ bool ImageControl::autoBorderCrop(double tolerance, int mode)
                        [=](PixImage& p) { return ImageOps::autoBorderCrop(p, tolerance, mode); });
 }
 
+bool ImageControl::whitenDarkEdges(double tolerance)
+{
+    return applyChange("whiten the dark edges of",
+                       [=](PixImage& p) { return ImageOps::whitenDarkEdges(p, tolerance); });
+}
+
 bool ImageControl::convertTo1Bit(int dither)
 {
     return applyChange("convert to 1 bit",

@@ -57,6 +57,11 @@ enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
 // still removes the dark edges of a blank sheet; that and a page without borders give true.
 bool autoBorderCrop(PixImage& image, double tolerance, int mode);
 
+// Paints the dark scanner edges of the page white (as autoBorderCrop mode 1 finds them),
+// the page keeping its size, so that positions on it stay where they were. True also when
+// there are none.
+bool whitenDarkEdges(PixImage& image, double tolerance);
+
 // Makes the page 1 bit deep: dither 4 diffuses the error (Floyd-Steinberg), any other
 // value thresholds at mid grey. A 1-bit page is left as it is.
 bool convertTo1Bit(PixImage& image, int dither);

@@ -1,4 +1,5 @@
-// ImageOps::autoBorderCrop: removing dark scanner edges and white margins.
+// ImageOps::autoBorderCrop: removing dark scanner edges and white margins; and the dark
+// edges painted white where the page must keep its size.
 
 #include "platform/imaging/ImageOps.h"
 
@@ -72,32 +73,59 @@ std::optional<QRect> peel(const Masks& masks, const QRect& box, double tolerance
 }
 } // namespace
 
-bool autoBorderCrop(PixImage& image, double tolerance, int mode)
+namespace {
+// What autoBorderCrop keeps of the page: the box within its borders (an empty rectangle when
+// the page is border through and through); nothing when Leptonica failed.
+std::optional<QRect> keptArea(const PixImage& image, double tolerance, int mode)
 {
-    PixImage::quietLeptonica();
-    if (image.isNull() || !(tolerance > 0 && tolerance <= 1) || mode < WhiteBorders || mode > AllBorders)
-        return false;
     Masks masks;
     masks.dark = atDepth(image.get(), 1);
-    if (!masks.dark) return false;
+    if (!masks.dark) return std::nullopt;
     if (mode != BlackBorders) {
         masks.content = pixSelectBySize(masks.dark, kSpeckSize, kSpeckSize, 8, L_SELECT_IF_EITHER,
                                         L_SELECT_IF_GT, nullptr);
-        if (!masks.content) return false;
+        if (!masks.content) return std::nullopt;
     }
     QRect box = bounds(image);
     for (int round = 0; round < kMaxRounds; ++round) {
         std::optional<QRect> next = peel(masks, box, tolerance, mode, true);
         if (next && !next->isEmpty()) next = peel(masks, *next, tolerance, mode, false);
-        if (!next) return false;
-        // Nothing but border. A blank sheet still loses its dark scanner edges (so that it
-        // tests blank afterwards); a page that is border through and through stays as it is.
-        if (next->isEmpty())
-            return mode == AllBorders ? autoBorderCrop(image, tolerance, BlackBorders) : true;
+        if (!next || next->isEmpty()) return next;
         if (*next == box) break;
         box = *next;
     }
-    return box == bounds(image) || crop(image, box);
+    return box;
+}
+} // namespace
+
+bool autoBorderCrop(PixImage& image, double tolerance, int mode)
+{
+    PixImage::quietLeptonica();
+    if (image.isNull() || !(tolerance > 0 && tolerance <= 1) || mode < WhiteBorders || mode > AllBorders)
+        return false;
+    const std::optional<QRect> box = keptArea(image, tolerance, mode);
+    if (!box) return false;
+    // Nothing but border. A blank sheet still loses its dark scanner edges (so that it tests
+    // blank afterwards); a page that is border through and through stays as it is.
+    if (box->isEmpty()) return mode == AllBorders ? autoBorderCrop(image, tolerance, BlackBorders) : true;
+    return *box == bounds(image) || crop(image, *box);
+}
+
+bool whitenDarkEdges(PixImage& image, double tolerance)
+{
+    PixImage::quietLeptonica();
+    if (image.isNull() || !(tolerance > 0 && tolerance <= 1)) return false;
+    const std::optional<QRect> box = keptArea(image, tolerance, BlackBorders);
+    if (!box) return false;
+    const QRect page = bounds(image);
+    if (box->isEmpty() || *box == page) return true;
+    const QRect outside[] = {QRect(0, 0, page.width(), box->top()),
+                             QRect(0, box->bottom() + 1, page.width(), page.height() - box->bottom() - 1),
+                             QRect(0, box->top(), box->left(), box->height()),
+                             QRect(box->right() + 1, box->top(), page.width() - box->right() - 1, box->height())};
+    for (const QRect& r : outside)
+        if (!r.isEmpty()) fill(image, r, Qt::white);
+    return true;
 }
 
 } // namespace ImageOps

@@ -229,3 +229,28 @@ TEST(ImageOpsLinesTest, IsolatedSpecksGoAndTheTextsOwnDotsStay)
     ASSERT_TRUE(ImageOps::removeIsolatedSpecks(specked, 10));
     EXPECT_EQ(blackIn(specked), blackIn(clean));
 }
+
+TEST(ImageOpsLinesTest, AScannersDarkEdgeIsPaintedWhiteInPlace)
+{
+    // A dark band down the left edge and a word beside it: the band goes, the page keeps its
+    // size and the word its place.
+    QImage canvas = linesCanvas(400, 200, [](QPainter& p) {
+        p.fillRect(QRect(0, 0, 25, 200), QColor(40, 40, 40));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(60, 60, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("INVOICE"));
+    });
+    PixImage page = linesBilevel(canvas);
+    PixImage word = page;
+    ImageOps::fill(word, QRect(0, 0, 25, 200), Qt::white);
+    ASSERT_TRUE(ImageOps::whitenDarkEdges(page, 0.5));
+    EXPECT_EQ(page.width(), 400);
+    EXPECT_EQ(page.height(), 200);
+    EXPECT_EQ(blackIn(page), blackIn(word));
+    // A page without an edge is left as it is.
+    PixImage plain = word;
+    ASSERT_TRUE(ImageOps::whitenDarkEdges(plain, 0.5));
+    EXPECT_EQ(blackIn(plain), blackIn(word));
+}
