@@ -35,7 +35,9 @@
 // (OCR_Code::ValidateZone on the same field). Tick boxes it does not read.
 //
 // VELMORA_BENCH_FORMS=n reads n forms (80 by default); VELMORA_BENCH_MISSES lists every field
-// read wrong on stderr (form, field, expected, what was read, marked or not).
+// read wrong on stderr (form, field, expected, what was read, marked or not) and every page
+// whose zones were placed more than 2 px off; VELMORA_BENCH_RIGHTFLAGGED lists the fields
+// read right and marked all the same.
 
 #include "../tests/support/BuildProgramFolder.h"
 #include "BenchFilledForms.h"
@@ -574,6 +576,7 @@ void BM_FormsIndexPanel(benchmark::State& state)
                 if (!ok && !flagged) ++wrongUnflagged;
             }
             if (!ok && listMisses) listMiss(t, i, got, flagged, "ours");
+            if (ok && flagged && qEnvironmentVariableIsSet("VELMORA_BENCH_RIGHTFLAGGED")) listMiss(t, i, got, flagged, "rightflagged");
             // Where the panel placed the zone against the truth's upright box round it.
             const int left = r.value(4).toInt(), top = r.value(5).toInt(), rightEdge = r.value(6).toInt(),
                       bottom = r.value(7).toInt();

@@ -57,12 +57,6 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool hasDayOrMonthNames(const QString& format)
-{
-    static const QRegularExpression names(QStringLiteral("ddd|mmm"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return names.match(format).hasMatch();
-}
 
 // Whether the system's short date writes the day before the month.
 bool systemDayFirst()
@@ -180,7 +174,7 @@ bool keeps(QChar c, const QString& result, const QString& format, bool numeric, 
     }
     if (date) {
         if (c == u'/' || c == u'-') return format.contains(c);
-        if (letter) return hasDayOrMonthNames(format);
+        if (letter) return DateFormatHasNames(format);
         return digit || backspace;
     }
     if (format == u"All") return c != u'"';
@@ -274,6 +268,13 @@ bool IsNumberFormatMask(const QString& format)
     return GetNumberFormatMasks().contains(format);
 }
 
+bool DateFormatHasNames(const QString& format)
+{
+    static const QRegularExpression names(QStringLiteral("ddd|mmm"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return names.match(format).hasMatch();
+}
+
 QString ValidateZone(ZDX_Field_Class& field, const QString& value)
 {
     QString v = value;
@@ -289,7 +290,7 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     });
     if (date)
         step([&] { v = Common_Functions::ReplaceRegEx(v, QStringLiteral("[\\., :;]"), QString(), true); });
-    if (numeric || (date && !hasDayOrMonthNames(format)))
+    if (numeric || (date && !DateFormatHasNames(format)))
         step([&] { v = exchange(v, kLetterToDigit, std::size(kLetterToDigit)); });
     if (!numeric && !date && (format == u"A-Z" || format == u"A-Z,Punc"))
         step([&] { v = exchange(v, kDigitToLetter, std::size(kDigitToLetter)); });

@@ -20,5 +20,7 @@ bool IsNumberFormatMask(const QString& format);
 // The value corrected by the field's rules, trimmed. Never fails to its caller: a step that
 // fails is logged ("OCR_Code.ValidateZone") and the value goes on as corrected so far.
 QString ValidateZone(ZDX_Field_Class& field, const QString& value);
+// Whether a date format writes the day or month as a name ("ddd", "mmm", any case).
+bool DateFormatHasNames(const QString& format);
 
 } // namespace OCR_Code

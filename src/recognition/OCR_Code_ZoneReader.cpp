@@ -14,6 +14,7 @@
 #include "recognition/OCR_Code_Page.h"
 #include "recognition/OCR_Code_PageHandlers.h"
 #include "recognition/OCR_Code_Services.h"
+#include "recognition/OCR_Code_ValidateZone.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -258,6 +259,28 @@ QString DiscoverTargetValue(int32_t fieldIndex)
     return field ? DiscoverTargetValue(*field, OCRWordTable()) : QString();
 }
 
+QString ZoneCharacters(ZDX_Field_Class& field)
+{
+    // Numbers, and dates written in digits: digits and the signs and separators they are
+    // written with. Anything else the engine sees (a currency sign, a stray mark) comes out
+    // as one of the signs, which the field's rules drop, never as a digit.
+    static const QString number = QStringLiteral("0123456789.,:/-+%$\u00A3\u20AC");
+    static const QString date = QStringLiteral("0123456789/-.,");
+    if (field.IsNumeric()) return number;
+    if (field.IsDate() && !DateFormatHasNames(field.Format())) return date;
+    return QString();
+}
+
+bool HasForeignLetters(const QString& text, const QString& characters)
+{
+    if (characters.isEmpty()) return false;
+    // The letters the rules of a number or date take for the digits they look like.
+    static const QString lookAlikes = QStringLiteral("oOQiIlLsSgzZbeB");
+    for (const QChar c : text)
+        if (c.isLetter() && !lookAlikes.contains(c) && !characters.contains(c)) return true;
+    return false;
+}
+
 QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mode,
                        const QString& pageFile, int32_t pageNumber, int32_t left, int32_t top, int32_t right,
                        int32_t bottom, int32_t templateHR, int32_t templateVR, ImageControl* second,
@@ -300,6 +323,7 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         ~Unregister()
         {
             PLOCR_DLL::SetZoneConfirmation(0);
+            PLOCR_DLL::SetZoneCharacters(QString());
             PLOCR_DLL::OCRSetOutputHandler({});
             PLOCR_DLL::OCRSetOutputCharHandler({});
             PLOCR_DLL::OCRSetProgressHandler({});
@@ -348,7 +372,19 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             OCRWordTable().clearAndSize(1000);
             OCRWordTable().OCRWordCount = 1;
         }
-        const bool ran = PLOCR_DLL::OCROnArea(image, 1);
+        bool ran = PLOCR_DLL::OCROnArea(image, 1);
+        // A number read with letters the field's rules cannot turn into digits (a "4" read
+        // as "A") is read again, the engine held to the characters a number is written
+        // with; its confidence then says how sure it is of them.
+        const QString characters = useDiscover ? QString() : ZoneCharacters(*field);
+        if (ran && HasForeignLetters(zoneState.text, characters)) {
+            const int32_t rowsBefore = z.ZoneRowsRead;
+            zoneState = ZoneTextState{};
+            zoneState.rowsRead = rowsBefore;
+            PLOCR_DLL::SetZoneCharacters(characters);
+            ran = PLOCR_DLL::OCROnArea(image, 1);
+            PLOCR_DLL::SetZoneCharacters(QString());
+        }
         const QString error = PLOCR_DLL::LastError();
         PLOCR_DLL::FreeImg(image);
         if (!ran) throw AppError(0, QString(), error);

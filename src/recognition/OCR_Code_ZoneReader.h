@@ -68,6 +68,14 @@ QString DiscoverTargetValue(ZDX_Field_Class& field, const OCRWordTableRecord& ta
 // The same for a field of the current ZDX on the program's word table.
 QString DiscoverTargetValue(int32_t fieldIndex);
 
+// The characters a plain zone of the field is read again with when its first reading holds
+// letters a number cannot: "" (any) for text; for a number, or a date written in digits,
+// the digits and their signs and separators.
+QString ZoneCharacters(ZDX_Field_Class& field);
+// Whether a reading holds a letter that is none of those characters and none of the letters
+// the rules of a number take for digits (false when characters is empty: anything goes).
+bool HasForeignLetters(const QString& text, const QString& characters);
+
 // Reads the zone of field fieldIndex of the ZDX (see the zone pipeline for the arguments);
 // alignment is the page's alignment when the caller aligned it (the omit zones go through
 // it). "" on failure, after "Unable to OCR the zone".

@@ -4,6 +4,7 @@
 
 #include "platform/text/FormatText.h"
 #include "recognition/OCR_Code_ValidateZone.h"
+#include "recognition/OCR_Code_ZoneReader.h"
 #include "settings/ZDX_Field_Class.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +173,34 @@ TEST(NumberFormatMasks, ShortValuesAsTheMasksPictureWritesThem)
             EXPECT_EQ(ValidateZone(field, digits), FormatText::formatNumber(digits.toDouble(), picture));
         }
     }
+}
+
+TEST(ZoneCharactersTest, ANumberReadWithLettersItCannotHoldIsReadAgain)
+{
+    // What the engine is held to on a second reading, by field kind, and which first
+    // readings call for one.
+    ZDX_Field_Class field;
+    field.setIsNumeric(true);
+    const QString number = OCR_Code::ZoneCharacters(field);
+    EXPECT_TRUE(number.contains(u'7') && number.contains(u'.') && number.contains(u'/'));
+    EXPECT_FALSE(number.contains(u'A'));
+    field.setIsNumeric(false);
+    field.setIsDate(true);
+    field.setFormat(QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(OCR_Code::ZoneCharacters(field), QStringLiteral("0123456789/-.,"));
+    field.setFormat(QStringLiteral("dd mmm yyyy"));
+    EXPECT_EQ(OCR_Code::ZoneCharacters(field), QString()); // month names: letters belong
+    field.setIsDate(false);
+    EXPECT_EQ(OCR_Code::ZoneCharacters(field), QString());
+    const struct
+    {
+        const char* text;
+        bool again;
+    } readings[] = {
+        {"4452 4924", false}, {"AA52 4924", true}, {"l2O.5S", false}, // look-alikes the rules turn
+        {"376.98", false},    {"37X.98", true},    {"", false},
+    };
+    for (const auto& r : readings)
+        EXPECT_EQ(OCR_Code::HasForeignLetters(QString::fromLatin1(r.text), number), r.again) << r.text;
+    EXPECT_FALSE(OCR_Code::HasForeignLetters(QStringLiteral("AA52"), QString()));
 }

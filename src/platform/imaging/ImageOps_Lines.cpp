@@ -162,10 +162,12 @@ bool removeFrame(PixImage& image, FrameFound* found)
             bottom = std::min(bottom, first - 1);
         any = true;
     }
-    // Then its sides, which run from its top to its bottom: longer than any stroke of the
-    // text between them, and in the outer part of the zone.
+    // Then its sides, which run from its top line to its bottom line (the whole height of
+    // the zone where there are none): longer than any stroke of the text between them, and
+    // in the outer part of the zone.
+    const bool bothLines = top > 0 && bottom < h - 1;
     const int between = bottom - top + 1;
-    PIX* down = lineMask(bits, std::max(8, between * 9 / 10), maxThickness, false, gap);
+    PIX* down = lineMask(bits, std::max(8, bothLines ? between + 2 : h * 9 / 10), maxThickness, false, gap);
     for (const auto& [first, last] : bandsOf(down, false)) {
         if (last - first > maxThickness * 2 + 2) continue;
         if (last < w * 3 / 10) {

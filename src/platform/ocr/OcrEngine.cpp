@@ -475,7 +475,7 @@ bool OcrEngine::init(const QString& language)
 }
 
 Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
-                                     const std::function<bool(int32_t)>& keepGoing)
+                                     const std::function<bool(int32_t)>& keepGoing, const QString& characters)
 {
     Ocr::PageResult result;
     if (!m_api) {
@@ -513,6 +513,8 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
     }
 
     m_api->SetPageSegMode(outputMode == Ocr::ZoneMode ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
+    // The engine is shared: the set of characters holds for this run only.
+    m_api->SetVariable("tessedit_char_whitelist", characters.toUtf8().constData());
     m_api->SetImage(source->get());
     const double dpi = image.yResolution() > 0 ? image.yResolution() : image.xResolution();
     m_api->SetSourceResolution(dpi >= 20 ? int(std::lround(dpi)) : 300);
@@ -533,10 +535,12 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
         result.ok = true;
     }
     m_api->Clear();
+    if (!characters.isEmpty()) m_api->SetVariable("tessedit_char_whitelist", "");
     return result;
 }
 
-int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold)
+int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold,
+                           const QString& characters)
 {
     if (!result.ok || result.stopped || threshold <= 0 || image.isNull()) return 0;
     const int lowest = Ocr::lowestConfidence(result.events);
@@ -545,7 +549,7 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
     PixImage::quietLeptonica();
     const PixImage copy = confirmCopyOf(image);
     if (copy.isNull()) return 0;
-    const Ocr::PageResult check = recognise(copy, Ocr::ZoneMode);
+    const Ocr::PageResult check = recognise(copy, Ocr::ZoneMode, {}, characters);
     if (!check.ok || check.stopped) return 0;
     return Ocr::markUnconfirmed(result.events, check.events);
 }

@@ -174,8 +174,11 @@ public:
     // engine, 300 dpi assumed without one). keepGoing is called now and then with the
     // percentage done, on the calling thread, and stops the run when it returns false:
     // then no events come back and stopped is set.
+    // characters: when not empty, the only characters the engine may read (a zone known to
+    // hold a number reads as digits, never as the letters they look like).
     Ocr::PageResult recognise(const PixImage& image, int32_t outputMode,
-                              const std::function<bool(int32_t percentage)>& keepGoing = {});
+                              const std::function<bool(int32_t percentage)>& keepGoing = {},
+                              const QString& characters = QString());
 
     // A second opinion on a zone reading (a result of recognise in ZoneMode). Tesseract's
     // LSTM reads some glyphs wrong with full confidence (a serif "5" as "9"), and a reading
@@ -185,7 +188,9 @@ public:
     // otherwise pass: nothing is done when a character is already below threshold, when
     // threshold is 0 or less (nothing is flagged), or when the result has no characters.
     // Returns the characters marked; a failing second reading changes nothing.
-    int confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold);
+    // characters: as for recognise, the same as the first reading's.
+    int confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold,
+                    const QString& characters = QString());
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;

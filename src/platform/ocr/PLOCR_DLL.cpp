@@ -34,6 +34,7 @@ struct State
     QString languagePath;
     int32_t outputMode = Ocr::PageMode;
     int32_t zoneConfirmation = 0;
+    QString zoneCharacters;
     QString lastError;
 };
 
@@ -94,8 +95,9 @@ bool run(int32_t handle)
     const auto keepGoing = [&handlers](int32_t percentage) {
         return !(handlers.progress && handlers.progress(percentage * 9 / 10) == Ocr::kStopRun);
     };
-    Ocr::PageResult result = engine->recognise(*page, s.outputMode, keepGoing);
-    if (s.outputMode == Ocr::ZoneMode) engine->confirmZone(*page, result, s.zoneConfirmation);
+    const QString characters = s.outputMode == Ocr::ZoneMode ? s.zoneCharacters : QString();
+    Ocr::PageResult result = engine->recognise(*page, s.outputMode, keepGoing, characters);
+    if (s.outputMode == Ocr::ZoneMode) engine->confirmZone(*page, result, s.zoneConfirmation, characters);
     engine.reset();
     if (!result.ok) return fail(result.error);
     if (!result.stopped) Ocr::replay(result.events, handlers);
@@ -337,6 +339,16 @@ void SetZoneConfirmation(int32_t threshold)
 int32_t ZoneConfirmation()
 {
     return state().zoneConfirmation;
+}
+
+void SetZoneCharacters(const QString& characters)
+{
+    state().zoneCharacters = characters;
+}
+
+QString ZoneCharacters()
+{
+    return state().zoneCharacters;
 }
 
 void OCRSetOutputHandler(Ocr::OutputHandler handler)
