@@ -151,7 +151,10 @@ bool removeFrame(PixImage& image, FrameFound* found)
     const int w = pixGetWidth(bits), h = pixGetHeight(bits);
     // Lines across first: the frame's top and bottom, the nearest to the middle in each half.
     const int gap = std::max(2, static_cast<int>(std::lround(dpi / 40.0)));
-    PIX* across = lineMask(bits, std::max(8, w / 2), maxThickness, true, gap);
+    // A printed line is at least an eighth of an inch long: the strokes of a cross or a
+    // tick in a small box, bridged where they meet, are shorter.
+    const int shortest = std::max(8, static_cast<int>(std::lround(dpi / 8.0)));
+    PIX* across = lineMask(bits, std::max(shortest, w / 2), maxThickness, true, gap);
     int top = 0, bottom = h - 1, left = 0, right = w - 1;
     bool any = false;
     for (const auto& [first, last] : bandsOf(across, true)) {
@@ -167,7 +170,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // in the outer part of the zone.
     const bool bothLines = top > 0 && bottom < h - 1;
     const int between = bottom - top + 1;
-    PIX* down = lineMask(bits, std::max(8, bothLines ? between + 2 : h * 9 / 10), maxThickness, false, gap);
+    PIX* down = lineMask(bits, std::max(shortest, bothLines ? between + 2 : h * 9 / 10), maxThickness, false, gap);
     for (const auto& [first, last] : bandsOf(down, false)) {
         if (last - first > maxThickness * 2 + 2) continue;
         if (last < w * 3 / 10) {
