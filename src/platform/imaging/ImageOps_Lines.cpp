@@ -75,9 +75,9 @@ QList<std::pair<int, int>> bandsOf(PIX* mask, bool rows)
     return bands;
 }
 
-// Clears the black components of pix (1 bit) that touch its edge and fit in maxSide x
-// maxSide pixels.
-void clearEdgeBits(PIX* pix, int maxSide)
+// Clears the black components of pix (1 bit) that lie within `near` pixels of its edge and
+// fit in maxSide x maxSide pixels.
+void clearEdgeBits(PIX* pix, int maxSide, int near)
 {
     BOXA* boxes = pixConnComp(pix, nullptr, 8);
     const int n = boxes ? boxaGetCount(boxes) : 0;
@@ -85,7 +85,7 @@ void clearEdgeBits(PIX* pix, int maxSide)
     for (int i = 0; i < n; ++i) {
         l_int32 x = 0, y = 0, bw = 0, bh = 0;
         if (boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh) != 0) continue;
-        const bool edge = x == 0 || y == 0 || x + bw >= w || y + bh >= h;
+        const bool edge = x <= near || y <= near || x + bw >= w - near || y + bh >= h - near;
         if (!edge || bw > maxSide || bh > maxSide) continue;
         BOX* box = boxCreate(x, y, bw, bh);
         if (box) pixClearInRect(pix, box);
@@ -205,7 +205,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
         pixDestroy(&bits);
     }
     // What is left of the lines where the inside was cut: small bits at its edge.
-    if (any && result) clearEdgeBits(result, maxThickness * 2);
+    if (any && result) clearEdgeBits(result, maxThickness * 2, maxThickness / 2);
     if (found) {
         found->frame = any;
         found->inside = inside;
@@ -233,13 +233,21 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
         boxaDestroy(&boxes);
         // A small dot beside a character is part of the text (a full stop, a comma, the dot
         // of an i, a colon): near a larger mark across, and level with it.
+        // Above a character (the dot of an i) it may be up to half the character's height
+        // over it; beside one (a full stop, a comma, a colon's dots) it is level with the
+        // lower part of the character, never with its top.
         auto besideText = [&marks](const QRect& dot) {
             for (const QRect& m : marks) {
                 const int reach = std::max(2, m.height() * 3 / 5);
                 const int gap = std::max(dot.left() - (m.right() + 1), m.left() - (dot.right() + 1));
                 if (gap > reach) continue;
-                const int top = m.top() - m.height() / 2, bottom = m.bottom() + m.height() * 2 / 5;
-                if (dot.bottom() >= top && dot.top() <= bottom) return true;
+                if (gap <= 0) {
+                    const int top = m.top() - m.height() / 2, bottom = m.bottom() + m.height() * 2 / 5;
+                    if (dot.bottom() >= top && dot.top() <= bottom) return true;
+                    continue;
+                }
+                const int centre = dot.top() + dot.height() / 2;
+                if (centre >= m.top() + m.height() / 3 && dot.top() <= m.bottom() + m.height() * 2 / 5) return true;
             }
             return false;
         };
