@@ -32,7 +32,9 @@
 // The peer, in the same run: the `tesseract` command reading the same value zones cut out at
 // their true places on the scan (perfect alignment), one line each (page segmentation 7), as
 // many processes as there are cores; its texts go through the same field rules
-// (OCR_Code::ValidateZone on the same field). Tick boxes it does not read.
+// (OCR_Code::ValidateZone on the same field). Tick boxes it does not read. Then the same peer
+// on the inside of each frame, cut out at its true place and turned straight: the value
+// alone, the best a reader told exactly where it is can be given.
 //
 // VELMORA_BENCH_FORMS=n reads n forms (80 by default); VELMORA_BENCH_MISSES lists every field
 // read wrong on stderr (form, field, expected, what was read, marked or not) and every page
@@ -347,6 +349,7 @@ struct FormTruth
     QString scanFile;
     QStringList expected; // per box: the value after the field's rules (a tick box: hit or miss)
     QStringList peerCrops; // per value box: the zone cut out at its true place ("" for a tick box)
+    QStringList peerInsides; // per value box: the inside of its frame, cut out straight at its true place
 };
 
 struct Fixture
@@ -365,6 +368,10 @@ ZDX_Field_Class& fieldOf(Fixture& f, int layout, int box)
     return *z->Fields().item_index(box);
 }
 
+// The frame lines (at most 4 template pixels) and a pixel beside them, left out of the
+// inside the peer reads.
+constexpr int kPeerInset = 5;
+
 // Makes form n, writes its scan and the peer's zone images (cut at the true places).
 void makeForm(FormTruth& t, int n, const QString& folder)
 {
@@ -377,12 +384,29 @@ void makeForm(FormTruth& t, int n, const QString& folder)
     for (int i = 0; i < l.boxes.size(); ++i) {
         if (l.boxes[i].kind == Kind::Tick) {
             t.peerCrops << QString();
+            t.peerInsides << QString();
             continue;
         }
         const QRect r = t.form.trueCorners(i).boundingRect().toAlignedRect() & grey.rect();
         const QString crop = QStringLiteral("%1/peer%2_%3.png").arg(folder).arg(n).arg(i);
         grey.copy(r).save(crop);
         t.peerCrops << crop;
+        // The frame's inside, turned straight and at the scan's resolution: the value alone,
+        // as a reader told exactly where it is would see it.
+        const QRect inside = l.boxes[i].frame.adjusted(kPeerInset, kPeerInset, -kPeerInset, -kPeerInset);
+        const double k = t.form.scan.geometry.dpi / 300.0;
+        QImage straight(qRound(inside.width() * k), qRound(inside.height() * k), QImage::Format_Grayscale8);
+        straight.fill(Qt::white);
+        {
+            QPainter p(&straight);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(t.form.truth().inverted() * QTransform::fromTranslate(-inside.x(), -inside.y()) *
+                           QTransform::fromScale(k, k));
+            p.drawImage(0, 0, grey);
+        }
+        const QString insideFile = QStringLiteral("%1/inside%2_%3.png").arg(folder).arg(n).arg(i);
+        straight.save(insideFile);
+        t.peerInsides << insideFile;
     }
     t.form.image = QImage();
 }
@@ -628,7 +652,21 @@ void BM_FormsIndexPanel(benchmark::State& state)
 
 // ---- The peer -----------------------------------------------------------------------------
 
+void runTesseractPeer(benchmark::State& state, QStringList FormTruth::*crops);
+
 void BM_TesseractTrueZones(benchmark::State& state)
+{
+    runTesseractPeer(state, &FormTruth::peerCrops);
+}
+
+// The same peer on the insides of the frames, straightened: what the engine reads when the
+// value alone is cut out exactly.
+void BM_TesseractTrueInsides(benchmark::State& state)
+{
+    runTesseractPeer(state, &FormTruth::peerInsides);
+}
+
+void runTesseractPeer(benchmark::State& state, QStringList FormTruth::*crops)
 {
     Fixture& f = fixture();
     if (!f.error.isEmpty()) {
@@ -655,13 +693,13 @@ void BM_TesseractTrueZones(benchmark::State& state)
         };
         while (next < f.forms.size() || !running.empty()) {
             while (next < f.forms.size() && int(running.size()) < processes) {
-                QStringList crops;
-                for (const QString& c : f.forms[next].peerCrops)
-                    if (!c.isEmpty()) crops << c;
+                QStringList images;
+                for (const QString& c : f.forms[next].*crops)
+                    if (!c.isEmpty()) images << c;
                 const QString list = work.filePath(QStringLiteral("list%1.txt").arg(next));
                 QFile file(list);
                 file.open(QIODevice::WriteOnly);
-                file.write(crops.join(u'\n').toUtf8() + '\n');
+                file.write(images.join(u'\n').toUtf8() + '\n');
                 file.close();
                 auto p = std::make_unique<QProcess>();
                 p->setProcessEnvironment(env);
@@ -703,6 +741,7 @@ void BM_TesseractTrueZones(benchmark::State& state)
 
 BENCHMARK(BM_FormsIndexPanel)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TesseractTrueZones)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TesseractTrueInsides)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
