@@ -242,6 +242,15 @@ void RemoveZoneFrame(ImageControl& work)
         Debug_Code::LogError(kPipelineModule, QStringLiteral("RemoveZoneFrame"), work.lastError());
 }
 
+bool ZoneHoldsInk(const ImageControl& work)
+{
+    if (!work.hasImage()) return false;
+    const double dpi = work.yResolution() > 0 ? work.yResolution() : 300.0;
+    // More black than a few specks' worth: a stroke of a character at least.
+    const qint64 least = std::max<qint64>(4, std::llround(dpi * kSpeckInches * dpi * kSpeckInches));
+    return work.countColour(QColor(0, 0, 0)) >= least;
+}
+
 void RemoveZoneSpecks(ImageControl& work)
 {
     if (!work.hasImage()) return;

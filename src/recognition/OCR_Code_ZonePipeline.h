@@ -120,6 +120,9 @@ void RemoveZoneFrame(ImageControl& work);
 // Specks of the scan taken out of a text zone (ImageOps::removeIsolatedSpecks): the engine
 // reads a speck beside a value as a full stop or a colon. Dots that belong to the text stay.
 void RemoveZoneSpecks(ImageControl& work);
+// Whether a prepared zone holds ink: more black than a speck of the largest size
+// RemoveZoneSpecks takes out.
+bool ZoneHoldsInk(const ImageControl& work);
 
 // The crop rectangle of step 7 (x, y, width, height) for a page of that resolution.
 QRect CropRectangle(const ZoneRequest& request, int32_t pageHR, int32_t pageVR);

@@ -397,6 +397,9 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             z.ZoneRowsComplete = zoneState.rowsComplete ? QStringLiteral("True") : QStringLiteral("False");
             g.WordConfidence = zoneState.wordConfidence;
             if (zoneState.validationError) field->setValidationError(true);
+            // Nothing read where something is written (a hand the engine cannot read) is no
+            // empty field: the operator looks. A zone of plain paper stays unmarked.
+            if (g.OCRText.isEmpty() && ZoneHoldsInk(work)) field->setValidationError(true);
         }
     } catch (const std::exception& e) {
         Err::trap(e);
