@@ -39,7 +39,8 @@
 // VELMORA_BENCH_FORMS=n reads n forms (80 by default); VELMORA_BENCH_MISSES lists every field
 // read wrong on stderr (form, field, expected, what was read, marked or not) and every page
 // whose zones were placed more than 2 px off; VELMORA_BENCH_RIGHTFLAGGED lists the fields
-// read right and marked all the same.
+// read right and marked all the same; VELMORA_BENCH_KEEP keeps the forms, scans and the
+// instances' data folders.
 
 #include "../tests/support/BuildProgramFolder.h"
 #include "BenchFilledForms.h"
@@ -417,6 +418,10 @@ Fixture& fixture()
     if (!f.forms.empty() || !f.error.isEmpty()) return f;
     const int count = formCount();
     const QString folder = f.dir.path();
+    if (qEnvironmentVariableIsSet("VELMORA_BENCH_KEEP")) {
+        f.dir.setAutoRemove(false);
+        std::fprintf(stderr, "forms, scans and settings kept in %s\n", qPrintable(folder));
+    }
 
     // The forms and their scans, made on every core.
     f.forms.resize(size_t(count));
