@@ -183,6 +183,48 @@ TEST_F(ZoneAlignmentTest, APageWithoutPointsRaisesTheExceptionOnlyWhenPointsAreW
     EXPECT_FALSE(z.HasRegoException());
 }
 
+TEST(RegoSearchText, MarksOfSeveralWordsAndSplitWords)
+{
+    // The words as the registration-point handlers store them: each with the separator that
+    // ended it, the last of a line marked "L".
+    OCRWordTableRecord table;
+    table.clearAndSize(8);
+    const struct
+    {
+        const char* text;
+        const char* kind;
+        int left;
+    } words[] = {{"Page ", "W", 10}, {"count ", "W", 60}, {"PAGE ", "W", 300}, {"1/1", "L", 380},
+                 {"CL-", "W", 40},    {"4", "L", 90},       {"CL-", "W", 500},  {"5", "L", 550}};
+    for (int i = 0; i < 8; ++i) {
+        table.OCRWordText[i] = QString::fromLatin1(words[i].text);
+        table.OCRWordKind[i] = QString::fromLatin1(words[i].kind);
+        table.OCRWordLeft[i] = QString::number(words[i].left);
+        table.OCRWordTop[i] = QStringLiteral("20");
+    }
+    const struct
+    {
+        const char* search;
+        int percentage;
+        int x;
+    } cases[] = {
+        {"PAGE 1/1", 100, 300}, // two words, the first "Page" not followed by "1/1"
+        {"PAGE  1/1", 100, 300}, // blanks count as one
+        {"CL-4", 100, 40},      // one mark the engine split at its hyphen
+        {"CL-5", 100, 500},
+        {"CL-6", 100, 0},       // the line ends before a match
+        {"1/1 CL", 100, 0},     // never across a line's end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        QString found;
+        int32_t x = -1, y = -1, confidence = -1;
+        MatchRegoSearchText(table, QString::fromLatin1(c.search), c.percentage, found, x, y, confidence);
+        EXPECT_EQ(x, c.x) << found.toStdString();
+        EXPECT_EQ(y, c.x ? 20 : 0);
+    }
+}
+
 TEST(RegoSearchText, PrefixByPercentage)
 {
     OCRWordTableRecord table;
