@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace ImageOps::Support;
 
@@ -214,6 +215,32 @@ bool removeFrame(PixImage& image, FrameFound* found)
     return replacePixels(image, result);
 }
 
+namespace {
+// The usual width of the strokes on pix (1 bit): the median length of its black runs across,
+// counted over runs of at least one pixel; 0 without ink.
+int strokeWidth(PIX* pix)
+{
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    std::vector<int> runs;
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* line = data + static_cast<size_t>(y) * wpl;
+        int run = 0;
+        for (int x = 0; x <= w; ++x) {
+            if (x < w && GET_DATA_BIT(line, x)) {
+                ++run;
+                continue;
+            }
+            if (run > 0) runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (runs.empty()) return 0;
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+}
+} // namespace
+
 bool removeIsolatedSpecks(PixImage& image, int maxSide)
 {
     PixImage::quietLeptonica();
@@ -231,6 +258,9 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
             (w <= maxSide && h <= maxSide ? specks : marks).append(QRect(x, y, w, h));
         }
         boxaDestroy(&boxes);
+        // A full stop or a comma is as thick as the strokes of its text; a dot much thinner
+        // is a speck wherever it lies.
+        const int thinnest = std::max(1, strokeWidth(bits) * 3 / 5);
         // A small dot beside a character is part of the text (a full stop, a comma, the dot
         // of an i, a colon): near a larger mark across, and level with it.
         // Above a character (the dot of an i) it may be up to half the character's height
@@ -252,7 +282,8 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
             return false;
         };
         for (const QRect& dot : specks) {
-            if (besideText(dot)) continue;
+            const bool thin = dot.width() < thinnest && dot.height() < thinnest;
+            if (!thin && besideText(dot)) continue;
             BOX* box = toBox(dot);
             if (box) pixClearInRect(bits, box);
             boxDestroy(&box);

@@ -254,3 +254,28 @@ TEST(ImageOpsLinesTest, AScannersDarkEdgeIsPaintedWhiteInPlace)
     ASSERT_TRUE(ImageOps::whitenDarkEdges(plain, 0.5));
     EXPECT_EQ(blackIn(plain), blackIn(word));
 }
+
+TEST(ImageOpsLinesTest, SpecksThinnerThanTheStrokesGoEvenBesideTheText)
+{
+    // A full stop is as thick as the strokes of its text; a speck of two pixels right after
+    // the last character is no full stop.
+    auto zone = [](const std::function<void(QPainter&, const QRect&)>& speck) {
+        return linesBilevel(linesCanvas(500, 100, [&](QPainter& p) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(44);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            QRect drawn;
+            p.drawText(QRect(20, 0, 300, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("INV-5."), &drawn);
+            speck(p, drawn);
+        }));
+    };
+    const PixImage clean = zone([](QPainter&, const QRect&) {});
+    PixImage specked = zone([](QPainter& p, const QRect& drawn) {
+        p.fillRect(QRect(drawn.right() + 6, drawn.center().y() + 10, 2, 2), Qt::black);
+    });
+    ASSERT_GT(blackIn(specked), blackIn(clean));
+    ASSERT_TRUE(ImageOps::removeIsolatedSpecks(specked, 10));
+    EXPECT_EQ(blackIn(specked), blackIn(clean)) << "the speck stayed, or the full stop went";
+}
