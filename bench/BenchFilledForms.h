@@ -132,7 +132,8 @@ inline Layout buildLayout(int t)
             b.prefix = QString::fromLatin1(c.prefix);
             const int x = above ? c.x : c.x + labelWidth;
             if (c.kind == Kind::Tick) {
-                const int tx = above ? c.x : c.x + labels.horizontalAdvance(b.label + QStringLiteral(":")) + 30;
+                const int tx =
+                    above ? c.x : c.x + labels.horizontalAdvance(b.label + QStringLiteral(":")) + 30;
                 b.frame = QRect(tx, y + (kFrameHeight - kTickSize) / 2, kTickSize, kTickSize);
             } else {
                 b.frame = QRect(x, y, c.width, kFrameHeight);
@@ -153,19 +154,26 @@ inline Layout buildLayout(int t)
         addRow(y += step, {{"Street address", Kind::Address, 160, 1100}}, false, lw);
         addRow(y += step, {{"City", Kind::City, 160, 800}}, false, lw);
         addRow(y += step, {{"Invoice number", Kind::Invoice, 160, 620, 6, "INV"}}, false, lw);
-        addRow(y += step, {{"Invoice date", Kind::Date, 160, 560}, {"Due date", Kind::Date, 1260, 560}}, false, lw);
-        addRow(y += step, {{"Net amount", Kind::Amount, 160, 480}, {"VAT", Kind::Amount, 1260, 480}}, false, lw);
-        addRow(y += step, {{"Total", Kind::Amount, 160, 480}, {"Quantity", Kind::Numeric, 1260, 300, 2}}, false,
+        addRow(y += step, {{"Invoice date", Kind::Date, 160, 560}, {"Due date", Kind::Date, 1260, 560}},
+               false, lw);
+        addRow(y += step, {{"Net amount", Kind::Amount, 160, 480}, {"VAT", Kind::Amount, 1260, 480}}, false,
                lw);
+        addRow(y += step, {{"Total", Kind::Amount, 160, 480}, {"Quantity", Kind::Numeric, 1260, 300, 2}},
+               false, lw);
         addRow(y += step, {{"Card number", Kind::Card, 160, 1000}}, false, lw);
-        addRow(y += step, {{"Account no", Kind::Numeric, 160, 620, 8}, {"Customer no", Kind::Numeric, 1260, 480, 5}},
+        addRow(y += step,
+               {{"Account no", Kind::Numeric, 160, 620, 8}, {"Customer no", Kind::Numeric, 1260, 480, 5}},
                false, lw);
         addRow(y += step, {{"Reference", Kind::Reference, 160, 700}}, false, lw);
         addRow(y += step + 40,
-               {{"Paid", Kind::Tick, 160, 0}, {"Urgent", Kind::Tick, 860, 0}, {"Copy sent", Kind::Tick, 1560, 0}},
+               {{"Paid", Kind::Tick, 160, 0},
+                {"Urgent", Kind::Tick, 860, 0},
+                {"Copy sent", Kind::Tick, 1560, 0}},
                false, 0);
         addRow(y += step,
-               {{"By email", Kind::Tick, 160, 0}, {"By post", Kind::Tick, 860, 0}, {"Collect", Kind::Tick, 1560, 0}},
+               {{"By email", Kind::Tick, 160, 0},
+                {"By post", Kind::Tick, 860, 0},
+                {"Collect", Kind::Tick, 1560, 0}},
                false, 0);
         break;
     }
@@ -176,27 +184,32 @@ inline Layout buildLayout(int t)
         l.frameWidth = 2;
         int y = 460;
         const int step = 236;
-        addRow(y, {{"Claimant name", Kind::Name, 200, 1000}, {"Policy reference", Kind::Reference, 1360, 760}},
+        addRow(y,
+               {{"Claimant name", Kind::Name, 200, 1000}, {"Policy reference", Kind::Reference, 1360, 760}},
                true, 0);
-        addRow(y += step, {{"Street address", Kind::Address, 200, 1000}, {"City", Kind::City, 1360, 760}}, true, 0);
-        addRow(y += step, {{"Date of claim", Kind::Date, 200, 560}, {"Date of loss", Kind::Date, 1360, 560}}, true,
-               0);
-        addRow(y += step, {{"Claim amount", Kind::Amount, 200, 480}, {"Excess", Kind::Amount, 1360, 480}}, true, 0);
-        addRow(y += step, {{"Card number", Kind::Card, 200, 1000}, {"Phone", Kind::Numeric, 1360, 620, 9}}, true,
-               0);
+        addRow(y += step, {{"Street address", Kind::Address, 200, 1000}, {"City", Kind::City, 1360, 760}},
+               true, 0);
+        addRow(y += step, {{"Date of claim", Kind::Date, 200, 560}, {"Date of loss", Kind::Date, 1360, 560}},
+               true, 0);
+        addRow(y += step, {{"Claim amount", Kind::Amount, 200, 480}, {"Excess", Kind::Amount, 1360, 480}},
+               true, 0);
+        addRow(y += step, {{"Card number", Kind::Card, 200, 1000}, {"Phone", Kind::Numeric, 1360, 620, 9}},
+               true, 0);
+        addRow(
+            y += step,
+            {{"Claim number", Kind::Invoice, 200, 620, 6, "CLM"}, {"Postcode", Kind::Numeric, 1360, 360, 4}},
+            true, 0);
         addRow(y += step,
-               {{"Claim number", Kind::Invoice, 200, 620, 6, "CLM"}, {"Postcode", Kind::Numeric, 1360, 360, 4}},
-               true, 0);
-        addRow(y += step, {{"Bank account", Kind::Numeric, 200, 620, 8}, {"Branch", Kind::Numeric, 1360, 360, 3}},
-               true, 0);
+               {{"Bank account", Kind::Numeric, 200, 620, 8}, {"Branch", Kind::Numeric, 1360, 360, 3}}, true,
+               0);
         addRow(y += step,
                {{"Theft", Kind::Tick, 200, 0},
                 {"Fire", Kind::Tick, 760, 0},
                 {"Water", Kind::Tick, 1320, 0},
                 {"Other", Kind::Tick, 1880, 0}},
                false, 0);
-        addRow(y += step - 60, {{"Police informed", Kind::Tick, 200, 0}, {"Witnesses", Kind::Tick, 1320, 0}}, false,
-               0);
+        addRow(y += step - 60, {{"Police informed", Kind::Tick, 200, 0}, {"Witnesses", Kind::Tick, 1320, 0}},
+               false, 0);
         break;
     }
     default: {
@@ -211,14 +224,20 @@ inline Layout buildLayout(int t)
                 {"Order date", Kind::Date, 900, 560},
                 {"Delivery date", Kind::Date, 1600, 560}},
                true, 0);
-        addRow(y += step, {{"Name", Kind::Name, 150, 1300}, {"Customer no", Kind::Numeric, 1600, 480, 5}}, true, 0);
-        addRow(y += step, {{"Street address", Kind::Address, 150, 1300}, {"Postcode", Kind::Numeric, 1600, 360, 4}},
+        addRow(y += step, {{"Name", Kind::Name, 150, 1300}, {"Customer no", Kind::Numeric, 1600, 480, 5}},
                true, 0);
         addRow(y += step,
-               {{"City", Kind::City, 150, 700}, {"Reference", Kind::Reference, 900, 640}, {"Quantity", Kind::Numeric, 1600, 300, 2}},
+               {{"Street address", Kind::Address, 150, 1300}, {"Postcode", Kind::Numeric, 1600, 360, 4}},
                true, 0);
         addRow(y += step,
-               {{"Unit price", Kind::Amount, 150, 480}, {"Shipping", Kind::Amount, 900, 480}, {"Total", Kind::Amount, 1600, 480}},
+               {{"City", Kind::City, 150, 700},
+                {"Reference", Kind::Reference, 900, 640},
+                {"Quantity", Kind::Numeric, 1600, 300, 2}},
+               true, 0);
+        addRow(y += step,
+               {{"Unit price", Kind::Amount, 150, 480},
+                {"Shipping", Kind::Amount, 900, 480},
+                {"Total", Kind::Amount, 1600, 480}},
                true, 0);
         addRow(y += step, {{"Card number", Kind::Card, 150, 1000}}, true, 0);
         addRow(y += step,
@@ -227,7 +246,8 @@ inline Layout buildLayout(int t)
                 {"Insured", Kind::Tick, 1290, 0},
                 {"Signature", Kind::Tick, 1860, 0}},
                false, 0);
-        addRow(y += step - 60, {{"Invoice enclosed", Kind::Tick, 150, 0}, {"Fragile", Kind::Tick, 1290, 0}}, false, 0);
+        addRow(y += step - 60, {{"Invoice enclosed", Kind::Tick, 150, 0}, {"Fragile", Kind::Tick, 1290, 0}},
+               false, 0);
         break;
     }
     }
@@ -256,9 +276,9 @@ inline const QList<Layout>& layouts()
 
 inline const QStringList& machineFamilies()
 {
-    static const QStringList f = {QStringLiteral("DejaVu Sans"),    QStringLiteral("Nimbus Sans"),
-                                  QStringLiteral("Nimbus Roman"),   QStringLiteral("Nimbus Mono PS"),
-                                  QStringLiteral("Lato"),           QStringLiteral("URW Bookman"),
+    static const QStringList f = {QStringLiteral("DejaVu Sans"),  QStringLiteral("Nimbus Sans"),
+                                  QStringLiteral("Nimbus Roman"), QStringLiteral("Nimbus Mono PS"),
+                                  QStringLiteral("Lato"),         QStringLiteral("URW Bookman"),
                                   QStringLiteral("URW Gothic")};
     return f;
 }
@@ -279,12 +299,13 @@ inline bool capitalsOnly(const QString& family)
 inline QString valueOf(const Box& b, BenchScannedPages::Random& next)
 {
     static const char* const first[] = {"Maria", "John", "Aisha", "Pieter", "Elena", "Tomasz", "Grace",
-                                        "Hiro",  "Nora", "Kwame", "Ingrid", "Luis",   "Fatima", "Oliver"};
-    static const char* const last[] = {"Lindqvist", "Harrison", "Okonkwo", "Ferreira", "Kowalski", "Abernathy",
-                                       "Dubois",    "Tanaka",   "Webster", "Moreau",   "Brennan",  "Castillo"};
-    static const char* const streets[] = {"Birch Lane",  "Chapel Close",  "Mill Road",    "Station Street",
-                                          "Oak Avenue",  "Harbour View",  "Church Walk",  "Kings Parade",
-                                          "Elm Grove",   "Queens Drive",  "Market Place", "Willow Court"};
+                                        "Hiro",  "Nora", "Kwame", "Ingrid", "Luis",  "Fatima", "Oliver"};
+    static const char* const last[] = {"Lindqvist", "Harrison",  "Okonkwo", "Ferreira",
+                                       "Kowalski",  "Abernathy", "Dubois",  "Tanaka",
+                                       "Webster",   "Moreau",    "Brennan", "Castillo"};
+    static const char* const streets[] = {"Birch Lane", "Chapel Close", "Mill Road",    "Station Street",
+                                          "Oak Avenue", "Harbour View", "Church Walk",  "Kings Parade",
+                                          "Elm Grove",  "Queens Drive", "Market Place", "Willow Court"};
     static const char* const cities[] = {"Northampton", "Leeds",   "Bristol",    "Cambridge", "Exeter",
                                          "Lancaster",   "Norwich", "Shrewsbury", "Bath",      "Carlisle"};
     auto digits = [&](int n) {
@@ -303,7 +324,10 @@ inline QString valueOf(const Box& b, BenchScannedPages::Random& next)
     case Kind::Invoice:
         return b.prefix + u'-' + digits(b.digits);
     case Kind::Reference:
-        return QStringLiteral("%1%2/%3").arg(QChar(u'A' + next(26))).arg(QChar(u'A' + next(26))).arg(digits(5));
+        return QStringLiteral("%1%2/%3")
+            .arg(QChar(u'A' + next(26)))
+            .arg(QChar(u'A' + next(26)))
+            .arg(digits(5));
     case Kind::Date:
         return QStringLiteral("%1/%2/%3")
             .arg(1 + next(28), 2, 10, QLatin1Char('0'))
@@ -338,16 +362,19 @@ struct FilledForm
     int layout = 0;
     bool handwriting = false;
     QString family;
-    QStringList values;  // per box: the printed value ("" for a tick box)
-    QList<bool> ticks;   // per box: a tick box's state
-    QList<int> points;   // per box: the value's size
+    QStringList values; // per box: the printed value ("" for a tick box)
+    QList<bool> ticks;  // per box: a tick box's state
+    QList<int> points;  // per box: the value's size
     ScanLook scan;
-    QImage image;        // the filled form at 300 dpi, grey
+    QImage image; // the filled form at 300 dpi, grey
     // Template pixel -> scan pixel.
     QTransform truth() const { return ZoneFormPages::scanTransform(scan.geometry); }
     // The zone of box i on the scan as the truth places it: its corners, and their
     // upright bounding box.
-    QPolygonF trueCorners(int i) const { return truth().map(QPolygonF(QRectF(layouts()[layout].boxes[i].zone()))); }
+    QPolygonF trueCorners(int i) const
+    {
+        return truth().map(QPolygonF(QRectF(layouts()[layout].boxes[i].zone())));
+    }
 };
 
 // A tick or a cross drawn with a pen into the box, a little off each time.
@@ -358,8 +385,10 @@ inline void drawPenMark(QPainter& p, const QRect& box, bool cross, BenchScannedP
     QPen pen(QColor(25, 25, 25), 6 + next(3), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     if (cross) {
-        p.drawLine(in.topLeft() + QPointF(jitter(6), jitter(6)), in.bottomRight() + QPointF(jitter(8), jitter(8)));
-        p.drawLine(in.topRight() + QPointF(jitter(8), jitter(6)), in.bottomLeft() + QPointF(jitter(6), jitter(8)));
+        p.drawLine(in.topLeft() + QPointF(jitter(6), jitter(6)),
+                   in.bottomRight() + QPointF(jitter(8), jitter(8)));
+        p.drawLine(in.topRight() + QPointF(jitter(8), jitter(6)),
+                   in.bottomLeft() + QPointF(jitter(6), jitter(8)));
     } else {
         QPainterPath tick;
         tick.moveTo(in.left() + jitter(4), in.center().y() + jitter(6));
@@ -386,7 +415,8 @@ inline void drawTemplate(QPainter& p, const Layout& l)
         if (b.labelAbove)
             p.drawText(b.frame.left(), b.frame.top() - 22, label);
         else if (b.kind == Kind::Tick)
-            p.drawText(b.frame.left() - 30 - labels.horizontalAdvance(label), b.frame.center().y() + 14, label);
+            p.drawText(b.frame.left() - 30 - labels.horizontalAdvance(label), b.frame.center().y() + 14,
+                       label);
         else
             p.drawText(b.frame.left() - 440 + 0, b.frame.center().y() + 14, label);
     }

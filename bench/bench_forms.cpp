@@ -346,10 +346,10 @@ int runFormsWorker(const QString& folder)
 
 struct FormTruth
 {
-    FilledForm form;      // without its image
+    FilledForm form; // without its image
     QString scanFile;
-    QStringList expected; // per box: the value after the field's rules (a tick box: hit or miss)
-    QStringList peerCrops; // per value box: the zone cut out at its true place ("" for a tick box)
+    QStringList expected;    // per box: the value after the field's rules (a tick box: hit or miss)
+    QStringList peerCrops;   // per value box: the zone cut out at its true place ("" for a tick box)
     QStringList peerInsides; // per value box: the inside of its frame, cut out straight at its true place
 };
 
@@ -357,9 +357,9 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::vector<FormTruth> forms;
-    std::vector<QString> workers; // folders
+    std::vector<QString> workers;                 // folders
     std::unique_ptr<VelmoraSettings_Class> rules; // the three ZDXs, for the peer's texts
-    int designPointsMissing = 0; // registration points Test did not find on their template
+    int designPointsMissing = 0;                  // registration points Test did not find on their template
     QString error;
 };
 
@@ -464,15 +464,18 @@ Fixture& fixture()
         for (int n = 0; n < count; ++n)
             if (n % kTemplates == layout) mine << n;
         if (mine.isEmpty()) continue;
-        const int parts = std::clamp(int(std::lround(double(cores) * mine.size() / count)), 1, int(mine.size()));
+        const int parts =
+            std::clamp(int(std::lround(double(cores) * mine.size() / count)), 1, int(mine.size()));
         for (int p = 0; p < parts; ++p) {
             const QString w = f.dir.filePath(QStringLiteral("worker%1_%2").arg(layout).arg(p));
             QDir().mkpath(w);
             QFile list(w + QStringLiteral("/forms.txt"));
             list.open(QIODevice::WriteOnly);
             list.write(QByteArray::number(layout) + '\n');
-            for (int k = int(size_t(p) * mine.size() / parts); k < int(size_t(p + 1) * mine.size() / parts); ++k)
-                list.write(QByteArray::number(mine[k]) + '\t' + f.forms[size_t(mine[k])].scanFile.toUtf8() + '\n');
+            for (int k = int(size_t(p) * mine.size() / parts); k < int(size_t(p + 1) * mine.size() / parts);
+                 ++k)
+                list.write(QByteArray::number(mine[k]) + '\t' + f.forms[size_t(mine[k])].scanFile.toUtf8() +
+                           '\n');
             f.workers.push_back(w);
         }
     }
@@ -521,8 +524,8 @@ void listMiss(const FormTruth& t, int i, const QString& got, bool flagged, const
 {
     std::fprintf(stderr, "%s: form %d (%s) field %d %s: expected \"%s\" got \"%s\"%s\n", who, t.form.number,
                  qPrintable(layouts()[t.form.layout].name), i,
-                 qPrintable(layouts()[t.form.layout].boxes[i].label), qPrintable(t.expected[i]), qPrintable(got),
-                 flagged ? " (flagged)" : "");
+                 qPrintable(layouts()[t.form.layout].boxes[i].label), qPrintable(t.expected[i]),
+                 qPrintable(got), flagged ? " (flagged)" : "");
 }
 
 void BM_FormsIndexPanel(benchmark::State& state)
@@ -542,7 +545,8 @@ void BM_FormsIndexPanel(benchmark::State& state)
             for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
                 const QString sub = w + u'/' + QString::fromLatin1(v).toLower();
                 QDir().mkpath(sub);
-                QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
                 env.insert(QString::fromLatin1(v), sub);
             }
             env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
@@ -555,8 +559,10 @@ void BM_FormsIndexPanel(benchmark::State& state)
         for (size_t k = 0; k < running.size(); ++k) {
             running[k]->waitForFinished(-1);
             if (running[k]->exitStatus() != QProcess::NormalExit || running[k]->exitCode() != 0) {
-                failure = QStringLiteral("instance %1 failed (%2)").arg(f.workers[k]).arg(running[k]->exitCode());
-                std::fprintf(stderr, "%s\n%s\n", qPrintable(failure), running[k]->readAll().right(3000).constData());
+                failure =
+                    QStringLiteral("instance %1 failed (%2)").arg(f.workers[k]).arg(running[k]->exitCode());
+                std::fprintf(stderr, "%s\n%s\n", qPrintable(failure),
+                             running[k]->readAll().right(3000).constData());
             }
         }
     }
@@ -605,7 +611,8 @@ void BM_FormsIndexPanel(benchmark::State& state)
                 if (!ok && !flagged) ++wrongUnflagged;
             }
             if (!ok && listMisses) listMiss(t, i, got, flagged, "ours");
-            if (ok && flagged && qEnvironmentVariableIsSet("VELMORA_BENCH_RIGHTFLAGGED")) listMiss(t, i, got, flagged, "rightflagged");
+            if (ok && flagged && qEnvironmentVariableIsSet("VELMORA_BENCH_RIGHTFLAGGED"))
+                listMiss(t, i, got, flagged, "rightflagged");
             // Where the panel placed the zone against the truth's upright box round it.
             const int left = r.value(4).toInt(), top = r.value(5).toInt(), rightEdge = r.value(6).toInt(),
                       bottom = r.value(7).toInt();
@@ -618,9 +625,11 @@ void BM_FormsIndexPanel(benchmark::State& state)
                                       {double(rightEdge), double(top)},
                                       {double(left), double(bottom)},
                                       {double(rightEdge), double(bottom)}};
-            const QPointF wanted[] = {truth.topLeft(), truth.topRight(), truth.bottomLeft(), truth.bottomRight()};
+            const QPointF wanted[] = {truth.topLeft(), truth.topRight(), truth.bottomLeft(),
+                                      truth.bottomRight()};
             for (int c = 0; c < 4; ++c) {
-                const double e = std::hypot(placed[c].x() - wanted[c].x(), placed[c].y() - wanted[c].y()) * to300;
+                const double e =
+                    std::hypot(placed[c].x() - wanted[c].x(), placed[c].y() - wanted[c].y()) * to300;
                 cornerErrors.push_back(e);
                 worst = std::max(worst, e);
             }
@@ -629,9 +638,11 @@ void BM_FormsIndexPanel(benchmark::State& state)
         if (flaggedPage) ++pagesFlagged;
         if (worst > 2) ++pagesOver2;
         if (worst > 2 && listMisses)
-            std::fprintf(stderr, "ours: form %d (%s) placed a zone corner %.1f px (300 dpi) from the truth (%d dpi, %d bit, %.2f degrees)\n",
-                         t.form.number, qPrintable(layouts()[t.form.layout].name), worst, t.form.scan.geometry.dpi,
-                         t.form.scan.geometry.bits, t.form.scan.geometry.degrees);
+            std::fprintf(stderr,
+                         "ours: form %d (%s) placed a zone corner %.1f px (300 dpi) from the truth (%d dpi, "
+                         "%d bit, %.2f degrees)\n",
+                         t.form.number, qPrintable(layouts()[t.form.layout].name), worst,
+                         t.form.scan.geometry.dpi, t.form.scan.geometry.bits, t.form.scan.geometry.degrees);
     }
     if (!failure.isEmpty() && pagesRead == 0) {
         state.SkipWithError(failure.toStdString().c_str());
@@ -647,7 +658,8 @@ void BM_FormsIndexPanel(benchmark::State& state)
     state.counters["right_flagged_pct"] = 100.0 * rightFlagged / std::max(1, right);
     state.counters["align_med_px"] = percentile(cornerErrors, 0.5);
     state.counters["align_p90_px"] = percentile(cornerErrors, 0.9);
-    state.counters["align_max_px"] = cornerErrors.empty() ? 0 : *std::max_element(cornerErrors.begin(), cornerErrors.end());
+    state.counters["align_max_px"] =
+        cornerErrors.empty() ? 0 : *std::max_element(cornerErrors.begin(), cornerErrors.end());
     state.counters["align_pages_over_2px"] = pagesOver2;
     state.counters["zones_unplaced"] = unplaced;
     state.counters["cpu_s_per_page"] = cpu / std::max(1, pagesRead);
@@ -708,9 +720,9 @@ void runTesseractPeer(benchmark::State& state, QStringList FormTruth::*crops)
                 file.close();
                 auto p = std::make_unique<QProcess>();
                 p->setProcessEnvironment(env);
-                p->start(QStringLiteral("tesseract"), {list, work.filePath(QStringLiteral("out%1").arg(next)),
-                                                       QStringLiteral("--psm"), QStringLiteral("7"),
-                                                       QStringLiteral("-l"), QStringLiteral("eng")});
+                p->start(QStringLiteral("tesseract"),
+                         {list, work.filePath(QStringLiteral("out%1").arg(next)), QStringLiteral("--psm"),
+                          QStringLiteral("7"), QStringLiteral("-l"), QStringLiteral("eng")});
                 running.push_back(std::move(p));
                 runningForm.push_back(next);
                 ++next;

@@ -44,7 +44,8 @@ ZoneRect AlignNone(const ZoneRect& current, const ZoneRect& scaled, const FieldZ
 {
     ZoneRect r = current;
     auto side = [](int32_t scaledValue, int32_t templateValue, double pageRes, int32_t templateRes) {
-        return scaledValue != 0 ? scaledValue : Common_Functions::RoundHalfEven(templateValue * pageRes / templateRes);
+        return scaledValue != 0 ? scaledValue
+                                : Common_Functions::RoundHalfEven(templateValue * pageRes / templateRes);
     };
     if (templateHR != 0) {
         r.Left = side(scaled.Left, zone.left, resX, templateHR);
@@ -71,10 +72,14 @@ ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const Ma
     // A template page without a resolution is taken at the page's own.
     const double x = m.templateHR != 0 ? resX / m.templateHR : 1.0;
     const double y = m.templateVR != 0 ? resY / m.templateVR : 1.0;
-    if (m.fieldLeftMargin != 0) r.Left = Common_Functions::RoundHalfEven((zone.left + m.pageOffsetX - m.leftMargin) * x);
-    if (m.topMargin != 0) r.Top = Common_Functions::RoundHalfEven((zone.top + m.pageOffsetY - m.topMargin) * y);
-    if (m.leftMargin != 0) r.Right = Common_Functions::RoundHalfEven((zone.right + m.pageOffsetX - m.leftMargin) * x);
-    if (m.topMargin != 0) r.Bottom = Common_Functions::RoundHalfEven((zone.bottom + m.pageOffsetY - m.topMargin) * y);
+    if (m.fieldLeftMargin != 0)
+        r.Left = Common_Functions::RoundHalfEven((zone.left + m.pageOffsetX - m.leftMargin) * x);
+    if (m.topMargin != 0)
+        r.Top = Common_Functions::RoundHalfEven((zone.top + m.pageOffsetY - m.topMargin) * y);
+    if (m.leftMargin != 0)
+        r.Right = Common_Functions::RoundHalfEven((zone.right + m.pageOffsetX - m.leftMargin) * x);
+    if (m.topMargin != 0)
+        r.Bottom = Common_Functions::RoundHalfEven((zone.bottom + m.pageOffsetY - m.topMargin) * y);
     return r;
 }
 

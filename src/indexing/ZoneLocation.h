@@ -16,7 +16,6 @@
 
 namespace ZoneLocation {
 
-
 // The field's zone as stored in template pixels and what Load_ZDX scaled it to.
 struct FieldZone
 {

@@ -10,12 +10,12 @@
 #include "output/OutputGlobals.h"
 #include "platform/imaging/PageView.h"
 
-#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 
 void Main_Form::buildIndexPanel()

@@ -483,7 +483,7 @@ QList<ImagePoint> FindRegistrationPoints(ImageControl& work, ZDX_Class& zdx, con
         if (points.Indexes().isEmpty()) return;
         found = QList<ImagePoint>(points.Count(), ImagePoint{0, 0});
         const PreparedPointPage prepared = preparedPointPage(file, page, templatePage->HorizontalResolution(),
-                                                    templatePage->VerticalResolution());
+                                                             templatePage->VerticalResolution());
         for (const int32_t index : points.Indexes()) {
             auto point = points.item_index(index);
             if (!point || !point->PointEnabled() || index < 0 || index >= found.size()) continue;
@@ -599,12 +599,13 @@ PageAlignment AlignmentFromPoints(ZDX_TemplatePage_Class& templatePage, const QL
         QStringList which;
         for (const int32_t k : fit.disagreeing)
             which << QString::number(k + 1);
-        Debug_Code::LogMessage(QStringLiteral("Registration points %1 of %2 found are not where the others put "
-                                              "them and are left out: %3")
-                                   .arg(fit.disagreeing.size())
-                                   .arg(alignment.pointsFound)
-                                   .arg(which.join(QStringLiteral(", "))),
-                               Debug_Code::Warning);
+        Debug_Code::LogMessage(
+            QStringLiteral("Registration points %1 of %2 found are not where the others put "
+                           "them and are left out: %3")
+                .arg(fit.disagreeing.size())
+                .arg(alignment.pointsFound)
+                .arg(which.join(QStringLiteral(", "))),
+            Debug_Code::Warning);
     }
     if (!fit.ok) return alignment;
     const Point_Code::Similarity& t = fit.transform;

@@ -57,7 +57,6 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-
 // Whether the system's short date writes the day before the month.
 bool systemDayFirst()
 {

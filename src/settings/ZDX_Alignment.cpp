@@ -46,7 +46,8 @@ ImagePoint anchorOf(ZDX_Point_Collection& points, int32_t index)
 {
     const auto point = points.item_index(index);
     if (!point)
-        Err::raise(Err::SubscriptOutOfRange, kZDXAlignmentModule, QStringLiteral("No registration point %1").arg(index));
+        Err::raise(Err::SubscriptOutOfRange, kZDXAlignmentModule,
+                   QStringLiteral("No registration point %1").arg(index));
     return Point_Code::PointFromRegistrationPoint(*point);
 }
 
@@ -69,7 +70,8 @@ double triangulatedRotation(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint
     const double slope = double(c.Y - b.Y) / double(c.X - b.X);
     const ImagePoint d{a.X, toLong(b.Y + slope * (a.X - b.X))};
     const double templateBC = Point_Code::Distance(b, c);
-    if (templateBC == 0) Err::raise(Err::DivisionByZero, kZDXAlignmentModule, QStringLiteral("Division by zero"));
+    if (templateBC == 0)
+        Err::raise(Err::DivisionByZero, kZDXAlignmentModule, QStringLiteral("Division by zero"));
     const double r = Point_Code::Distance(c, d) * (Point_Code::Distance(fb, fc) / templateBC);
     const double theta = Point_Code::DegreesToRadians(Point_Code::LineAngle(fb, fc, true));
     const ImagePoint fd{toLong(fc.X + r * std::cos(theta)), toLong(fc.Y - r * std::sin(theta))};
@@ -258,8 +260,8 @@ bool likely(const Similarity& t)
 }
 
 // The points within tolerance of where t puts them, and the sum of their residuals.
-QList<int32_t> within(const Similarity& t, const Points& from, const Points& to, const QList<int32_t>& candidates,
-                      double tolerance, double* sum)
+QList<int32_t> within(const Similarity& t, const Points& from, const Points& to,
+                      const QList<int32_t>& candidates, double tolerance, double* sum)
 {
     QList<int32_t> in;
     *sum = 0;
@@ -294,7 +296,8 @@ PointFit FitPoints(const Points& templatePoints, const Points& found, double tol
     for (qsizetype i = 0; i + 1 < candidates.size(); ++i) {
         for (qsizetype j = i + 1; j < candidates.size(); ++j) {
             Similarity t;
-            if (!leastSquares(templatePoints, found, {candidates[i], candidates[j]}, &t) || !likely(t)) continue;
+            if (!leastSquares(templatePoints, found, {candidates[i], candidates[j]}, &t) || !likely(t))
+                continue;
             double sum = 0;
             const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance, &sum);
             const double s = spread(t);

@@ -83,7 +83,8 @@ TEST(ZoneLocationTest, ZonesFollowTheFitOfThePoints)
     EXPECT_NEAR(r.Top, box.top(), 0.5);
     EXPECT_NEAR(r.Right, box.right(), 0.5);
     EXPECT_NEAR(r.Bottom, box.bottom(), 0.5);
-    const ZoneRect atEdge = ZoneLocation::AlignByTransform(QTransform::fromTranslate(-50, -50), FieldZone{10, 10, 100, 100});
+    const ZoneRect atEdge =
+        ZoneLocation::AlignByTransform(QTransform::fromTranslate(-50, -50), FieldZone{10, 10, 100, 100});
     EXPECT_EQ(atEdge.Left, 0);
     EXPECT_EQ(atEdge.Top, 0);
     EXPECT_EQ(atEdge.Right, 50);

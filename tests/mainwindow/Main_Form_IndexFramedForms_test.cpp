@@ -461,6 +461,14 @@ TEST_P(FramedShortPages, AZoneBelowThePageGetsNothingAndSaysWhy)
         logged = logged || outside.match(log[i].text).hasMatch();
     }
     EXPECT_TRUE(logged) << "logged: " << lines.join(u'|').toStdString();
+
+    // Back to the first field and on again: the zone kept for the field is the one shown at
+    // the page's edge, and it is still not read.
+    main->indexPanel->PreviousZone_Button->click();
+    ASSERT_EQ(main->indexPanel->PanelFieldIndex(), 0);
+    main->indexPanel->NextZone_Button->click();
+    ASSERT_EQ(main->indexPanel->PanelFieldIndex(), 1);
+    EXPECT_EQ(main->FieldValue(1), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, FramedShortPages, ::testing::ValuesIn(kFramedShortPages),

@@ -152,7 +152,6 @@ inline FramedForm drawFramedForm(const QStringList& marks = defaultMarks(),
     return form;
 }
 
-
 // The scanned page cut short: only its first `height` rows, as a feeder that stopped early gives it.
 inline PixImage cutShort(const PixImage& page, int height)
 {

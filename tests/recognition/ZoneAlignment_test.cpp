@@ -195,7 +195,7 @@ TEST(RegoSearchText, MarksOfSeveralWordsAndSplitWords)
         const char* kind;
         int left;
     } words[] = {{"Page ", "W", 10}, {"count ", "W", 60}, {"PAGE ", "W", 300}, {"1/1", "L", 380},
-                 {"CL-", "W", 40},    {"4", "L", 90},       {"CL-", "W", 500},  {"5", "L", 550}};
+                 {"CL-", "W", 40},   {"4", "L", 90},      {"CL-", "W", 500},   {"5", "L", 550}};
     for (int i = 0; i < 8; ++i) {
         table.OCRWordText[i] = QString::fromLatin1(words[i].text);
         table.OCRWordKind[i] = QString::fromLatin1(words[i].kind);
@@ -208,12 +208,11 @@ TEST(RegoSearchText, MarksOfSeveralWordsAndSplitWords)
         int percentage;
         int x;
     } cases[] = {
-        {"PAGE 1/1", 100, 300}, // two words, the first "Page" not followed by "1/1"
-        {"PAGE  1/1", 100, 300}, // blanks count as one
-        {"CL-4", 100, 40},      // one mark the engine split at its hyphen
-        {"CL-5", 100, 500},
-        {"CL-6", 100, 0},       // the line ends before a match
-        {"1/1 CL", 100, 0},     // never across a line's end
+        {"PAGE 1/1", 100, 300},                    // two words, the first "Page" not followed by "1/1"
+        {"PAGE  1/1", 100, 300},                   // blanks count as one
+        {"CL-4", 100, 40},                         // one mark the engine split at its hyphen
+        {"CL-5", 100, 500},      {"CL-6", 100, 0}, // the line ends before a match
+        {"1/1 CL", 100, 0},                        // never across a line's end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);

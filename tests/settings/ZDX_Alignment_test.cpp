@@ -210,13 +210,19 @@ TEST(ZdxAlignmentFit, PointsThatDisagreeAreLeftOutOfTheFit)
         QList<int32_t> agreeing;
     } cases[] = {
         {"all four right", truth, true, {0, 1, 2, 3}},
-        {"a label matched 30 px left of one mark", moved({{1, pt(truth[1].X - 30, truth[1].Y)}}), true, {0, 2, 3}},
+        {"a label matched 30 px left of one mark",
+         moved({{1, pt(truth[1].X - 30, truth[1].Y)}}),
+         true,
+         {0, 2, 3}},
         {"one mark not found", moved({{2, pt(0, 0)}}), true, {0, 1, 3}},
         {"two marks wrong: the pair that puts the others nearest wins",
          moved({{1, pt(truth[1].X, truth[1].Y - 10)}, {3, pt(truth[3].X - 25, truth[3].Y)}}),
          true,
          {0, 2}},
-        {"nothing agrees with a likely page", {pt(150, 150), pt(900, 3000), pt(2000, 100), pt(0, 0)}, false, {}},
+        {"nothing agrees with a likely page",
+         {pt(150, 150), pt(900, 3000), pt(2000, 100), pt(0, 0)},
+         false,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

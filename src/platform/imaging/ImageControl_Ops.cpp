@@ -71,7 +71,8 @@ bool ImageControl::reduceForText()
 
 bool ImageControl::removeFrame(ImageOps::FrameFound* found)
 {
-    return applyChange("remove the frame of", [found](PixImage& p) { return ImageOps::removeFrame(p, found); });
+    return applyChange("remove the frame of",
+                       [found](PixImage& p) { return ImageOps::removeFrame(p, found); });
 }
 
 bool ImageControl::removeIsolatedSpecks(int maxSide)

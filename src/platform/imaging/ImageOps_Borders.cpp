@@ -119,10 +119,11 @@ bool whitenDarkEdges(PixImage& image, double tolerance)
     if (!box) return false;
     const QRect page = bounds(image);
     if (box->isEmpty() || *box == page) return true;
-    const QRect outside[] = {QRect(0, 0, page.width(), box->top()),
-                             QRect(0, box->bottom() + 1, page.width(), page.height() - box->bottom() - 1),
-                             QRect(0, box->top(), box->left(), box->height()),
-                             QRect(box->right() + 1, box->top(), page.width() - box->right() - 1, box->height())};
+    const QRect outside[] = {
+        QRect(0, 0, page.width(), box->top()),
+        QRect(0, box->bottom() + 1, page.width(), page.height() - box->bottom() - 1),
+        QRect(0, box->top(), box->left(), box->height()),
+        QRect(box->right() + 1, box->top(), page.width() - box->right() - 1, box->height())};
     for (const QRect& r : outside)
         if (!r.isEmpty()) fill(image, r, Qt::white);
     return true;

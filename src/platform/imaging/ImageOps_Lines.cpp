@@ -25,8 +25,10 @@ PIX* lineMask(PIX* pix, int minLength, int maxThickness, bool horizontal, int ga
     if (minLength < 2 || maxThickness < 1) return nullptr;
     PIX* source = nullptr;
     if (gap > 0) {
-        PIX* bridged = horizontal ? pixCloseSafeBrick(nullptr, pix, gap + 1, 1) : pixCloseSafeBrick(nullptr, pix, 1, gap + 1);
-        source = bridged ? (horizontal ? pixDilateBrick(nullptr, bridged, 1, 3) : pixDilateBrick(nullptr, bridged, 3, 1))
+        PIX* bridged = horizontal ? pixCloseSafeBrick(nullptr, pix, gap + 1, 1)
+                                  : pixCloseSafeBrick(nullptr, pix, 1, gap + 1);
+        source = bridged ? (horizontal ? pixDilateBrick(nullptr, bridged, 1, 3)
+                                       : pixDilateBrick(nullptr, bridged, 3, 1))
                          : nullptr;
         pixDestroy(&bridged);
         maxThickness += 2;
@@ -34,7 +36,8 @@ PIX* lineMask(PIX* pix, int minLength, int maxThickness, bool horizontal, int ga
         source = pixClone(pix);
     }
     if (!source) return nullptr;
-    PIX* lines = horizontal ? pixOpenBrick(nullptr, source, minLength, 1) : pixOpenBrick(nullptr, source, 1, minLength);
+    PIX* lines = horizontal ? pixOpenBrick(nullptr, source, minLength, 1)
+                            : pixOpenBrick(nullptr, source, 1, minLength);
     pixDestroy(&source);
     if (!lines) return nullptr;
     // Parts of the runs thicker than maxThickness are strokes or solid areas, not lines.
@@ -171,7 +174,8 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // in the outer part of the zone.
     const bool bothLines = top > 0 && bottom < h - 1;
     const int between = bottom - top + 1;
-    PIX* down = lineMask(bits, std::max(shortest, bothLines ? between + 2 : h * 9 / 10), maxThickness, false, gap);
+    PIX* down =
+        lineMask(bits, std::max(shortest, bothLines ? between + 2 : h * 9 / 10), maxThickness, false, gap);
     for (const auto& [first, last] : bandsOf(down, false)) {
         if (last - first > maxThickness * 2 + 2) continue;
         if (last < w * 3 / 10) {
@@ -192,8 +196,9 @@ bool removeFrame(PixImage& image, FrameFound* found)
     QRect inside(0, 0, w, h);
     if (any) {
         const int inset = std::max(1, maxThickness / 2);
-        const QRect candidate(QPoint(left > 0 ? left + inset : 0, top > 0 ? top + inset : 0),
-                              QPoint(right < w - 1 ? right - inset : w - 1, bottom < h - 1 ? bottom - inset : h - 1));
+        const QRect candidate(
+            QPoint(left > 0 ? left + inset : 0, top > 0 ? top + inset : 0),
+            QPoint(right < w - 1 ? right - inset : w - 1, bottom < h - 1 ? bottom - inset : h - 1));
         if (candidate.width() >= w / 4 && candidate.height() >= h / 4 && candidate.width() >= 4 &&
             candidate.height() >= 4)
             inside = candidate;
@@ -277,7 +282,8 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
                     continue;
                 }
                 const int centre = dot.top() + dot.height() / 2;
-                if (centre >= m.top() + m.height() / 3 && dot.top() <= m.bottom() + m.height() * 2 / 5) return true;
+                if (centre >= m.top() + m.height() / 3 && dot.top() <= m.bottom() + m.height() * 2 / 5)
+                    return true;
             }
             return false;
         };

@@ -1008,10 +1008,14 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
     if (m_host.panelOutline(outline) && g.CurrentFieldIndex >= 0 && g.CurrentFieldIndex < m_scaled.size()) {
         const double k = resY / resX;
         ZoneRect& last = m_scaled[g.CurrentFieldIndex];
+        const ZoneRect before = last;
         last.Left = Common_Functions::RoundHalfEven(outline.left() * k);
         last.Top = Common_Functions::RoundHalfEven(outline.top() * k);
         last.Right = Common_Functions::RoundHalfEven((outline.right() + 1) * k);
         last.Bottom = Common_Functions::RoundHalfEven((outline.bottom() + 1) * k);
+        // An outline the operator moved is where the field's zone is now, on the page.
+        if (!(last == before) && g.CurrentFieldIndex < m_zoneOffPage.size())
+            m_zoneOffPage[g.CurrentFieldIndex] = false;
     }
     // 2. The field's page.
     int32_t& activePage = Recognition().ActiveZonePage;
@@ -1073,8 +1077,9 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             // Every zone of the page goes through the one alignment the points agree on; the
             // zone's corners are mapped, so a turned or scaled page keeps the zone on its box.
             // Without an alignment the zone stays at its template place.
-            r = m_pointsAlignment.aligned ? ZoneLocation::AlignByTransform(m_pointsAlignment.templateToPage, zone)
-                                          : ZoneLocation::AlignByPoints(ImagePoint{}, zone);
+            r = m_pointsAlignment.aligned
+                    ? ZoneLocation::AlignByTransform(m_pointsAlignment.templateToPage, zone)
+                    : ZoneLocation::AlignByPoints(ImagePoint{}, zone);
             page->setPageOffsetsApplied(true);
             break;
         default:
@@ -1092,7 +1097,10 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
     }
     // 6. Kept on the page. A zone wholly beside the page (a page cut short, a zone pushed
     // off) is shown at the page's edge but never read there.
-    if (i >= 0 && i < m_zoneOffPage.size()) m_zoneOffPage[i] = ZoneLocation::BesidePage(r, W, H);
+    // The zone kept for the field's next visit is the clamped one: the field stays beside
+    // the page until the operator moves its outline.
+    if (i >= 0 && i < m_zoneOffPage.size())
+        m_zoneOffPage[i] = m_zoneOffPage[i] || ZoneLocation::BesidePage(r, W, H);
     r = ZoneLocation::Clamp(r, W, H);
     // 7. Whole-page zones, 8. corner zones.
     if ((f.BarcodeLocatedAnywhere() && f.UseZoneAsBCRZone()) || (f.SearchZoneSize() == 2 && f.UseDiscover()))

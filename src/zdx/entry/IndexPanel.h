@@ -141,8 +141,9 @@ public:
     void cmdAddZone_Click();
     // The image of a zone of a page written to imageFile (indexing/ZoneCapture); a failure
     // is logged and gives false.
-    bool CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber, const QString& left,
-                     const QString& top, const QString& right, const QString& bottom, const QString& outputFormat);
+    bool CaptureZone(const QString& sourceFile, const QString& imageFile, int32_t pageNumber,
+                     const QString& left, const QString& top, const QString& right, const QString& bottom,
+                     const QString& outputFormat);
     // The browse button of field index: fills the field from its browse source.
     void cmdBrowseFolder_Click(int32_t index);
 
@@ -249,7 +250,8 @@ private:
     FieldWalk::Field walkField(int32_t i);
     FieldWalk::Document walkDocument();
     // preset: the field's list from an XML preset beside the input file ("" for none).
-    void loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, const QString& preset, bool& usesPageOffset);
+    void loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, const QString& preset,
+                   bool& usesPageOffset);
     void askBatchName(ZDX_Class& z);
     // The operator's answers for the barcodes a field takes that were not read.
     void barcodePrompts(int32_t i, ZDX_Field_Class& f);

@@ -112,8 +112,10 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
                                  .arg(file)
                                  .arg(size.width())
                                  .arg(size.height()));
-        MsgBox(type == 4 ? QStringLiteral("Unable to OMR the zone") : QStringLiteral("Unable to OCR the zone"),
-               MsgBoxStyle::OKOnly, type == 4 ? QStringLiteral("Error during MR") : QStringLiteral("Error during OCR"));
+        MsgBox(type == 4 ? QStringLiteral("Unable to OMR the zone")
+                         : QStringLiteral("Unable to OCR the zone"),
+               MsgBoxStyle::OKOnly,
+               type == 4 ? QStringLiteral("Error during MR") : QStringLiteral("Error during OCR"));
         *questionableOut = true;
         return QString();
     }

@@ -97,13 +97,14 @@ TEST(ImageOpsLinesTest, AFramesInsideIsKeptStraightOrTurned)
         font.setPixelSize(40);
         p.setFont(font);
         p.setPen(Qt::black);
-        p.drawText(frame.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Birch Lane 196"));
+        p.drawText(frame.adjusted(20, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Birch Lane 196"));
     }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
-        PixImage zone = linesBilevel(
-            linesCanvas(700, 140, [&](QPainter& p) { framedValue(p, frame, QStringLiteral("Birch Lane 196")); },
-                        c.degrees));
+        PixImage zone = linesBilevel(linesCanvas(
+            700, 140, [&](QPainter& p) { framedValue(p, frame, QStringLiteral("Birch Lane 196")); },
+            c.degrees));
         ImageOps::FrameFound found;
         ASSERT_TRUE(ImageOps::removeFrame(zone, &found));
         EXPECT_TRUE(found.frame);
@@ -141,7 +142,8 @@ TEST(ImageOpsLinesTest, ZonesWithoutAFrameKeepTheirText)
     EXPECT_EQ(zone.width(), text.width());
     EXPECT_EQ(blackIn(zone), blackIn(text));
     // Too small to hold a frame: as it was.
-    PixImage tiny = linesBilevel(linesCanvas(8, 8, [](QPainter& p) { p.fillRect(QRect(0, 0, 8, 1), Qt::black); }));
+    PixImage tiny =
+        linesBilevel(linesCanvas(8, 8, [](QPainter& p) { p.fillRect(QRect(0, 0, 8, 1), Qt::black); }));
     ASSERT_TRUE(ImageOps::removeFrame(tiny));
     EXPECT_EQ(blackIn(tiny), 8);
 }
@@ -189,7 +191,8 @@ TEST(ImageOpsLinesTest, GreyPaperBecomesWhiteAndTextStaysWhole)
         font.setPixelSize(44);
         p.setFont(font);
         p.setPen(QColor(60, 60, 60));
-        p.drawText(QRect(40, 0, 560, 120), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Chapel Close 84"));
+        p.drawText(QRect(40, 0, 560, 120), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Chapel Close 84"));
     }
     for (int y = 0; y < canvas.height(); ++y)
         for (int x = 0; x < canvas.width(); ++x)
@@ -198,7 +201,8 @@ TEST(ImageOpsLinesTest, GreyPaperBecomesWhiteAndTextStaysWhole)
     PixImage reduced = grey;
     ASSERT_TRUE(ImageOps::reduceForText(reduced));
     EXPECT_EQ(reduced.bitsPerPixel(), 1);
-    const PixImage inkOnly = PixImage::fromQImage(ink.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+    const PixImage inkOnly =
+        PixImage::fromQImage(ink.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
     // Paper away from the edge: no dots.
     PixImage paper = reduced;
     ASSERT_TRUE(ImageOps::crop(paper, QRect(40, 0, 560, 6)));
@@ -218,9 +222,11 @@ TEST(ImageOpsLinesTest, IsolatedSpecksGoAndTheTextsOwnDotsStay)
             font.setPixelSize(36);
             p.setFont(font);
             p.setPen(Qt::black);
-            p.drawText(QRect(20, 0, 400, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("376.98: i,"));
+            p.drawText(QRect(20, 0, 400, 100), Qt::AlignVCenter | Qt::AlignLeft,
+                       QStringLiteral("376.98: i,"));
             if (!specks) return;
-            for (const QRect& r : {QRect(500, 20, 3, 3), QRect(560, 70, 2, 1), QRect(5, 5, 1, 1), QRect(300, 90, 3, 2)})
+            for (const QRect& r :
+                 {QRect(500, 20, 3, 3), QRect(560, 70, 2, 1), QRect(5, 5, 1, 1), QRect(300, 90, 3, 2)})
                 p.fillRect(r, Qt::black);
         }));
     };
@@ -267,7 +273,8 @@ TEST(ImageOpsLinesTest, SpecksThinnerThanTheStrokesGoEvenBesideTheText)
             p.setFont(font);
             p.setPen(Qt::black);
             QRect drawn;
-            p.drawText(QRect(20, 0, 300, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("INV-5."), &drawn);
+            p.drawText(QRect(20, 0, 300, 100), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("INV-5."),
+                       &drawn);
             speck(p, drawn);
         }));
     };

@@ -1,5 +1,5 @@
-// The ICR layer on pages drawn by the test: the character-set masks, and a field read with its characters' boxes in
-// pixels of the image given; a control without a field or image fails with a reason.
+// The ICR layer on pages drawn by the test: the character-set masks, and a field read with its characters'
+// boxes in pixels of the image given; a control without a field or image fails with a reason.
 
 #include "platform/imaging/ImageOps.h"
 #include "platform/ocr/IcrControl.h"
