@@ -42,8 +42,6 @@ const QString kRegoModule = QStringLiteral("OCR_Code");
 constexpr double kPointTolerance = 1.0 / 75.0;
 // A row or column of the page this dark (share of its pixels) is a scanner's edge.
 constexpr double kDarkEdgeShare = 0.5;
-// The largest speck taken out of a search area (inches either way).
-constexpr double kSpeckInches = 1.0 / 30.0;
 
 QString regoApplicationTitle()
 {

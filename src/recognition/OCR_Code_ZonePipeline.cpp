@@ -17,8 +17,6 @@ namespace {
 const QString kPipelineModule = QStringLiteral("OCR_Code");
 // The paper around a zone that its reduction to 1 bit takes into account (pixels).
 constexpr int kReductionMargin = 48;
-// The largest speck taken out of a zone of text, in inches either way.
-constexpr double kSpeckInches = 1.0 / 30.0;
 
 int32_t roundEven(double v)
 {

@@ -25,6 +25,10 @@ class ZDX_Field_Class;
 
 namespace OCR_Code {
 
+// The largest speck taken out of a zone of text or a registration point's search area, in
+// inches either way.
+inline constexpr double kSpeckInches = 1.0 / 30.0;
+
 // Reader modes.
 enum ReaderMode : int32_t { IndexPanelMode = 0, DesignerTestMode = 1, RoutingMode = 2 };
 
