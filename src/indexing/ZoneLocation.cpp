@@ -110,25 +110,6 @@ ZoneRect ResizeOMR(const ZoneRect& r, int32_t w, int32_t h)
     return out;
 }
 
-ZoneRect AlignByTransform(const QTransform& templateToPage, const FieldZone& zone)
-{
-    const QPointF corners[] = {templateToPage.map(QPointF(zone.left, zone.top)),
-                               templateToPage.map(QPointF(zone.right, zone.top)),
-                               templateToPage.map(QPointF(zone.left, zone.bottom)),
-                               templateToPage.map(QPointF(zone.right, zone.bottom))};
-    double l = corners[0].x(), t = corners[0].y(), r = l, b = t;
-    for (const QPointF& c : corners) {
-        l = std::min(l, c.x()), t = std::min(t, c.y());
-        r = std::max(r, c.x()), b = std::max(b, c.y());
-    }
-    ZoneRect out;
-    out.Left = std::max(0, Common_Functions::RoundHalfEven(l));
-    out.Top = std::max(0, Common_Functions::RoundHalfEven(t));
-    out.Right = Common_Functions::RoundHalfEven(r);
-    out.Bottom = Common_Functions::RoundHalfEven(b);
-    return out;
-}
-
 bool BesidePage(const ZoneRect& r, int32_t W, int32_t H)
 {
     if (r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0) return false;

@@ -10,8 +10,6 @@
 #include "foundation/ImagePoint.h"
 #include "foundation/ZoneRect.h"
 
-#include <QTransform>
-
 #include <cstdint>
 
 namespace ZoneLocation {
@@ -52,11 +50,6 @@ void OffsetsFromMargins(const ZoneRect& margins, const FieldZone& zone, int32_t&
 // Alignment by registration points: the zone's top-left corner mapped onto the page
 // (mapped (0, 0) = not mapped: the template corner), the zone keeping its size.
 ZoneRect AlignByPoints(ImagePoint mapped, const FieldZone& zone);
-
-// Alignment by a transform of template pixels onto the page's (the fit of the page's
-// registration points): the smallest rectangle holding the zone's mapped corners, its left
-// and top at least 0.
-ZoneRect AlignByTransform(const QTransform& templateToPage, const FieldZone& zone);
 
 // Whether a zone lies beside a page of W x H pixels: nothing of it, or less than a quarter of
 // its width or height, on the page (a page cut short, a zone pushed off by alignment).

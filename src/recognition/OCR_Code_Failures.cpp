@@ -2,6 +2,7 @@
 
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 
 #include <atomic>
 
@@ -45,5 +46,18 @@ void ReportOcrFailure(const QString& prompt, int32_t style, const QString& title
         return;
     }
     MsgBox(prompt, style, title);
+}
+
+void ReportZoneReadFailure(ZoneReadKind reading)
+{
+    const QString prompt = reading == ZoneReadKind::Marks ? QStringLiteral("Unable to OMR the zone")
+                                                          : QStringLiteral("Unable to OCR the zone");
+    const QString title = reading == ZoneReadKind::Marks ? QStringLiteral("Error during MR")
+                                                         : QStringLiteral("Error during OCR");
+    ScreenPointer::set(ScreenPointer::Default);
+    if (IsUnattendedOcrRun())
+        ReportOcrFailure(prompt, MsgBoxStyle::OKOnly, title);
+    else
+        Debug_Code::LoggedMsgBox(prompt, MsgBoxStyle::OKOnly, title);
 }
 } // namespace OCR_Code

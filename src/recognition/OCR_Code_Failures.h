@@ -32,4 +32,10 @@ int32_t UnattendedOcrFailureCount();
 // Shows the failure (MsgBox with style and title), or, when unattended is set or an
 // unattended run is held, logs it at ERROR with the title and counts it.
 void ReportOcrFailure(const QString& prompt, int32_t style, const QString& title, bool unattended = false);
+
+// A zone that could not be read: "Unable to OCR the zone" ("Error during OCR"), or for a
+// tick box "Unable to OMR the zone" ("Error during MR"), in a logged message box with the
+// default pointer put back; in an unattended run logged and counted (ReportOcrFailure).
+enum class ZoneReadKind { Text, Marks };
+void ReportZoneReadFailure(ZoneReadKind reading);
 } // namespace OCR_Code

@@ -47,17 +47,6 @@ ZDX_Class& currentZdxForOMR()
     return *zdx;
 }
 
-void omrBoxesFailed()
-{
-    ScreenPointer::set(ScreenPointer::Default);
-    if (IsUnattendedOcrRun())
-        ReportOcrFailure(QStringLiteral("Unable to OMR the zone"), MsgBoxStyle::OKOnly,
-                         QStringLiteral("Error during MR"));
-    else
-        Debug_Code::LoggedMsgBox(QStringLiteral("Unable to OMR the zone"), MsgBoxStyle::OKOnly,
-                                 QStringLiteral("Error during MR"));
-}
-
 void letEventsRunForOMR()
 {
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
@@ -385,7 +374,7 @@ QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         if (!language) {
             PLOCR_DLL::FreeImg(image);
             Common_Functions::DeleteFileIfExists(workFile);
-            omrBoxesFailed();
+            ReportZoneReadFailure(ZoneReadKind::Marks);
             return QString();
         }
         ZoneReading().ZoneRowsComplete = QStringLiteral("False");
@@ -406,7 +395,7 @@ QString DetectOMRBoxes(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         Err::trap(e);
         Debug_Code::LogError(kOMRModule, QStringLiteral("DetectOMRBoxes"));
         if (!workFile.isEmpty()) Common_Functions::DeleteFileIfExists(workFile);
-        omrBoxesFailed();
+        ReportZoneReadFailure(ZoneReadKind::Marks);
         return QString();
     }
     Common_Functions::DeleteFileIfExists(workFile);
@@ -419,7 +408,7 @@ QString DetectOMRBoxes(ImageControl& work, int32_t fieldIndex, int32_t mode, con
 {
     ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
     if (!zdx) {
-        omrBoxesFailed();
+        ReportZoneReadFailure(ZoneReadKind::Marks);
         return QString();
     }
     return DetectOMRBoxes(work, *zdx, fieldIndex, mode, templateFile, pageNumber, left, top, right, bottom,

@@ -185,7 +185,7 @@ bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
 {
     if (!ZoneOnPage(work, r, why)) return false;
     const int32_t pageHR = roundEven(work.xResolution()), pageVR = roundEven(work.yResolution());
-    QRect crop = CropRectangle(r, pageHR, pageVR);
+    const QRect crop = CropRectangle(r, pageHR, pageVR);
 
     // A page in grey or colour is reduced around the zone only: the paper's brightness is
     // measured over the zone and a margin, which is what the zone's reduction depends on.

@@ -43,18 +43,6 @@ QString zoneJobDictionary()
     return job ? job->OCRDictionary() : QStringLiteral("English");
 }
 
-// The operator is told; an unattended run (routing) logs and counts it instead.
-void zoneReadFailed()
-{
-    ScreenPointer::set(ScreenPointer::Default);
-    if (IsUnattendedOcrRun())
-        ReportOcrFailure(QStringLiteral("Unable to OCR the zone"), MsgBoxStyle::OKOnly,
-                         QStringLiteral("Error during OCR"));
-    else
-        Debug_Code::LoggedMsgBox(QStringLiteral("Unable to OCR the zone"), MsgBoxStyle::OKOnly,
-                                 QStringLiteral("Error during OCR"));
-}
-
 // Word(n): trimmed, a trailing point or comma dropped.
 QString word(const OCRWordTableRecord& t, int32_t n)
 {
@@ -292,7 +280,7 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
     g.OCRText.clear();
     auto field = zdx.Fields().item_index(fieldIndex);
     if (!field) {
-        zoneReadFailed();
+        ReportZoneReadFailure(ZoneReadKind::Text);
         return QString();
     }
     int32_t threshold = 0;
@@ -341,7 +329,7 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         if (!PrepareZone(work, second, request, ZonePreparation::fromField(*field), &why)) {
             // Nothing of the page is read in place of a zone that is not on it.
             Debug_Code::LogError(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), why);
-            zoneReadFailed();
+            ReportZoneReadFailure(ZoneReadKind::Text);
             return QString();
         }
         // A plain reading takes what the field's printed frame holds; Discover reports
@@ -362,7 +350,7 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         } else if (!SetOCRLanguage(zoneJobDictionary(), OCRProgramFolder(), false)) {
             PLOCR_DLL::FreeImg(image);
             Common_Functions::DeleteFileIfExists(workFile);
-            zoneReadFailed();
+            ReportZoneReadFailure(ZoneReadKind::Text);
             return QString();
         }
         z.ZoneRowsComplete = QStringLiteral("False");
@@ -405,7 +393,7 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
         Err::trap(e);
         Debug_Code::LogError(kZoneReaderModule, QStringLiteral("DoOCR_Internal"));
         if (!workFile.isEmpty()) Common_Functions::DeleteFileIfExists(workFile);
-        zoneReadFailed();
+        ReportZoneReadFailure(ZoneReadKind::Text);
         return QString();
     }
     Common_Functions::DeleteFileIfExists(workFile);
@@ -418,7 +406,7 @@ QString DoOCR_Internal(ImageControl& work, int32_t fieldIndex, int32_t mode, con
 {
     ZDX_Class* zdx = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentZDX() : nullptr;
     if (!zdx) {
-        zoneReadFailed();
+        ReportZoneReadFailure(ZoneReadKind::Text);
         return QString();
     }
     return DoOCR_Internal(work, *zdx, fieldIndex, mode, pageFile, pageNumber, left, top, right, bottom,

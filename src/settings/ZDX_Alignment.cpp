@@ -259,18 +259,13 @@ bool likely(const Similarity& t)
     return std::abs(t.scale() - 1.0) <= kFitMaxScaleChange && std::abs(t.degrees()) <= kFitMaxDegrees;
 }
 
-// The points within tolerance of where t puts them, and the sum of their residuals.
+// The points within tolerance of where t puts them.
 QList<int32_t> within(const Similarity& t, const Points& from, const Points& to,
-                      const QList<int32_t>& candidates, double tolerance, double* sum)
+                      const QList<int32_t>& candidates, double tolerance)
 {
     QList<int32_t> in;
-    *sum = 0;
-    for (const int32_t k : candidates) {
-        const double r = residual(t, from[k], to[k]);
-        if (r > tolerance) continue;
-        in.append(k);
-        *sum += r;
-    }
+    for (const int32_t k : candidates)
+        if (residual(t, from[k], to[k]) <= tolerance) in.append(k);
     return in;
 }
 } // namespace
@@ -298,8 +293,7 @@ PointFit FitPoints(const Points& templatePoints, const Points& found, double tol
             Similarity t;
             if (!leastSquares(templatePoints, found, {candidates[i], candidates[j]}, &t) || !likely(t))
                 continue;
-            double sum = 0;
-            const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance, &sum);
+            const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance);
             const double s = spread(t);
             if (in.size() > best.size() || (in.size() == best.size() && s < bestSpread)) {
                 best = in;
@@ -315,8 +309,7 @@ PointFit FitPoints(const Points& templatePoints, const Points& found, double tol
             best.clear();
             break;
         }
-        double sum = 0;
-        const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance, &sum);
+        const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance);
         if (in.size() < 2) break;
         best = in;
     }

@@ -2,6 +2,7 @@
 // clamping, whole-page and corner zones, OMR resizing, margin and point alignment.
 
 #include "indexing/ZoneLocation.h"
+#include "recognition/OCR_Code_ZonePipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -71,20 +72,21 @@ TEST(ZoneLocationTest, AZoneBesideThePageIsToldApart)
 TEST(ZoneLocationTest, ZonesFollowTheFitOfThePoints)
 {
     // Turned 2 degrees, scaled by 1.02 and moved: the placed zone is the upright box round
-    // the zone's mapped corners; no part of it is left at a negative coordinate.
-    QTransform t;
+    // the zone's mapped corners (the page alignment's mapping); once kept on the page no part
+    // of it is left at a negative coordinate.
+    OCR_Code::PageAlignment alignment;
+    QTransform& t = alignment.templateToPage;
     t.translate(40, -30);
     t.rotate(-2);
     t.scale(1.02, 1.02);
-    const FieldZone zone{300, 400, 1300, 480};
-    const ZoneRect r = ZoneLocation::AlignByTransform(t, zone);
+    const ZoneRect r = alignment.mapZone(zoneRectOf(300, 400, 1300, 480));
     const QRectF box = t.mapRect(QRectF(QPointF(300, 400), QPointF(1300, 480)));
     EXPECT_NEAR(r.Left, box.left(), 0.5);
     EXPECT_NEAR(r.Top, box.top(), 0.5);
     EXPECT_NEAR(r.Right, box.right(), 0.5);
     EXPECT_NEAR(r.Bottom, box.bottom(), 0.5);
-    const ZoneRect atEdge =
-        ZoneLocation::AlignByTransform(QTransform::fromTranslate(-50, -50), FieldZone{10, 10, 100, 100});
+    alignment.templateToPage = QTransform::fromTranslate(-50, -50);
+    const ZoneRect atEdge = ZoneLocation::Clamp(alignment.mapZone(zoneRectOf(10, 10, 100, 100)), 1700, 2200);
     EXPECT_EQ(atEdge.Left, 0);
     EXPECT_EQ(atEdge.Top, 0);
     EXPECT_EQ(atEdge.Right, 50);

@@ -79,23 +79,44 @@ QList<std::pair<int, int>> bandsOf(PIX* mask, bool rows)
     return bands;
 }
 
+// A 1-bit copy of pix to change (mid-grey threshold for grey and colour); owned.
+PIX* bilevelCopy(PIX* pix)
+{
+    return pixGetDepth(pix) == 1 ? pixCopy(nullptr, pix) : atDepth(pix, 1);
+}
+
+// The boxes of the black components of pix (1 bit, 8-connected).
+QList<QRect> componentBoxes(PIX* pix)
+{
+    QList<QRect> out;
+    BOXA* boxes = pixConnComp(pix, nullptr, 8);
+    const int n = boxes ? boxaGetCount(boxes) : 0;
+    for (int i = 0; i < n; ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) == 0) out.append(QRect(x, y, w, h));
+    }
+    boxaDestroy(&boxes);
+    return out;
+}
+
+// Paints the rectangle white on pix (1 bit).
+void clearRect(PIX* pix, const QRect& rect)
+{
+    BOX* box = toBox(rect);
+    if (box) pixClearInRect(pix, box);
+    boxDestroy(&box);
+}
+
 // Clears the black components of pix (1 bit) that lie within `near` pixels of its edge and
 // fit in maxSide x maxSide pixels.
 void clearEdgeBits(PIX* pix, int maxSide, int near)
 {
-    BOXA* boxes = pixConnComp(pix, nullptr, 8);
-    const int n = boxes ? boxaGetCount(boxes) : 0;
     const int w = pixGetWidth(pix), h = pixGetHeight(pix);
-    for (int i = 0; i < n; ++i) {
-        l_int32 x = 0, y = 0, bw = 0, bh = 0;
-        if (boxaGetBoxGeometry(boxes, i, &x, &y, &bw, &bh) != 0) continue;
-        const bool edge = x <= near || y <= near || x + bw >= w - near || y + bh >= h - near;
-        if (!edge || bw > maxSide || bh > maxSide) continue;
-        BOX* box = boxCreate(x, y, bw, bh);
-        if (box) pixClearInRect(pix, box);
-        boxDestroy(&box);
+    for (const QRect& b : componentBoxes(pix)) {
+        const bool edge =
+            b.left() <= near || b.top() <= near || b.right() + 1 >= w - near || b.bottom() + 1 >= h - near;
+        if (edge && b.width() <= maxSide && b.height() <= maxSide) clearRect(pix, b);
     }
-    boxaDestroy(&boxes);
 }
 
 // The resolution a line thickness is reckoned at (300 dpi when the page has none).
@@ -106,6 +127,30 @@ double linesDpi(const PixImage& image)
     return image.resolutionUnit() == 3 ? y * 2.54 : y;
 }
 
+// The usual width of the strokes on pix (1 bit): the median length of its black runs across,
+// counted over runs of at least one pixel; 0 without ink.
+int strokeWidth(PIX* pix)
+{
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    std::vector<int> runs;
+    for (int y = 0; y < h; ++y) {
+        const l_uint32* line = data + static_cast<size_t>(y) * wpl;
+        int run = 0;
+        for (int x = 0; x <= w; ++x) {
+            if (x < w && GET_DATA_BIT(line, x)) {
+                ++run;
+                continue;
+            }
+            if (run > 0) runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (runs.empty()) return 0;
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+}
+
 } // namespace
 
 bool removeLines(PixImage& image, int minLength, int maxThickness)
@@ -114,7 +159,7 @@ bool removeLines(PixImage& image, int minLength, int maxThickness)
     if (image.isNull()) return false;
     if (minLength < 2 || maxThickness < 1) return true;
     return apply(image, [&](PIX* p) {
-        PIX* bits = pixGetDepth(p) == 1 ? pixCopy(nullptr, p) : atDepth(p, 1);
+        PIX* bits = bilevelCopy(p);
         if (!bits) return static_cast<PIX*>(nullptr);
         for (const bool horizontal : {true, false}) {
             PIX* lines = lineMask(bits, minLength, maxThickness, horizontal);
@@ -135,7 +180,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
     const double dpi = linesDpi(image);
     const int maxThickness = std::max(2, static_cast<int>(std::lround(dpi / 40.0)));
 
-    PIX* bits = image.pixDepth() == 1 ? pixCopy(nullptr, image.get()) : atDepth(image.get(), 1);
+    PIX* bits = bilevelCopy(image.get());
     if (!bits) return false;
     // A frame is only found straight: a turned page's lines are measured and turned back
     // first (a long field's frame tells its own skew well).
@@ -154,7 +199,8 @@ bool removeFrame(PixImage& image, FrameFound* found)
     }
     const int w = pixGetWidth(bits), h = pixGetHeight(bits);
     // Lines across first: the frame's top and bottom, the nearest to the middle in each half.
-    const int gap = std::max(2, static_cast<int>(std::lround(dpi / 40.0)));
+    // A scan breaks a line by gaps up to its thickness.
+    const int gap = maxThickness;
     // A printed line is at least an eighth of an inch long: the strokes of a cross or a
     // tick in a small box, bridged where they meet, are shorter.
     const int shortest = std::max(8, static_cast<int>(std::lround(dpi / 8.0)));
@@ -220,57 +266,23 @@ bool removeFrame(PixImage& image, FrameFound* found)
     return replacePixels(image, result);
 }
 
-namespace {
-// The usual width of the strokes on pix (1 bit): the median length of its black runs across,
-// counted over runs of at least one pixel; 0 without ink.
-int strokeWidth(PIX* pix)
-{
-    const int w = pixGetWidth(pix), h = pixGetHeight(pix), wpl = pixGetWpl(pix);
-    const l_uint32* data = pixGetData(pix);
-    std::vector<int> runs;
-    for (int y = 0; y < h; ++y) {
-        const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-        int run = 0;
-        for (int x = 0; x <= w; ++x) {
-            if (x < w && GET_DATA_BIT(line, x)) {
-                ++run;
-                continue;
-            }
-            if (run > 0) runs.push_back(run);
-            run = 0;
-        }
-    }
-    if (runs.empty()) return 0;
-    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
-    return runs[runs.size() / 2];
-}
-} // namespace
-
 bool removeIsolatedSpecks(PixImage& image, int maxSide)
 {
     PixImage::quietLeptonica();
     if (image.isNull()) return false;
     if (maxSide < 1) return true;
     return apply(image, [maxSide](PIX* p) {
-        PIX* bits = pixGetDepth(p) == 1 ? pixCopy(nullptr, p) : atDepth(p, 1);
+        PIX* bits = bilevelCopy(p);
         if (!bits) return static_cast<PIX*>(nullptr);
-        BOXA* boxes = pixConnComp(bits, nullptr, 8);
-        const int n = boxes ? boxaGetCount(boxes) : 0;
         QList<QRect> marks, specks;
-        for (int i = 0; i < n; ++i) {
-            l_int32 x = 0, y = 0, w = 0, h = 0;
-            if (boxaGetBoxGeometry(boxes, i, &x, &y, &w, &h) != 0) continue;
-            (w <= maxSide && h <= maxSide ? specks : marks).append(QRect(x, y, w, h));
-        }
-        boxaDestroy(&boxes);
+        for (const QRect& b : componentBoxes(bits))
+            (b.width() <= maxSide && b.height() <= maxSide ? specks : marks).append(b);
         // A full stop or a comma is as thick as the strokes of its text; a dot much thinner
         // is a speck wherever it lies.
         const int thinnest = std::max(1, strokeWidth(bits) * 3 / 5);
-        // A small dot beside a character is part of the text (a full stop, a comma, the dot
-        // of an i, a colon): near a larger mark across, and level with it.
-        // Above a character (the dot of an i) it may be up to half the character's height
-        // over it; beside one (a full stop, a comma, a colon's dots) it is level with the
-        // lower part of the character, never with its top.
+        // A small dot near a character is part of the text. Above a character (the dot of an i) it may be up
+        // to half the character's height over it; beside one (a full stop, a comma, a colon's dots) it is
+        // level with the lower part of the character, never with its top.
         auto besideText = [&marks](const QRect& dot) {
             for (const QRect& m : marks) {
                 const int reach = std::max(2, m.height() * 3 / 5);
@@ -290,9 +302,7 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
         for (const QRect& dot : specks) {
             const bool thin = dot.width() < thinnest && dot.height() < thinnest;
             if (!thin && besideText(dot)) continue;
-            BOX* box = toBox(dot);
-            if (box) pixClearInRect(bits, box);
-            boxDestroy(&box);
+            clearRect(bits, dot);
         }
         return bits;
     });

@@ -346,11 +346,6 @@ void SetZoneCharacters(const QString& characters)
     state().zoneCharacters = characters;
 }
 
-QString ZoneCharacters()
-{
-    return state().zoneCharacters;
-}
-
 void OCRSetOutputHandler(Ocr::OutputHandler handler)
 {
     state().handlers.output = std::move(handler);

@@ -69,7 +69,6 @@ int32_t ZoneConfirmation();
 
 // Zone runs after this call read only these characters ("": any, the start).
 void SetZoneCharacters(const QString& characters);
-QString ZoneCharacters();
 
 // Recognises a page / an area image; the registered handlers are called meanwhile
 // (progress while the engine reads, then the events in order, asking progress again after

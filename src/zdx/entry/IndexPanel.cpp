@@ -1078,7 +1078,7 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
             // zone's corners are mapped, so a turned or scaled page keeps the zone on its box.
             // Without an alignment the zone stays at its template place.
             r = m_pointsAlignment.aligned
-                    ? ZoneLocation::AlignByTransform(m_pointsAlignment.templateToPage, zone)
+                    ? m_pointsAlignment.mapZone(ZoneRect{zone.left, zone.right, zone.top, zone.bottom})
                     : ZoneLocation::AlignByPoints(ImagePoint{}, zone);
             page->setPageOffsetsApplied(true);
             break;

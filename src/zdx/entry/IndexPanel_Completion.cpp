@@ -20,6 +20,7 @@
 #include "recognition/BCR_Code.h"
 #include "recognition/BarcodeGlobals.h"
 #include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_ICR.h"
 #include "recognition/OCR_Code_OMR.h"
 #include "recognition/OCR_Code_SecondEngine.h"
@@ -112,10 +113,8 @@ QString IndexPanel::readRect(int32_t i, ZDX_Field_Class& f, const ZoneRect& r, i
                                  .arg(file)
                                  .arg(size.width())
                                  .arg(size.height()));
-        MsgBox(type == 4 ? QStringLiteral("Unable to OMR the zone")
-                         : QStringLiteral("Unable to OCR the zone"),
-               MsgBoxStyle::OKOnly,
-               type == 4 ? QStringLiteral("Error during MR") : QStringLiteral("Error during OCR"));
+        OCR_Code::ReportZoneReadFailure(type == 4 ? OCR_Code::ZoneReadKind::Marks
+                                                  : OCR_Code::ZoneReadKind::Text);
         *questionableOut = true;
         return QString();
     }
