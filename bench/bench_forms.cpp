@@ -21,13 +21,13 @@
 //
 // Reported: exact-field accuracy after the field's rules, overall and by machine or
 // handwriting font, 1 bit or grey, 200 or 300 dpi and field kind (text, date, amount, number
-// mask, other numeric); tick-box accuracy; the alignment error (how far each corner of a
-// placed zone lies from the corner of the upright box round the zone where the truth puts
-// it, in pixels at 300 dpi: median, 90th percentile, maximum, and pages with a corner over 2
-// px); wrong values marked and unmarked, right values marked (as % of right values); pages
-// stopped on and pages with a marked field; CPU seconds per page (from loading the page to
-// closing it; the start and the design are not counted). The design's own result is
-// reported too: the registration points whose Test found nothing on their template.
+// mask, other numeric), machine print on 1-bit and on grey pages; tick-box accuracy; the alignment error (how
+// far each corner of a placed zone lies from the corner of the upright box round the zone where the truth
+// puts it, in pixels at 300 dpi: median, 90th percentile, maximum, and pages with a corner over 2 px); wrong
+// values marked and unmarked, right values marked (as % of right values); pages stopped on and pages with a
+// marked field; CPU seconds per page (from loading the page to closing it; the start and the design are not
+// counted). The design's own result is reported too: the registration points whose Test found nothing on
+// their template.
 //
 // The peer, in the same run: the `tesseract` command reading the same value zones cut out at
 // their true places on the scan (perfect alignment), one line each (page segmentation 7), as
@@ -509,6 +509,9 @@ void addValueSplits(Split& s, const FormTruth& t, Kind kind, bool right)
     s.add("acc", right);
     s.add(std::string("acc_") + (t.form.handwriting ? "hand" : "machine"), right);
     s.add(std::string("acc_") + (t.form.scan.geometry.bits == 1 ? "1bit" : "grey"), right);
+    // Machine print on 1-bit and on grey pages, each on its own.
+    if (!t.form.handwriting)
+        s.add(std::string("acc_machine_") + (t.form.scan.geometry.bits == 1 ? "1bit" : "grey"), right);
     s.add(std::string("acc_") + (t.form.scan.geometry.dpi == 200 ? "200dpi" : "300dpi"), right);
     s.add(std::string("acc_") + kindGroup(kind), right);
 }
@@ -522,10 +525,12 @@ double percentile(std::vector<double> v, double p)
 
 void listMiss(const FormTruth& t, int i, const QString& got, bool flagged, const char* who)
 {
-    std::fprintf(stderr, "%s: form %d (%s) field %d %s: expected \"%s\" got \"%s\"%s\n", who, t.form.number,
-                 qPrintable(layouts()[t.form.layout].name), i,
-                 qPrintable(layouts()[t.form.layout].boxes[i].label), qPrintable(t.expected[i]),
-                 qPrintable(got), flagged ? " (flagged)" : "");
+    const ZoneFormPages::Scan& g = t.form.scan.geometry;
+    std::fprintf(
+        stderr, "%s: form %d (%s; %s %d pt; %d dpi, %d bit) field %d %s: expected \"%s\" got \"%s\"%s\n", who,
+        t.form.number, qPrintable(layouts()[t.form.layout].name), qPrintable(t.form.family),
+        t.form.points.value(i), g.dpi, g.bits, i, qPrintable(layouts()[t.form.layout].boxes[i].label),
+        qPrintable(t.expected[i]), qPrintable(got), flagged ? " (flagged)" : "");
 }
 
 void BM_FormsIndexPanel(benchmark::State& state)

@@ -286,18 +286,31 @@ PointFit FitPoints(const Points& templatePoints, const Points& found, double tol
             sum += std::min(residual(t, templatePoints[k], found[k]), tolerance * kFitSpreadCap);
         return sum;
     };
+    // When the others lie as near (or as far) either way, the ordinary page wins: a scan
+    // comes back nearly as large and as straight as its template, so of a right pair and a
+    // pair with a label matched in place of its mark, the right one needs the smaller
+    // change of scale and turn.
+    auto unusual = [](const Similarity& t) {
+        return std::abs(t.scale() - 1.0) / kFitMaxScaleChange + std::abs(t.degrees()) / kFitMaxDegrees;
+    };
+    constexpr double kSameSpread = 1e-6;
     QList<int32_t> best;
-    double bestSpread = 0;
+    double bestSpread = 0, bestUnusual = 0;
     for (qsizetype i = 0; i + 1 < candidates.size(); ++i) {
         for (qsizetype j = i + 1; j < candidates.size(); ++j) {
             Similarity t;
             if (!leastSquares(templatePoints, found, {candidates[i], candidates[j]}, &t) || !likely(t))
                 continue;
             const QList<int32_t> in = within(t, templatePoints, found, candidates, tolerance);
-            const double s = spread(t);
-            if (in.size() > best.size() || (in.size() == best.size() && s < bestSpread)) {
+            const double s = spread(t), u = unusual(t);
+            const bool better =
+                in.size() > best.size() ||
+                (in.size() == best.size() && (s < bestSpread - kSameSpread ||
+                                              (std::abs(s - bestSpread) <= kSameSpread && u < bestUnusual)));
+            if (better) {
                 best = in;
                 bestSpread = s;
+                bestUnusual = u;
             }
         }
     }

@@ -219,6 +219,11 @@ TEST(ZdxAlignmentFit, PointsThatDisagreeAreLeftOutOfTheFit)
          moved({{1, pt(truth[1].X, truth[1].Y - 10)}, {3, pt(truth[3].X - 25, truth[3].Y)}}),
          true,
          {0, 2}},
+        {"two marks cut off the page, a label matched for one of them: the pair that needs the "
+         "smaller change of scale and turn wins",
+         moved({{0, pt(-1, 312)}, {1, pt(0, 0)}}),
+         true,
+         {2, 3}},
         {"nothing agrees with a likely page",
          {pt(150, 150), pt(900, 3000), pt(2000, 100), pt(0, 0)},
          false,

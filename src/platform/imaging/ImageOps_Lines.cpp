@@ -281,9 +281,20 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
         // is a speck wherever it lies.
         const int thinnest = std::max(1, strokeWidth(bits) * 3 / 5);
         // A small dot near a character is part of the text. Above a character (the dot of an i) it may be up
-        // to half the character's height over it; beside one (a full stop, a comma, a colon's dots) it is
-        // level with the lower part of the character, never with its top.
-        auto besideText = [&marks](const QRect& dot) {
+        // to half the character's height over it; beside one it is a full stop or a comma, level with the
+        // lowest third of the character, one of the two dots of a colon, one above the other, or a hyphen,
+        // long and flat. A round dot level with the middle of a character and alone is a speck (read as a
+        // hyphen or a raised dot).
+        auto partnered = [&specks](const QRect& dot, int height) {
+            for (const QRect& other : specks) {
+                if (other == dot || other.right() < dot.left() - 1 || other.left() > dot.right() + 1)
+                    continue;
+                const int gap = std::max(other.top() - (dot.bottom() + 1), dot.top() - (other.bottom() + 1));
+                if (gap > 0 && gap <= height) return true;
+            }
+            return false;
+        };
+        auto besideText = [&marks, &partnered](const QRect& dot) {
             for (const QRect& m : marks) {
                 const int reach = std::max(2, m.height() * 3 / 5);
                 const int gap = std::max(dot.left() - (m.right() + 1), m.left() - (dot.right() + 1));
@@ -294,7 +305,10 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
                     continue;
                 }
                 const int centre = dot.top() + dot.height() / 2;
-                if (centre >= m.top() + m.height() / 3 && dot.top() <= m.bottom() + m.height() * 2 / 5)
+                if (dot.top() > m.bottom() + m.height() * 2 / 5 || centre < m.top() + m.height() / 3)
+                    continue;
+                const bool hyphen = dot.width() >= 2 * dot.height() && dot.width() * 4 >= m.height();
+                if (centre >= m.top() + m.height() * 2 / 3 || hyphen || partnered(dot, m.height() * 3 / 5))
                     return true;
             }
             return false;

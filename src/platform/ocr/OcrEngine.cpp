@@ -171,13 +171,15 @@ constexpr qsizetype kConfirmMaxCharacters = 2000;
 // The most cells of the comparison table (4 bytes each).
 constexpr qsizetype kMarkMaxCells = 4 * 1000 * 1000;
 
-// Where the characters of a stream are: the indexes of their output events.
-QList<qsizetype> characterEventsOf(const QList<Ocr::OcrEvent>& events)
+// Where the characters of a stream are: the indexes of their output events (with the
+// blanks between words when `blanks`).
+QList<qsizetype> characterEventsOf(const QList<Ocr::OcrEvent>& events, bool blanks = false)
 {
     QList<qsizetype> at;
     for (qsizetype i = 0; i < events.size(); ++i) {
         const Ocr::OcrEvent& e = events[i];
-        if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::CharacterEvent && e.value != Ocr::kBlank)
+        if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::CharacterEvent &&
+            (blanks || e.value != Ocr::kBlank))
             at.append(i);
     }
     return at;
@@ -322,8 +324,8 @@ int lowestConfidence(const QList<OcrEvent>& events)
 
 int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
 {
-    const QList<qsizetype> a = characterEventsOf(primary);
-    const QList<qsizetype> b = characterEventsOf(second);
+    const QList<qsizetype> a = characterEventsOf(primary, true);
+    const QList<qsizetype> b = characterEventsOf(second, true);
     if (a.isEmpty()) return 0;
     // Streams too long to compare (a second reading of garbage) confirm nothing and mark
     // nothing.
@@ -353,6 +355,15 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
         if (confirmed[i]) continue;
         ++marked;
         qsizetype next = a[i] + 1;
+        if (primary[a[i]].value == kBlank) {
+            // A blank the other reading does not have (a word split in two) has no box:
+            // the character before it carries the doubt.
+            qsizetype box = a[i] - 1;
+            while (box >= 0 && primary[box].kind != OcrEvent::CharBox)
+                --box;
+            if (box < 0) continue;
+            next = box;
+        }
         if (next < primary.size() && primary[next].kind == OcrEvent::CharBox) {
             primary[next].confidence = std::min(primary[next].confidence, int32_t(kUnconfirmedConfidence));
             ++next;
@@ -362,6 +373,44 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
         if (!reported) primary.insert(next, OcrEvent::output(UncertainEvent, Suspect));
     }
     return marked;
+}
+
+int doubtLoneMarks(QList<OcrEvent>& events)
+{
+    // What a speck beside a word reads as.
+    static const QString dots = QStringLiteral(".,'`\u2018\u2019\u00B7");
+    const QList<qsizetype> at = characterEventsOf(events, true);
+    const auto isWordCharacter = [&](qsizetype k) {
+        return k >= 0 && k < at.size() && events[at[k]].value != kBlank;
+    };
+    // Whether two neighbours in the character sequence stand on one line.
+    const auto sameLine = [&](qsizetype from, qsizetype to) {
+        for (qsizetype e = at[from] + 1; e < at[to]; ++e)
+            if (events[e].kind == OcrEvent::Output && events[e].type != CharacterEvent &&
+                events[e].type != UncertainEvent)
+                return false;
+        return true;
+    };
+    int doubted = 0;
+    for (qsizetype k = at.size() - 1; k >= 0; --k) {
+        const OcrEvent& e = events[at[k]];
+        if (e.value <= 0 || e.value > 0xFF ||
+            !dots.contains(TextCodec::windows1252Char(static_cast<unsigned char>(e.value))))
+            continue;
+        const bool before = isWordCharacter(k - 1) && sameLine(k - 1, k);
+        const bool after = isWordCharacter(k + 1) && sameLine(k, k + 1);
+        if (before && after) continue;
+        qsizetype next = at[k] + 1;
+        if (next < events.size() && events[next].kind == OcrEvent::CharBox) {
+            events[next].confidence = std::min(events[next].confidence, int32_t(kUnconfirmedConfidence));
+            ++next;
+        }
+        if (!(next < events.size() && events[next].kind == OcrEvent::Output &&
+              events[next].type == UncertainEvent))
+            events.insert(next, OcrEvent::output(UncertainEvent, Suspect));
+        ++doubted;
+    }
+    return doubted;
 }
 
 QString textOf(const QList<OcrEvent>& events)
@@ -543,13 +592,25 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
                            const QString& characters)
 {
     if (!result.ok || result.stopped || threshold <= 0 || image.isNull()) return 0;
+    const int doubted = Ocr::doubtLoneMarks(result.events);
     const int lowest = Ocr::lowestConfidence(result.events);
-    if (lowest < 0 || lowest < threshold) return 0;
-    if (characterEventsOf(result.events).size() > kConfirmMaxCharacters) return 0;
+    if (lowest < 0 || lowest < threshold - Ocr::kConfirmedMargin) return doubted;
+    if (characterEventsOf(result.events).size() > kConfirmMaxCharacters) return doubted;
     PixImage::quietLeptonica();
     const PixImage copy = confirmCopyOf(image);
-    if (copy.isNull()) return 0;
+    if (copy.isNull()) return doubted;
     const Ocr::PageResult check = recognise(copy, Ocr::ZoneMode, {}, characters);
-    if (!check.ok || check.stopped) return 0;
-    return Ocr::markUnconfirmed(result.events, check.events);
+    if (!check.ok || check.stopped) return doubted;
+    const int marked = Ocr::markUnconfirmed(result.events, check.events);
+    const bool confirmedInFull =
+        marked == 0 &&
+        characterEventsOf(check.events, true).size() == characterEventsOf(result.events, true).size() &&
+        Ocr::lowestConfidence(check.events) >= threshold - Ocr::kConfirmedMargin;
+    // A threshold of 100 asks for the operator's eye on every value: nothing rises to it.
+    if (lowest < threshold && threshold < 100 && confirmedInFull)
+        for (Ocr::OcrEvent& e : result.events)
+            if (e.kind == Ocr::OcrEvent::CharBox && !(e.flags & Ocr::kCountOnlyFlag) &&
+                e.confidence < threshold)
+                e.confidence = threshold;
+    return doubted + marked;
 }

@@ -67,6 +67,13 @@ inline constexpr int kSuspectBelow = 60;
 // (OcrEngine::confirmZone): the two readings disagree about it, so it is as likely wrong
 // as right.
 inline constexpr int kUnconfirmedConfidence = 50;
+// A zone reading whose weakest character lies at most this far below the field's
+// threshold, and that a second reading confirms character for character (with none of
+// its own weaker than that), passes: its doubtful characters rise to the threshold. The
+// engine gives many a right character a confidence in the eighties; two readings at
+// different sizes rarely agree on the same wrong one. A threshold of 100 is never reached
+// this way.
+inline constexpr int kConfirmedMargin = 10;
 
 struct OcrEvent
 {
@@ -129,12 +136,17 @@ QList<Word> wordsOf(const QList<OcrEvent>& events);
 // when it has none.
 int lowestConfidence(const QList<OcrEvent>& events);
 // Marks the characters of primary that the character sequence of second does not hold at
-// the same place (blanks and line ends left out of both, the longest common subsequence
-// taken as the places that agree): each such character's confidence falls to at most
-// kUnconfirmedConfidence and it is reported suspect. Returns how many characters were
+// the same place (line ends left out of both, the longest common subsequence taken as the
+// places that agree): each such character's confidence falls to at most
+// kUnconfirmedConfidence and it is reported suspect; for a blank second does not have (a
+// word read as two), the character before it. Returns how many characters and blanks were
 // marked. Streams too long to compare (over 4 million character pairs) are left as they
 // are.
 int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second);
+// Doubts (as markUnconfirmed does) every full stop, comma or quote mark that does not
+// stand between two characters of one word: a speck beside a word is read as one of them,
+// and two readings see it alike. Returns how many were doubted.
+int doubtLoneMarks(QList<OcrEvent>& events);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.
 QString textOf(const QList<OcrEvent>& events);
@@ -185,9 +197,11 @@ public:
     // of the same zone at two thirds of its size, smoothed to grey, rarely makes the same
     // mistake. Reads that copy and lowers the confidence of every character of result that
     // it does not confirm (Ocr::markUnconfirmed). Only worth it when the reading would
-    // otherwise pass: nothing is done when a character is already below threshold, when
-    // threshold is 0 or less (nothing is flagged), or when the result has no characters.
-    // Returns the characters marked; a failing second reading changes nothing.
+    // otherwise pass, or nearly: nothing is done when a character is more than
+    // kConfirmedMargin below threshold, when threshold is 0 or less (nothing is flagged),
+    // or when the result has no characters. A reading just below the threshold that the
+    // second one confirms in full rises to it. Returns the characters marked; a failing
+    // second reading changes nothing.
     // characters: as for recognise, the same as the first reading's.
     int confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold,
                     const QString& characters = QString());

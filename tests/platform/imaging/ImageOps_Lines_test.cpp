@@ -5,6 +5,7 @@
 #include "platform/imaging/ImageOps.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -285,4 +286,37 @@ TEST(ImageOpsLinesTest, SpecksThinnerThanTheStrokesGoEvenBesideTheText)
     ASSERT_GT(blackIn(specked), blackIn(clean));
     ASSERT_TRUE(ImageOps::removeIsolatedSpecks(specked, 10));
     EXPECT_EQ(blackIn(specked), blackIn(clean)) << "the speck stayed, or the full stop went";
+}
+
+TEST(ImageOpsLinesTest, ARoundSpeckLevelWithTheMiddleOfTheTextGoesAndASmallHyphenStays)
+{
+    // Small print, whose hyphen is no bigger than the largest speck: a speck level with the
+    // middle of the characters, just before the first or just after the last, is read as a
+    // hyphen or a raised dot; the hyphen itself is long and flat, and the colon's dots stand
+    // one above the other.
+    auto zone = [](bool specks) {
+        return linesBilevel(linesCanvas(400, 60, [specks](QPainter& p) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(20);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            QRect drawn;
+            p.drawText(QRect(30, 0, 300, 60), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("ORD-92:30"),
+                       &drawn);
+            if (!specks) return;
+            const QFontMetrics metrics(font);
+            const int middle = drawn.top() + metrics.ascent() - metrics.capHeight() / 2;
+            const int right = drawn.left() + metrics.horizontalAdvance(QStringLiteral("ORD-92:30"));
+            p.fillRect(QRect(drawn.left() - 6, middle - 1, 3, 3), Qt::black);
+            p.fillRect(QRect(right + 4, middle - 1, 3, 3), Qt::black);
+        }));
+    };
+    const PixImage clean = zone(false);
+    PixImage cleaned = clean;
+    ASSERT_TRUE(ImageOps::removeIsolatedSpecks(cleaned, 10));
+    EXPECT_EQ(blackIn(cleaned), blackIn(clean)) << "the hyphen or the colon went";
+    PixImage specked = zone(true);
+    ASSERT_GT(blackIn(specked), blackIn(clean));
+    ASSERT_TRUE(ImageOps::removeIsolatedSpecks(specked, 10));
+    EXPECT_EQ(blackIn(specked), blackIn(clean)) << "a speck stayed";
 }

@@ -83,9 +83,13 @@ TEST(OcrZoneConfirm, CharactersTheSecondReadingDoesNotHoldAreMarked)
          "KOWALSKT",
          "KOWALSKI",
          {"K:95", "O:95", "W:95", "A:95", "L:95", "S:95", "K:95", "T:50?"}},
-        {"blanks and lines do not count",
+        {"a word split in two where the second reading has one: the character before the blank",
          "AB CD|EF",
          "ABCD EF",
+         {"A:95", "B:50?", "C:95", "D:95", "E:95", "F:95"}},
+        {"line ends, and a blank the first reading does not have, do not count",
+         "ABCD|EF",
+         "AB CD EF",
          {"A:95", "B:95", "C:95", "D:95", "E:95", "F:95"}},
         {"a character more in the second reading", "12", "1x2", {"1:95", "2:95"}},
         {"a character less in the second reading", "123", "13", {"1:95", "2:50?", "3:95"}},
@@ -148,14 +152,58 @@ TEST(OcrZoneConfirm, TheEngineConfirmsAReadingThatIsRightAndMarksOneThatIsNot)
     EXPECT_EQ(Ocr::lowestConfidence(wrong.events), Ocr::kUnconfirmedConfidence);
     EXPECT_EQ(Ocr::textOf(wrong.events).trimmed(), QStringLiteral("9071.38"));
 
+    // A reading a little under the threshold that the second reading holds character for
+    // character passes: its confidence rises to the threshold.
+    const int lowest = Ocr::lowestConfidence(right.events);
+    ASSERT_LT(lowest, 99);
+    const int above = std::min(99, lowest + Ocr::kConfirmedMargin);
+    Ocr::PageResult nearly = right;
+    EXPECT_EQ(engine->confirmZone(zone, nearly, above), 0);
+    EXPECT_EQ(Ocr::lowestConfidence(nearly.events), above);
+    // A threshold of 100 is never reached so.
+    Ocr::PageResult perfect = right;
+    EXPECT_EQ(engine->confirmZone(zone, perfect, 100), 0);
+    EXPECT_EQ(perfect.events, right.events);
+    EXPECT_EQ(Ocr::textOf(nearly.events), Ocr::textOf(right.events));
+    // Just as far under, but with a character the second reading does not hold: it falls.
+    Ocr::PageResult nearlyWrong = wrong;
+    for (Ocr::OcrEvent& e : nearlyWrong.events)
+        if (e.kind == Ocr::OcrEvent::CharBox) e.confidence = std::max(e.confidence, lowest);
+    EXPECT_EQ(engine->confirmZone(zone, nearlyWrong, above), 1);
+    EXPECT_EQ(Ocr::lowestConfidence(nearlyWrong.events), Ocr::kUnconfirmedConfidence);
+
     // No second reading when nothing would be flagged anyway (threshold 0), or when the
-    // reading is already below the threshold.
+    // reading is already further below the threshold than a second reading can lift it.
     Ocr::PageResult unchecked = right;
     unchecked.events[1].value = u'9';
     const QList<Ocr::OcrEvent> before = unchecked.events;
     EXPECT_EQ(engine->confirmZone(zone, unchecked, 0), 0);
-    EXPECT_EQ(engine->confirmZone(zone, unchecked, Ocr::lowestConfidence(before) + 1), 0);
+    EXPECT_EQ(engine->confirmZone(zone, unchecked, lowest + Ocr::kConfirmedMargin + 1), 0);
     EXPECT_EQ(unchecked.events, before);
+}
+
+TEST(OcrZoneConfirm, AFullStopCommaOrQuoteAtTheEdgeOfAWordIsDoubted)
+{
+    // A speck beside a word reads as a full stop or a quote mark, and two readings see it
+    // alike; between two characters of a word the mark is the word's own.
+    const struct
+    {
+        const char* text;
+        QStringList doubted; // the marks doubted
+    } cases[] = {
+        {"HQ/39647.", {".:50?"}}, {"Kwame. Kowalski", {".:50?"}},
+        {"'GU/60714", {"':50?"}}, {"AB.|CD", {".:50?"}},
+        {"1442.83", {}},          {"1,234.56", {}},
+        {"O'Brien", {}},          {"INV-116545", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<Ocr::OcrEvent> events = OcrZoneConfirmStream(QString::fromUtf8(c.text));
+        const QString text = Ocr::textOf(events);
+        EXPECT_EQ(Ocr::doubtLoneMarks(events), c.doubted.size());
+        EXPECT_EQ(OcrZoneConfirmMarks(events).filter(QStringLiteral("?")), c.doubted);
+        EXPECT_EQ(Ocr::textOf(events), text) << "the text read stays as it was";
+    }
 }
 
 TEST(OcrZoneConfirm, TheFlatRoutinesConfirmZoneRunsOnlyWhenAsked)
