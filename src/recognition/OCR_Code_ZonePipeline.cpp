@@ -190,11 +190,22 @@ bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
     // A page in grey or colour is reduced around the zone only: the paper's brightness is
     // measured over the zone and a margin, which is what the zone's reduction depends on.
     QPoint origin(0, 0);
+    double enlarged = 1.0;
     if (work.bitsPerPixel() != 1) {
         const QRect around =
             crop.adjusted(-kReductionMargin, -kReductionMargin, kReductionMargin, kReductionMargin)
                 .intersected(QRect(0, 0, work.width(), work.height()));
         if (work.crop(around)) origin = around.topLeft();
+        const double xr = work.xResolution(), yr = work.yResolution();
+        if (p.reduceAtDpi > 0 && yr > 0 && yr < p.reduceAtDpi - 1) {
+            const double k = p.reduceAtDpi / yr;
+            if (work.resize(static_cast<int>(std::lround(work.width() * k)),
+                            static_cast<int>(std::lround(work.height() * k)))) {
+                enlarged = k;
+                work.setXResolution(xr * k);
+                work.setYResolution(yr * k);
+            }
+        }
         if (p.hasColourRange())
             work.colourRange(rgb(p.redStart, p.greenStart, p.blueStart), rgb(p.redEnd, p.greenEnd, p.blueEnd),
                              rgb(p.redReplace, p.greenReplace, p.blueReplace));
@@ -207,10 +218,11 @@ bool PrepareLoadedZone(ImageControl& work, ImageControl* second, const ZoneReque
     // alignment when there is one, else by resolution.
     const PageAlignment byResolution = AlignmentByResolution(r.templateHR, r.templateVR, pageHR, pageVR);
     const PageAlignment& omitMap = (r.mode != DesignerTestMode && r.alignment) ? *r.alignment : byResolution;
-    ApplyOmitZones(work, second, r.omitZones,
-                   omitMap.templateToPage * QTransform::fromTranslate(-origin.x(), -origin.y()));
+    const QTransform pageToWork =
+        QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(enlarged, enlarged);
+    ApplyOmitZones(work, second, r.omitZones, omitMap.templateToPage * pageToWork);
 
-    work.crop(crop.translated(-origin));
+    work.crop(pageToWork.mapRect(QRectF(crop)).toAlignedRect());
 
     if (r.mode == DesignerTestMode && pageHR != pageVR && pageHR > 0 && pageVR > 0) {
         if (pageVR < pageHR)

@@ -28,6 +28,9 @@ namespace OCR_Code {
 // The largest speck taken out of a zone of text or a registration point's search area, in
 // inches either way.
 inline constexpr double kSpeckInches = 1.0 / 30.0;
+// The resolution a grey zone is read at when its text alone is wanted (ZonePreparation::
+// reduceAtDpi): what the engine reads small print best at.
+inline constexpr int32_t kReduceZonesAtDpi = 300;
 
 // Reader modes.
 enum ReaderMode : int32_t { IndexPanelMode = 0, DesignerTestMode = 1, RoutingMode = 2 };
@@ -70,6 +73,12 @@ struct ZonePreparation
     bool deskew = false;
     bool thicken = false;
     bool thin = false;
+    // A grey or colour zone scanned below this resolution is enlarged to it before it is
+    // reduced to 1 bit (0: never): the grey edges of small print say where a stroke runs
+    // between two pixels, which a reduction at the scan's own size throws away. For a
+    // reading of the zone's text only: positions in the prepared zone are then at this
+    // resolution.
+    int32_t reduceAtDpi = 0;
 
     static ZonePreparation fromField(ZDX_Field_Class& field);
     bool hasColourRange() const;

@@ -326,7 +326,10 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             ZoneRequestOf(zdx, pageFile, pageNumber, mode, ZoneRect{left, right, top, bottom}, templateHR,
                           templateVR, alignment);
         QString why;
-        if (!PrepareZone(work, second, request, ZonePreparation::fromField(*field), &why)) {
+        ZonePreparation preparation = ZonePreparation::fromField(*field);
+        // A plain reading wants the text alone; Discover reports positions in the zone.
+        if (!useDiscover) preparation.reduceAtDpi = kReduceZonesAtDpi;
+        if (!PrepareZone(work, second, request, preparation, &why)) {
             // Nothing of the page is read in place of a zone that is not on it.
             Debug_Code::LogError(kZoneReaderModule, QStringLiteral("DoOCR_Internal"), why);
             ReportZoneReadFailure(ZoneReadKind::Text);

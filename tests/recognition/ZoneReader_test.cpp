@@ -295,6 +295,8 @@ TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
         bool redToWhite;
         QSize size;
         bool squareInk; // the red square comes out black
+        int reduceAt = 0;
+        bool omitSquare = false; // an omit zone over the square
     } cases[] = {
         {"as is", &colour, IndexPanelMode, 0, 0, false, {100, 80}, true},
         {"150 % wide, 100 % high", &colour, IndexPanelMode, 150, 100, false, {150, 80}, true},
@@ -307,12 +309,42 @@ TEST_F(ZoneReadingTest, ThePreparationSizesAndColoursTheZone)
          {100, 80},
          false},
         {"designer's mode squares the pixels", &squashed, DesignerTestMode, 0, 0, false, {200, 160}, true},
+        {"a 200 dpi page reduced at 300 dpi: the same place, half as large again",
+         &colour,
+         IndexPanelMode,
+         0,
+         0,
+         false,
+         {150, 120},
+         true,
+         300},
+        {"reduced at 300 dpi, the omit zone still covers the square",
+         &colour,
+         IndexPanelMode,
+         0,
+         0,
+         false,
+         {150, 120},
+         false,
+         300,
+         true},
+        {"a page at the resolution already is not enlarged",
+         &colour,
+         IndexPanelMode,
+         0,
+         0,
+         false,
+         {100, 80},
+         true,
+         200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ZonePreparation prep;
         prep.resizeHorizontally = c.resizeH;
         prep.resizeVertically = c.resizeV;
+        prep.reduceAtDpi = c.reduceAt;
+        request.omitZones = c.omitSquare ? QList<QRect>{QRect(5, 5, 60, 60)} : QList<QRect>{};
         if (c.redToWhite) {
             prep.redStart = 150, prep.redEnd = 255;
             prep.redReplace = prep.greenReplace = prep.blueReplace = 255;

@@ -375,11 +375,18 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
     return marked;
 }
 
-int doubtLoneMarks(QList<OcrEvent>& events)
+int doubtLikelyMisreads(QList<OcrEvent>& events)
 {
     // What a speck beside a word reads as.
     static const QString dots = QStringLiteral(".,'`\u2018\u2019\u00B7");
+    // Signs that noise and broken strokes read as far more often than anybody writes them
+    // in a value.
+    static const QString noise = QStringLiteral("~|\u00A6\u00AC\u00B0^\u00A8\u00B4");
     const QList<qsizetype> at = characterEventsOf(events, true);
+    const auto characterAt = [&](qsizetype k) {
+        const int32_t v = events[at[k]].value;
+        return v > 0 && v <= 0xFF ? TextCodec::windows1252Char(static_cast<unsigned char>(v)) : QChar();
+    };
     const auto isWordCharacter = [&](qsizetype k) {
         return k >= 0 && k < at.size() && events[at[k]].value != kBlank;
     };
@@ -391,15 +398,8 @@ int doubtLoneMarks(QList<OcrEvent>& events)
                 return false;
         return true;
     };
-    int doubted = 0;
-    for (qsizetype k = at.size() - 1; k >= 0; --k) {
-        const OcrEvent& e = events[at[k]];
-        if (e.value <= 0 || e.value > 0xFF ||
-            !dots.contains(TextCodec::windows1252Char(static_cast<unsigned char>(e.value))))
-            continue;
-        const bool before = isWordCharacter(k - 1) && sameLine(k - 1, k);
-        const bool after = isWordCharacter(k + 1) && sameLine(k, k + 1);
-        if (before && after) continue;
+    // Doubts the character at k: its confidence falls and it is reported suspect.
+    const auto doubt = [&](qsizetype k) {
         qsizetype next = at[k] + 1;
         if (next < events.size() && events[next].kind == OcrEvent::CharBox) {
             events[next].confidence = std::min(events[next].confidence, int32_t(kUnconfirmedConfidence));
@@ -408,6 +408,20 @@ int doubtLoneMarks(QList<OcrEvent>& events)
         if (!(next < events.size() && events[next].kind == OcrEvent::Output &&
               events[next].type == UncertainEvent))
             events.insert(next, OcrEvent::output(UncertainEvent, Suspect));
+    };
+    int doubted = 0;
+    // From the end, so the suspect events put in do not move the places still to do.
+    for (qsizetype k = at.size() - 1; k >= 0; --k) {
+        if (!isWordCharacter(k)) continue;
+        const QChar c = characterAt(k);
+        bool doubtful = noise.contains(c);
+        if (!doubtful && dots.contains(c)) {
+            const bool before = isWordCharacter(k - 1) && sameLine(k - 1, k);
+            const bool after = isWordCharacter(k + 1) && sameLine(k, k + 1);
+            doubtful = !(before && after);
+        }
+        if (!doubtful) continue;
+        doubt(k);
         ++doubted;
     }
     return doubted;
@@ -592,7 +606,7 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
                            const QString& characters)
 {
     if (!result.ok || result.stopped || threshold <= 0 || image.isNull()) return 0;
-    const int doubted = Ocr::doubtLoneMarks(result.events);
+    const int doubted = Ocr::doubtLikelyMisreads(result.events);
     const int lowest = Ocr::lowestConfidence(result.events);
     if (lowest < 0 || lowest < threshold - Ocr::kConfirmedMargin) return doubted;
     if (characterEventsOf(result.events).size() > kConfirmMaxCharacters) return doubted;

@@ -143,10 +143,11 @@ int lowestConfidence(const QList<OcrEvent>& events);
 // marked. Streams too long to compare (over 4 million character pairs) are left as they
 // are.
 int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second);
-// Doubts (as markUnconfirmed does) every full stop, comma or quote mark that does not
-// stand between two characters of one word: a speck beside a word is read as one of them,
-// and two readings see it alike. Returns how many were doubted.
-int doubtLoneMarks(QList<OcrEvent>& events);
+// Doubts (as markUnconfirmed does) what a zone's noise is read as far more often than
+// anybody writes it: a full stop, comma or quote mark that does not stand between two
+// characters of one word (a speck beside a word, which two readings see alike), and a
+// tilde, bar, degree sign and their like anywhere. Returns how many were doubted.
+int doubtLikelyMisreads(QList<OcrEvent>& events);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.
 QString textOf(const QList<OcrEvent>& events);

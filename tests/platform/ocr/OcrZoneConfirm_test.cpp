@@ -182,25 +182,27 @@ TEST(OcrZoneConfirm, TheEngineConfirmsAReadingThatIsRightAndMarksOneThatIsNot)
     EXPECT_EQ(unchecked.events, before);
 }
 
-TEST(OcrZoneConfirm, AFullStopCommaOrQuoteAtTheEdgeOfAWordIsDoubted)
+TEST(OcrZoneConfirm, WhatNoiseIsReadAsIsDoubted)
 {
     // A speck beside a word reads as a full stop or a quote mark, and two readings see it
-    // alike; between two characters of a word the mark is the word's own.
+    // alike; between two characters of a word the mark is the word's own. A broken hyphen
+    // or a speck reads as a tilde or a degree sign, which values hardly ever hold.
     const struct
     {
         const char* text;
         QStringList doubted; // the marks doubted
     } cases[] = {
-        {"HQ/39647.", {".:50?"}}, {"Kwame. Kowalski", {".:50?"}},
-        {"'GU/60714", {"':50?"}}, {"AB.|CD", {".:50?"}},
-        {"1442.83", {}},          {"1,234.56", {}},
-        {"O'Brien", {}},          {"INV-116545", {}},
+        {"HQ/39647.", {".:50?"}},  {"Kwame. Kowalski", {".:50?"}},
+        {"'GU/60714", {"':50?"}},  {"AB.|CD", {".:50?"}},
+        {"INV~215472", {"~:50?"}}, {"BP/50272 \u00B0", {"\u00B0:50?"}},
+        {"1442.83", {}},           {"1,234.56", {}},
+        {"O'Brien", {}},           {"INV-116545", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QList<Ocr::OcrEvent> events = OcrZoneConfirmStream(QString::fromUtf8(c.text));
         const QString text = Ocr::textOf(events);
-        EXPECT_EQ(Ocr::doubtLoneMarks(events), c.doubted.size());
+        EXPECT_EQ(Ocr::doubtLikelyMisreads(events), c.doubted.size());
         EXPECT_EQ(OcrZoneConfirmMarks(events).filter(QStringLiteral("?")), c.doubted);
         EXPECT_EQ(Ocr::textOf(events), text) << "the text read stays as it was";
     }
