@@ -35,26 +35,18 @@ int32_t IndexFile_Class::SourceToIndexFileType(int32_t inputSource, bool zdxOutp
     }
 }
 
-QString IndexFile_Class::ExtensionFromIndexType(const QString& path, int32_t indexFileType)
+QString IndexFile_Class::IndexExtension(int32_t indexFileType)
 {
-    QString extension;
     switch (indexFileType) {
     case DelimitedFile:
-        extension = QStringLiteral("txt");
-        break;
+        return QStringLiteral("txt");
     case XmlFile:
-        extension = QStringLiteral("xml");
-        break;
+        return QStringLiteral("xml");
     case ScanTemplateFile:
-        extension = QStringLiteral("xst");
-        break;
+        return QStringLiteral("xst");
     default:
         return QString();
     }
-    const QFileInfo info(path);
-    const QString base = info.completeBaseName();
-    const int nameStart = int(path.size() - info.fileName().size());
-    return path.left(nameStart) + (info.suffix().isEmpty() ? info.fileName() : base) + u'.' + extension;
 }
 
 IndexFile_Class::IndexFile_Class() = default;

@@ -28,9 +28,9 @@ public:
     // the ZDX writes XML, else delimited; 2 delimited, 3 XML, 4 scan template; any other
     // source 0 (no index file).
     static int32_t SourceToIndexFileType(int32_t inputSource, bool zdxOutputsXml);
-    // path with its extension replaced by that of the file type: "txt" (1), "xml" (2) or
-    // "xst" (4); "" for any other type.
-    static QString ExtensionFromIndexType(const QString& path, int32_t indexFileType);
+    // The extension of the file type: "txt" (1), "xml" (2) or "xst" (4); "" for any other
+    // type. The index file of an input is CompanionFiles::OfBase or OfInput with it.
+    static QString IndexExtension(int32_t indexFileType);
 
     IndexFile_Class();
     ~IndexFile_Class();

@@ -1,5 +1,6 @@
 #include "capture/InputQueue_Pickup.h"
 
+#include "capture/CompanionFiles.h"
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/ScanImport_Code_FileLists.h"
@@ -180,7 +181,7 @@ QString InputQueue_Pickup::GetWork(InputQueueJob& job, const InputQueueHooks& ho
     if (result.isEmpty()) return QString();
 
     file->InputFileName = FileSystem::GetFileName(run.takenTiff);
-    file->InputFileBaseName = FileSystem::GetBaseName(run.takenTiff);
+    file->InputFileBaseName = CompanionFiles::BaseName(run.takenTiff);
     file->InputFilePath = run.takenTiff;
     if (run.takenFromInput) {
         file->InputSubFolder = m_walker.PathDifference();
@@ -554,22 +555,23 @@ void InputQueue_Pickup::copySidecars(Run& run, const QString& source, const QStr
 {
     const InputQueueJob& job = run.job;
     auto copy = [&](const QString& extension) {
-        const QString from = withExtension(source, extension);
-        const QString to = withExtension(work, extension);
+        const QString from = CompanionFiles::OfInput(source, extension);
+        const QString to = CompanionFiles::OfInput(work, extension);
         if (FileSystem::FileExists(from) && !FileSystem::FileExists(to))
             Common_Functions::CopyFileOver(from, to);
     };
     if (!job.indexExtension.isEmpty()) copy(job.indexExtension);
-    if (job.importZoneExceptions) copy(QStringLiteral("ze"));
+    if (job.importZoneExceptions) copy(CompanionFiles::ZoneExceptionsExtension);
 }
 
 void InputQueue_Pickup::deleteSidecars(Run& run, const QString& source)
 {
     const InputQueueJob& job = run.job;
     if (!job.indexExtension.isEmpty())
-        Common_Functions::DeleteFileIfExists(withExtension(source, job.indexExtension));
+        Common_Functions::DeleteFileIfExists(CompanionFiles::OfInput(source, job.indexExtension));
     if (job.importZoneExceptions)
-        Common_Functions::DeleteFileIfExists(withExtension(source, QStringLiteral("ze")));
+        Common_Functions::DeleteFileIfExists(
+            CompanionFiles::OfInput(source, CompanionFiles::ZoneExceptionsExtension));
 }
 
 void InputQueue_Pickup::finishFolder(Run& run, bool resuming)

@@ -44,8 +44,8 @@ InputQueueJob QueueJobFor(JobSettings_Class& job, const QString& jobFolder, bool
     q.filesToDelete = job.FilesToDelete();
     q.treatUnsupportedAs = job.TreatUnsupportedFilesAs();
     q.pdfImportResolution = job.PDFImportResolution();
-    q.indexExtension = FileSystem::GetExtensionName(IndexFile_Class::ExtensionFromIndexType(
-        QStringLiteral("x.tif"), IndexFile_Class::SourceToIndexFileType(job.InputSource(), zdxIndexAsXml)));
+    q.indexExtension = IndexFile_Class::IndexExtension(
+        IndexFile_Class::SourceToIndexFileType(job.InputSource(), zdxIndexAsXml));
     q.importZoneExceptions = job.ImportZoneExceptions();
     q.outputOriginalDocument = job.OutputOriginalDocument();
     q.removeEmptySubDirectories = job.RemoveEmptySubDirectories();

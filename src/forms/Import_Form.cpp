@@ -1,5 +1,6 @@
 #include "forms/Import_Form.h"
 
+#include "capture/CompanionFiles.h"
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_WorkFiles.h"
@@ -50,7 +51,8 @@ void copyIfThere(const QString& source, const QString& target)
 {
     if (!QFileInfo::exists(source)) return;
     if (!Common_Functions::CopyFileOver(source, target))
-        Debug_Code::LogError(kImportFormModule, kImportProcedure, QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+        Debug_Code::LogError(kImportFormModule, kImportProcedure,
+                             QStringLiteral("Cannot copy %1 to %2").arg(source, target));
 }
 } // namespace
 
@@ -202,7 +204,8 @@ void Import_Form::Import_Button_Click()
     request.insertBefore = insertBefore;
     if (files.size() == 1) {
         if (!QFileInfo::exists(files.front())) {
-            Debug_Code::LogError(kImportFormModule, kImportProcedure, QStringLiteral("File not found: ") + files.front());
+            Debug_Code::LogError(kImportFormModule, kImportProcedure,
+                                 QStringLiteral("File not found: ") + files.front());
             finish();
             return;
         }
@@ -271,18 +274,17 @@ void Import_Form::copyCompanionFiles(const QString& file)
     if (!job) return;
     const QString folder = root.JobWorkFlowFolder();
     Common_Functions::MakeDirectoryTree(folder, true);
-    const QString base = FileSystem::BuildPath(folder, FileSystem::GetBaseName(file));
+    const QString base = FileSystem::BuildPath(folder, CompanionFiles::BaseName(file));
     if (job->InputSource() != 0) {
         ZDX_Class* zdx = job->ZDXName().isEmpty() ? nullptr : root.CurrentZDX();
-        const int32_t type =
-            IndexFile_Class::SourceToIndexFileType(job->InputSource(), zdx && zdx->OutputZDXAsXML());
-        const QString index = IndexFile_Class::ExtensionFromIndexType(file, type);
-        if (!index.isEmpty()) copyIfThere(index, IndexFile_Class::ExtensionFromIndexType(base, type));
+        const QString extension = IndexFile_Class::IndexExtension(
+            IndexFile_Class::SourceToIndexFileType(job->InputSource(), zdx && zdx->OutputZDXAsXML()));
+        if (!extension.isEmpty())
+            copyIfThere(CompanionFiles::OfInput(file, extension), CompanionFiles::OfBase(base, extension));
     }
     if (job->ImportZoneExceptions())
-        copyIfThere(FileSystem::BuildPath(FileSystem::GetParentFolderName(file),
-                                          FileSystem::GetBaseName(file) + QStringLiteral(".ze")),
-                    base + QStringLiteral(".ze"));
+        copyIfThere(CompanionFiles::OfInput(file, CompanionFiles::ZoneExceptionsExtension),
+                    CompanionFiles::OfBase(base, CompanionFiles::ZoneExceptionsExtension));
     if (job->OutputOriginalDocument()) copyIfThere(file, root.OriginalCopyPath(file));
 }
 
@@ -305,8 +307,8 @@ bool Import_Form::combineFiles(const QStringList& files, ImportRequest* request)
             ImageControl control;
             Progress_Dialog progress(this);
             ok = Image_Code::CombineImageFiles(
-                files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(combined), control,
-                job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
+                files, job ? job->PDFImportResolution() : 0, FileSystem::GetParentFolderName(combined),
+                control, job && job->UseUncompressedColourTIFS(), job && job->UseLosslessCompression(),
                 FileSystem::GetFileName(combined), &progress, Image_Code::TifFile, &report);
         });
     request->refused = report.refused;

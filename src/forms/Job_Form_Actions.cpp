@@ -7,10 +7,12 @@
 #include "audit/Audit_Code_Writers.h"
 #include "forms/Dialog_Class.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Network_Code.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
+#include "output/OutputPaths.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -60,7 +62,21 @@ void Job_Form::cmdClearImportCache_Click()
                    MsgBoxStyle::YesNo + MsgBoxStyle::Question) != MsgBoxResult::Yes)
             return;
         const ScreenPointer::Scope hourglass;
-        const QString folder = FileSystem::BuildPath(user->WorkFlowFolder(), jobName);
+        const QString workFlow = user->WorkFlowFolder();
+        const QString folder = FileSystem::BuildPath(workFlow, jobName);
+        // Only a folder strictly inside the workflow folder is cleared: a job name read
+        // from an older or hand-edited settings file may name the folder itself or one
+        // outside it.
+        if (!OutputPaths::StaysInside(workFlow, folder)) {
+            Debug_Code::LogError(kJobFormActionsModule, QStringLiteral("cmdClearImportCache_Click"),
+                                 QStringLiteral("Refused to clear ") + folder +
+                                     QStringLiteral(": it is not a folder inside the workflow folder ") +
+                                     workFlow);
+            MsgBox(QStringLiteral("The workflow subdirectory of job ") + jobName +
+                       QStringLiteral(" is not inside the workflow folder, nothing was cleared."),
+                   MsgBoxStyle::Critical);
+            return;
+        }
         const QString failure = QStringLiteral(
             "\nFiles might be in use or this user account does not have permissions\nto delete files "
             "from the workflow subdirectory for this job.");

@@ -8,9 +8,9 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
-#include "jobconfig/JobNameRules.h"
 #include "jobconfig/OutputFileTypeRule.h"
 #include "settings/Globals_Code_Shared.h"
+#include "settings/ItemNameRules.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/NamedCollection.h"
@@ -90,12 +90,13 @@ bool Job_Form::validateBeforeSave()
     // The base file name must make a file name once its placeholders are filled in.
     static const QRegularExpression refused(QStringLiteral("[<>\\\\/*?|:\"]"));
     if (chkAutoNaming->isChecked() && refused.match(txtImageBaseFilename->text()).hasMatch()) {
-        const QString converted = ZDX_Code::ReplaceSystemVariables(
-            txtImageBaseFilename->text(), QDateTime::currentDateTime(), QStringLiteral("filename"), 0, QString(), -1,
-            QString());
+        const QString converted =
+            ZDX_Code::ReplaceSystemVariables(txtImageBaseFilename->text(), QDateTime::currentDateTime(),
+                                             QStringLiteral("filename"), 0, QString(), -1, QString());
         if (refused.match(converted).hasMatch()) {
-            MsgBox(QStringLiteral("Invalid Syntax or Characters in Base Filename.  Invalid characters include < > \\ / "
-                                  "* ? \" | :  \n\n After a Test Conversion the File Name = '") +
+            MsgBox(QStringLiteral(
+                       "Invalid Syntax or Characters in Base Filename.  Invalid characters include < > \\ / "
+                       "* ? \" | :  \n\n After a Test Conversion the File Name = '") +
                        converted + QStringLiteral("'."),
                    MsgBoxStyle::Critical);
             txtImageBaseFilename->setFocus();
@@ -119,18 +120,24 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
         UserSettings_Class& user = root.UserSettings();
         user.setDisplaySetup(Hide_Setup_Checkbox->isChecked());
         m_edit->setUseTwainSettings(ChkShowTWAIN->isChecked());
-        if (checkFolders && Globals_Code::ValidateFolderPath(txtImportPath->text().trimmed(), QStringLiteral("Input Directory")))
-            Globals_Code::ValidateFolderPath(txtOutputPath->text().trimmed(), QStringLiteral("Output Directory"));
-        if (lstIntegrationType->currentText() == QLatin1String("ZDX") && ZDX_ComboBox->currentText().isEmpty()) {
-            MsgBox(QStringLiteral("This job type has a partially configured ZDX type setting! Please correct this problem"),
-                   MsgBoxStyle::Critical);
+        if (checkFolders && Globals_Code::ValidateFolderPath(txtImportPath->text().trimmed(),
+                                                             QStringLiteral("Input Directory")))
+            Globals_Code::ValidateFolderPath(txtOutputPath->text().trimmed(),
+                                             QStringLiteral("Output Directory"));
+        if (lstIntegrationType->currentText() == QLatin1String("ZDX") &&
+            ZDX_ComboBox->currentText().isEmpty()) {
+            MsgBox(
+                QStringLiteral(
+                    "This job type has a partially configured ZDX type setting! Please correct this problem"),
+                MsgBoxStyle::Critical);
             return;
         }
         const QString type = FileFormat_ComboBox->currentText();
         if ((type == QLatin1String("RTF") || type == QLatin1String("TXT") || type == QLatin1String("XLS")) &&
             !optOCREngine[1]->isChecked()) {
-            MsgBox(QStringLiteral("RTF, TXT and XLS file output formats are currently only supported through the "
-                                  "Omnipage OCR engine."),
+            MsgBox(QStringLiteral(
+                       "RTF, TXT and XLS file output formats are currently only supported through the "
+                       "Omnipage OCR engine."),
                    MsgBoxStyle::Critical);
             return;
         }
@@ -140,8 +147,9 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
                 const QString output = txtOutputPath->text().trimmed();
                 if ((tab == QLatin1String("VELMORA ARCHIVER") || tab == QLatin1String("VELMARCHIVE")) &&
                     Common_Functions::IsSamePath(output, upload->VelmArchiveDiscPath(), TextCompare))
-                    MsgBox(QStringLiteral("Warning: The Job Output Folder and Upload Velmora Archiver Disc path both "
-                                          "point to the same folder '") +
+                    MsgBox(QStringLiteral(
+                               "Warning: The Job Output Folder and Upload Velmora Archiver Disc path both "
+                               "point to the same folder '") +
                                output + QStringLiteral("'\n\nPlease change the output path before saving."),
                            MsgBoxStyle::Exclamation, QStringLiteral("Invalid Output Path"));
             }
@@ -149,7 +157,8 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
         saveCaptureTabs(*m_edit);
         saveOutputTabs(*m_edit);
         saveDestinations(*m_edit);
-        static const QRegularExpression vrs(QStringLiteral(" VRS "), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression vrs(QStringLiteral(" VRS "),
+                                            QRegularExpression::CaseInsensitiveOption);
         if (vrs.match(txtScanner->text()).hasMatch() && m_edit->UseColour() != 0) {
             MsgBox(QStringLiteral("VRS TWAIN driver selected, switching Velmora to B&W scanning modc."),
                    MsgBoxStyle::Exclamation);
@@ -174,13 +183,13 @@ bool Job_Form::AddJob(const QString& copyFromName)
     Trap(kModule, QStringLiteral("AddJob"), [&] {
         JobsSettings_Collection& jobs = user->Jobs();
         QString proposal;
-        if (!copyFromName.isEmpty()) proposal = JobEditorRules::ProposeCopyName(copyFromName, jobs.jobnames());
+        if (!copyFromName.isEmpty()) proposal = ItemNameRules::ProposeCopyName(copyFromName, jobs.jobnames());
         QString name;
         for (;;) {
-            name = JobEditorRules::CleanTypedJobName(
-                InputBox(this, QStringLiteral("Enter a name for the Job"), QStringLiteral("Save Job Type As"), proposal));
+            name = ItemNameRules::CleanTypedName(InputBox(this, QStringLiteral("Enter a name for the Job"),
+                                                          QStringLiteral("Save Job Type As"), proposal));
             if (name.isEmpty()) return;
-            const QString problem = JobEditorRules::JobNameProblem(name, jobs.jobnames());
+            const QString problem = ItemNameRules::NameProblem(QStringLiteral("Job"), name, jobs.jobnames());
             if (problem.isEmpty()) break;
             MsgBox(problem, MsgBoxStyle::Exclamation);
             proposal = name;
@@ -218,7 +227,8 @@ void Job_Form::Delete_Button_Click()
             return;
         }
         if (MsgBox(QStringLiteral("Are you sure you want to delete jobtype ") + name + QStringLiteral("?"),
-                   MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2) != MsgBoxResult::Yes)
+                   MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2) !=
+            MsgBoxResult::Yes)
             return;
         user->Jobs().Remove(name, true);
         const int at = lstSettings->currentIndex();

@@ -10,6 +10,7 @@
 #include "platform/print/PagePrinter.h"
 #include "settings/Barcode_Class.h"
 #include "settings/Barcode_Collection.h"
+#include "settings/ItemNameRules.h"
 #include "settings/RootSettings.h"
 #include "settings/SettingsObject.h"
 #include "settings/UserSettings_Class.h"
@@ -122,13 +123,6 @@ QPushButton* barcodeButton(QWidget* owner, const char* name, const char* caption
     return button;
 }
 
-// Characters a definition name may not hold.
-QString withoutNameCharacters(QString name)
-{
-    static const QString refused = QStringLiteral("<>\\/*\"|?:");
-    name.removeIf([](QChar c) { return refused.contains(c); });
-    return name;
-}
 } // namespace
 
 QString PrintBarcode_Form::StyleCaption(int style)
@@ -476,7 +470,8 @@ bool PrintBarcode_Form::PreviewBarcode()
     });
     // The whole sheet in view: a barcode larger than the preview is shown smaller.
     QPixmap shown = QPixmap::fromImage(m_preview);
-    const QSize room = Preview_Image->parentWidget() ? Preview_Image->parentWidget()->size() : Preview_Image->size();
+    const QSize room =
+        Preview_Image->parentWidget() ? Preview_Image->parentWidget()->size() : Preview_Image->size();
     if (!shown.isNull() && room.isValid() && (shown.width() > room.width() || shown.height() > room.height()))
         shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     Preview_Image->setPixmap(shown);
@@ -618,21 +613,15 @@ void PrintBarcode_Form::AddBarcode(bool copy)
         UserSettings_Class& user = RequireUserSettings();
         Barcode_Collection& barcodes = user.Barcodes();
         const QString current = user.LastBarcodeName();
-        QString proposal;
-        if (copy) {
-            int n = 2;
-            while (barcodes.Contains(current + QLatin1Char(' ') + QString::number(n)))
-                ++n;
-            proposal = current + QLatin1Char(' ') + QString::number(n);
-        }
-        const QString name =
-            withoutNameCharacters(InputBox(this, QStringLiteral("Enter a barcode name for these settings"),
-                                           QStringLiteral("Save barcode As"), proposal));
-        if (name.trimmed().isEmpty()) return;
-        if (barcodes.Contains(name)) {
-            MsgBox(QStringLiteral("barcode name ") + name +
-                       QStringLiteral(" is already in use, try another name"),
-                   MsgBoxStyle::Exclamation);
+        const QString proposal = copy ? ItemNameRules::ProposeCopyName(current, barcodes.names()) : QString();
+        const QString name = ItemNameRules::CleanTypedName(
+            InputBox(this, QStringLiteral("Enter a barcode name for these settings"),
+                     QStringLiteral("Save barcode As"), proposal));
+        if (name.isEmpty()) return;
+        if (const QString problem =
+                ItemNameRules::NameProblem(QStringLiteral("barcode"), name, barcodes.names());
+            !problem.isEmpty()) {
+            MsgBox(problem, MsgBoxStyle::Exclamation);
             return;
         }
         barcodes.AddNew(name, copy ? current : QString());

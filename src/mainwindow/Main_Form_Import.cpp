@@ -7,6 +7,7 @@
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
+#include "capture/CompanionFiles.h"
 #include "capture/Image_Code_ImportBatch.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "forms/Import_Form.h"
@@ -62,8 +63,8 @@ bool Main_Form::showImportWindow(bool* cancelled)
     Import_Form dialog(this);
     dialog.setImportCall([this](Import_Form::ImportRequest& request) {
         bool cutShort = false;
-        const bool imported =
-            importIntoDocument(request.file, request.chosen, request.insertBefore, request.combined, &cutShort);
+        const bool imported = importIntoDocument(request.file, request.chosen, request.insertBefore,
+                                                 request.combined, &cutShort);
         if (cutShort) request.cutShort << request.chosen.front();
         return imported;
     });
@@ -195,9 +196,9 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
     importStep([&] {
         Common_Functions::DeleteFileIfExists(imported);
         Progress_Dialog progress(this);
-        converted =
-            Image_Code::ConvertToTif(file, imported, job->PDFImportResolution(), picTMP, 0, QString(),
-                                     combined ? QString() : FileSystem::GetFileName(first), &progress, &notes);
+        converted = Image_Code::ConvertToTif(file, imported, job->PDFImportResolution(), picTMP, 0, QString(),
+                                             combined ? QString() : FileSystem::GetFileName(first), &progress,
+                                             &notes);
         cancelled = !converted && progress.UserCancelled();
     });
     if (!converted || TiffFile::pageCount(imported) < 1) {
@@ -270,7 +271,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         if (!newDocument) return;
         s.OpenedFilePath = first;
         s.InputFileName = FileSystem::GetFileName(first);
-        s.InputFileBaseName = FileSystem::GetBaseName(first);
+        s.InputFileBaseName = CompanionFiles::BaseName(first);
         if (!job->UpdateAuditDatabase()) return;
         Audit_Code::AuditCurrentWorkAddEvent(
             job->name(), QStringLiteral("QVX"), root.ComputerName(), Network_Code::GetLoggedOnUserName(),

@@ -6,13 +6,14 @@
 #include "mainwindow/Main_Form.h"
 
 #include "audit/Audit_Code_Writers.h"
+#include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/Pages_Code.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
-#include "forms/OmniPageOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
 #include "forms/OCRCorrections_Form.h"
+#include "forms/OmniPageOCR_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
@@ -30,17 +31,17 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSplitRules.h"
 #include "mainwindow/Main_FormSupport.h"
-#include "mainwindow/UnattendedQueueRun.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "mainwindow/UnattendedQueueRun.h"
 #include "output/OutputGlobals.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_Email.h"
-#include "output/Profile_Code_Placing.h"
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
+#include "output/Profile_Code_Placing.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
@@ -51,11 +52,11 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
-#include <QPointer>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -127,7 +128,8 @@ public:
     bool ChooseRouteJob(int32_t routeReason, QString* jobName) override
     {
         VelmoraSettings_Class& root = RequireSettings();
-        ZDX_RouteTo_Form window(root.CurrentZDX(), routeReason, JobsSettings_Collection::RouteToNames(), m_owner);
+        ZDX_RouteTo_Form window(root.CurrentZDX(), routeReason, JobsSettings_Collection::RouteToNames(),
+                                m_owner);
         ShowModal(window);
         if (window.UserCancelled()) return false;
         *jobName = window.RouteToJob();
@@ -142,19 +144,23 @@ public:
     }
     void AddDeletedWork(const QString& target, const QString& captureDate) override
     {
-        Audit_Code::AuditDeletedWorkAddEvent(m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+        Audit_Code::AuditDeletedWorkAddEvent(m_job.name(), QStringLiteral("QVX"),
+                                             RequireSettings().ComputerName(),
                                              Network_Code::GetLoggedOnUserName(), target, now(), captureDate);
     }
     void AddRoutedWork(const QString& source, const QString& captureDate, const QString& routeJob,
                        const QString& routedPath) override
     {
-        Audit_Code::AuditRoutedWorkAddEvent(m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
-                                            Network_Code::GetLoggedOnUserName(), source, now(), captureDate, routeJob,
-                                            routedPath);
+        Audit_Code::AuditRoutedWorkAddEvent(
+            m_job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+            Network_Code::GetLoggedOnUserName(), source, now(), captureDate, routeJob, routedPath);
     }
 
 private:
-    static QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")); }
+    static QString now()
+    {
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    }
     JobSettings_Class& m_job;
     QPointer<QWidget> m_panel;
     QWidget* m_owner;
@@ -734,14 +740,17 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     in.pageCount = run.PageCount;
     in.duration = duration;
     in.outputFileSize = size;
-    WindowDestinationHost host(job, prompts, [this] {
-        doc.mbKeepSeparator = false;
-        lxFindSeparators();
-        setUndoEnabled(false);
-        setUndoAllEnabled(true);
-        menus->mnuProfile->setEnabled(true);
-        doc.IsBusy = false;
-    }, fraZDX, this);
+    WindowDestinationHost host(
+        job, prompts,
+        [this] {
+            doc.mbKeepSeparator = false;
+            lxFindSeparators();
+            setUndoEnabled(false);
+            setUndoAllEnabled(true);
+            menus->mnuProfile->setEnabled(true);
+            doc.IsBusy = false;
+        },
+        fraZDX, this);
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
     // run stores each document now and mails them together once it has profiled the last.
@@ -906,12 +915,14 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName, co
         if (Startup().InputFileBaseName.isEmpty()) return;
         // (A verifying source may have brought either kind.)
         for (const bool xml : {false, true}) {
-            const QString index = IndexFile_Class::ExtensionFromIndexType(
-                base + QStringLiteral(".tif"),
-                IndexFile_Class::SourceToIndexFileType(job.InputSource(), xml));
+            const QString index = CompanionFiles::OfBase(
+                base, IndexFile_Class::IndexExtension(
+                          IndexFile_Class::SourceToIndexFileType(job.InputSource(), xml)));
             if (!index.isEmpty()) Common_Functions::DeleteFileIfExists(index);
         }
-        if (job.ImportZoneExceptions()) Common_Functions::DeleteFileIfExists(base + QStringLiteral(".ze"));
+        if (job.ImportZoneExceptions())
+            Common_Functions::DeleteFileIfExists(
+                CompanionFiles::OfBase(base, CompanionFiles::ZoneExceptionsExtension));
     });
     step(proc, [&] {
         if (Startup().InputFilePath.isEmpty()) return;

@@ -18,6 +18,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/Trap.h"
+#include "settings/ItemNameRules.h"
 
 #include <QHash>
 #include <QList>
@@ -231,8 +232,9 @@ public:
     }
 
     // Copies the named items into the target collection and its store. False (and logged)
-    // when an item could not be loaded or copied, or the target's names list not saved;
-    // the other items are still copied. A name this collection does not hold is raised.
+    // when an item could not be loaded or copied, its name breaks the name rule
+    // (ItemNameRules), or the target's names list not saved; the other items are still copied. A name this
+    // collection does not hold is raised.
     bool CopyItemsTo(NamedCollection& target, const QStringList& itemNames, bool overwrite)
     {
         const QString proc = QStringLiteral("CopyItemsTo");
@@ -240,6 +242,14 @@ public:
         for (const QString& raw : itemNames) {
             QString name = Common_Functions::TrimBlanks(raw);
             if (name.isEmpty()) continue;
+            // A name the settings file cannot hold, or that would lead out of a workflow
+            // folder, is not copied; the target's item of that name stays as it is.
+            if (const QString reason = ItemNameRules::UnstorableNameReason(name); !reason.isEmpty()) {
+                Debug_Code::LogError(m_kind.className, proc,
+                                     QStringLiteral("Refused to copy \"%1\": the name %2").arg(name, reason));
+                ok = false;
+                continue;
+            }
             const ItemPtr source = Item(name);
             if (!source)
                 Err::raise(Err::InvalidProcedureCall, m_kind.className,

@@ -1,8 +1,7 @@
 // The job editor's rules without the window: separation methods and FixedPageCount, the
-// output file-type rule and its summary, job names, scanner enabling and destinations.
+// output file-type rule and its summary, scanner enabling and destinations.
 
 #include "jobconfig/IntegrationTypeRules.h"
-#include "jobconfig/JobNameRules.h"
 #include "jobconfig/OutputFileTypeRule.h"
 #include "jobconfig/ScannerEnablingRules.h"
 #include "jobconfig/SeparationMethod.h"
@@ -20,10 +19,8 @@ TEST(JobEditorSeparation, FixedPageCountEncodesTheMethodBothWays)
         SeparationMethod method;
         const char* boxForMethod; // the box when the method is chosen for this job
     } cases[] = {
-        {5, SeparationMethod::FixedPageCount, "5"},
-        {1, SeparationMethod::FixedPageCount, "1"},
-        {0, SeparationMethod::SeparatorPages, "0"},
-        {-1, SeparationMethod::Barcode, "-1"},
+        {5, SeparationMethod::FixedPageCount, "5"}, {1, SeparationMethod::FixedPageCount, "1"},
+        {0, SeparationMethod::SeparatorPages, "0"}, {-1, SeparationMethod::Barcode, "-1"},
         {-4, SeparationMethod::None, "-4"},
     };
     for (const auto& c : cases) {
@@ -78,8 +75,9 @@ TEST(JobEditorFileType, AChangedTypeResetsItsFlagsAndSetsPagingAndZoning)
         bool multiPage;
         bool autoZone;
     } cases[] = {
-        {"TIF", "PDF", true, true, false}, {"PDF", "TIF", true, true, false}, {"TIF", "JPG", true, false, false},
-        {"TIF", "png", true, false, false}, {"PDF", "RTF", true, true, true}, {"TIF", "txt", true, true, true},
+        {"TIF", "PDF", true, true, false},  {"PDF", "TIF", true, true, false},
+        {"TIF", "JPG", true, false, false}, {"TIF", "png", true, false, false},
+        {"PDF", "RTF", true, true, true},   {"TIF", "txt", true, true, true},
         {"TIF", "XLS", true, true, true},   {"PDF", "pdf", false, false, true}, // same type: untouched
     };
     for (const auto& c : cases) {
@@ -117,13 +115,20 @@ TEST(JobEditorFileType, SummaryNamesTheTypesOptions)
         const char* label;
     } cases[] = {
         {"TIF", {}, "Options: Multi-page"},
-        {"TIF", {.multi = false, .secure = true, .uncompressed = true},
+        {"TIF",
+         {.multi = false, .secure = true, .uncompressed = true},
          "Options: Single page, Secure, Uncompressed Colour"},
         {"PDF", {}, "Options: Multi-page, Image Only"},
         {"PDF",
-         {.searchable = true, .pdfa = true, .jbig2 = true, .keywords = true, .correct = true, .zone = true,
+         {.searchable = true,
+          .pdfa = true,
+          .jbig2 = true,
+          .keywords = true,
+          .correct = true,
+          .zone = true,
           .firstPage = true},
-         "Options: Multi-page, Text Searchable, PDF-A, JBIG2, KEYWORDS, Correct OCR, Auto Zone, OCR 1st Page"},
+         "Options: Multi-page, Text Searchable, PDF-A, JBIG2, KEYWORDS, Correct OCR, Auto Zone, OCR 1st "
+         "Page"},
         {"RTF", {.zone = true, .secure = true}, "Options: Multi-page, Auto Zone"},
         {"JPG", {.multi = false, .searchable = true, .secure = true}, "Options: Single page"},
         // The comparisons are exact: a lower-case type shows no type options.
@@ -170,46 +175,6 @@ TEST(JobEditorFileType, SaveKeepsTextFlagsOnlyWithTextOutput)
         EXPECT_EQ(job.CorrectPDFOCRText(), c.correct) << c.type;
         EXPECT_EQ(job.AutoZone(), c.zone) << c.type;
         EXPECT_EQ(job.OCRFirstPageOnly(), c.firstPage) << c.type;
-    }
-}
-
-TEST(JobEditorNames, CopyNameIsTheFirstFreeNumber)
-{
-    const QStringList jobs = {QStringLiteral("_Default"), QStringLiteral("Invoices"), QStringLiteral("invoices 2"),
-                              QStringLiteral("Invoices 4")};
-    EXPECT_EQ(ProposeCopyName(QStringLiteral("Invoices"), jobs), QStringLiteral("Invoices 3"));
-    EXPECT_EQ(ProposeCopyName(QStringLiteral("_Default"), jobs), QStringLiteral("_Default 2"));
-    EXPECT_EQ(ProposeCopyName(QStringLiteral("Invoices 2"), jobs), QStringLiteral("Invoices 2 2"));
-}
-
-TEST(JobEditorNames, TypedNamesLoseFileCharactersAndBadNamesAreRefused)
-{
-    const QStringList jobs = {QStringLiteral("_Default"), QStringLiteral("Invoices")};
-    const struct
-    {
-        const char* typed;
-        const char* cleaned;
-        const char* problemStart; // empty: accepted
-    } cases[] = {
-        {"a<b", "ab", ""},
-        {" Post:*?|\"room/\\> ", "Postroom", ""},
-        {"INVOICES", "INVOICES", "Job name INVOICES is already in use, try another name"},
-        {"Mail [1]", "Mail [1]", "Job name Mail [1] contains a character"},
-        {"a=b", "a=b", "Job name a=b contains a character"},
-        {"a;b", "a;b", "Job name a;b contains a character"},
-        {"O'Brien", "O'Brien", "Job name O'Brien contains a character"},
-        {"tab\there", "tab\there", "Job name tab\there contains a character"},
-        {"..", "..", "Job name .. is not a valid name"},
-        {"Déjà vu 2", "Déjà vu 2", ""},
-    };
-    for (const auto& c : cases) {
-        const QString cleaned = CleanTypedJobName(QString::fromUtf8(c.typed));
-        EXPECT_EQ(cleaned, QString::fromUtf8(c.cleaned)) << c.typed;
-        const QString problem = JobNameProblem(cleaned, jobs);
-        if (*c.problemStart == '\0')
-            EXPECT_TRUE(problem.isEmpty()) << c.typed << ": " << problem.toStdString();
-        else
-            EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.problemStart))) << problem.toStdString();
     }
 }
 

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -500,6 +501,44 @@ TEST_F(SettingsTransferTest, TemplateNamesThatLeaveTheFolderAreNotFollowed)
     EXPECT_FALSE(QFileInfo::exists(receiver.folder.file(q("data/secret.tif"))));
     EXPECT_TRUE(QDir(receiver.templates()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// An imported item whose name the settings file cannot hold, or that leads out of a
+// workflow folder, is refused with a log line naming it; the other items arrive.
+TEST_F(SettingsTransferTest, ImportedNamesThatBreakTheNameRuleAreRefusedAndTheRestArrives)
+{
+    receiver.start();
+    const QString file = exportFolder.write(
+        q("Names.cfg"),
+        "[INFO]\r\nName=Velmora\r\n\r\n[Settings]\r\nSettingNames=\"..;Good;a/b\"\r\n\r\n"
+        "[Settings_..]\r\nEnableInputQueuePolling=True\r\n\r\n[Settings_Good]\r\n"
+        "EnableInputQueuePolling=True\r\n\r\n[Settings_a/b]\r\nEnableInputQueuePolling=True\r\n\r\n"
+        "[ZDX]\r\nZDXNames=\"Box'1;North\"\r\n\r\n[ZDX_Box'1]\r\nZDX_IndexCount=0\r\n\r\n"
+        "[ZDX_North]\r\nZDX_IndexCount=0\r\n");
+    SettingsTransfer in(*receiver.root);
+    in.setExportMode(false);
+    ASSERT_TRUE(in.OpenFile(file, false));
+    ASSERT_TRUE(in.FileNames(SettingsTransfer::Jobs).contains(q("..")));
+    SettingsTransfer::Choice all;
+    all.entry = SettingsTransfer::AllItems;
+    clearLog();
+    EXPECT_FALSE(in.ImportItems(all));
+    const QStringList lines = texts();
+    for (const char* refused : {"..", "a/b", "Box'1"}) {
+        const QString line = q("Refused to copy \"%1\"").arg(QString::fromUtf8(refused));
+        EXPECT_TRUE(
+            std::any_of(lines.cbegin(), lines.cend(), [&](const QString& t) { return t.contains(line); }))
+            << refused << "\n"
+            << lines.join(u'\n').toStdString();
+    }
+    receiver.load();
+    const QStringList jobs = receiver.user().Jobs().names();
+    EXPECT_TRUE(jobs.contains(q("Good")));
+    EXPECT_FALSE(jobs.contains(q("..")));
+    EXPECT_FALSE(jobs.contains(q("a/b")));
+    EXPECT_TRUE(receiver.user().ZDXS().Contains(q("North")));
+    EXPECT_FALSE(receiver.user().ZDXS().Contains(q("Box'1")));
+    EXPECT_FALSE(receiver.user().ZDXS().Contains(q("Box")));
 }
 
 // Files that must be refused, whatever is asked of them.

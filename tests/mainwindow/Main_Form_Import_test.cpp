@@ -3,11 +3,13 @@
 // file dialog, the import window and the questions are answered by the fixture.
 #include "audit/Audit_Code_Database.h"
 #include "capture/CaptureGlobals.h"
+#include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "forms/Import_Form.h"
 #include "forms/Job_Form.h"
 #include "forms/Progress_Dialog.h"
 #include "foundation/StartupGlobals.h"
+#include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/ProfileGlobals.h"
 #include "platform/db/DbConnection.h"
@@ -15,6 +17,9 @@
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImport.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "support/PdfTestFiles.h"
@@ -470,9 +475,68 @@ TEST_F(ImportWindowTest, TheJobsActionImportsFromItsInputFolderWithTheFilesBesid
     EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/~original.tif")));
     IndexFile_Class index;
     index.setFileType(IndexFile_Class::SourceToIndexFileType(2, false));
-    index.setFilePath(
-        IndexFile_Class::ExtensionFromIndexType(work + u'/' + Startup().InputFileBaseName, index.FileType()));
+    index.setFilePath(CompanionFiles::OfBase(work + u'/' + Startup().InputFileBaseName,
+                                             IndexFile_Class::IndexExtension(index.FileType())));
     EXPECT_EQ(index.Item(QStringLiteral("2")), QStringLiteral("4711"));
+}
+
+// An input whose name holds a point keeps companion files of its own: the import copies
+// "A.123.txt" and "A.123.ze" beside the work file, the index panel reads exactly those,
+// and the next input "A.456" brings and reads its own values and exceptions.
+TEST_F(ImportWindowTest, InputsWithAPointInTheirNameKeepTheirOwnCompanionFiles)
+{
+    const QString input = tmp.file(QStringLiteral("in")), output = tmp.file(QStringLiteral("out"));
+    QDir().mkpath(input);
+    QDir().mkpath(output);
+    useSettings("\r\n[ZDX]\r\nZDXNames=\"Keyed\"\r\nLastZDXName=\"Keyed\"\r\n",
+                kImportJob +
+                    "\r\nEnableScannerProcessing=False\r\nInputSource=2\r\nImportZoneExceptions=True\r\n"
+                    "DefInputDirectory=\"" +
+                    input.toUtf8() + "\"\r\nDefOutputDirectory=\"" + output.toUtf8() + "\"");
+    ZDX_Class& zdx = *root->CurrentZDX();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(zdx.Fields().AddNew(i, -1));
+        zdx.Fields().item_index(i)->setName(QStringLiteral("F%1").arg(i + 1));
+        zdx.Fields().item_index(i)->setPositionInFile(QString::number(i + 1));
+    }
+    const struct
+    {
+        const char* name;
+        const char* values;
+        const char* exceptions;
+        bool firstDoubted, secondDoubted;
+    } inputs[] = {
+        {"A.123", "\"INV-123\",\"1.23\"\r\n", "2", false, true},
+        {"A.456", "\"INV-456\",\"4.56\"\r\n", "1", true, false},
+    };
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.name);
+        const QString name = QString::fromLatin1(in.name);
+        chosen = {imageFile(QStringLiteral("in/") + name + QStringLiteral(".tif"), {300})};
+        tmp.write(QStringLiteral("in/") + name + QStringLiteral(".txt"), in.values);
+        tmp.write(QStringLiteral("in/") + name + QStringLiteral(".ze"), in.exceptions);
+        ASSERT_TRUE(form->StartJob(QStringLiteral("Scan")));
+        ASSERT_TRUE(form->isDocumentLoaded());
+        EXPECT_EQ(Startup().InputFileBaseName, name);
+
+        const QString work = RequireSettings().JobWorkFlowFolder();
+        EXPECT_EQ(TempFolder::read(work + u'/' + name + QStringLiteral(".txt")), QByteArray(in.values));
+        EXPECT_EQ(TempFolder::read(work + u'/' + name + QStringLiteral(".ze")), QByteArray(in.exceptions));
+
+        // The index panel opens on the ZDX and reads the input's index and exception files.
+        Indexing() = IndexingGlobals{};
+        form->fraZDX->show();
+        QSignalSpy loaded(form->Load_Timer, &QTimer::timeout);
+        form->SelectZDX(QStringLiteral("Keyed"), true);
+        ASSERT_TRUE(loaded.wait(10000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(prompts().contains(QStringLiteral("Missing Index Import file!")));
+        EXPECT_EQ(form->FieldValue(0), QStringLiteral("INV-") + name.mid(2));
+        EXPECT_EQ(form->FieldValue(1), QString::fromLatin1(in.values).section(u'"', 3, 3));
+        EXPECT_EQ(zdx.Fields().item_index(0)->ValidationError(), in.firstDoubted);
+        EXPECT_EQ(zdx.Fields().item_index(1)->ValidationError(), in.secondDoubted);
+        ASSERT_TRUE(form->CloseDocument());
+    }
 }
 
 // The job's clean-up runs on the imported pages only: the job's page order turns the

@@ -2,8 +2,6 @@
 
 #include "foundation/Application_Constants.h"
 
-#include <QRegularExpression>
-
 namespace CustomOutput_Rules {
 
 namespace {
@@ -99,21 +97,6 @@ QString StoredExtension(const QString& extension)
     QString stored = extension;
     if (stored.startsWith(u'.')) stored.remove(u'.');
     return stored;
-}
-
-QString CleanZDXName(const QString& typed)
-{
-    static const QRegularExpression kRefused(QStringLiteral(R"([<>\\/*"|?:])"));
-    QString name = typed;
-    return name.remove(kRefused);
-}
-
-QString ProposedCopyName(const QString& name, const QStringList& existingNames)
-{
-    for (int32_t n = 2;; ++n) {
-        const QString candidate = name + u' ' + QString::number(n);
-        if (!existingNames.contains(candidate, Qt::CaseInsensitive)) return candidate;
-    }
 }
 
 } // namespace CustomOutput_Rules

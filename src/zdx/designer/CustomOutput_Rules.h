@@ -1,8 +1,8 @@
 #pragma once
 // The rules behind the index-format editor and the ZDX list, kept apart from the windows:
 // the shown and stored forms of record formats, inserting field names at the caret with
-// the field separator, the data-column headings, the separator-change check, the file
-// extension and the naming of new and copied ZDXs.
+// the field separator, the data-column headings, the separator-change check and the file
+// extension.
 
 #include "zdx/model/ZDX_Tokens.h"
 
@@ -57,12 +57,5 @@ bool SeparatorChangeFound(const QString& oldSeparator, const QString& newSeparat
 
 // The extension as stored: with a leading full stop every full stop is removed.
 QString StoredExtension(const QString& extension);
-
-// A ZDX name as typed, without the characters a file or section name cannot hold
-// (< > \ / * " | ? :).
-QString CleanZDXName(const QString& typed);
-// The name proposed for a copy: name + " " + n for the first n from 2 that no existing
-// name equals (letter case ignored).
-QString ProposedCopyName(const QString& name, const QStringList& existingNames);
 
 } // namespace CustomOutput_Rules

@@ -4,6 +4,7 @@
 #include "forms/InputBox_Dialog.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "settings/ItemNameRules.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -178,17 +179,15 @@ void ZDX_Form::AddZDX(const QString& copyFromName)
     Trap(kZDXFormModule, QStringLiteral("AddZDX"), [&] {
         if (!SavedZDXChanges()) return;
         ZDX_Collection& zdxs = RequireUserSettings().ZDXS();
-        const QString proposal = copyFromName.isEmpty()
-                                     ? QString()
-                                     : CustomOutput_Rules::ProposedCopyName(copyFromName, zdxs.names());
-        const QString name = CustomOutput_Rules::CleanZDXName(
+        const QString proposal =
+            copyFromName.isEmpty() ? QString() : ItemNameRules::ProposeCopyName(copyFromName, zdxs.names());
+        const QString name = ItemNameRules::CleanTypedName(
             InputBox(this, QStringLiteral("Enter a ZDX name for these settings"),
                      QStringLiteral("Save ZDX As"), proposal));
         if (name.isEmpty()) return;
-        if (zdxs.Contains(name)) {
-            MsgBox(QStringLiteral("ZDX name ") + name +
-                       QStringLiteral(" is already in use, try another name"),
-                   MsgBoxStyle::Exclamation);
+        if (const QString problem = ItemNameRules::NameProblem(QStringLiteral("ZDX"), name, zdxs.names());
+            !problem.isEmpty()) {
+            MsgBox(problem, MsgBoxStyle::Exclamation);
             return;
         }
         Hourglass busy;

@@ -1,5 +1,6 @@
 #include "zdx/entry/IndexPanel.h"
 
+#include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "forms/ChooseFromList_Form.h"
 #include "forms/Form_Code_Lists.h"
@@ -1239,7 +1240,8 @@ void IndexPanel::ImportExisitingZones(const QString& basePath)
         IndexFile_Class reader;
         reader.setFileType(IndexFile_Class::SourceToIndexFileType(source, z->OutputZDXAsXML()));
         if (source == 1) reader.setZoneCount(z->Fields().Count());
-        const QString path = IndexFile_Class::ExtensionFromIndexType(basePath, reader.FileType());
+        const QString path =
+            CompanionFiles::OfBase(basePath, IndexFile_Class::IndexExtension(reader.FileType()));
         if (path.isEmpty() || !FileSystem::FileExists(path)) {
             MsgBox(source == 1 ? QStringLiteral("Missing Double Key Verification import file!")
                                : QStringLiteral("Missing Index Import file!"),
@@ -1255,7 +1257,8 @@ void IndexPanel::ImportExisitingZones(const QString& basePath)
         }
         IndexingGlobals& g = Indexing();
         if (job->ImportZoneExceptions()) {
-            const QString exceptions = Common_Functions::ChangeFileExtension(basePath, QStringLiteral("ze"));
+            const QString exceptions =
+                CompanionFiles::OfBase(basePath, CompanionFiles::ZoneExceptionsExtension);
             g.ImportedExceptionFieldNumbers.clear();
             if (FileSystem::FileExists(exceptions)) {
                 QString error;

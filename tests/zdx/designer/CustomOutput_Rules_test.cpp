@@ -128,20 +128,11 @@ TEST(CustomOutputRulesTest, ChangedSeparatorIsFoundAsTextNeverAsAPattern)
     }
 }
 
-TEST(CustomOutputRulesTest, ExtensionsAndZdxNames)
+TEST(CustomOutputRulesTest, StoredExtensions)
 {
     EXPECT_EQ(StoredExtension(q(".txt")), q("txt"));
     EXPECT_EQ(StoredExtension(q(".tar.gz")), q("targz"));
     EXPECT_EQ(StoredExtension(q("csv")), q("csv"));
-
-    EXPECT_EQ(CleanZDXName(q("a:b?")), q("ab"));
-    EXPECT_EQ(CleanZDXName(q("<I>n\\v/o*i\"c|e")), q("Invoice"));
-    EXPECT_EQ(CleanZDXName(q("?:*")), QString());
-
-    EXPECT_EQ(ProposedCopyName(q("Invoices"), {q("Invoices"), q("Invoices 2")}), q("Invoices 3"));
-    EXPECT_EQ(ProposedCopyName(q("Invoices"), {q("invoices"), q("INVOICES 2"), q("Invoices 4")}),
-              q("Invoices 3"));
-    EXPECT_EQ(ProposedCopyName(q("Bills"), {q("Bills")}), q("Bills 2"));
 }
 
 } // namespace

@@ -345,6 +345,36 @@ TEST_F(ZdxAdminTest, NamesOfNewAndCopiedZdxsAndDeletion)
     EXPECT_EQ(root->UserSettings().LastZDXName(), w.ZDX_ComboBox->currentText());
 }
 
+// A name the settings file cannot hold back is refused with a message, and the list of
+// ZDXs a fresh start reads is the one the operator saw.
+TEST_F(ZdxAdminTest, NamesTheSettingsFileCannotHoldAreRefused)
+{
+    ZDX_Collection& zdxs = root->UserSettings().ZDXS();
+    const QStringList before = zdxs.names();
+    ZDX_Form w;
+    for (const char* typed : {"North;South", "Box]1", "[Box", "a=b", "O'Brien", "..", "tab\there"}) {
+        SCOPED_TRACE(typed);
+        const int shown = int(boxes.prompts().size());
+        names = {QString::fromUtf8(typed)};
+        click(w, "New_Button");
+        ASSERT_EQ(int(boxes.prompts().size()), shown + 1);
+        EXPECT_TRUE(boxes.prompts().last().startsWith(q("ZDX name ") + QString::fromUtf8(typed) +
+                                                      q(" contains a character")) ||
+                    boxes.prompts().last() == q("ZDX name .. is not a valid name, try another name"))
+            << boxes.prompts().last().toStdString();
+        EXPECT_EQ(boxes.requests().last().style & 0x70, int(MsgBoxStyle::Exclamation));
+    }
+    EXPECT_EQ(zdxs.names(), before);
+    EXPECT_EQ(entries(*w.ZDX_ComboBox), before);
+
+    // Blanks around a typed name are dropped; the name itself is kept.
+    names = {q(" Leading ")};
+    click(w, "New_Button");
+    EXPECT_EQ(w.ZDX_ComboBox->currentText(), q("Leading"));
+    restart();
+    EXPECT_EQ(root->UserSettings().ZDXS().names(), before + QStringList{q("Leading")});
+}
+
 TEST_F(ZdxAdminTest, CancelReloadsTheStoredZdxAndTheOpenTabIsKept)
 {
     ZDX_Class* z = root->CurrentZDX();
