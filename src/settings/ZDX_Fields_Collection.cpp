@@ -151,8 +151,11 @@ bool ZDX_Fields_Collection::Load()
     for (const FieldPtr& field : m_fields)
         if (field->Parent() == this) field->setParent(nullptr);
     m_fields.clear();
+    m_damagedCount.clear();
     return TrapOr(kZDXFieldsCollectionModule, QStringLiteral("Load"), false, [&] {
-        if (!m_store) Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule, QStringLiteral("No settings store"));
+        if (!m_store)
+            Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule,
+                       QStringLiteral("No settings store"));
         const QString own = SectionName();
         int32_t last = -1;
         if (m_store->SettingExists(own, kCountKey)) {
@@ -164,11 +167,10 @@ bool ZDX_Fields_Collection::Load()
             if (isNumber && count >= 0 && count <= kMostFields) {
                 last = count - 1;
             } else {
-                Debug_Code::LogMessage(
-                    QStringLiteral("[%1] %2=%3 is not a field count; the fields are counted "
-                                   "by their names")
-                        .arg(own, kCountKey, text),
-                    Debug_Code::Warning);
+                m_damagedCount = QStringLiteral("[%1] %2=%3 is not a field count; the fields are counted "
+                                                "by their names")
+                                     .arg(own, kCountKey, text);
+                Debug_Code::LogMessage(m_damagedCount, Debug_Code::Warning);
                 last = LastNamedFieldIndex();
             }
         } else {
@@ -206,7 +208,9 @@ bool ZDX_Fields_Collection::Save(bool saveItems, bool postpone)
 {
     Debug_Code::LogMessage(QStringLiteral("Saving ZDX Indexes settings"), Debug_Code::Detail);
     return TrapOr(kZDXFieldsCollectionModule, QStringLiteral("Save"), false, [&] {
-        if (!m_store) Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule, QStringLiteral("No settings store"));
+        if (!m_store)
+            Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule,
+                       QStringLiteral("No settings store"));
         bool ok = true;
         if (saveItems) {
             Debug_Code::LogMessage(QStringLiteral("Saving ZDX Indexes"), Debug_Code::Detail);
@@ -264,7 +268,8 @@ void ZDX_Fields_Collection::add(const FieldPtr& field, bool allowResorting)
 {
     PrepareField(*field);
     if (item_index(field->Index()))
-        Err::raise(Err::KeyAlreadyUsed, kZDXFieldsCollectionModule, QStringLiteral("Key is already associated with an element"));
+        Err::raise(Err::KeyAlreadyUsed, kZDXFieldsCollectionModule,
+                   QStringLiteral("Key is already associated with an element"));
     if (allowResorting) {
         const FieldPtr next = item_index(field->Index() + 1);
         if (next) {
@@ -288,12 +293,15 @@ bool ZDX_Fields_Collection::AddNew(int32_t newIndex, int32_t copyFrom)
         field->setIndex(newIndex);
         add(field, true);
         if (copyFrom < 0) {
-            if (!m_parent) Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule, QStringLiteral("No field defaults"));
+            if (!m_parent)
+                Err::raise(Err::RefusedOperation, kZDXFieldsCollectionModule,
+                           QStringLiteral("No field defaults"));
             m_parent->FieldDefaults().CopyTo(*field, nullptr, false);
         } else if (const FieldPtr source = item_index(copyFrom)) {
             source->CopyTo(*field, nullptr, false);
         } else {
-            Err::raise(Err::InvalidProcedureCall, kZDXFieldsCollectionModule, QStringLiteral("No field %1").arg(copyFrom));
+            Err::raise(Err::InvalidProcedureCall, kZDXFieldsCollectionModule,
+                       QStringLiteral("No field %1").arg(copyFrom));
         }
         return true;
     });

@@ -44,6 +44,9 @@ public:
     bool AutoSave() const { return m_autoSave; }
     void setAutoSave(bool on);
     bool ChangesSaved() const { return m_changesSaved; }
+    // What the last Load found wrong with the stored field count and did instead (as
+    // logged); empty when the count was sound.
+    const QString& DamagedCount() const { return m_damagedCount; }
 
     // ---- Lookup and lists ------------------------------------------------------------
     int32_t Count() const { return static_cast<int32_t>(m_fields.size()); }
@@ -143,5 +146,6 @@ private:
     bool m_autoLoad = false;
     bool m_autoSave = false;
     bool m_changesSaved = false;
+    QString m_damagedCount;
     QList<FieldPtr> m_fields;
 };

@@ -141,6 +141,9 @@ public:
         m_autoSave = on;
     }
     bool ChangesSaved() const { return m_changesSaved; }
+    // What the last Load found wrong with the stored count and did instead (as logged);
+    // empty when the count was sound.
+    const QString& DamagedCount() const { return m_damagedCount; }
 
     int32_t Count() const { return static_cast<int32_t>(m_items.size()); }
     const QList<ItemPtr>& items() const { return m_items; }
@@ -387,6 +390,7 @@ protected:
     // damaged count never drops stored items at the next save nor makes items without end.
     int32_t storedCount() const
     {
+        m_damagedCount.clear();
         const QString section = SectionName();
         const QString text =
             m_store->StringSetting(section, m_kind.countKey, QStringLiteral("0"), false, false);
@@ -394,12 +398,12 @@ protected:
         const bool isNumber = Common_Functions::StoredWholeNumberValue(text, &count);
         if (isNumber && count <= MostStoredItems) return std::max(0, count);
         count = std::min(highestStoredIndex() + 1, MostStoredItems);
-        Debug_Code::LogMessage(QStringLiteral("%1: [%2] %3=%4 is %5; %6 stored item(s) found instead")
-                                   .arg(m_kind.module, section, m_kind.countKey, text,
-                                        isNumber ? QStringLiteral("more than %1").arg(MostStoredItems)
-                                                 : QStringLiteral("not a number"))
-                                   .arg(count),
-                               Debug_Code::Warning);
+        m_damagedCount = QStringLiteral("[%1] %2=%3 is %4; %5 stored item(s) found instead")
+                             .arg(section, m_kind.countKey, text,
+                                  isNumber ? QStringLiteral("more than %1").arg(MostStoredItems)
+                                           : QStringLiteral("not a number"))
+                             .arg(count);
+        Debug_Code::LogMessage(m_kind.module + QStringLiteral(": ") + m_damagedCount, Debug_Code::Warning);
         return count;
     }
 
@@ -429,6 +433,7 @@ private:
     bool m_autoLoad = false;
     bool m_autoSave = false;
     bool m_changesSaved = false;
+    mutable QString m_damagedCount;
     QList<ItemPtr> m_items;
     QHash<QString, ItemPtr> m_byKey;
 };

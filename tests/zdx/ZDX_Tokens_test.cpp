@@ -242,6 +242,39 @@ TEST(ZdxDisplayForm, NamesThatLookLikeTokensConvertOnce)
     EXPECT_EQ(ZDX_Code::DecodeCustomFormat(zdx, q("<<F3>>")), q("<<Sum>>"));
 }
 
+// A text shown by name and then stored again keeps the tokens the operator did not edit,
+// also of two fields of one name ("Amount" is field 1 and field 5).
+TEST(ZdxDisplayForm, WhatWasNotEditedKeepsItsStoredTokens)
+{
+    const ZDX_Tokens::Names names{{q("Amount"), q("Date"), q("Invoice"), q("(Job Name)"), q("Amount")},
+                                  {q("Colours")}};
+    const struct
+    {
+        const char* stored;
+        const char* shown; // after the operator's edit
+        const char* result;
+    } cases[] = {
+        // Unchanged: as stored, whatever the names.
+        {"<<F5>>,<<F1>>;<<F5>>", "<<Amount>>,<<Amount>>;<<Amount>>", "<<F5>>,<<F1>>;<<F5>>"},
+        {"<<F6>> <<SF>> <<PAGENBR,0>> <<s3(yy)>>", "<<F6>> <<SF>> <<PAGENBR,0>> <<(Date Processed)(yy)>>",
+         "<<F6>> <<SF>> <<PAGENBR,0>> <<s3(yy)>>"},
+        // Text added at the end, at the start, in the middle.
+        {"<<F3>>,<<F5>>", "<<Invoice>>,<<Amount>>,<<Date>>", "<<F3>>,<<F5>>,<<F2>>"},
+        {"<<F5>>", "x<<Amount>>", "x<<F5>>"},
+        {"<<F5>>;<<F1>>", "<<Amount>>,<<(Job Name)>>;<<Amount>>", "<<F5>>,<<F4>>;<<F1>>"},
+        // A token typed anew is read by name: the first of two fields.
+        {"<<F5>>", "<<Amount>> <<Amount>>", "<<F5>> <<F1>>"},
+        // The edited token itself is read by name.
+        {"<<F3>>-<<F5>>", "<<Date>>-<<Amount>>", "<<F2>>-<<F5>>"},
+        {"<<F5>>", "", ""},
+        {"", "<<Amount>>", "<<F1>>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(ZDX_Tokens::ToStoredFormKeeping(q(c.shown), q(c.stored), names), q(c.result));
+    }
+}
+
 TEST(ZdxTokenTable, EveryTokenIsReadWhole)
 {
     const ZDX_Tokens::Names names{{q("Name")}, {q("Group")}};

@@ -26,16 +26,32 @@ QString StoredToShown(const QString& stored, const ZDX_Tokens::Names& names, boo
     return shown;
 }
 
+namespace {
+// A box may give bare line feeds (or carriage returns): each line break is one "\013".
+QString storedLineBreaks(QString stored)
+{
+    stored.replace(kLineBreak, kStoredLineBreak);
+    stored.replace(u'\n', kStoredLineBreak);
+    stored.replace(u'\r', kStoredLineBreak);
+    return stored;
+}
+} // namespace
+
 QString ShownToStored(const QString& shown, const ZDX_Tokens::Names& names, bool dataFormat)
 {
-    QString stored = ZDX_Tokens::ToStoredForm(shown, names);
-    if (dataFormat) {
-        // A box may give bare line feeds (or carriage returns): each line break is one "\013".
-        stored.replace(kLineBreak, kStoredLineBreak);
-        stored.replace(u'\n', kStoredLineBreak);
-        stored.replace(u'\r', kStoredLineBreak);
-    }
-    return stored;
+    const QString stored = ZDX_Tokens::ToStoredForm(shown, names);
+    return dataFormat ? storedLineBreaks(stored) : stored;
+}
+
+QString ShownToStored(const QString& shown, const QString& storedBefore, const ZDX_Tokens::Names& names,
+                      bool dataFormat)
+{
+    if (!dataFormat) return ZDX_Tokens::ToStoredFormKeeping(shown, storedBefore, names);
+    // Both sides with their line breaks as line feeds, as the box holds them.
+    const QString lines = QString(shown).replace(kLineBreak, QStringLiteral("\n")).replace(u'\r', u'\n');
+    const QString before = QString(storedBefore).replace(kStoredLineBreak, QStringLiteral("\n"));
+    const QString stored = ZDX_Tokens::ToStoredFormKeeping(lines, before, names);
+    return stored == before ? storedBefore : storedLineBreaks(stored);
 }
 
 QStringList ExpandInsertItem(const QString& item, const FieldLists& lists)

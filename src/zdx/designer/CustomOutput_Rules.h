@@ -28,6 +28,11 @@ struct FieldLists
 // line breaks as the four characters "\013" when stored.
 QString StoredToShown(const QString& stored, const ZDX_Tokens::Names& names, bool dataFormat);
 QString ShownToStored(const QString& shown, const ZDX_Tokens::Names& names, bool dataFormat);
+// The same for a format the editor showed from storedBefore: what the operator did not
+// edit keeps its stored tokens (ZDX_Tokens::ToStoredFormKeeping), so an unchanged format
+// is stored as it was even where two fields share a name.
+QString ShownToStored(const QString& shown, const QString& storedBefore, const ZDX_Tokens::Names& names,
+                      bool dataFormat);
 
 // What one list entry inserts: the lists behind the "(All ...)" entries, else the entry.
 QStringList ExpandInsertItem(const QString& item, const FieldLists& lists);

@@ -300,9 +300,12 @@ void ZDX_CustomisedOutput_Form::LoadFileSettings()
         f.quoted = m_zdx->UseQuotedFields(i);
         f.extension = m_zdx->ZDXOutputFileExtension(i);
         f.separator = m_zdx->ZDXOutputFieldDelimiter(i);
-        f.header = CustomOutput_Rules::StoredToShown(m_zdx->ZDXOutputIndexHeaderRecordFormat(i), n, false);
-        f.data = CustomOutput_Rules::StoredToShown(m_zdx->ZDXOutputIndexDataRecordFormat(i), n, true);
-        f.trailer = CustomOutput_Rules::StoredToShown(m_zdx->ZDXOutputIndexTrailerRecordFormat(i), n, false);
+        f.storedHeader = m_zdx->ZDXOutputIndexHeaderRecordFormat(i);
+        f.storedData = m_zdx->ZDXOutputIndexDataRecordFormat(i);
+        f.storedTrailer = m_zdx->ZDXOutputIndexTrailerRecordFormat(i);
+        f.header = CustomOutput_Rules::StoredToShown(f.storedHeader, n, false);
+        f.data = CustomOutput_Rules::StoredToShown(f.storedData, n, true);
+        f.trailer = CustomOutput_Rules::StoredToShown(f.storedTrailer, n, false);
     }
 }
 
@@ -648,11 +651,11 @@ void ZDX_CustomisedOutput_Form::SaveOutputSettings(bool custom)
                 m_zdx->setZDXOutputFileExtension(f.extension, i);
                 m_zdx->setZDXOutputFieldDelimiter(f.separator, i);
                 m_zdx->setZDXOutputIndexHeaderRecordFormat(
-                    CustomOutput_Rules::ShownToStored(f.header, n, false), i);
-                m_zdx->setZDXOutputIndexDataRecordFormat(CustomOutput_Rules::ShownToStored(f.data, n, true),
-                                                         i);
+                    CustomOutput_Rules::ShownToStored(f.header, f.storedHeader, n, false), i);
+                m_zdx->setZDXOutputIndexDataRecordFormat(
+                    CustomOutput_Rules::ShownToStored(f.data, f.storedData, n, true), i);
                 m_zdx->setZDXOutputIndexTrailerRecordFormat(
-                    CustomOutput_Rules::ShownToStored(f.trailer, n, false), i);
+                    CustomOutput_Rules::ShownToStored(f.trailer, f.storedTrailer, n, false), i);
             }
         }
         const int option = selectedOption();

@@ -77,6 +77,9 @@ private:
         bool fixedWidth = false, quoted = true;
         QString extension, separator;
         QString header, data, trailer; // shown form
+        // The formats as the ZDX held them when they were shown: what is not edited is
+        // stored back as it was.
+        QString storedHeader, storedData, storedTrailer;
     };
 
     void buildWindow();

@@ -236,6 +236,7 @@ private:
     void SaveTemplatePage();
     void GetMargins_Button_Click();
     void ReadTemplateResolutions();
+    void ReportUnusableDefinition();
     void showAlignmentFrame();
     int SelectedTemplatePageIndex() const;
     void showOutputFormatName(ZDX_Class& zdx);
@@ -251,4 +252,5 @@ private:
     bool mbLoadingZDX = false;
     bool m_positionSaved = false;
     bool mbGridEditing = false; // the grid is being rebuilt: its item signals change nothing
+    QString m_reportedZDX;      // the ZDX whose unusable values were last named to the operator
 };

@@ -18,6 +18,7 @@
 #include "zdx/designer/ZDX_OMR_Group_Form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,6 +125,16 @@ QWidget* ZDX_Form::buildFieldsTab()
     });
     // The Properties column's "edit" opens the field's rules, by a click or by Enter.
     connect(Zone_Grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (row == GridFieldCount()) {
+            // A click on any cell of the "(New)" row opens its name editor at once, so every
+            // key typed next goes into the new field's name. Moving to the name cell opens
+            // it by itself unless that cell was current already.
+            Zone_Grid->setCurrentCell(row, GridNameColumn);
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || focus == Zone_Grid || !Zone_Grid->isAncestorOf(focus))
+                Zone_Grid->editItem(Zone_Grid->item(row, GridNameColumn));
+            return;
+        }
         if (column != GridPropertiesColumn || row < 0 || row >= GridFieldCount()) return;
         Zone_Grid->setCurrentCell(row, column);
         MSHFlexGridButtonEdit(Qt::Key_Return);
@@ -363,7 +374,8 @@ bool ZDX_Form::RemoveSecondLastRowIfBlank()
     Trap(kGridModule, QStringLiteral("RemoveSecondLastRowIfBlank"), [&] {
         const int row = Zone_Grid->rowCount() - 2; // the last field row
         if (row < 0) return;
-        if (!cell(*Zone_Grid, row, GridNameColumn).isEmpty() || !cell(*Zone_Grid, row, GridDefaultColumn).isEmpty())
+        if (!cell(*Zone_Grid, row, GridNameColumn).isEmpty() ||
+            !cell(*Zone_Grid, row, GridDefaultColumn).isEmpty())
             return;
         ZDX_Class* z = zdx();
         if (z && z->Fields().Count() > row) {

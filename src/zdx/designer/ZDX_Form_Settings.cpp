@@ -447,6 +447,8 @@ void ZDX_Form::Load_ZDX()
     const QString proc = QStringLiteral("Load_ZDX");
     ZDX_Class* z = zdx();
     if (!z) return;
+    // The ZDX as it was stored, before the window adds a page a template needs.
+    ReportUnusableDefinition();
     mbLoadingZDX = true;
     Trap(kSettingsModule, proc, [&] {
         const QString path = ZDXTemplateFullPath(*z);

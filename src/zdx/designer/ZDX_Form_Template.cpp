@@ -6,11 +6,15 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "forms/Dialog_Class.h"
 #include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/SettingsStore_Class.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
+#include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_RegoPoints.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -22,7 +26,7 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "zdx/designer/DefineZones_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
-#include "recognition/OCRGlobals.h"
+#include "zdx/model/ZDX_Code_Definition.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -63,6 +67,27 @@ QList<Resolution> resolutionsOf(const QString& file)
         out << Resolution{info.xResolution * perInch, info.yResolution * perInch};
     }
     return out;
+}
+// Whether the file is a TIFF whose every page the imaging layer reads within its limits;
+// the reason when it is not.
+bool templateImageReadable(const QString& file, QString* reason)
+{
+    if (ImageFiles::kindOf(file) != ImageFiles::Kind::Tiff) {
+        *reason = QFileInfo::exists(file) ? QStringLiteral("%1 is not a TIFF image").arg(file)
+                                          : QStringLiteral("File not found: %1").arg(file);
+        return false;
+    }
+    const int pages = ImageFiles::pageCount(file, reason);
+    if (pages < 1) return false;
+    for (int page = 1; page <= pages; ++page) {
+        PixImage image;
+        QString error;
+        if (!ImageFiles::readPage(file, page, &image, nullptr, &error)) {
+            *reason = QStringLiteral("page %1: %2").arg(page).arg(error);
+            return false;
+        }
+    }
+    return true;
 }
 QString dpiText(double value)
 {
@@ -179,12 +204,43 @@ QWidget* ZDX_Form::buildTemplateTab()
     return box;
 }
 
+// Once for each ZDX the window opens: a template image that cannot be read and values of
+// the definition that no form can have are named to the operator. The window goes on with
+// them (the page view stays empty; the values stay for the operator to correct).
+void ZDX_Form::ReportUnusableDefinition()
+{
+    ZDX_Class* z = zdx();
+    if (!z || z->name() == m_reportedZDX) return;
+    m_reportedZDX = z->name();
+    QStringList parts;
+    Trap(kTemplateModule, QStringLiteral("ReportUnusableDefinition"), [&] {
+        const QString path = ZDXTemplateFullPath(*z);
+        if (QString reason;
+            !path.isEmpty() && QFileInfo::exists(path) && !templateImageReadable(path, &reason))
+            parts << QStringLiteral("The template image ") + path + QStringLiteral(" cannot be read:\r\n") +
+                         reason;
+        const QStringList values = ZDX_Code::ImplausibleValues(*z);
+        if (!values.isEmpty()) {
+            const SettingsStore_Class* store = z->SettingsStore();
+            parts << QStringLiteral("The ZDX \"") + z->name() + QStringLiteral("\" in ") +
+                         (store ? store->FileName() : QString()) +
+                         QStringLiteral(" holds values no form can have:\r\n") +
+                         values.join(QStringLiteral("\r\n"));
+        }
+    });
+    if (parts.isEmpty()) return;
+    for (const QString& part : parts)
+        Debug_Code::LogMessage(part, Debug_Code::Warning);
+    MsgBox(parts.join(QStringLiteral("\r\n\r\n")), MsgBoxStyle::Exclamation);
+}
+
 void ZDX_Form::EnableDisableTemplateControls()
 {
     const bool margins = TemplateAlignment_OptionButton[1]->isChecked();
     const bool points = TemplateAlignment_OptionButton[2]->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(LeftMargin_TextBox), static_cast<QWidget*>(TopMargin_TextBox),
-                       static_cast<QWidget*>(UsePageMargins_CheckBox), static_cast<QWidget*>(GetMargins_Button)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(LeftMargin_TextBox), static_cast<QWidget*>(TopMargin_TextBox),
+          static_cast<QWidget*>(UsePageMargins_CheckBox), static_cast<QWidget*>(GetMargins_Button)})
         w->setEnabled(margins);
     MinimumPoints_TextBox->setEnabled(points);
 }
@@ -423,6 +479,15 @@ void ZDX_Form::ChooseTemplate_Button_Click()
             MsgBox(QStringLiteral("Error copying file to ") + working, MsgBoxStyle::Critical);
             return;
         }
+    }
+    // A file that is no readable image changes nothing: the template and its pages stay.
+    if (QString reason; !templateImageReadable(working, &reason)) {
+        MsgBox(QStringLiteral("The file ") + chosen +
+                   QStringLiteral(" cannot be used as the template image:\r\n") +
+                   reason.replace(working, chosen) + QStringLiteral("\r\nThe template has not been changed."),
+               MsgBoxStyle::Critical);
+        showAlignmentFrame();
+        return;
     }
     QCoreApplication::processEvents();
     const int pages = TiffFile::pageCount(working);

@@ -1,5 +1,6 @@
 #include "zdx/model/ZDX_Tokens.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ZDX_Tokens {
@@ -240,13 +241,19 @@ QString Expand(QStringView text, const Knows& knows, const Resolver& value)
     return expandAt(text, knows, value, 0);
 }
 
+namespace {
+// Whether a stored token has a display form with these names.
+bool displayable(const Token& token, const Names& names)
+{
+    const Definition& def = *token.definition;
+    if (def.displayOpen.isEmpty()) return false;
+    return def.subject == Subject::None || token.number <= subjectCount(def, names);
+}
+} // namespace
+
 QString ToDisplayForm(QStringView text, const Names& names)
 {
-    const auto knows = [&](const Token& token) {
-        const Definition& def = *token.definition;
-        if (def.displayOpen.isEmpty()) return false;
-        return def.subject == Subject::None || token.number <= subjectCount(def, names);
-    };
+    const auto knows = [&](const Token& token) { return displayable(token, names); };
     const auto display = [&](const Token& token) -> std::optional<QString> {
         const Definition& def = *token.definition;
         if (def.subject != Subject::None)
@@ -259,6 +266,71 @@ QString ToDisplayForm(QStringView text, const Names& names)
 QString ToStoredForm(QStringView text, const Names& names)
 {
     return storedForm(text, names, 0);
+}
+
+QString ToStoredFormKeeping(QStringView shown, QStringView storedBefore, const Names& names)
+{
+    // The stored text in pieces as ToDisplayForm walks it: each token it shows by name,
+    // and the text between such tokens, with the form each piece is shown in.
+    struct Piece
+    {
+        qsizetype storedStart = 0;
+        qsizetype storedEnd = 0;
+        qsizetype shownStart = 0;
+        qsizetype shownEnd = 0;
+        bool token = false;
+    };
+    QList<Piece> pieces;
+    QString before;
+    const auto addPiece = [&](qsizetype from, qsizetype to, bool token) {
+        if (to <= from) return;
+        const QStringView stored = storedBefore.mid(from, to - from);
+        const qsizetype shownStart = before.size();
+        before += token ? ToDisplayForm(stored, names) : stored.toString();
+        pieces.append({from, to, shownStart, before.size(), token});
+    };
+    Reader reader(storedBefore);
+    qsizetype plainFrom = 0;
+    for (qsizetype pos = 0;;) {
+        const qsizetype at = storedBefore.indexOf(u"<<", pos);
+        if (at < 0) break;
+        const std::optional<Token> token = reader.at(at);
+        if (token && displayable(*token, names)) {
+            addPiece(plainFrom, at, false);
+            addPiece(at, at + token->length, true);
+            pos = plainFrom = at + token->length;
+        } else {
+            pos = at + 1;
+        }
+    }
+    addPiece(plainFrom, storedBefore.size(), false);
+    // A text whose pieces do not add up to its shown form is read by name as a whole.
+    if (before != ToDisplayForm(storedBefore, names)) return ToStoredForm(shown, names);
+    if (shown == before) return storedBefore.toString();
+
+    // The edited stretch lies between the longest unchanged start and end.
+    const qsizetype most = std::min(shown.size(), before.size());
+    qsizetype same = 0;
+    while (same < most && shown[same] == before[same])
+        ++same;
+    qsizetype sameEnd = 0;
+    while (sameEnd < most - same && shown[shown.size() - 1 - sameEnd] == before[before.size() - 1 - sameEnd])
+        ++sameEnd;
+    // Kept as stored: the pieces up to the last token wholly in the unchanged start, and
+    // from the first token wholly in the unchanged end. The text between is read by name.
+    qsizetype head = 0; // pieces kept at the start
+    for (qsizetype i = 0; i < pieces.size() && pieces[i].shownEnd <= same; ++i)
+        if (pieces[i].token) head = i + 1;
+    qsizetype tail = pieces.size(); // first piece kept at the end
+    for (qsizetype i = pieces.size() - 1; i >= head && pieces[i].shownStart >= before.size() - sameEnd; --i)
+        if (pieces[i].token) tail = i;
+    const qsizetype headShown = head > 0 ? pieces[head - 1].shownEnd : 0;
+    const qsizetype headStored = head > 0 ? pieces[head - 1].storedEnd : 0;
+    const qsizetype tailShown = tail < pieces.size() ? before.size() - pieces[tail].shownStart : 0;
+    const qsizetype tailStored = tail < pieces.size() ? pieces[tail].storedStart : storedBefore.size();
+    return storedBefore.left(headStored).toString() +
+           ToStoredForm(shown.mid(headShown, shown.size() - tailShown - headShown), names) +
+           storedBefore.mid(tailStored).toString();
 }
 
 } // namespace ZDX_Tokens

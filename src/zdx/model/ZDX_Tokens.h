@@ -127,6 +127,11 @@ QString ToDisplayForm(QStringView text, const Names& names);
 // field named like a system value becomes its field token, and of two fields with one name
 // the first.
 QString ToStoredForm(QStringView text, const Names& names);
+// Display form back to stored form for a text that was shown from storedBefore and then
+// perhaps edited. The tokens before and after the edited stretch come back as they were
+// stored, so an unchanged text is storedBefore itself and two fields of one name keep
+// their own numbers; only the edited stretch is read by name as ToStoredForm reads it.
+QString ToStoredFormKeeping(QStringView shown, QStringView storedBefore, const Names& names);
 
 // Nested formats deeper than this are used as written.
 constexpr int kMaxFormatNesting = 8;

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 
@@ -116,6 +117,44 @@ TEST_F(ZdxCustomOutputTest, StoredTokensAreShownByNameAndStoredBackUnchanged)
     EXPECT_EQ(zdx->ZDXOutputIndexDataRecordFormat(0), q("<<F2>>,<<S3(yyyyMMdd)>>"));
     EXPECT_EQ(zdx->ZDXOutputIndexTrailerRecordFormat(0), q("Total Records = <<COUNT>>"));
     EXPECT_TRUE(zdx->OutputZDXAsCustomFormat());
+}
+
+// Fields 2 and 3 are both named "Amount": the editor shows both by that name, and OK keeps
+// each token's own field number, in an unchanged format and beside an edit.
+TEST_F(ZdxCustomOutputTest, TwoFieldsOfOneNameKeepTheirTokensOnOK)
+{
+    zdx->Fields().Resize(3);
+    zdx->Fields().item_index(2)->setName(q("Amount"));
+    zdx->setOutputZDXAsCustomFormat(true);
+    zdx->setUseZDXOutputIndexHeaderRecordFormat(true);
+    zdx->setZDXOutputIndexHeaderRecordFormat(q("Total <<F3>>"));
+    zdx->setUseZDXOutputIndexDataRecordFormat(true);
+    zdx->setZDXOutputIndexDataRecordFormat(q("<<F3>>,<<F1>>\\013<<F2>>;<<F3>>"));
+    zdx->setZDXOutputIndexTrailerRecordFormat(q("<<F3>> = <<COUNT>>"));
+    zdx->Save();
+    defineFormat([&](ZDX_CustomisedOutput_Form& e) {
+        EXPECT_EQ(e.CustomDataFormat_TextBox->toPlainText(),
+                  q("<<Amount>>,<<Invoice>>\n<<Amount>>;<<Amount>>"));
+        e.Save_Button->click();
+    });
+    EXPECT_EQ(zdx->ZDXOutputIndexHeaderRecordFormat(0), q("Total <<F3>>"));
+    EXPECT_EQ(zdx->ZDXOutputIndexDataRecordFormat(0), q("<<F3>>,<<F1>>\\013<<F2>>;<<F3>>"));
+    EXPECT_EQ(zdx->ZDXOutputIndexTrailerRecordFormat(0), q("<<F3>> = <<COUNT>>"));
+
+    // An edit elsewhere in the texts: the tokens around it stay as they were.
+    defineFormat([&](ZDX_CustomisedOutput_Form& e) {
+        e.CustomHeader_TextBox->setText(e.CustomHeader_TextBox->text() + q(" of <<(Job Name)>>"));
+        QPlainTextEdit& data = *e.CustomDataFormat_TextBox;
+        data.setFocus();
+        data.moveCursor(QTextCursor::Start);
+        QTest::keyClicks(&data, q("X:"));
+        e.Save_Button->click();
+    });
+    EXPECT_EQ(zdx->ZDXOutputIndexHeaderRecordFormat(0), q("Total <<F3>> of <<JOB>>"));
+    EXPECT_EQ(zdx->ZDXOutputIndexDataRecordFormat(0), q("X:<<F3>>,<<F1>>\\013<<F2>>;<<F3>>"));
+    restart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(zdx->ZDXOutputIndexDataRecordFormat(0), q("X:<<F3>>,<<F1>>\\013<<F2>>;<<F3>>"));
 }
 
 TEST_F(ZdxCustomOutputTest, InsertedFieldsAndMultiLineFormatsOfBothFilesSurviveAFreshStart)

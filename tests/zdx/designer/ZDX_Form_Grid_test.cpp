@@ -12,8 +12,11 @@
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <deque>
 
@@ -104,6 +107,40 @@ TEST_F(ZdxFieldGridTest, TypingInTheNewRowMakesFieldsThatAFreshStartReadsBack)
     EXPECT_EQ(zdx->Fields().item_index(1)->Name(), q("Amount"));
     ZDX_Form again;
     EXPECT_EQ(column(again, 1), (QStringList{q("Invoice"), q("Amount"), QString()}));
+}
+
+// A name typed right after a click on a cell of the "(New)" row reaches the new field whole,
+// from the first key on, whichever of the row's cells was clicked.
+TEST_F(ZdxFieldGridTest, ANameTypedAfterAClickOnTheNewRowKeepsEveryKey)
+{
+    named({q("Invoice")});
+    ZDX_Form w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int i = 0; i < w.ZDX_SSTab->count(); ++i)
+        if (w.ZDX_SSTab->tabText(i) == u"Fields") w.ZDX_SSTab->setCurrentIndex(i);
+    QTableWidget& grid = *w.Zone_Grid;
+    const struct
+    {
+        int column;
+        const char* name;
+    } clicks[] = {{0, "CustomerName"}, {1, "Address"}, {2, "Reference"}, {1, "Town"}};
+    QStringList names{q("Invoice")};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.column);
+        const int row = grid.rowCount() - 1;
+        ASSERT_EQ(grid.item(row, 0)->text(), q("(New)"));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualItemRect(grid.item(row, c.column)).center());
+        QWidget* typedInto = QApplication::focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, q(c.name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits its text when events run
+        names << q(c.name);
+        EXPECT_EQ(column(w, 1).mid(0, names.size()), names);
+        EXPECT_EQ(zdx->Fields().names(), names);
+    }
 }
 
 TEST_F(ZdxFieldGridTest, ClearedLastRowsGoAndUnnamedFieldsAreRefused)
