@@ -7,10 +7,12 @@
 #include "forms/Dialog_Class.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
+#include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_RegoPoints.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -22,7 +24,6 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "zdx/designer/DefineZones_Form.h"
 #include "zdx/designer/ZDXDesignerGlobals.h"
-#include "recognition/OCRGlobals.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -400,8 +401,7 @@ void ZDX_Form::ChooseTemplate_Button_Click()
     }
     const QString chosen = dialog.FilePath();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ScreenPointer::Scope hourglass;
     // The chosen file is never changed: the work is done on a copy in a folder of our own.
     QTemporaryDir work(QDir(user.CachePath()).filePath(QStringLiteral("template-XXXXXX")));
     const QString working = work.filePath(z->name() + QStringLiteral(".tif"));
