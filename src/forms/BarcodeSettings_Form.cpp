@@ -219,34 +219,58 @@ void BarcodeSettings_Form::OK_Button_Click()
     accept();
 }
 
-bool BarcodeSettings_Form::load(SettingsObject& owner, const KeyRow& keys, bool jobOwner, const QString& procedure)
+QList<SettingsControlBinding> BarcodeSettings_Form::bindings(const KeyRow& keys)
 {
-    bool ok = true;
-    const auto each = [&](int row, const std::function<void(const QVariant&)>& show) {
-        if (keys[row] < 0) return;
-        if (!Trap(kBarcodeModule, procedure, [&] { show(owner.value(keys[row])); })) ok = false;
+    using namespace SettingsBinding;
+    QList<SettingsControlBinding> out;
+    const auto add = [&](int row, const std::function<SettingsControlBinding(int)>& bind) {
+        if (keys[row] >= 0) out << bind(keys[row]);
     };
-    if (jobOwner) lstType->insertItem(0, QStringLiteral("NONE"));
-    each(Type, [&](const QVariant& v) { lstType->setCurrentIndex(std::max(0, lstType->findText(v.toString(), Qt::MatchFixedString))); });
-    each(Location, [&](const QVariant& v) {
-        const QString letter = v.toString().trimmed().toUpper();
-        const int at = letter.size() == 1 ? static_cast<int>(kLocationLetters.indexOf(letter)) : -1;
-        if (at >= 0) optLocation[at]->setChecked(true);
+    add(Type, [&](int key) { return ListText(lstType, key); });
+    add(Location, [&](int key) {
+        return Custom(
+            optLocation.value(0),
+            [this, key](SettingsObject& o) {
+                const QString letter = o.value(key).toString().trimmed().toUpper();
+                const int at = letter.size() == 1 ? static_cast<int>(kLocationLetters.indexOf(letter)) : -1;
+                if (at >= 0) optLocation[at]->setChecked(true);
+            },
+            [this, key](SettingsObject& o) {
+                QString letter = QStringLiteral("A");
+                for (int i = 0; i < optLocation.size(); ++i) {
+                    if (!optLocation[i]->isChecked()) continue;
+                    letter = QString(kLocationLetters[i]);
+                    break;
+                }
+                o.setValue(key, QVariant(letter));
+            });
     });
-    each(StartsWith, [&](const QVariant& v) { txtStartsWith->setText(v.toString()); });
-    each(MinLen, [&](const QVariant& v) { txtMinLength->setText(QString::number(v.toInt())); });
-    each(MaxLen, [&](const QVariant& v) { txtMaxLength->setText(QString::number(v.toInt())); });
+    add(StartsWith, [&](int key) { return Text(txtStartsWith, key); });
+    // A number box that holds no whole number leaves its property.
+    add(MinLen, [&](int key) { return Number(txtMinLength, key, QString()); });
+    add(MaxLen, [&](int key) { return Number(txtMaxLength, key, QString()); });
     for (int v = 0; v < 2; ++v) {
         const int base = v == 0 ? Mask1 : Mask2;
-        each(base, [&](const QVariant& x) { chkUseColumnMask[v]->setChecked(x.toBool()); });
-        each(base + 1, [&](const QVariant& x) { txtStartColumn[v]->setText(QString::number(x.toInt())); });
-        each(base + 2, [&](const QVariant& x) { txtEndColumn[v]->setText(QString::number(x.toInt())); });
-        each(base + 3, [&](const QVariant& x) { chkAsFileName[v]->setChecked(x.toBool()); });
-        each(base + 4, [&](const QVariant& x) { chkAsSubFolder[v]->setChecked(x.toBool()); });
+        add(base, [&](int key) { return Check(chkUseColumnMask[v], key); });
+        add(base + 1, [&](int key) { return Number(txtStartColumn[v], key, QString()); });
+        add(base + 2, [&](int key) { return Number(txtEndColumn[v], key, QString()); });
+        add(base + 3, [&](int key) { return Check(chkAsFileName[v], key); });
+        add(base + 4, [&](int key) { return Check(chkAsSubFolder[v], key); });
     }
-    each(Csv, [&](const QVariant& v) { chkWriteCSV->setChecked(v.toBool()); });
-    each(Delimiter, [&](const QVariant& v) { txtDelimiter->setText(v.toString()); });
-    each(FixedCount, [&](const QVariant& v) { txtFixedPageCount->setText(QString::number(v.toInt())); });
+    add(Csv, [&](int key) { return Check(chkWriteCSV, key); });
+    add(Delimiter, [&](int key) { return Text(txtDelimiter, key); });
+    add(FixedCount, [&](int key) { return Number(txtFixedPageCount, key, QString()); });
+    return out;
+}
+
+bool BarcodeSettings_Form::load(SettingsObject& owner, const KeyRow& keys, bool jobOwner,
+                                const QString& procedure)
+{
+    bool ok = true;
+    if (jobOwner) lstType->insertItem(0, QStringLiteral("NONE"));
+    SettingsBinding::LoadAll(bindings(keys), owner, [&](const std::function<void()>& step) {
+        if (!Trap(kBarcodeModule, procedure, step)) ok = false;
+    });
     lblDelimiter->setEnabled(chkWriteCSV->isChecked());
     txtDelimiter->setEnabled(chkWriteCSV->isChecked());
     return ok;
@@ -254,39 +278,9 @@ bool BarcodeSettings_Form::load(SettingsObject& owner, const KeyRow& keys, bool 
 
 void BarcodeSettings_Form::save(SettingsObject& owner, const KeyRow& keys, const QString& procedure)
 {
-    const auto each = [&](int row, const std::function<QVariant()>& value) {
-        if (keys[row] < 0) return;
-        Trap(kBarcodeModule, procedure, [&] {
-            const QVariant v = value();
-            if (v.isValid()) owner.setValue(keys[row], v);
-        });
-    };
-    // A box that holds no whole number leaves its property.
-    const auto number = [](QLineEdit* box) {
-        bool ok = false;
-        const int32_t n = box->text().trimmed().toInt(&ok);
-        return ok ? QVariant(n) : QVariant();
-    };
-    each(Type, [&] { return QVariant(lstType->currentText()); });
-    each(Location, [&] {
-        for (int i = 0; i < optLocation.size(); ++i)
-            if (optLocation[i]->isChecked()) return QVariant(QString(kLocationLetters[i]));
-        return QVariant(QStringLiteral("A"));
+    SettingsBinding::SaveAll(bindings(keys), owner, [&](const std::function<void()>& step) {
+        Trap(kBarcodeModule, procedure, step);
     });
-    each(StartsWith, [&] { return QVariant(txtStartsWith->text()); });
-    each(MinLen, [&] { return number(txtMinLength); });
-    each(MaxLen, [&] { return number(txtMaxLength); });
-    for (int v = 0; v < 2; ++v) {
-        const int base = v == 0 ? Mask1 : Mask2;
-        each(base, [&] { return QVariant(chkUseColumnMask[v]->isChecked()); });
-        each(base + 1, [&] { return number(txtStartColumn[v]); });
-        each(base + 2, [&] { return number(txtEndColumn[v]); });
-        each(base + 3, [&] { return QVariant(chkAsFileName[v]->isChecked()); });
-        each(base + 4, [&] { return QVariant(chkAsSubFolder[v]->isChecked()); });
-    }
-    each(Csv, [&] { return QVariant(chkWriteCSV->checkState() != Qt::Unchecked); });
-    each(Delimiter, [&] { return QVariant(txtDelimiter->text()); });
-    each(FixedCount, [&] { return number(txtFixedPageCount); });
 }
 
 void BarcodeSettings_Form::run(SettingsObject& owner, const KeyRow& keys, bool jobOwner, int csvMode,

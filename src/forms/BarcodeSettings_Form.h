@@ -5,6 +5,8 @@
 // owner's properties, is shown modally and, unless cancelled, writes them back into the
 // same object; the owner's own save stores them.
 
+#include "forms/SettingsControlBinding.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -70,6 +72,9 @@ private:
     using KeyRow = std::array<int, 18>;
     static void run(SettingsObject& owner, const KeyRow& keys, bool jobOwner, int csvMode, const QString& caption,
                     const QString& loadName, const QString& saveName, QWidget* parent);
+    // The controls bound to the owner's keys, in the order of the rows (those without a key
+    // left out).
+    QList<SettingsControlBinding> bindings(const KeyRow& keys);
     bool load(SettingsObject& owner, const KeyRow& keys, bool jobOwner, const QString& procedure);
     void save(SettingsObject& owner, const KeyRow& keys, const QString& procedure);
 

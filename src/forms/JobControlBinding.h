@@ -1,49 +1,27 @@
 #pragma once
-// One control of the job editor bound to one job property: how the control shows the
-// property and how a save stores it back. The common forms of the job tabs (a check box,
-// a number box with the default an empty box stands for, a text box trimmed or without
-// quotes, a list by text or by index, an option-button array, a bit of a bit set) are
-// built here; controls with rules of their own are loaded and saved by the window.
+// The job editor's controls bound to job properties through the settings binding
+// (SettingsControlBinding): the common forms of the job tabs (a check box, a number box with
+// the default an empty box stands for, a text box trimmed or without quotes, a list by text
+// or by index, an option-button array, a bit of a bit set), each named after its job
+// property; controls with rules of their own are loaded and saved by the window.
 
-#include <QList>
+#include "forms/SettingsControlBinding.h"
+
 #include <QString>
-#include <QVariant>
 
+#include <cstdint>
 #include <functional>
 
 class JobSettings_Class;
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-class QWidget;
 
-struct JobControlBinding
-{
-    enum class Kind { Check, NumberBox, TextBox, ListText, ListIndex, Options };
-    enum class TextRule { AsTyped, Trimmed, QuotesRemoved };
+using JobControlBinding = SettingsControlBinding;
 
-    Kind kind = Kind::Check;
-    QWidget* control = nullptr;           // the control (the first option of an array)
-    QList<QAbstractButton*> options;      // Options
-    QString property;                     // the property's name, for messages and tests
-    std::function<QVariant(JobSettings_Class&)> get;
-    std::function<void(JobSettings_Class&, const QVariant&)> set;
-    QString emptyText;                    // NumberBox: the text an empty box stands for
-    TextRule textRule = TextRule::AsTyped;
-    int noneIndex = -1;                   // Options: the value stored when none is set
-    // Save only while the control is enabled ("True only when ticked and enabled").
-    bool onlyWhenEnabled = false;
-
-    // Shows the job's value in the control (a check box or option raises its click rule).
-    void load(JobSettings_Class& job) const;
-    // Stores the control into the job; a number box that holds no whole number leaves the
-    // property as it is.
-    void save(JobSettings_Class& job) const;
-};
-
-// The bindings of a key of the job's key table.
+// The bindings of a key of the job's key table. A number box that holds no whole number
+// leaves its property as it is.
 JobControlBinding BindCheck(QCheckBox* box, int key);
 JobControlBinding BindNumber(QLineEdit* box, int key, const QString& emptyText);
 JobControlBinding BindText(QLineEdit* box, int key, JobControlBinding::TextRule rule);
@@ -53,7 +31,8 @@ JobControlBinding BindOptions(const QList<QRadioButton*>& options, int key, int 
 // A check box that shows one bit of a number key.
 JobControlBinding BindBit(QCheckBox* box, int key, int32_t bit);
 // A check box over a property read and written through the job's own calls.
-JobControlBinding BindCheckCall(QCheckBox* box, const QString& property, std::function<bool(JobSettings_Class&)> get,
+JobControlBinding BindCheckCall(QCheckBox* box, const QString& property,
+                                std::function<bool(JobSettings_Class&)> get,
                                 std::function<void(JobSettings_Class&, bool)> set);
 
 // Every stored value of one job copied into another (both detached or stored alike).

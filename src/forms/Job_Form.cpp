@@ -7,6 +7,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "jobconfig/ModulePasswords.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
 #include "settings/NamedCollection.h"
@@ -328,7 +329,14 @@ void Job_Form::HideAdvancedTabs()
 
 bool Job_Form::ShowActionsForm(const QString& actionName, int32_t startingPage, int32_t pagesToScan)
 {
-    applyRestriction(NoRestriction);
+    // Over a document as over a new one, the job-button interface and a job password
+    // keep the operator to the job list and the Scan and Output settings.
+    int32_t restriction = NoRestriction;
+    if (UserSettings_Class* user = UserSettingsIfLoaded())
+        if (user->UseJobButtonInterface() ||
+            ModulePasswords::PasswordInUse(*user, ModulePasswords::Module::Jobs))
+            restriction = 2;
+    applyRestriction(restriction);
     return show(actionName, startingPage, pagesToScan);
 }
 

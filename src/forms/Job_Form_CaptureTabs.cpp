@@ -237,10 +237,10 @@ void Job_Form::buildImportTab()
         m_edit->setTreatUnsupportedFilesAs(types.ImportUnsupportedAs());
     });
 
-    JobControlBinding afterImport = BindCheck(DeleteFileAfterImporting_Checkbox, J::Key_DeleteFileAfterImporting);
-    afterImport.onlyWhenEnabled = true;
-    JobControlBinding fromEdrms = BindCheck(ImportFromEDRMS_CheckBox, J::Key_ImportFromEDRMS);
-    fromEdrms.onlyWhenEnabled = true;
+    const JobControlBinding afterImport = SettingsBinding::SaveOnlyWhenEnabled(
+        BindCheck(DeleteFileAfterImporting_Checkbox, J::Key_DeleteFileAfterImporting));
+    const JobControlBinding fromEdrms =
+        SettingsBinding::SaveOnlyWhenEnabled(BindCheck(ImportFromEDRMS_CheckBox, J::Key_ImportFromEDRMS));
     m_bindings << BindText(txtImportPath, J::Key_DefInputDirectory, TR::Trimmed)
                << BindCheck(chkEnableImportFileProcessing, J::Key_EnableImportFileProcessing)
                << BindCheck(chkDeleteImportFileAfterProfiling, J::Key_DeleteImportFileAfterProfiling)

@@ -7,6 +7,8 @@
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/SettingsStore_Class.h"
+#include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "jobconfig/OutputFileTypeRule.h"
 #include "settings/Globals_Code_Shared.h"
@@ -157,8 +159,10 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
         saveCaptureTabs(*m_edit);
         saveOutputTabs(*m_edit);
         saveDestinations(*m_edit);
-        static const QRegularExpression vrs(QStringLiteral(" VRS "),
-                                            QRegularExpression::CaseInsensitiveOption);
+        // Mail after profiling belongs to an e-mail job only.
+        if (m_edit->IntegrationType().compare(QLatin1String("EMAIL"), Qt::CaseInsensitive) != 0)
+            Startup().EmailAfterProfile = false;
+        static const QRegularExpression vrs(QStringLiteral(" VRS "), QRegularExpression::CaseInsensitiveOption);
         if (vrs.match(txtScanner->text()).hasMatch() && m_edit->UseColour() != 0) {
             MsgBox(QStringLiteral("VRS TWAIN driver selected, switching Velmora to B&W scanning modc."),
                    MsgBoxStyle::Exclamation);
@@ -166,8 +170,19 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
             m_edit->setUseColour(0);
         }
         CopyJobValues(*m_edit, *job);
-        job->Save();
-        user.Save();
+        // A job or user settings that did not reach the settings file is no save: the
+        // operator hears of it and the action that asked for the save does not go on.
+        const auto unsaved = [&](const QString& what) {
+            const SettingsStore_Class* store = what.isEmpty() ? job->SettingsStore() : user.SettingsStore();
+            MsgBox((what.isEmpty() ? QStringLiteral("The job ") + job->name() : what) +
+                       QStringLiteral(" could not be saved to the settings file ") +
+                       (store ? store->FileName() : QString()) +
+                       QStringLiteral(".\n\nCheck that the file and its folder can be written; the edits are "
+                                      "still in this window."),
+                   MsgBoxStyle::Critical, QStringLiteral("Settings Not Saved"));
+        };
+        if (!job->Save()) return unsaved(QString());
+        if (!user.Save()) return unsaved(QStringLiteral("The user settings"));
         saved = true;
     });
     if (saved && Scan_Button->isEnabled() && isVisible()) Scan_Button->setFocus();

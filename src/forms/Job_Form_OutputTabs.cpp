@@ -72,8 +72,8 @@ void Job_Form::buildOutputTab()
     cmdAdvancedOptions = g.button(QStringLiteral("cmdAdvancedOptions"), QStringLiteral("Advanced"));
     g.finish();
 
-    JobControlBinding prompt = BindCheck(chkPromptForJobOutputSettings, J::Key_PromptForJobOutputSettings);
-    prompt.onlyWhenEnabled = true;
+    const JobControlBinding prompt = SettingsBinding::SaveOnlyWhenEnabled(
+        BindCheck(chkPromptForJobOutputSettings, J::Key_PromptForJobOutputSettings));
     m_bindings << BindText(txtOutputPath, J::Key_DefOutputDirectory, TR::Trimmed)
                << BindCheck(chkAutoNaming, J::Key_UseAutoNaming)
                << BindNumber(txtFillZeros, J::Key_ImageBaseNumberFillZeros, QStringLiteral("0"))

@@ -155,6 +155,7 @@ void Option_Form::buildJobsTab()
         applyJobRules();
     });
     connect(chkUseJobButtonInterface, &QCheckBox::toggled, this, &Option_Form::applyJobRules);
+    connect(chkUseBatchScanningInterface, &QCheckBox::toggled, this, &Option_Form::applySMTPHint);
     tabOptions->addTab(page, QStringLiteral("Jobs"));
 }
 
@@ -206,8 +207,11 @@ void Option_Form::buildEmailTab()
     form->addRow(QStringLiteral("Pwd:"), txtSMTPPassword);
     form->addRow(QStringLiteral("From Name:"), txtSMTPSendersName);
     form->addRow(QStringLiteral("Reply Address:"), txtSMTPReplyAddress);
-    for (QLineEdit* t : {txtSMTPHost, txtSMTPLogin, txtSMTPPassword, txtSMTPSendersName, txtSMTPReplyAddress})
+    for (QLineEdit* t :
+         {txtSMTPHost, txtSMTPLogin, txtSMTPPassword, txtSMTPSendersName, txtSMTPReplyAddress}) {
         t->installEventFilter(this);
+        connect(t, &QLineEdit::textChanged, this, &Option_Form::applySMTPHint);
+    }
     // How mail connections are secured (also used for POP3 polling).
     chkMailAllowPlainText =
         optionCheck(fraSMTP, "chkMailAllowPlainText", "Allow Plain Text When The Server Offers No TLS");
@@ -216,8 +220,14 @@ void Option_Form::buildEmailTab()
     form->addRow(chkMailAllowPlainText);
     form->addRow(QStringLiteral("Trusted CA File (PEM):"), txtMailCAFile);
     box->addWidget(fraSMTP);
+    lblSMTPMissing = new QLabel(page);
+    lblSMTPMissing->setObjectName(QStringLiteral("lblSMTPMissing"));
+    lblSMTPMissing->setWordWrap(true);
+    lblSMTPMissing->hide();
+    box->addWidget(lblSMTPMissing);
     box->addStretch();
     connect(chkUseSMTPEmail, &QCheckBox::toggled, fraSMTP, &QWidget::setEnabled);
+    connect(chkUseSMTPEmail, &QCheckBox::toggled, this, &Option_Form::applySMTPHint);
     tabOptions->addTab(page, QStringLiteral("Email"));
 }
 
@@ -298,6 +308,32 @@ void Option_Form::buildSecurityTab()
     fill(CurrentUser_Audit_Button, txtAuditDirectory, currentUser);
 }
 
+void Option_Form::applySMTPHint()
+{
+    if (!lblSMTPMissing || !chkUseBatchScanningInterface) return;
+    // The save hides the toolbar's "Email" button while SMTP mail under the batch-scanning
+    // interface lacks any of the five settings: the hint names the ones still empty.
+    const struct
+    {
+        const QLineEdit* box;
+        const char* caption;
+    } settings[] = {{txtSMTPHost, "SMTP Host"},
+                    {txtSMTPLogin, "Login"},
+                    {txtSMTPPassword, "Pwd"},
+                    {txtSMTPSendersName, "From Name"},
+                    {txtSMTPReplyAddress, "Reply Address"}};
+    QStringList missing;
+    for (const auto& s : settings)
+        if (s.box->text().trimmed().isEmpty()) missing << QLatin1String(s.caption);
+    const bool hidden =
+        chkUseSMTPEmail->isChecked() && chkUseBatchScanningInterface->isChecked() && !missing.isEmpty();
+    lblSMTPMissing->setText(hidden ? QStringLiteral("The toolbar's Email button stays hidden until these are "
+                                                    "filled in: ") +
+                                         missing.join(QStringLiteral(", "))
+                                   : QString());
+    lblSMTPMissing->setVisible(hidden);
+}
+
 void Option_Form::Form_Load()
 {
     Trap(kOptionModule, QStringLiteral("Form_Load"), [this] {
@@ -327,6 +363,7 @@ void Option_Form::Form_Load()
         txtSMTPPassword->setText(user.SMTPPassword());
         txtSMTPSendersName->setText(user.SMTPSendersName());
         txtSMTPReplyAddress->setText(user.SMTPReplyAddress());
+        applySMTPHint();
         chkMailAllowPlainText->setChecked(user.MailAllowPlainText());
         txtMailCAFile->setText(user.MailCAFile());
         txtAuditDirectory->setText(user.AuditDirectory());

@@ -80,6 +80,8 @@ public:
     QLineEdit* txtSMTPPassword = nullptr;
     QLineEdit* txtSMTPSendersName = nullptr;
     QLineEdit* txtSMTPReplyAddress = nullptr;
+    // Names the SMTP boxes still empty while they keep the toolbar's "Email" button hidden.
+    QLabel* lblSMTPMissing = nullptr;
     QCheckBox* chkMailAllowPlainText = nullptr;
     QLineEdit* txtMailCAFile = nullptr;
     // Audit
@@ -123,6 +125,7 @@ private:
     void Form_Load();
     void applyAuditRule();
     void applyJobRules();
+    void applySMTPHint();
     void Browse_Config_Button_Click();
     void Browse_Kodak_Button_Click();
     bool askAdminPassword();

@@ -1,17 +1,20 @@
 #pragma once
 // One control of a settings window bound to one stored property of a settings object: how
-// the control shows the property and how a save stores it back. The common forms (a check
-// box, a number box with the text an empty box stands for, a text box, a list by text or by
-// index, an option-button array) are built by the functions below from the key of the
-// object's key table; a control with a rule of its own gives its own load and save. A
-// window keeps its bindings in one table and loads and saves them in that order.
+// the control shows the property and how a save stores it back. This is the one binding
+// mechanism of every settings window. The common forms (a check box, a number box with the
+// text an empty box stands for, a text box, a list by text or by index, an option-button
+// array) are built by the functions below from the key of the object's key table; a
+// control with a rule of its own gives its own load and save. A window keeps its bindings
+// in one table and loads and saves them in that order.
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -19,12 +22,29 @@ class QRadioButton;
 class QWidget;
 class SettingsObject;
 
+namespace SettingsBinding {
+// How a text box's text is stored: as typed, without surrounding blanks, or without
+// double quotes.
+enum class TextRule { AsTyped, Trimmed, QuotesRemoved };
+} // namespace SettingsBinding
+
 struct SettingsControlBinding
 {
     QWidget* control = nullptr;
     int key = -1; // the property's key, -1 for a control bound through its own calls
     std::function<void(SettingsObject&)> load;
     std::function<void(SettingsObject&)> save;
+
+    // The form of a control bound by its key, for a window's own rules over its table (a
+    // control with a load and save of its own has no get, and its kind says nothing).
+    enum class Kind { Check, NumberBox, TextBox, ListText, ListIndex, Options };
+    using TextRule = SettingsBinding::TextRule;
+    Kind kind = Kind::Check;
+    QString property;                // the property's name, where the window gives it
+    QList<QAbstractButton*> options; // Options: the buttons of the array
+    // The property as the control shows it (a bit of a number for a check box of a bit).
+    std::function<QVariant(SettingsObject&)> get;
+    std::function<void(SettingsObject&, const QVariant&)> set;
 };
 
 namespace SettingsBinding {
@@ -38,7 +58,6 @@ SettingsControlBinding Check(QCheckBox* box, int key);
 using TextFix = std::function<QString(const QString&)>;
 SettingsControlBinding Number(QLineEdit* box, int key, const QString& emptyText, TextFix fix = {});
 
-enum class TextRule { AsTyped, Trimmed };
 // A text box. emptyText, when given, is what an empty box stands for: an empty stored
 // value loads as it and an empty box is given it before the save.
 SettingsControlBinding Text(QLineEdit* box, int key, TextRule rule = TextRule::AsTyped,
@@ -61,6 +80,10 @@ SettingsControlBinding Options(const QList<QRadioButton*>& options, int key, int
 // A control whose load and save are its own.
 SettingsControlBinding Custom(QWidget* control, std::function<void(SettingsObject&)> load,
                               std::function<void(SettingsObject&)> save);
+
+// The same binding storing False while its control is disabled ("True only when ticked and
+// enabled").
+SettingsControlBinding SaveOnlyWhenEnabled(SettingsControlBinding binding);
 
 // Loads or saves every binding of a table in its order. guard, when given, runs each
 // binding's step (a window traps and logs a failing one there and goes on with the next).

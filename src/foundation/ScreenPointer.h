@@ -3,6 +3,8 @@
 // time (not a stack), 0 the default arrow, 11 the hourglass.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace ScreenPointer {
 enum : int32_t { Default = 0, Arrow = 1, Cross = 2, Hourglass = 11 };
@@ -10,18 +12,33 @@ enum : int32_t { Default = 0, Arrow = 1, Cross = 2, Hourglass = 11 };
 int32_t current();
 void set(int32_t value);
 
-// Shows a pointer (the hourglass unless told otherwise) for one scope and puts back the
-// pointer it found on every way out of the scope; scopes nest.
+// A view that shows the program's pointer over itself as well (the main window's page):
+// told the pointer a scope shows on entry and the one it puts back on exit.
+using Follower = std::function<void(int32_t)>;
+
+// The one busy-pointer scope of the program: shows a pointer (the hourglass unless told
+// otherwise) for one scope and puts back the pointer it found on every way out of the
+// scope; scopes nest. A follower, when given, is told both pointers too.
 class Scope
 {
 public:
-    explicit Scope(int32_t value = Hourglass) : m_previous(current()) { set(value); }
-    ~Scope() { set(m_previous); }
+    explicit Scope(int32_t value = Hourglass, Follower follower = {})
+        : m_previous(current()), m_follower(std::move(follower))
+    {
+        set(value);
+        if (m_follower) m_follower(value);
+    }
+    ~Scope()
+    {
+        if (m_follower) m_follower(m_previous);
+        set(m_previous);
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
 private:
     const int32_t m_previous;
+    const Follower m_follower;
 };
 
 // One pointer pushed on the application's override stack for one scope, over whatever

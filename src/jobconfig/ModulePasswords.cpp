@@ -36,6 +36,12 @@ Protection ProtectionOf(UserSettings_Class& user, Module module)
     return Password(user, module).isEmpty() ? Protection::None : Protection::SeparatePassword;
 }
 
+bool PasswordInUse(UserSettings_Class& user, Module module)
+{
+    if ((user.ModuleState() & EntryOf(module).useAdminBit) != 0) return !user.AdminPassword().isEmpty();
+    return !Password(user, module).isEmpty();
+}
+
 void ApplyProtections(UserSettings_Class& user, const std::array<Protection, ModuleCount>& chosen)
 {
     int32_t state = 0;

@@ -371,7 +371,7 @@ void Main_Form::ResizeControls()
 {
     if (mbResizing) return;
     const QScopedValueRollback resizing(mbResizing, true);
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     step(QStringLiteral("ResizeControls"), [&] {
         if (isMinimized()) return;
         // The window never goes below its designed size.
@@ -386,15 +386,26 @@ void Main_Form::ResizeControls()
     });
 }
 
+ScreenPointer::Follower Main_Form::pagePointer()
+{
+    return [this](int32_t pointer) {
+        if (!picImage) return;
+        if (pointer != ScreenPointer::Hourglass)
+            picImage->viewport()->setCursor(Qt::CrossCursor);
+        else if (isVisible())
+            picImage->viewport()->setCursor(Qt::WaitCursor);
+    };
+}
+
 void Main_Form::SetMousePointerToHourglass()
 {
     ScreenPointer::set(ScreenPointer::Hourglass);
-    if (isVisible() && picImage) picImage->viewport()->setCursor(Qt::WaitCursor);
+    pagePointer()(ScreenPointer::Hourglass);
 }
 
 void Main_Form::SetMousePointerToCross(int32_t pointer)
 {
-    if (picImage && pointer != ScreenPointer::Hourglass) picImage->viewport()->setCursor(Qt::CrossCursor);
+    pagePointer()(pointer);
     ScreenPointer::set(pointer);
 }
 

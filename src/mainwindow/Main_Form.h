@@ -5,6 +5,7 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "forms/Form_Code_MouseWheel.h"
 #include "foundation/CurrentDocumentState.h"
+#include "foundation/ScreenPointer.h"
 #include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormJobButtonRules.h"
 #include "platform/imaging/ImageControl.h"
@@ -564,6 +565,10 @@ public:
     void lxSetMenus(const QString& token);
     void SetMousePointerToHourglass();
     void SetMousePointerToCross(int32_t pointer);
+    // The page's own pointer following the program's: the hourglass while the window is
+    // shown, the cross again once the hourglass goes. Given to the busy-pointer scopes
+    // of the main window's work.
+    ScreenPointer::Follower pagePointer();
     void ResizeControls();
     // A command sent through the instance channel once the window runs: always refused.
     bool Form_LinkExecute(const QString& command);

@@ -76,7 +76,7 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
         QStringLiteral("&Keep;&Release;&Delete;&Cancel").split(u';'), 0, -1, 3,
         job && job->DisableDelete() ? 11 : -1);
     if (answer == 4 || answer < 1 || answer > 4) return false;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     const QString input = s.InputFilePath;
     auto originalCopyAndCurrentWork = [&] {
         if (!job) return;

@@ -469,7 +469,7 @@ void Main_Form::mnuFile_Exit_Click()
 
 void Main_Form::mnuSelectScanner_Click()
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     step(QStringLiteral("mnuSelectScanner_Click"), [&] {
         Startup().ScannerChanged = true;
         if (!ScanImport_Code::SelectScanner(twnTwain())) return;

@@ -76,7 +76,7 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
 {
     startPage = std::max(1, startPage);
     Debug_Code::LogMessage(QStringLiteral("Commenced loading image"), Debug_Code::Info);
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     bool barcodeDocumentFound = false;
     const bool shownAll = step(kDisplay, [&] {
         // Nothing of the document shown before stays in view: a file without a page shows none.

@@ -278,7 +278,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     d.SourceIsScan = d.SourceIsFolderImport = d.DocumentChanged = d.SourceIsFileImport = false;
     d.SourceFilesDeleted = false;
     d.DocumentSaved = d.AllPagesOutput = d.ManualSeparatorPages = false;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     PageNumberBorder_Shape->hide();
     for (int i = 0; i < 5; ++i) {
         picThumbBorder[i]->hide();

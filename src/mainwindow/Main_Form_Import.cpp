@@ -84,7 +84,7 @@ bool Main_Form::FileImport()
         return false;
     }
     UserSettings_Class& user = RequireUserSettings();
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     Capture().CaptureSource = CaptureSourceType::FileImport;
     if (!PromptForJobOutputSettings()) {
         SetMousePointerToCross(ScreenPointer::Cross);

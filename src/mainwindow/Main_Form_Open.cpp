@@ -271,7 +271,7 @@ void Main_Form::OpenImage(const QString& image_path)
     d.DocumentOpenedFromFile = true;
     d.SourceIsFileImport = true;
     step(kProc, [&] {
-        const MainFormSupport::HourglassScope hourglass(*this);
+        const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         gxLoadImageFile(file, QString(), 1, false, true);
     });
     if (!isDocumentLoaded()) tellNotOpened(file, QStringLiteral("No page could be read from it."));

@@ -202,7 +202,7 @@ void Main_Form::showEditedPage()
 
 void Main_Form::mnuDeskew_Click()
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!editPageInView(QStringLiteral("mnuDeskew_Click"), QStringLiteral("Deskewing Page ... Please Wait"),
                         [](PixImage& page) {
                             JobSettings_Class* job = CurrentJobIfLoaded();
@@ -218,7 +218,7 @@ void Main_Form::mnuDeskew_Click()
 
 void Main_Form::mnuDespeckle_Click()
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!editPageInView(QStringLiteral("mnuDespeckle_Click"),
                         QStringLiteral("Despeckling Page - Fine ... Please Wait"),
                         [](PixImage& page) { return ImageOps::despeckle(page, 1); }))
@@ -228,7 +228,7 @@ void Main_Form::mnuDespeckle_Click()
 
 void Main_Form::mnuDespeckleRough_Click()
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!editPageInView(QStringLiteral("mnuDespeckleRough_Click"),
                         QStringLiteral("Despeckling Page - Rough ... Please Wait"),
                         [](PixImage& page) { return ImageOps::despeckle(page, 3); }))
@@ -240,7 +240,7 @@ void Main_Form::mnuInvert_Click()
 {
     mbPageEditRunning = true;
     {
-        const MainFormSupport::HourglassScope hourglass(*this);
+        const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked());
         if (editPageInView(QStringLiteral("mnuInvert_Click"), QString(),
                            [](PixImage& page) { return ImageOps::negate(page); })) {
@@ -255,7 +255,7 @@ void Main_Form::mnuInvert_Click()
 
 void Main_Form::mnuMirror_Click()
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!editPageInView(QStringLiteral("mnuMirror_Click"), QString(),
                         [](PixImage& page) { return ImageOps::mirror(page); }))
         return;
@@ -273,7 +273,7 @@ void Main_Form::mnuResize_Click()
                           job ? job->ResizeFactor() : QString());
     });
     if (answer.isEmpty()) return;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     // Resized on a copy, so that the page view's undo takes back the resize itself, also
     // when the answer gives no size and the page stays as it is.
     if (!editPageInView(proc, QString(), [&](PixImage& page) {
@@ -296,7 +296,7 @@ void Main_Form::mnuCropBorder_Click()
     step(proc,
          [&] { asked = askBorderPixels(this, picImageControl.width(), picImageControl.height(), &pixels); });
     if (!asked) return;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); });
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
@@ -387,7 +387,7 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
 void Main_Form::mnuScaleToGrey_Click()
 {
     const QString proc = QStringLiteral("mnuScaleToGrey_Click");
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     step(proc, [&] { menus->mnuScaleToGrey->setChecked(!menus->mnuScaleToGrey->isChecked()); });
     step(proc, [&] { picImage->setScaleToGrey(menus->mnuScaleToGrey->isChecked()); });
     mbLastEditWasScaleToGrey = true;
@@ -411,7 +411,7 @@ void Main_Form::mnuRotate_Click(int index)
 bool Main_Form::RotatePage(double angle)
 {
     const QString proc = QStringLiteral("RotatePage");
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (angle == 0) {
         bool cancelled = true;
         step(proc, [&] {
@@ -444,7 +444,7 @@ bool Main_Form::RotatePage(double angle)
 void Main_Form::mnuUndo_Click()
 {
     const QString proc = QStringLiteral("mnuUndo_Click");
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     step(proc, [&] { setUndoEnabled(false); });
     if (mbLastEditWasScaleToGrey) {
         step(proc, [&] {

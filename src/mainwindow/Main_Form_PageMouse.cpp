@@ -143,7 +143,7 @@ void Main_Form::picImage_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
         // With the index panel open a band zooms (the ruler keeps it for measuring once
         // the panel is closed); reading the band as the current field's zone belongs to
         // index entry.
-        const MainFormSupport::HourglassScope hourglass(*this);
+        const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         checkZoomItem(kZoomOther);
         if (!mbUsingRuler) zoomToBand(band);
     }
@@ -152,7 +152,7 @@ void Main_Form::picImage_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
 
 void Main_Form::finishBand(const QRect& band)
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     checkZoomItem(kZoomOther);
     ZoomRules::BandFlags flags;
     flags.crop = mbCropPending;
@@ -234,7 +234,7 @@ void Main_Form::picImage_DblClick()
 {
     if (menus->button(QStringLiteral("Tools"))->isChecked()) return;
     TrapQuietly([&] {
-        const MainFormSupport::HourglassScope hourglass(*this);
+        const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
         UserSettings_Class& user = RequireUserSettings();
         picImage->setFitMode(user.ZoomToFit() == 0 ? PageView::FitMode::Width : PageView::FitMode::Window);
         checkZoomItem(user.FitToWindow() ? kZoomFitToWindow : kZoomFitToWidth);

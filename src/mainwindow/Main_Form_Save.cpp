@@ -185,7 +185,7 @@ bool Main_Form::SaveChanges()
 void Main_Form::SaveImage(bool saveAs)
 {
     if (mbSavingBatch) return;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     // Document-management saving (EDIT mode) comes with the library modes.
     MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
 }

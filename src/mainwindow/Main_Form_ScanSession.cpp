@@ -132,7 +132,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
                    "will be ignored."),
                MsgBoxStyle::Exclamation, QStringLiteral("Ignoring Delete Blank Pages option"));
 
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     if (!PromptForJobOutputSettings()) return false;
 
     step([&] {
@@ -541,7 +541,7 @@ void Main_Form::scanNewDocument()
 {
     if (IsProcessingLocked) return;
     IsProcessingLocked = 1;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     Trap(QStringLiteral("Main_Form"), QStringLiteral("mnuScan_Click"), [&] {
         UserSettings_Class& user = RequireUserSettings();
         // A SCAN or IMPORT start names its job: it opens the job window for that job even

@@ -133,7 +133,7 @@ void Main_Form::mnuMakeSeparator_Click()
     const int box = mnPopupThumb - 1;
     const int32_t page = thumbnailPage(box);
     if (page < 1) return;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     for (int i = 0; i < 5; ++i) {
         if (thumbMark(i) == ThumbMark::Red)
             setThumbMark(i, i < box ? ThumbMark::Yellow : ThumbMark::ButtonFace);
@@ -151,7 +151,7 @@ void Main_Form::mnuClearSeparator_Click()
     const int box = mnPopupThumb - 1;
     const int32_t page = thumbnailPage(box);
     if (page < 1) return;
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     step(QStringLiteral("mnuClearSeparator_Click"), [&] { Separators_Code::ClearSeparator(page); });
     for (int i = 0; i <= box; ++i)
         setThumbMark(i, ThumbMark::Yellow);

@@ -41,7 +41,7 @@ void Main_Form::ZoomOut()
 
 void Main_Form::zoomStep(bool in)
 {
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     try {
         if (mcZoomPercent.isEmpty()) zoomPercentFromView();
         const double current = mcZoomPercent.toDouble();
@@ -64,7 +64,7 @@ void Main_Form::zoomStep(bool in)
 void Main_Form::mnuZoomPercentage_Click(int index)
 {
     static constexpr double kFactors[] = {0.25, 0.5, 0.66, 1.0, 2.0};
-    const MainFormSupport::HourglassScope hourglass(*this);
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     checkZoomItem(-1);
     if (index >= 0 && index < kOther) {
         checkZoomItem(index);

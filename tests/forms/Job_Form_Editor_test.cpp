@@ -1010,4 +1010,73 @@ TEST_F(JobEditorTest, PercentageBoxesRefuseValuesOutOfRange)
     EXPECT_EQ(root->CurrentJob()->BlankPageWhitePercent(), 5050);
 }
 
+// A settings file the program cannot replace (a folder stands in its place): Save says
+// that the job was not saved, and Scan and Import stop at their save; the window stays
+// open with the edits, and once the file can be written again Save stores them.
+TEST_F(JobEditorTest, ASaveThatCannotBeWrittenSaysSoAndScanAndImportStop)
+{
+    useJob(folderKeys() +
+           "EnableScannerProcessing=True\r\nEnableImportFileProcessing=True\r\nImageBaseNumber=5");
+    int started = 0;
+    m_prepare = [&](Job_Form& w) {
+        w.setScanCall([&](int32_t, int32_t) { return ++started > 0; });
+        w.setImportFileCall([&] { return ++started > 0; });
+    };
+    const QString file = settingsFile();
+    const struct
+    {
+        const char* button;
+        std::function<void(Job_Form&)> press;
+    } presses[] = {
+        {"Save", [](Job_Form& w) { w.cmdSaveSettings->click(); }},
+        {"Scan", [](Job_Form& w) { w.Scan_Button->click(); }},
+        {"Import", [](Job_Form& w) { w.cmdImportFile->click(); }},
+    };
+    MsgBoxRecorder boxes;
+    inEditor([&](Job_Form& w) {
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".kept")));
+        ASSERT_TRUE(QDir().mkdir(file));
+        for (const auto& p : presses) {
+            SCOPED_TRACE(p.button);
+            const qsizetype before = boxes.requests().size();
+            w.txtImageBaseNumber->setText(QStringLiteral("9"));
+            p.press(w);
+            EXPECT_NE(w.result(), int(QDialog::Accepted)) << "the window stays open";
+            const QList<MsgBoxRequest> shown = boxes.requests().mid(before);
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.last().prompt.left(shown.last().prompt.indexOf(u'\n')),
+                      QStringLiteral("The job Scan could not be saved to the settings file ") + file +
+                          QStringLiteral("."));
+            EXPECT_EQ(w.txtImageBaseNumber->text(), QStringLiteral("9"));
+        }
+        EXPECT_EQ(started, 0) << "nothing was scanned or imported";
+        // The file can be written again: the same Save stores the edits.
+        ASSERT_TRUE(QDir().rmdir(file));
+        ASSERT_TRUE(QFile::rename(file + QStringLiteral(".kept"), file));
+        EXPECT_TRUE(w.SaveSettings_Click(false));
+    });
+    freshStart();
+    EXPECT_EQ(root->CurrentJob()->ImageBaseNumber(), 9);
+}
+
+// Saving a job that does not send mail clears "e-mail after profiling" (set by the last
+// profiling run of an e-mail job); an e-mail job's save leaves it as it is.
+TEST_F(JobEditorTest, SavingAJobThatSendsNoMailClearsMailAfterProfiling)
+{
+    const struct
+    {
+        const char* type;
+        bool kept;
+    } cases[] = {{"NONE", false}, {"APPEND", false}, {"EMAIL", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        useJob(folderKeys() + "IntegrationType=\"" + QByteArray(c.type) + "\"");
+        Startup().EmailAfterProfile = true;
+        MsgBoxRecorder boxes;
+        inEditor([&](Job_Form& w) { w.cmdSaveSettings->click(); });
+        EXPECT_EQ(Startup().EmailAfterProfile, c.kept) << boxes.prompts().join(u'|').toStdString();
+        Startup().EmailAfterProfile = false;
+    }
+}
+
 } // namespace

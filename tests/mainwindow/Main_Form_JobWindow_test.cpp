@@ -137,4 +137,56 @@ TEST_F(JobWindowFromMainWindow, AdminJobsOpensTheWholeEditorForTheAdministrator)
     EXPECT_TRUE(adminWhileOpen);
     EXPECT_FALSE(Startup().AdminDialogOpen);
 }
+// The job window over a loaded document (Scan, Append, Insert, Replace) is guarded as over a
+// new one: with a job password in use, or the job-button interface, the operator keeps the
+// job list and the Scan and Output settings only; without either the window is whole.
+TEST_F(JobWindowFromMainWindow, AJobPasswordRestrictsTheWindowOverALoadedDocument)
+{
+    RequireUserSettings().setUseBatchScanningInterface(true);
+    loadBilevel(QStringLiteral("doc.tif"), {1, 2});
+    const struct
+    {
+        const char* guard;
+        std::function<void(UserSettings_Class&)> set;
+        bool restricted;
+    } guards[] = {
+        {"none", [](UserSettings_Class&) {}, false},
+        {"job password", [](UserSettings_Class& u) { u.setScanPassword(QStringLiteral("scan")); }, true},
+        {"administrator password for jobs",
+         [](UserSettings_Class& u) {
+             u.setAdminPassword(QStringLiteral("admin"));
+             u.setModuleState(1);
+         },
+         true},
+        {"job-button interface", [](UserSettings_Class& u) { u.setUseJobButtonInterface(true); }, true},
+    };
+    const int menuItems[] = {0, 2, 3, 4}; // "&New Document " (over the document), Append, Insert, Replace
+    for (const auto& g : guards) {
+        UserSettings_Class& user = RequireUserSettings();
+        user.setScanPassword(QString());
+        user.setAdminPassword(QString());
+        user.setModuleState(0);
+        user.setUseJobButtonInterface(false);
+        g.set(user);
+        for (int item : menuItems) {
+            SCOPED_TRACE(std::string(g.guard) + ", Scan menu item " + std::to_string(item));
+            ASSERT_TRUE(form->isDocumentLoaded());
+            bool seen = false;
+            inWindow = [&](Job_Form& w) {
+                seen = true;
+                EXPECT_EQ(w.New_Button->isHidden(), g.restricted);
+                EXPECT_EQ(w.Delete_Button->isHidden(), g.restricted);
+                EXPECT_TRUE(w.lstSettings->isEnabled());
+                EXPECT_TRUE(w.FraJobSettings[0]->isEnabled()) << "Scan settings";
+                EXPECT_TRUE(w.FraJobSettings[4]->isEnabled()) << "Output settings";
+                EXPECT_EQ(w.FraJobSettings[1]->isEnabled(), !g.restricted) << "Import settings";
+                EXPECT_EQ(w.FraJobSettings[3]->isEnabled(), !g.restricted) << "Profiling settings";
+                w.cmdExit->click();
+            };
+            form->menus->mnuScan[item]->setEnabled(true);
+            form->menus->mnuScan[item]->trigger();
+            EXPECT_TRUE(seen);
+        }
+    }
+}
 } // namespace

@@ -9,10 +9,12 @@
 #include "platform/ini/ProfileFile.h"
 #include "support/MainFormTestBase.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -415,4 +417,60 @@ TEST_F(OptionFormTest, InitialiseDatabaseMakesThenRemakesItWithABackup)
     EXPECT_EQ(bytesOf(database), current);
 }
 
+// With SMTP mail under the batch-scanning interface the toolbar's "Email" button waits for
+// all five SMTP settings: the Email tab names those still empty as they are typed, and Save
+// shows or hides the button by the same rule.
+TEST_F(OptionFormTest, TheEmailTabNamesTheSmtpSettingsTheEmailButtonWaitsFor)
+{
+    const auto q = [](const char* text) { return QString::fromUtf8(text); };
+    QAction* email = form->menus->button(q("Email"));
+    ASSERT_TRUE(email);
+    const QString waits =
+        QStringLiteral("The toolbar's Email button stays hidden until these are filled in: ");
+    const struct
+    {
+        const char* name;
+        bool smtp;
+        QStringList texts; // host, login, password, from name, reply address
+        QString hint;      // empty: no hint shown
+        bool buttonShown;
+    } cases[] = {
+        {"three empty",
+         true,
+         {q("mail.test"), q(""), q(" "), q("Scanner"), q("")},
+         waits + q("Login, Pwd, Reply Address"),
+         false},
+        {"all empty",
+         true,
+         {q(""), q(""), q(""), q(""), q("")},
+         waits + q("SMTP Host, Login, Pwd, From Name, Reply Address"),
+         false},
+        {"all five",
+         true,
+         {q("mail.test"), q("scan"), q("pw"), q("Scanner"), q("scan@test")},
+         QString(),
+         true},
+        {"no SMTP mail", false, {q(""), q(""), q(""), q(""), q("")}, QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString hint;
+        bool hintShown = false;
+        openOptions(
+            [&](Option_Form& f) {
+                f.chkUseBatchScanningInterface->setChecked(true);
+                f.chkUseSMTPEmail->setChecked(c.smtp);
+                QLineEdit* boxes[] = {f.txtSMTPHost, f.txtSMTPLogin, f.txtSMTPPassword, f.txtSMTPSendersName,
+                                      f.txtSMTPReplyAddress};
+                for (int i = 0; i < 5; ++i)
+                    boxes[i]->setText(c.texts[i]);
+                hint = f.lblSMTPMissing->text();
+                hintShown = !f.lblSMTPMissing->isHidden();
+            },
+            true);
+        EXPECT_EQ(hint, c.hint);
+        EXPECT_EQ(hintShown, !c.hint.isEmpty());
+        EXPECT_EQ(email->isVisible(), c.buttonShown);
+    }
+}
 } // namespace

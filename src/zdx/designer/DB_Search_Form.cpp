@@ -4,6 +4,7 @@
 #include "forms/FormControls_Code.h"
 #include "foundation/AppError.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -24,15 +25,6 @@
 namespace {
 const QString kSearchModule = QStringLiteral("DB_Search_Form");
 enum CriteriaColumn { NameColumn, OperatorColumn, ValueColumn };
-
-class SearchHourglass
-{
-public:
-    SearchHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~SearchHourglass() { QApplication::restoreOverrideCursor(); }
-    SearchHourglass(const SearchHourglass&) = delete;
-    SearchHourglass& operator=(const SearchHourglass&) = delete;
-};
 
 QString cellText(const QVariant& value)
 {
@@ -227,7 +219,7 @@ void DB_Search_Form::Search_Button_Click()
         MsgBox(messages.join(u'\n'), MsgBoxStyle::Critical, QStringLiteral("Invalid Search Criteria"));
         return;
     }
-    SearchHourglass busy;
+    const ScreenPointer::Scope busy;
     PerformSearch();
 }
 

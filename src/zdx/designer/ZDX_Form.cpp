@@ -3,6 +3,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/InputBox_Dialog.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "settings/ItemNameRules.h"
 #include "settings/JobsSettings_Collection.h"
@@ -30,22 +31,13 @@ const QString kZDXFormModule = QStringLiteral("ZDX_Form");
 const QString kPositionKey = QStringLiteral("AdminZDX");
 constexpr int kFieldsTab = 2;
 
-// The pointer shows the hourglass while it lives.
-class Hourglass
-{
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 } // namespace
 
 ZDX_Form::ZDX_Form(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ZDX_Form"));
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ZDX Admin"));
-    Hourglass busy;
+    const ScreenPointer::Scope busy;
     buildWindow();
     connectInterlocks();
     Trap(kZDXFormModule, QStringLiteral("Form_Load"), [&] {
@@ -134,7 +126,7 @@ void ZDX_Form::ZDX_ComboBox_Click()
         return;
     }
     Trap(kZDXFormModule, proc, [&] {
-        Hourglass busy;
+        const ScreenPointer::Scope busy;
         EndGridEdit();
         UserSettings_Class& user = RequireUserSettings();
         const QString last = user.LastZDXName();
@@ -165,7 +157,7 @@ bool ZDX_Form::SavedZDXChanges()
         if (answer == MsgBoxResult::Yes) {
             goOn = ValidateAndSaveZDX();
         } else if (answer == MsgBoxResult::No) {
-            Hourglass busy;
+            const ScreenPointer::Scope busy;
             if (ZDX_Class* current = zdx()) current->Load();
         } else {
             goOn = false;
@@ -190,7 +182,7 @@ void ZDX_Form::AddZDX(const QString& copyFromName)
             MsgBox(problem, MsgBoxStyle::Exclamation);
             return;
         }
-        Hourglass busy;
+        const ScreenPointer::Scope busy;
         zdxs.AddNew(name, copyFromName);
         ZDX_ComboBox->addItem(name);
         mbAddingZDX = true;
@@ -213,7 +205,7 @@ void ZDX_Form::Delete_Button_Click()
     if (MsgBox(QStringLiteral("Are you sure you want to delete ZDX ") + name + QStringLiteral("?"),
                MsgBoxStyle::YesNo | MsgBoxStyle::DefaultButton2) != MsgBoxResult::Yes)
         return;
-    Hourglass busy;
+    const ScreenPointer::Scope busy;
     TrapQuietly([&] {
         RequireUserSettings().ZDXS().Remove(name, true);
         const int index = ZDX_ComboBox->currentIndex();
@@ -228,7 +220,7 @@ void ZDX_Form::Delete_Button_Click()
 bool ZDX_Form::ValidateAndSaveZDX()
 {
     bool saved = false;
-    Hourglass busy;
+    const ScreenPointer::Scope busy;
     Cancel_Button->setEnabled(false);
     Trap(kZDXFormModule, QStringLiteral("ValidateAndSaveZDX"), [&] {
         ZDX_Class* current = zdx();
@@ -260,7 +252,7 @@ bool ZDX_Form::ApplyChanges()
 void ZDX_Form::Cancel_Button_Click()
 {
     Trap(kZDXFormModule, QStringLiteral("Cancel_Button_Click"), [&] {
-        Hourglass busy;
+        const ScreenPointer::Scope busy;
         if (ZDX_Class* current = zdx()) current->Load();
     });
     reject();

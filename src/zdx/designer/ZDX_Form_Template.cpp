@@ -9,6 +9,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/SettingsStore_Class.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
@@ -456,8 +457,7 @@ void ZDX_Form::ChooseTemplate_Button_Click()
     }
     const QString chosen = dialog.FilePath();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ScreenPointer::Scope hourglass;
     // The chosen file is never changed: the work is done on a copy in a folder of our own.
     QTemporaryDir work(QDir(user.CachePath()).filePath(QStringLiteral("template-XXXXXX")));
     const QString working = work.filePath(z->name() + QStringLiteral(".tif"));

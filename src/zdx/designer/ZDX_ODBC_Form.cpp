@@ -2,6 +2,7 @@
 
 #include "forms/FormControls_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -132,7 +133,7 @@ void ZDX_ODBC_Form::Connection_OptionButton_Click(int option)
 
 void ZDX_ODBC_Form::LoadODBC_Settings()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ScreenPointer::Scope hourglass;
     Trap(kOdbcModule, QStringLiteral("LoadODBC_Settings"), [&] {
         // Validation builds no list: only "Disabled" and the placeholder value are offered.
         for (int i : {1, 2, 3, 5})
@@ -153,14 +154,13 @@ void ZDX_ODBC_Form::LoadODBC_Settings()
         Connection_OptionButton[option]->setChecked(true);
         Connection_OptionButton_Click(option);
     });
-    QApplication::restoreOverrideCursor();
 }
 
 void ZDX_ODBC_Form::SaveODBC_Settings()
 {
     const auto field = fieldAt(m_fieldIndex);
     if (!field) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ScreenPointer::Scope hourglass;
     Trap(kOdbcModule, QStringLiteral("SaveODBC_Settings"), [&] {
         QString sql = SQL_Statement_TextBox->toPlainText();
         sql.replace(QStringLiteral("\r\n"), kStoredBreak).replace(u'\n', kStoredBreak);
@@ -178,7 +178,6 @@ void ZDX_ODBC_Form::SaveODBC_Settings()
             field->setZDXRebuildODBCLookupList(selectedOption());
         }
     });
-    QApplication::restoreOverrideCursor();
 }
 
 void ZDX_ODBC_Form::ConfigureSearch_Button_Click()

@@ -9,6 +9,7 @@
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "indexing/IndexingGlobals.h"
@@ -355,7 +356,7 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
                              QStringLiteral("no ZDX named \"%1\"").arg(zdxName));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ScreenPointer::Scope hourglass;
     const int32_t count = z->Fields().Count();
     m_scaled = QList<ZoneRect>(count);
     m_zoneAligned = QList<bool>(count, false);
@@ -420,7 +421,6 @@ void IndexPanel::Load_ZDX(const QString& zdxName)
     });
     Startup().ZDXLoaded = true;
     m_host.panelHeightChanged(m_heightTwips);
-    QApplication::restoreOverrideCursor();
 }
 
 void IndexPanel::loadField(int32_t i, ZDX_Class& z, int32_t W, int32_t C, const QString& preset,
@@ -864,8 +864,7 @@ void IndexPanel::ProcessField(int32_t fieldIndex)
     if (g.LastODBCValidatedValue.size() != count) g.LastODBCValidatedValue = QStringList(count, QString());
     if (!m_gate.request()) return;
     auto f = z->Fields().item_index(fieldIndex);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const ScreenPointer::Scope hourglass;
 
     // 2. Hidden fields pass through.
     if (mbLastZDXWasDSBrowseButton) {

@@ -11,6 +11,7 @@
 #include "forms/Form_Code_Windows.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "indexing/IndexingGlobals.h"
@@ -476,10 +477,9 @@ void IndexPanel::CmdDoOCR_Click()
     QRect drawn;
     if (!m_host.panelOutline(drawn)) return;
     busy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ScreenPointer::Scope hourglass;
     window()->setEnabled(false);
     const auto restore = qScopeGuard([&busy, this] {
-        QApplication::restoreOverrideCursor();
         window()->setEnabled(true);
         busy = false;
     });

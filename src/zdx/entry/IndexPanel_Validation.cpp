@@ -7,6 +7,7 @@
 
 #include "forms/Spelling_Dialog.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "indexing/FieldValidation.h"
@@ -40,13 +41,6 @@ bool validationIsRecognitionField(ZDX_Field_Class& f)
 {
     return f.UseZoneAsOMRZone() || f.UseZoneAsBCRZone() || f.UseZoneAsICRZone() || f.UseZoneAsOCRZone();
 }
-
-// The hourglass for the length of a navigation.
-struct ValidationHourglass
-{
-    ValidationHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~ValidationHourglass() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -320,7 +314,7 @@ void IndexPanel::NextZone_Button_Click()
         return;
     }
     const auto reenable = qScopeGuard([this] { NextZone_Button->setEnabled(true); });
-    ValidationHourglass hourglass;
+    const ScreenPointer::Scope hourglass; // for the length of the navigation
     IndexingGlobals& g = Indexing();
     StartupGlobals& s = Startup();
     m_gate.reset();
@@ -447,7 +441,7 @@ void IndexPanel::NextZone_Button_Click()
 
 void IndexPanel::PreviousZone_Button_Click()
 {
-    ValidationHourglass hourglass;
+    const ScreenPointer::Scope hourglass; // for the length of the navigation
     PreviousZone_Button->setEnabled(false);
     if (!NextZone_Button->isEnabled()) {
         PreviousZone_Button->setEnabled(true);
