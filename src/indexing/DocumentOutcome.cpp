@@ -61,30 +61,6 @@ QString MinimalFieldCheck(ZDX_Field_Class& field, const QString& value, bool ign
     return blank ? QStringLiteral("Mandatory field requires input!") : QString();
 }
 
-QString OMRGroupCheck(ZDX_Class& zdx, int32_t groupIndex, const QStringList& values, int32_t* firstMember)
-{
-    ZDX_OMRGroup_Collection& groups = zdx.OMRGroups();
-    if (groupIndex < 0 || groupIndex >= groups.Count()) return QString();
-    ZDX_OMRGroup_Class& g = *groups.item_index(groupIndex);
-    const QList<int32_t> members = g.Members();
-    if (members.isEmpty()) return QString();
-    if (firstMember) *firstMember = members.first() - 1;
-    ZDX_Fields_Collection& fields = zdx.Fields();
-    int32_t hits = 0;
-    for (const int32_t n : members) {
-        if (n < 1 || n > fields.Count()) continue;
-        ZDX_Field_Class& f = *fields.item_index(n - 1);
-        const QString v = n - 1 < values.size() ? values[n - 1] : QString();
-        const bool pureOmr =
-            f.UseZoneAsOMRZone() && !f.UseZoneAsBCRZone() && !f.UseZoneAsICRZone() && !f.UseZoneAsOCRZone();
-        if (pureOmr ? v == f.HitValue() : !v.isEmpty()) ++hits;
-    }
-    if (g.ValidHitsArray().contains(hits)) return QString();
-    return QStringLiteral("A hit count of ") + QString::number(hits) +
-           QStringLiteral(" is invalid for group ") + g.GroupName() +
-           QStringLiteral(" - valid hit counts are ") + g.ValidHits();
-}
-
 void CarryValues(ZDX_Class& zdx, const QStringList& values, int32_t savedPageCount, QStringList& globals)
 {
     ZDX_Fields_Collection& fields = zdx.Fields();

@@ -2,7 +2,7 @@
 // The plain parts of ending a document's indexing: the output form of a field's value
 // (prefix, value and suffix with the field's characters removed and its replacement), the
 // PDF keyword and bookmark texts, the checks that stop a Submit (until the full field
-// validation is in place, the mandatory-field check), the OMR group hit counts, what
+// validation is in place, the mandatory-field check), what
 // carries to the next document (page-number offsets, global variables, sequence numbers)
 // and the capture of a zone image. The index panel (src/zdx/entry) runs them in order.
 
@@ -37,10 +37,6 @@ void AppendPdfTexts(ZDX_Class& zdx, const QStringList& outputValues, QString& ke
 // field that may be skipped by its ignore rule passes.
 QString MinimalFieldCheck(ZDX_Field_Class& field, const QString& value, bool ignoreRuleApplies);
 
-// The OMR group check: "" when group g's hit count is valid, else the hit-count message.
-// values are the field values by index. *firstMember gets the first member's index.
-QString OMRGroupCheck(ZDX_Class& zdx, int32_t groupIndex, const QStringList& values, int32_t* firstMember);
-
 // After the second pass: a page-number offset field that is retained continues from the
 // saved page count, and fields with a global variable number hand their value on.
 void CarryValues(ZDX_Class& zdx, const QStringList& values, int32_t savedPageCount, QStringList& globals);
@@ -52,6 +48,5 @@ bool AdvanceSequences(ZDX_Class& zdx, bool documentDone);
 
 // The cache file of field number n's zone image: "zone_" n "_image." type in lower case.
 QString ZoneImageFile(const QString& cacheFolder, int32_t fieldNumber, const QString& type);
-
 
 } // namespace DocumentOutcome

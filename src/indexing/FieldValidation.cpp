@@ -3,6 +3,11 @@
 #include "foundation/Common_Functions_Dates.h"
 #include "platform/text/FormatText.h"
 #include "recognition/OCR_Code_ValidateZone.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_OMRGroups.h"
+#include "zdx/model/ZDX_Code_Dictionary.h"
 
 #include <QRegularExpression>
 
@@ -215,52 +220,124 @@ QString GroupHitMessage(int32_t count, const QString& groupName, const QString& 
         .arg(groupName, validHits);
 }
 
+QString OMRGroupCheck(ZDX_Class& zdx, int32_t groupIndex, const QStringList& values, int32_t* firstMember)
+{
+    if (firstMember) *firstMember = -1;
+    ZDX_OMRGroup_Collection& groups = zdx.OMRGroups();
+    if (groupIndex < 0 || groupIndex >= groups.Count()) return QString();
+    ZDX_OMRGroup_Class& group = *groups.item_index(groupIndex);
+    const QList<int32_t> numbers = group.Members();
+    if (numbers.isEmpty()) return QString();
+    if (firstMember) *firstMember = numbers.first() - 1;
+    ZDX_Fields_Collection& fields = zdx.Fields();
+    const int32_t count = fields.Count();
+    auto valueOf = [&](int32_t index) { return index < values.size() ? values[index] : QString(); };
+    auto isRecognitionField = [](ZDX_Field_Class& f) {
+        return f.UseZoneAsOMRZone() || f.UseZoneAsBCRZone() || f.UseZoneAsICRZone() || f.UseZoneAsOCRZone();
+    };
+    QList<GroupMember> members;
+    for (const int32_t n : numbers) {
+        GroupMember m; // a number that names no field counts nothing and is not ignored
+        if (n >= 1 && n <= count) {
+            ZDX_Field_Class& f = *fields.item_index(n - 1);
+            m.pureOMR = f.UseZoneAsOMRZone() && !f.UseZoneAsBCRZone() && !f.UseZoneAsICRZone() &&
+                        !f.UseZoneAsOCRZone();
+            m.value = valueOf(n - 1);
+            m.hitValue = f.HitValue();
+            const int32_t source = f.IgnoreBasedOnField();
+            if (source >= 1 && source <= count) {
+                ZDX_Field_Class& named = *fields.item_index(source - 1);
+                if (isRecognitionField(named)) {
+                    const bool blank = valueOf(source - 1) == named.BlankValue();
+                    m.ignored = f.IgnoreWhenFieldIsBlank() ? blank : !blank;
+                }
+            }
+        }
+        members << m;
+    }
+    if (GroupHitsValid(members, group.ValidHitsArray())) return QString();
+    return GroupHitMessage(GroupHitCount(members), group.GroupName(), group.ValidHits());
+}
+
 SpellingResult SpellingWalk(const QString& value, const SpellingHooks& hooks)
 {
     SpellingResult r;
-    QStringList words = value.split(u' ');
-    auto rewrite = [&] {
-        r.value = words.join(u' ');
-        if (hooks.rewrite) hooks.rewrite(r.value);
-        words = r.value.split(u' ');
+    // One place of the walk: its word, the words and replacements (lower case) that the
+    // change list has already used on the way to it, and whether it is settled (the
+    // operator kept the word in a change of their own).
+    struct Place
+    {
+        QString word;
+        QStringList used;
+        bool settled = false;
     };
-    // The words the change list has put at the place in hand (letter case ignored).
-    QStringList seenHere;
-    qsizetype placeOfSeen = -1;
-    for (qsizetype k = 0; k < words.size();) {
-        const QString word = words[k];
-        if (placeOfSeen != k) {
-            seenHere.clear();
-            placeOfSeen = k;
+    QList<Place> places;
+    for (const QString& word : value.split(u' '))
+        places << Place{word, {}, false};
+    auto joined = [&] {
+        QStringList words;
+        for (const Place& p : places)
+            words << p.word;
+        return words.join(u' ');
+    };
+    // Puts the replacement's words in the place of k. Every place the replacement makes
+    // carries what the change list used on the way to k (so a replacement that holds the
+    // word, or leads back to a word already seen, is not used again there); a place that
+    // keeps the word (letter case ignored) is settled when asked for.
+    auto replace = [&](qsizetype k, const QString& replacement, const QStringList& used, bool settleWord) {
+        const QString word = places[k].word;
+        QList<Place> made;
+        bool kept = false;
+        for (const QString& piece : replacement.split(u' ')) {
+            Place p{piece, used, false};
+            if (settleWord && !kept && piece.compare(word, Qt::CaseInsensitive) == 0) {
+                p.settled = true;
+                kept = true;
+            }
+            made << p;
         }
-        if (word.isEmpty() || hooks.contains(word)) {
+        places.remove(k);
+        for (qsizetype m = 0; m < made.size(); ++m)
+            places.insert(k + m, made[m]);
+        r.value = joined();
+        if (hooks.rewrite) hooks.rewrite(r.value);
+    };
+    // A replacement that already stands at the place (from an earlier check of the value).
+    auto changeInPlace = [&](qsizetype k, const QString& change) {
+        QStringList words;
+        for (const Place& p : places)
+            words << p.word;
+        return ZDX_Code::ReplacementInPlace(words, k, change);
+    };
+    for (qsizetype k = 0; k < places.size();) {
+        const QString word = places[k].word;
+        if (word.isEmpty() || places[k].settled || hooks.contains(word)) {
             ++k;
             continue;
         }
-        seenHere << word.toLower();
         const QString change = hooks.changeWord ? hooks.changeWord(word) : QString();
-        if (!change.isEmpty() && !seenHere.contains(change.toLower())) {
-            words[k] = change;
-            rewrite();
-            continue;
+        QStringList used = places[k].used;
+        used << word.toLower();
+        if (!change.isEmpty() && !used.contains(change.toLower()) && !changeInPlace(k, change)) {
+            used << change.toLower();
+            replace(k, change, used, false);
+            continue; // the same place is checked again
         }
         const SpellingReply reply = hooks.ask(word);
         if (reply.answer == SpellingAnswer::Cancel) {
             r.cancelled = true;
-            r.value = words.join(u' ');
+            r.value = joined();
             return r;
         }
         if (reply.answer == SpellingAnswer::Ignore) {
             ++k;
             continue;
         }
-        words[k] = reply.changeTo;
-        rewrite();
-        // The operator's word starts a fresh chain at this place.
-        seenHere.clear();
-        if (reply.changeTo == word) ++k; // the same word again: asking once more would not end
+        // The operator's text starts afresh; the word itself, when the text keeps it, is
+        // not asked about again (asking once more would not end).
+        replace(k, reply.changeTo, {}, true);
     }
-    r.value = words.join(u' ');
+    r.value = joined();
     return r;
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 
+class ZDX_Class;
+
 namespace FieldValidation {
 
 // What the checks read of a field's definition and state.
@@ -97,6 +99,13 @@ int32_t GroupHitCount(const QList<GroupMember>& members);
 bool GroupHitsValid(const QList<GroupMember>& members, const QList<int32_t>& validHits);
 QString GroupHitMessage(int32_t count, const QString& groupName, const QString& validHits);
 
+// The OMR group check of group groupIndex of zdx, used wherever a group is checked (the
+// panel's field check and Next Zone, Submit, Route and Delete): "" when its hit count is
+// valid or every member is ignored by its rule (the field the rule names is a recognition
+// field, blank or not blank as the rule asks), else the hit-count message. values are the
+// field values by index. *firstMember gets the first member's index (-1 without members).
+QString OMRGroupCheck(ZDX_Class& zdx, int32_t groupIndex, const QStringList& values, int32_t* firstMember);
+
 // ---- Spelling -----------------------------------------------------------------------
 
 enum class SpellingAnswer { Cancel, Ignore, Change };
@@ -119,9 +128,12 @@ struct SpellingResult
 };
 // Walks the words of value (split at single blanks; empty words passed over). A word the
 // dictionary knows is passed; else the change list's replacement takes its place and the
-// same place is checked again; else the operator is asked. A change list that leads back
-// to a word already seen at a place (a -> b, b -> a) is not followed again there: the
-// operator is asked about that word instead.
+// same place is checked again; else the operator is asked. The walk ends: a replacement
+// that the change list has used on the way to a place (one that keeps the word, as
+// "Pty" -> "Pty Ltd", or puts a word before it, or a cycle a -> b -> a) is not used again
+// at the places it made, nor where it already stands (ZDX_Code::ReplacementInPlace: the
+// value's check put it there); the operator is asked about the word instead. A word the
+// operator's own change keeps is passed over.
 SpellingResult SpellingWalk(const QString& value, const SpellingHooks& hooks);
 
 } // namespace FieldValidation

@@ -71,4 +71,19 @@ QString FirstDefault(const QString& text)
     return at < 0 ? text : text.left(at);
 }
 
+QString PageCountWarning(int32_t documentPages, int32_t templatePages, const QString& zdxName)
+{
+    if (templatePages < 1 || documentPages <= templatePages) return QString();
+    const QString read = templatePages == 1
+                             ? QStringLiteral("only page 1 is read")
+                             : QStringLiteral("only pages 1 to %1 are read").arg(templatePages);
+    return QStringLiteral("This document has %1 pages, but the ZDX type \"%2\" has %3 template %4: %5, and "
+                          "all %1 pages are output as one document with one index record.")
+        .arg(documentPages)
+        .arg(zdxName)
+        .arg(templatePages)
+        .arg(templatePages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+        .arg(read);
+}
+
 } // namespace PanelSetup

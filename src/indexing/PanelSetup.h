@@ -1,7 +1,8 @@
 #pragma once
 // The plain parts of building the index panel for a ZDX: a field's list text split into
 // a value or a list, retained values with their increment, the value box's width, the
-// barcode prompt's mask and the batch name the operator gives for the output.
+// barcode prompt's mask, the batch name the operator gives for the output, and the warning
+// for a document with more pages than its ZDX's template.
 
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,12 @@ QString CleanBatchName(const QString& answer);
 
 // The first entry of a default text: what lies before the first ";".
 QString FirstDefault(const QString& text);
+
+// The operator's warning before a document is indexed whose pages outnumber the template
+// pages of its ZDX: the zones lie on the template's pages only, so the later pages are
+// never read and the whole document goes out as one document with one index record (as
+// when several one-page forms were imported together). "" when the pages fit or the ZDX
+// has no template page.
+QString PageCountWarning(int32_t documentPages, int32_t templatePages, const QString& zdxName);
 
 } // namespace PanelSetup

@@ -300,8 +300,9 @@ bool BrowsedSubFolder(const QString& outputFolder, const QString& chosen, QStrin
     const QStringList base = completionPathComponents(outputFolder);
     const QStringList path = completionPathComponents(chosen);
     if (outputFolder.trimmed().isEmpty() || path.size() < base.size()) return true;
+    // Compared as the file system compares names: letter case counts.
     for (int k = 0; k < base.size(); ++k)
-        if (base[k].compare(path[k], Qt::CaseInsensitive) != 0) return true;
+        if (base[k].compare(path[k], Qt::CaseSensitive) != 0) return true;
     const QString rest = path.mid(base.size()).join(u'/');
     if (rest.isEmpty()) return true;
     QString cleaned;

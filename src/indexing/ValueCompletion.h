@@ -122,10 +122,10 @@ QString TextAfterLast(const QString& text, const QString& delimiter);
 // ---- Folder browse -----------------------------------------------------------------------
 
 // The value of a folder chosen by the browse button: the part of chosen below outputFolder,
-// compared by whole path components without regard to case, separators as written ("/"
-// here). "" for a folder outside the output folder (or the output folder itself). False,
-// with the output naming rule's message in reason, when the part below would not stay a
-// clean sub-folder of the output folder (".." levels, a link leading out).
+// compared by whole path components as the file system compares names (letter case
+// counts), separators as written ("/" here). "" for a folder outside the output folder (or the output folder
+// itself). False, with the output naming rule's message in reason, when the part below would not stay a clean
+// sub-folder of the output folder (".." levels, a link leading out).
 bool BrowsedSubFolder(const QString& outputFolder, const QString& chosen, QString* value, QString* reason);
 
 } // namespace ValueCompletion

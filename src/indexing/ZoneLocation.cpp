@@ -72,7 +72,9 @@ ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const Ma
     // A template page without a resolution is taken at the page's own.
     const double x = m.templateHR != 0 ? resX / m.templateHR : 1.0;
     const double y = m.templateVR != 0 ? resY / m.templateVR : 1.0;
-    if (m.fieldLeftMargin != 0)
+    // Both sides across move with the printed area, as the top and bottom do: a page
+    // shifted sideways must not leave the left side behind (the box's border read).
+    if (m.leftMargin != 0)
         r.Left = Common_Functions::RoundHalfEven((zone.left + m.pageOffsetX - m.leftMargin) * x);
     if (m.topMargin != 0)
         r.Top = Common_Functions::RoundHalfEven((zone.top + m.pageOffsetY - m.topMargin) * y);

@@ -39,7 +39,6 @@ struct MarginAlignment
 {
     int32_t pageOffsetX = 0, pageOffsetY = 0; // where the printed area begins on the page
     int32_t leftMargin = 0, topMargin = 0;    // where it begins on the template
-    int32_t fieldLeftMargin = 0;              // the field's ZonePageLeftMargin
     int32_t templateHR = 0, templateVR = 0;
 };
 ZoneRect AlignByMargins(const ZoneRect& current, const FieldZone& zone, const MarginAlignment& m, double resX,

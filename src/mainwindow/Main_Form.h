@@ -661,6 +661,7 @@ private:
     void panelRestoreView() override;
     void panelHalted() override;
     void panelPrint() override;
+    bool panelDatabaseSearch(int32_t fieldIndex, QString& value) override;
     void buildIndexPanel();
     // The page view's zoom and scroll position kept around a Submit.
     double m_submitZoom = 0;

@@ -9,6 +9,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "output/OutputGlobals.h"
 #include "platform/imaging/PageView.h"
+#include "zdx/designer/DB_Search_Form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,6 +186,14 @@ void Main_Form::panelPrint()
     QApplication::restoreOverrideCursor();
     ShowPrintDialog();
     QApplication::restoreOverrideCursor();
+}
+
+bool Main_Form::panelDatabaseSearch(int32_t fieldIndex, QString& value)
+{
+    DB_Search_Form search(this);
+    if (!search.Search(fieldIndex)) return false;
+    value = search.result();
+    return true;
 }
 
 void Main_Form::panelIndexingStarted()

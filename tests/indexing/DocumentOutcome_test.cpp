@@ -2,6 +2,7 @@
 // that stop a Submit, what carries to the next document, and zone capture.
 
 #include "indexing/DocumentOutcome.h"
+#include "indexing/FieldValidation.h"
 #include "indexing/ZoneCapture.h"
 
 #include "platform/imaging/ImageControl.h"
@@ -128,14 +129,33 @@ TEST_F(DocumentOutcomeTest, OMRGroupHitCounts)
     g.setMembers({2, 3});
     g.setValidHits(QStringLiteral("1"));
     int32_t first = -1;
-    EXPECT_EQ(DocumentOutcome::OMRGroupCheck(*zdx, 0, {"1", "1", "0"}, &first),
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"1", "1", "0"}, &first),
               QStringLiteral("A hit count of 2 is invalid for group Pay - valid hit counts are 1"));
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(DocumentOutcome::OMRGroupCheck(*zdx, 0, {"1", "0", "x"}, nullptr), QString());
-    EXPECT_EQ(DocumentOutcome::OMRGroupCheck(*zdx, 0, {"1", "0", ""}, nullptr),
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"1", "0", "x"}, nullptr), QString());
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"1", "0", ""}, nullptr),
               QStringLiteral("A hit count of 0 is invalid for group Pay - valid hit counts are 1"));
     g.setValidHits(QStringLiteral("0-2"));
-    EXPECT_EQ(DocumentOutcome::OMRGroupCheck(*zdx, 0, {"1", "1", "0"}, nullptr), QString());
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"1", "1", "0"}, nullptr), QString());
+
+    // Every member ignored while the read field 1 is blank (an OMR field: its miss value):
+    // any count passes; one member not ignored, or field 1 marked, and the count counts.
+    g.setValidHits(QStringLiteral("1"));
+    for (int i = 1; i < 3; ++i) {
+        field(i).setIgnoreBasedOnField(1);
+        field(i).setIgnoreWhenFieldIsBlank(true);
+    }
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"0", "1", "x"}, nullptr), QString());
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"1", "1", "x"}, nullptr),
+              QStringLiteral("A hit count of 2 is invalid for group Pay - valid hit counts are 1"));
+    field(2).setIgnoreBasedOnField(0);
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"0", "1", "x"}, nullptr),
+              QStringLiteral("A hit count of 2 is invalid for group Pay - valid hit counts are 1"));
+    // The field the rule names must be a recognition field.
+    field(2).setIgnoreBasedOnField(1);
+    field(0).setUseZoneAsOMRZone(false);
+    EXPECT_EQ(FieldValidation::OMRGroupCheck(*zdx, 0, {"", "1", "x"}, nullptr),
+              QStringLiteral("A hit count of 2 is invalid for group Pay - valid hit counts are 1"));
 }
 
 TEST_F(DocumentOutcomeTest, PageOffsetsAndGlobalsCarryToTheNextDocument)
@@ -201,9 +221,9 @@ TEST_F(DocumentOutcomeTest, CaptureZoneWritesTheRectangleInEachFormat)
         const QString target = DocumentOutcome::ZoneImageFile(tmp.path(), 3, QString::fromLatin1(format));
         EXPECT_TRUE(target.endsWith(QStringLiteral("zone_3_image.") + QString::fromLatin1(format).toLower()));
         QString error;
-        ASSERT_TRUE(ZoneCapture::CaptureZone(work, source, target, 1, QStringLiteral("90"), QStringLiteral("40"),
-                                             QStringLiteral("170"), QStringLiteral("90"),
-                                             QString::fromLatin1(format), &error))
+        ASSERT_TRUE(ZoneCapture::CaptureZone(work, source, target, 1, QStringLiteral("90"),
+                                             QStringLiteral("40"), QStringLiteral("170"),
+                                             QStringLiteral("90"), QString::fromLatin1(format), &error))
             << format << error.toStdString();
         ImageControl check;
         ASSERT_TRUE(check.load(target, 1)) << format;
@@ -217,12 +237,13 @@ TEST_F(DocumentOutcomeTest, CaptureZoneWritesTheRectangleInEachFormat)
     // no file.
     const QString target = DocumentOutcome::ZoneImageFile(tmp.path(), 1, QStringLiteral("TIF"));
     QString error;
-    EXPECT_FALSE(ZoneCapture::CaptureZone(work, source, target, 1, QStringLiteral("350"), QStringLiteral("250"),
-                                          QStringLiteral("400"), QStringLiteral("300"), QStringLiteral("TIF"),
-                                          &error));
+    EXPECT_FALSE(ZoneCapture::CaptureZone(work, source, target, 1, QStringLiteral("350"),
+                                          QStringLiteral("250"), QStringLiteral("400"), QStringLiteral("300"),
+                                          QStringLiteral("TIF"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(ZoneCapture::CaptureZone(work, source, target, 2, QStringLiteral("0"), QStringLiteral("0"),
-                                          QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("TIF"), &error));
+                                          QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("TIF"),
+                                          &error));
     EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -210,6 +210,7 @@ struct SpellingFixture
     QList<FieldValidation::SpellingReply> answers;
     QStringList asked;
     QStringList rewrites;
+    int changeLookups = 0;
 
     FieldValidation::SpellingResult walk(const QString& value)
     {
@@ -219,7 +220,10 @@ struct SpellingFixture
             w.toDouble(&number);
             return number || words.contains(w.toLower());
         };
-        h.changeWord = [this](const QString& w) { return changes.value(w.toLower()); };
+        // A walk that would not end stops here, with the change list worn out.
+        h.changeWord = [this](const QString& w) {
+            return ++changeLookups > 100 ? QString() : changes.value(w.toLower());
+        };
         h.ask = [this](const QString& w) {
             asked << w;
             return answers.isEmpty() ? FieldValidation::SpellingReply{} : answers.takeFirst();
@@ -269,4 +273,46 @@ TEST(SpellingWalk, AChangeListCycleEndsWithTheOperator)
     const auto u = t.walk(QStringLiteral("aa"));
     EXPECT_EQ(u.value, QStringLiteral("car"));
     EXPECT_EQ(t.asked, QStringList{QStringLiteral("cc")});
+}
+
+// A change-list entry that keeps the word or puts a word before it is used once at a place;
+// the word it keeps is then asked about, as a word the change list does not cover.
+TEST(SpellingWalk, AReplacementHoldingTheWordIsUsedOnce)
+{
+    using FieldValidation::SpellingAnswer;
+    struct Case
+    {
+        QString from, to, value;
+        QStringList asked;
+        QString result;
+    } cases[] = {
+        {"Pty", "Pty Ltd", "Acme Pty", {"Acme", "Pty", "Ltd"}, "Acme Pty Ltd"},
+        {"pty", "PTY LTD", "the pty car", {"PTY", "LTD"}, "the PTY LTD car"},
+        {"xyz", "The xyz", "xyz red", {"xyz"}, "The xyz red"},
+        {"xyz", "big xyz xyz", "xyz", {"xyz", "xyz"}, "big xyz xyz"},
+        {"pty", "pty pty", "pty pty", {"pty", "pty"}, "pty pty"}, // already in place
+        {"pty", "pty pty", "pty", {"pty", "pty"}, "pty pty"},
+        // The value's check made the change already: it is not made twice.
+        {"Pty", "Pty Ltd", "Acme Pty Ltd", {"Acme", "Pty", "Ltd"}, "Acme Pty Ltd"},
+        {"xyz", "The xyz", "The xyz red", {"xyz"}, "The xyz red"},
+    };
+    for (const Case& c : cases) {
+        SpellingFixture s;
+        s.words << QStringLiteral("the");
+        s.changes.insert(c.from.toLower(), c.to);
+        for (int n = 0; n < 10; ++n)
+            s.answers << FieldValidation::SpellingReply{SpellingAnswer::Ignore, {}};
+        const auto r = s.walk(c.value);
+        EXPECT_FALSE(r.cancelled) << c.value.toStdString();
+        EXPECT_EQ(r.value, c.result) << c.value.toStdString();
+        EXPECT_EQ(s.asked, c.asked) << c.value.toStdString();
+        EXPECT_LE(s.changeLookups, 10) << c.value.toStdString();
+    }
+    // The operator's own change that keeps the word: the word is not asked about again,
+    // the word put beside it is.
+    SpellingFixture t;
+    t.answers = {{SpellingAnswer::Change, QStringLiteral("Pty Ltd")}, {SpellingAnswer::Ignore, {}}};
+    const auto u = t.walk(QStringLiteral("Pty"));
+    EXPECT_EQ(u.value, QStringLiteral("Pty Ltd"));
+    EXPECT_EQ(t.asked, (QStringList{QStringLiteral("Pty"), QStringLiteral("Ltd")}));
 }

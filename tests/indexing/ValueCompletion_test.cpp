@@ -215,6 +215,7 @@ TEST(ValueCompletionBrowse, OnlyFoldersBelowTheOutputFolderByWholeComponents)
     const QString out = tmp.path() + "/Out";
     ASSERT_TRUE(QDir().mkpath(out + "/2024/Jan"));
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/Outbox/x"));
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/OUT/2024/Jan"));
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/Secret"));
     ASSERT_TRUE(QFile::link(tmp.path() + "/Secret", out + "/escape"));
     struct Case
@@ -224,7 +225,7 @@ TEST(ValueCompletionBrowse, OnlyFoldersBelowTheOutputFolderByWholeComponents)
         QString value;
     } cases[] = {
         {out + "/2024/Jan", true, "2024/Jan"},
-        {tmp.path() + "/OUT/2024/Jan", true, "2024/Jan"}, // compared without regard to case
+        {tmp.path() + "/OUT/2024/Jan", true, ""}, // another folder: letter case counts
         {out + "\\2024\\Jan", true, "2024/Jan"},
         {out + "//2024/./Jan/", true, "2024/Jan"},
         {tmp.path() + "/Outbox/x", true, ""}, // "Out" is no prefix of "Outbox"

@@ -122,7 +122,7 @@ TEST(ZoneLocationTest, MarginAlignmentShiftsByTheFoundOffsets)
     ZoneLocation::OffsetsFromMargins(ZoneRect{130, 0, 160, 0}, z, ox, oy);
     EXPECT_EQ(ox, 130);
     EXPECT_EQ(oy, 160);
-    ZoneLocation::MarginAlignment m{ox, oy, 100, 120, 1, 300, 300};
+    ZoneLocation::MarginAlignment m{ox, oy, 100, 120, 300, 300};
     // Page at 300 dpi: the zone moves by the page's margins less the template's.
     EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, z, m, 300, 300), zoneRectOf(430, 540, 830, 640));
     // A page at 200 dpi: its margins are brought to the template's 300 dpi, so the zone
@@ -132,13 +132,18 @@ TEST(ZoneLocationTest, MarginAlignmentShiftsByTheFoundOffsets)
     ZoneLocation::OffsetsFromMargins(ZoneRect{100, 0, 120, 0}, at200, ox, oy);
     EXPECT_EQ(ox, 150);
     EXPECT_EQ(oy, 180);
-    const ZoneLocation::MarginAlignment m200{ox, oy, 100, 120, 1, 300, 300};
+    const ZoneLocation::MarginAlignment m200{ox, oy, 100, 120, 300, 300};
     EXPECT_EQ(ZoneLocation::AlignByMargins(ZoneRect{}, at200, m200, 200, 200),
               zoneRectOf(300, 373, 567, 440));
-    // Without a field left margin the left side keeps its value.
-    m.fieldLeftMargin = 0;
-    EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 0, 0), z, m, 300, 300),
-              zoneRectOf(7, 540, 830, 640));
+    // Without a template left margin the sides across keep their values; with one, both
+    // move (a page shifted sideways), whatever the field's own left margin.
+    ZoneLocation::MarginAlignment across = m;
+    across.leftMargin = 0;
+    EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 9, 0), z, across, 300, 300),
+              zoneRectOf(7, 540, 9, 640));
+    ZoneLocation::MarginAlignment shifted{135, 120, 100, 120, 300, 300}; // 35 px to the right
+    EXPECT_EQ(ZoneLocation::AlignByMargins(zoneRectOf(7, 0, 9, 0), z, shifted, 300, 300),
+              zoneRectOf(435, 500, 835, 600));
 }
 
 TEST(ZoneLocationTest, PointAlignmentKeepsTheZoneSize)

@@ -11,21 +11,28 @@
 #include "mainwindow/Main_Form.h"
 #include "output/ProfileGlobals.h"
 #include "platform/db/DbConnection.h"
+#include "recognition/Dictionary_Code.h"
+#include "recognition/SpellingDict_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/ZDX_Class.h"
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
+#include "settings/ZDX_TemplatePages.h"
 #include "support/OdbcStrings.h"
 #include "support/ProfileWindowTestBase.h"
+#include "zdx/designer/DB_Search_Form.h"
 #include "zdx/entry/IndexPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -258,6 +265,126 @@ TEST_F(IndexKeyingWindowTest, ASpellingErrorIsCorrectedInTheSpellingDialog)
     EXPECT_EQ(panel()->PanelFieldIndex(), 1);
 }
 
+// The change list turns "Pty" into "Pty Ltd": the change is made once, and the operator is
+// then asked about the words the dictionary does not know, so Next Zone comes back.
+TEST_F(IndexKeyingWindowTest, AChangeListEntryThatKeepsTheWordIsMadeOnce)
+{
+    keyedZdx({QStringLiteral("Company"), QStringLiteral("Next")});
+    field(0).setDictionaryName(QStringLiteral("Custom"));
+    SpellingDict_Class* custom = Dictionary_Code::SpellingDictionary(QStringLiteral("Custom"));
+    ASSERT_NE(custom, nullptr);
+    custom->AddChangeWord(QStringLiteral("Pty"), QStringLiteral("Pty Ltd"), true);
+    const auto emptyCache = qScopeGuard([] { Dictionary_Code::SaveSpellingDictionaries(); });
+    startIndexing();
+    QStringList asked;
+    modalAnswer = [&asked](QWidget& window) {
+        auto* dialog = qobject_cast<Spelling_Dialog*>(&window);
+        if (!dialog || asked.size() > 10) return int(QDialog::Rejected);
+        asked << dialog->NotFoundWord_TextBox->text();
+        dialog->Ignore_Button->click();
+        return int(QDialog::Accepted);
+    };
+    type(0, QStringLiteral("42 Pty"));
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("42 Pty Ltd"));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Pty"), QStringLiteral("Ltd")}));
+    EXPECT_TRUE(field(0).SpellChecked());
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(panel()->PanelFieldIndex(), 1) << caption().toStdString();
+}
+
+// The browse button of a field with the database search as its lookup opens the search
+// window; a whole number too large for 64 bits is refused there with the type message, and
+// the row chosen gives the field its value.
+TEST_F(IndexKeyingWindowTest, TheBrowseButtonOfASearchFieldOpensTheDatabaseSearch)
+{
+    const QString connection = OdbcStrings::sqliteConnectionString(tmp.file(QStringLiteral("clients.db")));
+    if (connection.isEmpty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    Db::Connection db;
+    Db::ConnectionSettings settings;
+    settings.odbc = true;
+    settings.connectionString = connection;
+    ASSERT_TRUE(db.open(settings)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Clients (Id INTEGER, Code VARCHAR(10))")));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Clients VALUES (?, ?)"),
+                               {i, QStringLiteral("C%1").arg(i)}));
+
+    keyedZdx({QStringLiteral("Client"), QStringLiteral("Next")});
+    ZDX_Field_Class& f = field(0);
+    f.setZDXEnableODBCLookup(true);
+    f.setZDXRebuildODBCLookupList(5);
+    f.setZDXODBCDSN(connection);
+    f.setZDXODBCSQLStatement(QStringLiteral("Clients"));
+    f.setDB_ColumnNames({QStringLiteral("Id"), QStringLiteral("Code")});
+    f.setDB_ColumnTypes({3, 202});
+    f.setDB_SearchableColumns({0});
+    f.setDB_SearchableColumnsCase({0, 0});
+    f.setDB_DisplayColumns({0, 1});
+    f.setDB_ReturnColumns({1});
+    startIndexing();
+
+    QStringList refused;
+    int searches = 0;
+    modalAnswer = [&](QWidget& window) {
+        auto* search = qobject_cast<DB_Search_Form*>(&window);
+        if (!search) return int(QDialog::Rejected);
+        ++searches;
+        search->Criteria_Grid->item(0, 2)->setText(QStringLiteral("18446744073709551616"));
+        search->Search_Button->click();
+        refused << search->Status_Label->text();
+        search->Criteria_Grid->item(0, 2)->setText(QStringLiteral("2"));
+        search->Search_Button->click();
+        if (!search->OK_Button->isEnabled()) return int(QDialog::Rejected);
+        search->OK_Button->click();
+        return int(QDialog::Accepted);
+    };
+    QPushButton* browse = panel()->cmdBrowseFolder[0];
+    ASSERT_TRUE(browse->isVisibleTo(form.get()));
+    browse->click();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(refused, QStringList{QStringLiteral("Invalid Search Criteria")});
+    EXPECT_TRUE(prompts().contains(QStringLiteral("The search value '18446744073709551616' is invalid for "
+                                                  "the field Id which requires a type of Integer")))
+        << prompts().join(u'|').toStdString();
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("C2"));
+    EXPECT_FALSE(Startup().IndexingBusy);
+    // A cancelled search leaves the value as it was.
+    modalAnswer = [](QWidget&) { return int(QDialog::Rejected); };
+    browse->click();
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("C2"));
+}
+
+// Three one-page forms imported together make one document of three pages for a one-page
+// template: the operator is told before its first field is read.
+TEST_F(IndexKeyingWindowTest, ADocumentWithMorePagesThanTheTemplateIsReportedBeforeIndexing)
+{
+    ZDX_Class& z = keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Next")});
+    ASSERT_TRUE(z.TemplatePages().AddNew(-1, -1));
+    const QString warning = QStringLiteral(
+        "This document has 3 pages, but the ZDX type \"Forms\" has 1 template page: only page 1 is read, "
+        "and all 3 pages are output as one document with one index record.");
+    loadBilevel(QStringLiteral("forms.tif"), seeds(3));
+    QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
+    int processedWhenWarned = -1;
+    MsgBoxHook recorder;
+    recorder = MsgBoxTesting::setMsgBoxHook([&](const MsgBoxRequest& r) {
+        if (r.prompt == warning) processedWhenWarned = int(processed.size());
+        return recorder(r);
+    });
+    const auto unhook = qScopeGuard([&] { MsgBoxTesting::setMsgBoxHook(recorder); });
+    pressProfile();
+    ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+    EXPECT_EQ(prompts().count(warning), 1) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(processedWhenWarned, 0);
+    // A one-page document fits its template: nothing is said.
+    panel()->Halt_Button->click();
+    ASSERT_TRUE(form->CloseDocument());
+    const qsizetype before = prompts().size();
+    startIndexing();
+    EXPECT_EQ(prompts().size(), before) << prompts().join(u'|').toStdString();
+}
+
 TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
 {
     const QString file = tmp.file(QStringLiteral("customers.db"));
@@ -325,7 +452,8 @@ TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
 
 TEST_F(IndexKeyingWindowTest, CtrlEnterWalksToTheNextFieldWithAnException)
 {
-    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Total"), QStringLiteral("Note")});
+    keyedZdx({QStringLiteral("Invoice"), QStringLiteral("Branch"), QStringLiteral("Total"),
+              QStringLiteral("Note")});
     startIndexing();
     field(2).setValidationError(true);
     type(0, QStringLiteral("INV-9"));

@@ -234,6 +234,60 @@ TEST_F(IndexOutcomeWindowTest, AnOMRGroupWithTooManyHitsStopsSubmit)
     EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1) << outputFiles().join(u' ').toStdString();
 }
 
+// Both members of the group "Pay" are passed over while the read field "Invoice No" is
+// blank: two marks in the group then do not stop any of the outcomes, as
+// they do not stop the panel's own check.
+TEST_F(IndexOutcomeWindowTest, AnOMRGroupWhoseMembersAreAllIgnoredStopsNoOutcome)
+{
+    ZDX_Class& z = useZdxBatchJob("RetainDeletedImages=True\r\n");
+    z.setRunFieldValidationFirst(true);
+    ZDX_Field_Class& source = *z.Fields().item_index(0);
+    source.setUseZoneAsOCRZone(true);
+    source.setIsMandatory(false);
+    for (int i = 1; i < 3; ++i) {
+        ZDX_Field_Class& member = *z.Fields().item_index(i);
+        member.setUseZoneAsOMRZone(true);
+        member.setIgnoreBasedOnField(1);
+        member.setIgnoreWhenFieldIsBlank(true);
+    }
+    ASSERT_TRUE(z.OMRGroups().AddNew(-1, -1));
+    ZDX_OMRGroup_Class& group = *z.OMRGroups().item_index(0);
+    group.setGroupName(QStringLiteral("Pay"));
+    group.setMembers({2, 3});
+    group.setValidHits(QStringLiteral("1"));
+    const QString otherInput = tmp.file(QStringLiteral("otherInput"));
+    ASSERT_TRUE(RequireUserSettings().Jobs().AddNew(QStringLiteral("Other"), QString()));
+    auto other = RequireUserSettings().Jobs().Item(QStringLiteral("Other"));
+    ASSERT_TRUE(other);
+    other->setDefInputDirectory(otherInput);
+    other->Save();
+    routeTo = QStringLiteral("Other");
+    startBatch(3);
+    const QStringList ignored{QString(), QStringLiteral("1"), QStringLiteral("1")};
+
+    // The panel's own check of the group's last member passes.
+    key(ignored);
+    EXPECT_EQ(panel().CheckOMRGroupsEndingAtField(2), -1) << Indexing().FieldValidationMessage.toStdString();
+
+    key(ignored);
+    panel().Submit_Button->click();
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 1)
+        << Indexing().FieldValidationMessage.toStdString();
+    EXPECT_EQ(workingPages(), 2);
+
+    key(ignored);
+    panel().cmdRoute->click();
+    EXPECT_EQ(QDir(other->DefInputDirectory()).entryList(QDir::Files).size(), 1)
+        << Indexing().FieldValidationMessage.toStdString();
+    EXPECT_EQ(workingPages(), 1);
+
+    key(ignored);
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    panel().cmdDelete->click();
+    EXPECT_FALSE(form->isDocumentLoaded()) << Indexing().FieldValidationMessage.toStdString();
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 2) << outputFiles().join(u' ').toStdString();
+}
+
 TEST_F(IndexOutcomeWindowTest, ZoneImagesGoBesideTheDocumentAndAFailedCaptureStopsSubmit)
 {
     ZDX_Class& z = useZdxBatchJob();

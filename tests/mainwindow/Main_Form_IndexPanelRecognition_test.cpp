@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPushButton>
@@ -186,6 +187,14 @@ TEST_F(IndexPanelRecognitionTest, EachFieldIsReadByItsReaderAndCompletedThroughT
     const QString outbox = out + QStringLiteral("box/2024");
     ASSERT_TRUE(QDir().mkpath(outbox));
     chosenFolder = outbox;
+    browse->click();
+    EXPECT_EQ(form->FieldValue(6), QString());
+    // So is a folder whose name differs from the output folder's in letter case only: the
+    // file system tells them apart.
+    const QString otherCase = QFileInfo(out).path() + u'/' + QFileInfo(out).fileName().toUpper();
+    ASSERT_TRUE(QDir().mkpath(otherCase + QStringLiteral("/2024")));
+    form->indexPanel->setFieldValue(6, QStringLiteral("before"));
+    chosenFolder = otherCase + QStringLiteral("/2024");
     browse->click();
     EXPECT_EQ(form->FieldValue(6), QString());
     // A cancelled dialog keeps the value.

@@ -128,9 +128,32 @@ protected:
             field.setUseZoneAsOCRZone(true);
             field.setEnableZoneDespeckle(true);
             field.setZoneDespecklePixels(3);
-            field.setZonePageLeftMargin(1); // the left side follows the page's margin too
         }
         return z;
+    }
+
+    // A form designed with alignment by page margins, scanned shifted, indexed field by
+    // field: each outline lies where the field's box went, and each value is read.
+    void checkOutlinesOnShiftedScan(const ZoneFormPages::Scan& scan)
+    {
+        useZdxJob();
+        const ZoneFormPages::Form page = ZoneFormPages::drawForm(6, 4);
+        designForm(page, ZDX_TemplatePage_Class::AlignPageMargins);
+        profileAndWaitForFirstField({ZoneFormPages::scanForm(page, scan)});
+        const double k = scan.dpi / double(ZoneFormPages::kTemplateDpi);
+        for (int i = 0; i < page.fields.size(); ++i) {
+            SCOPED_TRACE(page.fields[i].label.toStdString());
+            if (i > 0) form->indexPanel->NextZone_Button->click();
+            ASSERT_EQ(form->indexPanel->PanelFieldIndex(), i);
+            const QRectF expected(page.fields[i].zone.left() * k + scan.dxMm / 25.4 * scan.dpi,
+                                  page.fields[i].zone.top() * k + scan.dyMm / 25.4 * scan.dpi,
+                                  page.fields[i].zone.width() * k, page.fields[i].zone.height() * k);
+            const QRect r = outline();
+            EXPECT_NEAR(r.left(), expected.left(), 6);
+            EXPECT_NEAR(r.top(), expected.top(), 6);
+            EXPECT_NEAR(r.width(), expected.width(), 6);
+            EXPECT_EQ(form->FieldValue(i), page.fields[i].value);
+        }
     }
 
     // Loads the scans as the working document (page 1 the form), presses F4 and waits for
@@ -447,23 +470,15 @@ TEST_F(IndexPanelWindowTest, CollapseAndExpand)
     EXPECT_TRUE(form->indexPanel->ZoneValue_ComboBox[0]->isVisibleTo(form.get()));
 }
 
+// The fields as the designer draws them (no left margin of their own): a scan shifted
+// sideways or down moves every zone, both sides, with the printed area, and each field
+// reads its own value.
 TEST_F(IndexPanelWindowTest, OutlinesFollowTheMarginsOfAShiftedScan)
 {
-    useZdxJob();
-    const ZoneFormPages::Form page = ZoneFormPages::drawForm(6, 4);
-    designForm(page, ZDX_TemplatePage_Class::AlignPageMargins);
-    const ZoneFormPages::Scan scan{-5, 6, 1.0, 0, 200, 1, 0, 4};
-    profileAndWaitForFirstField({ZoneFormPages::scanForm(page, scan)});
-    const double k = scan.dpi / double(ZoneFormPages::kTemplateDpi);
-    for (int i = 0; i < page.fields.size(); ++i) {
-        SCOPED_TRACE(page.fields[i].label.toStdString());
-        if (i > 0) form->indexPanel->NextZone_Button->click();
-        ASSERT_EQ(form->indexPanel->PanelFieldIndex(), i);
-        const QPointF corner(page.fields[i].zone.left() * k + scan.dxMm / 25.4 * scan.dpi,
-                             page.fields[i].zone.top() * k + scan.dyMm / 25.4 * scan.dpi);
-        const QRect r = outline();
-        EXPECT_NEAR(r.left(), corner.x(), 6);
-        EXPECT_NEAR(r.top(), corner.y(), 6);
-        EXPECT_EQ(form->FieldValue(i), page.fields[i].value);
-    }
+    checkOutlinesOnShiftedScan({-5, 6, 1.0, 0, 200, 1, 0, 4});
+}
+
+TEST_F(IndexPanelWindowTest, OutlinesFollowTheMarginsOfAScanShiftedSidewaysOnly)
+{
+    checkOutlinesOnShiftedScan({3, 0, 1.0, 0, 300, 1, 0, 5});
 }

@@ -132,9 +132,10 @@ protected:
 
 TEST_F(ZdxSpellingTest, WordsAreCheckedAndChangedAsTheChangeListSays)
 {
-    dictionary.changes = {{q("teh"), q("the")},   {q("asap"), q("as soon as possible")},
-                          {q("loop"), q("loop")}, {q("ping"), q("pong")},
-                          {q("pong"), q("ping")}, {q("grow"), q("grow grow")}};
+    dictionary.changes = {{q("teh"), q("the")},    {q("asap"), q("as soon as possible")},
+                          {q("loop"), q("loop")},  {q("ping"), q("pong")},
+                          {q("pong"), q("ping")},  {q("grow"), q("grow grow")},
+                          {q("pty"), q("Pty Ltd")}};
     const struct
     {
         const char* value;
@@ -150,9 +151,13 @@ TEST_F(ZdxSpellingTest, WordsAreCheckedAndChangedAsTheChangeListSays)
         // Change lists that lead back to a word they replaced stop there.
         {"loop", false, "loop"},
         {"ping the", false, "pong the"},
-        // One that keeps adding a word it replaces: the value stays as written.
-        {"grow", false, "grow"},
-        {"grow paid", false, "grow paid"},
+        // One that keeps the word it replaces is made once, also when the value is checked
+        // again with the replacement in it.
+        {"grow", true, "grow grow"},
+        {"grow paid", true, "grow grow paid"},
+        {"paid Pty", false, "paid Pty Ltd"},
+        {"paid Pty Ltd", false, "paid Pty Ltd"},
+        {"paid pty ltd", false, "paid Pty Ltd ltd"}, // not the replacement's own words
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -29,11 +29,16 @@ bool valueFits(TypeGroup group, const QString& value)
     static const QRegularExpression kSigned(QStringLiteral(R"(^[+-]?\d+$)"));
     static const QRegularExpression kUnsigned(QStringLiteral(R"(^\+?\d+$)"));
     static const QRegularExpression kDecimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
+    bool inRange = false;
     switch (group) {
+    // A whole number must also fit the 64 bits it is bound as.
     case TypeGroup::SignedWhole:
-        return kSigned.match(value).hasMatch();
+        if (kSigned.match(value).hasMatch()) (void)value.toLongLong(&inRange);
+        return inRange;
     case TypeGroup::UnsignedWhole:
-        return kUnsigned.match(value).hasMatch();
+        if (kUnsigned.match(value).hasMatch())
+            (void)QStringView(value).mid(value.startsWith(u'+') ? 1 : 0).toULongLong(&inRange);
+        return inRange;
     case TypeGroup::Decimal:
         return kDecimal.match(value).hasMatch();
     case TypeGroup::Date:
@@ -49,8 +54,13 @@ QVariant boundValue(TypeGroup group, const QString& typed)
     const QString value = typed.trimmed();
     switch (group) {
     case TypeGroup::SignedWhole:
-    case TypeGroup::UnsignedWhole:
         return value.toLongLong();
+    case TypeGroup::UnsignedWhole: {
+        bool isSigned = false;
+        const qlonglong n = value.toLongLong(&isSigned);
+        if (isSigned) return n;
+        return QStringView(value).mid(value.startsWith(u'+') ? 1 : 0).toULongLong();
+    }
     case TypeGroup::Decimal:
         return value.toDouble();
     case TypeGroup::Date:

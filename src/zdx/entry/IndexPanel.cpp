@@ -2,6 +2,7 @@
 
 #include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
+#include "capture/Pages_Code.h"
 #include "forms/ChooseFromList_Form.h"
 #include "forms/Form_Code_Lists.h"
 #include "forms/InputBox_Dialog.h"
@@ -18,6 +19,7 @@
 #include "indexing/ZoneLocation.h"
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileSystem.h"
 #include "recognition/BCR_Code.h"
 #include "recognition/BarcodeGlobals.h"
@@ -1057,7 +1059,6 @@ void IndexPanel::locateZone(int32_t i, ZDX_Field_Class& f, ZoneRect& r)
                 m.pageOffsetY = page->PageOffsetY;
                 m.leftMargin = page->LeftMargin();
                 m.topMargin = page->TopMargin();
-                m.fieldLeftMargin = f.ZonePageLeftMargin();
                 m.templateHR = page->HorizontalResolution();
                 m.templateVR = page->VerticalResolution();
                 r = ZoneLocation::AlignByMargins(r, zone, m, resX, resY);
@@ -1210,6 +1211,21 @@ void IndexPanel::Load_Timer_Timer()
                 break;
             }
         if (first < 0) return;
+        // A document with more pages than the template: the operator is told before the
+        // first field is read, so that it does not go out unnoticed as one record. The
+        // document is what the run outputs: in a batch whose selection is not the whole
+        // file (a fixed page count, a document picked), the selected pages; else the whole
+        // working file.
+        const int32_t filePages = ImageFiles::pageCount(m_host.panelWorkingFile());
+        const int32_t selected = int32_t(Pages_Code::SelectedPages().Count());
+        const int32_t documentPages =
+            job && job->UseBatchScanning() && selected != filePages ? selected : filePages;
+        const QString pages = PanelSetup::PageCountWarning(documentPages, z->TemplatePages().Count(),
+                                                           Indexing().IndexPanelZDXName);
+        if (!pages.isEmpty()) {
+            Debug_Code::LogMessage(pages, 4);
+            MsgBox(pages, MsgBoxStyle::Exclamation);
+        }
         ShowFieldCaption(first, QString(), FindOMRGroupOfField(first));
         const quint32 document = m_documentSerial;
         ProcessField(first);

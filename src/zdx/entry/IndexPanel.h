@@ -75,6 +75,9 @@ public:
     virtual void panelHalted() = 0;
     // The print window over the working document.
     virtual void panelPrint() = 0;
+    // The database search window for field fieldIndex (0-based): true with the chosen
+    // row's value in value, false when the operator cancelled.
+    virtual bool panelDatabaseSearch(int32_t fieldIndex, QString& value) = 0;
     // The window's items that the panel switches: the OCR button and the Routing item
     // (off while indexing), the print, delete and e-mail items by the ZDX and job.
     virtual void panelIndexingStarted() = 0;

@@ -9,8 +9,9 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "indexing/DocumentOutcome.h"
-#include "indexing/ZoneCapture.h"
+#include "indexing/FieldValidation.h"
 #include "indexing/IndexingGlobals.h"
+#include "indexing/ZoneCapture.h"
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "settings/JobSettings_Class.h"
@@ -85,7 +86,9 @@ bool IndexPanel::checkFieldsForOutcome()
             bool spelling = false;
             bool valid = IsFieldValueValid(f, spelling);
             if (!valid && spelling && ProcessSpellingError(f)) valid = IsFieldValueValid(f, spelling);
-            if (!valid) message = g.FieldValidationMessage.isEmpty() ? QStringLiteral("Invalid value") : g.FieldValidationMessage;
+            if (!valid)
+                message = g.FieldValidationMessage.isEmpty() ? QStringLiteral("Invalid value")
+                                                             : g.FieldValidationMessage;
         }
         if (!message.isEmpty()) {
             g.FieldValidationMessage = message;
@@ -118,7 +121,7 @@ bool IndexPanel::checkOMRGroupsForOutcome()
         values << FieldValue(i);
     for (int32_t gi = 0; gi < z->OMRGroups().Count(); ++gi) {
         int32_t first = -1;
-        const QString message = DocumentOutcome::OMRGroupCheck(*z, gi, values, &first);
+        const QString message = FieldValidation::OMRGroupCheck(*z, gi, values, &first);
         if (message.isEmpty()) continue;
         Indexing().FieldValidationMessage = message;
         if (first >= 0 && first < fieldCount()) {

@@ -397,13 +397,20 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     const auto clearBusy = qScopeGuard([&busy] { busy = false; });
     auto f = z->Fields().item_index(index);
     bool handled = false;
-    const bool recordSystem =
-        (f->ZDXEnableODBCLookup() && f->ZDXRebuildODBCLookupList() == 5) || f->BrowseDocushareFolder() ||
-        f->PrependDocushareFile() || f->AppendDocushareFile() || f->ReplaceDocushareFile() ||
-        f->CreateDocushareFolder() || f->TRIMBrowseButtonType() > 0 || f->MeridioBrowseType() > 0 ||
-        f->ObjectiveBrowseButtonType() > 0 || f->WorkSite8XBrowseButtonType() > 0 || f->QAS_BrowseType() > 0;
-    if (recordSystem) {
-        // The database search and the record systems' browses come with their windows.
+    const bool recordSystem = f->BrowseDocushareFolder() || f->PrependDocushareFile() ||
+                              f->AppendDocushareFile() || f->ReplaceDocushareFile() ||
+                              f->CreateDocushareFolder() || f->TRIMBrowseButtonType() > 0 ||
+                              f->MeridioBrowseType() > 0 || f->ObjectiveBrowseButtonType() > 0 ||
+                              f->WorkSite8XBrowseButtonType() > 0 || f->QAS_BrowseType() > 0;
+    if (f->ZDXEnableODBCLookup() && f->ZDXRebuildODBCLookupList() == 5) {
+        // The database search window; a cancelled search leaves the value as it was.
+        QString value;
+        if (m_host.panelDatabaseSearch(index, value)) {
+            setFieldValue(index, value);
+            handled = true;
+        }
+    } else if (recordSystem) {
+        // The record systems' browses come with their windows.
         Debug_Code::LogMessage(
             QStringLiteral("The browse source of field %1 is not available").arg(index + 1), 4);
     } else if (f->UseBrowseDialogDirectoryName()) {

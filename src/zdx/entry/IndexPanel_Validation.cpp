@@ -37,10 +37,6 @@ namespace {
 
 const QString kIndexPanelValidationModule = QStringLiteral("Main_Form");
 
-bool validationIsRecognitionField(ZDX_Field_Class& f)
-{
-    return f.UseZoneAsOMRZone() || f.UseZoneAsBCRZone() || f.UseZoneAsICRZone() || f.UseZoneAsOCRZone();
-}
 
 } // namespace
 
@@ -220,34 +216,14 @@ int32_t IndexPanel::CheckOMRGroupsEndingAtField(int32_t fieldIndex)
 int32_t IndexPanel::ValidateOMRGroupHits(int32_t groupIndex, bool focusFirstMember)
 {
     ZDX_Class* z = zdx();
-    if (!z || groupIndex < 0 || groupIndex >= z->OMRGroups().Count()) return -1;
-    auto group = z->OMRGroups().item_index(groupIndex);
-    const QList<int32_t> numbers = group->Members();
-    QList<FieldValidation::GroupMember> members;
-    for (int32_t n : numbers) {
-        FieldValidation::GroupMember m;
-        if (n < 1 || n > z->Fields().Count()) {
-            members << m;
-            continue;
-        }
-        auto f = z->Fields().item_index(n - 1);
-        m.pureOMR = f->UseZoneAsOMRZone() && !f->UseZoneAsBCRZone() && !f->UseZoneAsICRZone() &&
-                    !f->UseZoneAsOCRZone();
-        m.value = FieldValue(n - 1);
-        m.hitValue = f->HitValue();
-        const int32_t source = f->IgnoreBasedOnField();
-        if (source >= 1 && source <= z->Fields().Count() &&
-            validationIsRecognitionField(*z->Fields().item_index(source - 1))) {
-            const FieldValidation::IgnoreSource s = ignoreSourceOf(*f);
-            const bool blank = s.value == s.blankValue;
-            m.ignored = f->IgnoreWhenFieldIsBlank() ? blank : !blank;
-        }
-        members << m;
-    }
-    if (FieldValidation::GroupHitsValid(members, group->ValidHitsArray())) return -1;
-    Indexing().FieldValidationMessage = FieldValidation::GroupHitMessage(
-        FieldValidation::GroupHitCount(members), group->GroupName(), group->ValidHits());
-    const int32_t first = numbers.first() - 1;
+    if (!z) return -1;
+    QStringList values;
+    for (int32_t i = 0; i < fieldCount(); ++i)
+        values << FieldValue(i);
+    int32_t first = -1;
+    const QString message = FieldValidation::OMRGroupCheck(*z, groupIndex, values, &first);
+    if (message.isEmpty()) return -1;
+    Indexing().FieldValidationMessage = message;
     if (focusFirstMember) {
         m_gate.reset();
         focusAndProcess(first);

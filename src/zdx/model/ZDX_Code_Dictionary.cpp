@@ -59,7 +59,8 @@ bool FieldValueIsInDictionary(ZDX_Field_Class& field, QString& panelValue)
                 const QString word = words[i];
                 const bool contained = dictionary->Contains(word);
                 const QString change = dictionary->ChangeWord(word);
-                if (change.isEmpty() || taken.contains(change.toLower())) {
+                if (change.isEmpty() || taken.contains(change.toLower()) ||
+                    ReplacementInPlace(words, i, change)) {
                     result = contained;
                     break;
                 }
@@ -91,5 +92,18 @@ bool FieldValueIsInDictionary(ZDX_Field_Class& field, QString& panelValue)
     if (!ran) return false;
     field.setSpellChecked(result);
     return result;
+}
+
+bool ReplacementInPlace(const QStringList& words, qsizetype k, const QString& replacement)
+{
+    if (k < 0 || k >= words.size()) return false;
+    const QStringList parts = replacement.split(u' ');
+    for (qsizetype j = 0; j < parts.size(); ++j) {
+        if (parts[j] != words[k]) continue;
+        const qsizetype start = k - j;
+        if (start < 0 || start + parts.size() > words.size()) continue;
+        if (words.mid(start, parts.size()) == parts) return true;
+    }
+    return false;
 }
 } // namespace ZDX_Code

@@ -4,6 +4,7 @@
 // recognition side, which hands them out through the provider.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,4 +33,10 @@ void setSpellingDictionaryProvider(SpellingDictionaryProvider provider);
 // already replaced at a place stops replacing there. Errors (no such dictionary) are
 // logged and give false with SpellChecked unchanged.
 bool FieldValueIsInDictionary(ZDX_Field_Class& field, QString& panelValue);
+
+// Whether the change list's replacement for words[k] already stands at that place: the
+// replacement holds the word and the words around it are the replacement's own, exactly.
+// Such a change is not made again, so that an entry that keeps the word ("Pty" -> "Pty
+// Ltd") or puts a word before it is made once, however often the value is checked.
+bool ReplacementInPlace(const QStringList& words, qsizetype k, const QString& replacement);
 } // namespace ZDX_Code

@@ -101,6 +101,18 @@ TEST(DbSearchQueryTest, ValuesAreCheckedAgainstTheirColumnsType)
             "The search value 'x' is invalid for the field Id which requires a type of Integer")}},
         {{q("Id"), 17, q("="), q("-1")},
          {q("The search value '-1' is invalid for the field Id which requires a type of Integer")}},
+        // Whole numbers as far as 64 bits hold them, and no further.
+        {{q("Id"), kSearchInteger, q("="), q("-9223372036854775808")}, {}},
+        {{q("Id"), kSearchInteger, q("="), q("9223372036854775808")},
+         {q("The search value '9223372036854775808' is invalid for the field Id which requires a type of "
+            "Integer")}},
+        {{q("Id"), kSearchInteger, q("="), q("99999999999999999999")},
+         {q("The search value '99999999999999999999' is invalid for the field Id which requires a type of "
+            "Integer")}},
+        {{q("Id"), 21, q("="), q("18446744073709551615")}, {}},
+        {{q("Id"), 21, q("="), q("+18446744073709551616")},
+         {q("The search value '+18446744073709551616' is invalid for the field Id which requires a type of "
+            "Integer")}},
         {{q("Amount"), kSearchDouble, q("="), q("1e5")},
          {q("The search value '1e5' is invalid for the field Amount which requires a type of Number")}},
         {{q("Amount"), kSearchDouble, q("="), q("-.5")}, {}},
