@@ -476,7 +476,8 @@ bool PrintBarcode_Form::PreviewBarcode()
     });
     // The whole sheet in view: a barcode larger than the preview is shown smaller.
     QPixmap shown = QPixmap::fromImage(m_preview);
-    const QSize room = Preview_Image->parentWidget() ? Preview_Image->parentWidget()->size() : Preview_Image->size();
+    const QSize room =
+        Preview_Image->parentWidget() ? Preview_Image->parentWidget()->size() : Preview_Image->size();
     if (!shown.isNull() && room.isValid() && (shown.width() > room.width() || shown.height() > room.height()))
         shown = shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     Preview_Image->setPixmap(shown);
@@ -543,8 +544,12 @@ void PrintBarcode_Form::printSheets()
         }
         QRect target;
         if (!Caption_TextBox->text().isEmpty()) {
+            // As large as the printable area allows, at the sheet's own proportions (as the
+            // preview shows it): stretched to the page's shape, bars and caption would be
+            // drawn out of proportion.
             const QSize page = sheets.printableSize();
-            target = QRect(at, QSize(page.width() - 1, page.height() - 1));
+            target = QRect(
+                at, m_preview.size().scaled(QSize(page.width() - 1, page.height() - 1), Qt::KeepAspectRatio));
         } else {
             target = QRect(at, QSize(int(std::lround(m_preview.width() * scale)),
                                      int(std::lround(m_preview.height() * scale))));
