@@ -41,7 +41,8 @@ int32_t pageAt(const Collection& list, int32_t position, const QString& procedur
 {
     bool ok = false;
     const qint64 value = list.Item(position).toLongLong(&ok);
-    if (!ok) Err::raise(Err::TypeMismatch, kPagesCodeModule + u'.' + procedure, QStringLiteral("Type mismatch"));
+    if (!ok)
+        Err::raise(Err::TypeMismatch, kPagesCodeModule + u'.' + procedure, QStringLiteral("Type mismatch"));
     return checkedPage(value, procedure);
 }
 
@@ -63,6 +64,19 @@ Collection& SelectedPages()
 void SetSelectedPages(Collection pages)
 {
     lists().selected = std::move(pages);
+}
+
+QList<int32_t> SelectedPageNumbers()
+{
+    const Collection& selected = lists().selected;
+    QList<int32_t> pages;
+    for (int32_t i = 1; i <= selected.Count(); ++i) {
+        bool ok = false;
+        const int page = selected.Item(i).toInt(&ok);
+        if (ok && page >= 1) pages << page;
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 Collection& SeparatorPages()

@@ -17,6 +17,9 @@ namespace Pages_Code {
 // The selected pages, in the order they were added (an empty list at first).
 Collection& SelectedPages();
 void SetSelectedPages(Collection pages);
+// The selected pages as numbers, ascending (items that are not page numbers left out): the
+// pages of the selected document in their order in the working file.
+QList<int32_t> SelectedPageNumbers();
 
 // The separator pages, ascending.
 Collection& SeparatorPages();

@@ -254,6 +254,7 @@ void InternalOCR_Form::RunOCR(const QString& file)
     OCR_Code::AdHocOptions options;
     options.startPage = StartPage_TextBox->text().toInt();
     options.endPage = EndPage_TextBox->text().toInt();
+    options.filePages = OcrPageRange::FilePages();
     options.deskew = Deskew_CheckBox->isChecked();
     options.despeckleFine = DespeckleFine_CheckBox->isChecked();
     options.despeckleRough = DespeckleRough_CheckBox->isChecked();

@@ -20,10 +20,13 @@ bool Check(QLineEdit& startBox, QLineEdit& endBox, qlonglong pageCount)
     if (start.isEmpty() || start == QLatin1String("0"))
         return refuse(QStringLiteral("Invalid start page, must be >= 1"), startBox);
     if (end.isEmpty()) return refuse(QStringLiteral("Invalid end page, must be >= 1"), endBox);
-    if (end == QLatin1String("0")) return refuse(QStringLiteral("invalid end page, nust be >= start page"), endBox);
+    if (end == QLatin1String("0"))
+        return refuse(QStringLiteral("invalid end page, nust be >= start page"), endBox);
     const qlonglong startPage = start.toLongLong(), endPage = end.toLongLong();
-    if (endPage < startPage) return refuse(QStringLiteral("Invalid start page, must be <= end page"), startBox);
-    if (endPage > pageCount) return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), endBox);
+    if (endPage < startPage)
+        return refuse(QStringLiteral("Invalid start page, must be <= end page"), startBox);
+    if (endPage > pageCount)
+        return refuse(QStringLiteral("Invalid end page, must be <= number of pages"), endBox);
     return true;
 }
 
@@ -38,5 +41,12 @@ int32_t PagesToRead(const QString& file, bool* noneSelected)
         *noneSelected = true;
     }
     return selected;
+}
+
+QList<int32_t> FilePages()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (!job || !job->UseBatchScanning()) return {};
+    return Pages_Code::SelectedPageNumbers();
 }
 } // namespace OcrPageRange

@@ -1,9 +1,9 @@
 #include "forms/OmniPageOCR_Form.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/InternalOCR_Form.h"
 #include "forms/OcrPageRange.h"
 #include "forms/OcrWindowResults.h"
-#include "forms/InternalOCR_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -198,6 +198,7 @@ void OmniPageOCR_Form::cmdOCR_Click()
     OCR_Code::SecondEngineCleanup cleanup;
     cleanup.startPage = static_cast<int32_t>(startPage);
     cleanup.endPage = static_cast<int32_t>(endPage);
+    cleanup.filePages = OcrPageRange::FilePages();
     cleanup.deskew = chkDeskew->isChecked();
     cleanup.despeckleFine = chkDespeckleFine->isChecked();
     cleanup.despeckleRough = chkDespeckleRough->isChecked();

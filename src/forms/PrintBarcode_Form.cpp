@@ -538,8 +538,12 @@ void PrintBarcode_Form::printSheets()
         }
         QRect target;
         if (!Caption_TextBox->text().isEmpty()) {
+            // As large as the printable area allows, at the sheet's own proportions (as the
+            // preview shows it): stretched to the page's shape, bars and caption would be
+            // drawn out of proportion.
             const QSize page = sheets.printableSize();
-            target = QRect(at, QSize(page.width() - 1, page.height() - 1));
+            target = QRect(
+                at, m_preview.size().scaled(QSize(page.width() - 1, page.height() - 1), Qt::KeepAspectRatio));
         } else {
             target = QRect(at, QSize(int(std::lround(m_preview.width() * scale)),
                                      int(std::lround(m_preview.height() * scale))));

@@ -1,8 +1,15 @@
 #include "recognition/Dictionary_Code.h"
 
+#include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
 #include "recognition/OCR_Code_Page.h"
 #include "recognition/SpellingDict_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 #include <utility>
@@ -16,6 +23,8 @@ struct CacheEntry
 {
     QString name;
     std::unique_ptr<SpellingDict_Class> dictionary;
+    QStringList userWords;       // read from the file of added words
+    bool userFileFailed = false; // that file did not load: it is never saved over
 };
 std::vector<CacheEntry>& cache()
 {
@@ -35,30 +44,103 @@ void pointEventsAt(SpellingDict_Class* dictionary)
 
 namespace Dictionary_Code {
 
+QString UserDictionaryFolder()
+{
+    const VelmoraSettings_Class* root = SettingsIfLoaded();
+    const QString data = root ? root->CommonDataFolder() : QString();
+    return data.isEmpty() ? QString() : FileSystem::BuildPath(data, QStringLiteral("Dictionaries"));
+}
+
+namespace {
+// The file of words the operator added to a standard dictionary ("" for "NONE").
+QString userDictionaryFile(const QString& name)
+{
+    const QString file = SpellingDict_Class::StandardFileName(name);
+    const QString folder = UserDictionaryFolder();
+    return file.isEmpty() || folder.isEmpty() ? QString() : FileSystem::BuildPath(folder, file);
+}
+
+// Reads the operator's added words over the shipped dictionary.
+void readUserWords(CacheEntry& entry)
+{
+    const QString path = userDictionaryFile(entry.name);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    SpellingDict_Class user;
+    user.setDictionaryName(entry.dictionary->DictionaryName());
+    user.setFilePath(path);
+    if (user.LoadFailed()) {
+        entry.userFileFailed = true;
+        return;
+    }
+    SpellingDict_Class& dictionary = *entry.dictionary;
+    // "CUSTOM" has no shipped file: its words are all the operator's.
+    if (dictionary.RootIndex() == 0 && !dictionary.LoadFailed()) dictionary.StartNew();
+    entry.userWords = user.WordList();
+    const bool changed = dictionary.HasChanged();
+    for (const QString& word : std::as_const(entry.userWords))
+        dictionary.AddWord(word);
+    dictionary.setHasChanged(changed);
+}
+
+// Writes the words read from the file of added words and those added since.
+void saveUserWords(CacheEntry& entry)
+{
+    SpellingDict_Class& dictionary = *entry.dictionary;
+    if (!dictionary.HasChanged()) return;
+    const QString path = userDictionaryFile(entry.name);
+    if (path.isEmpty()) return;
+    if (entry.userFileFailed) {
+        Debug_Code::LogError(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"),
+                             QStringLiteral("The words added to the %1 dictionary are not saved over %2, "
+                                            "which did not load")
+                                 .arg(dictionary.DictionaryName(), path));
+        return;
+    }
+    SpellingDict_Class user;
+    user.setDictionaryName(dictionary.DictionaryName());
+    user.StartNew();
+    for (const QString& word : entry.userWords + dictionary.AddedWords())
+        user.AddWord(word);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        Debug_Code::LogError(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"),
+                             QStringLiteral("The folder of %1 cannot be made").arg(path));
+        return;
+    }
+    user.setHasChanged(true);
+    QObject::connect(&user, &SpellingDict_Class::Saving, &dictionary, &SpellingDict_Class::Saving);
+    QObject::connect(&user, &SpellingDict_Class::Compressing, &dictionary, &SpellingDict_Class::Compressing);
+    QObject::connect(&user, &SpellingDict_Class::Compressed, &dictionary, &SpellingDict_Class::Compressed);
+    QObject::connect(&user, &SpellingDict_Class::Saved, &dictionary, &SpellingDict_Class::Saved);
+    user.Save(path);
+}
+} // namespace
+
 SpellingDict_Class* SpellingDictionary(const QString& name)
 {
     for (const CacheEntry& entry : cache())
         if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return entry.dictionary.get();
-    auto dictionary = std::make_unique<SpellingDict_Class>();
-    SpellingDict_Class* result = dictionary.get();
+    CacheEntry entry;
+    entry.name = name;
+    entry.dictionary = std::make_unique<SpellingDict_Class>();
+    SpellingDict_Class* result = entry.dictionary.get();
     Trap(kDictionaryCodeModule, QStringLiteral("SpellingDictionary"), [&] {
         pointEventsAt(result);
         result->LoadFromStandardDictionary(name, OCR_Code::OCRProgramFolder());
+        readUserWords(entry);
     });
     pointEventsAt(nullptr);
-    cache().push_back(CacheEntry{name, std::move(dictionary)});
+    cache().push_back(std::move(entry));
     return result;
 }
 
 void SaveSpellingDictionaries()
 {
     std::vector<CacheEntry> entries = std::exchange(cache(), {});
-    for (CacheEntry& entry : entries) {
+    for (CacheEntry& entry : entries)
         Trap(kDictionaryCodeModule, QStringLiteral("SaveSpellingDictionaries"), [&] {
             pointEventsAt(entry.dictionary.get());
-            entry.dictionary->Save();
+            saveUserWords(entry);
         });
-    }
     pointEventsAt(nullptr);
 }
 

@@ -56,6 +56,7 @@ struct RecognitionGlobals
     int16_t CurrentWordHeight = 0;
     int16_t CurrentWordBottom = 0;     // lowest character bottom of the word (0 = none yet)
     int16_t CurrentWordWidthStart = 0; // left of the first character the width counts from
+    int32_t CurrentWordRight = 0;      // rightmost character edge of the word (0 = none yet)
     int16_t LastCharLeft = 0;
     int16_t LastCharTop = 0;
     int16_t LastCharWidth = 0;
@@ -98,12 +99,15 @@ struct RecognitionGlobals
         LineEndPending = false;
         CurrentWordQuestionable = false;
         CurrentWordWidth = 0;
+        CurrentWordRight = 0;
         CurrentWordHeight = 0;
         CurrentWordTop = 0;
         CurrentWordBottom = 0;
     }
     // An uncertain character of the current word: a rejected one marks the word; a suspect
-    // one also ends a pending line end, restarts the word's width and is counted.
+    // one also ends a pending line end, restarts the word's width and is counted. (The mark
+    // comes after the character's box: the word's stored box runs to CurrentWordRight,
+    // which the restart leaves alone.)
     void MarkUncertainCharacter(bool rejected)
     {
         CurrentWordQuestionable = true;

@@ -229,6 +229,12 @@ void AdHocOcrHandlers::output(int32_t eventType, int32_t value)
     LetEventsRun();
 }
 
+int32_t FilePageOfWindowPage(const QList<int32_t>& filePages, int32_t page)
+{
+    if (filePages.isEmpty()) return page;
+    return page >= 1 && page <= filePages.size() ? filePages[page - 1] : 0;
+}
+
 bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options)
 {
     bool ok = false;
@@ -239,7 +245,8 @@ bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options)
         control.setSaveFileName(cleaned);
         control.setAppendOnSave(true);
         for (int32_t page = options.startPage; page <= options.endPage; ++page) {
-            if (!control.load(workCopy, page)) throw AppError(0, QString(), control.lastError());
+            if (!control.load(workCopy, FilePageOfWindowPage(options.filePages, page)))
+                throw AppError(0, QString(), control.lastError());
             Image_Code::NormaliseResolution(control);
             if (control.bitsPerPixel() > 1) {
                 control.colourRange(QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));

@@ -9,6 +9,7 @@
 
 #include "recognition/OCRGlobals.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -17,10 +18,16 @@
 namespace OCR_Code {
 
 // What the window asks of a run.
+// The page of the file that page `page` (from 1) of an OCR window stands for: the page-th
+// of filePages (the selected document's pages under a batch-scanning job), or page itself
+// when filePages is empty; 0 past its end.
+int32_t FilePageOfWindowPage(const QList<int32_t>& filePages, int32_t page);
+
 struct AdHocOptions
 {
     int32_t startPage = 1;
     int32_t endPage = 1;
+    QList<int32_t> filePages; // what the window's page numbers count (FilePageOfWindowPage)
     bool deskew = false;
     bool despeckleFine = false;  // "Despeckle (1x1)"
     bool despeckleRough = false; // "Despeckle (3x3)"
@@ -70,9 +77,9 @@ private:
     AdHocSink m_sink;
 };
 
-// Writes pages startPage..endPage of workCopy, cleaned as options ask, into the user's
-// OCRPageFile("tif") and moves that over workCopy. False when a page could not be read or
-// written (logged as InternalOCR_Form / Cleanup_All); workCopy is then left as it was.
+// Writes pages startPage..endPage (as the window counts them) of workCopy, cleaned as options ask, into the
+// user's OCRPageFile("tif") and moves that over workCopy. False when a page could not be read or written
+// (logged as InternalOCR_Form / Cleanup_All); workCopy is then left as it was.
 bool CleanupAdHocPages(const QString& workCopy, const AdHocOptions& options);
 
 enum class AdHocRunResult {

@@ -81,14 +81,19 @@ void PageOcrHandlers::yield()
 
 void PageOcrHandlers::store(const QString& text, const QString& kind, bool questionable)
 {
-    // The box runs from the highest character top to the lowest character bottom of the word.
+    // The box runs from the highest character top to the lowest character bottom of the word,
+    // and from its first character's left to its rightmost character edge: a suspect
+    // character restarts CurrentWordWidth after its own box is counted, so that width alone
+    // may cover only the end of the word, or nothing.
     const RecognitionGlobals& s = m_state;
     const int32_t top = s.CurrentWordTop != 0 ? s.CurrentWordTop : s.LastCharTop;
     const int32_t height =
         s.CurrentWordTop != 0 ? std::max<int32_t>(s.CurrentWordHeight, s.CurrentWordBottom - s.CurrentWordTop)
                               : s.CurrentWordHeight;
+    const int32_t width =
+        s.CurrentWordRight > s.CurrentWordLeft ? s.CurrentWordRight - s.CurrentWordLeft : s.CurrentWordWidth;
     PDF_Code::AddOcrWord(m_table, s.OCRPageNumber, text, s.CurrentWordLeft + s.AreaOffsetX,
-                         top + s.AreaOffsetY, s.CurrentWordWidth, height, kind, questionable, 0);
+                         top + s.AreaOffsetY, width, height, kind, questionable, 0);
 }
 
 void PageOcrHandlers::shortReset()
@@ -124,6 +129,7 @@ void PageOcrHandlers::character(int32_t flags, int32_t confidence, int32_t left,
     // overlap or leave gaps, so their widths are not added up.
     if (s.CurrentWordWidth == 0) s.CurrentWordWidthStart = static_cast<int16_t>(left);
     s.CurrentWordWidth = std::max<int32_t>(s.CurrentWordWidth, left + width - s.CurrentWordWidthStart);
+    s.CurrentWordRight = std::max<int32_t>(s.CurrentWordRight, left + width);
     ++s.OCRCharCount;
     yield();
 }
@@ -235,7 +241,8 @@ void RegisterPageHandlers()
 
 void PageOutputHandler(int32_t eventType, int32_t value)
 {
-    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"), [&] { pageHandlers().output(eventType, value); });
+    Trap(kOCRCodePageHandlersModule, QStringLiteral("PageOutputHandler"),
+         [&] { pageHandlers().output(eventType, value); });
 }
 
 void PageCharHandler(int32_t flags, int32_t confidence, int32_t left, int32_t top, int32_t width,

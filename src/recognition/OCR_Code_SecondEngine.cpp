@@ -10,6 +10,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageOps.h"
 #include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_AdHoc.h"
 #include "recognition/OCR_Code_Failures.h"
 #include "recognition/OCR_Code_Services.h"
 #include "settings/RootSettings.h"
@@ -187,7 +188,8 @@ bool SecondEngineCleanupPages(const QString& file, const QString& workCopy,
         control.setSaveFileName(cleaned);
         control.setAppendOnSave(true);
         for (int32_t page = options.startPage; page <= options.endPage; ++page) {
-            if (!control.load(file, page)) throw AppError(0, QString(), control.lastError());
+            if (!control.load(file, FilePageOfWindowPage(options.filePages, page)))
+                throw AppError(0, QString(), control.lastError());
             Image_Code::NormaliseResolution(control);
             // Colour and grey pages stay as they are, stored losslessly.
             control.setTiffCompression(control.bitsPerPixel() > 1 ? ImageControl::kTiffDeflate

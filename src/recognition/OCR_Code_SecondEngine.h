@@ -7,6 +7,7 @@
 #include "platform/ocr/SecondOcrEngine.h"
 #include "recognition/OCR_Code_ZonePipeline.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -72,6 +73,7 @@ struct SecondEngineCleanup
 {
     int32_t startPage = 1;
     int32_t endPage = 1;
+    QList<int32_t> filePages; // what the window's page numbers count (FilePageOfWindowPage)
     bool deskew = false;
     bool despeckleFine = false;
     bool despeckleRough = false;

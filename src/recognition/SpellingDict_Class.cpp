@@ -98,6 +98,7 @@ bool SpellingDict_Class::Load()
     m_nodes.assign(0, Node{});
     m_root = 0;
     m_wordList.clear();
+    m_added.clear();
     QFile file(m_filePath);
     bool ok = false;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -121,7 +122,13 @@ bool SpellingDict_Class::Load()
         }
     }
     m_hasChanged = false;
+    m_loadFailed = !ok;
     Q_EMIT Loaded(m_name);
+    if (!ok && !m_quiet)
+        MsgBox(QStringLiteral("The ") + m_name +
+                   QStringLiteral(" spelling dictionary could not be loaded: ") + m_lastError +
+                   QStringLiteral(".\r\nIt is not used, and the file is left as it is."),
+               MsgBoxStyle::Exclamation, QStringLiteral("Spelling Dictionary Not Loaded"));
     return ok;
 }
 
@@ -164,6 +171,11 @@ bool SpellingDict_Class::Save(const QString& targetPath)
         m_hasChanged = true;
     }
     const QString path = targetPath.isEmpty() ? m_filePath : targetPath;
+    if (m_loadFailed && QFileInfo(path) == QFileInfo(m_filePath)) {
+        fail(QStringLiteral("Save"),
+             QStringLiteral("The dictionary %1 is not saved over %2, which did not load").arg(m_name, path));
+        return false;
+    }
     if (m_root == 0) {
         fail(QStringLiteral("Save"), QStringLiteral("The dictionary %1 holds no nodes to save").arg(m_name));
         return false;
@@ -278,6 +290,8 @@ bool SpellingDict_Class::Contains(const QString& word, bool ignoreCase, bool inc
 
 void SpellingDict_Class::StartNew()
 {
+    m_added.clear();
+    m_loadFailed = false;
     m_nodes.assign(1, Node{});
     m_nodes.push_back(Node{QLatin1Char('?'), false, 0, 0});
     m_root = 1;
@@ -343,6 +357,7 @@ bool SpellingDict_Class::AddWord(const QString& word, bool convertAccents)
     }
     m_nodes[at].EndOfWord = true;
     m_wordList.clear();
+    m_added.append(text);
     return true;
 }
 

@@ -51,11 +51,15 @@ public:
     static QString StandardFileName(const QString& standardName);
 
     // Loads the file of FilePath. False, with the reason in lastError(), when the file cannot
-    // be read or is damaged; the dictionary is then empty.
+    // be read or is damaged: that is logged and (unless quiet) shown, naming the dictionary
+    // and its file, and the dictionary is then empty.
     bool Load();
+    // The last Load failed: the file of FilePath is never saved over.
+    bool LoadFailed() const { return m_loadFailed; }
     // Writes the dictionary to targetPath ("" = FilePath), see the class comment. Refuses,
-    // with a message, a dictionary that needs more nodes than the file's links can number;
-    // the file in place is replaced only once the new one is written whole.
+    // with a message, a dictionary that needs more nodes than the file's links can number,
+    // and (logged) to write over the file of a failed Load; the file in place is replaced
+    // only once the new one is written whole.
     bool Save(const QString& targetPath = QString());
     bool SaveToTextFile(const QString& textPath, bool convertAccents);
     bool LoadFromTextFile(const QString& textPath, bool convertAccents);
@@ -70,6 +74,8 @@ public:
     // False (logged) for a word longer than kMaxWordLength or with a letter the file's
     // one-byte code page cannot hold.
     bool AddWord(const QString& word, bool convertAccents = false);
+    // The words added since the dictionary was loaded or started, in the order added.
+    const QStringList& AddedWords() const { return m_added; }
     static QString ConvertFromAccents(const QString& text);
     static QString ConvertToAccents(const QString& text);
     void Clear();
@@ -119,4 +125,6 @@ private:
     QStringList m_changeTo;
     QString m_lastError;
     bool m_quiet = false;
+    bool m_loadFailed = false;
+    QStringList m_added;
 };

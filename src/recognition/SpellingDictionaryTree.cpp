@@ -2,6 +2,7 @@
 
 #include "recognition/SpellingDict_Class.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace SpellingDictionaryTree {
@@ -14,7 +15,7 @@ class Expander
 {
 public:
     Expander(const std::vector<Node>& in, std::vector<Node>& out)
-        : m_in(in), m_out(out), m_active(in.size(), false)
+        : m_in(in), m_out(out), m_active(in.size(), false), m_reached(in.size(), false)
     {
     }
 
@@ -28,6 +29,16 @@ public:
             return false;
         }
         m_out.push_back(Node{m_in[root].Letter, m_in[root].EndOfWord, chain, 0});
+        // A saved file holds only nodes its root reaches: one cut short has lost its root
+        // (its last node is then an inner one), and junk links nodes at random.
+        const auto unreached = std::count(m_reached.begin() + 1, m_reached.end() - 1, false);
+        if (unreached > 0) {
+            *error = QStringLiteral("%1 of its %2 nodes belong to no word (the file is cut short or "
+                                    "overwritten)")
+                         .arg(unreached)
+                         .arg(m_in.size() - 1);
+            return false;
+        }
         return true;
     }
 
@@ -54,6 +65,7 @@ private:
                 break;
             }
             m_active[n] = true;
+            m_reached[n] = true;
             visited.push_back(n);
             uint32_t child = 0;
             ok = expandChain(m_in[n].FirstChild, depth + 1, &child);
@@ -82,7 +94,8 @@ private:
 
     const std::vector<Node>& m_in;
     std::vector<Node>& m_out;
-    std::vector<bool> m_active; // on the path being expanded: reaching one again is a loop
+    std::vector<bool> m_active;  // on the path being expanded: reaching one again is a loop
+    std::vector<bool> m_reached; // reached from the root
     QString m_error;
 };
 

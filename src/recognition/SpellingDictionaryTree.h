@@ -16,9 +16,10 @@ using Node = SpellingDictionaryFile::Node;
 
 // Expands the nodes of a file into a tree: a node reached from several parents is copied
 // once per parent; each chain's nodes are numbered after what lies below them, the root
-// last. False, with the reason, when a link names a node past the last, the links form a
-// loop, a word is longer than SpellingDict_Class::kMaxWordLength, or the tree would hold
-// more than SpellingDict_Class::kMaxExpandedNodes nodes.
+// last. False, with the reason, when a link names a node past the last, a node is reached
+// from no word (a file cut short or overwritten), the links form a loop, a word is longer than
+// SpellingDict_Class::kMaxWordLength, or the tree would hold more than SpellingDict_Class::kMaxExpandedNodes
+// nodes.
 bool Expand(const std::vector<Node>& file, std::vector<Node>* tree, QString* error);
 
 // One compression pass: the nodes reached from the root rebuilt into a new array, a node

@@ -322,6 +322,81 @@ TEST(TiffKinds, SamplesWrittenByLibtiffScaleLikeImageMagick)
     }
 }
 
+// Signed samples (SampleFormat 2) run from the most negative value, black, to the most
+// positive, white: a dark area stored as negative numbers is read dark, at 8 and 16 bits,
+// MinIsBlack and MinIsWhite, in one strip and in tiles.
+TEST(TiffKinds, SignedSamplesAreReadAsSigned)
+{
+    TempFolder dir;
+    const std::vector<int> values = {-32768, -20000, -256, -1, 0, 255, 12000, 32767}; // 16-bit scale
+    const struct
+    {
+        const char* name;
+        uint16_t bps, photometric;
+        bool tiled;
+    } cases[] = {
+        {"signed8", 8, PHOTOMETRIC_MINISBLACK, false},
+        {"signed16", 16, PHOTOMETRIC_MINISBLACK, false},
+        {"signed8MinIsWhite", 8, PHOTOMETRIC_MINISWHITE, false},
+        {"signed16Tiled", 16, PHOTOMETRIC_MINISBLACK, true},
+    };
+    const int width = 16, height = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(QStringLiteral("%1.tif").arg(QLatin1String(c.name)));
+        // Each value fills two columns; what it should look like in 0..255.
+        std::vector<uint8_t> row;
+        std::vector<int> shown;
+        for (int v : values) {
+            const int sample = c.bps == 8 ? v / 256 : v;
+            const int offset = c.bps == 8 ? sample + 128 : sample + 32768;
+            const int top = c.bps == 8 ? 255 : 65535;
+            int grey = (offset * 255 + top / 2) / top;
+            if (c.photometric == PHOTOMETRIC_MINISWHITE) grey = 255 - grey;
+            for (int k = 0; k < 2; ++k) {
+                shown.push_back(grey);
+                if (c.bps == 8) {
+                    row.push_back(uint8_t(int8_t(sample)));
+                } else {
+                    const int16_t s16 = int16_t(sample);
+                    uint8_t b[2];
+                    std::memcpy(b, &s16, 2);
+                    row.insert(row.end(), b, b + 2);
+                }
+            }
+        }
+        TIFF* tif = TIFFOpen(file.toLocal8Bit().constData(), "w");
+        ASSERT_TRUE(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bps);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_INT));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        std::vector<uint8_t> all;
+        for (int y = 0; y < height; ++y)
+            all.insert(all.end(), row.begin(), row.end());
+        if (c.tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(16));
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(16));
+            ASSERT_GE(TIFFWriteEncodedTile(tif, 0, all.data(), tmsize_t(all.size())), 0);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+            ASSERT_GE(TIFFWriteEncodedStrip(tif, 0, all.data(), tmsize_t(all.size())), 0);
+        }
+        TIFFClose(tif);
+
+        int bits = 0;
+        QString error;
+        const QImage got = tiffKindsRead(file, &bits, &error);
+        ASSERT_FALSE(got.isNull()) << error.toStdString();
+        EXPECT_EQ(bits, 8);
+        for (int x = 0; x < width; ++x)
+            EXPECT_NEAR(qGray(got.pixel(x, height / 2)), shown[size_t(x)], 1) << "column " << x;
+    }
+}
+
 TEST(TiffKinds, WarningsAreLoggedDamageIsRefused)
 {
     TempFolder dir;

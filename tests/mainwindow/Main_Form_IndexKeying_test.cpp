@@ -3,9 +3,12 @@
 // the operator on it with the rule's message or walks on over hidden and skippable fields
 // to the next one that needs the operator; Previous Zone walks back to the nearest visible
 // field. Keys typed into the real value box pass the field's keying rules; the OMR group
-// check runs at the group's last member; a spelling error opens the spelling dialog.
+// check runs at the group's last member; a spelling error opens the spelling dialog, a word
+// added there is kept in the data folder, and a damaged dictionary is named and never saved
+// over.
 
 #include "forms/Spelling_Dialog.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
@@ -19,6 +22,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "settings/ZDX_TemplatePages.h"
+#include "support/BuildProgramFolder.h"
 #include "support/OdbcStrings.h"
 #include "support/ProfileWindowTestBase.h"
 #include "zdx/designer/DB_Search_Form.h"
@@ -36,6 +40,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 class IndexKeyingWindowTest : public ProfileWindowTestBase
 {
@@ -384,6 +390,125 @@ TEST_F(IndexKeyingWindowTest, ADocumentWithMorePagesThanTheTemplateIsReportedBef
     startIndexing();
     EXPECT_EQ(prompts().size(), before) << prompts().join(u'|').toStdString();
 }
+
+namespace {
+// A program folder with the build's English dictionary, as an installation has it.
+QString programFolderWithEnglish(TempFolder& tmp)
+{
+    const QString folder = tmp.file(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    const QString shipped = QDir(folder).filePath(QStringLiteral("English.wdc"));
+    QFile::copy(QDir(BuildProgramFolder()).filePath(QStringLiteral("English.wdc")), shipped);
+    return folder;
+}
+} // namespace
+
+// A word the operator adds in the spelling dialog is kept in the data folder, never in the
+// program folder, and read over the shipped dictionary the next time it is loaded.
+TEST_F(IndexKeyingWindowTest, AWordAddedInTheSpellingDialogIsKeptInTheDataFolder)
+{
+    keyedZdx({QStringLiteral("Remark"), QStringLiteral("Next")});
+    field(0).setDictionaryName(QStringLiteral("English"));
+    Dictionary_Code::SaveSpellingDictionaries(); // a fresh cache
+    const QString program = programFolderWithEnglish(tmp);
+    root->setApplicationPath(program);
+    const QString shipped = QDir(program).filePath(QStringLiteral("English.wdc"));
+    const QByteArray shippedBytes = TempFolder::read(shipped);
+    ASSERT_GT(shippedBytes.size(), 1000);
+    startIndexing();
+    QStringList asked;
+    modalAnswer = [&asked](QWidget& window) {
+        auto* dialog = qobject_cast<Spelling_Dialog*>(&window);
+        if (!dialog) return int(QDialog::Rejected);
+        asked << dialog->NotFoundWord_TextBox->text();
+        dialog->Add_Button->click();
+        return int(QDialog::Accepted);
+    };
+    type(0, QStringLiteral("Zorvaquine"));
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Zorvaquine")});
+    // Known now: the field passes without the dialog.
+    panel()->NextZone_Button->click();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(panel()->PanelFieldIndex(), 1);
+
+    // The program's end saves the changed dictionaries.
+    Dictionary_Code::SaveSpellingDictionaries();
+    EXPECT_EQ(TempFolder::read(shipped), shippedBytes) << "the program folder is not written";
+    const QString kept =
+        QDir(Dictionary_Code::UserDictionaryFolder()).filePath(QStringLiteral("English.wdc"));
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    EXPECT_LT(QFileInfo(kept).size(), 1000) << "only the added words";
+    SpellingDict_Class* again = Dictionary_Code::SpellingDictionary(QStringLiteral("English"));
+    EXPECT_TRUE(again->Contains(QStringLiteral("Zorvaquine")))
+        << "the added word is read over the shipped ones";
+    EXPECT_TRUE(again->Contains(QStringLiteral("house"))) << "the shipped words stay";
+    EXPECT_FALSE(again->HasChanged());
+    Dictionary_Code::SaveSpellingDictionaries();
+}
+
+// A shipped dictionary cut short or overwritten with junk is refused with its name (message
+// and log) the first time a field needs it; the word the operator then adds is not saved,
+// and the file is never written over.
+class DamagedDictionaryTest : public IndexKeyingWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DamagedDictionaryTest, IsNamedAndNeverSavedOver)
+{
+    keyedZdx({QStringLiteral("Remark"), QStringLiteral("Next")});
+    field(0).setDictionaryName(QStringLiteral("English"));
+    Dictionary_Code::SaveSpellingDictionaries(); // a fresh cache
+    const QString program = programFolderWithEnglish(tmp);
+    root->setApplicationPath(program);
+    const QString shipped = QDir(program).filePath(QStringLiteral("English.wdc"));
+    const QByteArray good = TempFolder::read(shipped);
+    QByteArray damaged;
+    if (GetParam() == 0) {
+        damaged = good.left(good.size() / 3 + 2); // cut short
+    } else {
+        damaged = QByteArray(good.size(), '\0'); // overwritten with junk
+        quint32 x = 12345;
+        for (char& c : damaged)
+            c = char((x = x * 1103515245u + 12345u) >> 16);
+    }
+    {
+        QFile f(shipped);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(damaged), damaged.size());
+    }
+    Debug_Code::setIsDebugMode(true);
+    Debug_Code::SetLogLevel(4);
+    startIndexing();
+    bool added = false;
+    modalAnswer = [&added](QWidget& window) {
+        auto* dialog = qobject_cast<Spelling_Dialog*>(&window);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->Add_Button->click();
+        added = true;
+        return int(QDialog::Accepted);
+    };
+    type(0, QStringLiteral("house"));
+    panel()->NextZone_Button->click();
+    const QStringList shown = prompts().filter(QStringLiteral("spelling dictionary could not be loaded"));
+    ASSERT_EQ(shown.size(), 1) << prompts().join(u'\n').toStdString();
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("The English spelling dictionary")));
+    EXPECT_TRUE(shown.first().contains(shipped)) << shown.first().toStdString();
+    bool logged = false;
+    for (const auto& line : Debug_Code::lines())
+        logged = logged || (line.text.contains(shipped) && line.text.contains(QStringLiteral("damaged")));
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(added) << "the operator pressed Add";
+
+    // The program's end saves the changed dictionaries.
+    Dictionary_Code::SaveSpellingDictionaries();
+    Debug_Code::Reset();
+    EXPECT_EQ(TempFolder::read(shipped), damaged) << "the damaged file is left as it is";
+    EXPECT_FALSE(QFileInfo::exists(
+        QDir(Dictionary_Code::UserDictionaryFolder()).filePath(QStringLiteral("English.wdc"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(CutOrJunk, DamagedDictionaryTest, ::testing::Values(0, 1));
 
 TEST_F(IndexKeyingWindowTest, OdbcValidationRunsOnceForAValueAndBindsItsQuotes)
 {

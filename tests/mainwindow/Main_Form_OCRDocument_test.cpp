@@ -1,6 +1,7 @@
 // The main window's OCR button on a five-page document: the OCR window reads the chosen
 // pages into its results, checks the page range it is given, stops when the operator
-// cancels, and Accept leaves the text in "ocroutput.txt" for profiling.
+// cancels, and Accept leaves the text in "ocroutput.txt" for profiling; under a
+// batch-scanning job it reads the selected document's pages.
 #include "audit/Audit_Code_Database.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/OCRCorrections_Form.h"
@@ -311,6 +312,29 @@ TEST_F(OCRDocumentTest, BatchScanningJobWithNoPageSelectedCannotBeRead)
     EXPECT_EQ(disabled, (QStringList{QStringLiteral("&OCR"), QStringLiteral("Clean &Text"),
                                      QStringLiteral("&Erase Text"), QStringLiteral("&Clipboard "),
                                      QStringLiteral("&Accept")}));
+}
+
+// Under a batch-scanning job the window counts the selected document's pages: its pages 1
+// and 2 are pages 4 and 5 of the working file, and Accept gives their text.
+TEST_F(OCRDocumentTest, BatchScanningJobReadsTheSelectedDocumentsPages)
+{
+    root->CurrentJob()->setUseBatchScanning(true);
+    Collection selected;
+    for (int32_t page : {5, 4})
+        selected.Add(page, QString::number(page));
+    Pages_Code::SetSelectedPages(selected);
+    QString results;
+    operate = [&](InternalOCR_Form& w) {
+        EXPECT_EQ(w.EndPage_TextBox->text(), QStringLiteral("2"));
+        readPages(w, QStringLiteral("1"), QStringLiteral("2"));
+        results = w.OCRResults_TextBox->toPlainText();
+        w.Accept_Button->click();
+    };
+    pressOCR();
+    EXPECT_EQ(simplifiedWords(results), QStringLiteral("contract agreement customer service"));
+    EXPECT_EQ(simplifiedWords(QString::fromUtf8(TempFolder::read(ocrOutputPath()))),
+              QStringLiteral("contract agreement customer service"));
+    EXPECT_TRUE(Profiling().DocumentOCRDone);
 }
 
 namespace {

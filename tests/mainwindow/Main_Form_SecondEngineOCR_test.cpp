@@ -1,6 +1,7 @@
 // The main window's OCR button for a job set to the second OCR engine: its OCR window reads
 // only the chosen pages (the same text the internal engine's window reads from them),
-// leaves the document as it was, and Accept leaves the text in "ocroutput.txt".
+// leaves the document as it was, and Accept leaves the text in "ocroutput.txt"; under a
+// batch-scanning job it reads the selected document's pages.
 #include "forms/InternalOCR_Form.h"
 #include "forms/OmniPageOCR_Form.h"
 #include "foundation/StartupGlobals.h"
@@ -127,6 +128,34 @@ TEST_F(SecondEngineOCRTest, OnlyTheChosenPagesAreReadAndTheDocumentIsLeftAlone)
                   .toUtf8());
     EXPECT_TRUE(Profiling().DocumentOCRDone);
     EXPECT_FALSE(OmniPageOCR_Form::OCRFormOpen());
+}
+
+// Under a batch-scanning job the window counts the selected document's pages (3 and 4 of
+// the working file), and Accept gives their text.
+TEST_F(SecondEngineOCRTest, BatchScanningJobReadsTheSelectedDocumentsPages)
+{
+    root->CurrentJob()->setOCREngine(2);
+    root->CurrentJob()->setUseBatchScanning(true);
+    Collection selected;
+    for (int32_t page : {4, 3})
+        selected.Add(page, QString::number(page));
+    Pages_Code::SetSelectedPages(selected);
+    QString results;
+    operateSecond = [&](OmniPageOCR_Form& w) {
+        EXPECT_EQ(w.txtEndPage->text(), QStringLiteral("2"));
+        w.txtStartPage->setText(QStringLiteral("1"));
+        w.txtEndPage->setText(QStringLiteral("2"));
+        w.cmdOCR->click();
+        results = w.txtResult->toPlainText();
+        w.cmdAccept->click();
+    };
+    pressOCR();
+    ASSERT_TRUE(secondWindowOpened);
+    EXPECT_EQ(results.simplified(), QStringLiteral("delivery address contract agreement"));
+    EXPECT_EQ(
+        QString::fromUtf8(TempFolder::read(QDir(cacheFolder()).filePath(QStringLiteral("ocroutput.txt"))))
+            .simplified(),
+        QStringLiteral("delivery address contract agreement"));
 }
 
 TEST_F(SecondEngineOCRTest, AJobSetToTheSecondEngineReadsThePageAsEngineZeroDoes)

@@ -1,7 +1,8 @@
 // The main window and the spelling dictionaries: the cache loads a dictionary from the
 // program folder with the main window's progress window showing it, and when the operator
-// closes the main window the dictionaries that changed are saved (with their progress) and
-// the ones only read are left as they were. A field's spell check asks the cache.
+// closes the main window the words added to the dictionaries that changed are saved into the
+// data folder (with their progress) and the ones only read are left as they were. A field's spell check asks
+// the cache.
 
 #include "forms/Progress_Dialog.h"
 #include "recognition/Dictionary_Code.h"
@@ -58,8 +59,10 @@ TEST_F(MainFormSpellingTest, ChangedDictionariesAreSavedWhenTheWindowCloses)
     form->show();
     ASSERT_TRUE(form->close());
     EXPECT_EQ(TempFolder::read(program.file(QStringLiteral("English.wdc"))), englishBytes) << "only read";
+    EXPECT_FALSE(QFileInfo::exists(program.file(QStringLiteral("Custom.wdc"))))
+        << "the program folder is not written";
     SpellingDict_Class saved;
-    saved.LoadFromStandardDictionary(QStringLiteral("Custom"), program.path());
+    saved.LoadFromStandardDictionary(QStringLiteral("Custom"), Dictionary_Code::UserDictionaryFolder());
     EXPECT_EQ(QFileInfo(saved.FilePath()).fileName(), QStringLiteral("Custom.wdc"));
     EXPECT_EQ(saved.WordList(), QStringList{QStringLiteral("Velmora")});
     ASSERT_NE(progress(), nullptr);

@@ -1,7 +1,8 @@
 // Barcode cover sheets from the main window's "Print &Barcode": the sheets go through the
 // shared printer into a PDF file (the printer's PDF output), are rendered by poppler and
 // every barcode is read back with zbar and with our barcode control (patch codes with our
-// reader); a counting suffix is kept for the next session.
+// reader); a captioned sheet keeps its preview's proportions; a counting suffix is kept for
+// the next session.
 #include "forms/PrintBarcode_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/barcode/BarcodeEngines.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -279,30 +281,63 @@ TEST_F(CoverSheetTest, ANumberTheStyleCannotHoldStopsTheRun)
     EXPECT_EQ(freshLoad()->CurrentBarcode()->BarcodeSuffix(), QStringLiteral("7"));
 }
 
-TEST_F(CoverSheetTest, CaptionedSheetsFillThePageAndKeepTheOrientation)
+// The ink of an image: the box of its pixels darker than mid-grey.
+QRect coverSheetInk(const QImage& image)
 {
-    const QPageLayout::Orientation before = PagePrinter::printer().pageLayout().orientation();
-    fromMenu([&](PrintBarcode_Form& f) {
-        f.BarcodeStyle_ComboBox->setCurrentIndex(10);
-        f.BarcodeValue_TextBox->setText(QStringLiteral("D2026/"));
-        f.BarcodeSuffix_TextBox->setText(QStringLiteral("77"));
-        f.Caption_TextBox->setText(QStringLiteral("Record D2026/77"));
-        f.BarcodeCopies_TextBox->setText(QStringLiteral("2"));
-        f.Increment_CheckBox->setChecked(false);
-        f.PrintVertically_CheckBox->setChecked(true);
-        f.Print_Button->click();
-    });
-    const PdfReadBack::Document doc = PdfReadBack::read(pdf);
-    ASSERT_EQ(doc.pageSizes.size(), 2);
-    EXPECT_GT(doc.pageSizes.front().width(), doc.pageSizes.front().height()) << "Print Vertically: landscape";
-    for (const QImage& sheet : sheets()) {
-        const Barcode::Results zb = zbarReads(sheet);
-        ASSERT_EQ(zb.size(), 1u) << barcodeDescribe(zb);
-        EXPECT_EQ(zb.front().text, QStringLiteral("D2026/77"));
-        // Stretched over the printable area: the bars reach into the sheet's lower half.
-        EXPECT_GT(zb.front().box.bottom(), sheet.height() / 2);
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    int left = grey.width(), top = grey.height(), right = -1, bottom = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (line[x] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
     }
-    EXPECT_EQ(PagePrinter::printer().pageLayout().orientation(), before) << "page printing gets it back";
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A captioned sheet is printed as large as the page allows at the proportions its preview
+// shows, in both orientations; the printer gets its orientation back.
+TEST_F(CoverSheetTest, CaptionedSheetsKeepThePreviewsProportionsAndTheOrientation)
+{
+    for (const bool vertically : {true, false}) {
+        SCOPED_TRACE(vertically ? "Print Vertically" : "upright");
+        const QPageLayout::Orientation before = PagePrinter::printer().pageLayout().orientation();
+        QRect previewInk;
+        fromMenu([&](PrintBarcode_Form& f) {
+            f.BarcodeStyle_ComboBox->setCurrentIndex(10);
+            f.BarcodeValue_TextBox->setText(QStringLiteral("D2026/"));
+            f.BarcodeSuffix_TextBox->setText(QStringLiteral("77"));
+            f.Caption_TextBox->setText(QStringLiteral("Record D2026/77"));
+            f.BarcodeCopies_TextBox->setText(QStringLiteral("2"));
+            f.Increment_CheckBox->setChecked(false);
+            f.PrintVertically_CheckBox->setChecked(vertically);
+            f.Preview_Button->click();
+            previewInk = coverSheetInk(f.Preview_Image->pixmap().toImage());
+            f.Print_Button->click();
+        });
+        ASSERT_TRUE(previewInk.isValid());
+        const PdfReadBack::Document doc = PdfReadBack::read(pdf);
+        ASSERT_EQ(doc.pageSizes.size(), 2);
+        EXPECT_EQ(doc.pageSizes.front().width() > doc.pageSizes.front().height(), vertically)
+            << "Print Vertically: landscape";
+        const double previewShape = double(previewInk.width()) / previewInk.height();
+        for (const QImage& sheet : sheets()) {
+            const Barcode::Results zb = zbarReads(sheet);
+            ASSERT_EQ(zb.size(), 1u) << barcodeDescribe(zb);
+            EXPECT_EQ(zb.front().text, QStringLiteral("D2026/77"));
+            const QRect ink = coverSheetInk(sheet);
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_NEAR(double(ink.width()) / ink.height(), previewShape, 0.03 * previewShape)
+                << "printed ink " << ink.width() << " x " << ink.height() << ", preview's "
+                << previewInk.width() << " x " << previewInk.height();
+            // As large as the page allows: across the whole sheet one way or the other.
+            EXPECT_TRUE(ink.width() > sheet.width() * 8 / 10 || ink.height() > sheet.height() * 8 / 10)
+                << ink.width() << " x " << ink.height() << " on " << sheet.width() << " x " << sheet.height();
+        }
+        EXPECT_EQ(PagePrinter::printer().pageLayout().orientation(), before) << "page printing gets it back";
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A TIFF of pages rendered from known text into a searchable PDF with the real OCR engine:
 // poppler finds the recognised words whole where they are on the pages (straight and
 // skewed, bilevel and colour), pdftotext gives back every word the OCR read, whole and in
-// order, QtPdf reads and searches them; a page the engine fails on is named to the
+// order, QtPdf reads and searches them; on scanned-looking pages the words with suspect
+// characters keep their place and width; a page the engine fails on is named to the
 // operator and stays in the PDF as an image; the job's settings decide
 // which pages carry text, PDF/A and protection; a cancelled run leaves nothing; the flags
 // of a job's file type.
@@ -24,9 +25,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineF>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -238,6 +242,106 @@ TEST_F(SearchablePdf, PdftotextGivesBackEveryOcrWordWholeInOrder)
         foundWords += found;
     }
     std::printf("pdftotext word recall of the OCR's words: %d of %d\n", foundWords, ocrWords);
+}
+
+// Scanned-looking pages (grain, specks, a slight turn) give the engine suspect characters,
+// on which the word's width restarts: every word the OCR read with text still reaches the
+// text layer, with a box as wide as the word's ink, and poppler reads each back whole,
+// apart from its neighbours and in order.
+TEST_F(SearchablePdf, SuspectWordsOfScannedPagesReachTheTextLayerWithTheirBoxes)
+{
+    const QString tiff = tmp.file(QStringLiteral("scanned.tif"));
+    const int pageCount = 2;
+    QList<QList<OcrEngineTestPages::DrawnWord>> drawn;
+    for (int n = 0; n < pageCount; ++n) {
+        const auto page =
+            OcrEngineTestPages::render(OcrEngineTestPages::textLines(18, 8, unsigned(140 + n)),
+                                       OcrEngineTestPages::font(QStringLiteral("DejaVu Serif"), 9), 8,
+                                       n == 0 ? 0.6 : -0.8, QSize(2480, 0));
+        QImage grey = TestPages::pixels(page.image).convertToFormat(QImage::Format_Grayscale8);
+        QRandomGenerator random(quint32(31 + n));
+        for (int y = 0; y < grey.height(); ++y) {
+            uchar* line = grey.scanLine(y);
+            for (int x = 0; x < grey.width(); ++x)
+                line[x] = uchar(std::clamp(int(line[x]) + int(random.bounded(161)) - 80, 0, 255));
+        }
+        {
+            QPainter painter(&grey);
+            for (int i = 0; i < 3000; ++i) {
+                const int size = 1 + int(random.bounded(3));
+                painter.fillRect(int(random.bounded(grey.width())), int(random.bounded(grey.height())), size,
+                                 size, Qt::black);
+            }
+        }
+        PixImage scanned =
+            PixImage::fromQImage(grey.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither));
+        scanned.setResolution(300, 300);
+        ImageFiles::SaveOptions options;
+        options.compression = ImageFiles::TiffCompression::G4;
+        options.append = n > 0;
+        ASSERT_TRUE(ImageFiles::writePage(tiff, scanned, {}, options));
+        drawn.append(page.words);
+    }
+    QList<OCR_Code::PageWords> read;
+    OCR_Code::PageWordsOptions asStored;
+    asStored.straighten = false;
+    ASSERT_TRUE(OCR_Code::OCR_PagesToWordTables(tiff, 1, 0, &read, false, 0, asStored));
+    ASSERT_EQ(read.size(), pageCount);
+
+    const QString pdf = tmp.file(QStringLiteral("scanned.pdf"));
+    ASSERT_TRUE(PDF_Code::ConvertTiffToPdf(tiff, pdf, true, 0, false, false, false, false));
+    constexpr double kPoints = 72.0 / 300.0;
+    for (int p = 0; p < pageCount; ++p) {
+        SCOPED_TRACE(p + 1);
+        // Every word the OCR read with text, up to the page's last line end.
+        const OCRWordTableRecord& table = read[p].table;
+        int last = 0;
+        for (int32_t i = 1; i < table.OCRWordCount; ++i)
+            if (table.OCRWordKind[i] == QLatin1String("L") || table.OCRWordKind[i] == QLatin1String("Z"))
+                last = i;
+        QStringList ocr;
+        int withoutWidth = 0;
+        for (int32_t i = 1; i <= last; ++i) {
+            const QString text = table.OCRWordText[i].trimmed();
+            if (text.isEmpty()) continue;
+            ocr << text;
+            if (table.OCRWordWidth[i].toInt() <= 0 || table.OCRWordHeight[i].toInt() <= 0) ++withoutWidth;
+        }
+        ASSERT_GT(ocr.size(), 100);
+        EXPECT_EQ(withoutWidth, 0) << "of " << ocr.size() << " words read";
+
+        const QList<PdfReadBack::WordBox> found = PdfReadBack::wordBoxes(pdf, p);
+        QStringList extracted;
+        for (const auto& f : found)
+            extracted << f.text;
+        EXPECT_EQ(foundInOrder(ocr, extracted), ocr.size())
+            << "OCR: " << ocr.join(u' ').toStdString() << "\npoppler: " << extracted.join(u' ').toStdString();
+        EXPECT_EQ(extracted.size(), ocr.size()) << "nothing run together or split";
+
+        // A word read right lies where it is drawn, as wide as its ink.
+        int placed = 0, misplaced = 0;
+        for (const auto& word : drawn[p]) {
+            const QPointF centre = word.centre * kPoints;
+            const PdfReadBack::WordBox* nearest = nullptr;
+            for (const auto& f : found)
+                if (f.text == word.text && (!nearest || QLineF(f.box.center(), centre).length() <
+                                                            QLineF(nearest->box.center(), centre).length()))
+                    nearest = &f;
+            if (!nearest || std::abs(nearest->box.center().y() - centre.y()) > 6) continue;
+            // The box covers most of the word's ink across and stands on its line (the
+            // engine may give a character the box of a speck beside it, or a speck's place
+            // to a letter).
+            const double width = word.box.width() * kPoints;
+            const double overlap = std::min(nearest->box.right(), centre.x() + width / 2) -
+                                   std::max(nearest->box.left(), centre.x() - width / 2);
+            if (overlap >= 0.75 * width && nearest->box.width() <= 1.6 * width + 2)
+                ++placed;
+            else
+                ++misplaced;
+        }
+        EXPECT_GT(placed, 100);
+        EXPECT_EQ(misplaced, 0) << placed << " words where they are drawn";
+    }
 }
 
 // A page the OCR engine fails to read is in the PDF as an image only, and the operator is

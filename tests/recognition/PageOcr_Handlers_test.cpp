@@ -125,7 +125,9 @@ TEST(PageOcrHandlers, BoxCoversTheWordsCharactersPlusTheAreaOffset)
     EXPECT_EQ(s.state.OCRCharCount, 2);
 }
 
-TEST(PageOcrHandlers, SuspectCharacterCountsAndLeavesTheWidthOfTheCharactersAfterIt)
+// A suspect character is counted; the word it is in keeps the box of all its characters
+// (the mark comes after the character's box and restarts only CurrentWordWidth).
+TEST(PageOcrHandlers, SuspectCharacterCountsAndTheWordKeepsItsWholeWidth)
 {
     PageOcrStream s(pageOcrQuiet());
     int x = 0;
@@ -133,7 +135,7 @@ TEST(PageOcrHandlers, SuspectCharacterCountsAndLeavesTheWidthOfTheCharactersAfte
     s.event(UncertainEvent, SuspectChar);
     s.text(QStringLiteral("cd "), x);
     ASSERT_EQ(s.texts(), QStringList{QStringLiteral("abcd |W")});
-    EXPECT_EQ(s.table.OCRWordWidth[1], QStringLiteral("20")); // "c" and "d"
+    EXPECT_EQ(s.table.OCRWordWidth[1], QStringLiteral("40")); // "a" to "d"
     EXPECT_EQ(s.state.OCRRejectCount, 1);
     EXPECT_EQ(s.state.OCRCharCount, 4);
 }

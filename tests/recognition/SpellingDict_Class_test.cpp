@@ -9,6 +9,7 @@
 #include "recognition/SpellingDict_Class.h"
 #include "recognition/SpellingDictionaryFile.h"
 #include "support/BuildProgramFolder.h"
+#include "support/InstalledSettings.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 
@@ -296,8 +297,8 @@ TEST(SpellingDictClassTest, ADictionaryTooLargeForItsLinksIsNotSaved)
     EXPECT_TRUE(d.HasChanged()) << "the words are still to be saved";
 }
 
-// Damaged files load as an error with the reason, leaving an empty dictionary that answers
-// nothing, and are never overwritten by a save of nothing.
+// Damaged files load as an error with the reason, shown and logged, leaving an empty
+// dictionary that answers nothing, and are never overwritten by a save of nothing.
 TEST(SpellingDictClassTest, DamagedFilesAreRefusedWithTheirReason)
 {
     // A good file for "at": t (1), a (2) with child 1, root (3) with child 2.
@@ -329,9 +330,17 @@ TEST(SpellingDictClassTest, DamagedFilesAreRefusedWithTheirReason)
     for (const Case& c : cases) {
         TempFolder folder;
         const QString path = folder.write(QStringLiteral("Damaged.wdc"), c.bytes);
+        MsgBoxRecorder boxes;
         SpellingDict_Class d;
+        d.setDictionaryName(QStringLiteral("Custom"));
         d.setFilePath(path);
         EXPECT_FALSE(d.Load()) << c.name;
+        // Each load names the dictionary and its file to the operator.
+        ASSERT_EQ(boxes.prompts().size(), 2) << c.name;
+        EXPECT_TRUE(boxes.prompts().front().startsWith(
+            QStringLiteral("The Custom spelling dictionary could not be loaded: The dictionary ") + path))
+            << c.name << ": " << boxes.prompts().front().toStdString();
+        EXPECT_TRUE(d.LoadFailed()) << c.name;
         EXPECT_TRUE(d.lastError().contains(QString::fromUtf8(c.reason)))
             << c.name << ": " << d.lastError().toStdString();
         EXPECT_EQ(d.RootIndex(), 0u) << c.name;
@@ -359,9 +368,11 @@ TEST(SpellingDictClassTest, AFileThatExpandsBeyondTheLimitIsRefused)
     }
     bytes += record('?', false, 81, 0);
     TempFolder folder;
+    MsgBoxRecorder boxes;
     SpellingDict_Class d;
     d.setFilePath(folder.write(QStringLiteral("Bomb.wdc"), bytes));
     EXPECT_TRUE(d.lastError().contains(QStringLiteral("more than"))) << d.lastError().toStdString();
+    EXPECT_EQ(boxes.prompts().size(), 1);
     EXPECT_EQ(d.RootIndex(), 0u);
 }
 
@@ -435,10 +446,14 @@ TEST(SpellingDictClassTest, LoadAndSaveRaiseTheirEventsInOrder)
 }
 
 // The cache: one instance per name whatever its case, loaded from the program folder with
-// the events member pointed at it; at exit only the changed dictionaries are written.
+// the events member pointed at it; at exit the words added to a changed dictionary are
+// written to its file of added words in the data folder, read over the shipped one the next
+// time, and the program folder is never written.
 TEST(DictionaryCodeTest, TheCacheHandsOutOneDictionaryPerNameAndSavesTheChangedOnes)
 {
     TempFolder folder;
+    InstalledSettings settings(folder.file(QStringLiteral("data")));
+    settings.root.setApplicationPath(folder.path());
     auto words = dictionaryOf({QStringLiteral("word")});
     ASSERT_TRUE(words->Save(folder.file(QStringLiteral("English.wdc"))));
     ASSERT_TRUE(words->Save(folder.file(QStringLiteral("French.wdc"))));
@@ -448,24 +463,36 @@ TEST(DictionaryCodeTest, TheCacheHandsOutOneDictionaryPerNameAndSavesTheChangedO
     Dictionary_Code::setSpellingDictionaryEvents([&](SpellingDict_Class* d) { pointedAt << d; });
     SpellingDict_Class* english = Dictionary_Code::SpellingDictionary(QStringLiteral("english"));
     EXPECT_EQ(Dictionary_Code::SpellingDictionary(QStringLiteral("English")), english);
-    EXPECT_NE(Dictionary_Code::SpellingDictionary(QStringLiteral("French")), english);
+    SpellingDict_Class* french = Dictionary_Code::SpellingDictionary(QStringLiteral("FRENCH"));
+    EXPECT_NE(french, english);
     ASSERT_EQ(pointedAt.size(), 4) << "the dictionary while it loads, then none; twice";
     EXPECT_EQ(pointedAt[0], english);
     EXPECT_EQ(pointedAt[1], nullptr);
     EXPECT_EQ(english->DictionaryName(), QStringLiteral("english"));
+    EXPECT_TRUE(french->Contains(QStringLiteral("word")));
 
-    // Redirect both to the test's files: one only read, one changed.
-    english->setFilePath(folder.file(QStringLiteral("English.wdc")));
-    SpellingDict_Class* french = Dictionary_Code::SpellingDictionary(QStringLiteral("FRENCH"));
-    french->setFilePath(folder.file(QStringLiteral("French.wdc")));
+    // One only read, one changed.
     ASSERT_TRUE(french->AddWord(QStringLiteral("mot")));
     pointedAt.clear();
     Dictionary_Code::SaveSpellingDictionaries();
-    Dictionary_Code::setSpellingDictionaryEvents(nullptr);
     EXPECT_EQ(pointedAt.size(), 3) << "each dictionary in turn, then none";
     EXPECT_EQ(pointedAt.back(), nullptr);
     EXPECT_EQ(readAll(folder.file(QStringLiteral("English.wdc"))), original);
+    EXPECT_EQ(readAll(folder.file(QStringLiteral("French.wdc"))), original);
+    const QDir kept(Dictionary_Code::UserDictionaryFolder());
+    EXPECT_FALSE(QFileInfo::exists(kept.filePath(QStringLiteral("English.wdc"))));
     SpellingDict_Class saved;
-    saved.setFilePath(folder.file(QStringLiteral("French.wdc")));
-    EXPECT_EQ(saved.WordList(), (QStringList{QStringLiteral("mot"), QStringLiteral("word")}));
+    saved.setFilePath(kept.filePath(QStringLiteral("French.wdc")));
+    EXPECT_EQ(saved.WordList(), QStringList{QStringLiteral("mot")}) << "the added words only";
+
+    // The next run reads them over the shipped words, and keeps them with the new ones.
+    french = Dictionary_Code::SpellingDictionary(QStringLiteral("French"));
+    EXPECT_TRUE(french->Contains(QStringLiteral("mot")));
+    EXPECT_TRUE(french->Contains(QStringLiteral("word")));
+    EXPECT_FALSE(french->HasChanged());
+    ASSERT_TRUE(french->AddWord(QStringLiteral("livre")));
+    Dictionary_Code::SaveSpellingDictionaries();
+    Dictionary_Code::setSpellingDictionaryEvents(nullptr);
+    saved.setFilePath(kept.filePath(QStringLiteral("French.wdc")));
+    EXPECT_EQ(saved.WordList(), (QStringList{QStringLiteral("livre"), QStringLiteral("mot")}));
 }
