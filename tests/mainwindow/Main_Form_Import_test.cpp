@@ -226,6 +226,37 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImportFormatTest,
                                            FormatCase{"gif", false}, FormatCase{"pdf", true}),
                          [](const auto& info) { return std::string(info.param.ext); });
 
+// Files chosen together are combined in the order they were written; files written within
+// one second (a scanner's output) go in by name, as the operator sees them listed.
+TEST_F(ImportWindowTest, FilesWrittenInOneSecondAreCombinedInNameOrder)
+{
+    const QDateTime second(QDate(2024, 3, 5), QTime(10, 20, 30));
+    const QDateTime earlier = second.addSecs(-60);
+    struct Written
+    {
+        const char* name;
+        int width;
+        QDateTime time;
+    };
+    // "e" was written a minute before the others, so it comes first whatever its name.
+    const Written files[] = {{"a.tif", 300, second},
+                             {"b.tif", 320, second},
+                             {"c.tif", 340, second.addMSecs(400)},
+                             {"d.tif", 360, second.addMSecs(900)},
+                             {"e.tif", 380, earlier}};
+    chosen.clear();
+    for (const Written& f : files) {
+        chosen << imageFile(QString::fromLatin1(f.name), {f.width});
+        QFile file(chosen.back());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(f.time, QFileDevice::FileModificationTime));
+    }
+    form->mnuImport_Click();
+    ASSERT_EQ(prompts(), QStringList{QStringLiteral("Combine the 5 selected files?")});
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{380, 300, 320, 340, 360}));
+}
+
 // A damaged file of each format is refused with one clear message; the working document
 // and the file stay as they were, also when the job deletes imported files. In a batch it
 // is left out and named, and the other files come in.
