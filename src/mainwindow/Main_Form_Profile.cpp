@@ -694,6 +694,11 @@ bool Main_Form::PreparePages(bool selectedMode, bool allPages, ProfileRunState& 
                                         Globals_Code::UpdateStatusPage(page);
                                         return !Cancel().CancelProfiling;
                                     });
+    // Past the pages: a stop from here on stopped at no page.
+    step(proc, [&] {
+        const AutoModeScope saving(user, false, true);
+        user.setLastPageProcessed(0);
+    });
     Globals_Code::UnloadStatusDisplay();
     if (!written) {
         if (!error.isEmpty()) {

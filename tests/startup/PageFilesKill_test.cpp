@@ -12,10 +12,15 @@
 // started again each time. Every queued file comes out exactly once, as one output file and
 // one row of the work-audit database: a delivery the kill cut short is finished at the
 // restart, never repeated.
+//
+// A kill once a document is out: its pages are all done, so the next start's notice of the
+// unfinished run names no page at which processing stopped.
 
 #include "platform/imaging/ImageControl.h"
+#include "startup/Globals_Code.h"
 #include "startup/StartUpTestSupport.h"
 #include "startup/VelmoraProcess.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 
@@ -289,6 +294,43 @@ TEST_F(PageFilesKillTest, KillsWhileDocumentsAreDeliveredLeaveEachDocumentOnceIn
         recorded << rows.row(r)[0].toString();
     recorded.sort();
     EXPECT_EQ(recorded, written);
+}
+
+TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
+{
+    writeSettings("MultiPage=True\r\nProfileFileType=\"TIF\"\r\n");
+    queueLetter(3);
+    if (HasFatalFailure()) return;
+    startRun();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return child.state() == QProcess::NotRunning ||
+                   !QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files).isEmpty();
+        },
+        120000))
+        << logTail().toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+    killRun();
+    if (HasFatalFailure()) return;
+
+    // The stored page counter: no page was being worked on.
+    const QString settings =
+        QString::fromUtf8(TempFolder::read(pagesDataFolder() + QStringLiteral("/Velmora.cfg")));
+    const QRegularExpressionMatch counter =
+        QRegularExpression(QStringLiteral("(?m)^LastPageProcessed=\"?(\\d+)")).match(settings);
+    EXPECT_TRUE(!counter.hasMatch() || counter.captured(1) == QLatin1String("0"))
+        << counter.captured(0).toStdString();
+
+    // The next start tells of the unfinished run (when the working file was still there)
+    // without a page.
+    MsgBoxRecorder boxes{MsgBoxResult::OK};
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
+    for (const MsgBoxRequest& request : boxes.requests())
+        if (request.title == QStringLiteral("Velmora File Recovery"))
+            EXPECT_FALSE(request.prompt.contains(QStringLiteral("stopped processing at page")))
+                << request.prompt.toStdString();
 }
 
 } // namespace
