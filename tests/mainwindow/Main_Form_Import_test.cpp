@@ -598,6 +598,24 @@ TEST_F(ImportWindowTest, TheJobWindowsCommitButtonMovesTheOutputIntoTheCommitFol
               QStringList{"1 document(s) were committed, 1 other file(s) were committed."});
 }
 
+// A commit job without a commit folder commits nothing and says so; the documents stay.
+TEST_F(ImportWindowTest, TheJobWindowsCommitButtonWithoutACommitFolderSaysSoAndKeepsTheOutput)
+{
+    const QString folder = tmp.file(QStringLiteral("io"));
+    QDir().mkpath(folder);
+    useImportJob("DefInputDirectory=\"" + folder.toUtf8() + "\"\r\nDefOutputDirectory=\"" + folder.toUtf8() +
+                 "\"\r\nOutputCommitDocument=True\r\nOutputCommitFolder=\"\"");
+    tmp.write(QStringLiteral("io/Doc_1.tif"), "tif");
+    jobWindowAction = [&](Job_Form& w) { w.CommitButton->click(); };
+    const qsizetype before = prompts().size();
+    form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Doc_1.tif"});
+    ASSERT_EQ(prompts().mid(before).size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts().mid(before)[0].startsWith(QStringLiteral("No commit folder is set for the job ")))
+        << prompts().mid(before)[0].toStdString();
+    EXPECT_TRUE(prompts().mid(before)[0].endsWith(folder));
+}
+
 // A job that cleans imports deletes the blank pages the import brought, without asking.
 TEST_F(ImportWindowTest, TheJobsBlankPagePassRunsAfterItsImport)
 {
