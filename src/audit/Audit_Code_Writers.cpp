@@ -224,6 +224,92 @@ bool AuditEvent(const AuditEventData& row)
            reportFailure(QStringLiteral("Failed to update Completed_Work table - "), failures);
 }
 
+namespace {
+// The fields of a completed-work row that a record in a file keeps.
+struct EventField
+{
+    const char* name;
+    QString AuditEventData::*text = nullptr;
+    int32_t AuditEventData::*number = nullptr;
+};
+const EventField kEventFields[] = {
+    {"Job_Type", &AuditEventData::jobName},
+    {"Module_Type", &AuditEventData::moduleType},
+    {"Routing_Rulename", &AuditEventData::routingRuleName},
+    {"Other_Destination", &AuditEventData::otherDestination},
+    {"Input_Filename", &AuditEventData::inputFileName},
+    {"Input_Directory", &AuditEventData::inputFolder},
+    {"Output_Filename", &AuditEventData::outputFileName},
+    {"Output_Directory", &AuditEventData::outputFolder},
+    {"Output_Email_Address", &AuditEventData::outputEmailAddress},
+    {"Output_FTPServer_Address", &AuditEventData::outputFtpServer},
+    {"Number_Of_Pages", nullptr, &AuditEventData::numberOfPages},
+    {"Output_File_Size", nullptr, &AuditEventData::outputFileSize},
+    {"File_Creation_Date_Time", &AuditEventData::fileDate},
+    {"Elapsed_Time", nullptr, &AuditEventData::elapsedTime},
+    {"Processed_By", &AuditEventData::processedBy},
+    {"ZDX_Index_File", &AuditEventData::indexFile},
+    {"ZDX_Index_File2", &AuditEventData::indexFile2},
+    {"Output_File_Format", &AuditEventData::outputFormat},
+    {"Key_Strokes", nullptr, &AuditEventData::keyStrokes},
+    {"Workstation_Name", &AuditEventData::workstation},
+    {"Operator_Name", &AuditEventData::operatorName},
+    {"Zone_Errors", nullptr, &AuditEventData::zoneErrors},
+};
+} // namespace
+
+QStringList EventLines(const AuditEventData& row)
+{
+    QStringList lines;
+    for (const EventField& field : kEventFields)
+        lines << QLatin1String(field.name) + u'=' +
+                     (field.text ? row.*field.text : QString::number(row.*field.number));
+    return lines;
+}
+
+AuditEventData EventFromLines(const QStringList& lines)
+{
+    AuditEventData row;
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0) continue;
+        const QStringView name = QStringView(line).first(equals);
+        const QString value = line.mid(equals + 1);
+        for (const EventField& field : kEventFields) {
+            if (name != QLatin1String(field.name)) continue;
+            if (field.text)
+                row.*field.text = value;
+            else
+                row.*field.number = value.toInt();
+        }
+    }
+    return row;
+}
+
+bool CompletedWorkHolds(const AuditEventData& row, bool* holds)
+{
+    const QString procedure = QStringLiteral("CompletedWorkHolds");
+    *holds = false;
+    const AuditDatabase db = CurrentAuditDatabase();
+    if (!db.useOdbc && !QFileInfo::exists(db.path)) return true; // no database: no row
+    QString error;
+    Db::Connection* connection = WriterConnection(db, &error);
+    if (!connection) {
+        Debug_Code::LogError(kAuditCodeWritersModule, procedure, error);
+        return false;
+    }
+    const Db::Recordset found = connection->query(
+        QStringLiteral("select count(*) from Completed_Work where Job_Type = ? and Output_Filename = ? and "
+                       "Output_Directory = ?"),
+        {row.jobName, row.outputFileName, row.outputFolder});
+    if (found.isNull()) {
+        Debug_Code::LogError(kAuditCodeWritersModule, procedure, connection->lastError());
+        return false;
+    }
+    *holds = found.row(0)[0].toInt() > 0;
+    return true;
+}
+
 bool AuditCurrentWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
                               const QString& operatorName, const QString& filePath, const QString&,
                               const QString& fileDate)

@@ -9,6 +9,7 @@
 // run goes on and can report the count in its summary.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -42,6 +43,13 @@ struct AuditEventData
 };
 
 bool AuditEvent(const AuditEventData& row);
+// The row as "Name=value" lines, for a record kept in a file until the row is written,
+// and back (names it does not know are passed over).
+QStringList EventLines(const AuditEventData& row);
+AuditEventData EventFromLines(const QStringList& lines);
+// Whether Completed_Work holds a row of the row's job for its output file (name and folder);
+// false when the database could not be read (the reason is logged).
+bool CompletedWorkHolds(const AuditEventData& row, bool* holds);
 bool AuditCurrentWorkAddEvent(const QString& jobName, const QString& moduleType, const QString& workstation,
                               const QString& operatorName, const QString& filePath, const QString& timeText,
                               const QString& fileDate);

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -64,10 +65,34 @@ struct Journal
     QList<Source> sources;
 };
 
+// The line that starts the recorded delivery at the journal's end.
+const QString kDeliveryMarker = QStringLiteral("[Delivery]");
+
+// The journal's lines before its recorded delivery, and those of the delivery.
+QStringList journalLines(const QString& path, QStringList* delivery = nullptr)
+{
+    if (!FileSystem::FileExists(path)) return {};
+    QStringList lines = Common_Functions::ReadFileToArray(path, kCrLf);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const qsizetype marker = lines.indexOf(kDeliveryMarker);
+    if (marker < 0) return lines;
+    if (delivery) *delivery = lines.mid(marker + 1);
+    return lines.first(marker);
+}
+
+// The journal replaced in whole (a kill leaves the old one or the new one, never half).
+bool replaceJournal(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = lines.join(kCrLf).toUtf8();
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
 bool readJournal(const QString& path, Journal* journal)
 {
-    if (!FileSystem::FileExists(path)) return false;
-    const QStringList lines = Common_Functions::ReadFileToArray(path, kCrLf);
+    const QStringList lines = journalLines(path);
     if (lines.size() < 4) return false;
     journal->workName = lines[0];
     for (qsizetype i = 1; i + 2 < lines.size(); i += 3) {
@@ -135,6 +160,44 @@ QString InputQueue_Pickup::LockFolder(const QString& jobFolder)
 QString InputQueue_Pickup::JournalPath(const QString& jobFolder)
 {
     return FileSystem::BuildPath(LockFolder(jobFolder), QStringLiteral("ImportDirname.txt"));
+}
+
+bool InputQueue_Pickup::RecordDelivery(const QString& jobFolder, const QString& workName,
+                                       const QStringList& details)
+{
+    const QString path = JournalPath(jobFolder);
+    QStringList lines = journalLines(path);
+    lines << kDeliveryMarker << workName;
+    for (QString line : details)
+        lines << line.replace(u'\r', u' ').replace(u'\n', u' ');
+    Common_Functions::MakeDirectoryTree(LockFolder(jobFolder), false);
+    if (replaceJournal(path, lines)) return true;
+    Debug_Code::LogError(kInputQueuePickupModule, QStringLiteral("RecordDelivery"),
+                         QStringLiteral("The delivery of ") + workName +
+                             QStringLiteral(" could not be recorded in ") + path);
+    return false;
+}
+
+bool InputQueue_Pickup::RecordedDelivery(const QString& jobFolder, InputQueueDelivery* delivery)
+{
+    QStringList lines;
+    journalLines(JournalPath(jobFolder), &lines);
+    if (lines.isEmpty() || lines.first().isEmpty()) return false;
+    delivery->workName = lines.takeFirst();
+    delivery->details = lines;
+    return true;
+}
+
+void InputQueue_Pickup::ClearDelivery(const QString& jobFolder)
+{
+    const QString path = JournalPath(jobFolder);
+    QStringList delivery;
+    const QStringList lines = journalLines(path, &delivery);
+    if (delivery.isEmpty()) return;
+    if (lines.isEmpty())
+        Common_Functions::DeleteFileIfExists(path);
+    else
+        replaceJournal(path, lines);
 }
 
 bool InputQueue_Pickup::IsHousekeepingFile(const QString& name)

@@ -13,6 +13,11 @@
 // file that was not yet converted is converted, half-written temporary files are
 // removed. A file that cannot be converted goes to the folder "Errors" of the work
 // folder, with a line naming it and the reason in "Errors.txt" there.
+//
+// The journal also holds the delivery of the work file's document once it is decided:
+// the output files and the lines of its audit row, written before the document goes
+// under its final name. A start after a crash finishes a recorded delivery (the audit row,
+// the work file's removal) instead of delivering the document again.
 
 #include "capture/FolderDiver_Class.h"
 
@@ -76,6 +81,14 @@ struct InputQueueFile
     bool subFolderKnown = false; // false: the caller keeps its InputSubFolder
 };
 
+// A delivery recorded in the journal: the work file it is made from and what its owner
+// needs to finish it (opaque lines, without line breaks).
+struct InputQueueDelivery
+{
+    QString workName;
+    QStringList details;
+};
+
 class InputQueue_Pickup
 {
 public:
@@ -118,6 +131,13 @@ public:
     static QString ErrorsFolder(const QString& jobFolder);
     static QString LockFolder(const QString& jobFolder);
     static QString JournalPath(const QString& jobFolder);
+    // The delivery of the work file workName in jobFolder, recorded in its journal (an
+    // earlier recorded delivery is replaced); false when it could not be written.
+    static bool RecordDelivery(const QString& jobFolder, const QString& workName, const QStringList& details);
+    // The delivery the journal records; false when there is none.
+    static bool RecordedDelivery(const QString& jobFolder, InputQueueDelivery* delivery);
+    // The journal forgets its recorded delivery.
+    static void ClearDelivery(const QString& jobFolder);
     // Files of the job folder that are not work: the list of errors, the original copy,
     // temporary files.
     static bool IsHousekeepingFile(const QString& name);

@@ -6,6 +6,7 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/FileTimes.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -69,8 +70,14 @@ QStringList SortFilesByDate(const QStringList& paths, bool ascending)
     dated.reserve(paths.size());
     for (const QString& p : paths)
         dated.emplace_back(Common_Functions::GetFileCreationDate(p), p);
-    std::stable_sort(dated.begin(), dated.end(), [ascending](const auto& a, const auto& b) {
-        return ascending ? a.first < b.first : b.first < a.first;
+    // File times are kept to the second: files of one second go by name.
+    const auto byName = [](const QString& a, const QString& b) {
+        const int c = QFileInfo(a).fileName().compare(QFileInfo(b).fileName(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::stable_sort(dated.begin(), dated.end(), [ascending, &byName](const auto& a, const auto& b) {
+        if (a.first != b.first) return ascending ? a.first < b.first : b.first < a.first;
+        return byName(a.second, b.second);
     });
     QStringList sorted;
     sorted.reserve(paths.size());
@@ -116,7 +123,8 @@ FileTime DateToFileTime(const QDateTime& date)
     }
     const int64_t seconds = floorDiv(date.toMSecsSinceEpoch(), 1000) + kSecondsFrom1601To1970;
     if (seconds < 0) {
-        Debug_Code::LogError(kDateTimeCodeModule, proc, QStringLiteral("Failed to convert local file time to file time"));
+        Debug_Code::LogError(kDateTimeCodeModule, proc,
+                             QStringLiteral("Failed to convert local file time to file time"));
         return 0;
     }
     return seconds * kFileTicksPerSecond;
@@ -126,7 +134,8 @@ QDateTime GetLocalFileDateTime(FileTime fileTime)
 {
     const QString proc = QStringLiteral("GetLocalFileDateTime");
     if (fileTime < 0) {
-        Debug_Code::LogError(kDateTimeCodeModule, proc, QStringLiteral("Failed to convert file time to local file time"));
+        Debug_Code::LogError(kDateTimeCodeModule, proc,
+                             QStringLiteral("Failed to convert file time to local file time"));
         return FailedDate();
     }
     const QDateTime local =

@@ -27,7 +27,7 @@ bool isFileInUse(const QString& path);
 // True as soon as one of the files is in use; the later ones are not tested.
 bool AnyFileInUse(const QStringList& paths);
 // The paths ordered by Common_Functions::GetFileCreationDate, oldest first when
-// ascending; files of equal date keep their given order.
+// ascending; files of equal date (file times are kept to the second) by file name.
 QStringList SortFilesByDate(const QStringList& paths, bool ascending);
 
 // Stamps date (local time, whole seconds) as the file's creation time, keeping its

@@ -550,6 +550,16 @@ public:
     // The next work file in the job folder (empty when there is none); sets the fields of
     // the current input file.
     QString GetWork();
+    // Moves the working file into the Deleted folder (a name of its own there) and writes
+    // its Deleted_Work row: pages the operator discards are kept there, never deleted
+    // outright. False, with the reason, when they could not be kept (the file then stays).
+    static bool KeepDiscardedPages(const QString& imageDate, QString* kept, QString* reason);
+    // The job's folder in the WorkFlow folder, where its queued work files wait.
+    static QString QueueJobFolder();
+    // A delivery the pickup journal records from before the program ended: finished (the
+    // audit row, the work file's removal) when its files are all in, else forgotten, so
+    // that the work file is profiled again.
+    void FinishRecordedDelivery();
     // Loads a work file of the job folder as the working document.
     bool ProcessFile(const QString& fileName);
     // Mail and FTP files into the input folder; true when something may have been fetched.

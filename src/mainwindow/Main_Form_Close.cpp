@@ -139,9 +139,8 @@ bool Main_Form::closeFolderImportBatch(const QString& imageDate)
     return true;
 }
 
-bool Main_Form::keepDiscardedDocument(const QString& imageDate)
+bool Main_Form::KeepDiscardedPages(const QString& imageDate, QString* keptPath, QString* reasonOut)
 {
-    const QString proc = QStringLiteral("keepDiscardedDocument");
     QString working, folder;
     TrapQuietly([&] {
         working = RequireUserSettings().TempFilePath(0);
@@ -157,13 +156,12 @@ bool Main_Form::keepDiscardedDocument(const QString& imageDate)
         moved = !kept.isEmpty() && Common_Functions::MoveFileOver(working, kept, &reason);
     });
     if (!moved) {
-        const QString text = QStringLiteral("The discarded pages could not be kept in ") + folder +
-                             (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')') +
-                             QStringLiteral(", so the document stays open.");
-        Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
-        MsgBox(text, MsgBoxStyle::Critical);
+        if (reasonOut)
+            *reasonOut = QStringLiteral("The discarded pages could not be kept in ") + folder +
+                         (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')');
         return false;
     }
+    if (keptPath) *keptPath = kept;
     Debug_Code::LogMessage(QStringLiteral("Discarded pages kept as ") + kept, Debug_Code::Info);
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (job && job->UpdateAuditDatabase())
@@ -174,6 +172,17 @@ bool Main_Form::keepDiscardedDocument(const QString& imageDate)
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), imageDate);
         });
     return true;
+}
+
+bool Main_Form::keepDiscardedDocument(const QString& imageDate)
+{
+    const QString proc = QStringLiteral("keepDiscardedDocument");
+    QString reason;
+    if (KeepDiscardedPages(imageDate, nullptr, &reason)) return true;
+    const QString text = reason + QStringLiteral(", so the document stays open.");
+    Debug_Code::LogError(QStringLiteral("Main_Form"), proc, text);
+    MsgBox(text, MsgBoxStyle::Critical);
+    return false;
 }
 
 bool Main_Form::CloseDocument()
@@ -192,7 +201,8 @@ bool Main_Form::CloseDocument()
     }
 
     if (Startup().IsNoDocsMode && !(d.AllPagesOutput && d.DocumentSaved)) {
-        const DocumentRules::CloseQuestion question = DocumentRules::DocumentCloseQuestion(doc, closeInputs());
+        const DocumentRules::CloseQuestion question =
+            DocumentRules::DocumentCloseQuestion(doc, closeInputs());
         if (question.asked()) {
             const int answer = MsgBox(question.prompt, question.style);
             if (answer == MsgBoxResult::Cancel) return false;
@@ -316,8 +326,9 @@ bool Main_Form::Form_QueryUnload()
     TrapQuietly([&] { saveWindowPosition(); });
 
     bool closeFirst = true;
-    TrapQuietly(
-        [&] { closeFirst = DocumentRules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface); });
+    TrapQuietly([&] {
+        closeFirst = DocumentRules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface);
+    });
     if (closeFirst && !CloseDocument()) return true;
 
     TrapQuietly([&] { SetMousePointerToHourglass(); });

@@ -213,7 +213,7 @@ void Main_Form::DoPolling()
         }
         const bool cancelled = m_queuePickup && m_queuePickup->stopRequested();
         switch (PollingRules::AfterEmptyQueue(job->KeepPolling(), job->UseAutoProfiling(), state.StopPolling,
-                                       cancelled)) {
+                                              cancelled)) {
         case PollingRules::EmptyQueueStep::Report:
             state.CurrentWorkFile.clear();
             MsgBox(QStringLiteral("There is no more work queued for processing in the input directory!"),
@@ -316,9 +316,9 @@ QString Main_Form::GetWork()
         step(proc, [&] {
             UserSettings_Class& user = RequireUserSettings();
             ZDX_Class* zdx = job->InputSource() == 1 ? RequireSettings().CurrentZDX() : nullptr;
-            InputQueueJob q =
-                PollingRules::QueueJobFor(*job, FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()),
-                                   zdx && zdx->OutputZDXAsXML());
+            InputQueueJob q = PollingRules::QueueJobFor(
+                *job, FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName()),
+                zdx && zdx->OutputZDXAsXML());
 
             InputQueueHooks hooks;
             hooks.downloadFromOtherSources = [this] { return DownloadFromOtherSources(); };
@@ -371,6 +371,7 @@ QString Main_Form::GetWork()
             hooks.confirm = [](const QString& text, const QString& title) {
                 return MsgBox(text, MsgBoxStyle::OKCancel, title) == MsgBoxResult::OK;
             };
+            FinishRecordedDelivery();
             InputQueue_Pickup& pickup = queuePickup();
             const int32_t errorsBefore = pickup.errorCount();
             name = pickup.GetWork(q, hooks, &picked);

@@ -8,7 +8,9 @@
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
+#include "capture/InputQueue_Pickup.h"
 #include "capture/Pages_Code.h"
+#include "capture/PollingRules.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
@@ -171,12 +173,35 @@ class WindowDestinationHost : public Profile_Code::DestinationHost
 {
 public:
     WindowDestinationHost(JobSettings_Class& job, NamingPrompts& prompts, std::function<void()> cancelled,
-                          QWidget* zdxPanel = nullptr, QWidget* owner = nullptr)
-        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_zdx(job, zdxPanel, owner)
+                          QWidget* zdxPanel = nullptr, QWidget* owner = nullptr, bool wholeWorkFile = false)
+        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_zdx(job, zdxPanel, owner),
+          m_wholeWorkFile(wholeWorkFile)
     {
     }
     Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
     bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
+    {
+        return Audit_Code::AuditEvent(eventFor(row));
+    }
+    // A queued work file that goes out whole as this document: its delivery goes into the
+    // pickup journal, so that a restart finishes it instead of profiling the file again.
+    void RecordDelivery(const QString& target, const QStringList& files,
+                        const Profile_Code::DocumentAuditRow* row) override
+    {
+        const ProfilingGlobals& state = Profiling();
+        if (!m_wholeWorkFile || !state.QueueRunning || state.CurrentWorkFile.isEmpty()) return;
+        const QString jobFolder = Main_Form::QueueJobFolder();
+        if (!FileSystem::FileExists(FileSystem::BuildPath(jobFolder, state.CurrentWorkFile))) return;
+        QStringList details{QStringLiteral("Target=") + target,
+                            QStringLiteral("BaseNumber=") + QString::number(m_job.ImageBaseNumber())};
+        for (const QString& file : files)
+            details << QStringLiteral("Output=") + file;
+        if (row)
+            for (const QString& line : Audit_Code::EventLines(eventFor(*row)))
+                details << QStringLiteral("Audit.") + line;
+        InputQueue_Pickup::RecordDelivery(jobFolder, state.CurrentWorkFile, details);
+    }
+    Audit_Code::AuditEventData eventFor(const Profile_Code::DocumentAuditRow& row) const
     {
         UserSettings_Class& user = RequireUserSettings();
         Audit_Code::AuditEventData e;
@@ -198,7 +223,7 @@ public:
         e.indexFile = row.indexFile;
         e.indexFile2 = row.indexFile2;
         e.zoneErrors = row.zoneErrors;
-        return Audit_Code::AuditEvent(e);
+        return e;
     }
     bool ChooseInsertTarget(const SaveFileRequest& request, QString* chosenPath) override
     {
@@ -219,8 +244,80 @@ private:
     NamingPrompts& m_prompts;
     std::function<void()> m_cancelled;
     WindowZdxHost m_zdx;
+    bool m_wholeWorkFile = false;
 };
 } // namespace
+
+QString Main_Form::QueueJobFolder()
+{
+    UserSettings_Class& user = RequireUserSettings();
+    return FileSystem::BuildPath(user.WorkFlowFolder(), user.LastSettingName());
+}
+
+void Main_Form::FinishRecordedDelivery()
+{
+    const QString proc = QStringLiteral("FinishRecordedDelivery");
+    const QString jobFolder = QueueJobFolder();
+    InputQueueDelivery delivery;
+    if (!InputQueue_Pickup::RecordedDelivery(jobFolder, &delivery)) return;
+    const QString work = FileSystem::BuildPath(jobFolder, delivery.workName);
+    step(proc, [&] {
+        if (!FileSystem::FileExists(work)) return; // delivered and tidied up: only the record was left
+        QString target;
+        int32_t baseNumber = -1;
+        QStringList outputs, auditLines;
+        for (const QString& line : delivery.details) {
+            if (line.startsWith(QLatin1String("Target=")))
+                target = line.mid(7);
+            else if (line.startsWith(QLatin1String("BaseNumber=")))
+                baseNumber = line.mid(11).toInt();
+            else if (line.startsWith(QLatin1String("Output=")))
+                outputs << line.mid(7);
+            else if (line.startsWith(QLatin1String("Audit.")))
+                auditLines << line.mid(6);
+        }
+        QStringList present;
+        for (const QString& output : outputs)
+            if (FileSystem::FileExists(output)) present << output;
+        if (outputs.isEmpty() || present.size() < outputs.size()) {
+            // The document never went in whole: the work file is profiled again. Pages of it
+            // that went in under the recorded names go, so that they are not there twice.
+            for (const QString& output : present) {
+                log(QStringLiteral("Removing part of an unfinished delivery: ") + output);
+                Common_Functions::DeleteFileIfExists(output);
+            }
+            log(QStringLiteral("The document of ") + work +
+                QStringLiteral(" was not delivered before the program ended; it is profiled again"));
+            return;
+        }
+        log(QStringLiteral("Finishing the delivery of ") + work + QStringLiteral(" as ") + target +
+            QStringLiteral(", begun before the program ended"));
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        if (!auditLines.isEmpty()) {
+            const Audit_Code::AuditEventData row = Audit_Code::EventFromLines(auditLines);
+            bool holds = false;
+            if (Audit_Code::CompletedWorkHolds(row, &holds) && !holds) Audit_Code::AuditEvent(row);
+        }
+        if (job && baseNumber > 0 && job->ImageBaseNumber() == baseNumber) incrementImageBaseNumber(*job);
+        if (job && job->UpdateAuditDatabase())
+            Audit_Code::RemoveFileFromCurrentWorkAudit(
+                job->name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
+                Network_Code::GetLoggedOnUserName(), QStringLiteral("*"));
+        // The index and zone-exception files that came with the work file, then the file.
+        const QString base = FileSystem::GetBaseName(work);
+        for (const QString& name : QDir(jobFolder).entryList(QDir::Files | QDir::Hidden)) {
+            if (name == delivery.workName || InputQueue_Pickup::IsHousekeepingFile(name)) continue;
+            if (FileSystem::GetBaseName(name) == base && !PollingRules::IsLoadableWorkFile(name))
+                Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(jobFolder, name));
+        }
+        Common_Functions::DeleteFileIfExists(work);
+        if (FileSystem::FileExists(work))
+            Debug_Code::LogError(kMainFormProfileModule, proc,
+                                 QStringLiteral("The delivered work file ") + work +
+                                     QStringLiteral(" could not be removed; it will be profiled again"));
+    });
+    InputQueue_Pickup::ClearDelivery(jobFolder);
+}
 
 void Main_Form::connectProfileCommands()
 {
@@ -598,6 +695,11 @@ bool Main_Form::PreparePages(bool selectedMode, bool allPages, ProfileRunState& 
                                         Globals_Code::UpdateStatusPage(page);
                                         return !Cancel().CancelProfiling;
                                     });
+    // Past the pages: a stop from here on stopped at no page.
+    step(proc, [&] {
+        const AutoModeScope saving(user, false, true);
+        user.setLastPageProcessed(0);
+    });
     Globals_Code::UnloadStatusDisplay();
     if (!written) {
         if (!error.isEmpty()) {
@@ -750,7 +852,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             menus->mnuProfile->setEnabled(true);
             doc.IsBusy = false;
         },
-        fraZDX, this);
+        fraZDX, this, doc.AllPagesOutput);
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
     // run stores each document now and mails them together once it has profiled the last.
@@ -930,9 +1032,11 @@ void Main_Form::TidyUpNoDocs(ProfileRunState& run, const QString& outputName, co
             Audit_Code::RemoveFileFromCurrentWorkAudit(
                 job.name(), QStringLiteral("QVX"), RequireSettings().ComputerName(),
                 Network_Code::GetLoggedOnUserName(), QStringLiteral("*"));
-        if (!state.CurrentWorkFile.isEmpty())
-            Common_Functions::DeleteFileIfExists(
-                FileSystem::BuildPath(run.JobWorkFolder, state.CurrentWorkFile));
+        if (!state.CurrentWorkFile.isEmpty()) {
+            const QString work = FileSystem::BuildPath(run.JobWorkFolder, state.CurrentWorkFile);
+            Common_Functions::DeleteFileIfExists(work);
+            if (!FileSystem::FileExists(work)) InputQueue_Pickup::ClearDelivery(run.JobWorkFolder);
+        }
         // The next queued file (after this run, when one is waiting).
         if (state.QueueRunning && state.QueueKeepPolling) DoPolling();
     });

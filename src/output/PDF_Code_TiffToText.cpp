@@ -19,6 +19,7 @@
 #include "settings/UserSettings_Class.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <vector>
@@ -138,6 +139,8 @@ bool TiffToTextUsingInternalOCR(const QString& tiffPath, const QString& pdfPath,
         return false;
     }
     ProgressWindow progress(pageCount);
+    // The page counter names a page only while that page is being worked on.
+    const auto pagesDone = qScopeGuard([] { storeLastPage(0); });
     PdfImageWriter::Options options;
     options.pdfA = usePdfA;
     options.keywords = keywords;
@@ -334,7 +337,8 @@ bool TiffToText(const QString& tiffPath, const QString& pdfPath, int32_t flags, 
             result = AddPDFEncryption(pdf);
     }
     if (!result)
-        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc, QStringLiteral("Finishing ") + pdf + QStringLiteral(" failed"));
+        Debug_Code::LogError(kPDFCodeTiffToTextModule, proc,
+                             QStringLiteral("Finishing ") + pdf + QStringLiteral(" failed"));
     Startup().SearchablePdfReady = result;
     return result;
 }

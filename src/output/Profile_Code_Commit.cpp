@@ -93,6 +93,15 @@ bool CommitFiles(JobSettings_Class& job, const CommitHooks& hooks, CommitResult*
     const QString outputFolder = job.DefOutputDirectory();
     const QString commitFolder = job.OutputCommitFolder();
     bool ok = true;
+    if (job.OutputCommitDocument() && commitFolder.trimmed().isEmpty()) {
+        // Nothing can be committed: the operator is told, the documents stay where they are.
+        const QString text = QStringLiteral("No commit folder is set for the job ") + job.name() +
+                             QStringLiteral(": nothing was committed, the documents stay in ") + outputFolder;
+        logCommitError(text);
+        MsgBox(text, MsgBoxStyle::Exclamation);
+        if (resultOut) *resultOut = result;
+        return false;
+    }
     if (job.OutputCommitDocument() && !commitFolder.isEmpty()) {
         result.ran = true;
         const QString commandLine = job.OutputCommitCommandLine();

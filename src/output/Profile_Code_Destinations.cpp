@@ -10,6 +10,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "output/OutputGlobals.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_PostProcess.h"
 #include "output/PDF_Code_TiffToText.h"
@@ -18,7 +19,6 @@
 #include "output/Profile_Code_Pages.h"
 #include "output/Profile_Code_Placing.h"
 #include "output/Profile_Code_ZDXDestination.h"
-#include "output/OutputGlobals.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/system/FileSystem.h"
@@ -136,7 +136,7 @@ void sendCopyOf(NamingContext& naming, const QString& file, const QString& copyF
 // written aside and go in together; the TIFF goes once they are all in. targetPath comes
 // back as the name the pages are numbered from.
 bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString& tiff, QString& targetPath,
-                    const QString& subFolder)
+                    const QString& subFolder, const DeliveringHook& delivering)
 {
     const QString proc = QStringLiteral("OtherDestNONE");
     QString error;
@@ -165,7 +165,10 @@ bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString
             [&](int page, const QString& path, QString* why) {
                 return savePageAs(job, tiff, page, path, why);
             },
-            &failed, &error)) {
+            &failed, &error,
+            [&] {
+                if (delivering) delivering(targetPath, pagePaths);
+            })) {
         ReportUnwrittenFile(proc, failed, error);
         return false;
     }
@@ -211,7 +214,8 @@ QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QS
 }
 
 bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
-                   const QString& fileName, QString& targetPath, const QString& subFolder)
+                   const QString& fileName, QString& targetPath, const QString& subFolder,
+                   const DeliveringHook& delivering)
 {
     const QString proc = QStringLiteral("OtherDestNONE");
     const QString source = FileSystem::BuildPath(workingFolder, fileName);
@@ -220,7 +224,10 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
 
     if (job.MultiPage()) {
         QString reason;
-        if (!PlaceNewFile(naming, source, targetPath, PlaceMode::Move, &reason)) {
+        const auto placing = [&](const QString& final) {
+            if (delivering) delivering(final, {final});
+        };
+        if (!PlaceNewFile(naming, source, targetPath, PlaceMode::Move, &reason, placing)) {
             if (!reason.isEmpty()) ReportUnwrittenFile(proc, targetPath, reason);
             return false;
         }
@@ -236,7 +243,8 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
             sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), subFolder, proc);
         return true;
     }
-    return writePageFiles(job, naming, WithExtension(source, QStringLiteral("tif")), targetPath, subFolder);
+    return writePageFiles(job, naming, WithExtension(source, QStringLiteral("tif")), targetPath, subFolder,
+                          delivering);
 }
 
 bool OtherDestInsert(JobSettings_Class& job, DestinationHost& host, CurrentDocumentState& doc,
@@ -366,9 +374,8 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
             in.storedPath.isEmpty() ? FileSystem::BuildPath(in.workingFolder, in.fileName) : in.storedPath;
         fileDate = Image_Code::GetImageDateText(control, written);
     });
-    auto auditRow = [&](const QString& name, const QString& folder, const QString& index1 = QString(),
-                        const QString& index2 = QString(), int32_t zoneErrors = 0) {
-        if (!job.UpdateAuditDatabase()) return;
+    auto makeRow = [&](const QString& name, const QString& folder, const QString& index1 = QString(),
+                       const QString& index2 = QString(), int32_t zoneErrors = 0) {
         DocumentAuditRow row;
         row.indexFile = index1;
         row.indexFile2 = index2;
@@ -380,6 +387,12 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
         row.outputFileSize = in.outputFileSize;
         row.fileDate = fileDate;
         row.duration = in.duration;
+        return row;
+    };
+    auto auditRow = [&](const QString& name, const QString& folder, const QString& index1 = QString(),
+                        const QString& index2 = QString(), int32_t zoneErrors = 0) {
+        if (!job.UpdateAuditDatabase()) return;
+        const DocumentAuditRow row = makeRow(name, folder, index1, index2, zoneErrors);
         if (!host.WriteAuditRow(row))
             Debug_Code::LogError(kProfileCodeDestinationsModule, proc,
                                  QStringLiteral("The audit row of ") + name +
@@ -398,8 +411,8 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     if (insertType ? !(emailAfter && !combine) : combine) {
         logDestination(type == QLatin1String("PREPEND") ? type : QStringLiteral("APPEND"));
         QString written;
-        result = OtherDestInsert(job, host, doc, sourceFolder, sourceName,
-                                 type != QLatin1String("PREPEND"), &written);
+        result = OtherDestInsert(job, host, doc, sourceFolder, sourceName, type != QLatin1String("PREPEND"),
+                                 &written);
         if (!combine) doc.InsertTargetFile.clear();
         if (result) {
             const QFileInfo target(written);
@@ -417,7 +430,14 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
             auditRow(written.fileName(), written.absolutePath());
             doc.DocumentSaved = true;
             if (targetPath) *targetPath = in.storedPath;
-        } else if (!OtherDestNONE(job, naming, in.workingFolder, in.fileName, target, in.subFolder)) {
+        } else if (!OtherDestNONE(job, naming, in.workingFolder, in.fileName, target, in.subFolder,
+                                  [&](const QString& final, const QStringList& files) {
+                                      const QFileInfo written(final);
+                                      const DocumentAuditRow row =
+                                          makeRow(written.fileName(), written.absolutePath());
+                                      host.RecordDelivery(final, files,
+                                                          job.UpdateAuditDatabase() ? &row : nullptr);
+                                  })) {
             result = false;
         } else {
             const QFileInfo written(target);
@@ -475,8 +495,9 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
                                  int32_t(state.ExceptionFieldIndexes.size()));
                     if (zout.clearSeparators) doc.ManualSeparatorPages = false;
                     doc.DocumentSaved = true;
-                    if (targetPath) *targetPath = OutputPaths::Join(zin.outputFolder, zout.relativeFolder,
-                                                                    zout.placedFileName);
+                    if (targetPath)
+                        *targetPath =
+                            OutputPaths::Join(zin.outputFolder, zout.relativeFolder, zout.placedFileName);
                     if (!zdx->SuppressZDXMessages())
                         MsgBox(QStringLiteral("Document Profiled ") + state.SavedRecordNumberText,
                                MsgBoxStyle::Information);

@@ -21,6 +21,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <cstdint>
 
@@ -77,6 +80,16 @@ public:
     // What the ZDX destination asks of the windows; without a window nothing is uploaded,
     // routed or mailed.
     virtual ZDXHost& Zdx();
+    // The document is about to go under its final name (target; for one file per page the
+    // name the pages are numbered from) as the files files. row is the audit row it will
+    // get (null without one). The window records the delivery so that a restart after a
+    // crash finishes it rather than delivering the document again.
+    virtual void RecordDelivery(const QString& target, const QStringList& files, const DocumentAuditRow* row)
+    {
+        (void)target;
+        (void)files;
+        (void)row;
+    }
 };
 
 // What the driver hands the dispatcher.
@@ -121,8 +134,11 @@ void ReportUnwrittenFile(const QString& procedure, const QString& path, const QS
 // named to the operator; the document is delivered all the same). False when the operator
 // cancelled or a write failed (ReportUnwrittenFile); the written document then stays in
 // workingFolder and no file of it is left at the target.
+// delivering, when given, hears the target and the final files just before they go in.
+using DeliveringHook = std::function<void(const QString& target, const QStringList& files)>;
 bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
-                   const QString& fileName, QString& targetPath, const QString& subFolder);
+                   const QString& fileName, QString& targetPath, const QString& subFolder,
+                   const DeliveringHook& delivering = {});
 
 // Appends (or prepends) the document to the file chosen for it (InsertTargetFile, else a
 // save dialog); a file that does not exist yet becomes a copy of the document. An existing

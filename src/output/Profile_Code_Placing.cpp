@@ -32,7 +32,7 @@ void setReason(QString* reason, const QString& text)
 } // namespace
 
 bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetPath, PlaceMode mode,
-                  QString* reason)
+                  QString* reason, const std::function<void(const QString& finalPath)>& placing)
 {
     setReason(reason, QString());
     if (!FileSystem::FileExists(source)) {
@@ -59,6 +59,7 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
         const bool operatorReplaces = FileSystem::FileExists(final);
         int error = 0;
         if (mode == PlaceMode::Move) {
+            if (placing) placing(final);
             error = operatorReplaces ? FileOps::renameOrCopy(source, final)
                                      : FileOps::renameNoReplace(source, final);
             if (error == 0) {
@@ -83,6 +84,7 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
             return false;
         }
         error = FileOps::copyOver(source, aside);
+        if (error == 0 && placing) placing(final);
         if (error == 0)
             error = operatorReplaces ? FileOps::renameOrCopy(aside, final)
                                      : FileOps::renameNoReplace(aside, final);
@@ -103,7 +105,7 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
 
 bool WritePagesAside(const QStringList& finalPaths,
                      const std::function<bool(int page, const QString& path, QString* reason)>& writePage,
-                     QString* failedPath, QString* reason)
+                     QString* failedPath, QString* reason, const std::function<void()>& goingIn)
 {
     if (finalPaths.isEmpty()) return true;
     const QString folder = QFileInfo(finalPaths.first()).absolutePath();
@@ -134,6 +136,7 @@ bool WritePagesAside(const QStringList& finalPaths,
     }
     // Every page is written: in they go, none over a file of its name. One that cannot go
     // in takes back those that went before it.
+    if (goingIn) goingIn();
     for (int i = 0; i < finalPaths.size(); ++i) {
         const int error = FileOps::renameNoReplace(written[i], finalPaths[i]);
         if (error == 0) continue;

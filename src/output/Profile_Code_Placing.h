@@ -30,17 +30,19 @@ enum class PlaceMode { Move, Copy };
 // Puts source into targetPath's folder (made when missing) under the next free name for
 // targetPath; targetPath comes back as written. False when the operator cancelled the
 // choice of a name (*reason empty) or the write failed (*reason says why); the source then
-// stays where it was, and nothing is left at the target.
+// stays where it was, and nothing is left at the target. placing, when given, hears the
+// final name just before the file goes in under it.
 bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetPath, PlaceMode mode,
-                  QString* reason);
+                  QString* reason, const std::function<void(const QString& finalPath)>& placing = {});
 
 // Writes the page files finalPaths (all in one folder) through writePage(n, path), which
 // writes page n (from 1) to path, first into a hidden folder beside them; once every page is
 // written they are renamed to their final names, none over an existing file. False when a
 // page could not be written or renamed: *failedPath names its final name and *reason says
 // why, and no page of the document is left under a final name.
+// goingIn, when given, is called once every page is written, before the first goes in.
 bool WritePagesAside(const QStringList& finalPaths,
                      const std::function<bool(int page, const QString& path, QString* reason)>& writePage,
-                     QString* failedPath, QString* reason);
+                     QString* failedPath, QString* reason, const std::function<void()>& goingIn = {});
 
 } // namespace Profile_Code

@@ -157,11 +157,18 @@ int32_t Other_Dest_ZDX(ZDX_Class& zdx, JobSettings_Class& job, NamingContext& na
         // (A job that keeps only the index data has removed the placed copy by then.)
         // Custom records cannot be told apart: index file 1 changed since the note was written.
         const QString custom = PendingNoteValue(note, QStringLiteral("custom"));
-        const bool recorded = !placed.isEmpty() && !document.isEmpty() &&
-                              ((!index.isEmpty() && IndexHoldsRecord(index, document, false)) ||
-                               (!xmlIndex.isEmpty() && IndexHoldsRecord(xmlIndex, document, true)) ||
-                               (!custom.isEmpty() && Crypt_Code::GetFileMD5String(custom) !=
-                                                         PendingNoteValue(note, QStringLiteral("before"))));
+        // The note's own record is in when the index holds more of it than before it was
+        // written (another document of the same name may have the same path).
+        const QString record = PendingNoteValue(note, QStringLiteral("record"));
+        bool counted = false;
+        const int32_t before = PendingNoteValue(note, QStringLiteral("records")).toInt(&counted);
+        const bool recorded =
+            !placed.isEmpty() && !document.isEmpty() &&
+            ((counted && !index.isEmpty() && !record.isEmpty() &&
+              IndexRecordCount(index, record, false) > before) ||
+             (counted && !xmlIndex.isEmpty() && IndexRecordCount(xmlIndex, document, true) > before) ||
+             (!custom.isEmpty() &&
+              Crypt_Code::GetFileMD5String(custom) != PendingNoteValue(note, QStringLiteral("before"))));
         if (recorded) {
             Debug_Code::LogMessage(
                 QStringLiteral("Profile_Code.Other_Dest_ZDX: ") + placed +

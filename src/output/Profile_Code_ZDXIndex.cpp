@@ -38,6 +38,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace Profile_Code {
 
 namespace {
@@ -237,22 +239,18 @@ QString PendingNoteValue(const QString& note, const QString& key)
     return value;
 }
 
-bool IndexHoldsRecord(const QString& indexFile, const QString& documentPath, bool xml)
+int32_t IndexRecordCount(const QString& indexFile, const QString& record, bool xml)
 {
     const QString text = readIndexText(indexFile);
-    if (text.isEmpty()) return false;
+    if (text.isEmpty()) return 0;
     if (xml) {
         QString escaped;
-        for (const QChar c : documentPath.toHtmlEscaped())
+        for (const QChar c : record.toHtmlEscaped())
             escaped += c.unicode() > 0xFF ? QStringLiteral("&#%1;").arg(c.unicode()) : QString(c);
-        return text.contains(QStringLiteral("<file name=\"") + escaped + u'"');
+        return int32_t(text.count(QStringLiteral("<file name=\"") + escaped + u'"'));
     }
-    QString quoted = documentPath;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    const QString start = u'"' + quoted + QStringLiteral("\",");
-    for (const QString& line : indexLines(text))
-        if (line.startsWith(start)) return true;
-    return false;
+    const QStringList lines = indexLines(text);
+    return int32_t(std::count(lines.begin(), lines.end(), record));
 }
 
 bool ZDXHost::RunUpload(const QString& uploadType, const QString& indexFile)
@@ -623,12 +621,16 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
         if (!zdx.NoOutputFile()) {
             QStringList values{documentPath, operatorName, dateText, timeText, pageText};
             values += zoneValues;
+            const QString record = DefaultIndexRecord(values);
             if (!in.pendingNote.isEmpty()) {
                 AddToPendingNote(in.pendingNote, QStringLiteral("document"), documentPath);
+                AddToPendingNote(in.pendingNote, QStringLiteral("record"), record);
+                AddToPendingNote(in.pendingNote, QStringLiteral("records"),
+                                 QString::number(IndexRecordCount(paths.index1, record, false)));
                 AddToPendingNote(in.pendingNote, QStringLiteral("index"), paths.index1);
             }
             ZDXTesting::step("index named");
-            appendToIndexFile(paths.index1, DefaultIndexRecord(values) + kCrLf, proc);
+            appendToIndexFile(paths.index1, record + kCrLf, proc);
             ZDXTesting::step("record");
         }
         if (exceptions) {
@@ -670,6 +672,8 @@ int32_t ProcessZDX(ZDX_Class& zdx, JobSettings_Class& job, ZDXHost& host, const 
             Common_Functions::DeleteFileIfExists(paths.index1);
         if (!in.pendingNote.isEmpty()) {
             AddToPendingNote(in.pendingNote, QStringLiteral("document"), documentPath);
+            AddToPendingNote(in.pendingNote, QStringLiteral("records"),
+                             QString::number(IndexRecordCount(paths.index1, documentPath, true)));
             AddToPendingNote(in.pendingNote, QStringLiteral("xml"), paths.index1);
         }
         ZDXTesting::step("index named");

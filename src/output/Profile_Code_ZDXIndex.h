@@ -97,8 +97,11 @@ QString PendingNotePath(const QString& writtenDocument);
 void AddToPendingNote(const QString& note, const QString& key, const QString& value);
 // The value of a key of the note ("" when missing).
 QString PendingNoteValue(const QString& note, const QString& key);
-// The index file holds the record of the document (default and XML layouts).
-bool IndexHoldsRecord(const QString& indexFile, const QString& documentPath, bool xml);
+// How many records of the index file are the given one: lines that are the whole record
+// (default layout), or records of the document path record (XML layout). A recovery note
+// keeps the count from before its record was written: a larger count now means that the
+// record went in, whatever records of other documents of that name the file holds.
+int32_t IndexRecordCount(const QString& indexFile, const QString& record, bool xml);
 
 struct ZDXIndexInput
 {

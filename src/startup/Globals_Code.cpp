@@ -23,6 +23,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/EventWait.h"
 #include "platform/system/FileLocks.h"
@@ -149,13 +150,26 @@ bool RecoverWorkingFile(QString* recovered)
         Common_Functions::DeleteFilesQuietly(workFile);
         return false;
     }
+    // What the pages are: how many, of which job, from when.
+    const int32_t pages = ImageFiles::pageCount(workFile);
+    const QString what =
+        kCrLf + QStringLiteral("(") + QString::number(std::max(pages, 0)) +
+        (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages")) +
+        (job ? QStringLiteral(" of the job ") + job->name() : QString()) + QStringLiteral(", from ") +
+        QFileInfo(workFile).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm")) + u')';
     const int answer = MsgBox(QStringLiteral("An unfinished scan/import job has been detected!") + pagePart +
-                                  kCrLf + kCrLf + QStringLiteral("Recover this file?"),
+                                  what + kCrLf + kCrLf + QStringLiteral("Recover this file?"),
                               MsgBoxStyle::Question + MsgBoxStyle::YesNo, title);
     // The session ended while the question was open: nobody answered, the file stays.
     if (Startup().ProcessEndRequested) return false;
     if (answer != MsgBoxResult::Yes) {
-        Common_Functions::DeleteFilesQuietly(workFile);
+        // Refused pages are kept in the Deleted folder, as a discarded document is.
+        QString reason;
+        if (!Main_Form::KeepDiscardedPages(QString(), nullptr, &reason)) {
+            Debug_Code::LogError(QStringLiteral("Globals_Code"), QStringLiteral("RecoverWorkingFile"),
+                                 reason);
+            MsgBox(reason + QStringLiteral("; they stay in ") + workFile, MsgBoxStyle::Critical, title);
+        }
         return false;
     }
     return MoveToRecovery(workFile, recovered, title);

@@ -211,7 +211,7 @@ TEST_F(CreationDateTest, AMissingFileGives1900AndLogs)
 
 // ---- SortFilesByDate
 
-TEST_F(CreationDateTest, SortFilesByDateOrdersByCreationAndKeepsTiesInOrder)
+TEST_F(CreationDateTest, SortFilesByDateOrdersByCreationThenByName)
 {
     const QString a = tmp.write("a", "x"), b = tmp.write("b", "x"), c = tmp.write("c", "x"),
                   d = tmp.write("d", "x");
@@ -224,8 +224,9 @@ TEST_F(CreationDateTest, SortFilesByDateOrdersByCreationAndKeepsTiesInOrder)
 
     const QStringList given{a, b, c, d};
     EXPECT_EQ(SortFilesByDate(given, true), QStringList({b, d, a, c}));
-    EXPECT_EQ(SortFilesByDate({c, b, a, d}, true), QStringList({b, d, c, a}));
+    EXPECT_EQ(SortFilesByDate({c, b, a, d}, true), QStringList({b, d, a, c}));
     EXPECT_EQ(SortFilesByDate(given, false), QStringList({a, c, d, b}));
+    EXPECT_EQ(SortFilesByDate({c, d, b, a}, false), QStringList({a, c, d, b}));
     EXPECT_EQ(given, QStringList({a, b, c, d}));
     EXPECT_TRUE(SortFilesByDate({}, true).isEmpty());
 }

@@ -231,6 +231,37 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImportFormatTest,
                                            FormatCase{"gif", false}, FormatCase{"pdf", true}),
                          [](const auto& info) { return std::string(info.param.ext); });
 
+// Files chosen together are combined in the order they were written; files written within
+// one second (a scanner's output) go in by name, as the operator sees them listed.
+TEST_F(ImportWindowTest, FilesWrittenInOneSecondAreCombinedInNameOrder)
+{
+    const QDateTime second(QDate(2024, 3, 5), QTime(10, 20, 30));
+    const QDateTime earlier = second.addSecs(-60);
+    struct Written
+    {
+        const char* name;
+        int width;
+        QDateTime time;
+    };
+    // "e" was written a minute before the others, so it comes first whatever its name.
+    const Written files[] = {{"a.tif", 300, second},
+                             {"b.tif", 320, second},
+                             {"c.tif", 340, second.addMSecs(400)},
+                             {"d.tif", 360, second.addMSecs(900)},
+                             {"e.tif", 380, earlier}};
+    chosen.clear();
+    for (const Written& f : files) {
+        chosen << imageFile(QString::fromLatin1(f.name), {f.width});
+        QFile file(chosen.back());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(f.time, QFileDevice::FileModificationTime));
+    }
+    form->mnuImport_Click();
+    ASSERT_EQ(prompts(), QStringList{QStringLiteral("Combine the 5 selected files?")});
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{380, 300, 320, 340, 360}));
+}
+
 // A damaged file of each format is refused with one clear message; the working document
 // and the file stay as they were, also when the job deletes imported files. In a batch it
 // is left out and named, and the other files come in.
@@ -629,6 +660,24 @@ TEST_F(ImportWindowTest, TheJobWindowsCommitButtonMovesTheOutputIntoTheCommitFol
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
     EXPECT_EQ(prompts().mid(before),
               QStringList{"1 document(s) were committed, 1 other file(s) were committed."});
+}
+
+// A commit job without a commit folder commits nothing and says so; the documents stay.
+TEST_F(ImportWindowTest, TheJobWindowsCommitButtonWithoutACommitFolderSaysSoAndKeepsTheOutput)
+{
+    const QString folder = tmp.file(QStringLiteral("io"));
+    QDir().mkpath(folder);
+    useImportJob("DefInputDirectory=\"" + folder.toUtf8() + "\"\r\nDefOutputDirectory=\"" + folder.toUtf8() +
+                 "\"\r\nOutputCommitDocument=True\r\nOutputCommitFolder=\"\"");
+    tmp.write(QStringLiteral("io/Doc_1.tif"), "tif");
+    jobWindowAction = [&](Job_Form& w) { w.CommitButton->click(); };
+    const qsizetype before = prompts().size();
+    form->tbrToolbar_ButtonClick(QStringLiteral("ScanNew"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Doc_1.tif"});
+    ASSERT_EQ(prompts().mid(before).size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts().mid(before)[0].startsWith(QStringLiteral("No commit folder is set for the job ")))
+        << prompts().mid(before)[0].toStdString();
+    EXPECT_TRUE(prompts().mid(before)[0].endsWith(folder));
 }
 
 // A job that cleans imports deletes the blank pages the import brought, without asking.

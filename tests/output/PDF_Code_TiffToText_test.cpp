@@ -161,11 +161,16 @@ TEST_F(SearchablePdf, RecognisedWordsAreFoundWholeWhereTheyAreOnThePage)
                                          shown << -count;
                                          EXPECT_EQ(caption, PDF_Code::kPdfConversionCaption);
                                      },
-                                     [&](int32_t page) { shown << page; }, [&] { shown << 0; }});
+                                     [&](int32_t page) {
+                                         shown << page;
+                                         // The recovery counter names the page being worked on.
+                                         EXPECT_EQ(RequireUserSettings().LastPageProcessed(), page);
+                                     },
+                                     [&] { shown << 0; }});
     ASSERT_TRUE(PDF_Code::ConvertTiffToPdf(tiff, pdf, true, 0, false, false, false, false));
     EXPECT_EQ(shown, (QList<int32_t>{-4, 1, 2, 3, 4, 0})) << "pages shown in order, then closed";
     EXPECT_TRUE(Startup().SearchablePdfReady);
-    EXPECT_EQ(RequireUserSettings().LastPageProcessed(), 4);
+    EXPECT_EQ(RequireUserSettings().LastPageProcessed(), 0) << "no page is worked on once the PDF is written";
 
     const PdfReadBack::Document read = PdfReadBack::read(pdf);
     ASSERT_EQ(read.pageSizes.size(), pages.size());

@@ -187,6 +187,36 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
         }
 }
 
+// A document of the same name as one the combined index holds already (its copy was
+// taken from the output folder since): a retry after a stop between the note and the record
+// writes the record, rather than taking the earlier document's record for its own.
+TEST_F(ZdxCrashRun, ARetryFindsItsOwnRecordNotThatOfAnEarlierDocumentOfItsName)
+{
+    QTemporaryDir folder;
+    const QString w = folder.filePath(QStringLiteral("work"));
+    const QString o = folder.filePath(QStringLiteral("out"));
+    QDir().mkpath(w);
+    QDir().mkpath(o);
+    const QString document = w + QStringLiteral("/Doc_1.tif");
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(document, {1}));
+    ASSERT_EQ(runChild(folder.path(), 0, QStringLiteral("default")), 0) << childOutput.toStdString();
+    ASSERT_EQ(recordsOf(read(o + QStringLiteral("/Batch.txt")), 1), 1);
+
+    // The copy is taken away; a new document of that name comes and its output stops just
+    // before its record (steps: the note, the placed copy, the index named).
+    ASSERT_TRUE(QFile::remove(o + u'/' + crashPlacedName(1)));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(document, {2}));
+    ASSERT_EQ(runChild(folder.path(), 3, QStringLiteral("default")), 77) << childOutput.toStdString();
+    EXPECT_EQ(recordsOf(read(o + QStringLiteral("/Batch.txt")), 1), 1);
+    ASSERT_TRUE(QFileInfo::exists(document));
+
+    ASSERT_EQ(runChild(folder.path(), 0, QStringLiteral("default")), 0) << childOutput.toStdString();
+    EXPECT_EQ(recordsOf(read(o + QStringLiteral("/Batch.txt")), 1), 2)
+        << "the retried document has its record";
+    EXPECT_FALSE(QFileInfo::exists(document));
+    EXPECT_TRUE(QFileInfo::exists(o + u'/' + crashPlacedName(1)));
+}
+
 } // namespace
 
 namespace {

@@ -190,6 +190,8 @@ TEST_P(EndSessionTest, TheProgramClosesInOrder)
     EXPECT_EQ(QFileInfo::exists(workFile), c.recoveryOffered);
 
     // The next start.
+    const int leftPages = ImageFiles::pageCount(workFile);
+    const QString written = QFileInfo(workFile).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
     MsgBoxRecorder boxes{MsgBoxResult::No};
     int exitCode = -1;
     ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
@@ -198,8 +200,11 @@ TEST_P(EndSessionTest, TheProgramClosesInOrder)
         if (request.title == QStringLiteral("Velmora File Recovery")) recovery << request.prompt;
     if (c.recoveryOffered) {
         EXPECT_EQ(recovery,
-                  QStringList{QStringLiteral(
-                      "An unfinished scan/import job has been detected!\r\n\r\nRecover this file?")});
+                  QStringList{QStringLiteral("An unfinished scan/import job has been detected!\r\n(%1 "
+                                             "pages of the job Scan Documents, from %2)\r\n\r\nRecover "
+                                             "this file?")
+                                  .arg(leftPages)
+                                  .arg(written)});
     } else {
         EXPECT_EQ(recovery, QStringList());
     }
@@ -266,6 +271,7 @@ TEST_F(InterruptedRunTest, AScanCutShortAfterAFinishedProfilingRunNamesNoPage)
 
     // The next batch's pages are coming into the working file when the power goes.
     ASSERT_TRUE(TiffTestFiles::writeBilevel(workFile, {1, 2}));
+    const QString written = QFileInfo(workFile).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
     Globals_Code::ReleaseGlobals();
     ProfileFile::DropCache();
     const qsizetype before = boxes.requests().size();
@@ -273,7 +279,9 @@ TEST_F(InterruptedRunTest, AScanCutShortAfterAFinishedProfilingRunNamesNoPage)
     QStringList recovery;
     for (const MsgBoxRequest& request : boxes.requests().mid(before))
         if (request.title == QStringLiteral("Velmora File Recovery")) recovery << request.prompt;
-    EXPECT_EQ(recovery, QStringList{QStringLiteral(
-                            "An unfinished scan/import job has been detected!\r\n\r\nRecover this file?")});
+    EXPECT_EQ(recovery,
+              QStringList{QStringLiteral("An unfinished scan/import job has been detected!\r\n(2 pages "
+                                         "of the job Scan Documents, from ") +
+                          written + QStringLiteral(")\r\n\r\nRecover this file?")});
 }
 } // namespace

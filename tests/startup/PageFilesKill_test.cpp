@@ -1,13 +1,26 @@
-// One file per page, cut off part-way: the built program, started as the desktop starts it
-// on a fresh data folder from the shipped settings with a job that works its input folder,
-// profiles the queued letter by itself into one text-searchable PDF per page, and is killed
-// (SIGKILL, as a power cut) once its first page file is written. No page is left under its
-// final name in the output folder: the pages go in together or not at all, so a later try
-// finds the names free and nothing stray passes for delivered.
+// Kills of a polling run: the built program, started as the desktop starts it on a fresh
+// data folder from the shipped settings with a job that works its input folder and
+// profiles each queued file by itself, ended by SIGKILL (as a power cut) and started again.
+//
+// One file per page, cut off part-way: the run is killed once its first page file is
+// written. No page is left under its final name in the output folder: the pages go in
+// together or not at all, so a later try finds the names free and nothing stray passes for
+// delivered.
+//
+// Kills while documents are delivered: the run is killed a handful of times just after a
+// document reached the output folder (the moments drawn from a seeded generator), and
+// started again each time. Every queued file comes out exactly once, as one output file and
+// one row of the work-audit database: a delivery the kill cut short is finished at the
+// restart, never repeated.
+//
+// A kill once a document is out: its pages are all done, so the next start's notice of the
+// unfinished run names no page at which processing stopped.
 
 #include "platform/imaging/ImageControl.h"
+#include "startup/Globals_Code.h"
 #include "startup/StartUpTestSupport.h"
 #include "startup/VelmoraProcess.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "support/TestPages.h"
 
@@ -15,8 +28,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+
+#include "platform/db/DbConnection.h"
+#include "platform/db/DbRecordset.h"
+
+#include <random>
 
 #include <csignal>
 #include <functional>
@@ -65,10 +85,13 @@ protected:
         }
         StartUpRunTest::TearDown();
     }
+    // The output of the job "Pages": a text-searchable PDF per page.
+    static constexpr const char* kPagePdfs = "MultiPage=False\r\nPageNumberFormat=\"_0\"\r\nProfileFileType="
+                                             "\"PDF\"\r\nUseTextSearchablePDF=True\r\n";
     // The shipped settings with the job "Pages" as the job editor saves it, the current job:
-    // it works its input folder, starts profiling by itself and writes a text-searchable
-    // PDF per page, without messages.
-    void writeSettings()
+    // it works its input folder, starts profiling by itself and writes its output (the
+    // job's keys output), without messages.
+    void writeSettings(const QByteArray& output = kPagePdfs)
     {
         QByteArray cfg = TempFolder::read(QStringLiteral(VELMORA_SOURCE_DIR "/resources/Default.cfg"));
         const QByteArray names =
@@ -83,8 +106,8 @@ protected:
             "DefInputDirectory=\"" +
             in.toUtf8() + "\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
             "\"\r\nUseBatchScanning=True\r\nUseAutoNaming=True\r\nUseAutoProfiling=True\r\n"
-            "SuppressProfileMessages=True\r\nMultiPage=False\r\nPageNumberFormat=\"_0\"\r\n"
-            "ProfileFileType=\"PDF\"\r\nUseTextSearchablePDF=True\r\n";
+            "SuppressProfileMessages=True\r\n" +
+            output;
         QDir().mkpath(pagesDataFolder());
         QFile file(pagesDataFolder() + QStringLiteral("/Velmora.cfg"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -102,6 +125,49 @@ protected:
             control.setAppendOnSave(i > 0);
             ASSERT_TRUE(control.save()) << control.lastError().toStdString();
         }
+    }
+    // Queued single-page files "doc_NN.tif", each as wide as no other (its mark in the output).
+    void queueFiles(int count)
+    {
+        ImageControl control;
+        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        control.setTiffCompression(ImageControl::kTiffBilevel);
+        for (int i = 0; i < count; ++i) {
+            control.setSaveFileName(in + QStringLiteral("/doc_%1.tif").arg(i, 2, 10, QLatin1Char('0')));
+            control.assignImage(TestPages::textPage(widthOf(i), 600));
+            control.setAppendOnSave(false);
+            ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+        }
+    }
+    static int widthOf(int file) { return 600 + 8 * file; }
+    // The job's files waiting in its work folder (not its journal or list of errors).
+    static QStringList workWaiting()
+    {
+        const QString folder = pagesDataFolder() + QStringLiteral("/WorkFlow/Pages");
+        return QDir(folder)
+            .entryList(QDir::Files, QDir::Name)
+            .filter(QRegularExpression(QStringLiteral("\\.tif$")));
+    }
+    // Started again after a kill, the program tells the operator of the polling job's
+    // unfinished working file and, once the operator has read it, drops that file (the
+    // queued file is the job's copy). Offscreen nobody reads the notice: the test drops the
+    // file as the notice's OK would.
+    static void readRecoveryNotice()
+    {
+        QFile::remove(pagesDataFolder() + QStringLiteral("/Cache/Velmoratmp.tif"));
+    }
+    void startRun()
+    {
+        readRecoveryNotice();
+        child.setProcessEnvironment(VelmoraProcess::environment());
+        child.start(VelmoraProcess::program(),
+                    {QStringLiteral("-DEBUGFILE"), QStringLiteral("-IMPORT"), QStringLiteral("Pages")});
+        ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+    }
+    void killRun()
+    {
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+        ASSERT_TRUE(child.waitForFinished(30000));
     }
     static bool waitFor(const std::function<bool()>& ready, int milliseconds)
     {
@@ -153,6 +219,118 @@ TEST_F(PageFilesKillTest, KilledWhilePagesAreWrittenLeavesNoPageUnderItsFinalNam
 
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList())
         << "no page under its final name: " << written.join(u',').toStdString();
+}
+
+TEST_F(PageFilesKillTest, KillsWhileDocumentsAreDeliveredLeaveEachDocumentOnceInOutputAndAudit)
+{
+    constexpr int kFiles = 14;
+    constexpr int kKills = 6;
+    writeSettings("MultiPage=True\r\nProfileFileType=\"TIF\"\r\nUpdateAuditDatabase=True\r\n");
+    queueFiles(kFiles);
+    if (HasFatalFailure()) return;
+    auto outputs = [&] { return QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files, QDir::Name); };
+
+    std::mt19937 random(20261215);
+    int kills = 0;
+    for (int round = 0; round < kKills && outputs().size() < kFiles; ++round) {
+        const qsizetype before = outputs().size();
+        startRun();
+        if (HasFatalFailure()) return;
+        // A document reaches the output folder: the kill comes a moment after.
+        ASSERT_TRUE(waitFor(
+            [&] { return child.state() == QProcess::NotRunning || outputs().size() > before; }, 120000))
+            << logTail().toStdString() << child.readAllStandardError().toStdString()
+            << child.readAllStandardOutput().toStdString();
+        ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+        QThread::msleep(std::uniform_int_distribution<int>(0, 25)(random));
+        killRun();
+        if (HasFatalFailure()) return;
+        ++kills;
+    }
+    ASSERT_GE(kills, 3);
+    // The last run works off what is left; it is done when nothing waits anywhere.
+    startRun();
+    if (HasFatalFailure()) return;
+    const bool done = waitFor(
+        [&] {
+            return child.state() == QProcess::NotRunning ||
+                   (QDir(in).entryList(QDir::Files).isEmpty() && workWaiting().isEmpty() &&
+                    outputs().size() >= kFiles);
+        },
+        240000);
+    ASSERT_TRUE(done) << logTail().toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+    QThread::msleep(500); // an extra document would have come by now
+    killRun();
+    if (HasFatalFailure()) return;
+
+    // Each queued file is in the output folder once: the widths of the pages tell which.
+    const QStringList written = outputs();
+    QList<int> widths;
+    ImageControl control;
+    for (const QString& name : written) {
+        ASSERT_TRUE(control.load(out + u'/' + name, 1)) << name.toStdString();
+        widths << control.width();
+    }
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(widths.count(widthOf(i)), 1) << "doc_" << i << " in " << written.join(u',').toStdString();
+    EXPECT_EQ(written.size(), kFiles) << written.join(u',').toStdString();
+
+    // ... and has one row in the work-audit database, naming a file that is there.
+    QString database;
+    QDirIterator it(pagesDataFolder(), {QStringLiteral("Velmora_Audit.db")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext()) database = it.next();
+    ASSERT_FALSE(database.isEmpty());
+    Db::Connection audit;
+    Db::ConnectionSettings source;
+    source.database = database;
+    ASSERT_TRUE(audit.open(source)) << audit.lastError().toStdString();
+    const Db::Recordset rows =
+        audit.query(QStringLiteral("select Output_Filename from Completed_Work where Job_Type = 'Pages'"));
+    ASSERT_FALSE(rows.isNull()) << audit.lastError().toStdString();
+    QStringList recorded;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        recorded << rows.row(r)[0].toString();
+    recorded.sort();
+    EXPECT_EQ(recorded, written);
+}
+
+TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
+{
+    writeSettings("MultiPage=True\r\nProfileFileType=\"TIF\"\r\n");
+    queueLetter(3);
+    if (HasFatalFailure()) return;
+    startRun();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return child.state() == QProcess::NotRunning ||
+                   !QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files).isEmpty();
+        },
+        120000))
+        << logTail().toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+    killRun();
+    if (HasFatalFailure()) return;
+
+    // The stored page counter: no page was being worked on.
+    const QString settings =
+        QString::fromUtf8(TempFolder::read(pagesDataFolder() + QStringLiteral("/Velmora.cfg")));
+    const QRegularExpressionMatch counter =
+        QRegularExpression(QStringLiteral("(?m)^LastPageProcessed=\"?(\\d+)")).match(settings);
+    EXPECT_TRUE(!counter.hasMatch() || counter.captured(1) == QLatin1String("0"))
+        << counter.captured(0).toStdString();
+
+    // The next start tells of the unfinished run (when the working file was still there)
+    // without a page.
+    MsgBoxRecorder boxes{MsgBoxResult::OK};
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QString(), &exitCode, program.path()));
+    for (const MsgBoxRequest& request : boxes.requests())
+        if (request.title == QStringLiteral("Velmora File Recovery"))
+            EXPECT_FALSE(request.prompt.contains(QStringLiteral("stopped processing at page")))
+                << request.prompt.toStdString();
 }
 
 } // namespace

@@ -24,10 +24,10 @@
 #include "support/TiffTestFiles.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QPrintDialog>
 #include <QPushButton>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -171,6 +171,8 @@ TEST_F(StartUpTest, StartUpClearsTheCacheButKeepsTheWorkingFileForRecovery)
 TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
 {
     leaveWorkingFile(3);
+    const QString written =
+        QFileInfo(data("Cache/Velmoratmp.tif")).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
     const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"));
     ASSERT_TRUE(start());
     const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"));
@@ -179,7 +181,9 @@ TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
     const MsgBoxRequest& box = boxes.requests()[0];
     EXPECT_EQ(box.title, QStringLiteral("Velmora File Recovery"));
     EXPECT_EQ(box.prompt,
-              QStringLiteral("An unfinished scan/import job has been detected!\r\n\r\nRecover this file?"));
+              QStringLiteral("An unfinished scan/import job has been detected!\r\n(3 pages of the job "
+                             "Scan Documents, from ") +
+                  written + QStringLiteral(")\r\n\r\nRecover this file?"));
     const QStringList recovered = QDir(data("Recovery")).entryList(QDir::Files);
     ASSERT_EQ(recovered.size(), 1);
     EXPECT_TRUE(recovered[0] == before + QStringLiteral(".tif") ||
@@ -194,19 +198,28 @@ TEST_F(StartUpTest, ARecoveredWorkingFileMovesToTheRecoveryFolderAndOpens)
         << "the recovered file became the working document";
 }
 
-TEST_F(StartUpTest, TheRecoveryQuestionNamesThePageWhereProfilingStopped)
+TEST_F(StartUpTest, TheRecoveryQuestionNamesThePagesAndWhereProfilingStoppedAndNoKeepsThemInDeleted)
 {
     writeFile(data("Velmora.cfg"), "[Settings]\r\nLastPageProcessed=7\r\n");
     leaveWorkingFile(1);
+    const QByteArray pages = TempFolder::read(data("Cache/Velmoratmp.tif"));
+    const QString written =
+        QFileInfo(data("Cache/Velmoratmp.tif")).lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm"));
     boxes.queueAnswer(MsgBoxResult::No);
     ASSERT_TRUE(start());
     ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral(
-                  "An unfinished scan/import job has been detected!\r\n(It stopped processing at page 7, "
-                  "despeckling\r\nthe page with a 3 x 3 filter might help)\r\n\r\nRecover this file?"));
+    EXPECT_EQ(
+        boxes.requests()[0].prompt,
+        QStringLiteral(
+            "An unfinished scan/import job has been detected!\r\n(It stopped processing at page 7, "
+            "despeckling\r\nthe page with a 3 x 3 filter might help)\r\n(1 page of the job _Default, from ") +
+            written + QStringLiteral(")\r\n\r\nRecover this file?"));
     EXPECT_FALSE(QFileInfo::exists(data("Cache/Velmoratmp.tif")));
     EXPECT_EQ(QDir(data("Recovery")).entryList(QDir::Files), QStringList());
+    // Refused, the pages are kept in the Deleted folder as a discarded document's are.
+    const QStringList kept = QDir(data("Deleted")).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(TempFolder::read(data("Deleted/") + kept[0]), pages);
 }
 
 TEST_F(StartUpTest, APollingJobsWorkingFileIsLeftToItsJobAfterTheMessage)
