@@ -2,6 +2,7 @@
 # test per suite, which runs the suite's tests in one process of the program.
 #   -D PROGRAM=<test program>  -D NAME=<program name>  -D OUT=<CTest file to write>
 #   -D ENV=<environment, ;-separated as for set_tests_properties>
+#   -D TIMEOUT_SCALE=<factor of every suite's time limit; 1 when not given>
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -20,6 +21,9 @@ macro(flush_suite)
     math(EXPR timeout "120 + 20 * ${count}")
     if(timeout GREATER 900)
       set(timeout 900)
+    endif()
+    if(DEFINED TIMEOUT_SCALE)
+      math(EXPR timeout "${timeout} * ${TIMEOUT_SCALE}")
     endif()
     string(APPEND content
       "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"

@@ -33,8 +33,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -102,7 +102,7 @@ protected:
         return *item;
     }
 
-    QStringList m_names; // the answers typed into the name box, in order
+    QStringList m_names;                      // the answers typed into the name box, in order
     std::function<void(Job_Form&)> m_prepare; // what the opener hands the window first
     // Job keys naming input and output folders that exist (the Save button checks them).
     QByteArray folderKeys()
@@ -119,8 +119,8 @@ TEST_F(JobEditorTest, NewCopyAndDeleteArePersistedAndReadBackByAFreshStart)
 {
     useJob("ProfileFileType=\"PDF\"\r\nFixedPageCount=4");
     MsgBoxRecorder boxes(MsgBoxResult::Yes);
-    m_names = {QStringLiteral("Mail [1]"), QStringLiteral("Mail"), // refused, then taken
-               QStringLiteral("Scan 2"), QStringLiteral("Letters"),  // a copy renamed: in use, then free
+    m_names = {QStringLiteral("Mail [1]"), QStringLiteral("Mail"),  // refused, then taken
+               QStringLiteral("Scan 2"), QStringLiteral("Letters"), // a copy renamed: in use, then free
                QStringLiteral("a<b")};
     inEditor([&](Job_Form& w) {
         w.New_Button->click();
@@ -237,7 +237,8 @@ TEST_F(JobEditorTest, EveryTabControlRoundTripsItsJobProperty)
             JobSettings_Class shown(QStringLiteral("Shown"));
             b.save(shown);
             const QVariant want = fixed.value(b.property, otherValue(b, b.get(defaults)));
-            EXPECT_EQ(b.get(shown), want) << b.property.toStdString() << " (" << b.control->objectName().toStdString() << ")";
+            EXPECT_EQ(b.get(shown), want)
+                << b.property.toStdString() << " (" << b.control->objectName().toStdString() << ")";
         }
         w.cmdSaveSettings->click();
     });
@@ -296,7 +297,8 @@ TEST_F(JobEditorTest, SaveRefusesWithTheMessagesAndWritesNothing)
     } cases[] = {
         {"text output without OmniPage",
          [](Job_Form& w) { w.FileFormat_ComboBox->setCurrentText(QStringLiteral("RTF")); },
-         "RTF, TXT and XLS file output formats are currently only supported through the Omnipage OCR engine."},
+         "RTF, TXT and XLS file output formats are currently only supported through the Omnipage OCR "
+         "engine."},
         {"custom paper with one size",
          [](Job_Form& w) {
              w.txtCustomHeight->setEnabled(true);
@@ -340,17 +342,16 @@ TEST_F(JobEditorTest, SeparationMethodShowsAndStoresFixedPageCount)
         int32_t count;
         bool useFixed;
     } cases[] = {
-        {"-1", 2, "-1", -1, nullptr, -1, true},
-        {"6", 0, "6", -1, nullptr, 6, true},
-        {"0", 1, "0", 0, "", 1, true},   // fixed count with an empty box stores 1
-        {"3", 0, "3", 1, nullptr, 0, false},
-        {"0", 1, "0", 2, nullptr, -1, true},
+        {"-1", 2, "-1", -1, nullptr, -1, true}, {"6", 0, "6", -1, nullptr, 6, true},
+        {"0", 1, "0", 0, "", 1, true}, // fixed count with an empty box stores 1
+        {"3", 0, "3", 1, nullptr, 0, false},    {"0", 1, "0", 2, nullptr, -1, true},
     };
     for (const auto& c : cases) {
         useJob(QByteArray("UseBatchScanning=True\r\nFixedPageCount=") + c.stored);
         MsgBoxRecorder boxes;
         inEditor([&](Job_Form& w) {
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(w.optSeparator[i]->isChecked(), i == c.option) << c.stored;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(w.optSeparator[i]->isChecked(), i == c.option) << c.stored;
             EXPECT_EQ(w.txtFixedPageCount->text(), QString::fromLatin1(c.box));
             EXPECT_EQ(w.cmdBarcode1Settings->isEnabled(), c.option == 2);
             if (c.choose >= 0) w.optSeparator[c.choose]->click();
@@ -401,8 +402,11 @@ TEST_F(JobEditorTest, FileTypesGoIntoTheJobOnSaveOnly)
     const auto editTypes = [&](Job_Form& w) {
         ModalAnswer types([&](QWidget& d) {
             auto& f = static_cast<ImportFileType_Form&>(d);
-            for (int i = 0; i < f.ImportFiles_ListBox->count(); ++i) offered << f.ImportFiles_ListBox->item(i)->text();
-            f.ImportFiles_ListBox->takeItem(0);
+            for (int i = 0; i < f.ImportFiles_ListBox->count(); ++i)
+                offered << f.ImportFiles_ListBox->item(i)->text();
+            // The operator takes "*.tif" out: chosen in the list, then Remove.
+            f.ImportFiles_ListBox->setCurrentRow(0);
+            f.RemoveImportFile_Button->click();
             f.OK_Button->click();
             return f.result();
         });
@@ -460,7 +464,8 @@ TEST_F(JobEditorTest, BrowseButtonsPutTheChosenFolderInTheirBoxes)
     TempFolder chosen;
     MsgBoxRecorder boxes;
     inEditor([&](Job_Form& w) {
-        for (auto [button, box] : {std::pair{w.cmdBrowseImport, w.txtImportPath}, std::pair{w.cmdBrowseOutput, w.txtOutputPath}}) {
+        for (auto [button, box] :
+             {std::pair{w.cmdBrowseImport, w.txtImportPath}, std::pair{w.cmdBrowseOutput, w.txtOutputPath}}) {
             QString title;
             ModalAnswer choose([&](QWidget& d) {
                 auto& dialog = static_cast<QFileDialog&>(d);
@@ -471,7 +476,8 @@ TEST_F(JobEditorTest, BrowseButtonsPutTheChosenFolderInTheirBoxes)
             });
             button->click();
             EXPECT_EQ(QDir::cleanPath(box->text()), QDir::cleanPath(chosen.path())) << title.toStdString();
-            EXPECT_TRUE(title == QLatin1String("Select Input Directory") || title == QLatin1String("Select Output Directory"));
+            EXPECT_TRUE(title == QLatin1String("Select Input Directory") ||
+                        title == QLatin1String("Select Output Directory"));
         }
         w.cmdSaveSettings->click();
     });
