@@ -2,6 +2,8 @@
 # test per suite, which runs the suite's tests in one process of the program.
 #   -D PROGRAM=<test program>  -D NAME=<program name>  -D OUT=<CTest file to write>
 #   -D ENV=<environment, ;-separated as for set_tests_properties>
+#   -D FULL_UNWIND_SUITES=<suites, comma-separated, whose allocations the sanitizer traces
+#      with the full unwinder; they get twice the time>
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -9,6 +11,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "," ";" full_unwind_suites "${FULL_UNWIND_SUITES}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "# Written by DiscoverSuites.cmake from ${NAME} --gtest_list_tests.\n")
 set(suite "")
@@ -21,10 +24,16 @@ macro(flush_suite)
     if(timeout GREATER 900)
       set(timeout 900)
     endif()
+    set(suite_env "${ENV}")
+    list(FIND full_unwind_suites "${suite}" full_unwind)
+    if(full_unwind GREATER -1)
+      list(APPEND suite_env "ASAN_OPTIONS=fast_unwind_on_malloc=0")
+      math(EXPR timeout "${timeout} * 2")
+    endif()
     string(APPEND content
       "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST ${count}"
-      " LABELS [==[${NAME}]==] ENVIRONMENT [==[${ENV}]==])\n")
+      " LABELS [==[${NAME}]==] ENVIRONMENT [==[${suite_env}]==])\n")
   endif()
 endmacro()
 foreach(line IN LISTS lines)

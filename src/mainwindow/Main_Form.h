@@ -263,7 +263,8 @@ public:
     static QString UserGuideFileName(int index, bool noDocsMode);
     // The web pages of "Website Downloads" and "Website FAQ's".
     static QString HelpWebsiteAddress(int index);
-    // Keys of the page view, the thumbnails and of the window itself go to Form_KeyDown.
+    // Keys of the page view, the thumbnails, the page-number box and of the window itself go
+    // to Form_KeyDown.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // ---- Job-button panel (Main_Form_JobButtons.cpp) ---------------------------------

@@ -10,9 +10,9 @@
 #include "forms/InternalOCR_Form.h"
 #include "forms/OmniPageOCR_Form.h"
 #include "forms/Option_Form.h"
+#include "forms/Password_Form.h"
 #include "forms/PrintBarcode_Form.h"
 #include "forms/Print_Dialog.h"
-#include "forms/Password_Form.h"
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -32,10 +32,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QPageSetupDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -120,8 +120,9 @@ void Main_Form::connectCommands()
     });
 
     // The keys of the page view, the thumbnails and the strip's scroll bar reach the
-    // window's key handler before those controls use them; keys that other controls leave
-    // alone (the page-number box keeps its editing keys) come up to the window itself.
+    // window's key handler before those controls use them (the page-number box's are
+    // added with the strip); keys that other controls leave alone come up to the window
+    // itself.
     installEventFilter(this);
     picImage->installEventFilter(this);
     vscThumb->installEventFilter(this);
@@ -368,7 +369,8 @@ void Main_Form::mnuDisplayOSK_Click()
     QString error;
     if (!Shell::startOnScreenKeyboard(&error)) {
         Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("mnuDisplayOSK_Click"), error);
-        MsgBox(QStringLiteral("The on-screen keyboard could not be started: ") + error, MsgBoxStyle::Exclamation);
+        MsgBox(QStringLiteral("The on-screen keyboard could not be started: ") + error,
+               MsgBoxStyle::Exclamation);
     }
 }
 
@@ -404,7 +406,8 @@ void Main_Form::mnuUserGuide_Click(int index)
         QString error;
         if (!Shell::openDocument(path, &error)) {
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc, error);
-            MsgBox(QStringLiteral("The user guide ") + path + QStringLiteral(" could not be opened: ") + error,
+            MsgBox(QStringLiteral("The user guide ") + path + QStringLiteral(" could not be opened: ") +
+                       error,
                    MsgBoxStyle::Exclamation);
         }
     });
@@ -479,7 +482,8 @@ void Main_Form::mnuSelectScanner_Click()
         if (Startup().IsNoDocsMode || doc.mbQA) {
             JobSettings_Class* job = CurrentJobIfLoaded();
             if (!job || !job->DisableDelete()) menus->mnuDeletePages->setEnabled(true);
-            for (QAction* item : {menus->mnuInsertSelected, menus->mnuReplaceSelected, menus->mnuAppendSelection})
+            for (QAction* item :
+                 {menus->mnuInsertSelected, menus->mnuReplaceSelected, menus->mnuAppendSelection})
                 item->setEnabled(true);
         }
         menus->button(QStringLiteral("ScanNew"))->setEnabled(true);

@@ -2,8 +2,8 @@
 // view, and Alt+F4. Menu items keep their own shortcut keys (F1, F2, F4, F6 to F9, Ctrl+O,
 // Shift+Del).
 #include "mainwindow/Main_Form.h"
-#include "zdx/entry/IndexPanel.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "zdx/entry/IndexPanel.h"
 
 #include "capture/Image_Code_Quadrant.h"
 #include "mainwindow/Main_FormSupport.h"
@@ -31,7 +31,7 @@ constexpr int kScrollStep = 50;
 bool Main_Form::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress &&
-        (watched == this || watched == picImage || watched == vscThumb ||
+        (watched == this || watched == picImage || watched == vscThumb || watched == menus->txtPageNum ||
          std::find(picThumb.begin(), picThumb.end(), watched) != picThumb.end())) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (Form_KeyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {

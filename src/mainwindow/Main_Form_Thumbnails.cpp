@@ -141,7 +141,8 @@ void Main_Form::connectThumbnailStrip()
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                     if (!box->text().isEmpty()) {
                         int32_t page = 0;
-                        if (ThumbnailRules::CheckPageNumber(box->text(), &page) == ThumbnailRules::PageNumberText::Number)
+                        if (ThumbnailRules::CheckPageNumber(box->text(), &page) ==
+                            ThumbnailRules::PageNumberText::Number)
                             JumpToPage(page, false);
                         box->setFocus();
                         box->selectAll();
@@ -171,6 +172,11 @@ void Main_Form::connectThumbnailStrip()
     }
     vscThumb->installEventFilter(filter);
     menus->txtPageNum->installEventFilter(filter);
+    // The window's keys (those Help > Shortcut Keys lists) act from the page-number box too,
+    // where the focus rests after the window is activated and after a page number is typed;
+    // the box keeps what the window leaves (digits, Backspace, Enter). Installed after the
+    // box's own filter, so the window sees each key first.
+    menus->txtPageNum->installEventFilter(this);
     // Nothing is shown yet: no page to go to.
     setPageButtons(0, 0);
 }
@@ -259,8 +265,8 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
             marks.pageQAd = doc.moPageQAd && doc.moPageQAd->HasKey(key);
             marks.selected = selected.HasKey(key);
             marks.separator = separators.HasKey(key);
-            const ThumbnailRules::Mark mark =
-                unmarked ? ThumbnailRules::Mark::ButtonFace : ThumbnailRules::BorderMark(marks, separatorSeen);
+            const ThumbnailRules::Mark mark = unmarked ? ThumbnailRules::Mark::ButtonFace
+                                                       : ThumbnailRules::BorderMark(marks, separatorSeen);
             setThumbMark(i, toThumbMark(mark));
             marks.previousBoxMark = mark;
 
@@ -276,7 +282,8 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
         if (picImageControl.hasImage() && picImageControl.fileName() == file)
             writePageNumber(picImageControl.pageNumber());
         int32_t boxPage = 0;
-        if (ThumbnailRules::CheckPageNumber(menus->txtPageNum->text(), &boxPage) != ThumbnailRules::PageNumberText::Number)
+        if (ThumbnailRules::CheckPageNumber(menus->txtPageNum->text(), &boxPage) !=
+            ThumbnailRules::PageNumberText::Number)
             boxPage = 0;
         setPageButtons(boxPage, pages);
 

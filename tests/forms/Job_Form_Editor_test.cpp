@@ -404,7 +404,9 @@ TEST_F(JobEditorTest, FileTypesGoIntoTheJobOnSaveOnly)
             auto& f = static_cast<ImportFileType_Form&>(d);
             for (int i = 0; i < f.ImportFiles_ListBox->count(); ++i)
                 offered << f.ImportFiles_ListBox->item(i)->text();
-            f.ImportFiles_ListBox->takeItem(0);
+            // The operator takes "*.tif" out: chosen in the list, then Remove.
+            f.ImportFiles_ListBox->setCurrentRow(0);
+            f.RemoveImportFile_Button->click();
             f.OK_Button->click();
             return f.result();
         });

@@ -1,3 +1,4 @@
+#include "platform/annotate/ZoneLayerView.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
 
@@ -745,5 +746,27 @@ TEST_F(PageViewTest, EmptyAndHugeInputGiveCleanResults)
     EXPECT_EQ(shot.pixel(5, 5), kWhitePixel);
     view.clear();
     EXPECT_FALSE(view.hasImage());
+}
+
+// A zone layer laid over the page view goes with the view, and before the view is torn
+// down: its own teardown still reaches a whole page view (not a half-destroyed one whose
+// page view parts are gone, as when the layer went with the viewport).
+TEST(PageViewTeardown, AZoneLayerGoesFirstWhileThePageViewIsWhole)
+{
+    auto* view = new PageView;
+    view->resize(200, 150);
+    view->setImage(pageWithBlock(QSize(300, 200), QRect(10, 10, 20, 20)));
+    auto* layer = new ZoneLayerView(view);
+    layer->addRect(QRect(5, 5, 50, 40), Qt::blue, QStringLiteral("Zone"));
+    QObject* viewObject = view;
+    bool layerGone = false;
+    const char* viewClassThen = "";
+    QObject::connect(layer, &QObject::destroyed, [&] {
+        layerGone = true;
+        viewClassThen = viewObject->metaObject()->className();
+    });
+    delete view;
+    EXPECT_TRUE(layerGone);
+    EXPECT_STREQ(viewClassThen, "PageView");
 }
 } // namespace

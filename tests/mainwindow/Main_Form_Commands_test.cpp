@@ -234,23 +234,34 @@ TEST_F(CommandsMainFormTest, TheIndexPanelKeepsTheArrowsButNotThePageKeys)
     EXPECT_EQ(form->doc.mnViewedPage, 4);
 }
 
-// Keys the page-number box uses for editing stay in it; the others still reach the window.
-TEST_F(CommandsMainFormTest, ThePageNumberBoxKeepsItsEditingKeys)
+// The page-number box keeps its typing (digits, Backspace, Enter); the window's keys act
+// from it, before the box would use them for editing, and only without a document does the
+// box keep them all.
+TEST_F(CommandsMainFormTest, TheWindowsKeysActFromThePageNumberBox)
 {
-    loadSevenPages(3);
-    form->picImage->setFitMode(PageView::FitMode::Width);
     QLineEdit* box = form->menus->txtPageNum;
     box->setText(QStringLiteral("35"));
     box->setCursorPosition(2);
     QTest::keyClick(box, Qt::Key_Home);
-    EXPECT_EQ(box->cursorPosition(), 0);
+    EXPECT_EQ(box->cursorPosition(), 0) << "without a document Home edits the box";
+
+    loadSevenPages(3);
+    form->picImage->setFitMode(PageView::FitMode::Width);
+    box->setFocus();
     QTest::keyClick(box, Qt::Key_End);
-    EXPECT_EQ(box->cursorPosition(), 2);
+    EXPECT_EQ(form->doc.mnViewedPage, 7);
+    QTest::keyClick(box, Qt::Key_Home);
+    EXPECT_EQ(form->doc.mnViewedPage, 1);
     QTest::keyClick(box, Qt::Key_Left);
-    EXPECT_EQ(form->doc.mnViewedPage, 3) << "Home and End edit the box, not the document";
-    EXPECT_EQ(form->picImage->fitMode(), PageView::FitMode::Width)
-        << "Left moves the cursor, it does not zoom";
+    EXPECT_EQ(form->picImage->fitMode(), PageView::FitMode::Window);
     QTest::keyClick(box, Qt::Key_PageDown);
+    EXPECT_EQ(form->doc.mnViewedPage, 2);
+
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("45"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QStringLiteral("4"));
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(form->doc.mnViewedPage, 4);
 }
 

@@ -7,6 +7,7 @@
 #include "capture/Pages_Code.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectSource_Form.h"
+#include "forms/ShortcutKeys_Form.h"
 #include "foundation/CurrentDocumentState.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -31,6 +32,7 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,6 +79,7 @@ const QSet<QString> kNeverShown = {QStringLiteral("mnuCopyItems_3"), QStringLite
 // The state a command is tried in.
 enum class Arrange {
     NoDocument, // the window as start-up leaves it
+    Closed,     // no document, the menus as stand-alone mode sets them when one closes
     Document,   // a 3-page document, page 2 in the page view
     Edited,     // the same after turning page 2 (Undo and Undo All have something to undo)
     Zoomed,     // the same at 400 %, scrolled into the page
@@ -172,6 +175,10 @@ protected:
             form->lxSetMenus(QStringLiteral("CLEAR"));
             return;
         }
+        if (state == Arrange::Closed) {
+            form->lxSetMenus(QStringLiteral("NODOCS_INITIAL"));
+            return;
+        }
         const QString copy = pages.file(QStringLiteral("work.tif"));
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(document, copy));
@@ -221,8 +228,10 @@ protected:
     {
         QList<QAction*> list;
         for (QAction* item : menu->actions()) {
-            if (item->menu()) list << itemsOf(item->menu());
-            else if (!item->isSeparator()) list << item;
+            if (item->menu())
+                list << itemsOf(item->menu());
+            else if (!item->isSeparator())
+                list << item;
         }
         return list;
     }
@@ -241,18 +250,20 @@ protected:
         QFile working(RequireUserSettings().TempFilePath(0));
         s << QStringLiteral("working=") +
                  (working.open(QIODevice::ReadOnly)
-                      ? QString::fromLatin1(QCryptographicHash::hash(working.readAll(), QCryptographicHash::Md5).toHex())
+                      ? QString::fromLatin1(
+                            QCryptographicHash::hash(working.readAll(), QCryptographicHash::Md5).toHex())
                       : QStringLiteral("none"));
         // Compared as 32-bit pixels: a 1-bit image's row ends are padding, not page.
         const QImage view = form->picImage->image().isNull()
                                 ? QImage()
                                 : form->picImage->image().toQImage().convertToFormat(QImage::Format_RGB32);
         s << QStringLiteral("view=") +
-             QString::fromLatin1(QCryptographicHash::hash(
-                                     QByteArray::fromRawData(reinterpret_cast<const char*>(view.constBits()),
-                                                             view.sizeInBytes()),
-                                     QCryptographicHash::Md5)
-                                     .toHex());
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(
+                         QByteArray::fromRawData(reinterpret_cast<const char*>(view.constBits()),
+                                                 view.sizeInBytes()),
+                         QCryptographicHash::Md5)
+                         .toHex());
         s << QStringLiteral("zoom=%1 fit=%2 scroll=%3,%4")
                  .arg(form->picImage->zoom())
                  .arg(int(form->picImage->fitMode()))
@@ -292,7 +303,8 @@ protected:
     {
         QStringList changed;
         for (int i = 0; i < after.size(); ++i)
-            if (before.value(i) != after.at(i)) changed << before.value(i) + QStringLiteral(" -> ") + after.at(i);
+            if (before.value(i) != after.at(i))
+                changed << before.value(i) + QStringLiteral(" -> ") + after.at(i);
         return changed;
     }
 
@@ -345,8 +357,8 @@ protected:
         } else {
             EXPECT_FALSE(changes(before, after).isEmpty())
                 << name.toStdString() << " did nothing the operator can see";
-            EXPECT_FALSE(saidNotAvailable) << name.toStdString() << " is built but says: "
-                                           << prompts.join(u'|').toStdString();
+            EXPECT_FALSE(saidNotAvailable)
+                << name.toStdString() << " is built but says: " << prompts.join(u'|').toStdString();
         }
     }
 
@@ -395,8 +407,8 @@ TEST_F(EveryCommandTest, EveryMenuItemAndButtonActsOrSaysItIsNotAvailableYet)
         item->trigger();
         QCoreApplication::processEvents();
         const QStringList after = seen();
-        expectCommandAnswered(name, Main_Form::CommandName(item), kNotAvailableYet.contains(name), before, after,
-                              boxesBefore);
+        expectCommandAnswered(name, Main_Form::CommandName(item), kNotAvailableYet.contains(name), before,
+                              after, boxesBefore);
         tried << name;
         if (name == QLatin1String("mnuFile_Exit")) {
             EXPECT_FALSE(form->isVisible());
@@ -455,9 +467,95 @@ TEST_F(EveryCommandTest, EveryKeyOfTheWindowActsOrSaysItIsNotAvailableYet)
         QTest::keyClick(form, Qt::Key(c.key), c.modifiers);
         QCoreApplication::processEvents();
         const QStringList after = seen();
-        expectCommandAnswered(QString::fromLatin1(c.name), QString::fromLatin1(c.notAvailable ? c.notAvailable : ""),
+        expectCommandAnswered(QString::fromLatin1(c.name),
+                              QString::fromLatin1(c.notAvailable ? c.notAvailable : ""),
                               c.notAvailable != nullptr, before, after, boxesBefore);
     }
+}
+
+// Every key Help > Shortcut Keys lists, pressed where the operator presses it: in the
+// window with a document shown and the focus in the page-number box (where the window puts
+// it when it is activated, and where it stays after a page number is typed); F9 (routing,
+// which a shown document disables) without one. Each one does
+// what the list says, or says plainly that its command is not available yet. A key the list
+// gains must be added here.
+struct ListedKey
+{
+    const char* frame;
+    const char* keys; // the list's key buttons, joined by "+"
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Arrange arrange;
+    const char* notAvailableItem; // the item whose command is not available yet
+};
+
+TEST_F(EveryCommandTest, EveryKeyOfTheShortcutKeysListActsFromTheWindow)
+{
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    const ListedKey cases[] = {
+        {"Func", "F1", Qt::Key_F1, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Func", "F2", Qt::Key_F2, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Func", "F4", Qt::Key_F4, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Func", "F6", Qt::Key_F6, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Func", "F7", Qt::Key_F7, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Func", "F8", Qt::Key_F8, Qt::NoModifier, Arrange::Document, "Admin_MenuItem_3"},
+        {"Func", "F9", Qt::Key_F9, Qt::NoModifier, Arrange::Closed, "Admin_MenuItem_4"},
+        {"Func", "F10", Qt::Key_F10, Qt::NoModifier, Arrange::Zoomed, nullptr},
+        {"Func", "F11", Qt::Key_F11, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Func", "F12", Qt::Key_F12, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Page", "Insert", Qt::Key_Insert, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Page", "Delete", Qt::Key_Delete, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Page", "S+Del", Qt::Key_Delete, Qt::ShiftModifier, Arrange::Document, nullptr},
+        {"Page", "Home", Qt::Key_Home, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Page", "End", Qt::Key_End, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Page", "Pg Up", Qt::Key_PageUp, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Page", "Pg Dn", Qt::Key_PageDown, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Arrows", "Left", Qt::Key_Left, Qt::NoModifier, Arrange::Zoomed, nullptr},
+        {"Arrows", "Right", Qt::Key_Right, Qt::NoModifier, Arrange::Zoomed, nullptr},
+        {"Arrows", "Down", Qt::Key_Down, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Arrows", "Up", Qt::Key_Up, Qt::NoModifier, Arrange::Document, nullptr},
+        {"Control", "Ctl+P", Qt::Key_P, Qt::ControlModifier, Arrange::Document, nullptr},
+        {"Control", "Ctl+Z", Qt::Key_Z, Qt::ControlModifier, Arrange::Edited, nullptr},
+        {"Numpad", "Left", Qt::Key_4, pad, Arrange::Zoomed, nullptr},
+        {"Numpad", "Right", Qt::Key_6, pad, Arrange::Zoomed, nullptr},
+        {"Numpad", "Down", Qt::Key_2, pad, Arrange::Zoomed, nullptr},
+        {"Numpad", "Up", Qt::Key_8, pad, Arrange::Zoomed, nullptr},
+        {"Numpad", "-", Qt::Key_Minus, pad, Arrange::Zoomed, nullptr},
+        {"Numpad", "+", Qt::Key_Plus, pad, Arrange::Zoomed, nullptr},
+    };
+    // F3 presses the current field's browse button, which needs a ZDX with a browse field:
+    // Main_Form_IndexPanelRecognition_test. F5 is listed as unused.
+    const QSet<QString> elsewhere = {QStringLiteral("Func F3"), QStringLiteral("Func F5")};
+
+    QSet<QString> listed;
+    for (const ShortcutKeys_Form::Entry& entry : ShortcutKeys_Form::Entries())
+        listed << QString::fromLatin1(entry.frame) + u' ' + entry.keys.join(u'+');
+    QSet<QString> tried = elsewhere;
+    for (const ListedKey& c : cases) {
+        const QString name = QString::fromLatin1(c.frame) + u' ' + QString::fromLatin1(c.keys);
+        tried << name;
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " is not in the list";
+        arrange(c.arrange);
+        if (HasFatalFailure()) return;
+        form->ClearOneShotKeyFlags();
+        // The operator's window is the active one: the menu items' keys act there only.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QLineEdit* box = form->menus->txtPageNum;
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        const int boxesBefore = int(boxes.requests().size());
+        const QStringList before = seen();
+        clearLog();
+        QTest::keyClick(box, Qt::Key(c.key), c.modifiers);
+        QCoreApplication::processEvents();
+        const QStringList after = seen();
+        const QAction* item =
+            c.notAvailableItem ? form->findChild<QAction*>(QString::fromLatin1(c.notAvailableItem)) : nullptr;
+        expectCommandAnswered(name, Main_Form::CommandName(item), item != nullptr, before, after,
+                              boxesBefore);
+    }
+    EXPECT_EQ(tried, listed) << "every listed key is pressed here";
 }
 
 // "&Select Scanner" (offered without the batch-scanning interface): the scanner chosen in
@@ -599,7 +697,8 @@ TEST(EveryCommandNames, AreTheCaptionsOrToolTipsWithoutAccessKeys)
         if (*c.toolTip) item.setToolTip(QString::fromUtf8(c.toolTip));
         EXPECT_EQ(Main_Form::CommandName(&item), QString::fromUtf8(c.expected)) << c.objectName;
     }
-    EXPECT_EQ(Main_Form::NotAvailableText(QStringLiteral("Print")), QStringLiteral("Print is not available yet."));
+    EXPECT_EQ(Main_Form::NotAvailableText(QStringLiteral("Print")),
+              QStringLiteral("Print is not available yet."));
 }
 
 } // namespace

@@ -35,7 +35,8 @@ public:
     enum class Tool { Pointer, Rectangle };
     enum class BackStyle { Transparent, Translucent };
 
-    // Lays the layer over the page view's viewport; it lives as long as the page view.
+    // Lays the layer over the page view's viewport; it lives as long as the page view,
+    // which deletes it first thing in its own destructor.
     explicit ZoneLayerView(PageView* page);
     ~ZoneLayerView() override;
 

@@ -39,7 +39,13 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Dark);
 }
 
-PageView::~PageView() = default;
+PageView::~PageView()
+{
+    // Widgets laid over the viewport (drawing layers) follow this view and reach it in
+    // their own teardown: they go first, while the view is still whole. Left to Qt they
+    // would be deleted with the viewport, after this destructor has run.
+    qDeleteAll(viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 // ---- page ----
 

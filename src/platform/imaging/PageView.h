@@ -46,6 +46,7 @@ public:
     static constexpr int kFrameWidth = 3;
 
     explicit PageView(QWidget* parent = nullptr);
+    // Deletes the widgets laid over the viewport first, while they can still use the view.
     ~PageView() override;
 
     // A new page keeps the zoom and fit mode and scrolls to the page's top-left. The
