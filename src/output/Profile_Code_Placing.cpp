@@ -67,6 +67,8 @@ public:
         static std::atomic<int> serial = 0;
         for (int attempt = 0; attempt < 1000; ++attempt) {
             const QString path = FileSystem::BuildPath(folder, owner + QString::number(++serial));
+            // A folder of this name (an earlier process of this id) keeps its record.
+            if (QFileInfo::exists(path)) continue;
             QString record;
             if (!records.isEmpty()) {
                 record = recordOf(records, path);

@@ -497,7 +497,22 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
         log(QStringLiteral("Another instance is running: its cache files are left as they are"),
             Debug_Code::Info);
     } else {
-        step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
+        step([] {
+            // What an earlier session left in the cache (a copy of a document a failed save
+            // or profiling run wrote there, an output it did not deliver) goes, each logged.
+            UserSettings_Class& user = RequireUserSettings();
+            QStringList left;
+            for (const QString& folder : {user.CachePath(), user.CacheOutputFolder()})
+                for (const QFileInfo& file :
+                     QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                    left << file.absoluteFilePath();
+            DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")});
+            for (const QString& file : left)
+                if (!QFileInfo::exists(file))
+                    log(QStringLiteral("Removed ") + file +
+                            QStringLiteral(", left in the cache by an earlier session"),
+                        Debug_Code::Info);
+        });
         // The hidden folders of pages a killed run left beside its output.
         step([] { Profile_Code::SweepPageStaging(Profile_Code::PageStagingRecordsFolder()); });
     }
