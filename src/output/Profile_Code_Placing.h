@@ -13,7 +13,10 @@
 //
 // One file per page: the pages are written aside, in a hidden folder beside their final
 // names, and renamed in only when every page is written. A run that fails or is killed
-// part-way leaves no page under a final name; a retry finds the names free again.
+// part-way leaves no page under a final name; a retry finds the names free again. The
+// hidden folder is named after the computer and process that made it
+// (".~Velmora-pages-<computer>-<process>-<n>") and has a record in the cache folder's
+// "Staging" folder while it is there, so the next start finds one a killed run left.
 
 #include <QString>
 #include <QStringList>
@@ -44,5 +47,15 @@ bool PlaceNewFile(NamingContext& naming, const QString& source, QString& targetP
 bool WritePagesAside(const QStringList& finalPaths,
                      const std::function<bool(int page, const QString& path, QString* reason)>& writePage,
                      QString* failedPath, QString* reason, const std::function<void()>& goingIn = {});
+
+// The folder of the records of the page folders written aside: "Staging" in the cache
+// folder ("" before the user settings are loaded, when no record is kept).
+QString PageStagingRecordsFolder();
+
+// Removes the page folders written aside that recordsFolder's records name and whose
+// process has ended (on this computer), with their records, and logs each. A folder made on
+// another computer or by a process that still runs is left as it is; so is one that holds
+// anything but the page files (logged). Returns how many folders went.
+int SweepPageStaging(const QString& recordsFolder);
 
 } // namespace Profile_Code

@@ -23,6 +23,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
+#include "output/Profile_Code_Placing.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/EventWait.h"
@@ -490,12 +491,31 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     if (!CreateApplicationFolders()) return end(1);
     // The user settings may keep the working folders in a data folder of their own.
     step([] { LockDataFolder(RequireUserSettings().ApplicationDataPath()); });
-    // Beside a running instance the cache is that instance's work: it is left alone.
-    if (AnotherInstanceMayRun())
+    // Beside a running instance the cache is that instance's work: it is left alone, and so
+    // are the folders of pages its runs write aside.
+    if (AnotherInstanceMayRun()) {
         log(QStringLiteral("Another instance is running: its cache files are left as they are"),
             Debug_Code::Info);
-    else
-        step([] { DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")}); });
+    } else {
+        step([] {
+            // What an earlier session left in the cache (a copy of a document a failed save
+            // or profiling run wrote there, an output it did not deliver) goes, each logged.
+            UserSettings_Class& user = RequireUserSettings();
+            QStringList left;
+            for (const QString& folder : {user.CachePath(), user.CacheOutputFolder()})
+                for (const QFileInfo& file :
+                     QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                    left << file.absoluteFilePath();
+            DeleteCacheFiles({QStringLiteral("Velmoratmp.tif")});
+            for (const QString& file : left)
+                if (!QFileInfo::exists(file))
+                    log(QStringLiteral("Removed ") + file +
+                            QStringLiteral(", left in the cache by an earlier session"),
+                        Debug_Code::Info);
+        });
+        // The hidden folders of pages a killed run left beside its output.
+        step([] { Profile_Code::SweepPageStaging(Profile_Code::PageStagingRecordsFolder()); });
+    }
     step([] { Audit_Code::PrepareAuditDatabase(); });
 
     while (!Startup().SplashWaitOver && !Startup().ProcessEndRequested) {

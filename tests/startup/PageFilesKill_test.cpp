@@ -15,8 +15,12 @@
 //
 // A kill once a document is out: its pages are all done, so the next start's notice of the
 // unfinished run names no page at which processing stopped.
+//
+// The hidden folder a killed run wrote its pages in is removed at the next start; an
+// operator's own hidden folders and the page folder of a process that still runs stay.
 
 #include "platform/imaging/ImageControl.h"
+#include "platform/system/SystemInfo.h"
 #include "startup/Globals_Code.h"
 #include "startup/StartUpTestSupport.h"
 #include "startup/VelmoraProcess.h"
@@ -331,6 +335,73 @@ TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
         if (request.title == QStringLiteral("Velmora File Recovery"))
             EXPECT_FALSE(request.prompt.contains(QStringLiteral("stopped processing at page")))
                 << request.prompt.toStdString();
+}
+
+TEST_F(PageFilesKillTest, TheNextStartRemovesThePageFolderOfAKilledRunAndNothingElse)
+{
+    writeSettings();
+    queueLetter(6);
+    if (HasFatalFailure()) return;
+    startRun();
+    if (HasFatalFailure()) return;
+    // Killed once its first page file is written aside.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (child.state() == QProcess::NotRunning) return true;
+            return !everyFileUnder(out).filter(QStringLiteral(".pdf")).isEmpty();
+        },
+        120000))
+        << logTail().toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
+    killRun();
+    if (HasFatalFailure()) return;
+    const QStringList left = QDir(out).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1) << left.join(u',').toStdString();
+    ASSERT_TRUE(left.first().startsWith(QLatin1String(".~Velmora-pages-"))) << left.first().toStdString();
+
+    // Beside it: hidden folders of the operator's, one of them named like a page folder, and
+    // the page folder of a process that runs, with its record, as a live run leaves it.
+    const auto putFile = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("operator's");
+    };
+    putFile(out + QStringLiteral("/.~Velmora-pages-mine/page_1.pdf"));
+    putFile(out + QStringLiteral("/.scans/page_1.pdf"));
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(live.waitForStarted(10000));
+    const QString liveName =
+        QStringLiteral(".~Velmora-pages-%1-%2-1").arg(SystemInfo::computerName()).arg(live.processId());
+    const QString liveFolder = out + u'/' + liveName;
+    putFile(liveFolder + QStringLiteral("/page_1.pdf"));
+    const QString liveRecord =
+        pagesDataFolder() + QStringLiteral("/Cache/Staging/") + liveName.mid(2) + QStringLiteral(".path");
+    putFile(liveRecord);
+    {
+        QFile record(liveRecord);
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(liveFolder.toUtf8());
+    }
+
+    MsgBoxRecorder boxes{MsgBoxResult::OK};
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-DEBUGFILE"), &exitCode, program.path()));
+    live.kill();
+    live.waitForFinished(5000);
+
+    const QStringList after = QDir(out).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(after.contains(left.first())) << after.join(u',').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/.~Velmora-pages-mine/page_1.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/.scans/page_1.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(liveFolder + QStringLiteral("/page_1.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(liveRecord));
+    const QString log =
+        QString::fromUtf8(TempFolder::read(pagesDataFolder() + QStringLiteral("/Debug/Debug.log")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Removed the folder of unfinished pages ") + out + u'/' + left.first()))
+        << logTail().toStdString();
 }
 
 } // namespace

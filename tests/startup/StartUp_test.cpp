@@ -154,15 +154,22 @@ TEST_F(StartUpTest, AnExistingSettingsFileIsNotReplacedBySeeding)
     EXPECT_EQ(RequireSettings().CurrentJob()->name(), QStringLiteral("Mine"));
 }
 
+// Among what is cleared: the copy of the document a save or profiling run that failed
+// (a full disk) left, and its undelivered output; each is named in the log.
 TEST_F(StartUpTest, StartUpClearsTheCacheButKeepsTheWorkingFileForRecovery)
 {
-    for (const char* name : {"Cache/~Velmoratmp3.tif", "Cache/barcode_indexes.csv", "Cache/Output/out.pdf"})
-        writeFile(data(QLatin1StringView(name)), "x");
+    const QStringList left = {"Cache/~Velmoratmp3.tif", "Cache/barcode_indexes.csv",
+                              "Cache/~Velmoraprofile.tif", "Cache/Output/out.pdf"};
+    for (const QString& name : left)
+        writeFile(data(name), "x");
     leaveWorkingFile(2);
     boxes.queueAnswer(MsgBoxResult::No); // do not recover: it is deleted after the question
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start(QStringLiteral("-DEBUGFILE")));
     EXPECT_EQ(QDir(data("Cache")).entryList(QDir::Files), QStringList());
     EXPECT_EQ(QDir(data("Cache/Output")).entryList(QDir::Files), QStringList());
+    const QString log = readText(data("Debug/Debug.log"));
+    for (const QString& name : left)
+        EXPECT_TRUE(log.contains(QStringLiteral("Removed ") + data(name))) << name.toStdString();
     ASSERT_EQ(boxes.requests().size(), 1);
     EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(
         QStringLiteral("An unfinished scan/import job has been detected!")));

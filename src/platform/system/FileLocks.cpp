@@ -100,11 +100,6 @@ QString describe(const Owner& owner)
         .arg(owner.pid)
         .arg(owner.host.isEmpty() ? QStringLiteral("an unnamed computer") : owner.host);
 }
-
-bool processRuns(qint64 pid)
-{
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
 } // namespace
 
 FolderLock::FolderLock(const QString& lockFilePath, bool nativeLocks)
@@ -180,7 +175,7 @@ FolderLock::State FolderLock::lockByContent(int fd)
                                          "cannot be told from here");
             return State::Unknown;
         }
-        if (processRuns(owner.pid)) {
+        if (SystemInfo::processRuns(owner.pid)) {
             m_lastError =
                 QStringLiteral("The lock file ") + m_path + QStringLiteral(" is held") + describe(owner);
             return State::HeldElsewhere;

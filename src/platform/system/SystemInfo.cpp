@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,6 +27,17 @@ QString computerName()
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) != 0) return QString();
     return QString::fromLocal8Bit(name);
+}
+
+qint64 processId()
+{
+    return static_cast<qint64>(::getpid());
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 QString folderPath(Folder folder)

@@ -9,6 +9,10 @@ namespace SystemInfo {
 QString loggedOnUserName();
 // The computer's host name, or "".
 QString computerName();
+// This process's id.
+qint64 processId();
+// True while a process of that id runs on this computer (also one of another user).
+bool processRuns(qint64 pid);
 
 // The special folders, by the XDG mapping of this program.
 enum class Folder {
