@@ -3,6 +3,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/OcrPageRange.h"
 #include "forms/OcrWindowResults.h"
+#include "forms/SettingsControlBinding.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -33,6 +34,13 @@
 
 namespace {
 const QString kInternalOCRModule = QStringLiteral("InternalOCR_Form");
+
+// A binding step trapped and logged under the window's routine; a failing step leaves the
+// next ones to run.
+SettingsBinding::Guard ocrStep(const QString& proc)
+{
+    return [proc](const std::function<void()>& step) { Trap(kInternalOCRModule, proc, step); };
+}
 bool g_ocrFormOpen = false;
 
 QString internalOcrTitle()
@@ -162,6 +170,28 @@ InternalOCR_Form::InternalOCR_Form(const QString& fileToOcr, QWidget* parent)
     connect(CopyToClipboard_Button, &QPushButton::clicked, this, [this] { CopyToClipboard_Button_Click(); });
     connect(Accept_Button, &QPushButton::clicked, this, [this] { Accept_Button_Click(); });
     connect(Reject_Button, &QPushButton::clicked, this, [this] { Reject_Button_Click(); });
+    bindSettings();
+}
+
+void InternalOCR_Form::bindSettings()
+{
+    using U = UserSettings_Class;
+    // The confidence threshold is shown within the bar's 0 to 100.
+    SettingsControlBinding confidence = SettingsBinding::Custom(
+        OCRConfidence_HScrollBar,
+        [this](SettingsObject& o) {
+            OCRConfidence_HScrollBar->setValue(
+                std::clamp<int>(o.value(U::Key_OCR1ConfidenceThreshold).toInt(), 0, 100));
+        },
+        [this](SettingsObject& o) {
+            o.setValue(U::Key_OCR1ConfidenceThreshold, QVariant(int32_t(OCRConfidence_HScrollBar->value())));
+        });
+    m_bindings = {
+        SettingsBinding::Check(Deskew_CheckBox, U::Key_OCR1Deskew),
+        SettingsBinding::Check(AutoZone_CheckBox, U::Key_OCR1AutoZone),
+        SettingsBinding::Check(Verify_CheckBox, U::Key_OCR1Verify),
+        confidence,
+    };
 }
 
 InternalOCR_Form::~InternalOCR_Form()
@@ -201,11 +231,7 @@ void InternalOCR_Form::Form_Load()
                  {OCR_Button, CleanText_Button, EraseText_Button, CopyToClipboard_Button, Accept_Button})
                 b->setEnabled(false);
         EndPage_TextBox->setText(QString::number(m_pageCount));
-        UserSettings_Class& user = RequireUserSettings();
-        Deskew_CheckBox->setChecked(user.OCR1Deskew());
-        AutoZone_CheckBox->setChecked(user.OCR1AutoZone());
-        Verify_CheckBox->setChecked(user.OCR1Verify());
-        OCRConfidence_HScrollBar->setValue(std::clamp<int>(user.OCR1ConfidenceThreshold(), 0, 100));
+        SettingsBinding::LoadAll(m_bindings, RequireUserSettings(), ocrStep(QStringLiteral("Form_Load")));
         OCRConfidence_TextBox->setText(QString::number(OCRConfidence_HScrollBar->value()));
         OCRResults_TextBox->clear();
     });
@@ -217,11 +243,8 @@ void InternalOCR_Form::Form_QueryUnload()
     g_ocrFormOpen = false;
     Trap(kInternalOCRModule, QStringLiteral("Form_QueryUnload"), [this] {
         FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
-        UserSettings_Class& user = RequireUserSettings();
-        user.setOCR1Deskew(Deskew_CheckBox->isChecked());
-        user.setOCR1AutoZone(AutoZone_CheckBox->isChecked());
-        user.setOCR1Verify(Verify_CheckBox->isChecked());
-        user.setOCR1ConfidenceThreshold(OCRConfidence_HScrollBar->value());
+        SettingsBinding::SaveAll(m_bindings, RequireUserSettings(),
+                                 ocrStep(QStringLiteral("Form_QueryUnload")));
     });
 }
 

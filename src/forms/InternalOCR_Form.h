@@ -5,6 +5,8 @@
 // text and accepts it as the document's OCR text ("ocroutput.txt" in the cache folder) or
 // rejects it.
 
+#include "forms/SettingsControlBinding.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -63,6 +65,8 @@ public:
     void reject() override;
 
 private:
+    // The run's options bound to the user's OCR settings: shown on opening, kept on closing.
+    void bindSettings();
     void Form_Load();
     void Form_QueryUnload();
     void OCR_Button_Click();
@@ -77,4 +81,5 @@ private:
     int32_t m_pageCount = 0;
     bool m_running = false;
     bool m_unloaded = false;
+    QList<SettingsControlBinding> m_bindings;
 };

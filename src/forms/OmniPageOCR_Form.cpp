@@ -4,6 +4,7 @@
 #include "forms/InternalOCR_Form.h"
 #include "forms/OcrPageRange.h"
 #include "forms/OcrWindowResults.h"
+#include "forms/SettingsControlBinding.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
@@ -32,6 +33,13 @@
 
 namespace {
 const QString kOmniPageOCRModule = QStringLiteral("OmniPageOCR_Form");
+
+// A binding step trapped and logged under the window's routine; a failing step leaves the
+// next ones to run.
+SettingsBinding::Guard omniStep(const QString& proc)
+{
+    return [proc](const std::function<void()>& step) { Trap(kOmniPageOCRModule, proc, step); };
+}
 bool g_omniPageFormOpen = false;
 
 QCheckBox* omniOption(QWidget* parent, const QString& caption, const QString& name)
@@ -122,6 +130,12 @@ OmniPageOCR_Form::OmniPageOCR_Form(const QString& fileToOcr, QWidget* parent)
     connect(cmdClipboard, &QPushButton::clicked, this, [this] { cmdClipboard_Click(); });
     connect(cmdAccept, &QPushButton::clicked, this, [this] { cmdAccept_Click(); });
     connect(cmdReject, &QPushButton::clicked, this, [this] { cmdReject_Click(); });
+    // The run's options bound to the user's settings of this engine: shown on opening, kept
+    // on closing.
+    m_bindings = {
+        SettingsBinding::Check(chkDeskew, UserSettings_Class::Key_OCR2Deskew),
+        SettingsBinding::Check(chkAutoZone, UserSettings_Class::Key_OCR2AutoZone),
+    };
 }
 
 OmniPageOCR_Form::~OmniPageOCR_Form()
@@ -160,9 +174,7 @@ void OmniPageOCR_Form::Form_Load()
             for (QPushButton* b : {cmdOCR, cmdCleanText, cmdEraseText, cmdClipboard, cmdAccept})
                 b->setEnabled(false);
         txtEndPage->setText(QString::number(m_pageCount));
-        UserSettings_Class& user = RequireUserSettings();
-        chkDeskew->setChecked(user.OCR2Deskew());
-        chkAutoZone->setChecked(user.OCR2AutoZone());
+        SettingsBinding::LoadAll(m_bindings, RequireUserSettings(), omniStep(QStringLiteral("Form_Load")));
     });
 }
 
@@ -172,9 +184,8 @@ void OmniPageOCR_Form::Form_QueryUnload()
     g_omniPageFormOpen = false;
     Trap(kOmniPageOCRModule, QStringLiteral("Form_QueryUnload"), [this] {
         FormControls_Code::SaveFormPosition(*this, QLatin1StringView(PositionKey));
-        UserSettings_Class& user = RequireUserSettings();
-        user.setOCR2Deskew(chkDeskew->isChecked());
-        user.setOCR2AutoZone(chkAutoZone->isChecked());
+        SettingsBinding::SaveAll(m_bindings, RequireUserSettings(),
+                                 omniStep(QStringLiteral("Form_QueryUnload")));
     });
 }
 

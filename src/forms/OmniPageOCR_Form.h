@@ -7,6 +7,8 @@
 
 #include "platform/imaging/ImageControl.h"
 
+#include "forms/SettingsControlBinding.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -69,4 +71,5 @@ private:
     int32_t m_pageCount = 0;
     bool m_running = false;
     bool m_unloaded = false;
+    QList<SettingsControlBinding> m_bindings;
 };

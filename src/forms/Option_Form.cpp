@@ -7,6 +7,7 @@
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/PasswordsConfig_Form.h"
 #include "forms/Password_Form.h"
+#include "forms/SettingsControlBinding.h"
 #include "foundation/CurrentDocumentState.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -58,10 +59,27 @@ QPushButton* optionButton(QWidget* owner, const char* name, const char* caption)
     return button;
 }
 
-// An SMTP text as stored: trimmed, with every double quote made an apostrophe.
-QString smtpText(const QLineEdit* box)
+// A binding step of the window trapped and logged under the window's routine; a failing
+// step leaves the next ones to run.
+SettingsBinding::Guard optionStep(const QString& proc)
 {
-    return box->text().trimmed().replace(u'"', u'\'');
+    return [proc](const std::function<void()>& step) { Trap(kOptionModule, proc, step); };
+}
+
+// An SMTP text box: stored trimmed, with every double quote made an apostrophe (the keys
+// refuse a typed quote; this catches a pasted one).
+SettingsControlBinding smtpText(QLineEdit* box, int key)
+{
+    SettingsControlBinding b = SettingsBinding::Text(box, key, SettingsBinding::TextRule::Trimmed);
+    b.save = [box, key](SettingsObject& o) {
+        o.setValue(key, QVariant(box->text().trimmed().replace(u'"', u'\'')));
+    };
+    return b;
+}
+
+VelmoraSettings_Class& rootOf(SettingsObject& o)
+{
+    return static_cast<VelmoraSettings_Class&>(o);
 }
 
 QString applicationTitle()
@@ -90,7 +108,85 @@ Option_Form::Option_Form(MainWindowLink link, QWidget* parent) : QDialog(parent)
     connect(Save_Button, &QPushButton::clicked, this, &Option_Form::Save_Button_Click);
     connect(Cancel_Button, &QPushButton::clicked, this, &Option_Form::Cancel_Button_Click);
     layout->addLayout(buttons.row);
+    bindSettings();
     Form_Load();
+}
+
+void Option_Form::bindSettings()
+{
+    using namespace SettingsBinding;
+    using U = UserSettings_Class;
+    using V = VelmoraSettings_Class;
+    // The workstation's record: where the settings live, and the Kodak values, stored only
+    // from their frame while it shows (a hidden frame leaves what is stored, and the
+    // defaults, as they are).
+    const auto whileKodakShows = [this](SettingsControlBinding b) {
+        b.save = [this, save = b.save](SettingsObject& o) {
+            if (fraKodak->isVisibleTo(this)) save(o);
+        };
+        return b;
+    };
+    const auto kodakKey = [](QLineEdit* box, int32_t index) {
+        return Custom(
+            box, [box, index](SettingsObject& o) { box->setText(rootOf(o).KodakKeyName(index)); },
+            [box, index](SettingsObject& o) { rootOf(o).setKodakKeyName(box->text(), index); });
+    };
+    m_rootBindings = {
+        Custom(
+            chkUseWorkstationSettings,
+            [this](SettingsObject& o) {
+                chkUseWorkstationSettings->setChecked(rootOf(o).UseMachineSettings());
+            },
+            [this](SettingsObject& o) {
+                rootOf(o).setUseMachineSettings(chkUseWorkstationSettings->isChecked());
+            }),
+        whileKodakShows(Text(txtKodakINIPath, V::Key_KodakINI_Path)),
+        whileKodakShows(kodakKey(txtKodakKeyName[0], 0)),
+        whileKodakShows(kodakKey(txtKodakKeyName[1], 1)),
+    };
+
+    // The job-button interface is offered only under the batch-scanning interface.
+    SettingsControlBinding jobButtons = Check(chkUseJobButtonInterface, U::Key_UseJobButtonInterface);
+    jobButtons.load = [this](SettingsObject& o) {
+        chkUseJobButtonInterface->setEnabled(chkUseBatchScanningInterface->isChecked());
+        chkUseJobButtonInterface->setChecked(o.value(U::Key_UseJobButtonInterface).toBool() &&
+                                             chkUseJobButtonInterface->isEnabled());
+    };
+    // Turning the menu page on shows it first: the panel starts again at page one.
+    SettingsControlBinding menuPage = Check(chkUseJobButtonMenuPage, U::Key_UseJobButtonMenuPage);
+    menuPage.save = [this, save = menuPage.save](SettingsObject& o) {
+        auto& user = static_cast<UserSettings_Class&>(o);
+        const bool before = user.UseJobButtonMenuPage();
+        save(o);
+        if (chkUseJobButtonMenuPage->isChecked() && !before) user.setJobButtonPage(0);
+    };
+    m_userBindings = {
+        Text(txtAppDataPath, U::Key_ApplicationDataPath),
+        Check(chkShowStartupHints, U::Key_ShowStartupHints),
+        Check(chkUseBatchScanningInterface, U::Key_UseBatchScanningInterface),
+        jobButtons,
+        Check(chkMoveToNextJobButton, U::Key_MoveToNextJobButton),
+        menuPage,
+        Check(chkCorrectOCRDuringSave, U::Key_CorrectOCRDuringSave),
+        // Checked by the save before anything is stored; an empty box leaves the count.
+        Number(txtDefaultPagesToScan, U::Key_PagesToScan_Default, QString()),
+        Check(chkFitToWindow, U::Key_FitToWindow),
+        Check(chkMinimiseViewerDuringScan, U::Key_MinimiseViewerDuringScan),
+        Check(chkHideSplashScreen, U::Key_HideSplashScreen),
+        Check(chkUseSMTPEmail, U::Key_UseSMTPEmail),
+        smtpText(txtSMTPHost, U::Key_SMTPHost),
+        smtpText(txtSMTPLogin, U::Key_SMTPLogin),
+        smtpText(txtSMTPPassword, U::Key_SMTPPassword),
+        smtpText(txtSMTPSendersName, U::Key_SMTPSendersName),
+        smtpText(txtSMTPReplyAddress, U::Key_SMTPReplyAddress),
+        Check(chkMailAllowPlainText, U::Key_MailAllowPlainText),
+        Text(txtMailCAFile, U::Key_MailCAFile, TextRule::Trimmed),
+        Text(txtAuditDirectory, U::Key_AuditDirectory),
+        Check(chkAuditUseODBC, U::Key_AuditUseODBC),
+        Text(txtAuditDSN, U::Key_AuditODBC_DSN),
+        Text(txtAuditODBCUser, U::Key_AuditODBC_User),
+        Text(txtAuditODBCPassword, U::Key_AuditODBC_Password),
+    };
 }
 
 void Option_Form::buildViewerTab()
@@ -341,40 +437,13 @@ void Option_Form::Form_Load()
         tabOptions->setCurrentIndex(start.IsBatchMode || start.IsEditMode ? kConfigTab : kAuditTab);
         FormControls_Code::PositionFormFromSettings(*this, QLatin1StringView(PositionKey), false);
         VelmoraSettings_Class& root = RequireSettings();
-        UserSettings_Class& user = root.UserSettings();
-        chkHideSplashScreen->setChecked(user.HideSplashScreen());
-        chkFitToWindow->setChecked(user.FitToWindow());
-        chkMinimiseViewerDuringScan->setChecked(user.MinimiseViewerDuringScan());
-        chkShowStartupHints->setChecked(user.ShowStartupHints());
-        chkUseBatchScanningInterface->setChecked(user.UseBatchScanningInterface());
-        chkUseJobButtonInterface->setEnabled(chkUseBatchScanningInterface->isChecked());
-        chkUseJobButtonInterface->setChecked(user.UseJobButtonInterface() && chkUseJobButtonInterface->isEnabled());
-        chkMoveToNextJobButton->setChecked(user.MoveToNextJobButton());
-        chkUseJobButtonMenuPage->setChecked(user.UseJobButtonMenuPage());
+        SettingsBinding::LoadAll(m_rootBindings, root, optionStep(QStringLiteral("Form_Load")));
+        SettingsBinding::LoadAll(m_userBindings, root.UserSettings(),
+                                 optionStep(QStringLiteral("Form_Load")));
         applyJobRules();
-        chkCorrectOCRDuringSave->setChecked(user.CorrectOCRDuringSave());
-        txtDefaultPagesToScan->setText(QString::number(user.PagesToScan_Default()));
-        chkUseWorkstationSettings->setChecked(root.UseMachineSettings());
-        txtAppDataPath->setText(user.ApplicationDataPath());
-        chkUseSMTPEmail->setChecked(user.UseSMTPEmail());
         fraSMTP->setEnabled(chkUseSMTPEmail->isChecked());
-        txtSMTPHost->setText(user.SMTPHost());
-        txtSMTPLogin->setText(user.SMTPLogin());
-        txtSMTPPassword->setText(user.SMTPPassword());
-        txtSMTPSendersName->setText(user.SMTPSendersName());
-        txtSMTPReplyAddress->setText(user.SMTPReplyAddress());
         applySMTPHint();
-        chkMailAllowPlainText->setChecked(user.MailAllowPlainText());
-        txtMailCAFile->setText(user.MailCAFile());
-        txtAuditDirectory->setText(user.AuditDirectory());
-        chkAuditUseODBC->setChecked(user.AuditUseODBC());
-        txtAuditDSN->setText(user.AuditODBC_DSN());
-        txtAuditODBCUser->setText(user.AuditODBC_User());
-        txtAuditODBCPassword->setText(user.AuditODBC_Password());
         chkRefreshThumbnails->setEnabled(m_link.document && m_link.document->mbProfile);
-        txtKodakINIPath->setText(root.KodakINI_Path());
-        txtKodakKeyName[0]->setText(root.KodakKeyName(0));
-        txtKodakKeyName[1]->setText(root.KodakKeyName(1));
         applyAuditRule();
     });
 }
@@ -473,44 +542,9 @@ void Option_Form::Save_Button_Click()
                 if (m_link.reloadDocument) m_link.reloadDocument(user.TempFilePath(0), m_link.document->mcBatchName);
             }
         });
-        Trap(kOptionModule, proc, [&] { root.setUseMachineSettings(chkUseWorkstationSettings->isChecked()); });
-        // The Kodak values are stored only from their frame while it shows; a hidden frame
-        // leaves what is stored (and the defaults) as they are.
-        Trap(kOptionModule, proc, [&] {
-            if (!fraKodak->isVisibleTo(this)) return;
-            root.setKodakINI_Path(txtKodakINIPath->text());
-            root.setKodakKeyName(txtKodakKeyName[0]->text(), 0);
-            root.setKodakKeyName(txtKodakKeyName[1]->text(), 1);
-        });
+        SettingsBinding::SaveAll(m_rootBindings, root, optionStep(proc));
         Trap(kOptionModule, proc, [&] { root.Save(false); });
-        Trap(kOptionModule, proc, [&] {
-            user.setApplicationDataPath(txtAppDataPath->text());
-            user.setShowStartupHints(chkShowStartupHints->isChecked());
-            user.setUseBatchScanningInterface(chkUseBatchScanningInterface->isChecked());
-            user.setUseJobButtonInterface(chkUseJobButtonInterface->isChecked());
-            user.setMoveToNextJobButton(chkMoveToNextJobButton->isChecked());
-            const bool menuPageBefore = user.UseJobButtonMenuPage();
-            user.setUseJobButtonMenuPage(chkUseJobButtonMenuPage->isChecked());
-            if (chkUseJobButtonMenuPage->isChecked() && !menuPageBefore) user.setJobButtonPage(0);
-            user.setCorrectOCRDuringSave(chkCorrectOCRDuringSave->isChecked());
-            if (!txtDefaultPagesToScan->text().trimmed().isEmpty()) user.setPagesToScan_Default(pages);
-            user.setFitToWindow(chkFitToWindow->isChecked());
-            user.setMinimiseViewerDuringScan(chkMinimiseViewerDuringScan->isChecked());
-            user.setHideSplashScreen(chkHideSplashScreen->isChecked());
-            user.setUseSMTPEmail(chkUseSMTPEmail->isChecked());
-            user.setSMTPHost(smtpText(txtSMTPHost));
-            user.setSMTPLogin(smtpText(txtSMTPLogin));
-            user.setSMTPPassword(smtpText(txtSMTPPassword));
-            user.setSMTPSendersName(smtpText(txtSMTPSendersName));
-            user.setSMTPReplyAddress(smtpText(txtSMTPReplyAddress));
-            user.setMailAllowPlainText(chkMailAllowPlainText->isChecked());
-            user.setMailCAFile(txtMailCAFile->text().trimmed());
-            user.setAuditDirectory(txtAuditDirectory->text());
-            user.setAuditUseODBC(chkAuditUseODBC->isChecked());
-            user.setAuditODBC_DSN(txtAuditDSN->text());
-            user.setAuditODBC_User(txtAuditODBCUser->text());
-            user.setAuditODBC_Password(txtAuditODBCPassword->text());
-        });
+        SettingsBinding::SaveAll(m_userBindings, user, optionStep(proc));
         Trap(kOptionModule, proc, [&] {
             if (m_link.setEmailButtonVisible)
                 m_link.setEmailButtonVisible(

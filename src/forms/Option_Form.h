@@ -8,6 +8,8 @@
 // The window does not know the main window: what it needs of it comes in a
 // MainWindowLink. Shown modally (ShowModal); its place is kept under "AdminSettings".
 
+#include "forms/SettingsControlBinding.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -122,6 +124,9 @@ private:
     void buildEmailTab();
     void buildAuditTab();
     void buildSecurityTab();
+    // Every bound control and the stored property it shows: the workstation's record,
+    // saved first, and the user's, loaded and saved in their tables' order.
+    void bindSettings();
     void Form_Load();
     void applyAuditRule();
     void applyJobRules();
@@ -132,4 +137,6 @@ private:
     bool reinitialiseAuditDatabase(const QString& database, const QString& backupName);
 
     MainWindowLink m_link;
+    QList<SettingsControlBinding> m_rootBindings;
+    QList<SettingsControlBinding> m_userBindings;
 };

@@ -3,6 +3,7 @@
 #include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_TextBoxes.h"
+#include "forms/SettingsControlBinding.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/MsgBox.h"
@@ -46,6 +47,12 @@ QGroupBox* outputFrame(QWidget* owner, const char* name, const char* caption)
     auto* box = new QGroupBox(QString::fromLatin1(caption), owner);
     box->setObjectName(QString::fromLatin1(name));
     return box;
+}
+// A binding step trapped and logged under the window's routine; a failing step leaves the
+// next ones to run.
+SettingsBinding::Guard outputStep(const QString& proc)
+{
+    return [proc](const std::function<void()>& step) { Trap(kOutputOptionsModule, proc, step); };
 }
 bool isOcrTextType(const QString& type)
 {
@@ -225,6 +232,7 @@ OutputImageOptions_Form::OutputImageOptions_Form(QWidget* parent) : QDialog(pare
     });
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     grid->addLayout(buttons.row, 4, 0, 1, 3);
+    bindSettings();
 
     Trap(kOutputOptionsModule, QStringLiteral("Form_Load"), [this] {
         FormControls_Code::PositionFormFromSettings(*this, kOutputOptionsModule, false);
@@ -257,8 +265,6 @@ void OutputImageOptions_Form::LoadSettings(JobSettings_Class& job, const QString
                                            const QString& integrationType)
 {
     m_job = &job;
-    const QString proc = QStringLiteral("ShowSettings");
-    const auto step = [&](auto&& fn) { Trap(kOutputOptionsModule, proc, fn); };
     const QList<QWidget*> typeDependent{fraPDF,           fraTIFF,          optMultiPage,     chkUncompressedColour,
                                         chkMaintainCreatedDate, chkTextSearchable, chkPDFA, chkJBIG2,
                                         chkPDFKeywords,   Show_Button,      chkProtected,     lblOwnerPassword,
@@ -280,63 +286,99 @@ void OutputImageOptions_Form::LoadSettings(JobSettings_Class& job, const QString
     } else if (ocrText) {
         optMultiPage->setEnabled(true);
     }
-    step([&] {
-        const bool multi = job.MultiPage() && optMultiPage->isEnabled();
-        optMultiPage->setChecked(multi);
-        optSinglePage->setChecked(!multi);
-        lblPageNumberFormat->setEnabled(!multi);
-        txtPageNumberFormat->setEnabled(!multi);
-    });
-    const auto shown = [](QCheckBox* box, bool value) { box->setChecked(box->isEnabled() && value); };
-    step([&] { shown(chkUncompressedColour, job.UseUncompressedColourTIFS()); });
-    step([&] { shown(chkMaintainCreatedDate, job.MaintainCreatedDate()); });
-    step([&] { shown(chkSecureTIFF, job.UseSecureTIFFormat()); });
-    step([&] { shown(chkTextSearchable, job.UseTextSearchablePDF()); });
-    step([&] { shown(chkPDFA, job.UsePDFA()); });
-    step([&] { shown(chkJBIG2, job.CreateSmallerPDF()); });
-    step([&] { shown(chkPDFKeywords, job.SaveScanEnhanceSettingsInPDFKeywords()); });
-    step([&] { chkProtected->setChecked(job.UsePDFProtection()); });
-    if (ocrText) {
-        chkTextSearchable->setChecked(true);
-        chkProtected->setChecked(false);
-    }
-    step([&] {
-        chkCorrectOCRText->setChecked(job.CorrectPDFOCRText());
-        chkAutoZone->setChecked(job.AutoZone());
-        chkOCRFirstPageOnly->setChecked(job.OCRFirstPageOnly());
-        const bool ocrOn = job.UseTextSearchablePDF() || ocrText;
-        for (QCheckBox* c : {chkCorrectOCRText, chkAutoZone, chkOCRFirstPageOnly}) c->setEnabled(ocrOn);
-        applyTextSearchableRule();
-    });
-    step([&] { txtPageNumberFormat->setText(job.PageNumberFormat()); });
-    step([&] {
-        txtOwnerPassword->setText(job.PDFOwnerPassword());
-        txtUserPassword->setText(job.PDFUserPassword());
-        txtOwnerPassword->setEnabled(chkProtected->isEnabled() && chkProtected->isChecked());
-        txtUserPassword->setEnabled(chkProtected->isEnabled() && chkProtected->isChecked());
-    });
-    step([&] { chkDisplayDocumentCount->setChecked(job.DisplayOutputDocumentCountAtJobCompletion()); });
-    step([&] { chkPrintRecordNumbers->setChecked(job.PrintERDMSRecordNumbersAsBarcodes()); });
-    step([&] {
-        Barcodes_ComboBox->setCurrentIndex(Barcodes_ComboBox->findText(job.EDRMSBarcodeName(), Qt::MatchFixedString));
-        Barcodes_ComboBox->setEnabled(chkPrintRecordNumbers->isChecked());
-    });
-    step([&] { chkFileProperties->setChecked(job.FilePropertiesDialog()); });
-    step([&] { chkSaveDuplicatePrompt->setChecked(job.DisplaySaveDuplicatePrompt()); });
-    step([&] { chkOutputOriginal->setChecked(job.OutputOriginalDocument()); });
-    step([&] { chkOutputCopy->setChecked(job.OutputCopyOfDocument()); });
-    step([&] { txtCopyFolder->setText(job.OutputOriginalFolder()); });
-    step([&] { chkCommit->setChecked(job.OutputCommitDocument()); });
-    step([&] { txtCommitFolder->setText(job.OutputCommitFolder()); });
-    step([&] { chkVersionIndexes->setChecked(job.VersionCommitedIndexes()); });
-    step([&] { chkDontCreateImages->setChecked(job.OutputCommitDontCreateImages()); });
-    step([&] { chkPromptForFilename->setChecked(job.OutputCommitPromptForFilename()); });
-    step([&] { txtCommitCommandLine->setText(job.OutputCommitCommandLine()); });
-    step([&] {
-        const int found = CascadedJobs_ComboBox->findText(job.CascadedJobName(), Qt::MatchFixedString);
-        CascadedJobs_ComboBox->setCurrentIndex(found > 0 ? found : 0);
-    });
-    step([&] { chkUseCurrentJobAsParent->setChecked(job.UseCurrentJobAsTheParentJob()); });
+    m_ocrTextType = ocrText;
+    SettingsBinding::LoadAll(m_bindings, job, outputStep(QStringLiteral("ShowSettings")));
+}
+
+void OutputImageOptions_Form::bindSettings()
+{
+    using namespace SettingsBinding;
+    using J = JobSettings_Class;
+    // A box the file type does not offer shows unticked whatever the job holds.
+    const auto offered = [](QCheckBox* box, int key) {
+        SettingsControlBinding b = Check(box, key);
+        b.load = [box, key](SettingsObject& o) {
+            box->setChecked(box->isEnabled() && o.value(key).toBool());
+        };
+        return b;
+    };
+    // A rule run once the controls before it are loaded; it stores nothing.
+    const auto rule = [](QWidget* control, std::function<void()> apply) {
+        return Custom(control, [apply](SettingsObject&) { apply(); }, {});
+    };
+    // A list of names showing the stored name as found in it.
+    const auto namedItem = [](QComboBox* list, int key, bool noneWhenMissing) {
+        SettingsControlBinding b = ListText(list, key);
+        b.load = [list, key, noneWhenMissing](SettingsObject& o) {
+            const int found = list->findText(o.value(key).toString(), Qt::MatchFixedString);
+            list->setCurrentIndex(noneWhenMissing ? (found > 0 ? found : 0) : found);
+        };
+        return b;
+    };
+    SettingsControlBinding multiPage = Custom(
+        optMultiPage,
+        [this](SettingsObject& o) {
+            const bool multi = o.value(J::Key_MultiPage).toBool() && optMultiPage->isEnabled();
+            optMultiPage->setChecked(multi);
+            optSinglePage->setChecked(!multi);
+            lblPageNumberFormat->setEnabled(!multi);
+            txtPageNumberFormat->setEnabled(!multi);
+        },
+        [this](SettingsObject& o) { o.setValue(J::Key_MultiPage, QVariant(optMultiPage->isChecked())); });
+    m_bindings = {
+        multiPage,
+        Text(txtPageNumberFormat, J::Key_PageNumberFormat),
+        offered(chkUncompressedColour, J::Key_UseUncompressedColourTIFS),
+        offered(chkMaintainCreatedDate, J::Key_MaintainCreatedDate),
+        offered(chkSecureTIFF, J::Key_UseSecureTIFFormat),
+        offered(chkTextSearchable, J::Key_UseTextSearchablePDF),
+        offered(chkPDFA, J::Key_UsePDFA),
+        offered(chkJBIG2, J::Key_CreateSmallerPDF),
+        offered(chkPDFKeywords, J::Key_SaveScanEnhanceSettingsInPDFKeywords),
+        Check(chkProtected, J::Key_UsePDFProtection),
+        // Text output is always searchable and never protected.
+        rule(chkProtected,
+             [this] {
+                 if (!m_ocrTextType) return;
+                 chkTextSearchable->setChecked(true);
+                 chkProtected->setChecked(false);
+             }),
+        Text(txtOwnerPassword, J::Key_PDFOwnerPassword),
+        Text(txtUserPassword, J::Key_PDFUserPassword),
+        rule(chkProtected,
+             [this] {
+                 for (QLineEdit* t : {txtOwnerPassword, txtUserPassword})
+                     t->setEnabled(chkProtected->isEnabled() && chkProtected->isChecked());
+             }),
+        Check(chkCorrectOCRText, J::Key_CorrectPDFOCRText),
+        Check(chkAutoZone, J::Key_AutoZone),
+        Check(chkOCRFirstPageOnly, J::Key_OCRFirstPageOnly),
+        rule(fraOCROutput,
+             [this] {
+                 const bool ocrOn = (m_job && m_job->UseTextSearchablePDF()) || m_ocrTextType;
+                 for (QCheckBox* c : {chkCorrectOCRText, chkAutoZone, chkOCRFirstPageOnly})
+                     c->setEnabled(ocrOn);
+                 applyTextSearchableRule();
+             }),
+        Check(chkDisplayDocumentCount, J::Key_DisplayOutputDocumentCountAtJobCompletion),
+        Check(chkPrintRecordNumbers, J::Key_PrintERDMSRecordNumbersAsBarcodes),
+        namedItem(Barcodes_ComboBox, J::Key_EDRMSBarcodeName, false),
+        rule(Barcodes_ComboBox,
+             [this] { Barcodes_ComboBox->setEnabled(chkPrintRecordNumbers->isChecked()); }),
+        Check(chkFileProperties, J::Key_FilePropertiesDialog),
+        Check(chkSaveDuplicatePrompt, J::Key_DisplaySaveDuplicatePrompt),
+        Check(chkOutputOriginal, J::Key_OutputOriginalDocument),
+        Check(chkOutputCopy, J::Key_OutputCopyOfDocument),
+        Text(txtCopyFolder, J::Key_OutputOriginalFolder),
+        Check(chkCommit, J::Key_OutputCommitDocument),
+        Text(txtCommitFolder, J::Key_OutputCommitFolder),
+        Check(chkVersionIndexes, J::Key_VersionCommitedIndexes),
+        Check(chkDontCreateImages, J::Key_OutputCommitDontCreateImages),
+        Check(chkPromptForFilename, J::Key_OutputCommitPromptForFilename),
+        Text(txtCommitCommandLine, J::Key_OutputCommitCommandLine),
+        namedItem(CascadedJobs_ComboBox, J::Key_CascadedJobName, true),
+        Check(chkUseCurrentJobAsParent, J::Key_UseCurrentJobAsTheParentJob),
+    };
 }
 
 void OutputImageOptions_Form::applyTextSearchableRule()
@@ -400,39 +442,6 @@ bool OutputImageOptions_Form::SaveSettings()
     else
         txtCommitFolder->setText(txtCommitFolder->text().trimmed());
     if (!ok) return false;
-    JobSettings_Class& job = *m_job;
-    const QString proc = QStringLiteral("SaveSettings");
-    const auto step = [&](auto&& fn) { Trap(kOutputOptionsModule, proc, fn); };
-    step([&] { job.setMultiPage(optMultiPage->isChecked()); });
-    step([&] { job.setPageNumberFormat(txtPageNumberFormat->text()); });
-    step([&] { job.setUseUncompressedColourTIFS(chkUncompressedColour->isChecked()); });
-    step([&] { job.setMaintainCreatedDate(chkMaintainCreatedDate->isChecked()); });
-    step([&] { job.setUseSecureTIFFormat(chkSecureTIFF->isChecked()); });
-    step([&] { job.setUseTextSearchablePDF(chkTextSearchable->isChecked()); });
-    step([&] { job.setUsePDFA(chkPDFA->isChecked()); });
-    step([&] { job.setCreateSmallerPDF(chkJBIG2->isChecked()); });
-    step([&] { job.setSaveScanEnhanceSettingsInPDFKeywords(chkPDFKeywords->isChecked()); });
-    step([&] { job.setUsePDFProtection(chkProtected->isChecked()); });
-    step([&] { job.setPDFOwnerPassword(txtOwnerPassword->text()); });
-    step([&] { job.setPDFUserPassword(txtUserPassword->text()); });
-    step([&] { job.setCorrectPDFOCRText(chkCorrectOCRText->isChecked()); });
-    step([&] { job.setAutoZone(chkAutoZone->isChecked()); });
-    step([&] { job.setOCRFirstPageOnly(chkOCRFirstPageOnly->isChecked()); });
-    step([&] { job.setDisplayOutputDocumentCountAtJobCompletion(chkDisplayDocumentCount->isChecked()); });
-    step([&] { job.setPrintERDMSRecordNumbersAsBarcodes(chkPrintRecordNumbers->isChecked()); });
-    step([&] { job.setEDRMSBarcodeName(Barcodes_ComboBox->currentText()); });
-    step([&] { job.setFilePropertiesDialog(chkFileProperties->isChecked()); });
-    step([&] { job.setDisplaySaveDuplicatePrompt(chkSaveDuplicatePrompt->isChecked()); });
-    step([&] { job.setOutputOriginalDocument(chkOutputOriginal->isChecked()); });
-    step([&] { job.setOutputCopyOfDocument(chkOutputCopy->isChecked()); });
-    step([&] { job.setOutputOriginalFolder(txtCopyFolder->text()); });
-    step([&] { job.setOutputCommitDocument(chkCommit->isChecked()); });
-    step([&] { job.setOutputCommitFolder(txtCommitFolder->text()); });
-    step([&] { job.setVersionCommitedIndexes(chkVersionIndexes->isChecked()); });
-    step([&] { job.setOutputCommitDontCreateImages(chkDontCreateImages->isChecked()); });
-    step([&] { job.setOutputCommitPromptForFilename(chkPromptForFilename->isChecked()); });
-    step([&] { job.setOutputCommitCommandLine(txtCommitCommandLine->text()); });
-    step([&] { job.setCascadedJobName(CascadedJobs_ComboBox->currentText()); });
-    step([&] { job.setUseCurrentJobAsTheParentJob(chkUseCurrentJobAsParent->isChecked()); });
+    SettingsBinding::SaveAll(m_bindings, *m_job, outputStep(QStringLiteral("SaveSettings")));
     return true;
 }

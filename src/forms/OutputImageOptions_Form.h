@@ -5,6 +5,8 @@
 // that runs next. It reads the current job when it opens and writes into it on OK;
 // Cancel leaves the job as it was. Its place is kept under its own name.
 
+#include "forms/SettingsControlBinding.h"
+
 #include <QDialog>
 
 class JobSettings_Class;
@@ -95,5 +97,11 @@ private:
     // The checks of one folder group; false refuses the save.
     bool checkFolder(QLineEdit* box, const QString& name);
 
+    // Every control and the job property it shows, loaded and saved in this order; the
+    // rules between them run when the controls before them are loaded.
+    void bindSettings();
+
     JobSettings_Class* m_job = nullptr;
+    bool m_ocrTextType = false; // the file type is a text output (RTF, TXT, XLS)
+    QList<SettingsControlBinding> m_bindings;
 };

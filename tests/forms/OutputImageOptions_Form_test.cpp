@@ -134,7 +134,7 @@ TEST_F(OutputOptionsTest, EveryControlReachesTheJobAndCancelLeavesIt)
         f.chkOutputCopy->click();
         f.chkCommit->click();
         f.txtCommitFolder->setText(commitFolder);
-        f.chkVersionIndexes->setChecked(true);
+        f.chkVersionIndexes->setChecked(false); // on by default
         f.chkDontCreateImages->setChecked(true);
         f.chkPromptForFilename->setChecked(true);
         f.txtCommitCommandLine->setText(QStringLiteral("/usr/bin/true %1"));
@@ -175,7 +175,7 @@ TEST_F(OutputOptionsTest, EveryControlReachesTheJobAndCancelLeavesIt)
     EXPECT_EQ(j.OutputOriginalFolder(), copyFolder) << "trimmed";
     EXPECT_TRUE(j.OutputCommitDocument());
     EXPECT_EQ(j.OutputCommitFolder(), commitFolder);
-    EXPECT_TRUE(j.VersionCommitedIndexes());
+    EXPECT_FALSE(j.VersionCommitedIndexes());
     EXPECT_TRUE(j.OutputCommitDontCreateImages());
     EXPECT_TRUE(j.OutputCommitPromptForFilename());
     EXPECT_EQ(j.OutputCommitCommandLine(), QStringLiteral("/usr/bin/true %1"));

@@ -154,6 +154,49 @@ TEST_F(OCRDocumentTest, PagesTwoToThreeAreReadAndAcceptWritesTheText)
     EXPECT_TRUE(RequireUserSettings().OCR1AutoZone());
 }
 
+// Each run option the operator changes, the user setting it is kept in, and the control
+// showing it again at the next opening (each value differs from the setting's default).
+TEST_F(OCRDocumentTest, TheRunOptionsAreKeptForTheNextOpening)
+{
+    struct Option
+    {
+        const char* name;
+        std::function<void(InternalOCR_Form&)> set;
+        std::function<QVariant(UserSettings_Class&)> stored;
+        std::function<QVariant(InternalOCR_Form&)> shown;
+        QVariant expected;
+    };
+    const std::vector<Option> options = {
+        {"OCR1Deskew", [](InternalOCR_Form& w) { w.Deskew_CheckBox->setChecked(false); },
+         [](UserSettings_Class& u) { return QVariant(u.OCR1Deskew()); },
+         [](InternalOCR_Form& w) { return QVariant(w.Deskew_CheckBox->isChecked()); }, false},
+        {"OCR1AutoZone", [](InternalOCR_Form& w) { w.AutoZone_CheckBox->setChecked(true); },
+         [](UserSettings_Class& u) { return QVariant(u.OCR1AutoZone()); },
+         [](InternalOCR_Form& w) { return QVariant(w.AutoZone_CheckBox->isChecked()); }, true},
+        {"OCR1Verify", [](InternalOCR_Form& w) { w.Verify_CheckBox->setChecked(true); },
+         [](UserSettings_Class& u) { return QVariant(u.OCR1Verify()); },
+         [](InternalOCR_Form& w) { return QVariant(w.Verify_CheckBox->isChecked()); }, true},
+        {"OCR1ConfidenceThreshold", [](InternalOCR_Form& w) { w.OCRConfidence_HScrollBar->setValue(42); },
+         [](UserSettings_Class& u) { return QVariant(int(u.OCR1ConfidenceThreshold())); },
+         [](InternalOCR_Form& w) { return QVariant(w.OCRConfidence_HScrollBar->value()); }, 42},
+    };
+    operate = [&](InternalOCR_Form& w) {
+        for (const Option& o : options)
+            o.set(w);
+        w.Reject_Button->click();
+    };
+    pressOCR();
+    for (const Option& o : options)
+        EXPECT_EQ(o.stored(RequireUserSettings()), o.expected)
+            << o.name << ": " << o.stored(RequireUserSettings()).toString().toStdString();
+    operate = [&](InternalOCR_Form& w) {
+        for (const Option& o : options)
+            EXPECT_EQ(o.shown(w), o.expected) << o.name << ": " << o.shown(w).toString().toStdString();
+        w.Reject_Button->click();
+    };
+    pressOCR();
+}
+
 TEST_F(OCRDocumentTest, TheTextCanBeTidiedAppendedCopiedOrRejected)
 {
     operate = [&](InternalOCR_Form& w) {

@@ -132,6 +132,40 @@ TEST_F(SecondEngineOCRTest, OnlyTheChosenPagesAreReadAndTheDocumentIsLeftAlone)
 
 // Under a batch-scanning job the window counts the selected document's pages (3 and 4 of
 // the working file), and Accept gives their text.
+// Each run option the operator changes, the user setting it is kept in, and the box
+// showing it again at the next opening (each value differs from the setting's default).
+TEST_F(SecondEngineOCRTest, TheRunOptionsAreKeptForTheNextOpening)
+{
+    root->CurrentJob()->setOCREngine(2);
+    struct Option
+    {
+        const char* name;
+        QCheckBox* OmniPageOCR_Form::*box;
+        std::function<bool(UserSettings_Class&)> stored;
+        bool expected;
+    };
+    const std::vector<Option> options = {
+        {"OCR2Deskew", &OmniPageOCR_Form::chkDeskew, [](UserSettings_Class& u) { return u.OCR2Deskew(); },
+         false},
+        {"OCR2AutoZone", &OmniPageOCR_Form::chkAutoZone,
+         [](UserSettings_Class& u) { return u.OCR2AutoZone(); }, true},
+    };
+    operateSecond = [&](OmniPageOCR_Form& w) {
+        for (const Option& o : options)
+            (w.*o.box)->setChecked(o.expected);
+        w.cmdReject->click();
+    };
+    pressOCR();
+    for (const Option& o : options)
+        EXPECT_EQ(o.stored(RequireUserSettings()), o.expected) << o.name;
+    operateSecond = [&](OmniPageOCR_Form& w) {
+        for (const Option& o : options)
+            EXPECT_EQ((w.*o.box)->isChecked(), o.expected) << o.name;
+        w.cmdReject->click();
+    };
+    pressOCR();
+}
+
 TEST_F(SecondEngineOCRTest, BatchScanningJobReadsTheSelectedDocumentsPages)
 {
     root->CurrentJob()->setOCREngine(2);

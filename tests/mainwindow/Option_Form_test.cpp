@@ -86,14 +86,26 @@ protected:
     QStringList shown;
 };
 
-// Every control, the value the test puts in, and the stored property it must reach.
+// Every control, the value the test puts in, the stored property it must reach, and the
+// control showing the stored value again when the window next opens.
 struct Control
 {
     const char* name;
     std::function<void(Option_Form&)> set;
     std::function<QVariant(VelmoraSettings_Class&)> stored;
     QVariant expected;
+    std::function<QVariant(Option_Form&)> shown;
 };
+
+std::function<QVariant(Option_Form&)> ticked(QCheckBox* Option_Form::*box)
+{
+    return [box](Option_Form& f) { return QVariant((f.*box)->isChecked()); };
+}
+
+std::function<QVariant(Option_Form&)> textOf(QLineEdit* Option_Form::*box)
+{
+    return [box](Option_Form& f) { return QVariant((f.*box)->text()); };
+}
 
 TEST_F(OptionFormTest, SaveStoresEveryControlForTheNextSession)
 {
@@ -103,50 +115,79 @@ TEST_F(OptionFormTest, SaveStoresEveryControlForTheNextSession)
     const auto user = [](VelmoraSettings_Class& r) -> UserSettings_Class& { return r.UserSettings(); };
     const std::vector<Control> controls = {
         {"HideSplashScreen", [](Option_Form& f) { f.chkHideSplashScreen->setChecked(true); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).HideSplashScreen()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).HideSplashScreen()); }, true,
+         ticked(&Option_Form::chkHideSplashScreen)},
         {"FitToWindow", [](Option_Form& f) { f.chkFitToWindow->setChecked(true); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).FitToWindow()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).FitToWindow()); }, true,
+         ticked(&Option_Form::chkFitToWindow)},
         {"MinimiseViewerDuringScan", [](Option_Form& f) { f.chkMinimiseViewerDuringScan->setChecked(true); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MinimiseViewerDuringScan()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MinimiseViewerDuringScan()); }, true,
+         ticked(&Option_Form::chkMinimiseViewerDuringScan)},
         {"ShowStartupHints", [](Option_Form& f) { f.chkShowStartupHints->setChecked(false); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).ShowStartupHints()); }, false},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).ShowStartupHints()); }, false,
+         ticked(&Option_Form::chkShowStartupHints)},
         {"UseJobButtonInterface", [](Option_Form& f) { f.chkUseJobButtonInterface->click(); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseJobButtonInterface()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseJobButtonInterface()); }, true,
+         ticked(&Option_Form::chkUseJobButtonInterface)},
         {"MoveToNextJobButton", [](Option_Form& f) { f.chkMoveToNextJobButton->click(); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MoveToNextJobButton()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MoveToNextJobButton()); }, true,
+         ticked(&Option_Form::chkMoveToNextJobButton)},
+        {"UseJobButtonMenuPage", [](Option_Form& f) { f.chkUseJobButtonMenuPage->click(); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseJobButtonMenuPage()); }, true,
+         ticked(&Option_Form::chkUseJobButtonMenuPage)},
         {"CorrectOCRDuringSave", [](Option_Form& f) { f.chkCorrectOCRDuringSave->setChecked(true); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).CorrectOCRDuringSave()); }, true},
-        {"PagesToScan_Default", [](Option_Form& f) { f.txtDefaultPagesToScan->setText(QStringLiteral("42")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).PagesToScan_Default()); }, 42},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).CorrectOCRDuringSave()); }, true,
+         ticked(&Option_Form::chkCorrectOCRDuringSave)},
+        {"PagesToScan_Default",
+         [](Option_Form& f) { f.txtDefaultPagesToScan->setText(QStringLiteral("42")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).PagesToScan_Default()); }, 42,
+         textOf(&Option_Form::txtDefaultPagesToScan)},
         {"UseSMTPEmail", [](Option_Form& f) { f.chkUseSMTPEmail->setChecked(true); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseSMTPEmail()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).UseSMTPEmail()); }, true,
+         ticked(&Option_Form::chkUseSMTPEmail)},
         // A pasted double quote becomes an apostrophe, and blanks round the text go.
         {"SMTPHost", [](Option_Form& f) { f.txtSMTPHost->setText(QStringLiteral("  mail.\"x\".test ")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPHost()); }, QStringLiteral("mail.'x'.test")},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPHost()); },
+         QStringLiteral("mail.'x'.test"), textOf(&Option_Form::txtSMTPHost)},
         {"SMTPLogin", [](Option_Form& f) { f.txtSMTPLogin->setText(QStringLiteral("clerk")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPLogin()); }, QStringLiteral("clerk")},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPLogin()); }, QStringLiteral("clerk"),
+         textOf(&Option_Form::txtSMTPLogin)},
         {"SMTPPassword", [](Option_Form& f) { f.txtSMTPPassword->setText(QStringLiteral("M4ilSecret")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPPassword()); }, QStringLiteral("M4ilSecret")},
-        {"SMTPSendersName", [](Option_Form& f) { f.txtSMTPSendersName->setText(QStringLiteral("Front Desk")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPSendersName()); }, QStringLiteral("Front Desk")},
-        {"SMTPReplyAddress", [](Option_Form& f) { f.txtSMTPReplyAddress->setText(QStringLiteral("desk@x.test")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPReplyAddress()); }, QStringLiteral("desk@x.test")},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPPassword()); },
+         QStringLiteral("M4ilSecret"), textOf(&Option_Form::txtSMTPPassword)},
+        {"SMTPSendersName",
+         [](Option_Form& f) { f.txtSMTPSendersName->setText(QStringLiteral("Front Desk")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPSendersName()); },
+         QStringLiteral("Front Desk"), textOf(&Option_Form::txtSMTPSendersName)},
+        {"SMTPReplyAddress",
+         [](Option_Form& f) { f.txtSMTPReplyAddress->setText(QStringLiteral("desk@x.test")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).SMTPReplyAddress()); },
+         QStringLiteral("desk@x.test"), textOf(&Option_Form::txtSMTPReplyAddress)},
         {"MailAllowPlainText", [](Option_Form& f) { f.chkMailAllowPlainText->setChecked(true); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MailAllowPlainText()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MailAllowPlainText()); }, true,
+         ticked(&Option_Form::chkMailAllowPlainText)},
         {"MailCAFile", [](Option_Form& f) { f.txtMailCAFile->setText(QStringLiteral("/etc/ca.pem")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MailCAFile()); }, QStringLiteral("/etc/ca.pem")},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).MailCAFile()); },
+         QStringLiteral("/etc/ca.pem"), textOf(&Option_Form::txtMailCAFile)},
         {"AuditDirectory", [&](Option_Form& f) { f.txtAuditDirectory->setText(auditFolder); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditDirectory()); }, auditFolder},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditDirectory()); }, auditFolder,
+         textOf(&Option_Form::txtAuditDirectory)},
         {"AuditODBC_DSN", [](Option_Form& f) { f.txtAuditDSN->setText(QStringLiteral("AuditDSN")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_DSN()); }, QStringLiteral("AuditDSN")},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_DSN()); },
+         QStringLiteral("AuditDSN"), textOf(&Option_Form::txtAuditDSN)},
         {"AuditODBC_User", [](Option_Form& f) { f.txtAuditODBCUser->setText(QStringLiteral("auditor")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_User()); }, QStringLiteral("auditor")},
-        {"AuditODBC_Password", [](Option_Form& f) { f.txtAuditODBCPassword->setText(QStringLiteral("0dbcSecret")); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_Password()); }, QStringLiteral("0dbcSecret")},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_User()); },
+         QStringLiteral("auditor"), textOf(&Option_Form::txtAuditODBCUser)},
+        {"AuditODBC_Password",
+         [](Option_Form& f) { f.txtAuditODBCPassword->setText(QStringLiteral("0dbcSecret")); },
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditODBC_Password()); },
+         QStringLiteral("0dbcSecret"), textOf(&Option_Form::txtAuditODBCPassword)},
         {"AuditUseODBC", [](Option_Form& f) { f.chkAuditUseODBC->click(); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditUseODBC()); }, true},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).AuditUseODBC()); }, true,
+         ticked(&Option_Form::chkAuditUseODBC)},
         {"ApplicationDataPath", [&](Option_Form& f) { f.txtAppDataPath->setText(dataFolder); },
-         [&](VelmoraSettings_Class& r) { return QVariant(user(r).ApplicationDataPath()); }, dataFolder},
+         [&](VelmoraSettings_Class& r) { return QVariant(user(r).ApplicationDataPath()); }, dataFolder,
+         textOf(&Option_Form::txtAppDataPath)},
     };
     bool jobButtonPanelTimer = false;
     ASSERT_EQ(openOptions(
@@ -161,7 +202,9 @@ TEST_F(OptionFormTest, SaveStoresEveryControlForTheNextSession)
     EXPECT_TRUE(jobButtonPanelTimer) << "the job-button panel comes back under its interface";
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     auto again = reread();
-    for (const Control& c : controls) EXPECT_EQ(c.stored(*again), c.expected) << c.name;
+    for (const Control& c : controls)
+        EXPECT_EQ(c.stored(*again), c.expected)
+            << c.name << ": " << c.stored(*again).toString().toStdString();
     const QByteArray file = settingsFile();
     for (const char* secret : {"M4ilSecret", "0dbcSecret"}) {
         EXPECT_FALSE(file.contains(secret)) << secret;
@@ -171,11 +214,12 @@ TEST_F(OptionFormTest, SaveStoresEveryControlForTheNextSession)
     // The next opening shows what was stored.
     openOptions(
         [&](Option_Form& f) {
-            EXPECT_TRUE(f.chkHideSplashScreen->isChecked());
-            EXPECT_TRUE(f.chkUseJobButtonInterface->isChecked());
+            for (const Control& c : controls) {
+                QVariant expected = c.expected;
+                if (expected.typeId() == QMetaType::Int) expected = QString::number(expected.toInt());
+                EXPECT_EQ(c.shown(f), expected) << c.name << ": " << c.shown(f).toString().toStdString();
+            }
             EXPECT_TRUE(f.chkMoveToNextJobButton->isEnabled());
-            EXPECT_EQ(f.txtDefaultPagesToScan->text(), QStringLiteral("42"));
-            EXPECT_EQ(f.txtSMTPPassword->text(), QStringLiteral("M4ilSecret"));
             EXPECT_EQ(f.txtSMTPPassword->echoMode(), QLineEdit::Password);
             EXPECT_EQ(f.txtAuditODBCPassword->echoMode(), QLineEdit::Password);
             EXPECT_TRUE(f.chkAuditUseODBC->isChecked());
