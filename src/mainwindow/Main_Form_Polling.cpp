@@ -246,6 +246,8 @@ void Main_Form::DoPolling()
             wait.setWindowTitle(QApplication::applicationName() +
                                 QStringLiteral(" - Searching For Files To Process"));
             wait.onStop = [this] { SetMousePointerToCross(ScreenPointer::Cross); };
+            Debug_Code::LogMessage(QStringLiteral("The input folder is empty: waiting for work"),
+                                   Debug_Code::Info);
             ShowModal(wait);
             if (state.StopPolling) {
                 state.CurrentWorkFile.clear();

@@ -262,26 +262,41 @@ bool AnotherInstanceMayRun()
     return std::any_of(locks.begin(), locks.end(), [](const auto& l) { return !l->isLocked(); });
 }
 
+// Dismisses the modal window on top, as its Cancel or close box would: its loop returns
+// (a message box gives its cancel-like answer). The windows under it go on later tries.
+void dismissModalWindow()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    log(QStringLiteral("The session ends: the window \"") + modal->windowTitle() +
+            QStringLiteral("\" is dismissed"),
+        Debug_Code::Info);
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->done(QDialog::Rejected);
+    else
+        modal->close();
+}
+
 // One attempt to end the session: the main window closes in order once it is not in the
-// middle of a command or a modal window; before the window runs, start-up ends at its
-// next step and a window it shows modally is dismissed (nothing is done on its answer).
+// middle of a command or a modal window. Until then each attempt dismisses the modal
+// window on top, and the loops that wait for the operator or for work (a polling wait, a
+// prompt asked again) end at their next look, as they do when the program ends; before
+// the window runs, start-up ends at its next step (nothing is done on a dismissed
+// window's answer).
 void tryEndSession()
 {
     Main_Form* main = owned().mainForm.data();
     if (!main || !owned().startUpDone) {
         if (!main) Startup().ProcessEndRequested = true;
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->done(QDialog::Rejected);
-            else
-                modal->close();
-        }
+        dismissModalWindow();
         if (!main) {
             if (owned().endSessionTimer) owned().endSessionTimer->stop();
             QCoreApplication::exit(0);
         }
         return;
     }
+    Startup().ProcessEndRequested = true;
+    dismissModalWindow();
     if (!owned().idleAtTopLevel || main->isBusyForEndSession()) {
         // A profiling run stops at its next page.
         Cancel().CancelProfiling = true;
@@ -289,7 +304,7 @@ void tryEndSession()
     }
     if (owned().endSessionTimer) owned().endSessionTimer->stop();
     main->EndSession();
-    if (!ProcessEnded()) {
+    if (owned().mainForm && owned().mainForm->isVisible()) {
         // The window did not close: the program ends all the same, and what the working
         // file holds waits for the recovery at the next start.
         log(QStringLiteral("The main window did not close: ending"), Debug_Code::SevereWarning);

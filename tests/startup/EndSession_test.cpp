@@ -2,7 +2,8 @@
 // the desktop starts it on a fresh data folder, is sent SIGTERM or SIGHUP, closes its
 // window and ends with success. The next start offers recovery only when the window held
 // scanned pages not yet output, and then as a plain interrupted run (no page at which
-// processing stopped).
+// processing stopped). A modal window open at the signal (the polling wait of a job
+// whose input folder is empty) is dismissed and the close goes on as from an empty window.
 #include "foundation/Debug_Code.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -95,7 +96,7 @@ struct EndCase
 {
     const char* name;
     int signalNumber;
-    enum Start { Plain, HintsOff, ViewFile, ScanButton } start;
+    enum Start { Plain, HintsOff, ViewFile, ScanButton, PollingWait } start;
     bool recoveryOffered;
 };
 
@@ -150,6 +151,33 @@ TEST_P(EndSessionTest, TheProgramClosesInOrder)
         seed(shippedSettingsWith({{"Settings", earlierRun}}));
         break;
     }
+    case EndCase::PollingWait: {
+        // The button of the job "Queue" opens its input folder, which is empty: the job
+        // waits a minute between looks.
+        const QString in = files.file(QStringLiteral("in"));
+        const QString out = files.file(QStringLiteral("out"));
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        QByteArray cfg = shippedSettingsWith({{"Settings", "ShowStartupHints=False"}});
+        const QByteArray buttons =
+            "JobButtonNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
+        ASSERT_TRUE(cfg.contains(buttons));
+        cfg.replace(buttons, "JobButtonNames=\"Queue\"");
+        const QByteArray names =
+            "SettingNames=\"Scan Documents;Import Files;Colour Scan;Barcode Separation\"";
+        ASSERT_TRUE(cfg.contains(names));
+        cfg.replace(names, names.chopped(1) + ";Queue\"");
+        cfg.replace("LastSettingName=\"Scan Documents\"", "LastSettingName=\"Queue\"");
+        cfg += "\r\n[Settings_Queue]\r\nScanner=\"NONE\"\r\nEnableScannerProcessing=False\r\n"
+               "EnableImportFileProcessing=False\r\nEnableInputQueuePolling=True\r\nKeepPolling="
+               "True\r\nPollingInterval=60\r\n"
+               "DefInputDirectory=\"" +
+               in.toUtf8() + "\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
+               "\"\r\nUseBatchScanning=True\r\nUseAutoNaming=True\r\nUseAutoProfiling=True\r\n";
+        seed(cfg);
+        arguments << QStringLiteral("BUTTON") << QStringLiteral("1");
+        break;
+    }
     case EndCase::ScanButton:
         // The first job button scans two sheets of the test scanner's feeder.
         seed(shippedSettingsWith(
@@ -174,6 +202,11 @@ TEST_P(EndSessionTest, TheProgramClosesInOrder)
                 !(ImageFiles::pageCount(workFile) >= 2 &&
                   logText().contains(QStringLiteral("Finished loading image file"))))
                 return false;
+            // The wait opened once the window runs on its own.
+            if (c.start == EndCase::PollingWait &&
+                logText().lastIndexOf(QStringLiteral("The input folder is empty: waiting for work")) <
+                    logText().indexOf(QStringLiteral("Velmora Viewer Window initialisation completed")))
+                return false;
             // The scanner library may have set SIGTERM back to its default for a while.
             return catchesSignal(child.processId(), c.signalNumber);
         },
@@ -188,6 +221,15 @@ TEST_P(EndSessionTest, TheProgramClosesInOrder)
     EXPECT_TRUE(logText().contains(QStringLiteral(" received: the program closes")))
         << logText().right(3000).toStdString();
     EXPECT_EQ(QFileInfo::exists(workFile), c.recoveryOffered);
+    if (c.start == EndCase::PollingWait) {
+        // The wait closed as its close box closes it (its place is kept), long before its
+        // minute was up, and the window's own close saved the settings.
+        const QString settings = QString::fromUtf8(TempFolder::read(dataFile(QStringLiteral("Velmora.cfg"))));
+        EXPECT_TRUE(settings.contains(QStringLiteral("Polling_Left="))) << settings.toStdString();
+        EXPECT_TRUE(
+            logText().contains(QStringLiteral("The session ends: closing the window without questions")))
+            << logText().right(3000).toStdString();
+    }
 
     // The next start.
     const int leftPages = ImageFiles::pageCount(workFile);
@@ -215,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"TermOnAFreshStart", SIGTERM, EndCase::Plain, false},
                       EndCase{"HangUpOnAnEmptyWindow", SIGHUP, EndCase::HintsOff, false},
                       EndCase{"TermWithAViewedFile", SIGTERM, EndCase::ViewFile, false},
-                      EndCase{"TermWithScannedPagesNotOutput", SIGTERM, EndCase::ScanButton, true}),
+                      EndCase{"TermWithScannedPagesNotOutput", SIGTERM, EndCase::ScanButton, true},
+                      EndCase{"TermDuringAPollingWait", SIGTERM, EndCase::PollingWait, false},
+                      EndCase{"HangUpDuringAPollingWait", SIGHUP, EndCase::PollingWait, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // The power goes while a batch is being scanned, after an earlier batch was profiled
