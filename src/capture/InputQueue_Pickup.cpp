@@ -11,12 +11,12 @@
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/FileTimes.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/TempBeside.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -84,10 +84,7 @@ QStringList journalLines(const QString& path, QStringList* delivery = nullptr)
 // The journal replaced in whole (a kill leaves the old one or the new one, never half).
 bool replaceJournal(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = lines.join(kCrLf).toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
+    return FileOps::writeWhole(path, lines.join(kCrLf).toUtf8(), nullptr);
 }
 
 bool readJournal(const QString& path, Journal* journal)

@@ -220,6 +220,20 @@ void turnBoxesBack(QList<Ocr::OcrEvent>& events, double degrees, int width, int 
     }
 }
 
+// Doubts the character whose box is the event at `box` (its output event stands just
+// before): the box's confidence falls to kUnconfirmedConfidence at most and the character
+// is reported suspect, once.
+void doubtAt(QList<Ocr::OcrEvent>& events, qsizetype box)
+{
+    if (box < events.size() && events[box].kind == Ocr::OcrEvent::CharBox) {
+        events[box].confidence = std::min(events[box].confidence, int32_t(Ocr::kUnconfirmedConfidence));
+        ++box;
+    }
+    const bool reported = box < events.size() && events[box].kind == Ocr::OcrEvent::Output &&
+                          events[box].type == Ocr::UncertainEvent;
+    if (!reported) events.insert(box, Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Suspect));
+}
+
 } // namespace
 
 namespace Ocr {
@@ -364,13 +378,7 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
             if (box < 0) continue;
             next = box;
         }
-        if (next < primary.size() && primary[next].kind == OcrEvent::CharBox) {
-            primary[next].confidence = std::min(primary[next].confidence, int32_t(kUnconfirmedConfidence));
-            ++next;
-        }
-        const bool reported = next < primary.size() && primary[next].kind == OcrEvent::Output &&
-                              primary[next].type == UncertainEvent;
-        if (!reported) primary.insert(next, OcrEvent::output(UncertainEvent, Suspect));
+        doubtAt(primary, next);
     }
     return marked;
 }
@@ -398,17 +406,6 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
                 return false;
         return true;
     };
-    // Doubts the character at k: its confidence falls and it is reported suspect.
-    const auto doubt = [&](qsizetype k) {
-        qsizetype next = at[k] + 1;
-        if (next < events.size() && events[next].kind == OcrEvent::CharBox) {
-            events[next].confidence = std::min(events[next].confidence, int32_t(kUnconfirmedConfidence));
-            ++next;
-        }
-        if (!(next < events.size() && events[next].kind == OcrEvent::Output &&
-              events[next].type == UncertainEvent))
-            events.insert(next, OcrEvent::output(UncertainEvent, Suspect));
-    };
     int doubted = 0;
     // From the end, so the suspect events put in do not move the places still to do.
     for (qsizetype k = at.size() - 1; k >= 0; --k) {
@@ -421,7 +418,7 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
             doubtful = !(before && after);
         }
         if (!doubtful) continue;
-        doubt(k);
+        doubtAt(events, at[k] + 1);
         ++doubted;
     }
     return doubted;
