@@ -36,7 +36,7 @@ void SendEmail_Form::Install()
     Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
 }
 
-bool SendEmail_Form::SendEmails(const QString& attachments)
+bool SendEmail_Form::SendEmails(const QString& attachments, QString* recipients)
 {
     JobSettings_Class* job = CurrentJobIfLoaded();
     UserSettings_Class* user = UserSettingsIfLoaded();
@@ -47,13 +47,19 @@ bool SendEmail_Form::SendEmails(const QString& attachments)
     }
     // A job that sends by itself never asks: with SMTP settings that are not complete the
     // send stops with a message that names the empty ones.
-    if (job->AutoSendEmail())
-        return Email_Code::SendEmail(user->UseSMTPEmail(), user->SMTPConfigured(), user->SMTPLogin(),
-                                     user->SMTPPassword(), user->SMTPSendersName(), user->SMTPReplyAddress(),
-                                     job->EmailTo(), job->EmailCC(), job->EmailSubject(), job->EmailBody(),
-                                     attachments, true);
+    if (job->AutoSendEmail()) {
+        const bool sent =
+            Email_Code::SendEmail(user->UseSMTPEmail(), user->SMTPConfigured(), user->SMTPLogin(),
+                                  user->SMTPPassword(), user->SMTPSendersName(), user->SMTPReplyAddress(),
+                                  job->EmailTo(), job->EmailCC(), job->EmailSubject(), job->EmailBody(),
+                                  attachments, true);
+        if (sent && recipients) *recipients = Globals_Code::RecipientsText(job->EmailTo(), job->EmailCC());
+        return sent;
+    }
     SendEmail_Form form;
-    return !form.ShowForm(attachments);
+    const bool sent = !form.ShowForm(attachments);
+    if (sent && recipients) *recipients = form.SentTo();
+    return sent;
 }
 
 SendEmail_Form::SendEmail_Form(QWidget* parent) : QDialog(parent)
@@ -168,6 +174,7 @@ void SendEmail_Form::Email_Button_Click()
                               appliedText(To_TextBox), appliedText(CC_TextBox), Subject_TextBox->text(),
                               Body_TextBox->toPlainText(), files.join(u';'), true)) {
         m_userCancelled = false;
+        m_sentTo = Globals_Code::RecipientsText(appliedText(To_TextBox), appliedText(CC_TextBox));
         accept();
     } else {
         Status_TextBox->setText(QStringLiteral("Sending Failed - last error was : ") +

@@ -24,13 +24,16 @@ public:
     ~SendEmail_Form() override;
 
     static void Install();
-    // Globals_Code.SendEmails: true when the files (";"-joined) were sent.
-    static bool SendEmails(const QString& attachments);
+    // Globals_Code.SendEmails: true when the files (";"-joined) were sent; *recipients then
+    // names the addresses they went to.
+    static bool SendEmails(const QString& attachments, QString* recipients);
 
     // Fills the dialog from the current job and the attachment list and shows it modally.
     // Returns UserCancelled (true unless an e-mail was sent from it).
     bool ShowForm(const QString& attachments);
     bool UserCancelled() const { return m_userCancelled; }
+    // The addresses of the e-mail sent from the dialog (Globals_Code.RecipientsText).
+    QString SentTo() const { return m_sentTo; }
 
     void Email_Button_Click();
     void SaveSettings_Button_Click();
@@ -56,4 +59,5 @@ protected:
 
 private:
     bool m_userCancelled = true;
+    QString m_sentTo;
 };

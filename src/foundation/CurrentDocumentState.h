@@ -8,6 +8,7 @@
 
 #include "foundation/Collection.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -64,4 +65,7 @@ struct CurrentDocumentState
     bool AllPagesQAd = false;
     bool DocumentPagesQAd = false;
     int32_t BlankPagesDeleted = -1; // -1: no blank-page pass ran
+    // When work on the document began: its first load after a clear, or the delivery of
+    // the document before it in the same pages. Its audit row's elapsed time runs from here.
+    QDateTime WorkStarted;
 };

@@ -11,10 +11,15 @@
 namespace Globals_Code {
 
 // Sends the files (";"-joined paths) as the attachments of one e-mail. True when it was
-// sent; false when sending failed or the operator cancelled.
-bool SendEmails(const QString& files);
+// sent; false when sending failed or the operator cancelled. *recipients (when given) then
+// names whom it went to, as RecipientsText gives them.
+bool SendEmails(const QString& files, QString* recipients = nullptr);
 
-using SendEmailsHandler = std::function<bool(const QString& files)>;
+// The recipients of one e-mail as the work audit records them: the To addresses, then the
+// CC addresses after "; ".
+QString RecipientsText(const QString& to, const QString& cc);
+
+using SendEmailsHandler = std::function<bool(const QString& files, QString* recipients)>;
 // Installs the sender; returns the one installed before.
 SendEmailsHandler setSendEmailsHandler(SendEmailsHandler handler);
 

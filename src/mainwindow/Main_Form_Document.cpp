@@ -102,6 +102,7 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         s.PdfKeywords.clear();
         s.PdfBookmark.clear();
         s.IndexActionCounter = 0;
+        if (!doc.WorkStarted.isValid()) doc.WorkStarted = QDateTime::currentDateTime();
     });
     step(proc, [&] {
         SetMousePointerToHourglass();
@@ -278,6 +279,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     d.SourceIsScan = d.SourceIsFolderImport = d.DocumentChanged = d.SourceIsFileImport = false;
     d.SourceFilesDeleted = false;
     d.DocumentSaved = d.AllPagesOutput = d.ManualSeparatorPages = false;
+    d.WorkStarted = QDateTime();
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     PageNumberBorder_Shape->hide();
     for (int i = 0; i < 5; ++i) {
@@ -311,7 +313,9 @@ void Main_Form::clearForReload(bool KeepSeparators)
     CurrentDocumentState& d = doc;
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport,
                changed = d.DocumentChanged, deleted = d.SourceFilesDeleted;
+    const QDateTime workStarted = d.WorkStarted;
     gxClearForm(false, KeepSeparators);
+    d.WorkStarted = workStarted;
     d.SourceFilesDeleted = deleted;
     d.SourceIsScan = scan;
     d.SourceIsFolderImport = folder;

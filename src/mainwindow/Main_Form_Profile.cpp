@@ -169,13 +169,35 @@ private:
 };
 
 // What the destinations ask of the window.
+// The input file a document's audit row names: the queued work file in the job's input
+// folder, or the file the operator imported or opened; none for scanned pages.
+struct AuditInput
+{
+    QString fileName;
+    QString folder;
+};
+
+AuditInput auditInputOf(const CurrentDocumentState& doc, JobSettings_Class& job)
+{
+    const QString work = Profiling().CurrentWorkFile;
+    if (doc.SourceIsFolderImport && !work.isEmpty())
+        return {work, OutputPaths::Join(job.DefInputDirectory(), Startup().InputSubFolder)};
+    const QString opened = Startup().OpenedFilePath;
+    if (!opened.isEmpty()) {
+        const QFileInfo file(opened);
+        return {file.fileName(), file.absolutePath()};
+    }
+    return {};
+}
+
 class WindowDestinationHost : public Profile_Code::DestinationHost
 {
 public:
     WindowDestinationHost(JobSettings_Class& job, NamingPrompts& prompts, std::function<void()> cancelled,
-                          QWidget* zdxPanel = nullptr, QWidget* owner = nullptr, bool wholeWorkFile = false)
-        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_zdx(job, zdxPanel, owner),
-          m_wholeWorkFile(wholeWorkFile)
+                          AuditInput input, QWidget* zdxPanel = nullptr, QWidget* owner = nullptr,
+                          bool wholeWorkFile = false)
+        : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_input(std::move(input)),
+          m_zdx(job, zdxPanel, owner), m_wholeWorkFile(wholeWorkFile)
     {
     }
     Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
@@ -208,10 +230,12 @@ public:
         e.jobName = user.LastSettingName();
         e.moduleType = QStringLiteral("QVX");
         e.otherDestination = row.integrationType;
-        e.inputFileName = Profiling().CurrentWorkFile;
-        e.inputFolder = OutputPaths::Join(m_job.DefInputDirectory(), Startup().InputSubFolder);
+        e.inputFileName = m_input.fileName;
+        e.inputFolder = m_input.folder;
         e.outputFileName = row.outputFileName;
         e.outputFolder = row.outputFolder;
+        e.outputEmailAddress = row.emailAddress;
+        e.outputFtpServer = row.ftpServer;
         e.numberOfPages = row.pageCount;
         e.outputFileSize = int32_t(row.outputFileSize);
         e.fileDate = row.fileDate;
@@ -243,6 +267,7 @@ private:
     JobSettings_Class& m_job;
     NamingPrompts& m_prompts;
     std::function<void()> m_cancelled;
+    AuditInput m_input;
     WindowZdxHost m_zdx;
     bool m_wholeWorkFile = false;
 };
@@ -818,7 +843,11 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
                                    : Profile_Code::WithExtension(out.OutputFileName, fileType);
 
     log(QStringLiteral("Calculating date & time for use in the Audit Database"));
-    const int32_t duration = int32_t(run.StartTime.secsTo(QDateTime::currentDateTime()));
+    // The document's time is the operator's: from when work on it began (its pages came
+    // in, or the document before it went out), through any index entry, to now.
+    const QDateTime workStarted = doc.WorkStarted.isValid() ? std::min(doc.WorkStarted, run.StartTime)
+                                                            : run.StartTime;
+    const int32_t duration = int32_t(workStarted.secsTo(QDateTime::currentDateTime()));
 
     // The confirmation is shown once the destination has stored the document.
     const QString type = upperType(job);
@@ -852,7 +881,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             menus->mnuProfile->setEnabled(true);
             doc.IsBusy = false;
         },
-        fraZDX, this, doc.AllPagesOutput);
+        auditInputOf(doc, job), fraZDX, this, doc.AllPagesOutput);
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
     // run stores each document now and mails them together once it has profiled the last.
@@ -860,7 +889,7 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     const QString emailTarget = Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, outputName);
     if (Startup().EmailAfterProfile && !run.AutoRun &&
         !Profile_Code::SendEmailMessage(job, naming, run.CacheOutputFolder, outputName, emailTarget, false,
-                                        &stored)) {
+                                        &stored, false, &in.emailRecipients)) {
         state.StopPolling = true;
         doc.ManualSeparatorPages = false;
         return true;
@@ -878,6 +907,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             return true;
         }
         stored = kept;
+        // Mailed with the run's other documents once it ends, to the job's recipients.
+        in.emailRecipients = Globals_Code::RecipientsText(job.EmailTo(), job.EmailCC());
     }
     in.storedPath = stored;
     // The barcode values of a batch split by barcodes go on into the job's own CSV file.
@@ -898,6 +929,9 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         MsgBox(QStringLiteral("Document stored in ") + QDir::toNativeSeparators(target),
                MsgBoxStyle::Information);
 
+    // Work on the next document of the run begins now, with no keys spent on it yet.
+    doc.WorkStarted = QDateTime::currentDateTime();
+    Startup().IndexActionCounter = 0;
     state.DocumentOCRDone = false;
     doc.DocumentsProcessed += 1;
     log(QStringLiteral("Clearing up any old annotations from viewer"));

@@ -387,6 +387,8 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
         row.outputFileSize = in.outputFileSize;
         row.fileDate = fileDate;
         row.duration = in.duration;
+        if (type == QLatin1String("EMAIL")) row.emailAddress = in.emailRecipients;
+        if (type == QLatin1String("FTP")) row.ftpServer = job.FTPServer().trimmed();
         return row;
     };
     auto auditRow = [&](const QString& name, const QString& folder, const QString& index1 = QString(),

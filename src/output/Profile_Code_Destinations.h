@@ -44,6 +44,9 @@ struct DocumentAuditRow
     int64_t outputFileSize = 0;
     QString fileDate; // capture date of the document's first page
     int32_t duration = 0;
+    // Where it went besides a folder: the e-mail recipients, the FTP server.
+    QString emailAddress;
+    QString ftpServer;
     // ZDX documents: the index files and the number of zone exceptions.
     QString indexFile;
     QString indexFile2;
@@ -104,11 +107,13 @@ struct DestinationInput
     QString ocrTextPath;
     QString zdxName;
     int32_t pageCount = 0;
-    int32_t duration = 0; // whole seconds since the run began
+    int32_t duration = 0; // whole seconds spent on the document
     int64_t outputFileSize = 0;
     // The file the e-mail step put into the output folder (EmailAfterProfile), or "": the
     // destination records it there and does not store the document again.
     QString storedPath;
+    // Whom the e-mail step sent it to (Globals_Code.RecipientsText).
+    QString emailRecipients;
 };
 
 // Delivers the document. True when it was delivered; *targetPath then names the file the

@@ -18,13 +18,14 @@ namespace Profile_Code {
 
 bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
                       const QString& fileName, const QString& targetPath, bool showMessage,
-                      QString* storedPath, bool suppressZDXMessages)
+                      QString* storedPath, bool suppressZDXMessages, QString* sentTo)
 {
     const QString module = QStringLiteral("Profile_Code");
     const QString proc = QStringLiteral("SendEmailMessage");
     const QString source = FileSystem::BuildPath(workingFolder, fileName);
     const QString type = job.IntegrationType().trimmed().toUpper();
     if (storedPath) storedPath->clear();
+    if (sentTo) sentTo->clear();
     bool result = true;
     QString stored = targetPath;
     if (Startup().EmailAfterProfile) {
@@ -32,7 +33,7 @@ bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming, const QStri
         if (!PlaceNewFile(naming, source, stored, PlaceMode::Move, &reason)) {
             if (!reason.isEmpty()) ReportUnwrittenFile(proc, stored, reason);
             result = false;
-        } else if (!Globals_Code::SendEmails(stored)) {
+        } else if (!Globals_Code::SendEmails(stored, sentTo)) {
             // Not sent: the document goes back where it was written, so that the pages stay
             // the one copy and another try finds its name free again.
             Debug_Code::LogError(module, proc, QStringLiteral("The document was not sent: ") + stored);

@@ -14,8 +14,8 @@ struct NamingContext;
 // over a file (Profile_Code_Placing.h), and sent as the attachment of one e-mail
 // (Globals_Code.SendEmails); after a successful send it is deleted when the job's
 // DeleteAfterSave is on. *storedPath names the file it was stored as (also when the send
-// failed), for the dispatcher's audit row. Without EmailAfterProfile nothing is moved or
-// sent.
+// failed), for the dispatcher's audit row, and *sentTo the addresses it went to. Without
+// EmailAfterProfile nothing is moved or sent.
 //
 // The confirmation "Document stored in " + the stored path (information) comes only once
 // the document has been stored and sent, with showMessage, unless the job's
@@ -26,6 +26,7 @@ struct NamingContext;
 // the stored path when the send failed.
 bool SendEmailMessage(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
                       const QString& fileName, const QString& targetPath, bool showMessage,
-                      QString* storedPath = nullptr, bool suppressZDXMessages = false);
+                      QString* storedPath = nullptr, bool suppressZDXMessages = false,
+                      QString* sentTo = nullptr);
 
 } // namespace Profile_Code

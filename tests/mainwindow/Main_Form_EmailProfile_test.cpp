@@ -14,6 +14,7 @@
 #include "output/OutputGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "platform/system/FileSystem.h"
+#include "support/AuditRows.h"
 #include "support/MainFormTestBase.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PageLists.h"
@@ -92,6 +93,7 @@ protected:
         auto* dialog = qobject_cast<SendEmail_Form*>(&window);
         if (!dialog) return int(QDialog::Rejected);
         dialogShown << dialog->To_TextBox->text();
+        if (!dialogTo.isEmpty()) dialog->To_TextBox->setText(dialogTo);
         (dialogPresses == QStringLiteral("Email") ? dialog->Email_Button : dialog->Cancel_Button)->click();
         return dialog->result();
     }
@@ -101,6 +103,7 @@ protected:
     QList<QByteArray> original;
     QString dialogPresses = QStringLiteral("Cancel");
     QStringList dialogShown;
+    QString dialogTo; // what the operator types over the dialog's To (empty: nothing)
 };
 
 // The document goes to the job's recipients with its bytes unchanged, is kept in the
@@ -108,7 +111,7 @@ protected:
 // mailbox into an input folder, still the same bytes.
 TEST_F(EmailProfileWindowTest, DocumentIsMailedByteForByteAndDownloadsBackIntoInputFolder)
 {
-    useEmailJob("AutoSendEmail=True");
+    useEmailJob("AutoSendEmail=True\r\nEmailCC=\"files@example.com\"");
     loadPages(4);
     pressProfile();
 
@@ -128,6 +131,8 @@ TEST_F(EmailProfileWindowTest, DocumentIsMailedByteForByteAndDownloadsBackIntoIn
               (QStringList{QStringLiteral("Email sent to recipients"),
                            QStringLiteral("Document stored in ") + QDir::toNativeSeparators(sent)}));
     EXPECT_EQ(completedRows(), 1);
+    EXPECT_EQ(completedWorkRows().value(0).value(QStringLiteral("Output_Email_Address")).toString(),
+              QStringLiteral("desk@example.com; files@example.com"));
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original.mid(2, 2)) << "the next document is shown";
     EXPECT_TRUE(dialogShown.isEmpty());
 
@@ -172,9 +177,13 @@ TEST_F(EmailProfileWindowTest, DialogAsksWhenTheJobDoesNotSendByItself)
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
     EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'\n').toStdString();
 
+    // The operator sends it to someone else: the audit row names whom it went to.
     dialogPresses = QStringLiteral("Email");
+    dialogTo = QStringLiteral("clerk@example.com");
     pressProfile();
     ASSERT_EQ(smtp.messages().size(), 1);
+    EXPECT_EQ(smtp.messages()[0][QStringLiteral("rcpt_to")].toArray().at(0).toString(), dialogTo);
+    EXPECT_EQ(completedWorkRows().value(0).value(QStringLiteral("Output_Email_Address")).toString(), dialogTo);
     EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original.mid(2, 2));
     EXPECT_FALSE(QFileInfo::exists(FileSystem::BuildPath(out, QStringLiteral("Image_1.tif"))));
     EXPECT_EQ(prompts(), (QStringList{QStringLiteral("Email sent to recipients"),
@@ -203,4 +212,8 @@ TEST_F(EmailProfileWindowTest, AutomaticRunMailsAllDocumentsInOneMessage)
     for (const QString& p : prompts())
         EXPECT_FALSE(p.startsWith(QStringLiteral("Skipping missing file"))) << p.toStdString();
     EXPECT_FALSE(form->isDocumentLoaded());
+    const QList<QVariantMap> rows = completedWorkRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (const QVariantMap& row : rows)
+        EXPECT_EQ(row.value(QStringLiteral("Output_Email_Address")).toString(), QStringLiteral("desk@example.com"));
 }

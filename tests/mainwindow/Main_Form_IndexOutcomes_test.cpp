@@ -2,6 +2,7 @@
 // batch of one-page documents loaded and F4 pressed; the panel stops on the first document
 // and the operator keys values and presses Submit, Route, Delete or Halt.
 
+#include "audit/Audit_Code_Database.h"
 #include "forms/Print_Dialog.h"
 #include "forms/SendEmail_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
@@ -22,6 +23,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
+#include "support/AuditRows.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/SmtpTestServer.h"
 #include "upload/Email_Code.h"
@@ -597,4 +599,41 @@ TEST_F(IndexOutcomeWindowTest, ASubmitAtTheEndOfTheWalkLeavesTheNextDocumentToTh
     EXPECT_FALSE(form->fraZDX->title().contains(QStringLiteral("Mandatory")))
         << form->fraZDX->title().toStdString();
     EXPECT_TRUE(readOut(filesEnding(QStringLiteral(".txt")).value(0)).contains("\"11\",\"5\",\"N\""));
+}
+
+// Each submitted document's audit row counts the keys the operator struck in its fields
+// and the whole seconds spent on it, from its first page in the window to its Submit; the
+// next document starts again from nothing.
+TEST_F(IndexOutcomeWindowTest, EachDocumentsAuditRowCountsItsKeysAndItsTime)
+{
+    useZdxBatchJob();
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    startBatch(2);
+    QSignalSpy processed(form->indexPanel, &IndexPanel::fieldProcessed);
+    if (processed.isEmpty()) ASSERT_TRUE(processed.wait(5000)) << "the first field was not processed";
+    QComboBox* box = panel().ZoneValue_ComboBox[0];
+    QTest::keyClicks(box, QStringLiteral("123"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    // The operator takes a while over the first document.
+    QTest::qWait(1100);
+    panel().Submit_Button->click();
+    ASSERT_EQ(workingPages(), 1);
+
+    processed.clear();
+    if (panel().PanelFieldIndex() != 0 || !box->hasFocus()) processed.wait(5000);
+    QTest::keyClicks(box, QStringLiteral("45"));
+    panel().Submit_Button->click();
+    ASSERT_FALSE(form->isDocumentLoaded());
+
+    const QList<QVariantMap> rows = completedWorkRows();
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantMap& first = rows[1];
+    const QVariantMap& second = rows[0];
+    EXPECT_EQ(first.value(QStringLiteral("Key_Strokes")).toInt(), 4);
+    EXPECT_EQ(second.value(QStringLiteral("Key_Strokes")).toInt(), 2);
+    EXPECT_GE(first.value(QStringLiteral("Elapsed_Time")).toInt(), 1);
+    EXPECT_LE(second.value(QStringLiteral("Elapsed_Time")).toInt(),
+              first.value(QStringLiteral("Elapsed_Time")).toInt());
+    // Scanned pages have no input file.
+    EXPECT_EQ(first.value(QStringLiteral("Input_Filename")).toString(), QString());
 }

@@ -80,6 +80,13 @@ TEST_P(RoadProfile, ImportedDocumentIsProfiledToItsDestination)
     EXPECT_FALSE(main->isDocumentLoaded()) << "the whole document went";
     EXPECT_FALSE(QFileInfo::exists(workingFile()));
     EXPECT_EQ(auditRows(QStringLiteral("Completed_Work")), rowsBefore + 1);
+    // The row names the operator's file where it was, and the server it went to.
+    const QVariantMap row = completedWorkRows().value(0);
+    EXPECT_EQ(row.value(QStringLiteral("Input_Filename")).toString(), QStringLiteral("letter.tif"));
+    EXPECT_EQ(row.value(QStringLiteral("Input_Directory")).toString(), QFileInfo(letter).absolutePath());
+    EXPECT_EQ(row.value(QStringLiteral("Output_FtpServer_Address")).toString(),
+              c.destination == Destination::Ftp ? QStringLiteral("127.0.0.1") : QString());
+    EXPECT_EQ(row.value(QStringLiteral("Output_Email_Address")).toString(), QString());
     EXPECT_TRUE(QFileInfo::exists(letter)) << "the shipped import job keeps the operator's file";
 }
 

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         CaptureSettingsTest::SetUp();
-        previous = Globals_Code::setSendEmailsHandler([this](const QString& files) {
+        previous = Globals_Code::setSendEmailsHandler([this](const QString& files, QString*) {
             sentFiles << files;
             sentBytes << TempFolder::read(files);
             return sendWorks;

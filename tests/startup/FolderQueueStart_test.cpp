@@ -18,6 +18,7 @@
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/StartUpTestSupport.h"
 #include "startup/StartupHints_Form.h"
+#include "support/AuditRows.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/PdfTestFiles.h"
 #include "support/TempFolder.h"
@@ -235,6 +236,13 @@ TEST_P(FolderQueueStartTest, EachWayOpensTheQueueAndTheFilesAreProfiledOneByOne)
     EXPECT_EQ(waits, 1);
     EXPECT_FALSE(filesIn(jobFolder()).contains(QStringLiteral("form.tif")));
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    // Each document's audit row names its work file from the input folder.
+    const QList<QVariantMap> rows = completedWorkRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(QStringLiteral("Input_Filename")).toString(), QStringLiteral("letter.tif"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Input_Filename")).toString(), QStringLiteral("form.tif"));
+    for (const QVariantMap& row : rows)
+        EXPECT_EQ(row.value(QStringLiteral("Input_Directory")).toString(), input());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/StartUpTestSupport.h"
+#include "support/AuditRows.h"
 #include "support/FileDialogAnswers.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"

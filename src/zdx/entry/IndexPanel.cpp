@@ -49,6 +49,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -825,6 +826,9 @@ bool IndexPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const int i = static_cast<int>(ZoneValue_ComboBox.indexOf(qobject_cast<QComboBox*>(watched)));
+        // Every key the operator strikes in a field counts towards the document's audit row.
+        if (i >= 0 && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            ++Startup().IndexActionCounter;
         if (i >= 0 && keyingEvent(i, event)) return true;
     }
     if (event->type() == QEvent::FocusIn) {
