@@ -1,0 +1,36 @@
+#pragma once
+// The state an upload run shares with the writers of the destinations: the index file in
+// hand, the row being sent, and the reason of the last failed step. The run (upload/)
+// fills it before each row; a writer reads the row and its settings and, when it fails,
+// leaves its reason in UploadErrorText. One struct for the whole process.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct UploadGlobals
+{
+    // Path of the index file being run; document paths without a root are taken relative
+    // to its folder.
+    QString UploadInputFile;
+    // Reason of the last failed upload step; the run empties it before each row.
+    QString UploadErrorText;
+    // The row being sent, column 1 first; while a row is handled it has at least 12
+    // elements (a shorter row is padded with empty texts).
+    QStringList CurrentRow;
+    // The Upload Admin window is on screen: a failing writer then shows nothing (the run
+    // writes the reason to the upload log); hidden (profiling drives the run) it shows the
+    // reason in a message box.
+    bool DialogVisible = false;
+};
+
+UploadGlobals& Uploads();
+
+// The current row, for the writers: the text of column index (0-based; "" beyond the
+// row), the text set in place, and the number of columns.
+QString UploadField(int32_t index);
+void setUploadField(int32_t index, const QString& value);
+int32_t UploadFieldCount();
+// Makes row the current row, padded with empty texts to at least 12 columns.
+void SetCurrentUploadRow(const QStringList& row);

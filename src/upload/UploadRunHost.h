@@ -1,0 +1,36 @@
+#pragma once
+// What the upload run reads from and shows in its window, the Upload Admin dialog. The
+// dialog implements it; the run reads the controls at run time, so that edits not yet
+// applied take effect. Tests implement it without a window.
+
+#include <QString>
+#include <QStringList>
+
+class UploadRunHost
+{
+public:
+    virtual ~UploadRunHost() = default;
+
+    // The controls the run reads.
+    virtual QString DestinationText() const = 0;      // cmbEDRMSType
+    virtual bool ReverseFile() const = 0;              // ChkReverseFile
+    virtual bool HaltOnError() const = 0;              // chkHaltOnError
+    virtual QString DelayText() const = 0;             // txtDelayInterval (whole seconds)
+    virtual QString CopyToPath() const = 0;            // txtODBCCopyToPath
+    virtual QStringList ArchiveFieldNames() const = 0; // VelmArchiveField_TextBox, rows 0 to 11
+    virtual bool IsVisible() const = 0;
+
+    // What the run shows.
+    virtual void SetStatus(const QString& text) = 0; // txtStatus
+    // The row's values over the input-field selectors that have a field chosen, and back.
+    virtual void ShowRowValues(const QStringList& row) = 0;
+    virtual void HideRowValues() = 0;
+    // View Log, Explorer, OK, Apply and Cancel enabled (after a halt).
+    virtual void EnableRunButtons() = 0;
+    // The log file written for the last row (View Log starts there).
+    virtual void SetLastLogFile(const QString& path) = 0;
+
+    // The Stop button's request, read between rows.
+    virtual bool StopRequested() const = 0;
+    virtual void ClearStopRequest() = 0;
+};
