@@ -15,10 +15,12 @@
 #include "output/OutputPaths.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
+#include "settings/JobsSettings_Collection.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -11,7 +11,7 @@ class UploadRunHost;
 
 namespace Upload_Code {
 
-// Runs the current upload type over the index file Uploads().UploadInputFile (and its
+// Runs the current upload type over the index file UploadState().UploadInputFile (and its
 // "_2" file with the second ODBC pass). True when every row was handled without a failure
 // and nothing halted or stopped the run.
 bool lxStoreData(UploadRunHost& host);

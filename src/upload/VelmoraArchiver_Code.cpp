@@ -9,7 +9,7 @@ void OpenArchiveStore(const QStringList&) {}
 
 bool Upload_VelmArchive(const QString&, const QString&)
 {
-    Uploads().UploadErrorText = QStringLiteral("Velmora Archiver uploads are not available yet");
+    UploadState().UploadErrorText = QStringLiteral("Velmora Archiver uploads are not available yet");
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "connectors/common/UploadGlobals.h"
 
-UploadGlobals& Uploads()
+UploadGlobals& UploadState()
 {
     static UploadGlobals globals;
     return globals;
@@ -8,14 +8,14 @@ UploadGlobals& Uploads()
 
 QString UploadField(int32_t index)
 {
-    const QStringList& row = Uploads().CurrentRow;
+    const QStringList& row = UploadState().CurrentRow;
     return index >= 0 && index < row.size() ? row.at(index) : QString();
 }
 
 void setUploadField(int32_t index, const QString& value)
 {
     if (index < 0) return;
-    QStringList& row = Uploads().CurrentRow;
+    QStringList& row = UploadState().CurrentRow;
     while (row.size() <= index)
         row << QString();
     row[index] = value;
@@ -23,7 +23,7 @@ void setUploadField(int32_t index, const QString& value)
 
 int32_t UploadFieldCount()
 {
-    return int32_t(Uploads().CurrentRow.size());
+    return int32_t(UploadState().CurrentRow.size());
 }
 
 void SetCurrentUploadRow(const QStringList& row)
@@ -31,5 +31,5 @@ void SetCurrentUploadRow(const QStringList& row)
     QStringList padded = row;
     while (padded.size() < 12)
         padded << QString();
-    Uploads().CurrentRow = padded;
+    UploadState().CurrentRow = padded;
 }

@@ -25,7 +25,7 @@ struct UploadGlobals
     bool DialogVisible = false;
 };
 
-UploadGlobals& Uploads();
+UploadGlobals& UploadState();
 
 // The current row, for the writers: the text of column index (0-based; "" beyond the
 // row), the text set in place, and the number of columns.

@@ -7,7 +7,7 @@ namespace ODBC_Code {
 bool UploadODBC()
 {
     // Replaced by the ODBC writer; until then no row is reported as sent.
-    Uploads().UploadErrorText = QStringLiteral("ODBC uploads are not available yet");
+    UploadState().UploadErrorText = QStringLiteral("ODBC uploads are not available yet");
     return false;
 }
 
