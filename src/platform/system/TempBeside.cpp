@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-bool fail(QString* error, const QString& text)
+bool failBeside(QString* error, const QString& text)
 {
     if (error) *error = text;
     return false;
@@ -35,8 +35,8 @@ TempBeside::~TempBeside()
 bool TempBeside::created(QString* error) const
 {
     if (!m_path.isEmpty()) return true;
-    return fail(error, QStringLiteral("Cannot create a temporary file beside %1: %2")
-                           .arg(m_target, QString::fromLocal8Bit(std::strerror(m_error))));
+    return failBeside(error, QStringLiteral("Cannot create a temporary file beside %1: %2")
+                                 .arg(m_target, QString::fromLocal8Bit(std::strerror(m_error))));
 }
 
 bool TempBeside::commit(QString* error)
@@ -49,8 +49,8 @@ bool TempBeside::commit(QString* error)
     const QFileInfo old(m_target);
     if (old.exists()) QFile::setPermissions(m_path, old.permissions());
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return fail(error, QStringLiteral("Cannot replace %1: %2")
-                               .arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));
+        return failBeside(error, QStringLiteral("Cannot replace %1: %2")
+                                     .arg(m_target, QString::fromLocal8Bit(std::strerror(errno))));
     m_committed = true;
     return true;
 }
