@@ -4,7 +4,6 @@
 
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/odbc/ODBC_Code.h"
-#include "foundation/Debug_Code.h"
 #include "foundation/Scrambler.h"
 #include "output/ProfileGlobals.h"
 #include "platform/db/DbConnection.h"
@@ -204,6 +203,10 @@ TEST_P(OdbcDatabaseTest, UpdateWithImageStoresTheWholeDocumentInTheRowFound)
     EXPECT_EQ(stored[0][0].toString(), q("C1"));
     EXPECT_EQ(stored[0][1].toByteArray(), bytes) << "byte for byte";
     EXPECT_TRUE(texts().contains(q("UPDATE_WITH_IMAGE Sql Query returned one row")));
+    // With debug logging on (as here), the image is read back into the cache folder.
+    const QString readBack = cacheFolder() + q("/debug_scan.tif");
+    EXPECT_EQ(TempFolder::read(readBack), bytes);
+    EXPECT_TRUE(texts().contains(q("Image downloaded for test purposes to ") + readBack));
 }
 
 TEST_P(OdbcDatabaseTest, AnImageStepThatFailsLeavesTheDatabaseAsItWas)
@@ -265,7 +268,6 @@ TEST_P(OdbcDatabaseTest, TheSavedRecordLinksTheRowOnlyWhenThereIsOne)
 TEST_P(OdbcDatabaseTest, ThePasswordIsNeverLoggedNorShown)
 {
     prepare(target, {q(kDocsTable)});
-    Debug_Code::setIsDebugMode(true);
     useOdbc(target, q("INSERT INTO docs (ref) VALUES ('<<IF2>>');INSERT INTO missing VALUES (1)"));
     useRow({q("a.tif"), q("E1")});
     UploadState().DialogVisible = false;
@@ -277,7 +279,6 @@ TEST_P(OdbcDatabaseTest, ThePasswordIsNeverLoggedNorShown)
     EXPECT_FALSE(ODBC_Code::UploadODBC());
     EXPECT_EQ(UploadState().UploadErrorText,
               q("Unable to upload metadata -  failed to open the  database connection"));
-    Debug_Code::setIsDebugMode(false);
 
     QStringList seen = texts() + boxes.prompts();
     ASSERT_FALSE(texts().isEmpty());
