@@ -5,7 +5,7 @@
 namespace Connector_Code {
 
 namespace {
-class NoProgress : public ConnectorProgress
+class NoConnectorProgress : public ConnectorProgress
 {
 public:
     void Show(const QString&, int32_t) override {}
@@ -13,7 +13,7 @@ public:
     void Close() override {}
 };
 
-ConnectorProgress*& installed()
+ConnectorProgress*& installedConnectorProgress()
 {
     static ConnectorProgress* progress = nullptr;
     return progress;
@@ -22,13 +22,13 @@ ConnectorProgress*& installed()
 
 ConnectorProgress* setConnectorProgress(ConnectorProgress* progress)
 {
-    return std::exchange(installed(), progress);
+    return std::exchange(installedConnectorProgress(), progress);
 }
 
 ConnectorProgress& Progress()
 {
-    static NoProgress none;
-    return installed() ? *installed() : none;
+    static NoConnectorProgress none;
+    return installedConnectorProgress() ? *installedConnectorProgress() : none;
 }
 
 } // namespace Connector_Code

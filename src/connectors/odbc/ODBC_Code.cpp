@@ -31,9 +31,9 @@ namespace ODBC_Code {
 
 namespace {
 
-const QString kCopyFailure = QStringLiteral("Unable to upload file - ");
-const QString kMetadataFailure = QStringLiteral("Unable to upload metadata - ");
-const QString kProgressCaption = QStringLiteral("Uploading via ODBC ... Please Wait");
+const QString kOdbcCopyFailure = QStringLiteral("Unable to upload file - ");
+const QString kOdbcMetadataFailure = QStringLiteral("Unable to upload metadata - ");
+const QString kOdbcProgressCaption = QStringLiteral("Uploading via ODBC ... Please Wait");
 
 // The settings of one upload, read afresh from the current upload type.
 struct OdbcSettings
@@ -123,32 +123,32 @@ bool OdbcUpload::copyDocument()
     log(QStringLiteral("Getting Input Filename"));
     if (m_settings.copyToPath.isEmpty()) return true;
     QString reason;
-    if (!locateDocument(&reason)) return fail(kCopyFailure + reason);
+    if (!locateDocument(&reason)) return fail(kOdbcCopyFailure + reason);
 
     log(QStringLiteral("Building Copy To Path"));
     QString folder;
     QString base;
     if (!BuildCopyToFolder(m_settings.copyToPath, UploadState().CurrentRow, &folder, &base, &reason))
-        return fail(kCopyFailure + reason);
+        return fail(kOdbcCopyFailure + reason);
     const QStringList levels = OutputPaths::SubFolderLevels(m_relativeName);
     for (const QString& level : levels)
         if (level == QStringLiteral(".") || level == QStringLiteral(".."))
-            return fail(kCopyFailure + QStringLiteral("The document name ") + m_relativeName +
+            return fail(kOdbcCopyFailure + QStringLiteral("The document name ") + m_relativeName +
                         QStringLiteral(" leads out of its folder"));
     const QString target = FileSystem::BuildPath(folder, levels.join(u'/'));
     if (levels.isEmpty() || !OutputPaths::StaysInside(base, target) ||
         !OutputPaths::StaysInside(folder, target))
-        return fail(kCopyFailure + QStringLiteral("The copy ") + target +
+        return fail(kOdbcCopyFailure + QStringLiteral("The copy ") + target +
                     QStringLiteral(" would lie outside the copy-to folder ") + base);
     try {
         Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(target), false);
     } catch (const AppError& e) {
-        return fail(kCopyFailure + e.description());
+        return fail(kOdbcCopyFailure + e.description());
     }
     if (!QFileInfo(m_document).isFile())
-        return fail(kCopyFailure + QStringLiteral("Missing upload file ") + m_document);
+        return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
     if (const int error = FileOps::copyOver(m_document, target))
-        return fail(kCopyFailure + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") +
+        return fail(kOdbcCopyFailure + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") +
                     target);
     log(QStringLiteral("Copied File ") + m_document + QStringLiteral(" to ") + target);
     return true;
@@ -158,23 +158,23 @@ bool OdbcUpload::storeImage(Db::Connection& db, const ODBCStatement& select)
 {
     QString reason;
     if (UploadField(0).isEmpty())
-        return fail(kCopyFailure + QStringLiteral("The row names no document for the image"));
-    if (!locateDocument(&reason)) return fail(kCopyFailure + reason);
+        return fail(kOdbcCopyFailure + QStringLiteral("The row names no document for the image"));
+    if (!locateDocument(&reason)) return fail(kOdbcCopyFailure + reason);
     log(QStringLiteral("Loading Image into input stream from ") + m_document);
     QFile file(m_document);
-    if (!file.exists()) return fail(kCopyFailure + QStringLiteral("Missing upload file ") + m_document);
+    if (!file.exists()) return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(kCopyFailure + file.errorString() + QStringLiteral(": ") + m_document);
+        return fail(kOdbcCopyFailure + file.errorString() + QStringLiteral(": ") + m_document);
     const QByteArray image = file.readAll();
     if (image.size() != file.size())
-        return fail(kCopyFailure + QStringLiteral("The document could not be read whole: ") + m_document);
+        return fail(kOdbcCopyFailure + QStringLiteral("The document could not be read whole: ") + m_document);
 
     log(QStringLiteral("Performing query to find image field"));
     ODBCStatement update;
-    if (!BuildImageUpdate(select, &update, &reason)) return fail(kMetadataFailure + reason);
+    if (!BuildImageUpdate(select, &update, &reason)) return fail(kOdbcMetadataFailure + reason);
     update.values.prepend(image);
     log(QStringLiteral("Inserting image into image field"));
-    if (!db.execute(update.sql, update.values)) return fail(kMetadataFailure + db.lastError());
+    if (!db.execute(update.sql, update.values)) return fail(kOdbcMetadataFailure + db.lastError());
     const int rows = db.rowsAffected();
     if (rows == 0) return fail(QStringLiteral("UPDATE_WITH_IMAGE Sql Query failed to return one row!"));
     if (rows > 1) return fail(QStringLiteral("UPDATE_WITH_IMAGE Sql Query returned more than one row!"));
@@ -217,7 +217,7 @@ bool OdbcUpload::runStatements()
     ODBCStatements statements;
     QString reason;
     if (!BuildODBCStatements(m_settings.statementText, values, &statements, &reason))
-        return fail(kMetadataFailure + reason);
+        return fail(kOdbcMetadataFailure + reason);
     log(QStringLiteral("SQL Statement 1 = ") + statements.first.sql);
     if (statements.hasSecond) log(QStringLiteral("SQL Statement 2 = ") + statements.second.sql);
 
@@ -234,25 +234,25 @@ bool OdbcUpload::runStatements()
     }
     log(QStringLiteral("ODBC connection successfully opened"));
 
-    Connector_Code::ProgressShown progress(kProgressCaption, 1);
+    Connector_Code::ProgressShown progress(kOdbcProgressCaption, 1);
     Db::Transaction transaction(db);
-    if (!transaction.isActive()) return fail(kMetadataFailure + db.lastError());
+    if (!transaction.isActive()) return fail(kOdbcMetadataFailure + db.lastError());
 
     if (!statements.first.sql.trimmed().isEmpty()) {
         log(QStringLiteral("Executing first SQL statement"));
         if (!db.execute(statements.first.sql, statements.first.values))
-            return fail(kMetadataFailure + db.lastError());
+            return fail(kOdbcMetadataFailure + db.lastError());
     }
     if (statements.hasSecond) {
         log(QStringLiteral("Executing second SQL statement"));
         if (!statements.imageSelect) {
             if (!db.execute(statements.second.sql, statements.second.values))
-                return fail(kMetadataFailure + db.lastError());
+                return fail(kOdbcMetadataFailure + db.lastError());
         } else if (!storeImage(db, statements.second)) {
             return false;
         }
     }
-    if (!transaction.commit()) return fail(kMetadataFailure + db.lastError());
+    if (!transaction.commit()) return fail(kOdbcMetadataFailure + db.lastError());
     if (statements.hasSecond && statements.imageSelect && Debug_Code::IsDebugMode())
         readImageBack(db, statements.second);
 

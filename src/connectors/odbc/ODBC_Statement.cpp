@@ -77,14 +77,14 @@ QList<SqlPart> classifySql(const QString& text, bool* open = nullptr)
     return parts;
 }
 
-const QRegularExpression& tokenPattern()
+const QRegularExpression& odbcTokenPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("<<(?:IF([0-9]+)|(DOCID)|(DOCURI))>>"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
-const QRegularExpression& columnTokenPattern()
+const QRegularExpression& odbcColumnTokenPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("<<IF([0-9]+)>>"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -93,7 +93,7 @@ const QRegularExpression& columnTokenPattern()
 
 // The column a "<<IF" n ">>" token stands for (0-based), or -1 when n is not one of the row's
 // columns: written without leading zeros, from 1 to the column count.
-qsizetype columnOf(const QString& digits, const QStringList& row)
+qsizetype odbcColumnOf(const QString& digits, const QStringList& row)
 {
     bool ok = false;
     const qsizetype number = digits.toLongLong(&ok);
@@ -102,27 +102,27 @@ qsizetype columnOf(const QString& digits, const QStringList& row)
 }
 
 // A text that a driver binds as a text, never as NULL (a null QString would be).
-QString boundText(const QString& text)
+QString odbcBoundText(const QString& text)
 {
     return text.isNull() ? QString::fromLatin1("") : text;
 }
 
 // The value a token stands for; false when it stays as written.
-bool tokenValue(const QRegularExpressionMatch& m, const ODBCTokenValues& values, QString* value)
+bool odbcTokenValue(const QRegularExpressionMatch& m, const ODBCTokenValues& values, QString* value)
 {
     if (m.capturedLength(1) > 0) {
-        const qsizetype column = columnOf(m.captured(1), values.row);
+        const qsizetype column = odbcColumnOf(m.captured(1), values.row);
         if (column < 0) return false;
-        *value = boundText(values.row.at(column));
+        *value = odbcBoundText(values.row.at(column));
         return true;
     }
     if (values.docId.isEmpty()) return false;
-    *value = boundText(m.capturedLength(2) > 0 ? values.docId : values.docUri);
+    *value = odbcBoundText(m.capturedLength(2) > 0 ? values.docId : values.docUri);
     return true;
 }
 
 // The end of the run of characters from start that share the part of start.
-qsizetype runEnd(const QList<SqlPart>& parts, qsizetype start)
+qsizetype sqlRunEnd(const QList<SqlPart>& parts, qsizetype start)
 {
     qsizetype end = start;
     while (end < parts.size() && parts[end] == parts[start])
@@ -147,10 +147,10 @@ bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCState
         if (part == SqlPart::Code) {
             QRegularExpressionMatch m;
             if (text.at(i) == u'<')
-                m = tokenPattern().match(text, i, QRegularExpression::NormalMatch,
-                                         QRegularExpression::AnchorAtOffsetMatchOption);
+                m = odbcTokenPattern().match(text, i, QRegularExpression::NormalMatch,
+                                             QRegularExpression::AnchorAtOffsetMatchOption);
             QString value;
-            if (m.hasMatch() && tokenValue(m, values, &value)) {
+            if (m.hasMatch() && odbcTokenValue(m, values, &value)) {
                 sql += u'?';
                 bound << value;
                 i = m.capturedEnd();
@@ -159,7 +159,7 @@ bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCState
             }
             continue;
         }
-        const qsizetype end = runEnd(parts, i);
+        const qsizetype end = sqlRunEnd(parts, i);
         const QString run = text.mid(i, end - i);
         if (part == SqlPart::Text) {
             // One quoted text (a doubled quote inside it included): one value when it holds
@@ -168,11 +168,11 @@ bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCState
             qsizetype at = 1;
             const qsizetype close = run.endsWith(u'\'') && run.size() > 1 ? run.size() - 1 : run.size();
             bool replaced = false;
-            auto it = tokenPattern().globalMatch(run);
+            auto it = odbcTokenPattern().globalMatch(run);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
                 QString tokenText;
-                if (!tokenValue(m, values, &tokenText)) continue;
+                if (!odbcTokenValue(m, values, &tokenText)) continue;
                 value +=
                     run.mid(at, m.capturedStart() - at).replace(QStringLiteral("''"), QStringLiteral("'"));
                 value += tokenText;
@@ -182,16 +182,16 @@ bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCState
             if (replaced) {
                 value += run.mid(at, close - at).replace(QStringLiteral("''"), QStringLiteral("'"));
                 sql += u'?';
-                bound << boundText(value);
+                bound << odbcBoundText(value);
             } else {
                 sql += run;
             }
         } else if (part == SqlPart::QuotedName || part == SqlPart::BracketName) {
-            auto it = tokenPattern().globalMatch(run);
+            auto it = odbcTokenPattern().globalMatch(run);
             while (it.hasNext()) {
                 QString unused;
                 const QRegularExpressionMatch m = it.next();
-                if (tokenValue(m, values, &unused)) {
+                if (odbcTokenValue(m, values, &unused)) {
                     if (reason)
                         *reason = QStringLiteral("A value cannot stand in a quoted name of the statement: ") +
                                   m.captured(0);
@@ -210,7 +210,7 @@ bool bindStatement(const QString& text, const ODBCTokenValues& values, ODBCState
 }
 
 // The statement text with "\013" and line ends as blanks.
-QString oneLine(const QString& text)
+QString odbcOneLine(const QString& text)
 {
     QString line = text;
     line.replace(QStringLiteral("\\013"), QStringLiteral(" "));
@@ -223,7 +223,7 @@ QString oneLine(const QString& text)
 const QString kImageMarker = QStringLiteral("UPDATE_WITH_IMAGE ");
 
 // Whether text at position at starts the keyword word, standing alone.
-bool keywordAt(const QString& text, qsizetype at, const QString& word)
+bool sqlKeywordAt(const QString& text, qsizetype at, const QString& word)
 {
     if (text.mid(at, word.size()).compare(word, Qt::CaseInsensitive) != 0) return false;
     auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
@@ -234,8 +234,8 @@ bool keywordAt(const QString& text, qsizetype at, const QString& word)
 
 // The first place from start where word stands as a keyword of the statement itself (in
 // code, outside brackets); -1 when none.
-qsizetype findKeyword(const QString& text, const QList<SqlPart>& parts, const QString& word, qsizetype start,
-                      qsizetype end)
+qsizetype sqlFindKeyword(const QString& text, const QList<SqlPart>& parts, const QString& word,
+                         qsizetype start, qsizetype end)
 {
     int depth = 0;
     for (qsizetype i = start; i < end; ++i) {
@@ -245,15 +245,15 @@ qsizetype findKeyword(const QString& text, const QList<SqlPart>& parts, const QS
             ++depth;
         else if (c == u')')
             --depth;
-        else if (depth == 0 && keywordAt(text, i, word))
+        else if (depth == 0 && sqlKeywordAt(text, i, word))
             return i;
     }
     return -1;
 }
 
 // The code-part occurrences of c in [start, end), at bracket depth 0 when topOnly.
-qsizetype countCode(const QString& text, const QList<SqlPart>& parts, QChar c, qsizetype start, qsizetype end,
-                    bool topOnly)
+qsizetype sqlCountCode(const QString& text, const QList<SqlPart>& parts, QChar c, qsizetype start,
+                       qsizetype end, bool topOnly)
 {
     qsizetype count = 0;
     int depth = 0;
@@ -270,7 +270,7 @@ qsizetype countCode(const QString& text, const QList<SqlPart>& parts, QChar c, q
 }
 
 // A column or table name, plain or quoted, maybe with its schema or table before a ".".
-const QRegularExpression& namePattern()
+const QRegularExpression& sqlNamePattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral("^((?:\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_$]*)"
@@ -281,7 +281,7 @@ const QRegularExpression& namePattern()
 }
 
 // The last part of a dotted name ("d.IMG" gives "IMG").
-QString lastNamePart(const QString& name)
+QString sqlLastNamePart(const QString& name)
 {
     const QList<SqlPart> parts = classifySql(name);
     for (qsizetype i = name.size() - 1; i >= 0; --i)
@@ -295,7 +295,7 @@ bool BuildODBCStatements(const QString& statementText, const ODBCTokenValues& va
                          ODBCStatements* statements, QString* reason)
 {
     *statements = ODBCStatements{};
-    const QString text = oneLine(statementText);
+    const QString text = odbcOneLine(statementText);
     bool open = false;
     const QList<SqlPart> parts = classifySql(text, &open);
     if (open) {
@@ -337,11 +337,11 @@ bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QStrin
     };
     const QString sql = select.sql.trimmed();
     const QList<SqlPart> parts = classifySql(sql);
-    if (!keywordAt(sql, 0, QStringLiteral("SELECT")))
+    if (!sqlKeywordAt(sql, 0, QStringLiteral("SELECT")))
         return refuse(QStringLiteral("it does not begin with SELECT"));
-    const qsizetype from = findKeyword(sql, parts, QStringLiteral("FROM"), 6, sql.size());
+    const qsizetype from = sqlFindKeyword(sql, parts, QStringLiteral("FROM"), 6, sql.size());
     if (from < 0) return refuse(QStringLiteral("it has no FROM"));
-    qsizetype where = findKeyword(sql, parts, QStringLiteral("WHERE"), from + 4, sql.size());
+    qsizetype where = sqlFindKeyword(sql, parts, QStringLiteral("WHERE"), from + 4, sql.size());
     const qsizetype tableEnd = where < 0 ? sql.size() : where;
 
     // The first column of the list, without its alias.
@@ -360,20 +360,20 @@ bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QStrin
         }
     }
     const QString columnText = sql.mid(6, columnEnd - 6).trimmed();
-    const QRegularExpressionMatch column = namePattern().match(columnText);
-    if (!column.hasMatch() || keywordAt(columnText, 0, QStringLiteral("DISTINCT")))
+    const QRegularExpressionMatch column = sqlNamePattern().match(columnText);
+    if (!column.hasMatch() || sqlKeywordAt(columnText, 0, QStringLiteral("DISTINCT")))
         return refuse(QStringLiteral("the first column is not a column name: ") + columnText);
     const QString table = sql.mid(from + 4, tableEnd - from - 4).trimmed();
-    if (!namePattern().match(table).hasMatch())
+    if (!sqlNamePattern().match(table).hasMatch())
         return refuse(QStringLiteral("the rows do not come from one table: ") + table);
-    if (countCode(sql, parts, u'?', 0, tableEnd, false) > 0)
+    if (sqlCountCode(sql, parts, u'?', 0, tableEnd, false) > 0)
         return refuse(QStringLiteral("a value stands in the column or table part"));
     const QString condition = where < 0 ? QString() : sql.mid(where + 5).trimmed();
-    if (countCode(sql, parts, u'?', tableEnd, sql.size(), false) != select.values.size())
+    if (sqlCountCode(sql, parts, u'?', tableEnd, sql.size(), false) != select.values.size())
         return refuse(QStringLiteral("its values cannot be told apart"));
 
     update->sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                  lastNamePart(column.captured(1)) + QStringLiteral(" = ?");
+                  sqlLastNamePart(column.captured(1)) + QStringLiteral(" = ?");
     if (!condition.isEmpty()) update->sql += QStringLiteral(" WHERE ") + condition;
     update->values = select.values;
     return true;
@@ -390,10 +390,10 @@ bool BuildCopyToFolder(const QString& pattern, const QStringList& row, QString* 
     QList<bool> fromValue; // per character of result: it came from a value
     qsizetype firstValue = -1;
     qsizetype at = 0;
-    auto it = columnTokenPattern().globalMatch(pattern);
+    auto it = odbcColumnTokenPattern().globalMatch(pattern);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const qsizetype column = columnOf(m.captured(1), row);
+        const qsizetype column = odbcColumnOf(m.captured(1), row);
         if (column < 0) continue;
         const QString value = row.at(column);
         if (value.contains(u'/') || value.contains(u'\\'))
