@@ -2,6 +2,7 @@
 // settings file, the row through UploadGlobals, into a real SQLite file through the SQLite
 // ODBC driver and into a real PostgreSQL server through psqlodbc.
 
+#include "connectors/common/ConnectorProgress.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "foundation/Scrambler.h"
@@ -444,4 +445,45 @@ TEST_F(OdbcUploadTest, ADataSourceNameWorksAsWellAsAConnectionString)
         qputenv("ODBCINI", previous);
     else
         qunsetenv("ODBCINI");
+}
+
+namespace {
+// The progress window as the writer drives it, recorded; installed while it lives.
+class RecordedConnectorProgress : public Connector_Code::ConnectorProgress
+{
+public:
+    RecordedConnectorProgress() : previous(Connector_Code::setConnectorProgress(this)) {}
+    ~RecordedConnectorProgress() override { Connector_Code::setConnectorProgress(previous); }
+    void Show(const QString& caption, int32_t maximum) override
+    {
+        calls << q("show ") + caption + u' ' + QString::number(maximum);
+    }
+    void SetValue(int32_t value) override { calls << q("value ") + QString::number(value); }
+    void Close() override { calls << q("close"); }
+    QStringList calls;
+    Connector_Code::ConnectorProgress* previous;
+};
+} // namespace
+
+TEST_F(OdbcUploadTest, TheProgressWindowShowsWhileTheStatementsRunAndClosesOnEveryWayOut)
+{
+    RecordedConnectorProgress progress;
+    const OdbcTarget target = sqliteTarget();
+    prepare(target, {q(kDocsTable)});
+    useRow({q("a.tif"), q("P1")});
+
+    useOdbc(target, q("INSERT INTO docs (ref) VALUES ('<<IF2>>')"));
+    EXPECT_TRUE(upload());
+    EXPECT_EQ(progress.calls,
+              (QStringList{q("show Uploading via ODBC ... Please Wait 1"), q("value 1"), q("close")}));
+
+    progress.calls.clear();
+    useOdbc(target, q("INSERT INTO missing (ref) VALUES ('<<IF2>>')"));
+    EXPECT_FALSE(ODBC_Code::UploadODBC());
+    EXPECT_EQ(progress.calls, (QStringList{q("show Uploading via ODBC ... Please Wait 1"), q("close")}));
+
+    progress.calls.clear();
+    useOdbc(target, QString());
+    EXPECT_TRUE(upload());
+    EXPECT_TRUE(progress.calls.isEmpty()) << "no statement: no window";
 }
