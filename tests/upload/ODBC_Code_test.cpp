@@ -487,3 +487,16 @@ TEST_F(OdbcUploadTest, TheProgressWindowShowsWhileTheStatementsRunAndClosesOnEve
     EXPECT_TRUE(upload());
     EXPECT_TRUE(progress.calls.isEmpty()) << "no statement: no window";
 }
+
+TEST_P(OdbcDatabaseTest, AValueOutsideQuotesFillsANumberColumn)
+{
+    prepare(target, {q("CREATE TABLE counted (n INTEGER, ref VARCHAR(20))")});
+    useOdbc(target, q("INSERT INTO counted (n, ref) VALUES (<<IF2>>, '<<IF3>>');UPDATE counted SET n = n + 1 "
+                      "WHERE n = <<IF2>>"));
+    useRow({q("a.tif"), q("41"), q("J1")});
+    ASSERT_TRUE(upload());
+    const QList<QVariantList> stored = rows(target, q("SELECT n, ref FROM counted"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0].toInt(), 42);
+    EXPECT_EQ(stored[0][1].toString(), q("J1"));
+}
