@@ -4,6 +4,7 @@
 #include "settings/Globals_Code_Shared.h"
 
 #include "audit/Audit_Code_Database.h"
+#include "connectors/common/ConnectorProgress.h"
 #include "forms/Debug_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectEmails_Form.h"
@@ -23,6 +24,7 @@
 #include "foundation/Trap.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_Form.h"
+#include "mainwindow/StatusDisplay_Form.h"
 #include "output/Profile_Code_Placing.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ini/ProfileFile.h"
@@ -74,6 +76,30 @@ class StatusWindowDownloadProgress : public Email_Code::DownloadProgress
 public:
     void Show(const QString& caption, int32_t steps) override { ShowPageStatus(steps, caption); }
     void Step(int32_t position) override { UpdateStatusPage(position); }
+    void Close() override { UnloadStatusDisplay(); }
+};
+
+// An upload writer shows its progress in the shared progress window: shown with the bar at
+// 0 and given a moment to paint, moved on, unloaded.
+class StatusWindowConnectorProgress : public Connector_Code::ConnectorProgress
+{
+public:
+    void Show(const QString& caption, int32_t maximum) override
+    {
+        StatusDisplay_Form::mnMax = maximum;
+        StatusDisplay_Form::mcCaption = caption;
+        if (StatusDisplay_Form* form = StatusDisplay_Form::loaded()) form->applyMaxAndCaption();
+        SetStatusProgressValue(0);
+        ShowStatusDisplay();
+        QCoreApplication::processEvents();
+        QThread::msleep(500);
+        QCoreApplication::processEvents();
+    }
+    void SetValue(int32_t value) override
+    {
+        SetStatusProgressValue(value);
+        QCoreApplication::processEvents();
+    }
     void Close() override { UnloadStatusDisplay(); }
 };
 
@@ -408,6 +434,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // Mail downloads: the progress window, and the dialog that chooses the messages.
     static StatusWindowDownloadProgress downloadProgress;
     Email_Code::setDownloadWindows(&downloadProgress, SelectEmails_Form::Chooser());
+    // Upload writers: the progress window.
+    static StatusWindowConnectorProgress connectorProgress;
+    Connector_Code::setConnectorProgress(&connectorProgress);
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // A field's output value fills the field and group tokens of its prefix and suffix.

@@ -1,14 +1,303 @@
 #include "connectors/odbc/ODBC_Code.h"
 
+#include "connectors/common/ConnectorProgress.h"
+#include "connectors/common/Connector_Code.h"
+#include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
+#include "connectors/odbc/ODBC_Statement.h"
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Debug_Code.h"
+#include "output/OutputPaths.h"
+#include "output/ProfileGlobals.h"
+#include "platform/db/DbConnection.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Shell.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstring>
 
 namespace ODBC_Code {
 
+namespace {
+
+const QString kOdbcCopyFailure = QStringLiteral("Unable to upload file - ");
+const QString kOdbcMetadataFailure = QStringLiteral("Unable to upload metadata - ");
+const QString kOdbcProgressCaption = QStringLiteral("Uploading via ODBC ... Please Wait");
+
+// The settings of one upload, read afresh from the current upload type.
+struct OdbcSettings
+{
+    QString dsn;
+    QString user;
+    QString password;
+    QString statementText;
+    QString copyToPath;
+    QString runCommand;
+};
+
+// The texts that must never reach the log, a message or UploadErrorText: the password, and
+// any password written into a connection string.
+QStringList secretsOf(const OdbcSettings& settings)
+{
+    QStringList secrets;
+    if (!settings.password.isEmpty()) secrets << settings.password;
+    static const QRegularExpression inString(
+        QStringLiteral("(?:^|;)\\s*(?:PWD|PASSWORD)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    auto it = inString.globalMatch(settings.dsn);
+    while (it.hasNext()) {
+        QString value = it.next().captured(1).trimmed();
+        if (value.startsWith(u'{') && value.endsWith(u'}'))
+            secrets << value
+                    << value.mid(1, value.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+        else if (!value.isEmpty())
+            secrets << value;
+    }
+    return secrets;
+}
+
+class OdbcUpload
+{
+public:
+    explicit OdbcUpload(const OdbcSettings& settings) : m_settings(settings), m_secrets(secretsOf(settings))
+    {
+    }
+
+    bool run();
+
+private:
+    QString hidden(QString text) const
+    {
+        for (const QString& secret : m_secrets)
+            text.replace(secret, QStringLiteral("********"));
+        return text;
+    }
+    void log(const QString& text, int32_t level = Debug_Code::Info) const
+    {
+        Debug_Code::LogMessage(hidden(text), level);
+    }
+    bool fail(const QString& reason) const { return Connector_Code::FailUpload(hidden(reason)); }
+
+    bool copyDocument();
+    bool runStatements();
+    bool storeImage(Db::Connection& db, const ODBCStatement& select);
+    void readImageBack(Db::Connection& db, const ODBCStatement& select);
+    void runCommand();
+    // The document of column 1, from the folders a document may be taken from.
+    bool locateDocument(QString* reason);
+
+    const OdbcSettings m_settings;
+    const QStringList m_secrets;
+    QString m_document;     // the document file, once located
+    QString m_relativeName; // its name below the copy-to folder
+};
+
+bool OdbcUpload::locateDocument(QString* reason)
+{
+    const QString value = UploadField(0);
+    if (!m_document.isEmpty()) return true;
+    if (!Connector_Code::UploadDocumentPath(value, UploadState().UploadInputFile, &m_document, reason)) {
+        m_document.clear();
+        return false;
+    }
+    // A value with a root names the file alone; one without keeps its sub-folders.
+    const bool rooted =
+        QDir::isAbsolutePath(value) || value.startsWith(u'\\') || Common_Functions::HasDriveName(value);
+    m_relativeName = rooted ? FileSystem::GetFileName(m_document) : value;
+    return true;
+}
+
+bool OdbcUpload::copyDocument()
+{
+    log(QStringLiteral("Getting Input Filename"));
+    if (m_settings.copyToPath.isEmpty()) return true;
+    QString reason;
+    if (!locateDocument(&reason)) return fail(kOdbcCopyFailure + reason);
+
+    log(QStringLiteral("Building Copy To Path"));
+    QString folder;
+    QString base;
+    if (!BuildCopyToFolder(m_settings.copyToPath, UploadState().CurrentRow, &folder, &base, &reason))
+        return fail(kOdbcCopyFailure + reason);
+    const QStringList levels = OutputPaths::SubFolderLevels(m_relativeName);
+    for (const QString& level : levels)
+        if (level == QStringLiteral(".") || level == QStringLiteral(".."))
+            return fail(kOdbcCopyFailure + QStringLiteral("The document name ") + m_relativeName +
+                        QStringLiteral(" leads out of its folder"));
+    const QString target = FileSystem::BuildPath(folder, levels.join(u'/'));
+    if (levels.isEmpty() || !OutputPaths::StaysInside(base, target) ||
+        !OutputPaths::StaysInside(folder, target))
+        return fail(kOdbcCopyFailure + QStringLiteral("The copy ") + target +
+                    QStringLiteral(" would lie outside the copy-to folder ") + base);
+    try {
+        Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(target), false);
+    } catch (const AppError& e) {
+        return fail(kOdbcCopyFailure + e.description());
+    }
+    if (!QFileInfo(m_document).isFile())
+        return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
+    if (const int error = FileOps::copyOver(m_document, target))
+        return fail(kOdbcCopyFailure + QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") +
+                    target);
+    log(QStringLiteral("Copied File ") + m_document + QStringLiteral(" to ") + target);
+    return true;
+}
+
+bool OdbcUpload::storeImage(Db::Connection& db, const ODBCStatement& select)
+{
+    QString reason;
+    if (UploadField(0).isEmpty())
+        return fail(kOdbcCopyFailure + QStringLiteral("The row names no document for the image"));
+    if (!locateDocument(&reason)) return fail(kOdbcCopyFailure + reason);
+    log(QStringLiteral("Loading Image into input stream from ") + m_document);
+    QFile file(m_document);
+    if (!file.exists()) return fail(kOdbcCopyFailure + QStringLiteral("Missing upload file ") + m_document);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(kOdbcCopyFailure + file.errorString() + QStringLiteral(": ") + m_document);
+    const QByteArray image = file.readAll();
+    if (image.size() != file.size())
+        return fail(kOdbcCopyFailure + QStringLiteral("The document could not be read whole: ") + m_document);
+
+    log(QStringLiteral("Performing query to find image field"));
+    ODBCStatement update;
+    if (!BuildImageUpdate(select, &update, &reason)) return fail(kOdbcMetadataFailure + reason);
+    update.values.prepend(image);
+    log(QStringLiteral("Inserting image into image field"));
+    if (!db.execute(update.sql, update.values)) return fail(kOdbcMetadataFailure + db.lastError());
+    const int rows = db.rowsAffected();
+    if (rows == 0) return fail(QStringLiteral("UPDATE_WITH_IMAGE Sql Query failed to return one row!"));
+    if (rows > 1) return fail(QStringLiteral("UPDATE_WITH_IMAGE Sql Query returned more than one row!"));
+    if (rows == 1) log(QStringLiteral("UPDATE_WITH_IMAGE Sql Query returned one row"));
+    log(QStringLiteral("Image inserted into image field"));
+    return true;
+}
+
+// With debug logging on: the image as the database now holds it, saved in the cache folder
+// for a look. Its failures are logged only.
+void OdbcUpload::readImageBack(Db::Connection& db, const ODBCStatement& select)
+{
+    const Db::Recordset rows = db.query(select.sql, select.values);
+    if (rows.isNull() || rows.rowCount() < 1 || rows.fieldCount() < 1) {
+        log(QStringLiteral("The stored image could not be read back: ") + db.lastError(),
+            Debug_Code::Warning);
+        return;
+    }
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user) return;
+    const QString path = FileSystem::BuildPath(user->CachePath(), QStringLiteral("debug_") +
+                                                                      FileSystem::GetFileName(m_document));
+    QString error;
+    QDir().mkpath(user->CachePath());
+    if (!FileOps::writeWhole(path, rows.row(0).at(0).toByteArray(), &error)) {
+        log(QStringLiteral("The stored image could not be saved: ") + error, Debug_Code::Warning);
+        return;
+    }
+    log(QStringLiteral("Image downloaded for test purposes to ") + path);
+}
+
+bool OdbcUpload::runStatements()
+{
+    log(QStringLiteral("Building SQL statement"));
+    log(QStringLiteral("Upload Field Count = ") + QString::number(UploadFieldCount()));
+    ODBCTokenValues values;
+    values.row = UploadState().CurrentRow;
+    values.docId = Profiling().SavedRecordNumber;
+    values.docUri = Profiling().SavedRecordUri;
+    ODBCStatements statements;
+    QString reason;
+    if (!BuildODBCStatements(m_settings.statementText, values, &statements, &reason))
+        return fail(kOdbcMetadataFailure + reason);
+    log(QStringLiteral("SQL Statement 1 = ") + statements.first.sql);
+    if (statements.hasSecond) log(QStringLiteral("SQL Statement 2 = ") + statements.second.sql);
+
+    log(QStringLiteral("Opening ODBC connection"));
+    Db::Connection db;
+    Db::ConnectionSettings source;
+    source.odbc = true;
+    source.connectionString = m_settings.dsn;
+    source.user = m_settings.user;
+    source.password = m_settings.password;
+    if (!db.open(source)) {
+        log(QStringLiteral("The ODBC connection failed: ") + db.lastError(), Debug_Code::Warning);
+        return fail(QStringLiteral("Unable to upload metadata -  failed to open the  database connection"));
+    }
+    log(QStringLiteral("ODBC connection successfully opened"));
+
+    Connector_Code::ProgressShown progress(kOdbcProgressCaption, 1);
+    Db::Transaction transaction(db);
+    if (!transaction.isActive()) return fail(kOdbcMetadataFailure + db.lastError());
+
+    if (!statements.first.sql.trimmed().isEmpty()) {
+        log(QStringLiteral("Executing first SQL statement"));
+        if (!db.execute(statements.first.sql, statements.first.values))
+            return fail(kOdbcMetadataFailure + db.lastError());
+    }
+    if (statements.hasSecond) {
+        log(QStringLiteral("Executing second SQL statement"));
+        if (!statements.imageSelect) {
+            if (!db.execute(statements.second.sql, statements.second.values))
+                return fail(kOdbcMetadataFailure + db.lastError());
+        } else if (!storeImage(db, statements.second)) {
+            return false;
+        }
+    }
+    if (!transaction.commit()) return fail(kOdbcMetadataFailure + db.lastError());
+    if (statements.hasSecond && statements.imageSelect && Debug_Code::IsDebugMode())
+        readImageBack(db, statements.second);
+
+    log(QStringLiteral("Cleaning up connection objects"));
+    db.close();
+    runCommand();
+    log(QStringLiteral("Finishing up"));
+    Connector_Code::Progress().SetValue(1);
+    return true;
+}
+
+void OdbcUpload::runCommand()
+{
+    if (m_settings.runCommand.isEmpty()) return;
+    log(QStringLiteral("Run ODBC Command - ") + m_settings.runCommand);
+    QString error;
+    if (!Shell::startCommand(m_settings.runCommand, &error)) log(error, Debug_Code::Warning);
+}
+
+bool OdbcUpload::run()
+{
+    if (!UploadField(0).isEmpty() && !copyDocument()) return false;
+    if (m_settings.statementText.trimmed().isEmpty()) {
+        runCommand();
+        return true;
+    }
+    return runStatements();
+}
+
+} // namespace
+
 bool UploadODBC()
 {
-    // Replaced by the ODBC writer; until then no row is reported as sent.
-    UploadState().UploadErrorText = QStringLiteral("ODBC uploads are not available yet");
-    return false;
+    UploadState().UploadErrorText.clear();
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
+    if (!upload) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
+    OdbcSettings settings;
+    settings.dsn = upload->ODBCDSN();
+    settings.user = upload->ODBCUserid();
+    settings.password = upload->ODBCPassword();
+    settings.statementText = upload->ODBCSQLStatement();
+    settings.copyToPath = upload->ODBCCopyToPath();
+    settings.runCommand = upload->ODBCRunCommand();
+    return OdbcUpload(settings).run();
 }
 
 } // namespace ODBC_Code

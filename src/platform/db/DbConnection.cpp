@@ -158,6 +158,7 @@ bool Connection::execute(const QString& sql, const QVariantList& values)
 {
     m_lastError.clear();
     m_lastNativeError.clear();
+    m_rowsAffected = -1;
     if (!isOpen()) {
         m_lastError = QStringLiteral("The database is not open");
         return false;
@@ -173,7 +174,52 @@ bool Connection::execute(const QString& sql, const QVariantList& values)
         setError(q.lastError());
         return false;
     }
+    m_rowsAffected = q.numRowsAffected();
     return true;
+}
+
+bool Connection::beginTransaction()
+{
+    m_lastError.clear();
+    m_lastNativeError.clear();
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("The database is not open");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(d->name, false);
+    if (!db.driver()->hasFeature(QSqlDriver::Transactions)) {
+        m_lastError = QStringLiteral("The database driver does not offer transactions");
+        return false;
+    }
+    if (db.transaction()) return true;
+    setError(db.lastError());
+    return false;
+}
+
+bool Connection::commit()
+{
+    m_lastError.clear();
+    m_lastNativeError.clear();
+    QSqlDatabase db = QSqlDatabase::database(d->name, false);
+    if (db.isOpen() && db.commit()) return true;
+    if (db.isOpen())
+        setError(db.lastError());
+    else
+        m_lastError = QStringLiteral("The database is not open");
+    return false;
+}
+
+bool Connection::rollback()
+{
+    m_lastError.clear();
+    m_lastNativeError.clear();
+    QSqlDatabase db = QSqlDatabase::database(d->name, false);
+    if (db.isOpen() && db.rollback()) return true;
+    if (db.isOpen())
+        setError(db.lastError());
+    else
+        m_lastError = QStringLiteral("The database is not open");
+    return false;
 }
 
 Recordset Connection::query(const QString& sql, const QVariantList& values)

@@ -46,9 +46,18 @@ public:
     // Runs a statement that returns no rows, binding the values to its "?" markers in
     // order. False with the reason in lastError().
     bool execute(const QString& sql, const QVariantList& values = {});
+    // The rows the last execute() changed; -1 when the driver cannot tell.
+    int rowsAffected() const { return m_rowsAffected; }
     // Runs a query and reads its whole result; a null recordset (with lastError()) when
     // the statement fails.
     Recordset query(const QString& sql, const QVariantList& values = {});
+
+    // A transaction: the statements run after beginTransaction() take effect together at
+    // commit() or not at all at rollback(). False with the reason in lastError(). Prefer the
+    // scope object Transaction, which rolls back on every way out that did not commit.
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
 
     // The last failure, as the driver reported it ("" when none).
     QString lastError() const { return m_lastError; }
@@ -74,6 +83,38 @@ private:
     Dialect m_dialect = Dialect::Other;
     QString m_lastError;
     QString m_lastNativeError;
+    int m_rowsAffected = -1;
+};
+
+// A transaction for as long as this object lives: begun at construction, rolled back at
+// the end unless commit() succeeded.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection) : m_connection(connection)
+    {
+        m_active = connection.beginTransaction();
+    }
+    ~Transaction()
+    {
+        if (m_active) m_connection.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The transaction was begun (false: the reason is in the connection's lastError()).
+    bool isActive() const { return m_active; }
+    // Commits; false (the connection's lastError() says why) leaves the roll-back to the end.
+    bool commit()
+    {
+        if (!m_active || !m_connection.commit()) return false;
+        m_active = false;
+        return true;
+    }
+
+private:
+    Connection& m_connection;
+    bool m_active = false;
 };
 
 // A LIKE pattern that matches text literally: "%", "_" and the escape character "!" are

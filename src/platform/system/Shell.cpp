@@ -42,7 +42,7 @@ bool open(const QUrl& url, QString* error)
         setError(error, QStringLiteral("Not a valid address: ") + url.toString());
         return false;
     }
-    if (hook()) return hook()(Shell::Request{QStringLiteral("open"), url.toString()});
+    if (hook()) return hook()(Shell::Request{QStringLiteral("open"), url.toString(), {}});
     // The desktop's opener starts in the background and says nothing when no program is
     // set for the type: ask first, where the desktop can tell.
     if (url.isLocalFile()) {
@@ -84,13 +84,27 @@ bool startOnScreenKeyboard(QString* error)
     for (const char* name : kKeyboards) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (program.isEmpty()) continue;
-        if (hook()) return hook()(Request{QStringLiteral("start"), program});
+        if (hook()) return hook()(Request{QStringLiteral("start"), program, {}});
         if (QProcess::startDetached(program, {})) return true;
         setError(error, QStringLiteral("Could not start ") + program);
         return false;
     }
-    if (hook()) return hook()(Request{QStringLiteral("start"), QString()});
+    if (hook()) return hook()(Request{QStringLiteral("start"), QString(), {}});
     setError(error, QStringLiteral("No on-screen keyboard is installed"));
+    return false;
+}
+
+bool startCommand(const QString& commandLine, QString* error)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty() || parts.front().isEmpty()) {
+        setError(error, QStringLiteral("The command names no program: ") + commandLine);
+        return false;
+    }
+    const QString program = parts.takeFirst();
+    if (hook()) return hook()(Request{QStringLiteral("start"), program, parts});
+    if (QProcess::startDetached(program, parts)) return true;
+    setError(error, QStringLiteral("Could not start ") + program);
     return false;
 }
 

@@ -1,0 +1,83 @@
+#include "connectors/common/Connector_Code.h"
+
+#include "connectors/common/UploadDocument.h"
+#include "connectors/common/UploadGlobals.h"
+#include "foundation/MsgBox.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QFileInfo>
+
+namespace Connector_Code {
+
+namespace {
+// The key of an indexed property of Upload_Class by its name, -1 when there is none.
+int uploadKeyOf(const QString& property)
+{
+    const auto entries = Upload_Class::keyEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (property == QLatin1String(entries[i].property)) return int(i);
+    return -1;
+}
+} // namespace
+
+QList<UploadMappingRow> UploadMappingRows(const QString& prefix)
+{
+    QList<UploadMappingRow> rows(Upload_Class::MappingRows);
+    VelmoraSettings_Class* settings = SettingsIfLoaded();
+    Upload_Class* upload = settings ? settings->CurrentUpload() : nullptr;
+    if (!upload) return rows;
+    const int name = uploadKeyOf(prefix + QStringLiteral("FieldName"));
+    const int type = uploadKeyOf(prefix + QStringLiteral("FieldType"));
+    const int length = uploadKeyOf(prefix + QStringLiteral("FieldLength"));
+    const int mandatory = uploadKeyOf(prefix + QStringLiteral("FieldMandatory"));
+    for (int i = 0; i < Upload_Class::MappingRows; ++i) {
+        UploadMappingRow& row = rows[i];
+        if (name >= 0) row.FieldName = upload->value(name, i).toString();
+        if (type >= 0) row.FieldType = upload->value(type, i).toString();
+        if (length >= 0) row.FieldLength = upload->value(length, i).toString();
+        if (mandatory >= 0) row.FieldMandatory = upload->value(mandatory, i).toBool();
+        row.InputFieldNumber = upload->InputFieldNumber(i);
+    }
+    return rows;
+}
+
+QString MappingValue(const UploadMappingRow& row)
+{
+    return row.InputFieldNumber >= 1 ? UploadField(row.InputFieldNumber - 1) : QString();
+}
+
+bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path)
+{
+    if (rows.isEmpty() || rows.front().InputFieldNumber < 1)
+        return FailUpload(QStringLiteral("No input column is chosen for the document (File_Path)"));
+    const QString& indexFile = UploadState().UploadInputFile;
+    const QString value = MappingValue(rows.front());
+    if (value.isEmpty())
+        return FailUpload(QStringLiteral("Missing upload file ") + QFileInfo(indexFile).absolutePath() +
+                          u'/');
+    QString document;
+    QString reason;
+    if (!UploadDocumentPath(value, indexFile, &document, &reason)) return FailUpload(reason);
+    if (!QFileInfo(document).isFile()) return FailUpload(QStringLiteral("Missing upload file ") + document);
+    if (path) *path = document;
+    return true;
+}
+
+bool CheckMandatoryFields(const QList<UploadMappingRow>& rows)
+{
+    for (const UploadMappingRow& row : rows)
+        if (row.IsUsed() && row.FieldMandatory && MappingValue(row).trimmed().isEmpty())
+            return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+    return true;
+}
+
+bool FailUpload(const QString& reason)
+{
+    UploadState().UploadErrorText = reason;
+    if (!UploadState().DialogVisible) MsgBox(reason, MsgBoxStyle::Critical);
+    return false;
+}
+
+} // namespace Connector_Code

@@ -1,0 +1,54 @@
+#pragma once
+// What every upload writer does the same way: it reads its twelve mapping rows from the
+// current upload type, takes the value of each row from the current row (UploadGlobals.h),
+// finds the row's document, checks the mandatory rows, and reports a failure. Each writer
+// calls these routines rather than doing any of it itself.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace Connector_Code {
+
+// One of the twelve mapping rows of a destination: the target field's name, type, length
+// and mandatory flag under the destination's prefix, and the 1-based input column that
+// feeds it (0: none).
+struct UploadMappingRow
+{
+    QString FieldName;
+    QString FieldType;
+    QString FieldLength;
+    bool FieldMandatory = false;
+    int32_t InputFieldNumber = 0;
+
+    // A row is used when it names a field and an input column.
+    bool IsUsed() const { return !FieldName.isEmpty() && InputFieldNumber >= 1; }
+};
+
+// The mapping rows 0 to 11 of the destination whose properties carry prefix ("Domino",
+// "TRIM", "DocuShare", "PowerDOCS", "Objective63", "Objective70", "WorkSite8X", "Meridio",
+// "VelmArchive"), read afresh from the current upload type. Twelve empty rows when there is
+// no current upload type.
+QList<UploadMappingRow> UploadMappingRows(const QString& prefix);
+
+// The value of a mapping row: the text of its input column in the current row ("" when the
+// row has no input column or the column lies beyond the row).
+QString MappingValue(const UploadMappingRow& row);
+
+// The document of the current row, named by mapping row 0 and resolved against the index
+// file's folder (UploadDocumentPath). Fails the row (FailUpload) when row 0 has no input
+// column, when the document lies outside the folders a document may be taken from, or when
+// no file is there ("Missing upload file " and the path).
+bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path);
+
+// The mandatory check: fails the row (FailUpload) with "Blank Mandatory field detected - "
+// and the field name of the first used mandatory row whose value is blank.
+bool CheckMandatoryFields(const QList<UploadMappingRow>& rows);
+
+// The failure of a writer: the reason goes into UploadErrorText and, while the Upload Admin
+// window is hidden (profiling drives the run), into a message box with the critical icon.
+// Returns false, for "return FailUpload(...)".
+bool FailUpload(const QString& reason);
+
+} // namespace Connector_Code
