@@ -218,7 +218,13 @@ bool readUsage(const QString& path, qint64* value, QString* error)
         if (error) *error = f.errorString();
         return false;
     }
-    return ParseVolumeUsage(f.read(4096), value, error);
+    // The number is on the first line; a file larger than any such line is no usage file.
+    constexpr qint64 kMaxUsageFileBytes = 1 << 20;
+    if (f.size() > kMaxUsageFileBytes) {
+        if (error) *error = QStringLiteral("Type mismatch");
+        return false;
+    }
+    return ParseVolumeUsage(f.readAll(), value, error);
 }
 
 } // namespace
