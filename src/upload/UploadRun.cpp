@@ -73,7 +73,9 @@ struct RowReader
 // How far the row in hand got, kept beside its index file until the row is done.
 struct Journal
 {
-    QString state; // "sending": handed to the writer; "done": the outcome is known
+    // "sending": handed to the writer; "done": the outcome is known; "second": done, and the
+    // row's second pass (the secondRows-th row read from the second file) not yet begun
+    QString state;
     QString destination;
     QString row;                // the raw row
     int32_t rowsRead = 0;       // rows read since the last Pop, this one included
@@ -85,7 +87,9 @@ struct Journal
     qint64 logSize = 0;
     QString errorPath;
     qint64 errorSize = 0;
-    QString deletePath; // the document to delete once the row has left the index file
+    QString deletePath;     // the document to delete once the row has left the index file
+    int32_t secondRows = 0; // rows read from the second file with this one's pair
+    qint64 secondSize = 0;  // the second file's size when this row was done
 };
 
 QString journalPath(const QString& indexPath)
@@ -110,6 +114,8 @@ bool writeJournal(const QString& indexPath, const Journal& j)
         {"errorPath", j.errorPath},
         {"errorSize", QString::number(j.errorSize)},
         {"deletePath", j.deletePath},
+        {"secondRows", QString::number(j.secondRows)},
+        {"secondSize", QString::number(j.secondSize)},
     };
     QByteArray bytes;
     for (const auto& [key, value] : fields)
@@ -146,7 +152,11 @@ bool readJournal(const QString& path, Journal* j)
     j->errorPath = v.value("errorPath");
     j->errorSize = v.value("errorSize").toLongLong();
     j->deletePath = v.value("deletePath");
-    return (j->state == QLatin1String("sending") || j->state == QLatin1String("done")) && j->rowsRead > 0;
+    j->secondRows = v.value("secondRows").toInt();
+    j->secondSize = v.value("secondSize").toLongLong();
+    return (j->state == QLatin1String("sending") || j->state == QLatin1String("done") ||
+            j->state == QLatin1String("second")) &&
+           j->rowsRead > 0;
 }
 
 // Appends line unless the file grew since it measured size (the line is there already).
@@ -172,11 +182,17 @@ bool popJournalRow(const QString& indexPath, const QString& delimiter, const Jou
 
 struct RunContext
 {
+    RunContext(UploadRunHost& h, Upload_Class& u) : host(h), upload(u) {}
     UploadRunHost& host;
     Upload_Class& upload;
     QString previousPath;
     bool halted = false;
     bool failed = false;
+    bool secondPass = false;
+    QString secondFile;
+    // The journal of an index-file row whose second pass has not begun: it goes once the
+    // second file's row has a journal of its own.
+    QString firstJournal;
 };
 
 bool notAvailableYet(const QString& destination)
@@ -213,7 +229,11 @@ QString logFileOf(const QString& indexPath, Upload_Class& upload)
 // Writes the recorded outcome of a row (each line once), takes the row off the index
 // file when it leaves it, deletes its document, and forgets the journal. False when the
 // row could not be taken off the index file (the journal then stays for the next run).
-bool completeRow(const QString& indexPath, const Journal& j, RowReader* reader, const QString& delimiter)
+//
+// A row of the index file that leaves it while a second pass runs keeps its journal, in the
+// state "second", until its pair in the second file is dealt with: sent when the row
+// succeeded, taken off the second file when it failed (the two files stay row for row).
+bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
 {
     appendOnce(j.logPath, j.logSize, j.logLine);
     if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.row);
@@ -223,7 +243,7 @@ bool completeRow(const QString& indexPath, const Journal& j, RowReader* reader, 
             popped = reader->file.Pop();
             if (popped) reader->readSincePop = 0;
         } else {
-            popped = popJournalRow(indexPath, delimiter, j);
+            popped = popJournalRow(indexPath, ctx.upload.FieldDelimiter(), j);
         }
         if (!popped) {
             Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
@@ -235,13 +255,61 @@ bool completeRow(const QString& indexPath, const Journal& j, RowReader* reader, 
         logInfo(QStringLiteral("Deleting the uploaded file from the input directory"));
         Common_Functions::DeleteFileIfExists(j.deletePath);
     }
+    if (ctx.secondPass && indexPath != ctx.secondFile && j.consume && j.secondRows > 0) {
+        j.state = QStringLiteral("second");
+        j.secondSize = fileSize(ctx.secondFile);
+        if (writeJournal(indexPath, j)) {
+            ctx.firstJournal = journalPath(indexPath);
+            return true;
+        }
+    }
     Common_Functions::DeleteFileIfExists(journalPath(indexPath));
     return true;
 }
 
+// Takes the rows read with a failed index-file row off the second file, unless they left
+// it already; then forgets the index-file row's journal.
+bool dropSecondRows(int32_t rows, qint64 sizeBefore, RunContext& ctx)
+{
+    if (FileSystem::FileExists(ctx.secondFile) && fileSize(ctx.secondFile) == sizeBefore) {
+        PopCSVFile_Class second;
+        second.setFileDelimiter(ctx.upload.FieldDelimiter());
+        if (!second.OpenFile(ctx.secondFile)) return false;
+        for (int32_t i = 0; i < rows && second.Read(); ++i) {
+        }
+        if (!second.Pop()) return false;
+    }
+    Common_Functions::DeleteFileIfExists(ctx.firstJournal);
+    ctx.firstJournal.clear();
+    return true;
+}
+
+bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows = 0);
+
+// Runs the second pass of an index-file row that a run ended before: the rows-th row of the
+// second file.
+bool runDueSecondPass(int32_t rows, RunContext& ctx)
+{
+    RowReader second;
+    second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
+    if (!second.file.OpenFile(ctx.secondFile)) return false;
+    for (int32_t i = 0; i < rows; ++i)
+        if (!second.read()) return false;
+    logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
+    UploadRow(second, kODBC, ctx);
+    return !ctx.halted;
+}
+
+// The pair in the second file of an index-file row that left it.
+bool finishSecondPair(const Journal& j, RunContext& ctx)
+{
+    return j.succeeded ? runDueSecondPass(j.secondRows, ctx)
+                       : dropSecondRows(j.secondRows, j.secondSize, ctx);
+}
+
 // Finishes the row a run left in hand when it ended early; false when it could not (the
 // run must not read the index file then).
-bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx)
+bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secondPassBegun = false)
 {
     const QString path = journalPath(indexPath);
     if (!FileSystem::FileExists(path)) return true;
@@ -251,6 +319,17 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx)
             Debug_Code::LogError(kModule, QStringLiteral("lxStoreData"),
                                  QStringLiteral("%1 cannot be read; it is set aside").arg(path));
             return Common_Functions::MoveFileOver(path, path + QStringLiteral(".bad"));
+        }
+        if (j.state == QLatin1String("second")) {
+            // The row is done; its pair is still to be dealt with, unless its second pass
+            // began (the second file then had a journal of its own, finished before this).
+            ctx.firstJournal = path;
+            if (!ctx.secondPass || (j.succeeded && secondPassBegun)) {
+                Common_Functions::DeleteFileIfExists(path);
+                ctx.firstJournal.clear();
+                return true;
+            }
+            return finishSecondPair(j, ctx);
         }
         if (j.state == QLatin1String("sending")) {
             // Whether the writer finished is known only where the destination keeps a count.
@@ -262,7 +341,18 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx)
             if (!archived) {
                 logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
                 Common_Functions::DeleteFileIfExists(path);
-                return !FileSystem::FileExists(path);
+                if (FileSystem::FileExists(path)) return false;
+                // A row of the second file is sent again at once, so that the two files stay
+                // row for row; a row of the index file is sent again by the run.
+                if (indexPath != ctx.secondFile || !ctx.secondPass) return true;
+                RowReader second;
+                second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
+                if (!second.file.OpenFile(indexPath)) return false;
+                for (int32_t i = 0; i < j.rowsRead; ++i)
+                    if (!second.read()) return false;
+                if (second.file.ReadBuffer() != j.row) return true;
+                UploadRow(second, j.destination, ctx);
+                return !ctx.halted;
             }
             PopCSVFile_Class reader;
             reader.setFileDelimiter(ctx.upload.FieldDelimiter());
@@ -284,12 +374,16 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx)
             if (!writeJournal(indexPath, j)) return false;
         }
         logInfo(QStringLiteral("Finishing the row in hand when the last run ended: ") + j.row);
-        return completeRow(indexPath, j, nullptr, ctx.upload.FieldDelimiter());
+        if (!completeRow(indexPath, j, nullptr, ctx)) return false;
+        if (ctx.firstJournal.isEmpty()) return true;
+        if (!readJournal(ctx.firstJournal, &j)) return false;
+        return finishSecondPair(j, ctx);
     });
 }
 
-// Handles the row the reader has just read.
-bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx)
+// Handles the row the reader has just read. secondRows > 0: an index-file row whose pair is
+// the secondRows-th row read from the second file since it was last shortened.
+bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows)
 {
     UploadRunHost& host = ctx.host;
     const QString raw = reader.file.ReadBuffer();
@@ -313,8 +407,14 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx)
         j.destination = destination;
         j.row = raw;
         j.rowsRead = reader.readSincePop;
+        j.secondRows = secondRows;
         j.archiveBefore = destination == kArchive ? VelmoraArchiver_Code::ArchiveRecordCount() : -1;
         writeJournal(indexPath, j);
+        if (!ctx.firstJournal.isEmpty()) {
+            // The second pass has begun: its own journal now answers for the row.
+            Common_Functions::DeleteFileIfExists(ctx.firstJournal);
+            ctx.firstJournal.clear();
+        }
 
         logInfo(QStringLiteral("Entering Upload File Function"));
         result = dispatch(destination, indexPath, raw);
@@ -344,7 +444,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx)
             logInfo(QStringLiteral("Upload ") + destination + QStringLiteral(" Function Okay"));
             host.SetStatus(QStringLiteral("File Uploaded Okay"));
         }
-        if (!completeRow(indexPath, j, &reader, QString())) ctx.halted = true;
+        if (!completeRow(indexPath, j, &reader, ctx)) ctx.halted = true;
         if (!result)
             Debug_Code::LogMessage(QStringLiteral("Upload ") + destination +
                                        QStringLiteral(" Function Failed"),
@@ -363,7 +463,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx)
             if (!c.isDigit()) break;
             digits += c;
         }
-        const qint64 ms = std::min<qint64>(digits.left(9).toLongLong(), 86400) * 1000;
+        const qint64 ms = digits.left(9).toLongLong() * 1000;
         if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
     }
     return result;
@@ -400,7 +500,7 @@ bool lxStoreData(UploadRunHost& host)
     globals.DialogVisible = host.IsVisible();
     const QString inputFile = globals.UploadInputFile;
     const QString destination = host.DestinationText();
-    RunContext ctx{host, *upload, QString()};
+    RunContext ctx(host, *upload);
 
     logInfo(QStringLiteral("Opening input file for reading"));
     logInfo(QStringLiteral("Checking If Secondary Upload Should Be Run"));
@@ -430,8 +530,13 @@ bool lxStoreData(UploadRunHost& host)
     first.file.setFileDelimiter(upload->FieldDelimiter());
     second.file.setFileDelimiter(upload->FieldDelimiter());
 
-    // A row a run left in hand is finished before any other row is read.
-    if (!recoverInterruptedRow(inputFile, ctx) || (secondPass && !recoverInterruptedRow(secondFile, ctx)))
+    // A row a run left in hand is finished before any other row is read: the second file's
+    // first, so that a pair whose second pass had begun is not sent a second time.
+    ctx.secondPass = secondPass;
+    ctx.secondFile = secondFile;
+    const bool secondPassBegun = secondPass && FileSystem::FileExists(journalPath(secondFile));
+    if ((secondPass && !recoverInterruptedRow(secondFile, ctx)) ||
+        !recoverInterruptedRow(inputFile, ctx, secondPassBegun))
         ctx.halted = true;
 
     logInfo(QStringLiteral("Checking If we can open the input text file"));
@@ -474,9 +579,19 @@ bool lxStoreData(UploadRunHost& host)
                 if (!secondRead) {
                     MsgBox(QStringLiteral("Upload halted due to an error!"), MsgBoxStyle::Critical);
                     host.SetStatus(QStringLiteral("Upload halted due to an error..."));
-                } else if (UploadRow(first, destination, ctx) && secondPass && !ctx.halted) {
-                    logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
-                    UploadRow(second, kODBC, ctx);
+                } else if (UploadRow(first, destination, ctx, secondPass ? second.readSincePop : 0)) {
+                    if (secondPass && !ctx.halted) {
+                        logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
+                        UploadRow(second, kODBC, ctx);
+                    }
+                } else if (!ctx.firstJournal.isEmpty()) {
+                    // The failed row left the index file: its pair leaves the second file.
+                    if (second.file.Pop())
+                        second.readSincePop = 0;
+                    else
+                        ctx.halted = true;
+                    Common_Functions::DeleteFileIfExists(ctx.firstJournal);
+                    ctx.firstJournal.clear();
                 }
             }
             QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // The upload run killed at random moments: a helper process runs the archive upload of an
 // index file without a window and is killed again and again, then run to the end. Every
-// row must end archived exactly once, with its document, and none lost.
+// row must end handled exactly once (archived with its document, or failed and kept in the
+// "_error" file), and none lost.
 
 #include "UploadRunFixture.h"
 
@@ -35,30 +36,47 @@ protected:
 
 } // namespace
 
-TEST_F(UploadRunKillTest, KilledAtRandomMomentsEveryRowIsArchivedExactlyOnceAndNoneIsLost)
+// Modes: the archive's own file names or record numbers, with or without the second pass
+// (whose ODBC rows fail here), and some rows whose document is missing (they fail and go
+// to the "_error" file; with the second pass their pair leaves the second file unsent).
+TEST_F(UploadRunKillTest, KilledAtRandomMomentsEveryRowIsHandledExactlyOnceAndNoneIsLost)
 {
     constexpr int kRows = 100;
-    for (const bool ownNames : {false, true}) {
-        SCOPED_TRACE(ownNames);
+    struct Mode
+    {
+        QByteArray uploadKeys;
+        bool secondPass;
+        int missingEvery; // 0: none missing
+        unsigned seed;
+    };
+    const Mode modes[] = {
+        {"VelmArchiveStoreIndexes=True", false, 0, 11},
+        {"VelmArchiveStoreImagesWithOriginalFilenames=True\r\nVelmArchiveStoreIndexes=True", false, 0, 7},
+        {"ODBCRunAsSecondUpload=True\r\nVelmArchiveStoreIndexes=True", true, 9, 5},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.uploadKeys.toStdString());
         QDir(inFolder()).removeRecursively();
         QDir(archiveFolder()).removeRecursively();
-        useUpload(ownNames
-                      ? "VelmArchiveStoreImagesWithOriginalFilenames=True\r\nVelmArchiveStoreIndexes=True"
-                      : "VelmArchiveStoreIndexes=True");
-        QByteArray rows;
+        useUpload(mode.uploadKeys);
+        const auto missing = [&](int i) { return mode.missingEvery > 0 && i % mode.missingEvery == 4; };
+        QByteArray rows, secondRows;
         QMap<QByteArray, QByteArray> contentOf; // client -> document bytes
         for (int i = 0; i < kRows; ++i) {
             const QByteArray n = QByteArray::number(i);
             const QByteArray bytes = "document " + n + ' ' + QByteArray(100 + i * 7, char('a' + i % 26));
-            document(QStringLiteral("d%1.tif").arg(i), bytes);
+            if (!missing(i)) document(QStringLiteral("d%1.tif").arg(i), bytes);
             contentOf.insert("Client" + n, bytes);
             rows += "d" + n + ".tif,Client" + n + ",R" + n + "\r\n";
+            secondRows += "d" + n + ".tif,second" + n + "\r\n";
         }
         const QString index = indexFile(rows);
+        const QString second = inFile(QStringLiteral("batch_2.csv"));
+        if (mode.secondPass) tmp.write(QStringLiteral("in/batch_2.csv"), secondRows);
 
-        // The helper starts in some 80 ms and archives a row in a few: most runs are killed
+        // The helper starts in some 80 ms and handles a row in a few: most runs are killed
         // somewhere in a row. Whatever the machine's speed, the last run goes to the end.
-        std::mt19937 random(ownNames ? 7 : 11);
+        std::mt19937 random(mode.seed);
         int kills = 0;
         for (int attempt = 0; attempt < 40 && QFile::exists(index); ++attempt)
             if (runHelper(std::uniform_int_distribution<int>(20, 120)(random))) ++kills;
@@ -82,26 +100,57 @@ TEST_F(UploadRunKillTest, KilledAtRandomMomentsEveryRowIsArchivedExactlyOnceAndN
             EXPECT_EQ(bytesOf(archived(path->text())), contentOf.value(client.toUtf8()))
                 << client.toStdString();
         }
-        for (int i = 0; i < kRows; ++i)
-            EXPECT_EQ(clients.count(QStringLiteral("Client%1").arg(i)), 1) << "Client" << i;
-        EXPECT_EQ(clients.size(), kRows);
+        int archivedRows = 0;
+        for (int i = 0; i < kRows; ++i) {
+            EXPECT_EQ(clients.count(QStringLiteral("Client%1").arg(i)), missing(i) ? 0 : 1) << "Client" << i;
+            archivedRows += missing(i) ? 0 : 1;
+        }
+        EXPECT_EQ(clients.size(), archivedRows);
 
-        // One log line per row, no failure, nothing left in the input folder but the log (and
-        // the temporary files of rewrites that a kill cut short).
+        // One log line per row; the failed ones in the "_error" file, once.
         const QList<QByteArray> logLines = bytesOf(inFile(QStringLiteral("batch.log"))).split('\n');
         EXPECT_EQ(logLines.size(), kRows + 1);
-        for (int i = 0; i < kRows; ++i)
-            EXPECT_EQ(logLines.count("d" + QByteArray::number(i) + ".tif - upload completed\r"), 1) << i;
-        QStringList left = QDir(inFolder()).entryList(QDir::Files | QDir::Hidden);
-        left.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".tmp")); });
-        EXPECT_EQ(left, QStringList{QStringLiteral("batch.log")});
+        QByteArray failedRows;
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray line = missing(i) ? "d" + n + ".tif - Could not upload. Missing upload file " +
+                                                     inFile(QStringLiteral("d%1.tif").arg(i)).toUtf8() + '\r'
+                                               : "d" + n + ".tif - upload completed\r";
+            EXPECT_EQ(logLines.count(line), 1) << i;
+            if (missing(i)) failedRows += "d" + n + ".tif,Client" + n + ",R" + n + "\r\n";
+        }
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_error.csv"))),
+                  failedRows.isEmpty() ? QByteArray("<missing>") : failedRows);
 
-        // The index-row copies: one line per row.
+        // The second pass: one line for the pair of each archived row, in row order, none for
+        // the pair of a failed row; the second file done with.
+        if (mode.secondPass) {
+            QByteArray expectedSecond;
+            for (int i = 0; i < kRows; ++i)
+                if (!missing(i))
+                    expectedSecond +=
+                        "d" + QByteArray::number(i) + ".tif,second" + QByteArray::number(i) + "\r\n";
+            EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), expectedSecond);
+            EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))).count('\n'), archivedRows);
+            EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty());
+        }
+
+        // Nothing else left in the input folder (but the temporary files of rewrites that a
+        // kill cut short).
+        QStringList left = QDir(inFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.removeIf([](const QString& name) {
+            return name.endsWith(QLatin1String(".tmp")) || name.startsWith(QLatin1String("batch"));
+        });
+        EXPECT_EQ(left, QStringList());
+        EXPECT_FALSE(QFile::exists(index + QStringLiteral("_journal")));
+        EXPECT_FALSE(QFile::exists(second + QStringLiteral("_journal")));
+
+        // The index-row copies: one line per archived row.
         const QStringList copies =
             QDir(archived(QStringLiteral("Documents"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
         QByteArray copyLines;
         for (const QString& copy : copies)
             copyLines += bytesOf(archived(QStringLiteral("Documents/") + copy));
-        EXPECT_EQ(copyLines.count('\n'), kRows);
+        EXPECT_EQ(copyLines.count('\n'), archivedRows);
     }
 }

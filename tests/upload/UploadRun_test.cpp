@@ -255,6 +255,36 @@ TEST_F(UploadRunRows, SavedRecordResultIsClearedForEachRowButNotForItsSecondPass
     Profiling().SavedRecordUri.clear();
 }
 
+// A failed row leaves the second file with its pair, so that a later run over what is
+// left still pairs the rows of the two files.
+TEST_F(UploadRunRows, FailedRowTakesItsPairOffTheSecondFile)
+{
+    useUpload("ODBCRunAsSecondUpload=True");
+    document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("c.tif"), "C");
+    const QString index = indexFile("a.tif,One,1\r\nb.tif,Two,2\r\nc.tif,Three,3\r\n");
+    const QString second = tmp.write(QStringLiteral("in/batch_2.csv"), "a.tif,x\r\nb.tif,y\r\nc.tif,z\r\n");
+    MsgBoxRecorder answers(MsgBoxResult::No);
+    host.visible = true;
+    // Stopped at the row after the failed one (b.tif is missing).
+    host.onShow = [&](const QStringList& row) {
+        if (row.value(0) == QLatin1String("b.tif")) host.stop = true;
+    };
+    EXPECT_FALSE(run());
+    // (Taking rows off a file leaves blank lines, which the readers skip.)
+    EXPECT_EQ(bytesOf(index).trimmed(), QByteArray("c.tif,Three,3"));
+    EXPECT_EQ(bytesOf(second).trimmed(), QByteArray("c.tif,z"));
+
+    host.onShow = nullptr;
+    host.stop = false;
+    EXPECT_FALSE(run()); // the second pass's ODBC rows fail here
+    EXPECT_FALSE(QFile::exists(index));
+    EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty());
+    const QByteArray odbc = " - Could not upload. ODBC uploads are not available yet\r\n";
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), QByteArray("a.tif,x\r\nc.tif,z\r\n"));
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))), "a.tif" + odbc + "c.tif" + odbc);
+}
+
 TEST_F(UploadRunRows, DelayZeroShowsThePauseAfterEveryRow)
 {
     twoRows();
