@@ -23,6 +23,16 @@ protected:
     }
     QByteArray log() const { return bytesOf(inFile(QStringLiteral("batch.log"))); }
     QByteArray errors() const { return bytesOf(inFile(QStringLiteral("batch_error.csv"))); }
+    // The documents the second pass's log names as not sent (no ODBC data source is set up
+    // here, so every row of the second pass fails).
+    QStringList notSentBySecondPass() const
+    {
+        QStringList documents;
+        for (const QByteArray& line : bytesOf(inFile(QStringLiteral("batch_2.log"))).split('\n'))
+            if (line.contains(" - Could not upload. "))
+                documents << QString::fromUtf8(line.left(line.indexOf(" - Could not upload. ")));
+        return documents;
+    }
 };
 
 } // namespace
@@ -241,14 +251,11 @@ TEST_F(UploadRunRows, SavedRecordResultIsClearedForEachRowButNotForItsSecondPass
         Profiling().SavedRecordNumber = QStringLiteral("rec%1").arg(++shown);
         Profiling().SavedRecordUri = QStringLiteral("uri%1").arg(shown);
     };
-    EXPECT_FALSE(run()); // the second pass's ODBC rows fail here
+    EXPECT_FALSE(run()); // the second pass's rows fail
     EXPECT_EQ(seen, (QStringList{QStringLiteral("a.tif=/"), QStringLiteral("a.tif=rec1/uri1"),
                                  QStringLiteral("b.tif=/"), QStringLiteral("b.tif=rec3/uri3")}));
     // The second pass names the same document as the first: not a duplicate.
-    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))),
-              QByteArray(
-                  "a.tif - Could not upload. ODBC uploads are not available yet\r\nb.tif - Could not upload. "
-                  "ODBC uploads are not available yet\r\n"));
+    EXPECT_EQ(notSentBySecondPass(), (QStringList{QStringLiteral("a.tif"), QStringLiteral("b.tif")}));
     EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), QByteArray("a.tif,x\r\nb.tif,y\r\n"));
     EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
     Profiling().SavedRecordNumber.clear();
@@ -277,12 +284,11 @@ TEST_F(UploadRunRows, FailedRowTakesItsPairOffTheSecondFile)
 
     host.onShow = nullptr;
     host.stop = false;
-    EXPECT_FALSE(run()); // the second pass's ODBC rows fail here
+    EXPECT_FALSE(run()); // the second pass's rows fail
     EXPECT_FALSE(QFile::exists(index));
     EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty());
-    const QByteArray odbc = " - Could not upload. ODBC uploads are not available yet\r\n";
     EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), QByteArray("a.tif,x\r\nc.tif,z\r\n"));
-    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))), "a.tif" + odbc + "c.tif" + odbc);
+    EXPECT_EQ(notSentBySecondPass(), (QStringList{QStringLiteral("a.tif"), QStringLiteral("c.tif")}));
 }
 
 TEST_F(UploadRunRows, DelayZeroShowsThePauseAfterEveryRow)
