@@ -130,6 +130,24 @@ TEST_F(ArchiveRunTest, OwnFileNamesRefuseASecondDocumentOfTheSameName)
                                          "to be using unique filenames!")});
 }
 
+// The document is deleted only once its copy is in Documents and its record in the store:
+// a copy that cannot be made fails the row and leaves the document and the store as they were.
+TEST_F(ArchiveRunTest, DocumentWhoseCopyFailsIsKeptAndGetsNoRecord)
+{
+    useUpload("VelmArchiveStoreImagesWithOriginalFilenames=True");
+    document(QStringLiteral("scan.tif"), "keep me");
+    indexFile("scan.tif,One,1\r\n");
+    // A folder where the copy would go: nothing can be written under that name.
+    ASSERT_TRUE(QDir().mkpath(archived(QStringLiteral("Documents/scan.tif"))));
+    host.visible = true;
+
+    EXPECT_FALSE(run());
+
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("scan.tif"))), QByteArray("keep me"));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("store.xml"))), kStoreHead + kStoreTail);
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_error.csv"))), QByteArray("scan.tif,One,1\r\n"));
+}
+
 // 1 MB = 1,048,576 bytes: the usage, the document, the row's length and 1000 must fit.
 TEST_F(ArchiveRunTest, VolumeLimitRefusesTheDocumentThatDoesNotFit)
 {
