@@ -1,19 +1,651 @@
 #include "upload/UploadRun.h"
 
+#include "connectors/common/UploadDocument.h"
+#include "connectors/common/UploadGlobals.h"
+#include "connectors/odbc/ODBC_Code.h"
+#include "foundation/Array_Code.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/PopCSVFile_Class.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/Trap.h"
+#include "output/ProfileGlobals.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 #include "upload/UploadRunHost.h"
+#include "upload/VelmoraArchiver_Code.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
 
 namespace Upload_Code {
 
-// Replaced by the run; until then nothing is sent and the run says so.
-bool lxStoreData(UploadRunHost& host)
+namespace {
+
+const QString kModule = QStringLiteral("Upload_Form");
+const QString kArchive = QStringLiteral("Velmora Archiver");
+const QString kODBC = QStringLiteral("ODBC");
+
+// The document-management destinations whose rows delete their document.
+const QStringList& deletingDestinations()
 {
-    host.SetStatus(QStringLiteral("Uploads are not available yet"));
+    static const QStringList list{QStringLiteral("DocuShare"),    QStringLiteral("Domino"),
+                                  QStringLiteral("TRIM Context"), QStringLiteral("HummingbirdDM"),
+                                  QStringLiteral("Objective63"),  QStringLiteral("Objective70"),
+                                  QStringLiteral("WorkSite8X"),   QStringLiteral("Meridio44")};
+    return list;
+}
+
+void logInfo(const QString& text)
+{
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+}
+
+qint64 fileSize(const QString& path)
+{
+    return FileSystem::FileExists(path) ? QFileInfo(FileSystem::toNative(path)).size() : 0;
+}
+
+// A reader of one index file and the rows read from it since its last Pop.
+struct RowReader
+{
+    PopCSVFile_Class file;
+    int32_t readSincePop = 0;
+
+    bool read()
+    {
+        if (!file.Read()) return false;
+        ++readSincePop;
+        return true;
+    }
+};
+
+// How far the row in hand got, kept beside its index file until the row is done.
+struct Journal
+{
+    // "sending": handed to the writer; "done": the outcome is known; "second": done, and the
+    // row's second pass (the secondRows-th row read from the second file) not yet begun
+    QString state;
+    QString destination;
+    QString row;                // the raw row
+    int32_t rowsRead = 0;       // rows read since the last Pop, this one included
+    int32_t archiveBefore = -1; // the archive's record count before the row
+    bool succeeded = false;
+    bool consume = false; // the row leaves the index file
+    qint64 indexSize = 0; // the index file's size before it did
+    QString logPath, logLine;
+    qint64 logSize = 0;
+    QString errorPath;
+    qint64 errorSize = 0;
+    QString deletePath;     // the document to delete once the row has left the index file
+    int32_t secondRows = 0; // rows read from the second file with this one's pair
+    qint64 secondSize = 0;  // the second file's size when this row was done
+};
+
+QString journalPath(const QString& indexPath)
+{
+    return indexPath + QStringLiteral("_journal");
+}
+
+bool writeJournal(const QString& indexPath, const Journal& j)
+{
+    const QList<QPair<QByteArray, QString>> fields{
+        {"state", j.state},
+        {"destination", j.destination},
+        {"row", j.row},
+        {"rowsRead", QString::number(j.rowsRead)},
+        {"archiveBefore", QString::number(j.archiveBefore)},
+        {"succeeded", j.succeeded ? QStringLiteral("1") : QStringLiteral("0")},
+        {"consume", j.consume ? QStringLiteral("1") : QStringLiteral("0")},
+        {"indexSize", QString::number(j.indexSize)},
+        {"logPath", j.logPath},
+        {"logLine", j.logLine},
+        {"logSize", QString::number(j.logSize)},
+        {"errorPath", j.errorPath},
+        {"errorSize", QString::number(j.errorSize)},
+        {"deletePath", j.deletePath},
+        {"secondRows", QString::number(j.secondRows)},
+        {"secondSize", QString::number(j.secondSize)},
+    };
+    QByteArray bytes;
+    for (const auto& [key, value] : fields)
+        bytes += key + '=' + value.toUtf8().toPercentEncoding() + "\r\n";
+    QString error;
+    if (FileOps::writeWhole(journalPath(indexPath), bytes, &error)) return true;
+    Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
+                         QStringLiteral("cannot write %1: %2").arg(journalPath(indexPath), error));
     return false;
 }
 
-bool lxReverseFile(const QString&)
+bool readJournal(const QString& path, Journal* j)
 {
+    QFile f(FileSystem::toNative(path));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 1 << 20) return false;
+    QHash<QByteArray, QString> v;
+    for (QByteArray line : f.readAll().split('\n')) {
+        line = line.trimmed();
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            v.insert(line.left(eq), QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(eq + 1))));
+    }
+    j->state = v.value("state");
+    j->destination = v.value("destination");
+    j->row = v.value("row");
+    j->rowsRead = v.value("rowsRead").toInt();
+    j->archiveBefore = v.value("archiveBefore", QStringLiteral("-1")).toInt();
+    j->succeeded = v.value("succeeded") == QLatin1String("1");
+    j->consume = v.value("consume") == QLatin1String("1");
+    j->indexSize = v.value("indexSize").toLongLong();
+    j->logPath = v.value("logPath");
+    j->logLine = v.value("logLine");
+    j->logSize = v.value("logSize").toLongLong();
+    j->errorPath = v.value("errorPath");
+    j->errorSize = v.value("errorSize").toLongLong();
+    j->deletePath = v.value("deletePath");
+    j->secondRows = v.value("secondRows").toInt();
+    j->secondSize = v.value("secondSize").toLongLong();
+    return (j->state == QLatin1String("sending") || j->state == QLatin1String("done") ||
+            j->state == QLatin1String("second")) &&
+           j->rowsRead > 0;
+}
+
+// Appends line unless the file grew since it measured size (the line is there already).
+void appendOnce(const QString& path, qint64 size, const QString& line)
+{
+    if (path.isEmpty() || fileSize(path) > size) return;
+    Common_Functions::AppendToFile(path, line);
+}
+
+// Takes the journal's row (and the rows read before it) off an index file that is still as
+// the journal found it.
+bool popJournalRow(const QString& indexPath, const QString& delimiter, const Journal& j)
+{
+    if (!FileSystem::FileExists(indexPath) || fileSize(indexPath) != j.indexSize) return true; // done already
+    PopCSVFile_Class reader;
+    reader.setFileDelimiter(delimiter);
+    if (!reader.OpenFile(indexPath)) return false;
+    for (int32_t i = 0; i < j.rowsRead; ++i)
+        if (!reader.Read()) return true;
+    if (reader.ReadBuffer() != j.row) return true;
+    return reader.Pop();
+}
+
+struct RunContext
+{
+    RunContext(UploadRunHost& h, Upload_Class& u) : host(h), upload(u) {}
+    UploadRunHost& host;
+    Upload_Class& upload;
+    QString previousPath;
+    bool halted = false;
+    bool failed = false;
+    bool secondPass = false;
+    QString secondFile;
+    // The journal of an index-file row whose second pass has not begun: it goes once the
+    // second file's row has a journal of its own.
+    QString firstJournal;
+};
+
+bool notAvailableYet(const QString& destination)
+{
+    UploadState().UploadErrorText = destination + QStringLiteral(" uploads are not available yet");
+    if (!UploadState().DialogVisible) MsgBox(UploadState().UploadErrorText, MsgBoxStyle::Critical);
     return false;
+}
+
+// The writer of the destination, in the order the destinations are tested.
+bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
+{
+    return TrapOr(kModule, QStringLiteral("UploadRow"), false, [&] {
+        if (destination == QLatin1String("DocuShare")) return notAvailableYet(destination);
+        if (destination == kODBC) return ODBC_Code::UploadODBC();
+        if (destination == QLatin1String("Domino") || destination == QLatin1String("TRIM Context") ||
+            destination == QLatin1String("HummingbirdDM") || destination == QLatin1String("Objective63") ||
+            destination == QLatin1String("Objective70") || destination == QLatin1String("WorkSite8X"))
+            return notAvailableYet(destination);
+        if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
+        if (destination == QLatin1String("Meridio44")) return notAvailableYet(destination);
+        return false; // no writer: the reason stays empty
+    });
+}
+
+QString logFileOf(const QString& indexPath, Upload_Class& upload)
+{
+    if (upload.SingleLogFile())
+        return FileSystem::BuildPath(FileSystem::GetParentFolderName(indexPath),
+                                     upload.name() + QStringLiteral(".log"));
+    return Common_Functions::ChangeFileExtension(indexPath, QStringLiteral("log"));
+}
+
+// Writes the recorded outcome of a row (each line once), takes the row off the index
+// file when it leaves it, deletes its document, and forgets the journal. False when the
+// row could not be taken off the index file (the journal then stays for the next run).
+//
+// A row of the index file that leaves it while a second pass runs keeps its journal, in the
+// state "second", until its pair in the second file is dealt with: sent when the row
+// succeeded, taken off the second file when it failed (the two files stay row for row).
+bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
+{
+    appendOnce(j.logPath, j.logSize, j.logLine);
+    if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.row);
+    if (j.consume) {
+        bool popped = false;
+        if (reader) {
+            popped = reader->file.Pop();
+            if (popped) reader->readSincePop = 0;
+        } else {
+            popped = popJournalRow(indexPath, ctx.upload.FieldDelimiter(), j);
+        }
+        if (!popped) {
+            Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
+                                 QStringLiteral("cannot take the row off %1; the run stops").arg(indexPath));
+            return false;
+        }
+    }
+    if (!j.deletePath.isEmpty()) {
+        logInfo(QStringLiteral("Deleting the uploaded file from the input directory"));
+        Common_Functions::DeleteFileIfExists(j.deletePath);
+    }
+    if (ctx.secondPass && indexPath != ctx.secondFile && j.consume && j.secondRows > 0) {
+        j.state = QStringLiteral("second");
+        j.secondSize = fileSize(ctx.secondFile);
+        if (writeJournal(indexPath, j)) {
+            ctx.firstJournal = journalPath(indexPath);
+            return true;
+        }
+    }
+    Common_Functions::DeleteFileIfExists(journalPath(indexPath));
+    return true;
+}
+
+// Takes the rows read with a failed index-file row off the second file, unless they left
+// it already; then forgets the index-file row's journal.
+bool dropSecondRows(int32_t rows, qint64 sizeBefore, RunContext& ctx)
+{
+    if (FileSystem::FileExists(ctx.secondFile) && fileSize(ctx.secondFile) == sizeBefore) {
+        PopCSVFile_Class second;
+        second.setFileDelimiter(ctx.upload.FieldDelimiter());
+        if (!second.OpenFile(ctx.secondFile)) return false;
+        for (int32_t i = 0; i < rows && second.Read(); ++i) {
+        }
+        if (!second.Pop()) return false;
+    }
+    Common_Functions::DeleteFileIfExists(ctx.firstJournal);
+    ctx.firstJournal.clear();
+    return true;
+}
+
+bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows = 0);
+
+// Runs the second pass of an index-file row that a run ended before: the rows-th row of the
+// second file.
+bool runDueSecondPass(int32_t rows, RunContext& ctx)
+{
+    RowReader second;
+    second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
+    if (!second.file.OpenFile(ctx.secondFile)) return false;
+    for (int32_t i = 0; i < rows; ++i)
+        if (!second.read()) return false;
+    logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
+    UploadRow(second, kODBC, ctx);
+    return !ctx.halted;
+}
+
+// The pair in the second file of an index-file row that left it.
+bool finishSecondPair(const Journal& j, RunContext& ctx)
+{
+    return j.succeeded ? runDueSecondPass(j.secondRows, ctx)
+                       : dropSecondRows(j.secondRows, j.secondSize, ctx);
+}
+
+// Finishes the row a run left in hand when it ended early; false when it could not (the
+// run must not read the index file then).
+bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secondPassBegun = false)
+{
+    const QString path = journalPath(indexPath);
+    if (!FileSystem::FileExists(path)) return true;
+    return TrapOr(kModule, QStringLiteral("lxStoreData"), false, [&] {
+        Journal j;
+        if (!readJournal(path, &j)) {
+            Debug_Code::LogError(kModule, QStringLiteral("lxStoreData"),
+                                 QStringLiteral("%1 cannot be read; it is set aside").arg(path));
+            return Common_Functions::MoveFileOver(path, path + QStringLiteral(".bad"));
+        }
+        if (j.state == QLatin1String("second")) {
+            // The row is done; its pair is still to be dealt with, unless its second pass
+            // began (the second file then had a journal of its own, finished before this).
+            ctx.firstJournal = path;
+            if (!ctx.secondPass || (j.succeeded && secondPassBegun)) {
+                Common_Functions::DeleteFileIfExists(path);
+                ctx.firstJournal.clear();
+                return true;
+            }
+            return finishSecondPair(j, ctx);
+        }
+        if (j.state == QLatin1String("sending")) {
+            // Whether the writer finished is known only where the destination keeps a count.
+            bool archived = false;
+            if (j.destination == kArchive && j.archiveBefore >= 0) {
+                VelmoraArchiver_Code::OpenArchiveStore(ctx.host.ArchiveFieldNames());
+                archived = VelmoraArchiver_Code::ArchiveRecordCount() == j.archiveBefore + 1;
+            }
+            if (!archived) {
+                logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
+                Common_Functions::DeleteFileIfExists(path);
+                if (FileSystem::FileExists(path)) return false;
+                // A row of the second file is sent again at once, so that the two files stay
+                // row for row; a row of the index file is sent again by the run.
+                if (indexPath != ctx.secondFile || !ctx.secondPass) return true;
+                RowReader second;
+                second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
+                if (!second.file.OpenFile(indexPath)) return false;
+                for (int32_t i = 0; i < j.rowsRead; ++i)
+                    if (!second.read()) return false;
+                if (second.file.ReadBuffer() != j.row) return true;
+                UploadRow(second, j.destination, ctx);
+                return !ctx.halted;
+            }
+            PopCSVFile_Class reader;
+            reader.setFileDelimiter(ctx.upload.FieldDelimiter());
+            if (reader.OpenFile(indexPath))
+                for (int32_t i = 0; i < j.rowsRead && reader.Read(); ++i) {
+                }
+            const bool rowStillThere = reader.ReadBuffer() == j.row;
+            reader.CloseFile();
+            SetCurrentUploadRow(
+                Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+            if (rowStillThere) VelmoraArchiver_Code::FinishArchivedRow();
+            j.state = QStringLiteral("done");
+            j.succeeded = true;
+            j.consume = true;
+            j.indexSize = fileSize(indexPath);
+            j.logPath = logFileOf(indexPath, ctx.upload);
+            j.logLine = UploadField(0) + QStringLiteral(" - upload completed");
+            j.logSize = fileSize(j.logPath);
+            if (!writeJournal(indexPath, j)) return false;
+        }
+        logInfo(QStringLiteral("Finishing the row in hand when the last run ended: ") + j.row);
+        if (!completeRow(indexPath, j, nullptr, ctx)) return false;
+        if (ctx.firstJournal.isEmpty()) return true;
+        if (!readJournal(ctx.firstJournal, &j)) return false;
+        return finishSecondPair(j, ctx);
+    });
+}
+
+// Handles the row the reader has just read. secondRows > 0: an index-file row whose pair is
+// the secondRows-th row read from the second file since it was last shortened.
+bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows)
+{
+    UploadRunHost& host = ctx.host;
+    const QString raw = reader.file.ReadBuffer();
+    Debug_Code::LogMessage(QStringLiteral("Line = ") + raw, Debug_Code::Detail);
+    host.SetStatus(QStringLiteral("Getting field information..."));
+    logInfo(QStringLiteral("Loading the text field array values"));
+    SetCurrentUploadRow(reader.file.Data());
+    logInfo(QStringLiteral("Loading completed for the text field array values"));
+    host.ShowRowValues(UploadState().CurrentRow);
+
+    const QString column1 = UploadField(0);
+    bool result = true;
+    const bool secondPassRow = destination == kODBC && ctx.upload.ODBCRunAsSecondUpload();
+    // Both sides in lower case: the same document in another letter case is a duplicate.
+    if (column1.toLower() == ctx.previousPath && !secondPassRow) {
+        logInfo(QStringLiteral("Ignoring row, looks like a duplicate filepath!"));
+    } else {
+        const QString indexPath = reader.file.Path();
+        Journal j;
+        j.state = QStringLiteral("sending");
+        j.destination = destination;
+        j.row = raw;
+        j.rowsRead = reader.readSincePop;
+        j.secondRows = secondRows;
+        j.archiveBefore = destination == kArchive ? VelmoraArchiver_Code::ArchiveRecordCount() : -1;
+        writeJournal(indexPath, j);
+        if (!ctx.firstJournal.isEmpty()) {
+            // The second pass has begun: its own journal now answers for the row.
+            Common_Functions::DeleteFileIfExists(ctx.firstJournal);
+            ctx.firstJournal.clear();
+        }
+
+        logInfo(QStringLiteral("Entering Upload File Function"));
+        result = dispatch(destination, indexPath, raw);
+
+        j.state = QStringLiteral("done");
+        j.succeeded = result;
+        j.logPath = logFileOf(indexPath, ctx.upload);
+        host.SetLastLogFile(j.logPath);
+        j.logSize = fileSize(j.logPath);
+        j.indexSize = fileSize(indexPath);
+        if (result) {
+            j.logLine = column1 + QStringLiteral(" - upload completed");
+            j.consume = true;
+            j.deletePath = DocumentToDelete(destination, column1, UploadState().UploadInputFile,
+                                            host.IsVisible(), host.CopyToPath());
+        } else {
+            j.logLine = column1 + QStringLiteral(" - Could not upload. ") + UploadState().UploadErrorText;
+            j.errorPath = Common_Functions::AddFileNameSuffix(indexPath, QStringLiteral("_error"));
+            j.errorSize = fileSize(j.errorPath);
+            j.consume = !host.HaltOnError();
+            ctx.failed = true;
+            if (!j.consume) ctx.halted = true;
+        }
+        writeJournal(indexPath, j);
+
+        if (result) {
+            logInfo(QStringLiteral("Upload ") + destination + QStringLiteral(" Function Okay"));
+            host.SetStatus(QStringLiteral("File Uploaded Okay"));
+        }
+        if (!completeRow(indexPath, j, &reader, ctx)) ctx.halted = true;
+        if (!result)
+            Debug_Code::LogMessage(QStringLiteral("Upload ") + destination +
+                                       QStringLiteral(" Function Failed"),
+                                   Debug_Code::SevereWarning);
+    }
+
+    ctx.previousPath = column1.toLower();
+    host.HideRowValues();
+
+    const QString delay = host.DelayText();
+    if (!delay.isEmpty()) {
+        host.SetStatus(QStringLiteral("Pausing for delay interval ") + delay + QStringLiteral(" seconds"));
+        // The leading number of the text, as whole seconds.
+        QString digits;
+        for (const QChar c : delay.trimmed()) {
+            if (!c.isDigit()) break;
+            digits += c;
+        }
+        const qint64 ms = digits.left(9).toLongLong() * 1000;
+        if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+    }
+    return result;
+}
+
+} // namespace
+
+QString DocumentToDelete(const QString& destination, const QString& column1, const QString& indexFile,
+                         bool dialogVisible, const QString& copyToPath)
+{
+    Upload_Class* upload = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentUpload() : nullptr;
+    if (!upload) return QString();
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    const bool deleting =
+        deletingDestinations().contains(destination) || (destination == kODBC && !copyToPath.isEmpty());
+    if (!((job && job->DeleteAfterSave()) || dialogVisible) || upload->ODBCRunAsSecondUpload() ||
+        upload->KeepUploadFile() || !deleting)
+        return QString();
+    QString path, reason;
+    if (Connector_Code::UploadDocumentPath(column1, indexFile, &path, &reason)) return path;
+    Debug_Code::LogMessage(reason + QStringLiteral("; it is not deleted"), Debug_Code::Warning);
+    return QString();
+}
+
+bool lxStoreData(UploadRunHost& host)
+{
+    const QString proc = QStringLiteral("lxStoreData");
+    Upload_Class* upload = SettingsIfLoaded() ? SettingsIfLoaded()->CurrentUpload() : nullptr;
+    if (!upload) {
+        Debug_Code::LogError(kModule, proc, QStringLiteral("No upload type is current"));
+        return false;
+    }
+    UploadGlobals& globals = UploadState();
+    globals.DialogVisible = host.IsVisible();
+    const QString inputFile = globals.UploadInputFile;
+    const QString destination = host.DestinationText();
+    RunContext ctx(host, *upload);
+
+    logInfo(QStringLiteral("Opening input file for reading"));
+    logInfo(QStringLiteral("Checking If Secondary Upload Should Be Run"));
+    const bool secondPass = upload->ODBCRunAsSecondUpload();
+    const QString secondFile = Common_Functions::AddFileNameSuffix(inputFile, QStringLiteral("_2"));
+    if (secondPass && !FileSystem::FileExists(secondFile)) {
+        host.SetStatus(QStringLiteral("Import Failed: Second Input File ") + secondFile +
+                       QStringLiteral(" is Missing!"));
+        return false;
+    }
+
+    const QString marker = inputFile + QStringLiteral("_rev_lck");
+    if (host.ReverseFile() && !FileSystem::FileExists(marker)) {
+        if (!lxReverseFile(inputFile)) {
+            host.SetStatus(QStringLiteral("Import Failed: Fatal Error Reversing Input File Contents!"));
+            return false;
+        }
+        if (secondPass && !lxReverseFile(secondFile)) {
+            host.SetStatus(
+                QStringLiteral("Import Failed: Fatal Error Reversing Second Input File Contents!"));
+            return false;
+        }
+    }
+
+    logInfo(QStringLiteral("Setting The Input Field Delimiter"));
+    RowReader first, second;
+    first.file.setFileDelimiter(upload->FieldDelimiter());
+    second.file.setFileDelimiter(upload->FieldDelimiter());
+
+    // A row a run left in hand is finished before any other row is read: the second file's
+    // first, so that a pair whose second pass had begun is not sent a second time.
+    ctx.secondPass = secondPass;
+    ctx.secondFile = secondFile;
+    const bool secondPassBegun = secondPass && FileSystem::FileExists(journalPath(secondFile));
+    if ((secondPass && !recoverInterruptedRow(secondFile, ctx)) ||
+        !recoverInterruptedRow(inputFile, ctx, secondPassBegun))
+        ctx.halted = true;
+
+    logInfo(QStringLiteral("Checking If we can open the input text file"));
+    const bool opened = first.file.OpenFile(inputFile);
+    if (!opened) {
+        MsgBox(QStringLiteral("Unable to open file ") + inputFile, MsgBoxStyle::Critical);
+    } else {
+        logInfo(QStringLiteral("Opening input file was successful"));
+        if (secondPass && second.file.OpenFile(secondFile))
+            logInfo(QStringLiteral("Opening second input file was successful"));
+        if (destination == kArchive) VelmoraArchiver_Code::OpenArchiveStore(host.ArchiveFieldNames());
+
+        while (!ctx.halted && first.read()) {
+            logInfo(QStringLiteral("Determining whether to run secondary upload using ODBC"));
+            bool secondRead = true;
+            if (secondPass && !second.read()) {
+                host.SetStatus(QStringLiteral("Error reading second input file"));
+                ctx.halted = true;
+                secondRead = false;
+            }
+            // Each row starts with no failure and no record of an earlier row; the second
+            // pass of the row sees what the first writer left.
+            globals.UploadErrorText.clear();
+            Profiling().SavedRecordNumber.clear();
+            Profiling().SavedRecordNumberText.clear();
+            Profiling().SavedRecordUri.clear();
+            bool answeredNo = false;
+            if (host.StopRequested()) {
+                if (MsgBox(QStringLiteral("Upload halted.  Continue with import?"),
+                           MsgBoxStyle::YesNo + MsgBoxStyle::Critical + MsgBoxStyle::DefaultButton2) ==
+                    MsgBoxResult::No) {
+                    host.SetStatus(QStringLiteral("Upload stopped by user..."));
+                    ctx.halted = true;
+                    answeredNo = true;
+                } else {
+                    host.ClearStopRequest();
+                }
+            }
+            if (!answeredNo) {
+                if (!secondRead) {
+                    MsgBox(QStringLiteral("Upload halted due to an error!"), MsgBoxStyle::Critical);
+                    host.SetStatus(QStringLiteral("Upload halted due to an error..."));
+                } else if (UploadRow(first, destination, ctx, secondPass ? second.readSincePop : 0)) {
+                    if (secondPass && !ctx.halted) {
+                        logInfo(QStringLiteral("Commencing secondary upload using ODBC"));
+                        UploadRow(second, kODBC, ctx);
+                    }
+                } else if (!ctx.firstJournal.isEmpty()) {
+                    // The failed row left the index file: its pair leaves the second file.
+                    if (second.file.Pop())
+                        second.readSincePop = 0;
+                    else
+                        ctx.halted = true;
+                    Common_Functions::DeleteFileIfExists(ctx.firstJournal);
+                    ctx.firstJournal.clear();
+                }
+            }
+            QCoreApplication::processEvents();
+            logInfo(QStringLiteral("Get the next row if one exists"));
+        }
+
+        logInfo(QStringLiteral("Checking for errors"));
+        host.SetStatus(QStringLiteral("Upload completed") +
+                       (ctx.failed ? QStringLiteral(" with errors.") : QStringLiteral(".")));
+        if (!ctx.failed && !ctx.halted) {
+            Common_Functions::DeleteFileIfExists(marker);
+            JobSettings_Class* job = CurrentJobIfLoaded();
+            if (host.IsVisible() && job && !job->SuppressProfileMessages())
+                MsgBox(QStringLiteral("Upload completed."), MsgBoxStyle::Information);
+        }
+    }
+
+    logInfo(QStringLiteral("Finishing Up"));
+    if (ctx.halted) host.EnableRunButtons();
+    if (destination == kArchive)
+        Trap(kModule, proc, [&] { VelmoraArchiver_Code::SaveArchiveStore(upload->VelmArchiveDiscPath()); });
+    first.file.CloseFile();
+    second.file.CloseFile();
+    // What is left can only be rows skipped as duplicates, or blank lines.
+    if (opened && !ctx.halted) Common_Functions::DeleteFileIfExists(inputFile);
+    ScreenPointer::set(ScreenPointer::Default);
+    return opened && !ctx.failed && !ctx.halted;
+}
+
+bool lxReverseFile(const QString& path)
+{
+    if (path.trimmed().isEmpty()) return true;
+    if (!FileSystem::FileExists(path)) return false;
+    return TrapOr(kModule, QStringLiteral("lxReverseFile"), false, [&] {
+        QFile f(FileSystem::toNative(path));
+        if (!f.open(QIODevice::ReadOnly))
+            Err::raise(Err::PathFileAccessError, QStringLiteral("lxReverseFile"), f.errorString());
+        QList<QByteArray> pieces;
+        const QByteArray content = f.readAll();
+        f.close();
+        qsizetype from = 0;
+        for (qsizetype at = content.indexOf("\r\n"); at >= 0; at = content.indexOf("\r\n", from)) {
+            pieces << content.mid(from, at - from);
+            from = at + 2;
+        }
+        pieces << content.mid(from);
+        std::reverse(pieces.begin(), pieces.end());
+        QString error;
+        // The reversed file replaces the file whole; the marker follows it.
+        if (!FileOps::writeWhole(path, pieces.join("\r\n"), &error) ||
+            !FileOps::writeWhole(path + QStringLiteral("_rev_lck"), "reverse file - lock file\r\n", &error))
+            Err::raise(Err::PathFileAccessError, QStringLiteral("lxReverseFile"), error);
+        return true;
+    });
 }
 
 } // namespace Upload_Code

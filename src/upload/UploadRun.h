@@ -4,6 +4,14 @@
 // index file once it has been handled; a failed row is copied to the "_error" file beside
 // it, and every handled row gets a line in the upload log. The window that runs it (the
 // Upload Admin dialog, shown or hidden) is the host.
+//
+// A row leaves the index file only after its outcome is written (the log line, and the
+// "_error" line of a failed row), and the index file is replaced whole (a new file renamed
+// over it), never cut short in place. While a row is in hand a journal beside the index
+// file (<index path>_journal) records how far it got; a run that finds one finishes that
+// row first: a row whose outcome was recorded gets its missing lines, leaves the index file
+// and loses its document as it would have; a row still being sent when the run ended is
+// sent again, unless the archive already holds its record.
 
 #include <QString>
 
@@ -18,5 +26,13 @@ bool lxStoreData(UploadRunHost& host);
 // Reverses the line order of a text file once and writes its "_rev_lck" marker; true when
 // done (a blank path is nothing to do).
 bool lxReverseFile(const QString& path);
+
+// The document a successful row of that destination deletes: column1 resolved against the
+// index file's folder, when the current job's DeleteAfterSave is on or the dialog is
+// visible, the upload type neither keeps its documents nor runs a second pass, and the
+// destination deletes (the document-management systems, and ODBC with a copy-to path).
+// Empty when nothing is deleted, also when the document lies outside the upload roots.
+QString DocumentToDelete(const QString& destination, const QString& column1, const QString& indexFile,
+                         bool dialogVisible, const QString& copyToPath);
 
 } // namespace Upload_Code

@@ -1,28 +1,555 @@
 #include "upload/VelmoraArchiver_Code.h"
 
+#include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
+#include "foundation/AppError.h"
+#include "foundation/Array_Code.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/SimpleXMLNode_Class.h"
+#include "foundation/Trap.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <limits>
+#include <memory>
 
 namespace VelmoraArchiver_Code {
 
-// Replaced by the archive writer; until then no row is reported as archived.
-void OpenArchiveStore(const QStringList&) {}
+namespace {
 
-bool Upload_VelmArchive(const QString&, const QString&)
+const QString kModule = QStringLiteral("VelmoraArchiver_Code");
+const QString kStoreFile = QStringLiteral("store.xml");
+const QString kVolumeFile = QStringLiteral("Volume_Disk_Usage.cfg");
+const QByteArray kVolumeStart = QByteArrayLiteral("20000\r\n");
+
+// The open store, kept between calls: one store at a time.
+struct ArchiveState
 {
-    UploadState().UploadErrorText = QStringLiteral("Velmora Archiver uploads are not available yet");
+    std::shared_ptr<SimpleXMLNode_Class> storeDocument; // ArchiveStoreDocument
+    std::shared_ptr<SimpleXMLNode_Class> dataNode;      // ArchiveDataNode
+    QStringList fieldNames;                             // ArchiveFieldNames, by mapping row
+    QString documentsFolder;                            // ArchiveDocumentsFolder
+    int32_t nextRecordIndex = 1;                        // ArchiveNextRecordIndex
+    qint64 addedBytes = 0;                              // ArchiveAddedBytes
+    qint64 storeBytesBefore = 0;                        // ArchiveStoreBytesBefore
+    QString storeFolder;                                // the folder the open store was read from or made in
+    QString openError;                                  // why the last store could not be opened
+};
+
+ArchiveState& state()
+{
+    static ArchiveState s;
+    return s;
+}
+
+void logInfo(const char* text)
+{
+    Debug_Code::LogMessage(QString::fromLatin1(text), Debug_Code::Info);
+}
+
+// A writer's failure: shown in a box only while the Upload Admin dialog is hidden.
+void showUnlessVisible(const QString& text)
+{
+    if (!UploadState().DialogVisible) MsgBox(text, MsgBoxStyle::Critical);
+}
+
+bool fail(const QString& reason)
+{
+    UploadState().UploadErrorText = reason;
+    showUnlessVisible(reason);
     return false;
 }
 
-bool SaveArchiveStore(const QString&)
+Upload_Class& currentUpload()
 {
+    Upload_Class* upload = RequireSettings().CurrentUpload();
+    if (!upload)
+        Err::raise(Err::InvalidProcedureCall, QStringLiteral("CurrentUpload"),
+                   QStringLiteral("No upload type is current"));
+    return *upload;
+}
+
+qint64 fileLength(const QString& path)
+{
+    return FileSystem::FileExists(path) ? QFileInfo(FileSystem::toNative(path)).size() : 0;
+}
+
+// Whether both files hold the same bytes.
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile fa(FileSystem::toNative(a)), fb(FileSystem::toNative(b));
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        if (x.isEmpty() || x != fb.read(kChunk)) return false;
+    }
+    return fa.error() == QFileDevice::NoError && fb.error() == QFileDevice::NoError;
+}
+
+bool fileEndsWith(const QString& path, const QByteArray& tail)
+{
+    QFile f(FileSystem::toNative(path));
+    if (!f.open(QIODevice::ReadOnly) || f.size() < tail.size()) return false;
+    return f.seek(f.size() - tail.size()) && f.read(tail.size()) == tail;
+}
+
+// The document paths ("Documents/...") the records of the open store name.
+QStringList recordedPaths()
+{
+    QStringList paths;
+    const ArchiveState& s = state();
+    if (!s.dataNode || !s.dataNode->Node()) return paths;
+    for (const Xml::NodePtr& record : s.dataNode->Node()->childElements())
+        if (record->name() == QLatin1String("record"))
+            if (const Xml::NodePtr path = record->firstChildElement(QStringLiteral("path")))
+                paths << path->text();
+    return paths;
+}
+
+// The store as store.xml holds it: the closing line breaks that letting go of the data
+// node and saving add are added for the bytes and taken off again, so the open store can
+// be written after each row and still be written once more at the end.
+QByteArray storeBytes(QString* error)
+{
+    ArchiveState& s = state();
+    const std::shared_ptr<Xml::Document>& document = s.storeDocument->ParentDocument();
+    if (s.dataNode) s.dataNode->AddNewLine(0);
+    s.storeDocument->AddNewLine(0);
+    const QByteArray bytes = document->toBytes(s.storeDocument->AddFormattingWhitespace());
+    s.storeDocument->RemoveLastNewLine();
+    if (s.dataNode) s.dataNode->RemoveLastNewLine();
+    if (bytes.isEmpty() && error) *error = document->lastError();
+    return bytes;
+}
+
+// Writes store.xml as a whole new file renamed over the old one.
+bool writeStore(const QString& folder, QString* error)
+{
+    const QByteArray bytes = storeBytes(error);
+    if (bytes.isEmpty()) return false;
+    return FileOps::writeWhole(FileSystem::BuildPath(folder, kStoreFile), bytes, error);
+}
+
+// Takes the last record element (and the layout text before it) out of the data node.
+void dropLastRecord()
+{
+    ArchiveState& s = state();
+    const Xml::NodePtr data = s.dataNode ? s.dataNode->Node() : nullptr;
+    if (!data || !data->lastChild() || !data->lastChild()->isElement()) return;
+    data->removeChild(data->lastChild());
+    s.dataNode->RemoveLastNewLine();
+}
+
+// Copies the search files into a new archive folder.
+void copySearchFiles(const QString& folder)
+{
+    VelmoraSettings_Class& root = RequireSettings();
+    Upload_Class& upload = currentUpload();
+    const QString source =
+        upload.VelmArchiveUsePrivateSearchFiles()
+            ? FileSystem::BuildPath(
+                  FileSystem::BuildPath(
+                      FileSystem::BuildPath(root.UserSettings().ApplicationDataPath(), "Upload"),
+                      upload.name()),
+                  "Archiver")
+            : FileSystem::BuildPath(root.ApplicationPath(), "Archiver");
+    if (!FileSystem::FolderExists(source)) return;
+    for (const QString& name : QDir(FileSystem::toNative(source)).entryList(QDir::Files | QDir::Hidden))
+        Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name),
+                                       FileSystem::BuildPath(folder, name));
+}
+
+bool loadStore(const QString& storePath)
+{
+    ArchiveState& s = state();
+    const Xml::NodePtr root = s.storeDocument->LoadDocumentNode(storePath, true, false, false);
+    std::shared_ptr<SimpleXMLNode_Class> data;
+    if (root && root->name() == QLatin1String("store")) data = s.storeDocument->LoadFirstNodeByName("data");
+    if (!data || !data->Node()) {
+        s.openError =
+            root ? QStringLiteral("it holds no store") : s.storeDocument->ParentDocument()->lastError();
+        s.storeDocument.reset();
+        return false;
+    }
+    s.dataNode = data;
+    int32_t records = 0;
+    for (const Xml::NodePtr& child : data->Node()->childElements())
+        if (child->name() == QLatin1String("record")) ++records;
+    s.nextRecordIndex = records + 1;
     return true;
 }
 
-void ResetArchiveStore() {}
+void createStore()
+{
+    ArchiveState& s = state();
+    s.storeDocument->CreateDocumentNode(QStringLiteral("store"), SimpleXMLNode_Class::kDeclaration, true,
+                                        false, false);
+    auto structure = s.storeDocument->CreateContainerNode(QStringLiteral("structure"));
+    s.dataNode = s.storeDocument->CreateContainerNode(QStringLiteral("data"));
+    auto fields = structure->CreateContainerNode(QStringLiteral("fields"));
+    int32_t position = 0;
+    for (int32_t row = 1; row < s.fieldNames.size(); ++row) {
+        if (s.fieldNames.at(row).isEmpty()) continue;
+        auto field = fields->CreateContainerNode(QStringLiteral("field"));
+        field->AddAttribute(QStringLiteral("index"), QString::number(++position));
+        field->CreateTextNode(QStringLiteral("name"), s.fieldNames.at(row));
+    }
+    s.nextRecordIndex = 1;
+}
+
+bool readUsage(const QString& path, qint64* value, QString* error)
+{
+    if (!FileSystem::FileExists(path) && !FileOps::writeWhole(path, kVolumeStart, error)) return false;
+    QFile f(FileSystem::toNative(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    // The number is on the first line; a file larger than any such line is no usage file.
+    constexpr qint64 kMaxUsageFileBytes = 1 << 20;
+    if (f.size() > kMaxUsageFileBytes) {
+        if (error) *error = QStringLiteral("Type mismatch");
+        return false;
+    }
+    return ParseVolumeUsage(f.readAll(), value, error);
+}
+
+} // namespace
+
+bool ParseVolumeUsage(const QByteArray& content, qint64* value, QString* error)
+{
+    QByteArray line = content.left(content.indexOf('\n') < 0 ? content.size() : content.indexOf('\n'));
+    line = line.trimmed();
+    bool ok = !line.isEmpty();
+    for (qsizetype i = 0; ok && i < line.size(); ++i)
+        ok = (line[i] >= '0' && line[i] <= '9') ||
+             (i == 0 && (line[i] == '-' || line[i] == '+') && line.size() > 1);
+    const qint64 number = ok ? line.toLongLong(&ok) : 0;
+    if (!ok) {
+        if (error) *error = QStringLiteral("Type mismatch");
+        return false;
+    }
+    if (value) *value = number;
+    return true;
+}
+
+void OpenArchiveStore(const QStringList& names)
+{
+    ArchiveState& s = state();
+    if (s.storeDocument) return;
+    Trap(kModule, QStringLiteral("OpenArchiveStore"), [&] {
+        bool none = true;
+        for (const QString& name : s.fieldNames)
+            none = none && name.isEmpty();
+        if (none) {
+            s.fieldNames.clear();
+            for (const QString& name : names)
+                s.fieldNames << name.trimmed();
+        }
+        Upload_Class& upload = currentUpload();
+        CreateVelmArchive(upload.VelmArchiveDiscPath(), upload.VelmArchiveStoreIndexes());
+    });
+}
+
+bool CreateVelmArchive(const QString& folder, bool)
+{
+    const QString proc = QStringLiteral("CreateVelmArchive");
+    ArchiveState& s = state();
+    s.dataNode.reset();
+    s.storeDocument = std::make_shared<SimpleXMLNode_Class>();
+    s.openError.clear();
+    s.storeFolder = folder;
+    s.addedBytes = 0;
+    if (folder.trimmed().isEmpty()) {
+        s.openError = QStringLiteral("no archive folder is set");
+        s.storeDocument.reset();
+        Debug_Code::LogError(kModule, proc, s.openError);
+        return false;
+    }
+    bool result = Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(folder, false); });
+    s.documentsFolder = FileSystem::BuildPath(folder, "Documents");
+    result =
+        Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(s.documentsFolder, false); }) && result;
+
+    const QString storePath = FileSystem::BuildPath(folder, kStoreFile);
+    s.storeBytesBefore = fileLength(storePath);
+    if (FileSystem::FileExists(storePath)) {
+        // The store comes from outside: it is read without any document type, so nothing
+        // beyond the file is ever fetched. A store that does not read is never saved over.
+        if (loadStore(storePath)) return result;
+        Debug_Code::LogError(kModule, proc, storePath + QStringLiteral(": ") + s.openError);
+        return false;
+    }
+    result = Trap(kModule, proc, [&] { copySearchFiles(folder); }) && result;
+    if (!Trap(kModule, proc, [&] { createStore(); })) {
+        s.dataNode.reset();
+        s.storeDocument.reset();
+        s.openError = Err::current().description;
+        return false;
+    }
+    return result;
+}
+
+bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow)
+{
+    const QString proc = QStringLiteral("Upload_VelmArchive");
+    return TrapOr(kModule, proc, false, [&] {
+        Upload_Class& upload = currentUpload();
+        const int32_t documentField = upload.InputFieldNumber(0);
+        if (documentField < 1)
+            return fail(QStringLiteral("No input field holds the document of the upload row"));
+        const QString value = UploadField(documentField - 1);
+        const QString inputFile =
+            UploadState().UploadInputFile.isEmpty() ? indexFile : UploadState().UploadInputFile;
+        QString documentPath, reason;
+        if (!Connector_Code::UploadDocumentPath(value, inputFile, &documentPath, &reason))
+            return fail(reason);
+
+        QStringList values;
+        for (int32_t row = 0; row < Upload_Class::MappingRows; ++row)
+            values << (row == 0 ? value : UploadField(upload.InputFieldNumber(row) - 1));
+
+        if (!FileSystem::FileExists(documentPath))
+            return fail(QStringLiteral("Missing upload file ") + documentPath);
+        if (!state().storeDocument)
+            return fail(QStringLiteral("The archive store in ") + upload.VelmArchiveDiscPath() +
+                        QStringLiteral(" cannot be used: ") + state().openError);
+        return UploadToVelmArchive(upload.VelmArchiveDiscPath(), upload.VelmArchiveStoreIndexes(),
+                                   upload.VelmArchiveStoreImagesWithOriginalFilenames(), values, indexFile,
+                                   documentPath, rawRow);
+    });
+}
+
+bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames, const QStringList& values,
+                         const QString& indexFile, const QString& documentPath, const QString& rawRow)
+{
+    const QString proc = QStringLiteral("UploadToVelmArchive");
+    ArchiveState& s = state();
+    Trap(kModule, proc, [&] { Common_Functions::MakeDirectoryTree(folder, false); });
+    if (!FileSystem::FolderExists(folder)) {
+        MsgBox(QStringLiteral("Error creating folder '") + folder + QStringLiteral("'\r\n") +
+                   Err::current().description,
+               MsgBoxStyle::Critical, QStringLiteral("Velmora"));
+        return false;
+    }
+    if (!s.storeDocument || !s.dataNode)
+        return fail(QStringLiteral("The archive store in ") + folder + QStringLiteral(" is not open"));
+
+    logInfo("Checking if Archive space is okay");
+    if (!CheckArchiveSpace(folder, documentPath, rawRow)) {
+        showUnlessVisible(UploadState().UploadErrorText);
+        return false;
+    }
+    qint64 rowBytes = fileLength(documentPath);
+
+    // The stored name. A file of that name that no record names and that holds this very
+    // document is the copy of a row that was stopped before its record was written: it is
+    // replaced, not taken for a clash.
+    const QString extension = FileSystem::GetExtensionName(documentPath);
+    QString storedName;
+    if (ownNames) {
+        logInfo("Store Image With Original Filename");
+        storedName = FileSystem::GetFileName(documentPath);
+        const QString existing = FileSystem::BuildPath(s.documentsFolder, storedName);
+        if (FileSystem::FileExists(existing) &&
+            (recordedPaths().contains(QStringLiteral("Documents/") + storedName) ||
+             !sameContent(existing, documentPath)))
+            return fail(QStringLiteral("Target file  ") + storedName +
+                        QStringLiteral(" already exists! You are supposed to be using unique filenames!"));
+    } else {
+        storedName = QString::number(s.nextRecordIndex) + u'.' + extension;
+    }
+    const QString target = FileSystem::BuildPath(s.documentsFolder, storedName);
+
+    // The copy, checked against the document before anything refers to it.
+    logInfo("Copy Image To Documents Folder");
+    const int copyError = FileOps::copyOver(documentPath, target);
+    if (copyError != 0 || !sameContent(documentPath, target)) {
+        Debug_Code::LogError(kModule, proc,
+                             QStringLiteral("cannot copy %1 to %2: %3")
+                                 .arg(documentPath, target,
+                                      copyError ? QString::fromLocal8Bit(std::strerror(copyError))
+                                                : QStringLiteral("the copy differs")));
+        Common_Functions::DeleteFileIfExists(target);
+        return false;
+    }
+
+    if (storeIndexes) {
+        logInfo("Store Indexes With Images");
+        const QString delimiter = currentUpload().FieldDelimiter();
+        QStringList parts = Array_Code::SplitQuoted(rawRow, delimiter, false, -1, TextCompare);
+        if (parts.isEmpty()) parts << QString();
+        parts[0] = rawRow.startsWith(u'"') ? u'"' + storedName + u'"' : storedName;
+        const QString line = parts.join(delimiter);
+        const QString copyName =
+            ownNames ? FileSystem::GetFileName(indexFile)
+                     : QString::number(s.nextRecordIndex) + u'.' + FileSystem::GetExtensionName(indexFile);
+        const QString copyPath = FileSystem::BuildPath(s.documentsFolder, copyName);
+        logInfo("Write To The Index File");
+        // A line already at the end is the copy of a row stopped before its record was written.
+        const QByteArray lineBytes = line.toUtf8() + "\r\n";
+        if (!fileEndsWith(copyPath, lineBytes) && !Common_Functions::AppendToFile(copyPath, line)) {
+            Common_Functions::DeleteFileIfExists(target);
+            return false;
+        }
+        logInfo("Calculate File Size Increase");
+        rowBytes += lineBytes.size();
+    }
+
+    logInfo("Creating XML Container Node");
+    const bool recorded = Trap(kModule, proc, [&] {
+        auto record = s.dataNode->CreateContainerNode(QStringLiteral("record"));
+        record->AddAttribute(QStringLiteral("index"), QString::number(s.nextRecordIndex));
+        for (int32_t row = 1; row < s.fieldNames.size() && row < values.size(); ++row) {
+            if (s.fieldNames.at(row).isEmpty()) continue;
+            logInfo("Creating XML Text Node");
+            // A field name that is no element name adds nothing; the row still goes.
+            record->CreateTextNode(s.fieldNames.at(row), values.at(row));
+        }
+        logInfo("Creating Text Node");
+        record->CreateTextNode(QStringLiteral("path"), QStringLiteral("Documents/") + storedName);
+    });
+    QString error;
+    if (!recorded || !writeStore(folder, &error)) {
+        if (recorded) Debug_Code::LogError(kModule, proc, QStringLiteral("cannot write the store: ") + error);
+        dropLastRecord();
+        Common_Functions::DeleteFileIfExists(target);
+        return false;
+    }
+    ++s.nextRecordIndex;
+    s.addedBytes += rowBytes;
+
+    logInfo("Deleting Source Document");
+    QString inside;
+    if (Connector_Code::UploadDocumentPath(documentPath, UploadState().UploadInputFile, &inside, nullptr))
+        Common_Functions::DeleteFileIfExists(inside);
+    return true;
+}
+
+bool CheckArchiveSpace(const QString& folder, const QString& documentPath, const QString& rawRow)
+{
+    const int32_t sizeMB = TrapOr(kModule, QStringLiteral("CheckArchiveSpace"), 0,
+                                  [] { return currentUpload().VelmArchiveVolumeSizeInMB(); });
+    if (sizeMB <= 0) {
+        UploadState().UploadErrorText.clear();
+        return true;
+    }
+    qint64 used = 0;
+    QString error;
+    if (!readUsage(FileSystem::BuildPath(folder, kVolumeFile), &used, &error)) {
+        UploadState().UploadErrorText =
+            QStringLiteral("Archive Volume size could not be calculated, reason is: ") + error;
+        return false;
+    }
+    const qint64 needed = used + fileLength(documentPath) + rawRow.size() + 1000;
+    if (needed > qint64(sizeMB) * 1048576) {
+        UploadState().UploadErrorText = QStringLiteral(
+            "Archive volume size exceeded! Please start a new archive directory or increase existing "
+            "archive directory size.");
+        return false;
+    }
+    UploadState().UploadErrorText.clear();
+    return true;
+}
+
+bool SaveArchiveStore(const QString& folder)
+{
+    ArchiveState& s = state();
+    if (!s.storeDocument) return true;
+    QString error;
+    const bool saved = writeStore(folder, &error);
+    if (!saved)
+        Debug_Code::LogError(kModule, QStringLiteral("SaveArchiveStore"),
+                             folder + QStringLiteral(": ") + error);
+    s.dataNode.reset();
+    s.storeDocument.reset();
+    const qint64 growth = fileLength(FileSystem::BuildPath(folder, kStoreFile)) - s.storeBytesBefore;
+    UpdateVolumeUsage(folder, s.addedBytes, growth);
+    s.addedBytes = 0;
+    s.storeBytesBefore = 0;
+    return saved;
+}
+
+bool UpdateVolumeUsage(const QString& folder, qint64 addedBytes, qint64 storeGrowth)
+{
+    const QString path = FileSystem::BuildPath(folder, kVolumeFile);
+    qint64 used = 0;
+    QString error;
+    if (!readUsage(path, &used, &error)) {
+        Debug_Code::LogError(kModule, QStringLiteral("UpdateVolumeUsage"),
+                             path + QStringLiteral(": ") + error);
+        return false;
+    }
+    // The usage is a 32-bit count.
+    const qint64 sum = used + addedBytes + storeGrowth;
+    if (used > std::numeric_limits<int32_t>::max() || used < std::numeric_limits<int32_t>::min() ||
+        sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min()) {
+        Debug_Code::LogError(kModule, QStringLiteral("UpdateVolumeUsage"),
+                             path + QStringLiteral(": Overflow"));
+        return false;
+    }
+    if (FileOps::writeWhole(path, QByteArray::number(sum) + "\r\n", &error)) return true;
+    Debug_Code::LogError(kModule, QStringLiteral("UpdateVolumeUsage"), path + QStringLiteral(": ") + error);
+    return false;
+}
+
+void ResetArchiveStore()
+{
+    ArchiveState& s = state();
+    s.dataNode.reset();
+    s.storeDocument.reset();
+    s.fieldNames.clear();
+    s.openError.clear();
+    s.addedBytes = 0;
+    s.storeBytesBefore = 0;
+}
 
 QStringList ArchiveFieldTypes()
 {
-    return {QString(), QStringLiteral("String")};
+    static const QStringList types = QStringLiteral(";String").split(u';');
+    return types;
+}
+
+int32_t ArchiveRecordCount()
+{
+    return state().storeDocument ? state().nextRecordIndex - 1 : -1;
+}
+
+QString ArchiveStoreError()
+{
+    return state().openError;
+}
+
+void FinishArchivedRow()
+{
+    Trap(kModule, QStringLiteral("FinishArchivedRow"), [] {
+        const QStringList paths = recordedPaths();
+        if (paths.isEmpty()) return;
+        const int32_t documentField = currentUpload().InputFieldNumber(0);
+        QString documentPath;
+        if (documentField < 1 ||
+            !Connector_Code::UploadDocumentPath(UploadField(documentField - 1), UploadState().UploadInputFile,
+                                                &documentPath, nullptr))
+            return;
+        const QString archived = FileSystem::BuildPath(state().storeFolder, paths.last());
+        if (FileSystem::FileExists(documentPath) && sameContent(documentPath, archived)) {
+            logInfo("Deleting Source Document");
+            Common_Functions::DeleteFileIfExists(documentPath);
+        }
+    });
 }
 
 } // namespace VelmoraArchiver_Code

@@ -1,0 +1,156 @@
+// The upload run killed at random moments: a helper process runs the archive upload of an
+// index file without a window and is killed again and again, then run to the end. Every
+// row must end handled exactly once (archived with its document, or failed and kept in the
+// "_error" file), and none lost.
+
+#include "UploadRunFixture.h"
+
+#include "platform/xml/XmlDocument.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+class UploadRunKillTest : public UploadRunTest
+{
+protected:
+    // Runs the helper over the index file; killed after waitMs unless it ended first. True
+    // when it was killed.
+    bool runHelper(int waitMs)
+    {
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/upload_run_child");
+        EXPECT_TRUE(QFile::exists(helper)) << helper.toStdString();
+        QProcess p;
+        p.start(helper, {tmp.file(QStringLiteral("Velmora.cfg")), UploadState().UploadInputFile});
+        EXPECT_TRUE(p.waitForStarted());
+        if (p.waitForFinished(waitMs)) return false;
+        p.kill();
+        p.waitForFinished();
+        return true;
+    }
+};
+
+} // namespace
+
+// Modes: the archive's own file names or record numbers, with or without the second pass
+// (whose ODBC rows fail here), and some rows whose document is missing (they fail and go
+// to the "_error" file; with the second pass their pair leaves the second file unsent).
+TEST_F(UploadRunKillTest, KilledAtRandomMomentsEveryRowIsHandledExactlyOnceAndNoneIsLost)
+{
+    constexpr int kRows = 100;
+    struct Mode
+    {
+        QByteArray uploadKeys;
+        bool secondPass;
+        int missingEvery; // 0: none missing
+        unsigned seed;
+    };
+    const Mode modes[] = {
+        {"VelmArchiveStoreIndexes=True", false, 0, 11},
+        {"VelmArchiveStoreImagesWithOriginalFilenames=True\r\nVelmArchiveStoreIndexes=True", false, 0, 7},
+        {"ODBCRunAsSecondUpload=True\r\nVelmArchiveStoreIndexes=True", true, 9, 5},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.uploadKeys.toStdString());
+        QDir(inFolder()).removeRecursively();
+        QDir(archiveFolder()).removeRecursively();
+        useUpload(mode.uploadKeys);
+        const auto missing = [&](int i) { return mode.missingEvery > 0 && i % mode.missingEvery == 4; };
+        QByteArray rows, secondRows;
+        QMap<QByteArray, QByteArray> contentOf; // client -> document bytes
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray bytes = "document " + n + ' ' + QByteArray(100 + i * 7, char('a' + i % 26));
+            if (!missing(i)) document(QStringLiteral("d%1.tif").arg(i), bytes);
+            contentOf.insert("Client" + n, bytes);
+            rows += "d" + n + ".tif,Client" + n + ",R" + n + "\r\n";
+            secondRows += "d" + n + ".tif,second" + n + "\r\n";
+        }
+        const QString index = indexFile(rows);
+        const QString second = inFile(QStringLiteral("batch_2.csv"));
+        if (mode.secondPass) tmp.write(QStringLiteral("in/batch_2.csv"), secondRows);
+
+        // The helper starts in some 80 ms and handles a row in a few: most runs are killed
+        // somewhere in a row. Whatever the machine's speed, the last run goes to the end.
+        std::mt19937 random(mode.seed);
+        int kills = 0;
+        for (int attempt = 0; attempt < 40 && QFile::exists(index); ++attempt)
+            if (runHelper(std::uniform_int_distribution<int>(20, 120)(random))) ++kills;
+        if (QFile::exists(index)) runHelper(60000);
+        ASSERT_FALSE(QFile::exists(index));
+        EXPECT_GE(kills, 5);
+
+        // Every row once in the store, its document whole in Documents, gone from the input.
+        Xml::Document store;
+        ASSERT_TRUE(store.load(archived(QStringLiteral("store.xml")))) << store.lastError().toStdString();
+        const Xml::NodePtr data = store.firstElementByName(QStringLiteral("data"));
+        ASSERT_TRUE(data);
+        QStringList clients;
+        int expectedIndex = 0;
+        for (const Xml::NodePtr& record : data->childElements()) {
+            EXPECT_EQ(record->attribute(QStringLiteral("index")).toInt(), ++expectedIndex);
+            const QString client = record->firstChildElement(QStringLiteral("Client_Name"))->text();
+            clients << client;
+            const Xml::NodePtr path = record->firstChildElement(QStringLiteral("path"));
+            ASSERT_TRUE(path) << client.toStdString();
+            EXPECT_EQ(bytesOf(archived(path->text())), contentOf.value(client.toUtf8()))
+                << client.toStdString();
+        }
+        int archivedRows = 0;
+        for (int i = 0; i < kRows; ++i) {
+            EXPECT_EQ(clients.count(QStringLiteral("Client%1").arg(i)), missing(i) ? 0 : 1) << "Client" << i;
+            archivedRows += missing(i) ? 0 : 1;
+        }
+        EXPECT_EQ(clients.size(), archivedRows);
+
+        // One log line per row; the failed ones in the "_error" file, once.
+        const QList<QByteArray> logLines = bytesOf(inFile(QStringLiteral("batch.log"))).split('\n');
+        EXPECT_EQ(logLines.size(), kRows + 1);
+        QByteArray failedRows;
+        for (int i = 0; i < kRows; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const QByteArray line = missing(i) ? "d" + n + ".tif - Could not upload. Missing upload file " +
+                                                     inFile(QStringLiteral("d%1.tif").arg(i)).toUtf8() + '\r'
+                                               : "d" + n + ".tif - upload completed\r";
+            EXPECT_EQ(logLines.count(line), 1) << i;
+            if (missing(i)) failedRows += "d" + n + ".tif,Client" + n + ",R" + n + "\r\n";
+        }
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_error.csv"))),
+                  failedRows.isEmpty() ? QByteArray("<missing>") : failedRows);
+
+        // The second pass: one line for the pair of each archived row, in row order, none for
+        // the pair of a failed row; the second file done with.
+        if (mode.secondPass) {
+            QByteArray expectedSecond;
+            for (int i = 0; i < kRows; ++i)
+                if (!missing(i))
+                    expectedSecond +=
+                        "d" + QByteArray::number(i) + ".tif,second" + QByteArray::number(i) + "\r\n";
+            EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), expectedSecond);
+            EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))).count('\n'), archivedRows);
+            EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty());
+        }
+
+        // Nothing else left in the input folder (but the temporary files of rewrites that a
+        // kill cut short).
+        QStringList left = QDir(inFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.removeIf([](const QString& name) {
+            return name.endsWith(QLatin1String(".tmp")) || name.startsWith(QLatin1String("batch"));
+        });
+        EXPECT_EQ(left, QStringList());
+        EXPECT_FALSE(QFile::exists(index + QStringLiteral("_journal")));
+        EXPECT_FALSE(QFile::exists(second + QStringLiteral("_journal")));
+
+        // The index-row copies: one line per archived row.
+        const QStringList copies =
+            QDir(archived(QStringLiteral("Documents"))).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QByteArray copyLines;
+        for (const QString& copy : copies)
+            copyLines += bytesOf(archived(QStringLiteral("Documents/") + copy));
+        EXPECT_EQ(copyLines.count('\n'), archivedRows);
+    }
+}

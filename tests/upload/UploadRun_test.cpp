@@ -1,0 +1,343 @@
+// The upload run over real index files, without a window: the rows through the archive
+// destination, failing destinations with and without Halt on Error, the operator's stop,
+// duplicates, reversal once, the second file, short and long rows, the saved-record result,
+// the delay, and which documents a successful row deletes.
+
+#include "UploadRunFixture.h"
+
+#include "foundation/MsgBox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UploadRunRows : public UploadRunTest
+{
+protected:
+    // Two documents a.tif and b.tif and an index file naming them.
+    QString twoRows()
+    {
+        document(QStringLiteral("a.tif"), "A");
+        document(QStringLiteral("b.tif"), "B");
+        return indexFile("a.tif,One,1\r\nb.tif,Two,2\r\n");
+    }
+    QByteArray log() const { return bytesOf(inFile(QStringLiteral("batch.log"))); }
+    QByteArray errors() const { return bytesOf(inFile(QStringLiteral("batch_error.csv"))); }
+    // The documents the second pass's log names as not sent (no ODBC data source is set up
+    // here, so every row of the second pass fails).
+    QStringList notSentBySecondPass() const
+    {
+        QStringList documents;
+        for (const QByteArray& line : bytesOf(inFile(QStringLiteral("batch_2.log"))).split('\n'))
+            if (line.contains(" - Could not upload. "))
+                documents << QString::fromUtf8(line.left(line.indexOf(" - Could not upload. ")));
+        return documents;
+    }
+};
+
+} // namespace
+
+TEST_F(UploadRunRows, AllRowsSucceedTheIndexFileGoesAndEachRowIsLogged)
+{
+    useUpload(QByteArray(), "SuppressProfileMessages=False");
+    const QString index = twoRows();
+    tmp.write(QStringLiteral("in/batch.csv_rev_lck"), "reverse file - lock file\r\n");
+    host.visible = true;
+
+    EXPECT_TRUE(run());
+
+    EXPECT_FALSE(QFile::exists(index));
+    EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.csv_rev_lck"))))
+        << "a clean run drops the marker";
+    EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.csv_journal"))));
+    EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
+    EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch_error.csv"))));
+    EXPECT_EQ(host.lastLog, inFile(QStringLiteral("batch.log")));
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed."));
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("Upload completed.")});
+    EXPECT_FALSE(host.buttonsEnabled);
+}
+
+TEST_F(UploadRunRows, SingleLogFileIsNamedAfterTheUploadType)
+{
+    useUpload("SingleLogFile=True");
+    twoRows();
+    EXPECT_TRUE(run());
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("Arch.log"))),
+              QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
+}
+
+// A destination whose writer comes later fails its rows with its own reason (in a box
+// only when the dialog is hidden); a text that names no destination fails with none.
+TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
+{
+    struct Case
+    {
+        QString destination;
+        bool halt;
+        bool visible;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("DocuShare"), false, false,
+         QStringLiteral("DocuShare uploads are not available yet")},
+        {QStringLiteral("TRIM Context"), true, false,
+         QStringLiteral("TRIM Context uploads are not available yet")},
+        {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio44 uploads are not available yet")},
+        {QStringLiteral("WorkSite8X"), false, true,
+         QStringLiteral("WorkSite8X uploads are not available yet")},
+        {QStringLiteral("odbc"), false, false, QString()},
+        {QStringLiteral("Nowhere"), true, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination.toStdString());
+        QFile::remove(inFile(QStringLiteral("batch.log")));
+        QFile::remove(inFile(QStringLiteral("batch_error.csv")));
+        MsgBoxRecorder answers;
+        const QString index = twoRows();
+        tmp.write(QStringLiteral("in/batch.csv_rev_lck"), "reverse file - lock file\r\n");
+        host = NoWindowRunHost();
+        host.destination = c.destination;
+        host.halt = c.halt;
+        host.visible = c.visible;
+
+        EXPECT_FALSE(run());
+
+        const QByteArray a = "a.tif - Could not upload. " + c.reason.toUtf8() + "\r\n";
+        const QByteArray b = "b.tif - Could not upload. " + c.reason.toUtf8() + "\r\n";
+        if (c.halt) {
+            EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"))
+                << "the failed row stays first";
+            EXPECT_EQ(log(), a);
+            EXPECT_EQ(errors(), QByteArray("a.tif,One,1\r\n"));
+        } else {
+            EXPECT_FALSE(QFile::exists(index));
+            EXPECT_EQ(log(), a + b);
+            EXPECT_EQ(errors(), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
+        }
+        EXPECT_EQ(host.buttonsEnabled, c.halt);
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("a.tif"))), QByteArray("A"))
+            << "a failed row keeps its document";
+        EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("batch.csv_rev_lck"))));
+        EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
+        const int rows = c.halt ? 1 : 2;
+        EXPECT_EQ(answers.prompts(),
+                  c.visible || c.reason.isEmpty() ? QStringList() : QStringList(rows, c.reason));
+        QFile::remove(index);
+    }
+}
+
+TEST_F(UploadRunRows, StopAnsweredNoKeepsTheRowInHandAndYesGoesOn)
+{
+    for (const int answer : {int(MsgBoxResult::No), int(MsgBoxResult::Yes)}) {
+        SCOPED_TRACE(answer);
+        MsgBoxRecorder answers;
+        answers.queueAnswer(answer);
+        const QString index = twoRows();
+        host = NoWindowRunHost();
+        host.stop = true;
+
+        EXPECT_EQ(run(), answer == MsgBoxResult::Yes);
+
+        ASSERT_FALSE(answers.requests().isEmpty());
+        EXPECT_EQ(answers.requests().first().prompt, QStringLiteral("Upload halted.  Continue with import?"));
+        EXPECT_EQ(answers.requests().first().style,
+                  MsgBoxStyle::YesNo + MsgBoxStyle::Critical + MsgBoxStyle::DefaultButton2);
+        if (answer == MsgBoxResult::No) {
+            EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
+            EXPECT_TRUE(host.statuses.contains(QStringLiteral("Upload stopped by user...")));
+            EXPECT_TRUE(host.buttonsEnabled);
+            EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.log"))));
+            EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
+        } else {
+            EXPECT_FALSE(host.stop) << "Yes clears the request";
+            EXPECT_FALSE(QFile::exists(index));
+            EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
+        }
+    }
+}
+
+// The same document twice in a row, in another letter case the second time: the second
+// row is skipped without a log line and leaves with the next handled row.
+TEST_F(UploadRunRows, ConsecutiveRowsNamingTheSameDocumentInAnotherCaseAreSkipped)
+{
+    document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("b.tif"), "B");
+    const QString index = indexFile("a.tif,One,1\r\nA.TIF,Again,1\r\nb.tif,Two,2\r\n");
+    EXPECT_TRUE(run());
+    EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
+    EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch_error.csv"))));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Ignoring row, looks like a duplicate filepath!")));
+    EXPECT_FALSE(QFile::exists(index));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/2.tif"))), QByteArray("B"));
+    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/3.tif"))));
+}
+
+TEST_F(UploadRunRows, ReverseOnceWithTheMarker)
+{
+    // The file is reversed at CR LF and written without a final line break.
+    const QString plain = tmp.write(QStringLiteral("in/plain.txt"), "one\r\ntwo\r\nthree\r\n");
+    ASSERT_TRUE(Upload_Code::lxReverseFile(plain));
+    EXPECT_EQ(bytesOf(plain), QByteArray("\r\nthree\r\ntwo\r\none"));
+    EXPECT_EQ(bytesOf(plain + QStringLiteral("_rev_lck")), QByteArray("reverse file - lock file\r\n"));
+    EXPECT_TRUE(Upload_Code::lxReverseFile(QStringLiteral("  ")));
+    EXPECT_FALSE(Upload_Code::lxReverseFile(inFile(QStringLiteral("missing.txt"))));
+
+    // A halted run keeps the marker, so the run over what is left does not reverse again.
+    document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("c.tif"), "C");
+    const QString index = indexFile("a.tif,One,1\r\nb.tif,Two,2\r\nc.tif,Three,3\r\n");
+    host.reverse = true;
+    host.halt = true;
+    EXPECT_FALSE(run()); // c, then b is missing: halted
+    EXPECT_EQ(bytesOf(index), QByteArray("b.tif,Two,2\r\na.tif,One,1\r\n"));
+    EXPECT_TRUE(QFile::exists(index + QStringLiteral("_rev_lck")));
+    document(QStringLiteral("b.tif"), "B");
+    EXPECT_TRUE(run());
+    EXPECT_EQ(log(),
+              QByteArray("c.tif - upload completed\r\nb.tif - Could not upload. Missing upload file ") +
+                  inFile(QStringLiteral("b.tif")).toUtf8() +
+                  "\r\nb.tif - upload completed\r\na.tif - upload completed\r\n");
+    EXPECT_FALSE(QFile::exists(index + QStringLiteral("_rev_lck")));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/1.tif"))), QByteArray("C"));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/3.tif"))), QByteArray("A"));
+}
+
+TEST_F(UploadRunRows, SecondFileMissingFailsBeforeTouchingTheIndexFile)
+{
+    useUpload("ODBCRunAsSecondUpload=True");
+    const QString index = twoRows();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(host.statuses,
+              QStringList{QStringLiteral("Import Failed: Second Input File ") +
+                          inFile(QStringLiteral("batch_2.csv")) + QStringLiteral(" is Missing!")});
+    EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
+    EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch.log"))));
+}
+
+TEST_F(UploadRunRows, ShortRowsArePaddedToTwelveColumnsAndLongRowsKeepTheirs)
+{
+    useUpload("InputFieldNumber2=8");
+    document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("b.tif"), "B");
+    indexFile("a.tif,One\r\nb.tif,2,3,4,5,6,7,Eight,9,10,11,12,13,14\r\n");
+    QList<int> counts;
+    host.onShow = [&](const QStringList&) { counts << UploadFieldCount(); };
+    EXPECT_TRUE(run());
+    EXPECT_EQ(counts, (QList<int>{12, 14}));
+    EXPECT_EQ(host.shownRows.value(0).mid(0, 3),
+              (QStringList{QStringLiteral("a.tif"), QStringLiteral("One"), QString()}));
+    EXPECT_EQ(host.shownRows.value(1).value(13), QStringLiteral("14"));
+    const QByteArray store = bytesOf(archived(QStringLiteral("store.xml")));
+    EXPECT_TRUE(store.contains("<Client_Name>One</Client_Name>\r\n\t\t\t<Ref/>")) << store.toStdString();
+    EXPECT_TRUE(store.contains("<Client_Name>2</Client_Name>\r\n\t\t\t<Ref>Eight</Ref>"))
+        << store.toStdString();
+}
+
+// Each row starts without the record number an earlier row left; the second pass of a row
+// sees what the first writer of that row left.
+TEST_F(UploadRunRows, SavedRecordResultIsClearedForEachRowButNotForItsSecondPass)
+{
+    useUpload("ODBCRunAsSecondUpload=True");
+    twoRows();
+    tmp.write(QStringLiteral("in/batch_2.csv"), "a.tif,x\r\nb.tif,y\r\n");
+    Profiling().SavedRecordNumber = QStringLiteral("left over");
+    Profiling().SavedRecordUri = QStringLiteral("left over");
+    QStringList seen;
+    int shown = 0;
+    host.onShow = [&](const QStringList& row) {
+        seen << row.value(0) + u'=' + Profiling().SavedRecordNumber + u'/' + Profiling().SavedRecordUri;
+        // What a records-system writer of the first pass would leave.
+        Profiling().SavedRecordNumber = QStringLiteral("rec%1").arg(++shown);
+        Profiling().SavedRecordUri = QStringLiteral("uri%1").arg(shown);
+    };
+    EXPECT_FALSE(run()); // the second pass's rows fail
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("a.tif=/"), QStringLiteral("a.tif=rec1/uri1"),
+                                 QStringLiteral("b.tif=/"), QStringLiteral("b.tif=rec3/uri3")}));
+    // The second pass names the same document as the first: not a duplicate.
+    EXPECT_EQ(notSentBySecondPass(), (QStringList{QStringLiteral("a.tif"), QStringLiteral("b.tif")}));
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), QByteArray("a.tif,x\r\nb.tif,y\r\n"));
+    EXPECT_EQ(log(), QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
+    Profiling().SavedRecordNumber.clear();
+    Profiling().SavedRecordUri.clear();
+}
+
+// A failed row leaves the second file with its pair, so that a later run over what is
+// left still pairs the rows of the two files.
+TEST_F(UploadRunRows, FailedRowTakesItsPairOffTheSecondFile)
+{
+    useUpload("ODBCRunAsSecondUpload=True");
+    document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("c.tif"), "C");
+    const QString index = indexFile("a.tif,One,1\r\nb.tif,Two,2\r\nc.tif,Three,3\r\n");
+    const QString second = tmp.write(QStringLiteral("in/batch_2.csv"), "a.tif,x\r\nb.tif,y\r\nc.tif,z\r\n");
+    MsgBoxRecorder answers(MsgBoxResult::No);
+    host.visible = true;
+    // Stopped at the row after the failed one (b.tif is missing).
+    host.onShow = [&](const QStringList& row) {
+        if (row.value(0) == QLatin1String("b.tif")) host.stop = true;
+    };
+    EXPECT_FALSE(run());
+    // (Taking rows off a file leaves blank lines, which the readers skip.)
+    EXPECT_EQ(bytesOf(index).trimmed(), QByteArray("c.tif,Three,3"));
+    EXPECT_EQ(bytesOf(second).trimmed(), QByteArray("c.tif,z"));
+
+    host.onShow = nullptr;
+    host.stop = false;
+    EXPECT_FALSE(run()); // the second pass's rows fail
+    EXPECT_FALSE(QFile::exists(index));
+    EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty());
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))), QByteArray("a.tif,x\r\nc.tif,z\r\n"));
+    EXPECT_EQ(notSentBySecondPass(), (QStringList{QStringLiteral("a.tif"), QStringLiteral("c.tif")}));
+}
+
+TEST_F(UploadRunRows, DelayZeroShowsThePauseAfterEveryRow)
+{
+    twoRows();
+    host.delay = QStringLiteral("0");
+    EXPECT_TRUE(run());
+    EXPECT_EQ(host.statuses.count(QStringLiteral("Pausing for delay interval 0 seconds")), 2);
+}
+
+// Which document a successful row deletes: the destinations that delete, when the job
+// deletes after saving or the dialog is visible, unless the type keeps its documents or
+// runs a second pass; and only inside the upload roots.
+TEST_F(UploadRunRows, DocumentDeletedAfterASuccessfulRow)
+{
+    const QString index = indexFile("x\r\n");
+    const QString inside = inFile(QStringLiteral("sub/a.tif"));
+    struct Case
+    {
+        QByteArray uploadKeys;
+        QByteArray jobKeys;
+        QString destination;
+        QString column1;
+        bool visible;
+        QString copyTo;
+        QString deleted;
+    };
+    const QString outside = tmp.file(QStringLiteral("elsewhere/a.tif"));
+    const Case cases[] = {
+        {"", "", QStringLiteral("TRIM Context"), QStringLiteral("sub/a.tif"), true, QString(), inside},
+        {"", "DeleteAfterSave=True", QStringLiteral("Meridio44"), QStringLiteral("sub/a.tif"), false,
+         QString(), inside},
+        {"", "DeleteAfterSave=False", QStringLiteral("Domino"), QStringLiteral("sub/a.tif"), false, QString(),
+         QString()},
+        {"KeepUploadFile=True", "", QStringLiteral("Domino"), QStringLiteral("sub/a.tif"), true, QString(),
+         QString()},
+        {"ODBCRunAsSecondUpload=True", "", QStringLiteral("Domino"), QStringLiteral("sub/a.tif"), true,
+         QString(), QString()},
+        {"", "", QStringLiteral("ODBC"), QStringLiteral("sub/a.tif"), true, QString(), QString()},
+        {"", "", QStringLiteral("ODBC"), inside, true, QStringLiteral("/copies"), inside},
+        {"", "", QStringLiteral("Velmora Archiver"), QStringLiteral("sub/a.tif"), true, QString(), QString()},
+        {"", "", QStringLiteral("DocuShare"), QStringLiteral("../elsewhere/a.tif"), true, QString(),
+         QString()},
+        {"", "", QStringLiteral("DocuShare"), outside, true, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.destination + u' ' + c.column1).toStdString());
+        useUpload(c.uploadKeys, c.jobKeys);
+        EXPECT_EQ(Upload_Code::DocumentToDelete(c.destination, c.column1, index, c.visible, c.copyTo),
+                  c.deleted);
+    }
+}
