@@ -115,6 +115,10 @@ protected:
             {"VelmArchiveStoreIndexes", "False"},
             {"VelmArchiveStoreImagesWithOriginalFilenames", "False"},
             {"VelmArchiveDiscPath", "\"" + archiveFolder().toUtf8() + "\""},
+            // The second pass's ODBC rows go to a data source whose driver is not there:
+            // each fails, as a database that is down does.
+            {"ODBCSQLStatement", "\"INSERT INTO pairs VALUES ('<<IF2>>')\""},
+            {"ODBCDSN", "\"Driver=/nonexistent/odbc-driver.so;Database=pairs\""},
         };
         for (const QByteArray& line : uploadKeys.split('\n')) {
             const QByteArray key = line.left(line.indexOf('=')).trimmed();
