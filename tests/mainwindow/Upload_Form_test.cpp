@@ -27,7 +27,8 @@
 namespace {
 
 // Three upload types beside "_Default": Invoices, a DocuShare type with row 3 mapped to
-// column 2 as "Author" of length 10; Invoices 2; and Old, whose field-name source is a ZDX
+// column 2 as "Author" of length 10; Invoices 2, naming an index file that is gone and
+// mapping row 4 to input field 120; and Old, whose field-name source is a ZDX
 // that no longer exists. Two ZDXs besides "_Default": Forms (default delimited output,
 // fields Surname and Amount) and XmlOut (XML output).
 const QByteArray kUploadSettings =
@@ -35,6 +36,7 @@ const QByteArray kUploadSettings =
     "\r\n[Upload_Invoices]\r\nEDRMSTab=\"DocuShare\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=3\r\n"
     "InputFieldNumber3=2\r\nDSFieldName3=\"Author\"\r\nDSFieldType3=\"String\"\r\nDSFieldLength3=\"10\"\r\n"
     "DSFieldMandatory3=True\r\n"
+    "\r\n[Upload_Invoices 2]\r\nInputTextFile=\"/no/such/folder/index.txt\"\r\nInputFieldNumber4=120\r\n"
     "\r\n[Upload_Old]\r\nMapInputFieldNamesTo=\"Gone\"\r\n"
     "\r\n[ZDX]\r\nZDXNames=\"Forms;XmlOut\"\r\n"
     "\r\n[ZDX_Forms]\r\nZDX_IndexCount=2\r\n\r\n[ZDX_Forms_Zones]\r\nIndexName0=\"Surname\"\r\nIndexName1="
@@ -219,6 +221,80 @@ TEST_F(UploadFormTest, TheSqlStatementIsStoredOnOneLineAndShownAgainAsTwo)
         EXPECT_EQ(w.txtODBCSQLStatement->document()->blockCount(), 2);
         EXPECT_EQ(w.txtODBCSQLStatement->toPlainText(),
                   QStringLiteral("INSERT INTO t VALUES (1);\nUPDATE t SET a = 2"));
+    });
+}
+
+TEST_F(UploadFormTest, ATypeIsShownAsItCanStillBeRun)
+{
+    openFromAdmin([](Upload_Form& w) {
+        choose(w.cmbUploadTypes, QStringLiteral("Invoices 2"));
+        EXPECT_TRUE(w.txtInputFile->text().isEmpty()) << "an index file that is gone is forgotten";
+        EXPECT_EQ(RequireSettings().CurrentUpload()->InputTextFile(), QString());
+        for (QComboBox* selector : w.cmbInputFieldList)
+            EXPECT_EQ(selector->count(), 121) << "every selector reaches field 120";
+        EXPECT_EQ(w.cmbInputFieldList[4]->currentIndex(), 120);
+        EXPECT_EQ(w.cmbInputFieldList[4]->currentText(), QStringLiteral("(Field 120)"));
+    });
+}
+
+TEST_F(UploadFormTest, TheSecondPassTakesOdbcOutOfTheDestinationsAndSwitchShowsItsPanel)
+{
+    openFromAdmin([](Upload_Form& w) {
+        const auto destinations = [&w] {
+            QStringList list;
+            for (int i = 0; i < w.cmbEDRMSType->count(); ++i)
+                list << w.cmbEDRMSType->itemText(i);
+            return list;
+        };
+        EXPECT_FALSE(w.Switch_button->isEnabled());
+        w.SecondaryODBCUpload_CheckBox->click();
+        EXPECT_FALSE(destinations().contains(QStringLiteral("ODBC")));
+        EXPECT_TRUE(w.Switch_button->isEnabled());
+        w.Switch_button->click();
+        EXPECT_FALSE(w.fraEDRMSType[1]->isHidden()) << "the second pass's settings";
+        EXPECT_TRUE(w.FieldNameSource_ComboBox->isHidden());
+        w.Switch_button->click();
+        EXPECT_FALSE(w.fraEDRMSType[0]->isHidden()) << "back to DocuShare";
+        w.Switch_button->click();
+        w.SecondaryODBCUpload_CheckBox->click();
+        EXPECT_FALSE(w.fraEDRMSType[0]->isHidden()) << "unticking leaves the ODBC panel";
+        // Back before the first entry that sorts after it.
+        EXPECT_EQ(destinations(),
+                  (QStringList{QStringLiteral("DocuShare"), QStringLiteral("Domino"), QStringLiteral("ODBC"),
+                               QStringLiteral("Velmora Archiver"), QStringLiteral("HummingbirdDM"),
+                               QStringLiteral("Meridio44"), QStringLiteral("Objective63"),
+                               QStringLiteral("Objective70"), QStringLiteral("TRIM Context"),
+                               QStringLiteral("WorkSite8X")}));
+        choose(w.cmbEDRMSType, QStringLiteral("ODBC"));
+        EXPECT_FALSE(w.SecondaryODBCUpload_CheckBox->isEnabled());
+    });
+}
+
+TEST_F(UploadFormTest, RowNamesAndTypesSetWhatGoesWithThem)
+{
+    openFromAdmin([](Upload_Form& w) {
+        // DocuShare: a type gives its length; a title row is a String of 80.
+        choose(w.cmbDSFieldType[5], QStringLiteral("Float"));
+        EXPECT_EQ(w.txtDSFieldLength[5]->text(), QStringLiteral("20"));
+        w.cmbDSFieldName[6]->setEditText(QStringLiteral(" title "));
+        EXPECT_EQ(w.cmbDSFieldType[6]->currentText(), QStringLiteral("String"));
+        EXPECT_FALSE(w.cmbDSFieldType[6]->isEnabled());
+        EXPECT_EQ(w.txtDSFieldLength[6]->text(), QStringLiteral("80"));
+        w.cmbDSFieldName[6]->setEditText(QStringLiteral("Reference"));
+        EXPECT_TRUE(w.cmbDSFieldType[6]->isEnabled());
+        // Meridio: a row takes a type once named; some names fix it.
+        choose(w.cmbEDRMSType, QStringLiteral("Meridio44"));
+        w.MeridioFieldName_ComboBox[2]->setEditText(QStringLiteral("Project"));
+        w.MeridioFieldLength_TextBox[2]->setText(QStringLiteral("12"));
+        w.MeridioFieldName_ComboBox[2]->setEditText(QString());
+        EXPECT_FALSE(w.MeridioFieldType_ComboBox[2]->isEnabled());
+        EXPECT_TRUE(w.MeridioFieldLength_TextBox[2]->text().isEmpty());
+        choose(w.MeridioFieldName_ComboBox[2], QStringLiteral("Folder ID"));
+        EXPECT_EQ(w.MeridioFieldType_ComboBox[2]->currentText(), QStringLiteral("Integer"));
+        EXPECT_FALSE(w.MeridioFieldType_ComboBox[2]->isEnabled());
+        EXPECT_TRUE(w.MeridioFieldLength_TextBox[2]->isEnabled());
+        w.MeridioFieldName_ComboBox[2]->setEditText(QStringLiteral("Project"));
+        EXPECT_TRUE(w.MeridioFieldType_ComboBox[2]->isEnabled());
     });
 }
 

@@ -617,7 +617,6 @@ void Upload_Form::buildBindings()
         plain(txtDocuSharePassword, U::Key_DocuSharePassword),
         Text(txtDocuShareObjectType, U::Key_DocuShareObjectType, TextRule::Trimmed,
              QStringLiteral("Document")),
-        Check(chkUseDSFileInstead, U::Key_DocuShareUsePDF),
         plain(txtODBCDSN, U::Key_ODBCDSN),
         plain(txtODBCUserid, U::Key_ODBCUserid),
         plain(txtODBCPassword, U::Key_ODBCPassword),

@@ -317,7 +317,6 @@ private:
     bool m_previewShown = false;
     bool m_stopRequested = false;
     bool m_running = false;
-    bool m_loading = false;
     bool m_odbcSwitched = false; // the ODBC panel shows in place of the destination's
     bool m_positionSaved = false;
     bool m_setDialogVisible = false;

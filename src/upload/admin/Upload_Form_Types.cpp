@@ -3,6 +3,7 @@
 // field-name source of the input-field selectors.
 #include "upload/admin/Upload_Form.h"
 
+#include "connectors/common/ConnectorFieldLists.h"
 #include "connectors/common/UploadGlobals.h"
 #include "forms/Dialog_Class.h"
 #include "forms/FormControls_Code.h"
@@ -115,8 +116,7 @@ void Upload_Form::connectControls()
         QComboBox* name = cmbDSFieldName[row];
         QComboBox* type = cmbDSFieldType[row];
         QLineEdit* length = txtDSFieldLength[row];
-        connect(name, &QComboBox::editTextChanged, this, [this, type, length](const QString& text) {
-            if (m_loading) return;
+        connect(name, &QComboBox::editTextChanged, this, [type, length](const QString& text) {
             if (text.trimmed().toUpper() == QLatin1String("TITLE")) {
                 type->setCurrentIndex(std::max(type->findText(QStringLiteral("String")), 0));
                 type->setEnabled(false);
@@ -138,8 +138,53 @@ void Upload_Form::connectControls()
                 length->setText(QStringLiteral("80"));
         });
     }
+    // A DocuShare name chosen from the list that DocuShare fixes takes the type String.
+    const QStringList docuShareNames = ConnectorFieldLists::FieldNames(QStringLiteral("DocuShare"));
+    for (int row = 2; row < kMappingRows; ++row) {
+        QComboBox* name = cmbDSFieldName[row];
+        QComboBox* type = cmbDSFieldType[row];
+        connect(name, &QComboBox::activated, this, [name, type, docuShareNames] {
+            const QString chosen = name->currentText();
+            const bool fixed = !chosen.isEmpty() && docuShareNames.contains(chosen, Qt::CaseInsensitive);
+            if (fixed) type->setCurrentIndex(std::max(type->findText(QStringLiteral("String")), 0));
+            type->setEnabled(!fixed);
+        });
+    }
     connect(chkUseDSFileInstead, &QCheckBox::clicked, this,
             [this] { cmbDSFieldName[1]->setEditText(QStringLiteral("DocuShare Folder/File")); });
+
+    // Meridio rows: a row without a name takes no type, length or flag; some names fix
+    // their type.
+    for (int row = 2; row < kMappingRows; ++row) {
+        QComboBox* name = MeridioFieldName_ComboBox[row];
+        QComboBox* type = MeridioFieldType_ComboBox[row];
+        QLineEdit* length = MeridioFieldLength_TextBox[row];
+        QCheckBox* mandatory = MeridioMandatoryField_CheckBox[row];
+        const auto apply = [name, type, length, mandatory] {
+            const bool named = !name->currentText().trimmed().isEmpty();
+            for (QWidget* w : {static_cast<QWidget*>(type), static_cast<QWidget*>(length),
+                               static_cast<QWidget*>(mandatory)})
+                w->setEnabled(named);
+            if (!named) {
+                type->setCurrentIndex(type->count() > 0 ? 0 : -1);
+                length->clear();
+                mandatory->setChecked(false);
+                return;
+            }
+            const QString upper = name->currentText().trimmed().toUpper();
+            QString fixedType;
+            if (upper == QLatin1String("FOLDER ID") || upper == QLatin1String("CATEGORY ID") ||
+                upper == QLatin1String("RECORD CONTAINER ID"))
+                fixedType = QStringLiteral("Integer");
+            else if (upper == QLatin1String("AUTHOR") || upper == QLatin1String("COMMENT") ||
+                     upper == QLatin1String("KEYWORD IDS"))
+                fixedType = QStringLiteral("String");
+            if (!fixedType.isEmpty()) type->setCurrentIndex(std::max(type->findText(fixedType), 0));
+            type->setEnabled(fixedType.isEmpty());
+        };
+        connect(name, &QComboBox::activated, this, apply);
+        connect(name, &QComboBox::editTextChanged, this, apply);
+    }
 }
 
 bool Upload_Form::eventFilter(QObject* watched, QEvent* event)
@@ -257,7 +302,6 @@ void Upload_Form::Load_Upload(const QString& name)
 {
     const QString proc = QStringLiteral("Load_Upload");
     const ScreenPointer::Scope busy;
-    const QScopedValueRollback loading(m_loading, true);
     Upload_Class* upload = TrapOr(kUploadFormModule, proc, static_cast<Upload_Class*>(nullptr),
                                   [&] { return RequireSettings().CurrentUpload(); });
     if (!upload) {
@@ -288,6 +332,9 @@ void Upload_Form::Load_Upload(const QString& name)
     // The destination panels.
     LoadEDRMSData(*upload);
     Trap(kUploadFormModule, proc, [&] {
+        // The previous type's second pass took "ODBC" out of the list: put it back first, so
+        // that an ODBC type can be shown.
+        SecondaryODBCUpload_CheckBox->setChecked(false);
         const QString destination = DestinationOfStoredTab(upload->EDRMSTab());
         if (!destination.isEmpty()) SelectDestination(destination);
     });
