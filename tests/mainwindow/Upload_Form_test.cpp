@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -46,7 +47,11 @@ const QByteArray kUploadSettings =
 class UploadFormTest : public MainFormTestBase
 {
 protected:
-    UploadFormTest() : MainFormTestBase(MsgBoxResult::Yes) { settingsBeforeForm = kUploadSettings; }
+    UploadFormTest() : MainFormTestBase(MsgBoxResult::Yes)
+    {
+        settingsBeforeForm = kUploadSettings;
+        recordShell = true;
+    }
 
     void SetUp() override
     {
@@ -296,6 +301,74 @@ TEST_F(UploadFormTest, RowNamesAndTypesSetWhatGoesWithThem)
         w.MeridioFieldName_ComboBox[2]->setEditText(QStringLiteral("Project"));
         EXPECT_TRUE(w.MeridioFieldType_ComboBox[2]->isEnabled());
     });
+}
+
+TEST_F(UploadFormTest, ApplyMakesTheArchiveFolderAndKeepsItsDocumentRow)
+{
+    const QString disc = tmp.file(QStringLiteral("archive/volumes"));
+    openFromAdmin([&](Upload_Form& w) {
+        choose(w.cmbEDRMSType, QStringLiteral("Velmora Archiver"));
+        EXPECT_EQ(w.VelmArchiveField_TextBox[0]->text(), QStringLiteral("File Path"));
+        EXPECT_FALSE(w.VelmArchiveField_TextBox[0]->isEnabled());
+        EXPECT_EQ(w.VelmArchiveFieldLength_TextBox[0]->text(), QStringLiteral("250"));
+        w.DiscPath_TextBox->setText(u' ' + disc + u' ');
+        w.VelmArchiveField_TextBox[1]->setText(QStringLiteral(" Customer "));
+        w.cmbInputFieldList[1]->setCurrentIndex(2);
+        w.cmdApply->click();
+    });
+    EXPECT_TRUE(QFileInfo(disc).isDir());
+    const QList<QByteArray> lines = sectionLines("Upload_Invoices");
+    for (const char* line : {"EDRMSTab=\"Velmora Archiver\"", "VelmArchiveFieldName0=\"File Path\"",
+                             "VelmArchiveFieldName1=\"Customer\"", "InputFieldNumber1=2"})
+        EXPECT_TRUE(lines.contains(QByteArray(line))) << line;
+    EXPECT_TRUE(lines.contains("VelmArchiveDiscPath=\"" + disc.toUtf8() + '"'));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+TEST_F(UploadFormTest, ClearingARowAsksFirstAndAppliesAtOnce)
+{
+    openFromAdmin([this](Upload_Form& w) {
+        w.cmbInputFieldList[5]->setCurrentIndex(4);
+        boxes.queueAnswer(MsgBoxResult::No);
+        w.cmdClearFields[3]->click();
+        EXPECT_EQ(w.cmbInputFieldList[3]->currentIndex(), 2) << "No keeps the row";
+        boxes.queueAnswer(MsgBoxResult::Yes);
+        w.cmdClearFields[3]->click();
+        EXPECT_EQ(w.cmbInputFieldList[3]->currentIndex(), 0);
+        EXPECT_EQ(w.cmbDSFieldName[3]->currentText(), QString());
+        EXPECT_TRUE(w.txtDSFieldLength[3]->text().isEmpty());
+        EXPECT_FALSE(w.chkDSFieldMandatory[3]->isChecked());
+
+        w.cmdClear->click();
+        EXPECT_EQ(w.cmbInputFieldList[5]->count(), 36);
+        EXPECT_EQ(w.cmbInputFieldList[5]->itemText(35), QStringLiteral("Field35"));
+        EXPECT_EQ(w.cmbInputFieldList[5]->currentIndex(), -1);
+        EXPECT_EQ(w.cmbInputFieldList[0]->currentIndex(), 1) << "the file path row keeps its choice";
+    });
+    EXPECT_EQ(boxes.prompts(),
+              (QStringList{QStringLiteral("Are you sure you want to clear this index field settings?"),
+                           QStringLiteral("Are you sure you want to clear this index field settings?"),
+                           QStringLiteral("Are you sure you want to clear all these settings?")}));
+    const QList<QByteArray> lines = sectionLines("Upload_Invoices");
+    EXPECT_FALSE(lines.contains("DSFieldName3=\"Author\"")) << "the cleared row was applied";
+    EXPECT_FALSE(lines.contains("InputFieldNumber3=2"));
+    EXPECT_TRUE(lines.contains("InputFieldNumber5=4")) << "Apply wrote the other rows too";
+}
+
+TEST_F(UploadFormTest, ViewAndExplorerOpenTheIndexFileAndTheArchive)
+{
+    const QString file = indexFile(QStringLiteral("view.txt"), "doc.tif\r\n");
+    const QString disc = tmp.file(QStringLiteral("disc"));
+    ASSERT_TRUE(QDir().mkpath(disc));
+    openFromAdmin([&](Upload_Form& w) {
+        w.txtInputFile->setText(file);
+        w.CmdViewFile->click();
+        choose(w.cmbEDRMSType, QStringLiteral("Velmora Archiver"));
+        RequireSettings().CurrentUpload()->setVelmArchiveDiscPath(disc);
+        w.cmdExplorer->click();
+    });
+    EXPECT_EQ(shellRequests, (QStringList{QStringLiteral("open ") + QUrl::fromLocalFile(file).toString(),
+                                          QStringLiteral("open ") + QUrl::fromLocalFile(disc).toString()}));
 }
 
 // ---- The roads and their restrictions ---------------------------------------------------

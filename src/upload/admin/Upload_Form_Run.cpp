@@ -25,8 +25,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QUrl>
 
 using namespace UploadFormSupport;
+
+namespace {
+// A file or folder handed to the desktop; a refusal is logged.
+void openOnDesktop(const QString& path)
+{
+    QString error;
+    const bool opened = QFileInfo(path).isDir()
+                            ? Shell::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), &error)
+                            : Shell::openDocument(path, &error);
+    if (!opened)
+        Debug_Code::LogMessage(path + QStringLiteral(" could not be opened: ") + error, Debug_Code::Warning);
+}
+} // namespace
 
 // ---- What the run reads and shows ---------------------------------------------------------
 
@@ -184,7 +198,7 @@ void Upload_Form::cmdViewLog_Click()
         chooser.AddFileType(QStringLiteral("Error Files"), QStringLiteral("*.txt"), false);
         chooser.setDefaultExtension(QStringLiteral("log"));
         if (!chooser.OpenFile(this, Dialog_Class::FolderOpenFlags() | OpenFileFlags::FileMustExist)) return;
-        Shell::openDocument(chooser.FilePath());
+        openOnDesktop(chooser.FilePath());
     });
 }
 
@@ -195,7 +209,7 @@ void Upload_Form::cmdExplorer_Click()
         if (cmbEDRMSType->currentText() == QLatin1String("Velmora Archiver"))
             if (Upload_Class* upload = RequireSettings().CurrentUpload())
                 folder = upload->VelmArchiveDiscPath();
-        Shell::openDocument(folder);
+        openOnDesktop(folder);
     });
 }
 
@@ -230,7 +244,7 @@ void Upload_Form::cmdInputBrowse_Click()
 void Upload_Form::CmdViewFile_Click()
 {
     Trap(kUploadFormModule, QStringLiteral("CmdViewFile_Click"), [&] {
-        if (QFileInfo(txtInputFile->text()).isFile()) Shell::openDocument(txtInputFile->text());
+        if (QFileInfo(txtInputFile->text()).isFile()) openOnDesktop(txtInputFile->text());
     });
 }
 
