@@ -147,6 +147,7 @@ QWidget* Upload_Form::buildOptions()
     row->addWidget(chkHaltOnError);
     row->addWidget(new QLabel(QStringLiteral("Delay")));
     txtDelayInterval = uploadBox(QStringLiteral("txtDelayInterval"));
+    txtDelayInterval->setMaximumWidth(60);
     row->addWidget(txtDelayInterval);
     SecondaryODBCUpload_CheckBox =
         uploadCheck(QStringLiteral("SecondaryODBCUpload_CheckBox"), QStringLiteral("2nd Upload"));
@@ -210,6 +211,7 @@ QWidget* Upload_Form::buildInputFields()
         stack->addWidget(value);
         cmbInputFieldList << selector;
         txtInputFieldList << value;
+        cell->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         grid->addWidget(cell, i, 0);
         if (i < kMappingRows - 1) {
             QPushButton* clear =
@@ -219,7 +221,11 @@ QWidget* Upload_Form::buildInputFields()
             grid->addWidget(clear, i, 1);
         }
     }
-    column->addWidget(fraInputFields, 1);
+    grid->setRowStretch(kMappingRows, 1);
+    // The selectors take the height; the stretch below keeps the source list at the top
+    // while they are hidden (ODBC).
+    column->addWidget(fraInputFields, 100);
+    column->addStretch(1);
     return holder;
 }
 
@@ -245,6 +251,7 @@ void Upload_Form::addMappingColumns(MappingFamily& family, QGridLayout* grid, in
         }
         QComboBox* type = uploadList(indexed(typePrefix, i), false);
         QLineEdit* length = uploadBox(indexed(lengthPrefix, i));
+        length->setMaximumWidth(70);
         QCheckBox* mandatory = uploadCheck(indexed(mandatoryPrefix, i), QString());
         family.types->append(type);
         family.lengths->append(length);
@@ -292,6 +299,10 @@ QWidget* Upload_Form::buildPanels()
         grid->addWidget(connection, 0, 0, 1, 4);
         family.frame = frame;
         addMappingColumns(family, grid, 1, namePrefix, typePrefix, lengthPrefix, mandatoryPrefix);
+        // Names widest, then types; the length box holds a few digits.
+        grid->setColumnStretch(0, 3);
+        grid->setColumnStretch(1, 2);
+        grid->setRowStretch(grid->rowCount(), 1);
         m_families << family;
         fraEDRMSType[frame] = box;
         box->setVisible(false);
