@@ -186,6 +186,7 @@ TEST_F(UploadFormTest, OkWritesEveryDestinationsRowsSoAnotherDestinationKeepsThe
           "DSFieldLength3=\"10\"", "DSFieldMandatory3=True", "TRIMFieldName2=\"Record Type\"",
           "TRIMFieldType2=\"String\"", "TRIMFieldLength2=\"30\"", "InputFieldNumber2=2"})
         EXPECT_TRUE(lines.contains(QByteArray(line))) << line;
+    EXPECT_TRUE(settingsFile().contains("\nUpload_Left=")) << "the window's place is kept under Upload";
 }
 
 TEST_F(UploadFormTest, ApplyRefusesAnUnmappedFilePathAndWritesNothing)
