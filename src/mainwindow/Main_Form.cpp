@@ -303,8 +303,9 @@ void Main_Form::Form_Load()
     step(proc, [&] {
         // Starts that begin work at once, each with the window shown first. SCAN and IMPORT
         // run New Document; the job the start names decides in the job window whether it
-        // scans or imports. (ROUTE and UPLOAD open their admin windows, which come with
-        // routing and uploading.)
+        // scans or imports. UPLOAD opens the Upload Admin window (after the upload
+        // module's password), whose load runs the start's upload type. (ROUTE opens its
+        // admin window, which comes with routing.)
         VelmoraSettings_Class& root = RequireSettings();
         if (root.ScanMode) {
             show();
@@ -313,6 +314,10 @@ void Main_Form::Form_Load()
         if (root.ImportMode) {
             show();
             mnuScan_Click(0);
+        }
+        if (root.UploadMode) {
+            show();
+            Admin_MenuItem_Click(3);
         }
     });
     step(proc, [&] { LayoutJobButtons(); });

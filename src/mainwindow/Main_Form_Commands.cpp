@@ -28,6 +28,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "upload/admin/Upload_Form.h"
 #include "zdx/designer/ZDX_Form.h"
 
 #include <QAction>
@@ -278,9 +279,15 @@ void Main_Form::Admin_MenuItem_Click(int index)
                 ZDX_Form window(this);
                 window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
             });
+        } else if (index == 3) {
+            // The Upload Admin window, restricted to the current upload type while a
+            // document is displayed.
+            step(proc, [&] {
+                Upload_Form window(this);
+                window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
+            });
         } else {
-            // The other module windows come with their parts of the program: 3 the upload
-            // window (restricted while a document is loaded), 4 the routing window.
+            // The routing window comes with its part of the program.
             step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(index)); });
         }
     }
@@ -332,14 +339,32 @@ void Main_Form::mnuRun_Click(int index)
         step(proc, [&] { MsgBox(kJobButtonsInUse, MsgBoxStyle::Exclamation); });
         return;
     }
+    if (index == 1) {
+        // "Run &Upload": the Upload Admin window to run an upload type, nothing edited; the
+        // job-button panel makes way for it and comes back after.
+        const bool panelShown = JobButtons_Frame && JobButtons_Frame->isVisible();
+        if (panelShown) {
+            JobButtons_Frame->hide();
+            menus->mnuAdmin->menuAction()->setEnabled(true);
+        }
+        step(proc, [&] {
+            Upload_Form window(this);
+            window.ShowRestricted(2);
+        });
+        if (panelShown && !isDocumentLoaded()) {
+            JobButtons_Frame->show();
+            menus->mnuAdmin->menuAction()->setEnabled(false);
+        }
+        return;
+    }
     step(proc, [&] {
         if (index == 0) {
             // "Run &Jobs": the job window, to run the current job.
             JobSettings_Class* job = RequireSettings().CurrentJob();
             showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
         } else {
-            // The restricted upload and routing windows come with their parts of the
-            // program (they hide the job-button panel while they are open).
+            // The restricted routing window comes with its part of the program (it hides
+            // the job-button panel while it is open).
             CommandNotAvailable(menus->mnuRun.value(index));
         }
     });

@@ -53,6 +53,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "upload/admin/Upload_Form.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -136,6 +137,13 @@ public:
         if (window.UserCancelled()) return false;
         *jobName = window.RouteToJob();
         return true;
+    }
+    // The upload run over the index file just written, in the Upload Admin window loaded
+    // but never shown.
+    bool RunUpload(const QString& uploadType, const QString& indexFile) override
+    {
+        Upload_Form upload(m_owner);
+        return upload.RunHidden(uploadType, indexFile);
     }
     bool SendEmail(const QString& file) override { return Globals_Code::SendEmails(file); }
     void RemoveCurrentWork(const QString& input) override

@@ -3,6 +3,7 @@
 // and the operator keys values and presses Submit, Route, Delete or Halt.
 
 #include "audit/Audit_Code_Database.h"
+#include "connectors/common/UploadGlobals.h"
 #include "forms/Print_Dialog.h"
 #include "forms/SendEmail_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
@@ -58,9 +59,11 @@ protected:
     // A ZDX job "Scan" that splits the working document into one-page documents, with the
     // current ZDX "Forms" of three keyed fields (the first mandatory) writing a combined
     // index file.
-    ZDX_Class& useZdxBatchJob(const QByteArray& jobKeys = QByteArray())
+    // moreSettings: further sections of the settings file.
+    ZDX_Class& useZdxBatchJob(const QByteArray& jobKeys = QByteArray(),
+                              const QByteArray& moreSettings = QByteArray())
     {
-        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
+        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n" + moreSettings,
                     "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() +
                         "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=1\r\n" +
                         jobKeys);
@@ -176,6 +179,27 @@ TEST_F(IndexOutcomeWindowTest, SubmitWritesEachDocumentWithItsIndexRecordAndMove
     EXPECT_TRUE(records.contains("\"INV789\",\"8\",\"Brown\"")) << records.toStdString();
     // Every document went out: nothing is left in the window.
     EXPECT_FALSE(form->isDocumentLoaded());
+}
+
+// A job that names an upload type sends each submitted document's index file through the
+// Upload Admin window, loaded but never shown.
+TEST_F(IndexOutcomeWindowTest, SubmitHandsTheIndexFileToTheJobsUploadType)
+{
+    UploadState() = UploadGlobals{};
+    const QString archive = QDir(out).filePath(QStringLiteral("../archive"));
+    useZdxBatchJob(
+        "UploadName=\"Arch\"\r\n",
+        "\r\n[Upload]\r\nUploadNames=\"Arch\"\r\n\r\n[Upload_Arch]\r\nEDRMSTab=\"Velmora Archiver\"\r\n"
+        "InputFieldNumber0=1\r\nVelmArchiveDiscPath=\"" +
+            archive.toUtf8() + "\"\r\n");
+    startBatch(1);
+    key({QStringLiteral("123"), QStringLiteral("12.50"), QStringLiteral("Smith")});
+    panel().Submit_Button->click();
+    EXPECT_EQ(RequireUserSettings().LastUploadName(), QStringLiteral("Arch")) << "the run's type was chosen";
+    const QString index = UploadState().UploadInputFile;
+    EXPECT_TRUE(index.endsWith(QStringLiteral(".txt"))) << index.toStdString();
+    EXPECT_EQ(QFileInfo(index).absolutePath(), QFileInfo(out).absoluteFilePath()) << index.toStdString();
+    EXPECT_FALSE(UploadState().DialogVisible) << "the window stays hidden";
 }
 
 TEST_F(IndexOutcomeWindowTest, SubmitWithAnEmptyMandatoryFieldStopsOnItAndOutputsNothing)
