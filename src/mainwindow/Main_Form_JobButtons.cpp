@@ -25,6 +25,7 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
+#include "upload/VelmoraArchiver_Code.h"
 
 #include <QAction>
 #include <QApplication>
@@ -528,7 +529,9 @@ void Main_Form::Job_Button_Click(int index)
         const QString upload = current->UploadName();
         if (!upload.isEmpty() && user.Uploads().Contains(upload)) {
             user.setLastUploadName(upload);
-            // Resetting the archive store and reloading the upload window come with uploading.
+            // The next archive run collects its field names again. (The upload window is
+            // made afresh for each use, so it has nothing to reload.)
+            VelmoraArchiver_Code::ResetArchiveStore();
         }
     });
     if (!made)
