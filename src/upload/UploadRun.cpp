@@ -73,7 +73,8 @@ struct RowReader
 // How far the row in hand got, kept beside its index file until the row is done.
 struct Journal
 {
-    // "sending": handed to the writer; "done": the outcome is known; "second": done, and the
+    // "sending": handed to the writer; "committing": the writer is committing the row's
+    // changes (it may have arrived); "done": the outcome is known; "second": done, and the
     // row's second pass (the secondRows-th row read from the second file) not yet begun
     QString state;
     QString destination;
@@ -154,8 +155,8 @@ bool readJournal(const QString& path, Journal* j)
     j->deletePath = v.value("deletePath");
     j->secondRows = v.value("secondRows").toInt();
     j->secondSize = v.value("secondSize").toLongLong();
-    return (j->state == QLatin1String("sending") || j->state == QLatin1String("done") ||
-            j->state == QLatin1String("second")) &&
+    return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
+            j->state == QLatin1String("done") || j->state == QLatin1String("second")) &&
            j->rowsRead > 0;
 }
 
@@ -331,14 +332,23 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             }
             return finishSecondPair(j, ctx);
         }
-        if (j.state == QLatin1String("sending")) {
-            // Whether the writer finished is known only where the destination keeps a count.
+        if (j.state == QLatin1String("sending") || j.state == QLatin1String("committing")) {
+            // Whether the writer finished is known only where the destination keeps a count,
+            // or, for a database row whose commit had begun, where the database can tell.
             bool archived = false;
+            bool odbcArrived = false;
             if (j.destination == kArchive && j.archiveBefore >= 0) {
                 VelmoraArchiver_Code::OpenArchiveStore(ctx.host.ArchiveFieldNames());
                 archived = VelmoraArchiver_Code::ArchiveRecordCount() == j.archiveBefore + 1;
+            } else if (j.destination == kODBC && j.state == QLatin1String("committing")) {
+                SetCurrentUploadRow(
+                    Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
+                odbcArrived = ODBC_Code::ODBCRowArrived() == ODBC_Code::RowArrival::Arrived;
+                if (odbcArrived)
+                    logInfo(QStringLiteral("The row in hand when the last run ended is in the database: ") +
+                            j.row);
             }
-            if (!archived) {
+            if (!archived && !odbcArrived) {
                 logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
                 Common_Functions::DeleteFileIfExists(path);
                 if (FileSystem::FileExists(path)) return false;
@@ -363,7 +373,10 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             reader.CloseFile();
             SetCurrentUploadRow(
                 Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
-            if (rowStillThere) VelmoraArchiver_Code::FinishArchivedRow();
+            if (rowStillThere && archived) VelmoraArchiver_Code::FinishArchivedRow();
+            if (odbcArrived)
+                j.deletePath = DocumentToDelete(kODBC, UploadField(0), UploadState().UploadInputFile,
+                                                ctx.host.IsVisible(), ctx.host.CopyToPath());
             j.state = QStringLiteral("done");
             j.succeeded = true;
             j.consume = true;
@@ -417,7 +430,13 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         }
 
         logInfo(QStringLiteral("Entering Upload File Function"));
+        // Just before the writer commits, the journal says the row may have arrived.
+        UploadState().BeforeCommit = [&] {
+            j.state = QStringLiteral("committing");
+            writeJournal(indexPath, j);
+        };
         result = dispatch(destination, indexPath, raw);
+        UploadState().BeforeCommit = nullptr;
 
         j.state = QStringLiteral("done");
         j.succeeded = result;

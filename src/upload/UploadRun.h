@@ -11,7 +11,8 @@
 // file (<index path>_journal) records how far it got; a run that finds one finishes that
 // row first: a row whose outcome was recorded gets its missing lines, leaves the index file
 // and loses its document as it would have; a row still being sent when the run ended is
-// sent again, unless the archive already holds its record.
+// sent again, unless the archive already holds its record, or the row's database commit had
+// begun and the database shows the row arrived (ODBC_Code::ODBCRowArrived).
 
 #include <QString>
 

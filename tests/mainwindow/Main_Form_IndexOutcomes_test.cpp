@@ -8,6 +8,7 @@
 #include "forms/SendEmail_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
 #include "foundation/Globals_Code_SendEmails.h"
+#include "foundation/Scrambler.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/ZoneRect.h"
 #include "indexing/IndexingGlobals.h"
@@ -25,6 +26,7 @@
 #include "settings/ZDX_Fields_Collection.h"
 #include "settings/ZDX_OMRGroups.h"
 #include "support/AuditRows.h"
+#include "support/PostgresServer.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/SmtpTestServer.h"
 #include "upload/Email_Code.h"
@@ -660,4 +662,88 @@ TEST_F(IndexOutcomeWindowTest, EachDocumentsAuditRowCountsItsKeysAndItsTime)
               first.value(QStringLiteral("Elapsed_Time")).toInt());
     // Scanned pages have no input file.
     EXPECT_EQ(first.value(QStringLiteral("Input_Filename")).toString(), QString());
+}
+
+// A job whose upload type sends each submitted document's index row into PostgreSQL through
+// ODBC: each document's row arrives and each document gets its audit row. With the database
+// down, the document stays with its output and index file, its row goes to the "_error"
+// file, and the operator is told once what failed and why.
+TEST_F(IndexOutcomeWindowTest, SubmitSendsEachDocumentsRowIntoTheDatabaseAndKeepsItWhenTheDatabaseIsDown)
+{
+    PostgresServer* pg = PostgresServer::instance();
+    if (!pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
+    QString error;
+    ASSERT_TRUE(pg->resetDatabase(&error)) << error.toStdString();
+    {
+        Db::Connection c;
+        ASSERT_TRUE(c.open(pg->connectionSettings())) << c.lastError().toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE invoices (doc VARCHAR(300), inv VARCHAR(50), "
+                                             "amount VARCHAR(50), name VARCHAR(50))")))
+            << c.lastError().toStdString();
+    }
+    UploadState() = UploadGlobals{};
+    ZDX_Class& zdx = useZdxBatchJob(
+        "UploadName=\"Pg\"\r\n",
+        "\r\n[Upload]\r\nUploadNames=\"Pg\"\r\n\r\n[Upload_Pg]\r\nEDRMSTab=\"ODBC\"\r\nODBCDSN=\"" +
+            pg->odbcConnectionString().toUtf8() + "\"\r\nODBCUserid=\"" + pg->user().toUtf8() +
+            "\"\r\nODBCPassword=\"" + EncryptString(pg->password()).toUtf8() +
+            "\"\r\nODBCSQLStatement=\"INSERT INTO invoices (doc, inv, amount, name) VALUES "
+            "('<<IF1>>', '<<IF6>>', '<<IF7>>', '<<IF8>>')\"\r\n");
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    const auto stored = [&] {
+        Db::Connection c;
+        EXPECT_TRUE(c.open(pg->connectionSettings())) << c.lastError().toStdString();
+        const Db::Recordset r =
+            c.query(QStringLiteral("SELECT inv, amount, name, doc FROM invoices ORDER BY inv"));
+        QList<QStringList> rows;
+        for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
+            rows << QStringList{r.row(i)[0].toString(), r.row(i)[1].toString(), r.row(i)[2].toString(),
+                                r.row(i)[3].toString()};
+        return rows;
+    };
+
+    startBatch(3);
+    const QList<QStringList> keyed = {
+        {QStringLiteral("101"), QStringLiteral("1.50"), QStringLiteral("O'Hara")},
+        {QStringLiteral("102"), QStringLiteral("2;5"), QStringLiteral("Zoë")},
+        {QStringLiteral("103"), QStringLiteral("3"), QStringLiteral("\"Q\"")}};
+    for (const QStringList& values : keyed) {
+        key(values);
+        panel().Submit_Button->click();
+    }
+    EXPECT_FALSE(form->isDocumentLoaded()) << "every document went";
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    const QList<QStringList> rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].mid(0, 3), keyed[i]);
+        EXPECT_TRUE(rows[i][3].endsWith(QStringLiteral(".tif"))) << rows[i][3].toStdString();
+    }
+    EXPECT_EQ(completedWorkRows().size(), 3) << "each document has its audit row";
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 3) << outputFiles().join(u' ').toStdString();
+    EXPECT_EQ(filesEnding(QStringLiteral(".txt")), QStringList()) << "each index file was sent and is gone";
+
+    // The database goes down; the next document's row cannot be sent. The ZDX's own
+    // messages are on now: the operator reads what became of the document.
+    PostgresServer::shutdown();
+    zdx.setSuppressZDXMessages(false);
+    startBatch(1);
+    key({QStringLiteral("104"), QStringLiteral("4"), QStringLiteral("Kept")});
+    panel().Submit_Button->click();
+    ASSERT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              QStringLiteral("Unable to upload metadata -  failed to open the  database connection"));
+    EXPECT_EQ(boxes.requests()[0].style & 0x70, MsgBoxStyle::Critical);
+    EXPECT_TRUE(form->isDocumentLoaded()) << "the document is still the operator's";
+    EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 4)
+        << "the output stays: " << outputFiles().join(u' ').toStdString();
+    const QStringList index = filesEnding(QStringLiteral(".txt"));
+    QStringList kept, failed;
+    for (const QString& f : index)
+        (f.contains(QStringLiteral("_error")) ? failed : kept) << f;
+    ASSERT_EQ(kept.size(), 1) << outputFiles().join(u' ').toStdString();
+    ASSERT_EQ(failed.size(), 1) << outputFiles().join(u' ').toStdString();
+    EXPECT_TRUE(readOut(kept[0]).contains("\"104\"")) << readOut(kept[0]).toStdString();
+    EXPECT_EQ(readOut(failed[0]), readOut(kept[0])) << "the row is in the error file";
+    EXPECT_EQ(completedWorkRows().size(), 3) << "no audit row for a document that was not delivered";
 }

@@ -5,11 +5,15 @@
 
 #include "UploadRunFixture.h"
 
+#include "foundation/Scrambler.h"
+#include "platform/db/DbConnection.h"
 #include "platform/xml/XmlDocument.h"
+#include "support/OdbcStrings.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -152,5 +156,57 @@ TEST_F(UploadRunKillTest, KilledAtRandomMomentsEveryRowIsHandledExactlyOnceAndNo
         for (const QString& copy : copies)
             copyLines += bytesOf(archived(QStringLiteral("Documents/") + copy));
         EXPECT_EQ(copyLines.count('\n'), archivedRows);
+    }
+}
+
+// A run killed while the database committed a row leaves the journal saying so. The next run
+// asks the database whether the row is there (its image select finds the row holding the
+// document): a row that arrived is finished without being sent again, one that did not is
+// sent again; either way it ends in the table once, with one log line.
+TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty())
+        GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
+    static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+    (void)odbcinst;
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "the commit was made" : "the commit was not made");
+        QDir(inFolder()).removeRecursively();
+        QDir().mkpath(inFolder());
+        const QString database = tmp.file(committed ? QStringLiteral("made.db") : QStringLiteral("not.db"));
+        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                  "\"\r\nODBCUserid=\"scan\"\r\nODBCPassword=\"" +
+                  EncryptString(QStringLiteral("pw")).toUtf8() +
+                  "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>');UPDATE_WITH_IMAGE "
+                  "(SELECT img "
+                  "FROM docs WHERE ref = '<<IF2>>')\"\r\n");
+        host.destination = QStringLiteral("ODBC");
+        Db::ConnectionSettings check;
+        check.database = database;
+        Db::Connection c;
+        ASSERT_TRUE(c.open(check)) << c.lastError().toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE docs (ref TEXT, img BLOB)")));
+        const QByteArray a = "image of a", b = "image of b";
+        document(QStringLiteral("a.tif"), a);
+        document(QStringLiteral("b.tif"), b);
+        const QString index = indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+        // What the killed run left: the first row's commit under way, and, when the commit
+        // was made, the row in the table.
+        tmp.write(QStringLiteral("in/batch.csv_journal"),
+                  "state=committing\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\n");
+        if (committed)
+            ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', ?)"), {a}));
+
+        EXPECT_TRUE(run()) << boxes.prompts().join(u'|').toStdString();
+        const Db::Recordset r = c.query(QStringLiteral("SELECT ref, img FROM docs ORDER BY ref"));
+        ASSERT_FALSE(r.isNull()) << c.lastError().toStdString();
+        ASSERT_EQ(r.rowCount(), 2);
+        EXPECT_EQ(r.row(0), (QVariantList{QStringLiteral("A1"), a}));
+        EXPECT_EQ(r.row(1), (QVariantList{QStringLiteral("B1"), b}));
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))),
+                  "a.tif - upload completed\r\nb.tif - upload completed\r\n");
+        EXPECT_FALSE(QFile::exists(index));
+        EXPECT_FALSE(QFile::exists(index + QStringLiteral("_journal")));
+        c.close();
     }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 struct UploadGlobals
 {
@@ -23,6 +24,10 @@ struct UploadGlobals
     // writes the reason to the upload log); hidden (profiling drives the run) it shows the
     // reason in a message box.
     bool DialogVisible = false;
+    // Set by the run while a row is handed to a writer: a writer that commits the row's
+    // changes in one step calls it just before that step, so that the run can tell a row
+    // that may have arrived from one that cannot have.
+    std::function<void()> BeforeCommit;
 };
 
 UploadGlobals& UploadState();

@@ -252,6 +252,7 @@ bool OdbcUpload::runStatements()
             return false;
         }
     }
+    if (UploadState().BeforeCommit) UploadState().BeforeCommit();
     if (!transaction.commit()) return fail(kOdbcMetadataFailure + db.lastError());
     if (statements.hasSecond && statements.imageSelect && Debug_Code::IsDebugMode())
         readImageBack(db, statements.second);
@@ -284,20 +285,62 @@ bool OdbcUpload::run()
 
 } // namespace
 
-bool UploadODBC()
+namespace {
+bool currentSettings(OdbcSettings* out)
 {
-    UploadState().UploadErrorText.clear();
     VelmoraSettings_Class* root = SettingsIfLoaded();
     Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
-    if (!upload) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
-    OdbcSettings settings;
+    if (!upload) return false;
+    OdbcSettings& settings = *out;
     settings.dsn = upload->ODBCDSN();
     settings.user = upload->ODBCUserid();
     settings.password = upload->ODBCPassword();
     settings.statementText = upload->ODBCSQLStatement();
     settings.copyToPath = upload->ODBCCopyToPath();
     settings.runCommand = upload->ODBCRunCommand();
+    return true;
+}
+} // namespace
+
+bool UploadODBC()
+{
+    UploadState().UploadErrorText.clear();
+    OdbcSettings settings;
+    if (!currentSettings(&settings))
+        return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
     return OdbcUpload(settings).run();
+}
+
+RowArrival ODBCRowArrived()
+{
+    OdbcSettings settings;
+    if (!currentSettings(&settings)) return RowArrival::Unknown;
+    ODBCTokenValues values;
+    values.row = UploadState().CurrentRow;
+    values.docId = Profiling().SavedRecordNumber;
+    values.docUri = Profiling().SavedRecordUri;
+    ODBCStatements statements;
+    QString reason, document;
+    if (!BuildODBCStatements(settings.statementText, values, &statements, &reason) || !statements.hasSecond ||
+        !statements.imageSelect)
+        return RowArrival::Unknown;
+    if (!Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile, &document,
+                                            &reason))
+        return RowArrival::Unknown;
+    QFile file(document);
+    if (!file.open(QIODevice::ReadOnly)) return RowArrival::Unknown;
+    const QByteArray image = file.readAll();
+    Db::Connection db;
+    Db::ConnectionSettings source;
+    source.odbc = true;
+    source.connectionString = settings.dsn;
+    source.user = settings.user;
+    source.password = settings.password;
+    if (!db.open(source)) return RowArrival::Unknown;
+    const Db::Recordset rows = db.query(statements.second.sql, statements.second.values);
+    if (rows.isNull() || rows.fieldCount() < 1) return RowArrival::Unknown;
+    return rows.rowCount() == 1 && rows.row(0).at(0).toByteArray() == image ? RowArrival::Arrived
+                                                                            : RowArrival::NotArrived;
 }
 
 } // namespace ODBC_Code

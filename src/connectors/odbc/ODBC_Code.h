@@ -11,4 +11,12 @@ namespace ODBC_Code {
 // database.
 bool UploadODBC();
 
+// Whether the current row is in the database already, asked of a row whose commit a run
+// that ended early may or may not have made. The database can tell only when the statements
+// store the document's image: the row arrived when the image select finds one row holding
+// the document byte for byte. Unknown for other statements and when the database cannot be
+// asked.
+enum class RowArrival { Arrived, NotArrived, Unknown };
+RowArrival ODBCRowArrived();
+
 } // namespace ODBC_Code
