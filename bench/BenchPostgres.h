@@ -2,9 +2,10 @@
 // A private PostgreSQL server for a benchmark program, so that bench/run needs no server of
 // its own: a cluster made by initdb in a fresh folder under the temporary folder, started on
 // 127.0.0.1 at a free port on first use, with one database and one login user with a
-// password (scram-sha-256 over TCP, as a real database asks), and stopped (its folder
-// removed) when the application object ends or, should the program die, by a watchdog process. When the
-// program runs as root, the server's programs run as the `postgres` user (runuser).
+// password (scram-sha-256 over TCP, as a real database asks). It is stopped and its folder
+// removed when the application object ends; should the program die, a watchdog process
+// stops it. When the program runs as root, the server's programs run as the `postgres`
+// user (runuser).
 //
 // Durability is off (fsync, synchronous_commit), as in the tests' server: the figures
 // measure the programs, not this machine's disk.
