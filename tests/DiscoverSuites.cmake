@@ -4,6 +4,8 @@
 #   -D ENV=<environment, ;-separated as for set_tests_properties>
 #   -D FULL_UNWIND_SUITES=<suites, comma-separated, whose allocations the sanitizer traces
 #      with the full unwinder; they get twice the time>
+#   -D LONG_SUITES=<suites, comma-separated, that take long whatever their number of tests
+#      (kill tests of the built program, roads through real servers); they start first>
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -12,6 +14,7 @@ endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "," ";" full_unwind_suites "${FULL_UNWIND_SUITES}")
+string(REPLACE "," ";" long_suites "${LONG_SUITES}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "# Written by DiscoverSuites.cmake from ${NAME} --gtest_list_tests.\n")
 set(suite "")
@@ -30,9 +33,16 @@ macro(flush_suite)
       list(APPEND suite_env "ASAN_OPTIONS=fast_unwind_on_malloc=0")
       math(EXPR timeout "${timeout} * 2")
     endif()
+    # CTest starts the costliest first; a suite that is long by design must not be left
+    # for the end, where it alone would hold up the run.
+    set(cost ${count})
+    list(FIND long_suites "${suite}" long_suite)
+    if(long_suite GREATER -1)
+      set(cost 10000)
+    endif()
     string(APPEND content
       "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST ${count}"
+      "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST ${cost}"
       " LABELS [==[${NAME}]==] ENVIRONMENT [==[${suite_env}]==])\n")
   endif()
 endmacro()

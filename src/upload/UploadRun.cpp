@@ -1,5 +1,6 @@
 #include "upload/UploadRun.h"
 
+#include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/odbc/ODBC_Code.h"
@@ -198,14 +199,13 @@ struct RunContext
 
 bool notAvailableYet(const QString& destination)
 {
-    UploadState().UploadErrorText = destination + QStringLiteral(" uploads are not available yet");
-    if (!UploadState().DialogVisible) MsgBox(UploadState().UploadErrorText, MsgBoxStyle::Critical);
-    return false;
+    return Connector_Code::FailUpload(destination + QStringLiteral(" uploads are not available yet"));
 }
 
 // The writer of the destination, in the order the destinations are tested.
 bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
 {
+    UploadState().Destination = destination;
     return TrapOr(kModule, QStringLiteral("UploadRow"), false, [&] {
         if (destination == QLatin1String("DocuShare")) return notAvailableYet(destination);
         if (destination == kODBC) return ODBC_Code::UploadODBC();

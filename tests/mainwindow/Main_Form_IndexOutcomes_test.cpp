@@ -734,6 +734,8 @@ TEST_F(IndexOutcomeWindowTest, SubmitSendsEachDocumentsRowIntoTheDatabaseAndKeep
     EXPECT_EQ(boxes.requests()[0].prompt,
               QStringLiteral("Unable to upload metadata -  failed to open the  database connection"));
     EXPECT_EQ(boxes.requests()[0].style & 0x70, MsgBoxStyle::Critical);
+    EXPECT_TRUE(boxes.requests()[0].title.endsWith(QStringLiteral(" - Upload to ODBC")))
+        << "the box names the destination: " << boxes.requests()[0].title.toStdString();
     EXPECT_TRUE(form->isDocumentLoaded()) << "the document is still the operator's";
     EXPECT_EQ(filesEnding(QStringLiteral(".tif")).size(), 4)
         << "the output stays: " << outputFiles().join(u' ').toStdString();

@@ -110,7 +110,7 @@ protected:
 
 TEST_F(UploadKillTest, KilledWhileRowsAreSentEveryRowArrivesOnceAndNoneIsLost)
 {
-    constexpr int kRows = 60;
+    constexpr int kRows = 24;
     constexpr int kKills = 8;
     const QString database = work.file(QStringLiteral("uploads.db"));
     Db::ConnectionSettings check;

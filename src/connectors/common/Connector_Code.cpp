@@ -7,6 +7,7 @@
 #include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace Connector_Code {
@@ -75,8 +76,15 @@ bool CheckMandatoryFields(const QList<UploadMappingRow>& rows)
 
 bool FailUpload(const QString& reason)
 {
-    UploadState().UploadErrorText = reason;
-    if (!UploadState().DialogVisible) MsgBox(reason, MsgBoxStyle::Critical);
+    UploadGlobals& upload = UploadState();
+    upload.UploadErrorText = reason;
+    // Shown when the run is hidden (profiling drives it): the title names where the row
+    // was going, so the operator knows which destination failed.
+    if (!upload.DialogVisible)
+        MsgBox(reason, MsgBoxStyle::Critical,
+               upload.Destination.isEmpty() ? QString()
+                                            : QCoreApplication::applicationName() +
+                                                  QStringLiteral(" - Upload to ") + upload.Destination);
     return false;
 }
 

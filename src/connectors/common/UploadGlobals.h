@@ -24,6 +24,9 @@ struct UploadGlobals
     // writes the reason to the upload log); hidden (profiling drives the run) it shows the
     // reason in a message box.
     bool DialogVisible = false;
+    // The destination the row in hand goes to, as the destination list names it; a failure
+    // box names it in its title.
+    QString Destination;
     // Set by the run while a row is handed to a writer: a writer that commits the row's
     // changes in one step calls it just before that step, so that the run can tell a row
     // that may have arrived from one that cannot have.
