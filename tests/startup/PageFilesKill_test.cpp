@@ -163,30 +163,15 @@ protected:
     void startRun()
     {
         readRecoveryNotice();
-        child.setProcessEnvironment(VelmoraProcess::environment());
-        child.start(VelmoraProcess::program(),
-                    {QStringLiteral("-DEBUGFILE"), QStringLiteral("-IMPORT"), QStringLiteral("Pages")});
-        ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+        VelmoraProcess::startChild(
+            child, {QStringLiteral("-DEBUGFILE"), QStringLiteral("-IMPORT"), QStringLiteral("Pages")});
     }
-    void killRun()
-    {
-        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished(30000));
-    }
+    void killRun() { VelmoraProcess::killChild(child); }
     static bool waitFor(const std::function<bool()>& ready, int milliseconds)
     {
-        const QDeadlineTimer deadline(milliseconds);
-        while (!ready()) {
-            if (deadline.hasExpired()) return false;
-            QThread::msleep(2);
-        }
-        return true;
+        return VelmoraProcess::waitUntil(ready, milliseconds);
     }
-    QString logTail() const
-    {
-        return QString::fromUtf8(TempFolder::read(pagesDataFolder() + QStringLiteral("/Debug/Debug.log")))
-            .right(3000);
-    }
+    QString logTail() const { return VelmoraProcess::debugLogTail(pagesDataFolder()); }
 
     QProcess child;
     TempFolder work;

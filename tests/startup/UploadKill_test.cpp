@@ -79,30 +79,15 @@ protected:
     }
     void startRun()
     {
-        child.setProcessEnvironment(VelmoraProcess::environment());
-        child.start(VelmoraProcess::program(),
-                    {QStringLiteral("-DEBUGFILE"), QStringLiteral("-UPLOAD"), QStringLiteral("Kill")});
-        ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+        VelmoraProcess::startChild(
+            child, {QStringLiteral("-DEBUGFILE"), QStringLiteral("-UPLOAD"), QStringLiteral("Kill")});
     }
-    void killRun()
-    {
-        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished(30000));
-    }
+    void killRun() { VelmoraProcess::killChild(child); }
     static bool waitFor(const std::function<bool()>& ready, int milliseconds)
     {
-        const QDeadlineTimer deadline(milliseconds);
-        while (!ready()) {
-            if (deadline.hasExpired()) return false;
-            QThread::msleep(1);
-        }
-        return true;
+        return VelmoraProcess::waitUntil(ready, milliseconds);
     }
-    QString logTail() const
-    {
-        return QString::fromUtf8(TempFolder::read(uploadDataFolder() + QStringLiteral("/Debug/Debug.log")))
-            .right(3000);
-    }
+    QString logTail() const { return VelmoraProcess::debugLogTail(uploadDataFolder()); }
 
     QProcess child;
     TempFolder work;

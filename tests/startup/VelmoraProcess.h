@@ -4,13 +4,20 @@
 // test program's private XDG folders (or others given), on the offscreen platform.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/types.h>
 
 namespace VelmoraProcess {
 // The built program: <build>/src/velmora beside <build>/tests/test_startup.
@@ -60,5 +67,39 @@ inline Result run(const QStringList& arguments, const QProcessEnvironment& env =
     r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(process.readAllStandardError());
     return r;
+}
+
+// Kill tests: the program started with arguments as the child, killed outright (no chance
+// to tidy up), and a wait for what the test watches.
+inline void startChild(QProcess& child, const QStringList& arguments)
+{
+    child.setProcessEnvironment(environment());
+    child.start(program(), arguments);
+    ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+}
+
+inline void killChild(QProcess& child)
+{
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+    ASSERT_TRUE(child.waitForFinished(30000));
+}
+
+// True once ready() holds; false when it still does not after milliseconds.
+inline bool waitUntil(const std::function<bool()>& ready, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!ready()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// The end of the debug log of a data folder, for a failure's message.
+inline QString debugLogTail(const QString& dataFolder)
+{
+    QFile log(dataFolder + QStringLiteral("/Debug/Debug.log"));
+    if (!log.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(log.readAll()).right(3000);
 }
 } // namespace VelmoraProcess
