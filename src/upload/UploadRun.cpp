@@ -82,6 +82,7 @@ struct Journal
     QString row;                // the raw row
     int32_t rowsRead = 0;       // rows read since the last Pop, this one included
     int32_t archiveBefore = -1; // the archive's record count before the row
+    QString evidence;           // the writer's UploadGlobals::CommitEvidence, once committing
     bool succeeded = false;
     bool consume = false; // the row leaves the index file
     qint64 indexSize = 0; // the index file's size before it did
@@ -107,6 +108,7 @@ bool writeJournal(const QString& indexPath, const Journal& j)
         {"row", j.row},
         {"rowsRead", QString::number(j.rowsRead)},
         {"archiveBefore", QString::number(j.archiveBefore)},
+        {"evidence", j.evidence},
         {"succeeded", j.succeeded ? QStringLiteral("1") : QStringLiteral("0")},
         {"consume", j.consume ? QStringLiteral("1") : QStringLiteral("0")},
         {"indexSize", QString::number(j.indexSize)},
@@ -145,6 +147,7 @@ bool readJournal(const QString& path, Journal* j)
     j->row = v.value("row");
     j->rowsRead = v.value("rowsRead").toInt();
     j->archiveBefore = v.value("archiveBefore", QStringLiteral("-1")).toInt();
+    j->evidence = v.value("evidence");
     j->succeeded = v.value("succeeded") == QLatin1String("1");
     j->consume = v.value("consume") == QLatin1String("1");
     j->indexSize = v.value("indexSize").toLongLong();
@@ -343,7 +346,7 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             } else if (j.destination == kODBC && j.state == QLatin1String("committing")) {
                 SetCurrentUploadRow(
                     Array_Code::SplitQuoted(j.row, ctx.upload.FieldDelimiter(), true, -1, TextCompare));
-                odbcArrived = ODBC_Code::ODBCRowArrived() == ODBC_Code::RowArrival::Arrived;
+                odbcArrived = ODBC_Code::ODBCRowArrived(j.evidence) == ODBC_Code::RowArrival::Arrived;
                 if (odbcArrived)
                     logInfo(QStringLiteral("The row in hand when the last run ended is in the database: ") +
                             j.row);
@@ -431,8 +434,10 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
 
         logInfo(QStringLiteral("Entering Upload File Function"));
         // Just before the writer commits, the journal says the row may have arrived.
+        UploadState().CommitEvidence.clear();
         UploadState().BeforeCommit = [&] {
             j.state = QStringLiteral("committing");
+            j.evidence = UploadState().CommitEvidence;
             writeJournal(indexPath, j);
         };
         result = dispatch(destination, indexPath, raw);

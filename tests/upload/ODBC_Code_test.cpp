@@ -500,3 +500,33 @@ TEST_P(OdbcDatabaseTest, AValueOutsideQuotesFillsANumberColumn)
     EXPECT_EQ(stored[0][0].toInt(), 42);
     EXPECT_EQ(stored[0][1].toString(), q("J1"));
 }
+
+// Statements that only insert: just before the commit the writer leaves how many rows like
+// the new one the table holds with it in, and the database then answers whether a row that
+// a kill caught in its commit arrived (a number column compared with its bound text too).
+TEST_P(OdbcDatabaseTest, APlainInsertLeavesTheCountThatTellsWhetherItArrived)
+{
+    prepare(target, {q("CREATE TABLE counted (n INTEGER, ref VARCHAR(20), at VARCHAR(40))")});
+    useOdbc(target, q("INSERT INTO counted (n, ref, at) VALUES (<<IF2>>, '<<IF3>>', CURRENT_TIMESTAMP)"));
+    QStringList evidence;
+    UploadState().BeforeCommit = [&] { evidence << UploadState().CommitEvidence; };
+    useRow({q("a.tif"), q("7"), q("O'Neil; x")});
+    ASSERT_TRUE(upload());
+    ASSERT_TRUE(upload());
+    useRow({q("b.tif"), q("8"), q("O'Neil; x")});
+    ASSERT_TRUE(upload());
+    UploadState().BeforeCommit = nullptr;
+    EXPECT_EQ(evidence, (QStringList{q("1"), q("2"), q("1")}));
+
+    useRow({q("a.tif"), q("7"), q("O'Neil; x")});
+    EXPECT_EQ(ODBC_Code::ODBCRowArrived(q("2")), ODBC_Code::RowArrival::Arrived);
+    EXPECT_EQ(ODBC_Code::ODBCRowArrived(q("3")), ODBC_Code::RowArrival::NotArrived);
+    EXPECT_EQ(ODBC_Code::ODBCRowArrived(QString()), ODBC_Code::RowArrival::Unknown);
+    // Statements the count cannot follow leave nothing, and the question open.
+    useOdbc(target, q("INSERT INTO counted (n) SELECT <<IF2>>"));
+    UploadState().BeforeCommit = [&] { evidence << UploadState().CommitEvidence; };
+    ASSERT_TRUE(upload());
+    UploadState().BeforeCommit = nullptr;
+    EXPECT_EQ(evidence.last(), QString());
+    EXPECT_EQ(ODBC_Code::ODBCRowArrived(q("1")), ODBC_Code::RowArrival::Unknown);
+}

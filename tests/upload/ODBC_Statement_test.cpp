@@ -278,6 +278,51 @@ TEST(ODBCStatementText, ImageSelectBecomesAnUpdateOfItsFirstColumn)
     }
 }
 
+// The count that tells a run ended during a commit whether its plain insert arrived: one
+// condition per column whose value is a marker or a literal, markers matched to their values.
+TEST(ODBCStatementText, PlainInsertBecomesACountOfTheRowsLikeIt)
+{
+    const struct
+    {
+        const char* insert;
+        int values;
+        const char* count;   // nullptr: refused
+        QList<int> bound;    // which of the insert's values the count binds, in order
+    } cases[] = {
+        {"INSERT INTO docs (doc, ref) VALUES (?, ?)", 2, "SELECT COUNT(*) FROM docs WHERE doc = ? AND ref = ?",
+         {0, 1}},
+        {"insert into \"My Docs\" (\"Doc Name\", n, note) values (?, 12, 'a, b?')", 1,
+         "SELECT COUNT(*) FROM \"My Docs\" WHERE \"Doc Name\" = ? AND n = 12 AND note = 'a, b?'", {0}},
+        {"INSERT INTO docs(a, b, c) VALUES (UPPER(?), CURRENT_TIMESTAMP, ?)", 2,
+         "SELECT COUNT(*) FROM docs WHERE c = ?", {1}},
+        {"INSERT INTO s.docs (a) VALUES (-1.5)", 0, "SELECT COUNT(*) FROM s.docs WHERE a = -1.5", {}},
+        {"INSERT INTO docs (a, b) VALUES (?, ?), (?, ?)", 4, nullptr, {}},
+        {"INSERT INTO docs VALUES (?, ?)", 2, nullptr, {}},
+        {"INSERT INTO docs (a) SELECT ? FROM other", 1, nullptr, {}},
+        {"INSERT INTO docs (a) VALUES (NOW())", 0, nullptr, {}},
+        {"INSERT INTO docs (a, b) VALUES (?)", 1, nullptr, {}},
+        {"INSERT INTO docs (a) VALUES (?) RETURNING id", 1, nullptr, {}},
+        {"INSERT INTO docs (a) VALUES (?)", 2, nullptr, {}},
+        {"UPDATE docs SET a = ?", 1, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.insert);
+        ODBCStatement insert{q(c.insert), {}};
+        for (int i = 0; i < c.values; ++i)
+            insert.values << q("v%1").arg(i);
+        ODBCStatement count;
+        QString reason;
+        const bool built = ODBC_Code::BuildInsertCount(insert, &count, &reason);
+        EXPECT_EQ(built, c.count != nullptr) << reason.toStdString();
+        if (!built) continue;
+        EXPECT_EQ(count.sql, q(c.count));
+        QVariantList expected;
+        for (const int i : c.bound)
+            expected << insert.values.at(i);
+        EXPECT_EQ(count.values, expected);
+    }
+}
+
 TEST(ODBCCopyToFolder, EveryColumnIsReplacedAndEachValueStaysOneFolderLevel)
 {
     // The last column of the row is replaced too.

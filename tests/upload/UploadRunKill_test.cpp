@@ -160,53 +160,81 @@ TEST_F(UploadRunKillTest, KilledAtRandomMomentsEveryRowIsHandledExactlyOnceAndNo
 }
 
 // A run killed while the database committed a row leaves the journal saying so. The next run
-// asks the database whether the row is there (its image select finds the row holding the
-// document): a row that arrived is finished without being sent again, one that did not is
-// sent again; either way it ends in the table once, with one log line.
+// asks the database whether the row is there: by its image (the image select finds the row
+// holding the document), or, for statements that only insert, by counting the rows like it
+// against the count the killed run expected with the row in. A row that arrived is finished
+// without being sent again, one that did not is sent again; either way it ends in the table
+// once (beside an identical row that was there before), with one log line.
 TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
 {
     if (OdbcStrings::sqliteDriverPath().isEmpty())
         GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
     static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
     (void)odbcinst;
-    for (const bool committed : {true, false}) {
-        SCOPED_TRACE(committed ? "the commit was made" : "the commit was not made");
+    const QByteArray byImage = "INSERT INTO docs (ref) VALUES ('<<IF2>>');UPDATE_WITH_IMAGE (SELECT img FROM docs "
+                               "WHERE ref = '<<IF2>>')";
+    const QByteArray byCount = "INSERT INTO docs (ref, img) VALUES ('<<IF2>>', 'none')";
+    const struct
+    {
+        const char* name;
+        QByteArray statement;
+        bool committed;
+        bool twinBefore; // an identical row was in the table before the killed run
+    } cases[] = {
+        {"image, committed", byImage, true, false},
+        {"image, not committed", byImage, false, false},
+        {"insert, committed", byCount, true, false},
+        {"insert, not committed", byCount, false, false},
+        {"insert with a twin, committed", byCount, true, true},
+        {"insert with a twin, not committed", byCount, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QDir(inFolder()).removeRecursively();
         QDir().mkpath(inFolder());
-        const QString database = tmp.file(committed ? QStringLiteral("made.db") : QStringLiteral("not.db"));
+        const QString database = tmp.file(QStringLiteral("kill%1.db").arg(++n));
         useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
                   "\"\r\nODBCUserid=\"scan\"\r\nODBCPassword=\"" +
-                  EncryptString(QStringLiteral("pw")).toUtf8() +
-                  "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>');UPDATE_WITH_IMAGE "
-                  "(SELECT img "
-                  "FROM docs WHERE ref = '<<IF2>>')\"\r\n");
+                  EncryptString(QStringLiteral("pw")).toUtf8() + "\"\r\nODBCSQLStatement=\"" + c.statement +
+                  "\"\r\n");
         host.destination = QStringLiteral("ODBC");
         Db::ConnectionSettings check;
         check.database = database;
-        Db::Connection c;
-        ASSERT_TRUE(c.open(check)) << c.lastError().toStdString();
-        ASSERT_TRUE(c.execute(QStringLiteral("CREATE TABLE docs (ref TEXT, img BLOB)")));
-        const QByteArray a = "image of a", b = "image of b";
-        document(QStringLiteral("a.tif"), a);
-        document(QStringLiteral("b.tif"), b);
+        Db::Connection db;
+        ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT, img BLOB)")));
+        const bool imaged = c.statement == byImage;
+        const QByteArray a = imaged ? "image of a" : "none", b = imaged ? "image of b" : "none";
+        document(QStringLiteral("a.tif"), "image of a");
+        document(QStringLiteral("b.tif"), "image of b");
         const QString index = indexFile("a.tif,A1\r\nb.tif,B1\r\n");
+        if (c.twinBefore) ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', 'none')")));
         // What the killed run left: the first row's commit under way, and, when the commit
         // was made, the row in the table.
         tmp.write(QStringLiteral("in/batch.csv_journal"),
-                  "state=committing\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\n");
-        if (committed)
-            ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', ?)"), {a}));
+                  "state=committing\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\n" +
+                      (imaged ? QByteArray() : "evidence=" + QByteArray::number(c.twinBefore ? 2 : 1) + "\r\n"));
+        if (c.committed && imaged)
+            ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', ?)"), {a}));
+        if (c.committed && !imaged)
+            ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', 'none')")));
 
         EXPECT_TRUE(run()) << boxes.prompts().join(u'|').toStdString();
-        const Db::Recordset r = c.query(QStringLiteral("SELECT ref, img FROM docs ORDER BY ref"));
-        ASSERT_FALSE(r.isNull()) << c.lastError().toStdString();
-        ASSERT_EQ(r.rowCount(), 2);
-        EXPECT_EQ(r.row(0), (QVariantList{QStringLiteral("A1"), a}));
-        EXPECT_EQ(r.row(1), (QVariantList{QStringLiteral("B1"), b}));
+        const Db::Recordset r = db.query(QStringLiteral("SELECT ref, img FROM docs ORDER BY ref"));
+        ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+        QList<QVariantList> expected{{QStringLiteral("A1"), a}, {QStringLiteral("B1"), b}};
+        if (c.twinBefore) expected.prepend({QStringLiteral("A1"), QByteArray("none")});
+        ASSERT_EQ(r.rowCount(), expected.size());
+        for (int row = 0; row < expected.size(); ++row) {
+            QVariantList got = r.row(row);
+            if (!imaged) got[1] = got[1].toByteArray(); // a text 'none' or the bound bytes
+            EXPECT_EQ(got, expected[row]) << row;
+        }
         EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))),
                   "a.tif - upload completed\r\nb.tif - upload completed\r\n");
         EXPECT_FALSE(QFile::exists(index));
         EXPECT_FALSE(QFile::exists(index + QStringLiteral("_journal")));
-        c.close();
+        db.close();
     }
 }

@@ -31,6 +31,10 @@ struct UploadGlobals
     // changes in one step calls it just before that step, so that the run can tell a row
     // that may have arrived from one that cannot have.
     std::function<void()> BeforeCommit;
+    // What the writer will need to tell afterwards whether that commit was made (for a
+    // database row: how many rows like it the table holds once it is in); set before it
+    // calls BeforeCommit, which keeps it with the row. Emptied before each row.
+    QString CommitEvidence;
 };
 
 UploadGlobals& UploadState();

@@ -67,6 +67,13 @@ QStringList secretsOf(const OdbcSettings& settings)
     return secrets;
 }
 
+// The count for the first of the statements that is a plain insert (ODBC_Statement.h).
+bool insertCountOf(const ODBCStatements& statements, ODBCStatement* count, QString* reason)
+{
+    if (BuildInsertCount(statements.first, count, reason)) return true;
+    return statements.hasSecond && !statements.imageSelect && BuildInsertCount(statements.second, count, reason);
+}
+
 class OdbcUpload
 {
 public:
@@ -94,6 +101,7 @@ private:
     bool storeImage(Db::Connection& db, const ODBCStatement& select);
     void readImageBack(Db::Connection& db, const ODBCStatement& select);
     void runCommand();
+    void countRowsLikeThis(Db::Connection& db, const ODBCStatements& statements);
     // The document of column 1, from the folders a document may be taken from.
     bool locateDocument(QString* reason);
 
@@ -206,6 +214,26 @@ void OdbcUpload::readImageBack(Db::Connection& db, const ODBCStatement& select)
     log(QStringLiteral("Image downloaded for test purposes to ") + path);
 }
 
+// A row whose statements only insert cannot be found again by its image: before the
+// transaction begins, the rows already like the one the insert makes are counted, so that a
+// run that ended during the commit can count again and tell whether the row arrived. A
+// count that cannot be made only leaves that question open.
+void OdbcUpload::countRowsLikeThis(Db::Connection& db, const ODBCStatements& statements)
+{
+    ODBCStatement count;
+    QString reason;
+    if (statements.imageSelect || !insertCountOf(statements, &count, &reason)) {
+        log(reason, Debug_Code::Detail);
+        return;
+    }
+    const Db::Recordset rows = db.query(count.sql, count.values);
+    if (rows.isNull() || rows.rowCount() != 1 || rows.fieldCount() < 1) {
+        log(QStringLiteral("The rows like this one could not be counted: ") + db.lastError(), Debug_Code::Detail);
+        return;
+    }
+    UploadState().CommitEvidence = QString::number(rows.row(0).at(0).toLongLong() + 1);
+}
+
 bool OdbcUpload::runStatements()
 {
     log(QStringLiteral("Building SQL statement"));
@@ -235,6 +263,7 @@ bool OdbcUpload::runStatements()
     log(QStringLiteral("ODBC connection successfully opened"));
 
     Connector_Code::ProgressShown progress(kOdbcProgressCaption, 1);
+    countRowsLikeThis(db, statements);
     Db::Transaction transaction(db);
     if (!transaction.isActive()) return fail(kOdbcMetadataFailure + db.lastError());
 
@@ -305,13 +334,14 @@ bool currentSettings(OdbcSettings* out)
 bool UploadODBC()
 {
     UploadState().UploadErrorText.clear();
+    UploadState().CommitEvidence.clear();
     OdbcSettings settings;
     if (!currentSettings(&settings))
         return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
     return OdbcUpload(settings).run();
 }
 
-RowArrival ODBCRowArrived()
+RowArrival ODBCRowArrived(const QString& evidence)
 {
     OdbcSettings settings;
     if (!currentSettings(&settings)) return RowArrival::Unknown;
@@ -320,16 +350,24 @@ RowArrival ODBCRowArrived()
     values.docId = Profiling().SavedRecordNumber;
     values.docUri = Profiling().SavedRecordUri;
     ODBCStatements statements;
-    QString reason, document;
-    if (!BuildODBCStatements(settings.statementText, values, &statements, &reason) || !statements.hasSecond ||
-        !statements.imageSelect)
-        return RowArrival::Unknown;
-    if (!Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile, &document,
-                                            &reason))
-        return RowArrival::Unknown;
-    QFile file(document);
-    if (!file.open(QIODevice::ReadOnly)) return RowArrival::Unknown;
-    const QByteArray image = file.readAll();
+    QString reason;
+    if (!BuildODBCStatements(settings.statementText, values, &statements, &reason)) return RowArrival::Unknown;
+    ODBCStatement count;
+    bool ok = false;
+    const qlonglong expected = evidence.toLongLong(&ok);
+    const bool byImage = statements.hasSecond && statements.imageSelect;
+    const bool byCount = !byImage && ok && expected > 0 && insertCountOf(statements, &count, &reason);
+    if (!byImage && !byCount) return RowArrival::Unknown;
+    QByteArray image;
+    if (byImage) {
+        QString document;
+        if (!Connector_Code::UploadDocumentPath(UploadField(0), UploadState().UploadInputFile, &document,
+                                                &reason))
+            return RowArrival::Unknown;
+        QFile file(document);
+        if (!file.open(QIODevice::ReadOnly)) return RowArrival::Unknown;
+        image = file.readAll();
+    }
     Db::Connection db;
     Db::ConnectionSettings source;
     source.odbc = true;
@@ -337,8 +375,12 @@ RowArrival ODBCRowArrived()
     source.user = settings.user;
     source.password = settings.password;
     if (!db.open(source)) return RowArrival::Unknown;
-    const Db::Recordset rows = db.query(statements.second.sql, statements.second.values);
+    const ODBCStatement& question = byImage ? statements.second : count;
+    const Db::Recordset rows = db.query(question.sql, question.values);
     if (rows.isNull() || rows.fieldCount() < 1) return RowArrival::Unknown;
+    if (byCount)
+        return rows.rowCount() == 1 && rows.row(0).at(0).toLongLong() >= expected ? RowArrival::Arrived
+                                                                                 : RowArrival::NotArrived;
     return rows.rowCount() == 1 && rows.row(0).at(0).toByteArray() == image ? RowArrival::Arrived
                                                                             : RowArrival::NotArrived;
 }

@@ -289,6 +289,51 @@ QString sqlLastNamePart(const QString& name)
     return name.trimmed();
 }
 
+// The end of the bracket opened at open (the place of its ")"), counting brackets in code
+// only; -1 when it is not closed.
+qsizetype sqlBracketEnd(const QList<SqlPart>& parts, const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (parts[i] != SqlPart::Code) continue;
+        if (text.at(i) == u'(')
+            ++depth;
+        else if (text.at(i) == u')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The pieces of [start, end) parted at the commas of code outside brackets, as ranges.
+QList<QPair<qsizetype, qsizetype>> sqlListItems(const QList<SqlPart>& parts, const QString& text,
+                                                  qsizetype start, qsizetype end)
+{
+    QList<QPair<qsizetype, qsizetype>> items;
+    int depth = 0;
+    qsizetype itemStart = start;
+    for (qsizetype i = start; i <= end; ++i) {
+        if (i < end && parts[i] != SqlPart::Code) continue;
+        const QChar c = i < end ? text.at(i) : QChar(u',');
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (c == u',' && depth == 0) {
+            items.append({itemStart, i});
+            itemStart = i + 1;
+        }
+    }
+    return items;
+}
+
+// The place of the first character after start that is not a blank.
+qsizetype sqlSkipBlanks(const QString& text, qsizetype start)
+{
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return start;
+}
+
 } // namespace
 
 bool BuildODBCStatements(const QString& statementText, const ODBCTokenValues& values,
@@ -376,6 +421,73 @@ bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QStrin
                   sqlLastNamePart(column.captured(1)) + QStringLiteral(" = ?");
     if (!condition.isEmpty()) update->sql += QStringLiteral(" WHERE ") + condition;
     update->values = select.values;
+    return true;
+}
+
+bool BuildInsertCount(const ODBCStatement& insert, ODBCStatement* count, QString* reason)
+{
+    auto refuse = [&](const QString& why) {
+        if (reason) *reason = QStringLiteral("The insert cannot be counted: ") + why;
+        return false;
+    };
+    const auto isPlainName = [](const QString& name) {
+        const QRegularExpressionMatch m = sqlNamePattern().match(name);
+        return m.hasMatch() && m.captured(1) == name; // no alias
+    };
+    const QString sql = insert.sql.trimmed();
+    const QList<SqlPart> parts = classifySql(sql);
+    if (!sqlKeywordAt(sql, 0, QStringLiteral("INSERT"))) return refuse(QStringLiteral("it is not an insert"));
+    const qsizetype into = sqlSkipBlanks(sql, 6);
+    if (!sqlKeywordAt(sql, into, QStringLiteral("INTO"))) return refuse(QStringLiteral("it has no INTO"));
+    qsizetype columnsOpen = -1;
+    for (qsizetype i = into + 4; i < sql.size() && columnsOpen < 0; ++i)
+        if (parts[i] == SqlPart::Code && sql.at(i) == u'(') columnsOpen = i;
+    if (columnsOpen < 0) return refuse(QStringLiteral("it names no columns"));
+    const QString table = sql.mid(into + 4, columnsOpen - into - 4).trimmed();
+    if (!isPlainName(table))
+        return refuse(QStringLiteral("the table is not a name: ") + table);
+    const qsizetype columnsClose = sqlBracketEnd(parts, sql, columnsOpen);
+    if (columnsClose < 0) return refuse(QStringLiteral("its column list is not closed"));
+    const qsizetype values = sqlSkipBlanks(sql, columnsClose + 1);
+    if (!sqlKeywordAt(sql, values, QStringLiteral("VALUES"))) return refuse(QStringLiteral("it has no VALUES"));
+    const qsizetype valuesOpen = sqlSkipBlanks(sql, values + 6);
+    if (valuesOpen >= sql.size() || sql.at(valuesOpen) != u'(')
+        return refuse(QStringLiteral("its values are not in brackets"));
+    const qsizetype valuesClose = sqlBracketEnd(parts, sql, valuesOpen);
+    if (valuesClose < 0 || sqlSkipBlanks(sql, valuesClose + 1) != sql.size())
+        return refuse(QStringLiteral("it has more than one row of values, or text after them"));
+    if (sqlCountCode(sql, parts, u'?', 0, sql.size(), false) != insert.values.size())
+        return refuse(QStringLiteral("its values cannot be told apart"));
+
+    const auto columns = sqlListItems(parts, sql, columnsOpen + 1, columnsClose);
+    const auto items = sqlListItems(parts, sql, valuesOpen + 1, valuesClose);
+    if (columns.size() != items.size())
+        return refuse(QStringLiteral("it has not as many values as columns"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(?:\\.[0-9]+)?$"));
+    ODBCStatement result;
+    QStringList conditions;
+    qsizetype marker = 0;
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const QString column = sql.mid(columns[k].first, columns[k].second - columns[k].first).trimmed();
+        if (!isPlainName(column))
+            return refuse(QStringLiteral("a column is not a name: ") + column);
+        const qsizetype start = sqlSkipBlanks(sql, items[k].first);
+        const QString value = sql.mid(start, items[k].second - start).trimmed();
+        const qsizetype markers = sqlCountCode(sql, parts, u'?', items[k].first, items[k].second, false);
+        const bool quoted = !value.isEmpty() && sqlRunEnd(parts, start) == start + value.size() &&
+                            parts[start] == SqlPart::Text;
+        if (value == QStringLiteral("?")) {
+            conditions << column + QStringLiteral(" = ?");
+            result.values << insert.values.at(marker);
+        } else if (quoted || number.match(value).hasMatch()) {
+            conditions << column + QStringLiteral(" = ") + value;
+        }
+        marker += markers;
+    }
+    if (conditions.isEmpty()) return refuse(QStringLiteral("none of its values is a plain value"));
+    result.sql = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") +
+                 conditions.join(QStringLiteral(" AND "));
+    *count = result;
     return true;
 }
 

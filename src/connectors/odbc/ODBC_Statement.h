@@ -61,6 +61,14 @@ bool BuildODBCStatements(const QString& statementText, const ODBCTokenValues& va
 // table part, no column name first).
 bool BuildImageUpdate(const ODBCStatement& select, ODBCStatement* update, QString* reason);
 
+// The count that tells whether a plain insert arrived: "INSERT INTO table (columns) VALUES
+// (values)" gives "SELECT COUNT(*) FROM table WHERE column = value AND ...", over the columns
+// whose value is one marker or one literal (a quoted text or a number); a value of another
+// form (a function, an expression) is left out. False, with the reason, for an insert of
+// another form (no column list, more than one row of values, a select) or one whose values
+// are all of another form.
+bool BuildInsertCount(const ODBCStatement& insert, ODBCStatement* count, QString* reason);
+
 // The folder a row's document is copied into: the copy-to path with each "<<IF" n ">>" (n
 // from 1 to the row's column count) replaced by the text of column n. *base is the part of
 // the path before the first replaced token (the whole folder when none is), which the folder
