@@ -18,6 +18,8 @@
 // "Input", "Audit", "Errors" and "Outbound" folders of the routing folder; they have no
 // defaults entry and are written on every save. RoutingType and OCREngine are upgraded
 // from the Boolean keys of older versions when read from the store.
+// FaxFromMailSenders and FaxFromMailNumbers are the allow-lists of fax requests that arrive
+// by mail (";"-separated); while either is empty nothing that came by mail is faxed.
 #define ROUTE_KEYS(X)                                                                                        \
     X(Encrypted, POP3Password, "POP3Password", "", KeyOptions().indexed(3))                                  \
     X(String, POP3Server, "POP3Server", "", KeyOptions().indexed(3))                                         \
@@ -89,7 +91,9 @@
     X(Long, RoutingType, "RoutingType", 1, KeyOptions())                                                     \
     X(Long, OCREngine, "OCR_Engine", 0, KeyOptions())                                                        \
     X(Boolean, UseOPSilentMode, "UseOPSilentMode", false, KeyOptions())                                      \
-    X(Long, SecondsToIgnoreFile, "SecondsToIgnoreFile", 2, KeyOptions())
+    X(Long, SecondsToIgnoreFile, "SecondsToIgnoreFile", 2, KeyOptions())                                    \
+    X(String, FaxFromMailSenders, "FaxFromMailSenders", "", KeyOptions())                                    \
+    X(String, FaxFromMailNumbers, "FaxFromMailNumbers", "", KeyOptions())
 
 class Route_Class : public SettingsObject
 {

@@ -1,0 +1,24 @@
+#pragma once
+// Sending one processed document out under its rule: the PDF when the rule asks for one,
+// the first page dropped when the route asks, then the copy into the target folder (with
+// version names), the e-mail, the FTP upload and the fax, then backups and printing, each
+// recorded in the audit log and the audit database.
+
+#include <QString>
+
+namespace Routing_Code {
+
+// P: the document (a TIFF in the route work folder); target: the output path before the
+// format is applied (P, or a name built from ZDX fields); sub: the sub-folder text; text:
+// the routing text. False when the copy, FTP, fax or backup output failed.
+bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text);
+// Sends folder/name to the fax number through the fax layer; a failure clears
+// RoutingActive (a failed fax stops routing).
+bool SubmitFax(const QString& folder, const QString& name, const QString& number);
+// Removes page 1 of a TIFF ("TIF") or PDF ("PDF", "PDFTS") output.
+void DiscardFirstOutputPage(const QString& file, const QString& format);
+void DiscardFirstTiffPage(const QString& file);
+// Writes text beside path: "_OCR_Output" added to its base name, extension "txt".
+void SaveOCROutputText(const QString& path, const QString& text);
+
+} // namespace Routing_Code

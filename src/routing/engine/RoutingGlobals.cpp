@@ -1,0 +1,7 @@
+#include "routing/engine/RoutingGlobals.h"
+
+RoutingGlobals& RoutingState()
+{
+    static RoutingGlobals state;
+    return state;
+}

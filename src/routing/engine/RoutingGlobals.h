@@ -1,0 +1,39 @@
+#pragma once
+// The state the routing engine shares between its steps and with the routing monitor (the
+// run side of the Routing Admin window): the run state the countdown and the pass keep, and
+// the values of the document in hand that recognition, rule matching, the outputs and the
+// logs pass on to each other. One struct for the whole process.
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+class RouteMonitorHost;
+
+struct RoutingGlobals
+{
+    // Run state of the monitor.
+    bool RoutingActive = false;   // from a successful Run Routing until routing is stopped
+    int32_t RoutedCount = 0;      // documents routed and faxes sent since Run Routing
+    int32_t PollingCountdown = 0; // seconds left before the next pass
+    bool RoutingRunning = false;  // the inbound stage of a pass is running
+
+    // Output formats the current route's rules ask for (NoteRuleOutputFormats).
+    bool AnyRuleOutputsPdf = false;
+    bool AnyRuleOutputsSearchablePdf = false;
+
+    // The document in hand.
+    QString RuleHitKeywords;     // inclusion keywords found (barcode routing: the barcode text)
+    int32_t RoutingPageCount = 0;
+    QDateTime DocumentStartTime;
+    QDateTime DocumentEndTime;
+    int32_t ElapsedSeconds = 0;
+    qint64 RoutedFileSize = 0;
+
+    // The routing monitor while its window exists; null otherwise. The engine reports
+    // through it only (RouteMonitorHost.h).
+    RouteMonitorHost* Monitor = nullptr;
+};
+
+RoutingGlobals& RoutingState();
