@@ -2,6 +2,7 @@
 // the save with its validations.
 
 #include "forms/Job_Form.h"
+#include "forms/ItemDelete.h"
 
 #include "forms/InputBox_Dialog.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -236,15 +237,7 @@ void Job_Form::Delete_Button_Click()
     const QString name = lstSettings->currentText();
     if (!user || name.isEmpty()) return;
     Trap(kModule, QStringLiteral("Delete_Button_Click"), [&] {
-        if (name.compare(DefaultItemName, Qt::CaseInsensitive) == 0) {
-            MsgBox(QStringLiteral("You are not allowed to delete the default entry from the list"),
-                   MsgBoxStyle::Exclamation);
-            return;
-        }
-        if (MsgBox(QStringLiteral("Are you sure you want to delete jobtype ") + name + QStringLiteral("?"),
-                   MsgBoxStyle::YesNo + MsgBoxStyle::Question + MsgBoxStyle::DefaultButton2) !=
-            MsgBoxResult::Yes)
-            return;
+        if (!ItemDelete::ConfirmItemDelete(QStringLiteral("jobtype"), name)) return;
         user->Jobs().Remove(name, true);
         const int at = lstSettings->currentIndex();
         lstSettings->removeItem(at);

@@ -1,4 +1,5 @@
 #include "forms/PrintBarcode_Form.h"
+#include "forms/ItemDelete.h"
 
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
@@ -641,14 +642,7 @@ void PrintBarcode_Form::Delete_Button_Click()
 {
     Trap(kPrintBarcodeModule, QStringLiteral("Delete_Button_Click"), [&] {
         const QString name = Barcodes_ComboBox->currentText();
-        if (name.compare(DefaultItemName, Qt::CaseInsensitive) == 0) {
-            MsgBox(QStringLiteral("You are not allowed to delete the default entry from the list"),
-                   MsgBoxStyle::Exclamation);
-            return;
-        }
-        if (MsgBox(QStringLiteral("Are you sure you want to delete Barcode ") + name + QStringLiteral("?"),
-                   MsgBoxStyle::YesNo + MsgBoxStyle::DefaultButton2) != MsgBoxResult::Yes)
-            return;
+        if (!ItemDelete::ConfirmItemDelete(QStringLiteral("Barcode"), name, false)) return;
         RequireUserSettings().Barcodes().Remove(name, true);
         const int index = Barcodes_ComboBox->currentIndex();
         m_loading = true;

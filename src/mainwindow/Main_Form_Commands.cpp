@@ -31,6 +31,7 @@
 #include "upload/admin/Upload_Form.h"
 #include "zdx/designer/ZDX_Form.h"
 
+#include <QMenu>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "output/OutputPaths.h"
 
+#include "platform/system/FileSystem.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,9 +40,11 @@ QString quoted(const QString& text)
     return QStringLiteral("\"") + shown + QStringLiteral("\"");
 }
 
+// The path as the file calls will take it (a "\\" is a folder separator there), made absolute
+// and without "." and ".." levels.
 QString absoluteClean(const QString& path)
 {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(FileSystem::toNative(path)).absoluteFilePath());
 }
 
 bool lexicallyInside(const QString& folder, const QString& path)

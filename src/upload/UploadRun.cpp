@@ -15,6 +15,7 @@
 #include "output/ProfileGlobals.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/SystemInfo.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
@@ -57,6 +58,38 @@ qint64 fileSize(const QString& path)
     return FileSystem::FileExists(path) ? QFileInfo(FileSystem::toNative(path)).size() : 0;
 }
 
+// The head of a file: the length and digest of its first bytes (up to kHeadBytes). A file
+// that rows were taken from no longer begins with the head it had before; one that rows
+// were only added to (profiling appends the next document's row) still does.
+constexpr qint64 kHeadBytes = 256 * 1024;
+
+QString fileHead(const QString& path)
+{
+    QFile f(FileSystem::toNative(path));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = f.read(kHeadBytes);
+    SystemInfo::Md5 digest;
+    digest.addData(bytes.constData(), bytes.size());
+    return QString::number(bytes.size()) + u':' + QString::fromLatin1(digest.result().toHex());
+}
+
+// Whether the file still begins with the head taken of it.
+bool stillBeginsWith(const QString& path, const QString& head)
+{
+    const qsizetype colon = head.indexOf(u':');
+    if (colon < 1) return false;
+    bool ok = false;
+    const qint64 length = head.left(colon).toLongLong(&ok);
+    if (!ok || length < 0) return false;
+    QFile f(FileSystem::toNative(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.read(length);
+    if (bytes.size() != length) return false;
+    SystemInfo::Md5 digest;
+    digest.addData(bytes.constData(), bytes.size());
+    return head.mid(colon + 1) == QString::fromLatin1(digest.result().toHex());
+}
+
 // A reader of one index file and the rows read from it since its last Pop.
 struct RowReader
 {
@@ -85,14 +118,14 @@ struct Journal
     QString evidence;           // the writer's UploadGlobals::CommitEvidence, once committing
     bool succeeded = false;
     bool consume = false; // the row leaves the index file
-    qint64 indexSize = 0; // the index file's size before it did
+    QString indexHead; // the index file's head (fileHead) before it did
     QString logPath, logLine;
     qint64 logSize = 0;
     QString errorPath;
     qint64 errorSize = 0;
     QString deletePath;     // the document to delete once the row has left the index file
     int32_t secondRows = 0; // rows read from the second file with this one's pair
-    qint64 secondSize = 0;  // the second file's size when this row was done
+    QString secondHead;     // the second file's head when this row was done
 };
 
 QString journalPath(const QString& indexPath)
@@ -111,7 +144,7 @@ bool writeJournal(const QString& indexPath, const Journal& j)
         {"evidence", j.evidence},
         {"succeeded", j.succeeded ? QStringLiteral("1") : QStringLiteral("0")},
         {"consume", j.consume ? QStringLiteral("1") : QStringLiteral("0")},
-        {"indexSize", QString::number(j.indexSize)},
+        {"indexHead", j.indexHead},
         {"logPath", j.logPath},
         {"logLine", j.logLine},
         {"logSize", QString::number(j.logSize)},
@@ -119,7 +152,7 @@ bool writeJournal(const QString& indexPath, const Journal& j)
         {"errorSize", QString::number(j.errorSize)},
         {"deletePath", j.deletePath},
         {"secondRows", QString::number(j.secondRows)},
-        {"secondSize", QString::number(j.secondSize)},
+        {"secondHead", j.secondHead},
     };
     QByteArray bytes;
     for (const auto& [key, value] : fields)
@@ -150,7 +183,7 @@ bool readJournal(const QString& path, Journal* j)
     j->evidence = v.value("evidence");
     j->succeeded = v.value("succeeded") == QLatin1String("1");
     j->consume = v.value("consume") == QLatin1String("1");
-    j->indexSize = v.value("indexSize").toLongLong();
+    j->indexHead = v.value("indexHead");
     j->logPath = v.value("logPath");
     j->logLine = v.value("logLine");
     j->logSize = v.value("logSize").toLongLong();
@@ -158,16 +191,24 @@ bool readJournal(const QString& path, Journal* j)
     j->errorSize = v.value("errorSize").toLongLong();
     j->deletePath = v.value("deletePath");
     j->secondRows = v.value("secondRows").toInt();
-    j->secondSize = v.value("secondSize").toLongLong();
+    j->secondHead = v.value("secondHead");
     return (j->state == QLatin1String("sending") || j->state == QLatin1String("committing") ||
             j->state == QLatin1String("done") || j->state == QLatin1String("second")) &&
            j->rowsRead > 0;
 }
 
 // Appends line unless the file grew since it measured size (the line is there already).
+// Appends line unless it is there already: written as a line of its own after the file's
+// size was taken (other runs sharing one log may have added lines too).
 void appendOnce(const QString& path, qint64 size, const QString& line)
 {
-    if (path.isEmpty() || fileSize(path) > size) return;
+    if (path.isEmpty()) return;
+    QFile f(FileSystem::toNative(path));
+    if (f.open(QIODevice::ReadOnly) && f.size() > size && f.seek(size)) {
+        const QByteArray added = "\r\n" + f.readAll();
+        if (added.contains("\r\n" + line.toUtf8() + "\r\n")) return;
+    }
+    f.close();
     Common_Functions::AppendToFile(path, line);
 }
 
@@ -175,7 +216,7 @@ void appendOnce(const QString& path, qint64 size, const QString& line)
 // the journal found it.
 bool popJournalRow(const QString& indexPath, const QString& delimiter, const Journal& j)
 {
-    if (!FileSystem::FileExists(indexPath) || fileSize(indexPath) != j.indexSize) return true; // done already
+    if (!FileSystem::FileExists(indexPath) || !stillBeginsWith(indexPath, j.indexHead)) return true; // done already
     PopCSVFile_Class reader;
     reader.setFileDelimiter(delimiter);
     if (!reader.OpenFile(indexPath)) return false;
@@ -261,7 +302,7 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
     }
     if (ctx.secondPass && indexPath != ctx.secondFile && j.consume && j.secondRows > 0) {
         j.state = QStringLiteral("second");
-        j.secondSize = fileSize(ctx.secondFile);
+        j.secondHead = fileHead(ctx.secondFile);
         if (writeJournal(indexPath, j)) {
             ctx.firstJournal = journalPath(indexPath);
             return true;
@@ -273,9 +314,9 @@ bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunCont
 
 // Takes the rows read with a failed index-file row off the second file, unless they left
 // it already; then forgets the index-file row's journal.
-bool dropSecondRows(int32_t rows, qint64 sizeBefore, RunContext& ctx)
+bool dropSecondRows(int32_t rows, const QString& headBefore, RunContext& ctx)
 {
-    if (FileSystem::FileExists(ctx.secondFile) && fileSize(ctx.secondFile) == sizeBefore) {
+    if (FileSystem::FileExists(ctx.secondFile) && stillBeginsWith(ctx.secondFile, headBefore)) {
         PopCSVFile_Class second;
         second.setFileDelimiter(ctx.upload.FieldDelimiter());
         if (!second.OpenFile(ctx.secondFile)) return false;
@@ -308,7 +349,7 @@ bool runDueSecondPass(int32_t rows, RunContext& ctx)
 bool finishSecondPair(const Journal& j, RunContext& ctx)
 {
     return j.succeeded ? runDueSecondPass(j.secondRows, ctx)
-                       : dropSecondRows(j.secondRows, j.secondSize, ctx);
+                       : dropSecondRows(j.secondRows, j.secondHead, ctx);
 }
 
 // Finishes the row a run left in hand when it ended early; false when it could not (the
@@ -383,7 +424,7 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             j.state = QStringLiteral("done");
             j.succeeded = true;
             j.consume = true;
-            j.indexSize = fileSize(indexPath);
+            j.indexHead = fileHead(indexPath);
             j.logPath = logFileOf(indexPath, ctx.upload);
             j.logLine = UploadField(0) + QStringLiteral(" - upload completed");
             j.logSize = fileSize(j.logPath);
@@ -448,7 +489,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         j.logPath = logFileOf(indexPath, ctx.upload);
         host.SetLastLogFile(j.logPath);
         j.logSize = fileSize(j.logPath);
-        j.indexSize = fileSize(indexPath);
+        j.indexHead = fileHead(indexPath);
         if (result) {
             j.logLine = column1 + QStringLiteral(" - upload completed");
             j.consume = true;
@@ -656,12 +697,11 @@ bool lxReverseFile(const QString& path)
         QList<QByteArray> pieces;
         const QByteArray content = f.readAll();
         f.close();
-        qsizetype from = 0;
-        for (qsizetype at = content.indexOf("\r\n"); at >= 0; at = content.indexOf("\r\n", from)) {
-            pieces << content.mid(from, at - from);
-            from = at + 2;
+        // Lines end in CR LF, or in LF alone in a file made here; both are read as lines.
+        for (QByteArray piece : content.split('\n')) {
+            if (piece.endsWith('\r')) piece.chop(1);
+            pieces << piece;
         }
-        pieces << content.mid(from);
         std::reverse(pieces.begin(), pieces.end());
         QString error;
         // The reversed file replaces the file whole; the marker follows it.

@@ -58,17 +58,9 @@ void logInfo(const char* text)
     Debug_Code::LogMessage(QString::fromLatin1(text), Debug_Code::Info);
 }
 
-// A writer's failure: shown in a box only while the Upload Admin dialog is hidden.
-void showUnlessVisible(const QString& text)
-{
-    if (!UploadState().DialogVisible) MsgBox(text, MsgBoxStyle::Critical);
-}
-
 bool fail(const QString& reason)
 {
-    UploadState().UploadErrorText = reason;
-    showUnlessVisible(reason);
-    return false;
+    return Connector_Code::FailUpload(reason);
 }
 
 Upload_Class& currentUpload()
@@ -156,20 +148,7 @@ void dropLastRecord()
 // Copies the search files into a new archive folder.
 void copySearchFiles(const QString& folder)
 {
-    VelmoraSettings_Class& root = RequireSettings();
-    Upload_Class& upload = currentUpload();
-    const QString source =
-        upload.VelmArchiveUsePrivateSearchFiles()
-            ? FileSystem::BuildPath(
-                  FileSystem::BuildPath(
-                      FileSystem::BuildPath(root.UserSettings().ApplicationDataPath(), "Upload"),
-                      upload.name()),
-                  "Archiver")
-            : FileSystem::BuildPath(root.ApplicationPath(), "Archiver");
-    if (!FileSystem::FolderExists(source)) return;
-    for (const QString& name : QDir(FileSystem::toNative(source)).entryList(QDir::Files | QDir::Hidden))
-        Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name),
-                                       FileSystem::BuildPath(folder, name));
+    CopySearchFiles(folder, SearchFilesSource(currentUpload()));
 }
 
 bool loadStore(const QString& storePath)
@@ -308,22 +287,13 @@ bool Upload_VelmArchive(const QString& indexFile, const QString& rawRow)
     const QString proc = QStringLiteral("Upload_VelmArchive");
     return TrapOr(kModule, proc, false, [&] {
         Upload_Class& upload = currentUpload();
-        const int32_t documentField = upload.InputFieldNumber(0);
-        if (documentField < 1)
-            return fail(QStringLiteral("No input field holds the document of the upload row"));
-        const QString value = UploadField(documentField - 1);
-        const QString inputFile =
-            UploadState().UploadInputFile.isEmpty() ? indexFile : UploadState().UploadInputFile;
-        QString documentPath, reason;
-        if (!Connector_Code::UploadDocumentPath(value, inputFile, &documentPath, &reason))
-            return fail(reason);
-
+        const QList<Connector_Code::UploadMappingRow> rows =
+            Connector_Code::UploadMappingRows(QStringLiteral("VelmArchive"));
+        QString documentPath;
+        if (!Connector_Code::UploadDocumentFile(rows, &documentPath)) return false;
         QStringList values;
-        for (int32_t row = 0; row < Upload_Class::MappingRows; ++row)
-            values << (row == 0 ? value : UploadField(upload.InputFieldNumber(row) - 1));
-
-        if (!FileSystem::FileExists(documentPath))
-            return fail(QStringLiteral("Missing upload file ") + documentPath);
+        for (const Connector_Code::UploadMappingRow& row : rows)
+            values << Connector_Code::MappingValue(row);
         if (!state().storeDocument)
             return fail(QStringLiteral("The archive store in ") + upload.VelmArchiveDiscPath() +
                         QStringLiteral(" cannot be used: ") + state().openError);
@@ -350,7 +320,7 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
 
     logInfo("Checking if Archive space is okay");
     if (!CheckArchiveSpace(folder, documentPath, rawRow)) {
-        showUnlessVisible(UploadState().UploadErrorText);
+        Connector_Code::FailUpload(UploadState().UploadErrorText);
         return false;
     }
     qint64 rowBytes = fileLength(documentPath);
@@ -550,6 +520,29 @@ void FinishArchivedRow()
             Common_Functions::DeleteFileIfExists(documentPath);
         }
     });
+}
+
+
+QString PrivateSearchFilesFolder(Upload_Class& upload)
+{
+    return FileSystem::BuildPath(
+        FileSystem::BuildPath(FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), "Upload"),
+                              upload.name()),
+        "Archiver");
+}
+
+QString SearchFilesSource(Upload_Class& upload)
+{
+    return upload.VelmArchiveUsePrivateSearchFiles()
+               ? PrivateSearchFilesFolder(upload)
+               : FileSystem::BuildPath(RequireSettings().ApplicationPath(), "Archiver");
+}
+
+void CopySearchFiles(const QString& folder, const QString& source)
+{
+    if (!FileSystem::FolderExists(source)) return;
+    for (const QString& name : QDir(FileSystem::toNative(source)).entryList(QDir::Files | QDir::Hidden))
+        Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name), FileSystem::BuildPath(folder, name));
 }
 
 } // namespace VelmoraArchiver_Code

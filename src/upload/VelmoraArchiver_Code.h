@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+class Upload_Class;
+
 namespace VelmoraArchiver_Code {
 
 // Opens the store of the current upload type's archive folder, unless one is open; the
@@ -46,6 +48,14 @@ bool SaveArchiveStore(const QString& folder);
 bool UpdateVolumeUsage(const QString& folder, qint64 addedBytes, qint64 storeGrowth);
 // Forgets the open store without saving it, and the collected field names.
 void ResetArchiveStore();
+// The folder of the upload type's private search files: the user's data folder, "Upload",
+// the type's name, "Archiver".
+QString PrivateSearchFilesFolder(Upload_Class& upload);
+// Copies the search files (the private ones when the type uses them, else the program's
+// "Archiver" folder) into folder, over files of the same names.
+void CopySearchFiles(const QString& folder, const QString& source);
+// The folder search files are copied from for the upload type.
+QString SearchFilesSource(Upload_Class& upload);
 // The field types the dialog offers for the archive's rows: the empty entry, then "String".
 QStringList ArchiveFieldTypes();
 

@@ -162,6 +162,29 @@ TEST_F(UploadFormTest, CopyProposesTheNextFreeNumberAndCancelCreatesNothing)
     EXPECT_TRUE(boxes.requests().isEmpty());
 }
 
+TEST_F(UploadFormTest, DeleteAsksThenRemovesTheTypeWithItsSectionAndKeepsTheDefault)
+{
+    boxes.queueAnswer(MsgBoxResult::No);
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    openFromAdmin([](Upload_Form& w) {
+        EXPECT_EQ(w.cmbUploadTypes->currentText(), QStringLiteral("Invoices"));
+        w.Delete_Button->click(); // No
+        EXPECT_EQ(w.cmbUploadTypes->currentText(), QStringLiteral("Invoices"));
+        w.Delete_Button->click(); // Yes
+        EXPECT_EQ(w.cmbUploadTypes->findText(QStringLiteral("Invoices")), -1);
+        w.cmbUploadTypes->setCurrentIndex(w.cmbUploadTypes->findText(QStringLiteral("_Default")));
+        w.Delete_Button->click();
+    });
+    ASSERT_EQ(boxes.prompts(),
+              (QStringList{QStringLiteral("Are you sure you want to delete upload type Invoices?"),
+                           QStringLiteral("Are you sure you want to delete upload type Invoices?"),
+                           QStringLiteral("You are not allowed to delete the default entry from the list")}));
+    EXPECT_FALSE(root->UserSettings().Uploads().Contains(QStringLiteral("Invoices")));
+    EXPECT_TRUE(root->UserSettings().Uploads().Contains(QStringLiteral("_Default")));
+    EXPECT_TRUE(sectionLines("Upload_Invoices").isEmpty()) << "its section is gone";
+    EXPECT_TRUE(settingsFile().contains("UploadNames=\"_Default;Invoices 2;Old\""));
+}
+
 // ---- Apply and OK -----------------------------------------------------------------------
 
 TEST_F(UploadFormTest, OkWritesEveryDestinationsRowsSoAnotherDestinationKeepsTheOld)
@@ -378,19 +401,21 @@ struct ShownState
 {
     bool typesEnabled = false, newShown = false, copyShown = false, applyShown = false, okShown = false,
          optionsEnabled = false, inputFieldsEnabled = false, panelEnabled = false;
+    bool deleteShown = false; // Delete goes with New
 };
 
 ShownState stateOf(const Upload_Form& w)
 {
     return {w.cmbUploadTypes->isEnabled(), !w.New_Button->isHidden(),     !w.Copy_Button->isHidden(),
             !w.cmdApply->isHidden(),       !w.cmdOK->isHidden(),          w.MoreOptions_Frame->isEnabled(),
-            w.fraInputFields->isEnabled(), w.fraEDRMSType[0]->isEnabled()};
+            w.fraInputFields->isEnabled(), w.fraEDRMSType[0]->isEnabled(), !w.Delete_Button->isHidden()};
 }
 
 void expectState(const ShownState& s, const ShownState& e, const char* road)
 {
     EXPECT_EQ(s.typesEnabled, e.typesEnabled) << road;
     EXPECT_EQ(s.newShown, e.newShown) << road;
+    EXPECT_EQ(s.deleteShown, e.newShown) << road;
     EXPECT_EQ(s.copyShown, e.copyShown) << road;
     EXPECT_EQ(s.applyShown, e.applyShown) << road;
     EXPECT_EQ(s.okShown, e.okShown) << road;

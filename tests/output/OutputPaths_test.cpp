@@ -149,6 +149,9 @@ TEST_F(OutputPathsCheck, InsideMeansBelowTheFolderItselfAfterDotsAndLinksAreReso
         {folder() + QStringLiteral("/"), false},
         {folder() + QStringLiteral("/../Doc.tif"), false},
         {folder() + QStringLiteral("/a/../../Doc.tif"), false},
+        {folder() + QStringLiteral("/..\\Doc.tif"), false}, // "\\" parts folders for the file calls too
+        {folder() + QStringLiteral("/a\\..\\..\\Doc.tif"), false},
+        {folder() + QStringLiteral("/a\\Doc.tif"), true},
         {tmp.file(QStringLiteral("Output2/Doc.tif")), false}, // a sibling whose name begins alike
         {QString(), false},
     };

@@ -11,6 +11,7 @@
 #include "support/OdbcStrings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QProcess>
 
 #include <dlfcn.h>
@@ -237,4 +238,53 @@ TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
         EXPECT_FALSE(QFile::exists(index + QStringLiteral("_journal")));
         db.close();
     }
+}
+
+// A run killed after a row's outcome was written but before the row left the index file.
+// Meanwhile profiling appended the next document's row to the index file, and another run
+// added a line to the shared log. The next run takes the finished row off without sending
+// it again, writes its log line once, and sends the new row.
+TEST_F(UploadRunTest, ARowFinishedBeforeAKillIsNotSentAgainAfterTheIndexFileGrew)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty())
+        GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
+    static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+    (void)odbcinst;
+    const QString database = tmp.file(QStringLiteral("grown.db"));
+    useUpload("EDRMSTab=\"ODBC\"\r\nSingleLogFile=True\r\nODBCDSN=\"" +
+              OdbcStrings::sqliteConnectionString(database).toUtf8() +
+              "\"\r\nODBCUserid=\"scan\"\r\nODBCPassword=\"" + EncryptString(QStringLiteral("pw")).toUtf8() +
+              "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>')\"\r\n");
+    host.destination = QStringLiteral("ODBC");
+    Db::ConnectionSettings check;
+    check.database = database;
+    Db::Connection db;
+    ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref) VALUES ('A1')")));
+    document(QStringLiteral("a.tif"), "a");
+    document(QStringLiteral("b.tif"), "b");
+
+    const QByteArray before = "a.tif,A1\r\n";
+    const QString index = indexFile(before);
+    const QString log = inFile(QStringLiteral("Arch.log"));
+    tmp.write(QStringLiteral("in/batch.csv_journal"),
+              "state=done\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\nsucceeded=1\r\nconsume=1\r\n"
+              "indexHead=" +
+                  QByteArray::number(before.size()) + "%3A" +
+                  QCryptographicHash::hash(before, QCryptographicHash::Md5).toHex() + "\r\nlogPath=" +
+                  log.toUtf8().toPercentEncoding() + "\r\nlogLine=a.tif%20-%20upload%20completed\r\nlogSize=0\r\n");
+    tmp.write(QStringLiteral("in/batch.csv"), before + "b.tif,B1\r\n");
+    tmp.write(QStringLiteral("in/Arch.log"), "other.tif - upload completed\r\n");
+
+    EXPECT_TRUE(run()) << boxes.prompts().join(u'|').toStdString();
+    const Db::Recordset r = db.query(QStringLiteral("SELECT ref FROM docs ORDER BY ref"));
+    ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+    ASSERT_EQ(r.rowCount(), 2);
+    EXPECT_EQ(r.row(0).at(0).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(r.row(1).at(0).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(bytesOf(log),
+              "other.tif - upload completed\r\na.tif - upload completed\r\nb.tif - upload completed\r\n");
+    EXPECT_FALSE(QFile::exists(index));
+    db.close();
 }

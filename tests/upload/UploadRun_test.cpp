@@ -180,6 +180,10 @@ TEST_F(UploadRunRows, ReverseOnceWithTheMarker)
     ASSERT_TRUE(Upload_Code::lxReverseFile(plain));
     EXPECT_EQ(bytesOf(plain), QByteArray("\r\nthree\r\ntwo\r\none"));
     EXPECT_EQ(bytesOf(plain + QStringLiteral("_rev_lck")), QByteArray("reverse file - lock file\r\n"));
+    // A file made here, its lines ending in LF alone, is reversed line by line the same way.
+    const QString unixLines = tmp.write(QStringLiteral("in/unix.txt"), "one\ntwo\r\nthree\n");
+    ASSERT_TRUE(Upload_Code::lxReverseFile(unixLines));
+    EXPECT_EQ(bytesOf(unixLines), QByteArray("\r\nthree\r\ntwo\r\none"));
     EXPECT_TRUE(Upload_Code::lxReverseFile(QStringLiteral("  ")));
     EXPECT_FALSE(Upload_Code::lxReverseFile(inFile(QStringLiteral("missing.txt"))));
 

@@ -228,7 +228,9 @@ TEST_F(ArchiveRunTest, UnreadableStoreFailsTheRowsAndIsNeverSavedOver)
 TEST_F(ArchiveRunTest, DocumentOutsideTheUploadRootsIsNeitherArchivedNorDeleted)
 {
     const QString outside = tmp.write(QStringLiteral("elsewhere/x.tif"), "not yours");
-    for (const QString& column1 : {QStringLiteral("../elsewhere/x.tif"), outside}) {
+    // Backslashes are folder separators to the file calls, so they are to the check too.
+    for (const QString& column1 : {QStringLiteral("../elsewhere/x.tif"), QStringLiteral("..\\elsewhere\\x.tif"),
+                                   QStringLiteral("sub\\..\\..\\elsewhere\\x.tif"), outside}) {
         SCOPED_TRACE(column1.toStdString());
         indexFile(column1.toUtf8() + ",A,B\r\n");
         host.visible = true;

@@ -13,12 +13,21 @@
 
 namespace Connector_Code {
 
+bool IsRootedUploadValue(const QString& value)
+{
+    return QDir::isAbsolutePath(value) || value.startsWith(u'\\') || Common_Functions::HasDriveName(value);
+}
+
+QString UploadRelativeName(const QString& value)
+{
+    return IsRootedUploadValue(value) ? FileSystem::GetFileName(FileSystem::toNative(value)) : value;
+}
+
 QString ResolveUploadPath(const QString& value, const QString& indexFile)
 {
-    if (value.isEmpty() || QDir::isAbsolutePath(value) || value.startsWith(u'\\') ||
-        Common_Functions::HasDriveName(value))
-        return value;
-    return FileSystem::BuildPath(QFileInfo(indexFile).absolutePath(), value);
+    // The path in the form the file calls use, so that what is checked is what is opened.
+    if (value.isEmpty() || IsRootedUploadValue(value)) return FileSystem::toNative(value);
+    return FileSystem::toNative(FileSystem::BuildPath(QFileInfo(indexFile).absolutePath(), value));
 }
 
 QStringList UploadDocumentRoots(const QString& indexFile)

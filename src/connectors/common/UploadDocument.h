@@ -11,8 +11,14 @@
 
 namespace Connector_Code {
 
+// Whether the value names its document with a root ("/" or "\\" in front, or a drive),
+// rather than relative to the index file's folder.
+bool IsRootedUploadValue(const QString& value);
 // The value resolved against the folder of the index file indexFile.
 QString ResolveUploadPath(const QString& value, const QString& indexFile);
+// The name of the document below a folder it is copied into: a rooted value gives the
+// file name alone, a relative one keeps its sub-folders.
+QString UploadRelativeName(const QString& value);
 
 // The folders an upload document may lie in: the index file's folder and every job's
 // output folder.

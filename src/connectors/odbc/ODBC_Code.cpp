@@ -119,10 +119,7 @@ bool OdbcUpload::locateDocument(QString* reason)
         m_document.clear();
         return false;
     }
-    // A value with a root names the file alone; one without keeps its sub-folders.
-    const bool rooted =
-        QDir::isAbsolutePath(value) || value.startsWith(u'\\') || Common_Functions::HasDriveName(value);
-    m_relativeName = rooted ? FileSystem::GetFileName(m_document) : value;
+    m_relativeName = Connector_Code::UploadRelativeName(value);
     return true;
 }
 

@@ -121,8 +121,10 @@ void Upload_Form::buildWindow()
     top->addWidget(cmbUploadTypes, 1);
     New_Button = uploadButton(QStringLiteral("New_Button"), QStringLiteral("New"));
     Copy_Button = uploadButton(QStringLiteral("Copy_Button"), QStringLiteral("Copy"));
+    Delete_Button = uploadButton(QStringLiteral("Delete_Button"), QStringLiteral("Delete"));
     top->addWidget(New_Button);
     top->addWidget(Copy_Button);
+    top->addWidget(Delete_Button);
     layout->addLayout(top);
     layout->addWidget(buildOptions());
     layout->addWidget(buildInputFile());

@@ -42,8 +42,8 @@ public:
     explicit Upload_Form(QWidget* parent = nullptr);
     ~Upload_Form() override;
 
-    // Mode 0: unless the last upload type is "_Default", the type list disabled and New and
-    // Copy hidden. Mode 1 (view only): New, Copy, Apply and OK hidden, the type list, the
+    // Mode 0: unless the last upload type is "_Default", the type list disabled and New,
+    // Copy and Delete hidden. Mode 1 (view only): New, Copy, Delete, Apply and OK hidden, the type list, the
     // options, the field-name source, Clear, the input fields and every destination panel
     // disabled. Mode 2 (run only): as 1 with the type list enabled. Any other mode: no
     // restriction. Then shows the window modally.
@@ -55,6 +55,8 @@ public:
     bool ApplyUploadSettings();
     // New (empty copyFromName) or Copy: asks for the name and creates, lists and selects it.
     void AddUpload(const QString& copyFromName);
+    // Delete: removes the chosen upload type with its section, after asking ("_Default" stays).
+    void Delete_Button_Click();
     // Selects the upload type of that name in the type list (without regard to case), which
     // makes it current and loads it.
     void SelectUploadType(const QString& name);
@@ -103,6 +105,7 @@ public:
     QComboBox* cmbUploadTypes = nullptr;
     QPushButton* New_Button = nullptr;
     QPushButton* Copy_Button = nullptr;
+    QPushButton* Delete_Button = nullptr;
 
     QGroupBox* MoreOptions_Frame = nullptr;
     QComboBox* cmbEDRMSType = nullptr;

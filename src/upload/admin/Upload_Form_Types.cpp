@@ -3,6 +3,8 @@
 // field-name source of the input-field selectors.
 #include "upload/admin/Upload_Form.h"
 
+#include "forms/ItemDelete.h"
+
 #include "connectors/common/ConnectorFieldLists.h"
 #include "connectors/common/UploadGlobals.h"
 #include "forms/Dialog_Class.h"
@@ -10,6 +12,8 @@
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/InputBox_Dialog.h"
 #include "forms/KeyFilter.h"
+#include "foundation/Common_Functions_Files.h"
+#include "platform/system/FileSystem.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -73,6 +77,7 @@ void Upload_Form::connectControls()
     connect(Switch_button, &QPushButton::clicked, this, [this] { Switch_button_Click(); });
     connect(New_Button, &QPushButton::clicked, this, [this] { AddUpload(QString()); });
     connect(Copy_Button, &QPushButton::clicked, this, [this] { AddUpload(cmbUploadTypes->currentText()); });
+    connect(Delete_Button, &QPushButton::clicked, this, [this] { Delete_Button_Click(); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { ApplyUploadSettings(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -208,10 +213,12 @@ void Upload_Form::ShowRestricted(int32_t mode)
                 cmbUploadTypes->setEnabled(false);
                 New_Button->setVisible(false);
                 Copy_Button->setVisible(false);
+                Delete_Button->setVisible(false);
             }
         } else if (mode == 1 || mode == 2) {
             for (QWidget* w : {static_cast<QWidget*>(New_Button), static_cast<QWidget*>(Copy_Button),
-                               static_cast<QWidget*>(cmdApply), static_cast<QWidget*>(cmdOK)})
+                               static_cast<QWidget*>(Delete_Button), static_cast<QWidget*>(cmdApply),
+                               static_cast<QWidget*>(cmdOK)})
                 w->setVisible(false);
             for (QWidget* w :
                  {static_cast<QWidget*>(MoreOptions_Frame), static_cast<QWidget*>(FieldNameSource_Label),
@@ -269,7 +276,7 @@ void Upload_Form::cmbUploadTypes_Click()
 {
     const QString proc = QStringLiteral("cmbUploadTypes_Click");
     const ScreenPointer::Scope busy;
-    for (QPushButton* b : {New_Button, Copy_Button, cmdOK, cmdApply})
+    for (QPushButton* b : {New_Button, Copy_Button, Delete_Button, cmdOK, cmdApply})
         b->setEnabled(true);
     HidePreview();
     const QString name = cmbUploadTypes->currentText();
@@ -344,7 +351,7 @@ void Upload_Form::Load_Upload(const QString& name)
         KeepUploadFile_CheckBox->setChecked(upload->KeepUploadFile());
         SingleLogFile_CheckBox->setChecked(upload->SingleLogFile());
     });
-    for (QPushButton* b : {cmdOK, cmdApply, New_Button, Copy_Button})
+    for (QPushButton* b : {cmdOK, cmdApply, New_Button, Copy_Button, Delete_Button})
         b->setEnabled(true);
 }
 
@@ -524,6 +531,20 @@ void Upload_Form::AddUpload(const QString& copyFromName)
     });
 }
 
+void Upload_Form::Delete_Button_Click()
+{
+    const QString name = cmbUploadTypes->currentText();
+    if (!ItemDelete::ConfirmItemDelete(QStringLiteral("upload type"), name)) return;
+    Trap(kUploadFormModule, QStringLiteral("Delete_Button_Click"), [&] {
+        const ScreenPointer::Scope busy;
+        RequireUserSettings().Uploads().Remove(name, true);
+        const int at = cmbUploadTypes->currentIndex();
+        cmbUploadTypes->removeItem(at);
+        cmbUploadTypes->setCurrentIndex(std::max(0, at - 1));
+        cmbUploadTypes_Click();
+    });
+}
+
 // ---- Apply ----------------------------------------------------------------------------------
 
 bool Upload_Form::ApplyUploadSettings()
@@ -568,31 +589,25 @@ void Upload_Form::WriteArchiveFolderAndSearchFiles(Upload_Class& upload)
     Trap(kUploadFormModule, proc, [&] {
         const QString disc = upload.VelmArchiveDiscPath();
         if (disc.isEmpty() || cmbEDRMSType->currentText() != QLatin1String("Velmora Archiver")) return;
-        QDir().mkpath(disc);
-        if (!QFileInfo(disc).isDir())
+        Common_Functions::MakeDirectoryTree(disc, true);
+        if (!FileSystem::FolderExists(disc))
             MsgBox(QStringLiteral("Invalid Velmora Archiver output directory specified!\r\nMissing folder ") +
                        disc,
                    MsgBoxStyle::Critical);
     });
     Trap(kUploadFormModule, proc, [&] {
         if (!UsePrivateSearchFiles_CheckBox->isChecked()) return;
-        const QString folder =
-            QDir(RequireUserSettings().ApplicationDataPath())
-                .filePath(QStringLiteral("Upload/") + upload.name() + QStringLiteral("/Archiver"));
-        if (QFileInfo(folder).isDir()) return;
+        const QString folder = VelmoraArchiver_Code::PrivateSearchFilesFolder(upload);
+        if (FileSystem::FolderExists(folder)) return;
         MsgBox(QStringLiteral(
                    "Please Note: Any changes (e.g. logo, captions, layout) made by you to the private "
                    "search files we provide are done so at your own risk. We accept no responsibility "
                    "or liability for loss or damages caused by any changes that you make. We reserve the "
                    "right to modify our search files and code at any time without notifying you."),
                MsgBoxStyle::Exclamation);
-        QDir().mkpath(folder);
-        const QDir source(QDir(RequireSettings().ApplicationPath()).filePath(QStringLiteral("Archiver")));
-        for (const QFileInfo& file : source.entryInfoList(QDir::Files)) {
-            const QString target = QDir(folder).filePath(file.fileName());
-            QFile::remove(target);
-            QFile::copy(file.absoluteFilePath(), target);
-        }
+        Common_Functions::MakeDirectoryTree(folder, true);
+        VelmoraArchiver_Code::CopySearchFiles(
+            folder, FileSystem::BuildPath(RequireSettings().ApplicationPath(), "Archiver"));
         MsgBox(QStringLiteral("Private Search Files created in ") + folder);
     });
 }
