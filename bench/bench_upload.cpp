@@ -257,16 +257,6 @@ double timeProgram(const QString& program, const QStringList& args, const QProce
 double g_oursPg = 0; // rows per second
 double g_oursPgSeconds = 0;
 
-Db::ConnectionSettings pgSettings(const BenchPostgres& pg)
-{
-    Db::ConnectionSettings s;
-    s.odbc = true;
-    s.connectionString = pg.odbcConnectionString();
-    s.user = pg.user();
-    s.password = pg.password();
-    return s;
-}
-
 // A fresh table; false with the reason in *error.
 bool freshPgTable(const BenchPostgres& pg, QString* error)
 {
@@ -348,7 +338,7 @@ void BM_ConnectionPerRow_PostgreSQL(benchmark::State& state)
     BenchPostgres* pg = serverOrSkip(state);
     if (!pg) return;
     const int connections = std::min(pgRows(), 2000);
-    const Db::ConnectionSettings settings = pgSettings(*pg);
+    const Db::ConnectionSettings settings = pg->connectionSettings();
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -378,7 +368,7 @@ void BM_OneConnection_PostgreSQL(benchmark::State& state)
         clock.start();
         {
             Db::Connection db;
-            if (!db.open(pgSettings(*pg))) return skip(state, db.lastError());
+            if (!db.open(pg->connectionSettings())) return skip(state, db.lastError());
             for (int i = 0; i < rows; ++i) {
                 const IndexRow r = indexRow(i);
                 Db::Transaction transaction(db);

@@ -8,6 +8,8 @@
 // The server has one database and one login user with a password (scram-sha-256 on
 // 127.0.0.1); the superuser `postgres` is reached only through the private Unix socket.
 // A watchdog process stops the server when the test program dies without stopping it.
+// The cluster itself is PostgresCluster's; this class adds the test names and the stop at
+// the tests' end.
 // (CTest runs every test in a process of its own, so there each PostgreSQL test starts a
 // server; initdb and start take about a second.)
 //
@@ -17,12 +19,10 @@
 //     Db::Connection c;
 //     ASSERT_TRUE(c.open(pg->connectionSettings()));
 
-#include "platform/db/DbConnection.h"
+#include "support/PostgresCluster.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 class PostgresServer
 {
@@ -38,39 +38,33 @@ public:
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
 
-    QString host() const { return QStringLiteral("127.0.0.1"); }
-    int port() const { return m_port; }
-    QString database() const { return m_database; }
-    QString user() const { return m_user; }
-    QString password() const { return m_password; }
+    QString host() const { return m_cluster.host(); }
+    int port() const { return m_cluster.port(); }
+    QString database() const { return m_cluster.database(); }
+    QString user() const { return m_cluster.user(); }
+    QString password() const { return m_cluster.password(); }
     // The folder holding the cluster, the socket and the server log.
-    QString folder() const { return m_folder; }
-    QString logFile() const;
+    QString folder() const { return m_cluster.folder(); }
+    QString logFile() const { return m_cluster.logFile(); }
 
     // "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=P;Database=D;" (no credentials).
-    QString odbcConnectionString() const;
+    QString odbcConnectionString() const { return m_cluster.odbcConnectionString(); }
     // That string with user() and password() as a connection description for Db::Connection.
-    Db::ConnectionSettings connectionSettings() const;
+    Db::ConnectionSettings connectionSettings() const { return m_cluster.connectionSettings(); }
 
     // Drops the test database (closing any session still on it) and creates it again,
     // empty and owned by user(). False with the reason in *error.
-    bool resetDatabase(QString* error = nullptr);
+    bool resetDatabase(QString* error = nullptr) { return m_cluster.resetDatabase(error); }
     // Runs statements as the superuser in a database through psql (each statement in its own
     // transaction). False with psql's output in *error.
     bool adminSql(const QStringList& statements, const QString& database = QStringLiteral("postgres"),
-                  QString* error = nullptr);
+                  QString* error = nullptr)
+    {
+        return m_cluster.adminSql(statements, database, error);
+    }
 
 private:
-    struct Tools;
     PostgresServer();
-    bool start(QString* error);
-    void stop();
 
-    std::unique_ptr<Tools> m_tools;
-    QString m_folder;
-    int m_port = 0;
-    QString m_database = QStringLiteral("velmora_test");
-    QString m_user = QStringLiteral("velmora_tester");
-    // Needs quoting in a connection string and in SQL, as users' passwords may.
-    QString m_password = QStringLiteral("pw;Vel'mora}1");
+    PostgresCluster m_cluster;
 };
