@@ -9,6 +9,7 @@
 #include "platform/imaging/ImageOps.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/OCR_Code_Page.h"
+#include "recognition/OCR_Code_SecondEngine.h"
 #include "recognition/PageOcrTestPages.h"
 #include "routing/engine/RoutingRecognition.h"
 #include "settings/UserSettings_Class.h"
@@ -260,4 +261,31 @@ TEST_F(RoutingRecognitionTest, OnlyTheDocumentsOwnFilesAreRemovedAfterRouting)
     const QString p3 = work.write(QStringLiteral("doc3.tif"), "P");
     RemoveRoutedFiles(p3, work.path() + QStringLiteral("/") + QDir(work.path()).relativeFilePath(elsewhere));
     EXPECT_TRUE(QFile::exists(elsewhere));
+}
+
+TEST_F(RoutingRecognitionTest, OcrRoutingTakesTheSecondEngineUnlessARuleOutputsPdf)
+{
+    const struct
+    {
+        int engine;
+        bool anyRuleOutputsPdf;
+        bool secondEngineUsed;
+    } cases[] = {
+        {0, false, false},
+        {1, false, true},
+        {2, true, false}, // a PDF output needs the internal engine's words
+    };
+    const auto page = PageOcrTestPages::textPage(QStringLiteral("DejaVu Sans"), 12, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        route("RoutingType=1\r\nOCR_Engine=" + QByteArray::number(c.engine));
+        RoutingState().AnyRuleOutputsPdf = c.anyRuleOutputsPdf;
+        OCR_Code::SecondEngine() = OCR_Code::SecondEngineGlobals();
+        const QString p = document({page.image}, QStringLiteral("engine%1.tif").arg(c.engine));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        EXPECT_TRUE(handOver.text.contains(QStringLiteral("invoice"))) << handOver.text.toStdString();
+        EXPECT_EQ(OCR_Code::SecondEngine().OmniPageUseCount > 0, c.secondEngineUsed);
+    }
+    OCR_Code::SecondEngine() = OCR_Code::SecondEngineGlobals();
 }
