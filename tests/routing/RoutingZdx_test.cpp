@@ -4,6 +4,7 @@
 // the page.
 #include "routing/RouteTest.h"
 
+#include "foundation/StartupGlobals.h"
 #include "platform/imaging/ImageControl.h"
 #include "recognition/OCRGlobals.h"
 #include "recognition/PageOcrTestPages.h"
@@ -311,4 +312,51 @@ TEST_F(RoutingZdxTest, ZonesArePlacedOnThePage)
         EXPECT_EQ(placed, c.placed) << placed.Left << "," << placed.Top << "," << placed.Right << ","
                                     << placed.Bottom;
     }
+}
+
+TEST_F(RoutingZdxTest, ValueSourcesOfDerivedFields)
+{
+    const struct
+    {
+        int32_t source, item;
+        const char* delimiter;
+        const char* value;
+    } cases[] = {
+        {1, 0, "\\", "first"},                    // the text of field 1
+        {-1, 0, "\\", "scan0001"},                // the input file's base name
+        {-2, -3, "\\", "Accounts\\scan0001.tif"}, // sub-folder and file name
+        {-2, -2, "\\", "Accounts"},               // the sub-folder
+        {-2, -1, "\\", "scan0001.tif"},           // the file name
+        {-2, 2, "\\", "scan0001.tif"},            // item 2 of the two
+        {-2, 3, "\\", ""},                        // fewer items
+        {-3, -3, "\\", "C:\\In\\scan0001.pdf"},   // the opened file
+        {-3, -2, "\\", "C:\\In"},                 // its folder
+        {-3, 2, "\\", "In"},                      // item 2 of the opened file's path
+        {-4, 1, "\\", "C:"},                      // item 1 of the opened file's path
+        {-2, -3, "", "own"},                      // no delimiter: unchanged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << " / " << c.item);
+        zdxRoute("");
+        Startup().InputFileBaseName = QStringLiteral("scan0001");
+        Startup().InputFileName = QStringLiteral("scan0001.tif");
+        Startup().InputSubFolder = QStringLiteral("Accounts");
+        Startup().OpenedFilePath = QStringLiteral("C:\\In\\scan0001.pdf");
+        addField(QStringLiteral("First")).setDefault(QStringLiteral("first"));
+        ZDX_Field_Class& f = addField(QStringLiteral("Derived"));
+        f.setDefault(QStringLiteral("own"));
+        f.setPreviousValueField(c.source);
+        f.setExtractItem(c.item);
+        f.setSplitDelimiter(QString::fromLatin1(c.delimiter));
+        f.setUseFieldAsRoutingText(true);
+        const QString p = document();
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        EXPECT_EQ(handOver.text, QString::fromLatin1(c.value));
+        EXPECT_EQ(monitor.rows.value(1).text, QString::fromLatin1(c.value));
+    }
+    Startup().InputFileBaseName.clear();
+    Startup().InputFileName.clear();
+    Startup().InputSubFolder.clear();
+    Startup().OpenedFilePath.clear();
 }
