@@ -289,3 +289,28 @@ TEST_F(RoutingRecognitionTest, OcrRoutingTakesTheSecondEngineUnlessARuleOutputsP
     }
     OCR_Code::SecondEngine() = OCR_Code::SecondEngineGlobals();
 }
+
+TEST_F(RoutingRecognitionTest, DarkenAndAFixedBorderCropReachTheRoutedPage)
+{
+    const PixImage page = TestPages::textPage(800, 1000, 1);
+    const qint64 blackBefore = ImageOps::countColour(page, QColor(0, 0, 0));
+    {
+        route("RoutingType=2\r\nDarkenImage=True");
+        const QString p = document({page});
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        const PixImage routed = recogLoad(p);
+        EXPECT_GT(ImageOps::countColour(routed, QColor(0, 0, 0)), blackBefore);
+        EXPECT_EQ(routed.bitsPerPixel(), 1);
+    }
+    {
+        // n pixels off every edge, by the capture clean-up's one border rule.
+        route("RoutingType=2\r\nCropBorder=True\r\nCropBorderPixels=10");
+        const QString p = document({page}, QStringLiteral("cropped.tif"));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        const PixImage routed = recogLoad(p);
+        EXPECT_EQ(routed.width(), 780);
+        EXPECT_EQ(routed.height(), 980);
+    }
+}

@@ -258,7 +258,14 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
                         QStringLiteral("Process Image Failed: the OCR engine could not read ") + path);
                     return;
                 }
-                if (host) host->SetFocusStopRoutingButton();
+                // The engine's window may have taken the focus: Stop Routing gets it back
+                // once the window's events have run.
+                if (host) {
+                    host->SetPicImageToPage(c1, 1);
+                    host->SetFocusStopRoutingButton();
+                    host->DoEventsTimes(2000);
+                    host->SetFocusStopRoutingButton();
+                }
             }
             out.text = r.OCRText;
             break;
