@@ -1,25 +1,40 @@
 #pragma once
 // ZDX routes (routing type 3): the route's ZDX loaded into the monitor's index rows, each
 // field's zone placed on the page and read by barcode, OCR or ICR, the values turned into
-// the routing text, the output name and the sub-folder, and the document routed.
+// the routing text, the output name and the sub-folder the document is routed with.
 
 #include <QString>
 
 #include <cstdint>
+
+class ImageControl;
 
 namespace Routing_Code {
 
 struct ZoneEdges
 {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const ZoneEdges&) const = default;
+};
+
+// What a recognised document is handed to RouteDocument with.
+struct RoutingHandOver
+{
+    QString target;    // the file to send: the document itself, or a name built from fields
+    QString subFolder; // "\level\level" below the rule's target folder, or ""
+    QString text;      // the routing text
 };
 
 // Makes the ZDX current and prepares the monitor's index rows.
 void Load_ROUTING_ZDX(const QString& zdxName);
-// The zone of field fieldIndex on the page of file (edges in template pixels on entry).
-ZoneEdges CalculateActualZoneRect(const QString& file, int32_t fieldIndex, ZoneEdges edges);
-// The field loop of ProcessImage for a ZDX route: document P, cleaned copy C1. Ends in
-// RouteDocument; its result, or false when the ZDX cannot be read.
-bool RouteByZdxFields(const QString& document, const QString& cleanedCopy);
+// The zone of field fieldIndex on the page in the control (edges in template pixels on
+// entry; the page's margins and registration points are searched on file).
+ZoneEdges CalculateActualZoneRect(const QString& file, ImageControl& control, int32_t fieldIndex,
+                                  ZoneEdges edges);
+// The field loop of ProcessImage for a ZDX route: document P (read by the zone readers),
+// cleaned copy C1 (whose page gives the page size and resolution). Fills the hand-over;
+// false when the ZDX cannot be read or a value would name a file or folder outside the
+// document's folder (logged), so the document fails.
+bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingHandOver* handOver);
 
 } // namespace Routing_Code

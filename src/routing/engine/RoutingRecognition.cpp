@@ -1,0 +1,324 @@
+// Recognition of one routed document: preparation, the page clean-up chain, recognition by
+// routing type, the hand-over to RouteDocument and the clean-up of its files.
+#include "routing/engine/RoutingRecognition.h"
+
+#include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "output/OutputPaths.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/system/FileSystem.h"
+#include "recognition/BCR_Code.h"
+#include "recognition/BarcodeGlobals.h"
+#include "recognition/OCRGlobals.h"
+#include "recognition/OCR_Code_Page.h"
+#include "recognition/OCR_Code_SecondEngine.h"
+#include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutedOutputs.h"
+#include "routing/engine/RoutingGlobals.h"
+#include "settings/RootSettings.h"
+#include "settings/Route_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace Routing_Code {
+
+namespace {
+
+const QString kRoutingModule = QStringLiteral("Routing_Code");
+const QString kProcessImage = QStringLiteral("ProcessImage");
+
+RouteMonitorHost* monitor()
+{
+    return RoutingState().Monitor;
+}
+
+// The automatic border crop's blank share (hundredths of a percent) for the white margins.
+constexpr int32_t kRoutingBlankPageWhitePercent = 9990;
+
+// Cleans the page in the control by the route's settings, in the order routing runs them.
+// True when a step changed the page (or was asked to work on it).
+bool cleanPage(ImageControl& control, Route_Class& route)
+{
+    bool changed = false;
+    Image_Code::NormaliseResolution(control);
+    PixImage page = control.copyImage();
+    const bool bitonal = page.bitsPerPixel() == 1;
+    if (route.DarkenImage()) changed |= ImageOps::thicken(page);
+    if (route.CropBorder() && route.CropBorderPixels() >= 0)
+        changed |= CleanUp_Code::CropBorder(page, route.CropBorderPixels(), kRoutingBlankPageWhitePercent);
+    if (route.Deskew()) {
+        double angle = 0;
+        // The skew is measured on the text lines as they lie, so a bitonal page is not
+        // turned on its side first.
+        if (bitonal)
+            CleanUp_Code::DeskewPage(page, ImageOps::NormalPage, false, &angle);
+        else
+            ImageOps::deskew(page, ImageOps::NormalPage, &angle);
+        changed |= angle != 0;
+    }
+    if (bitonal && (route.Despeckle1() || route.Despeckle3()))
+        changed |= CleanUp_Code::DespecklePage(page, route.Despeckle1(), route.Despeckle3());
+    if (!bitonal && route.OCREngine() == 0) {
+        // The internal engine reads bitonal pages: dark greys become black first.
+        ImageOps::colourRange(page, QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));
+        changed |= ImageOps::convertTo1Bit(page, 0);
+    }
+    // The output resolution.
+    const double x = page.xResolution(), y = page.yResolution();
+    const int32_t w = page.width(), h = page.height();
+    const int32_t densityH = route.OutputDensityH(), densityV = route.OutputDensityV();
+    const bool newH = densityH != 0 && densityH != x && x > 0;
+    const bool newV = densityV != 0 && densityV != y && y > 0;
+    if (newH || newV) {
+        const int32_t width = newH ? Common_Functions::RoundHalfEven(densityH * w / x) : w;
+        const int32_t height = newV ? Common_Functions::RoundHalfEven(densityV * h / y) : h;
+        if (!ImageOps::resize(page, width, height))
+            throw AppError(0, QString(),
+                           QStringLiteral("the page could not be brought to the output resolution"));
+        page.setResolution(newH ? densityH : x, newV ? densityV : y);
+        changed = true;
+    }
+    control.assignImage(page);
+    if (page.bitsPerPixel() == 1)
+        control.setTiffCompression(ImageControl::kTiffBilevel);
+    else
+        Image_Code::SetTiffSaveCompression(control, false, true);
+    return changed;
+}
+
+// Every page of the document cleaned into C1; P replaced by C1 when a page changed.
+bool cleanDocument(const QString& document, const QString& c1, Route_Class& route, int32_t pageCount)
+{
+    ImageControl control;
+    bool changed = false;
+    for (int32_t p = 1; p <= pageCount; ++p) {
+        if (!control.load(document, p)) throw AppError(0, QString(), control.lastError());
+        changed |= cleanPage(control, route);
+        control.setSaveFileName(c1);
+        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+        control.setAppendOnSave(p > 1);
+        if (!control.save()) throw AppError(0, QString(), control.lastError());
+    }
+    // The cleaned pages are what is routed; a document no step changed keeps its pages as
+    // they were picked up.
+    if (changed && !Common_Functions::CopyFileOver(c1, document))
+        throw AppError(0, QString(), QStringLiteral("the cleaned pages could not replace ") + document);
+    return true;
+}
+
+// The barcode search settings of the route's document barcode.
+BCR_Code::SeparationSettings routeBarcodeSettings(Route_Class& route)
+{
+    BCR_Code::SeparationSettings s;
+    s.doc1.type = route.BarcodeType();
+    s.doc1.location = route.BarcodeLocation();
+    s.doc1.startsWith = route.BarcodeStartsWith();
+    s.doc1.minimumLength = route.BarcodeMinimumLength();
+    s.doc1.maximumLength = route.BarcodeMaximumLength();
+    s.doc1.useMask1 = route.UseBarcodeMask();
+    s.doc1.mask1Start = route.BarcodeMaskStartingColumn();
+    s.doc1.mask1End = route.BarcodeMaskEndingColumn();
+    s.doc1.useMask2 = false;
+    s.doc1.fixedPageCount = 0;
+    s.rotate = route.RotateAutoBCR();
+    s.reset = true;
+    return s;
+}
+
+double rejectRate()
+{
+    const RecognitionGlobals& r = Recognition();
+    return r.OCRCharCount == 0 ? 0 : double(r.OCRRejectCount) / double(r.OCRCharCount) * 100.0;
+}
+
+// OCR routing with the internal engine: the text of page 1 of C1; a document that reads
+// badly is tried upside down when the route turns documents.
+void recogniseByInternalOCR(const QString& document, const QString& c1, Route_Class& route)
+{
+    RecognitionGlobals& r = Recognition();
+    OCR_Code::OCR_PageRouting(c1, 1);
+    if (r.OCRCharCount == 0) {
+        r.OCRText.clear();
+        return;
+    }
+    if (rejectRate() < 5 || !route.RotateImage()) return;
+    // The one trial-turn rule of recognition decides: the whole document is turned when
+    // its turned first page reads strictly better, and the text is that of the turned page.
+    const QString upright = r.OCRText;
+    const int32_t chars = r.OCRCharCount, rejects = r.OCRRejectCount;
+    if (OCR_Code::PageOrientationByOCR(document) != 180) {
+        r.OCRText = upright;
+        r.OCRCharCount = chars;
+        r.OCRRejectCount = rejects;
+        return;
+    }
+    ImageControl control;
+    if (!Image_Code::RotateWholeDocument(control, document, false, QString(), 0, 180))
+        throw AppError(0, QString(), QStringLiteral("the document could not be turned: ") + document);
+    r.OCRCharCount = 0;
+    r.OCRRejectCount = 0;
+    OCRWordTable().OCRWordCount = 1;
+    OCR_Code::OCR_PageRouting(document, 1);
+    if (r.OCRCharCount == 0) r.OCRText.clear();
+}
+
+} // namespace
+
+QString CleanedCopyPath()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user ? Common_Functions::AddFileNameSuffix(user->TempFilePath(0), QStringLiteral("_1"))
+                : QString();
+}
+
+QString TurnedCopyPath()
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user ? Common_Functions::AddFileNameSuffix(user->TempFilePath(0), QStringLiteral("_2"))
+                : QString();
+}
+
+bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
+{
+    bool ok = false;
+    Trap(kRoutingModule, kProcessImage, [&] {
+        VelmoraSettings_Class* root = SettingsIfLoaded();
+        Route_Class* route = root ? root->CurrentRoute() : nullptr;
+        if (!route) throw AppError(0, QString(), QStringLiteral("there is no current route"));
+        RouteMonitorHost* host = monitor();
+        // Preparation.
+        if (host) host->SetStatusLabels(QString(), QString(), QString());
+        const QString c1 = CleanedCopyPath();
+        const QString c2 = TurnedCopyPath();
+        Common_Functions::DeleteFileIfExists(c1);
+        Common_Functions::DeleteFileIfExists(c2);
+        if (host) {
+            host->SetOCRText(QString());
+            host->SetPicImageToPage(path, 1);
+        }
+        if (route->UpdateAuditDatabase()) RoutingState().DocumentStartTime = QDateTime::currentDateTime();
+        const int32_t pageCount = ImageControl::pageCount(path);
+        RoutingState().RoutingPageCount = pageCount;
+        if (pageCount < 1)
+            throw AppError(0, QString(), QStringLiteral("the document has no readable page: ") + path);
+        // Page clean-up.
+        cleanDocument(path, c1, *route, pageCount);
+        const int32_t type = route->RoutingType();
+        // Before recognition.
+        if (type == 3 && route->RotateImage()) {
+            ImageControl control;
+            OCR_Code::RotateImageUsingOCR(control, path, false);
+            if (host) host->SetPicImageToPage(path, 1);
+        }
+        if (host) host->SetTabIndex(2);
+        RecognitionGlobals& r = Recognition();
+        r.OCRCharCount = 0;
+        r.OCRRejectCount = 0;
+        r.WordConfidence = 90;
+        OCRWordTable().OCRWordCount = 1;
+        RoutingHandOver out;
+        out.target = path;
+        switch (type) {
+        case 3:
+            ok = ReadZdxFields(path, c1, handOver);
+            return;
+        case 0:
+            Barcodes().FoundBarcodeMaskValue.clear();
+            BCR_Code::FindDocumentWithBarcode(path, routeBarcodeSettings(*route));
+            r.OCRText = Barcodes().FoundBarcodeMaskValue;
+            out.text = r.OCRText;
+            break;
+        case 2:
+            out.subFolder = Startup().InputSubFolder;
+            break;
+        case 1: {
+            const int32_t engine = route->OCREngine();
+            if (engine == 0 || RoutingState().AnyRuleOutputsPdf) {
+                recogniseByInternalOCR(path, c1, *route);
+            } else {
+                const int32_t flags =
+                    RoutingState().AnyRuleOutputsSearchablePdf ? int32_t(OCR_Code::ExportPdfFlag) : 0;
+                if (!PDF_Code::TiffToTextUsingOmnipage(c1, QString(), flags, engine, false,
+                                                       route->UseOPSilentMode(), 1)) {
+                    Debug_Code::LogError(
+                        kRoutingModule, kProcessImage,
+                        QStringLiteral("Process Image Failed: the OCR engine could not read ") + path);
+                    return;
+                }
+                // The engine's window may have taken the focus: Stop Routing gets it back
+                // once the window's events have run.
+                if (host) {
+                    host->SetPicImageToPage(c1, 1);
+                    host->SetFocusStopRoutingButton();
+                    host->DoEventsTimes(2000);
+                    host->SetFocusStopRoutingButton();
+                }
+            }
+            out.text = r.OCRText;
+            break;
+        }
+        default:
+            Debug_Code::LogError(kRoutingModule, kProcessImage,
+                                 QStringLiteral("Process Image Failed: unknown routing type %1").arg(type));
+            return;
+        }
+        *handOver = out;
+        ok = true;
+    });
+    return ok;
+}
+
+void RemoveRoutedFiles(const QString& document, const QString& target)
+{
+    Trap(kRoutingModule, kProcessImage, [&] {
+        const QString workFolder = QFileInfo(document).absolutePath();
+        const QString c1 = CleanedCopyPath();
+        const QString c2 = TurnedCopyPath();
+        const QString tempFolder = QFileInfo(c1).absolutePath();
+        auto remove = [](const QString& folder, const QString& file) {
+            if (file.isEmpty() || !FileSystem::FileExists(file)) return;
+            if (!OutputPaths::StaysInside(folder, file)) {
+                Debug_Code::LogMessage(
+                    QStringLiteral("Routing_Code.ProcessImage: %1 lies outside %2 and is not "
+                                   "deleted")
+                        .arg(file, folder),
+                    Debug_Code::Warning);
+                return;
+            }
+            Common_Functions::DeleteFileIfExists(file);
+        };
+        const QString pdf = QStringLiteral("pdf");
+        remove(workFolder, document);
+        remove(workFolder, target);
+        remove(workFolder, Common_Functions::ChangeFileExtension(document, pdf));
+        remove(workFolder, Common_Functions::ChangeFileExtension(target, pdf));
+        remove(tempFolder, c1);
+        remove(tempFolder, c2);
+    });
+}
+
+bool ProcessImage(const QString& path)
+{
+    RoutingHandOver handOver;
+    if (!RecogniseDocument(path, &handOver)) return false;
+    if (!TrapOr(kRoutingModule, kProcessImage, false,
+                [&] { return RouteDocument(path, handOver.target, handOver.subFolder, handOver.text); }))
+        return false;
+    RemoveRoutedFiles(path, handOver.target);
+    return true;
+}
+
+} // namespace Routing_Code

@@ -1,0 +1,362 @@
+// ZDX routes: the fields of the route's ZDX read from the document's zones, the values
+// turned into the routing text, the output name beside the document and the sub-folder,
+// values that would lead out of the folders refused or made safe, and zones placed on
+// the page.
+#include "routing/RouteTest.h"
+
+#include "foundation/StartupGlobals.h"
+#include "platform/imaging/ImageControl.h"
+#include "recognition/OCRGlobals.h"
+#include "recognition/PageOcrTestPages.h"
+#include "recognition/ZoneFormPages.h"
+#include "routing/engine/RoutingRecognition.h"
+#include "routing/engine/RoutingZdx.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "settings/ZDX_TemplatePages.h"
+#include "support/BarcodeTestPages.h"
+#include "support/TestPages.h"
+
+#include <ZXing/BarcodeFormat.h>
+
+#include <QPainter>
+
+#include <vector>
+
+using namespace Routing_Code;
+
+namespace {
+
+constexpr int kZdxRouteDpi = 300;
+
+// The form every ZDX case reads: a printed number and a Code 128 barcode.
+PixImage zdxRouteForm()
+{
+    QImage canvas = TestPages::canvas(1200, 1200);
+    {
+        QPainter p(&canvas);
+        p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
+        p.setPen(Qt::black);
+        p.drawText(100, 170, QStringLiteral("INV 40213"));
+        p.drawImage(QPoint(100, 300), barcodeSymbol(ZXing::BarcodeFormat::Code128, "VM2026", 3, 120));
+    }
+    return TestPages::page(canvas, 1, kZdxRouteDpi);
+}
+
+} // namespace
+
+class RoutingZdxTest : public RouteTest
+{
+protected:
+    void SetUp() override
+    {
+        RouteTest::SetUp();
+        programFolder.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
+        zdxRoute("");
+    }
+    // The route reads the ZDX "_Default", which has a template of one page at 300 dpi and
+    // no field yet.
+    void zdxRoute(const QByteArray& keys, bool withTemplate = true)
+    {
+        useRoute("RoutingType=3\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nROUTINGTemplateName=\"_Default\"" +
+                 (keys.isEmpty() ? QByteArray() : "\r\n" + keys));
+        root->setApplicationPath(programFolder.path());
+        zdx = root->CurrentZDX();
+        ASSERT_NE(zdx, nullptr);
+        if (!withTemplate) return;
+        zdx->setTemplatePath(QStringLiteral("_Default.tif"));
+        ASSERT_TRUE(zdx->TemplatePages().AddNew(-1, -1));
+        zdx->TemplatePages().item_index(0)->setHorizontalResolution(kZdxRouteDpi);
+        zdx->TemplatePages().item_index(0)->setVerticalResolution(kZdxRouteDpi);
+    }
+    ZDX_Field_Class& addField(const QString& name)
+    {
+        EXPECT_TRUE(zdx->Fields().AddNew(zdx->Fields().Count(), -1));
+        ZDX_Field_Class& f = *zdx->Fields().item_index(zdx->Fields().Count() - 1);
+        f.setName(name);
+        f.setOCRConfidenceThreshold(0);
+        return f;
+    }
+    static void setZone(ZDX_Field_Class& f, QRect zone)
+    {
+        f.setZoneLeft(zone.left());
+        f.setZoneTop(zone.top());
+        f.setZoneRight(zone.right());
+        f.setZoneBottom(zone.bottom());
+        f.setZonePageNumber(1);
+    }
+    QString document()
+    {
+        const QString path = work.file(QStringLiteral("form.tif"));
+        QFile::remove(path);
+        EXPECT_TRUE(PageOcrTestPages::writeTiff(path, {zdxRouteForm()}));
+        return path;
+    }
+
+    TempFolder programFolder;
+    TempFolder work;
+    ZDX_Class* zdx = nullptr;
+};
+
+TEST_F(RoutingZdxTest, BarcodeAndOcrZonesGiveTheRoutingTextAndTheOutputName)
+{
+    ZDX_Field_Class& invoice = addField(QStringLiteral("Invoice"));
+    setZone(invoice, QRect(QPoint(80, 80), QPoint(700, 200)));
+    invoice.setUseZoneAsOCRZone(true);
+    invoice.setUseFieldAsRoutingText(true);
+    ZDX_Field_Class& code = addField(QStringLiteral("Code"));
+    setZone(code, QRect(QPoint(60, 260), QPoint(800, 460)));
+    code.setUseZoneAsBCRZone(true);
+    code.setUseFieldAsFilename(true);
+
+    const QString p = document();
+    RoutingHandOver handOver;
+    ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(handOver.text, QStringLiteral("INV 40213"));
+    EXPECT_EQ(Recognition().OCRText, QStringLiteral("INV 40213"));
+    EXPECT_EQ(handOver.target, work.file(QStringLiteral("VM2026.tif")));
+    EXPECT_EQ(handOver.subFolder, QString());
+    // The monitor's index rows: one per field, showing the values read.
+    ASSERT_EQ(monitor.rows.size(), 2);
+    EXPECT_EQ(monitor.rows[0].text, QStringLiteral("INV 40213"));
+    EXPECT_EQ(monitor.rows[1].text, QStringLiteral("VM2026"));
+    EXPECT_TRUE(monitor.rows[0].visible);
+    EXPECT_TRUE(monitor.rows[1].labelSet);
+}
+
+TEST_F(RoutingZdxTest, ABarcodeLocatedAnywhereIsReadOverTheWholePage)
+{
+    const struct
+    {
+        bool anywhere;
+        const char* text;
+    } cases[] = {
+        {true, "VM2026"},
+        {false, ""}, // no barcode in the zone: routed at once with no text, name or sub-folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.anywhere);
+        zdxRoute("");
+        ZDX_Field_Class& code = addField(QStringLiteral("Code"));
+        setZone(code, QRect(QPoint(900, 900), QPoint(1000, 1000))); // an empty corner of the form
+        code.setUseZoneAsBCRZone(true);
+        code.setBarcodeLocatedAnywhere(c.anywhere);
+        code.setUseFieldAsRoutingText(true);
+        code.setUseFieldAsFilename(true);
+        const QString p = document();
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        EXPECT_EQ(handOver.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(handOver.target, c.anywhere ? work.file(QStringLiteral("VM2026.tif")) : p);
+        EXPECT_EQ(handOver.subFolder, QString());
+    }
+}
+
+// Fields that take their value from their own list text (PreviousValueField -4), each with
+// what it is used for.
+struct ZdxDerivedField
+{
+    const char* value;
+    bool fileName = false;
+    bool subFolder = false;
+    bool routingText = false;
+    bool numeric = false;
+    const char* range = "";
+    int32_t extractItem = -4;
+    const char* delimiter = "\\";
+};
+struct ZdxDerivedCase
+{
+    const char* what;
+    std::vector<ZdxDerivedField> fields;
+    bool routed;
+    const char* fileName; // "" for the document itself
+    const char* subFolder;
+    const char* text;
+};
+
+TEST_F(RoutingZdxTest, DerivedValuesNameTheFileAndTheSubFolder)
+{
+    const ZdxDerivedCase cases[] = {
+        {"two name fields", {{"A", true}, {"B", true}}, true, "A_B.tif", "", ""},
+        {"a value in a range",
+         {{"150", false, true, false, true, "100-199;200-299;"}},
+         true,
+         "",
+         "\\100-199",
+         ""},
+        {"a value in no range",
+         {{"350", false, true, false, true, "100-199;200-299;"}},
+         true,
+         "",
+         "\\350",
+         ""},
+        {"two sub-folder fields",
+         {{"Sales", false, true}, {"2026", false, true}},
+         true,
+         "",
+         "\\Sales\\2026",
+         ""},
+        {"own text left of the third delimiter",
+         {{"A-B-C-D", false, false, true, false, "", -3, "-"}},
+         true,
+         "",
+         "",
+         "A-B-C"},
+        {"own text right of the last delimiter",
+         {{"A-B-C-D", false, false, true, false, "", -4, "-"}},
+         true,
+         "",
+         "",
+         "D"},
+        // Values that would lead out of the folders: made safe while something is left of
+        // them, refused when nothing is.
+        {"a name with a separator", {{"a/b", true}}, true, "ab.tif", "", ""},
+        {"a name of dots", {{"..", true}}, false, "", "", ""},
+        {"a sub-folder with separators", {{"../a/b", false, true}}, true, "", "\\..ab", ""},
+        {"a sub-folder of dots", {{"..", false, true}}, false, "", "", ""},
+        {"a sub-folder of a separator", {{"/", false, true}}, false, "", "", ""},
+    };
+    for (const ZdxDerivedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdxRoute("");
+        for (const ZdxDerivedField& d : c.fields) {
+            ZDX_Field_Class& f = addField(QStringLiteral("F%1").arg(zdx->Fields().Count() + 1));
+            f.setDefault(QString::fromUtf8(d.value));
+            f.setPreviousValueField(-4);
+            f.setExtractItem(d.extractItem);
+            f.setSplitDelimiter(QString::fromUtf8(d.delimiter));
+            f.setUseFieldAsFilename(d.fileName);
+            f.setUseFieldAsSubdirectoryName(d.subFolder);
+            f.setUseFieldAsRoutingText(d.routingText);
+            f.setIsNumeric(d.numeric);
+            f.setSubDirectoryRange(QString::fromUtf8(d.range));
+        }
+        clearLog();
+        const QString p = document();
+        RoutingHandOver handOver;
+        const bool routed = RecogniseDocument(p, &handOver);
+        EXPECT_EQ(routed, c.routed);
+        EXPECT_TRUE(QFile::exists(p));
+        if (!c.routed) {
+            EXPECT_TRUE(texts().join(u'\n').contains(QStringLiteral("cannot be used as")))
+                << texts().join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_EQ(handOver.target, *c.fileName ? work.file(QString::fromUtf8(c.fileName)) : p);
+        EXPECT_EQ(handOver.subFolder, QString::fromUtf8(c.subFolder));
+        EXPECT_EQ(handOver.text, QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(RoutingZdxTest, AZdxWithoutTemplateFailsTheDocument)
+{
+    zdxRoute("", false);
+    zdx->setTemplatePath(QString());
+    addField(QStringLiteral("Code")).setUseZoneAsBCRZone(true);
+    const QString p = document();
+    RoutingHandOver handOver;
+    EXPECT_FALSE(RecogniseDocument(p, &handOver));
+    EXPECT_TRUE(loggedLine(
+        Debug_Code::Error,
+        QStringLiteral("Routing_Code.ProcessImage: Process Image Failed: The selected ZDX type does "
+                       "not have a template assigned to it!")))
+        << texts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(p));
+}
+
+TEST_F(RoutingZdxTest, ZonesArePlacedOnThePage)
+{
+    // A 200 dpi page of 1700 x 2200 pixels and a template page of the same resolution.
+    const QString page = work.file(QStringLiteral("page.tif"));
+    PixImage blank = PixImage::blank(1700, 2200, 1, Qt::white);
+    blank.setResolution(200, 200);
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(page, {blank}));
+    const struct
+    {
+        const char* what;
+        QRect zone;
+        bool corner;
+        int templateDpi;
+        ZoneEdges placed;
+    } cases[] = {
+        {"near the top left", QRect(QPoint(20, 20), QPoint(320, 120)), true, 200, {1, 1, 301, 102}},
+        {"near the bottom right",
+         QRect(QPoint(1300, 1900), QPoint(1600, 2000)),
+         true,
+         200,
+         {1399, 2099, 1699, 2199}},
+        {"not anchored", QRect(QPoint(20, 20), QPoint(320, 120)), false, 200, {20, 20, 320, 120}},
+        {"a 300 dpi template", QRect(QPoint(30, 60), QPoint(330, 360)), false, 300, {20, 40, 220, 240}},
+        {"beyond the page",
+         QRect(QPoint(1500, 2000), QPoint(1900, 2400)),
+         false,
+         200,
+         {1500, 2000, 1699, 2199}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdxRoute("");
+        zdx->TemplatePages().item_index(0)->setHorizontalResolution(c.templateDpi);
+        zdx->TemplatePages().item_index(0)->setVerticalResolution(c.templateDpi);
+        ZDX_Field_Class& f = addField(QStringLiteral("Zone"));
+        setZone(f, c.zone);
+        f.setZoneLocatedRelativeToCorner(c.corner);
+        ImageControl control;
+        ASSERT_TRUE(control.load(page, 1));
+        Recognition().ActiveZonePage = 1;
+        const ZoneEdges placed = CalculateActualZoneRect(
+            page, control, 0, {c.zone.left(), c.zone.top(), c.zone.right(), c.zone.bottom()});
+        EXPECT_EQ(placed, c.placed) << placed.Left << "," << placed.Top << "," << placed.Right << ","
+                                    << placed.Bottom;
+    }
+}
+
+TEST_F(RoutingZdxTest, ValueSourcesOfDerivedFields)
+{
+    const struct
+    {
+        int32_t source, item;
+        const char* delimiter;
+        const char* value;
+    } cases[] = {
+        {1, 0, "\\", "first"},                    // the text of field 1
+        {-1, 0, "\\", "scan0001"},                // the input file's base name
+        {-2, -3, "\\", "Accounts\\scan0001.tif"}, // sub-folder and file name
+        {-2, -2, "\\", "Accounts"},               // the sub-folder
+        {-2, -1, "\\", "scan0001.tif"},           // the file name
+        {-2, 2, "\\", "scan0001.tif"},            // item 2 of the two
+        {-2, 3, "\\", ""},                        // fewer items
+        {-3, -3, "\\", "C:\\In\\scan0001.pdf"},   // the opened file
+        {-3, -2, "\\", "C:\\In"},                 // its folder
+        {-3, 2, "\\", "In"},                      // item 2 of the opened file's path
+        {-4, 1, "\\", "C:"},                      // item 1 of the opened file's path
+        {-2, -3, "", "own"},                      // no delimiter: unchanged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << " / " << c.item);
+        zdxRoute("");
+        Startup().InputFileBaseName = QStringLiteral("scan0001");
+        Startup().InputFileName = QStringLiteral("scan0001.tif");
+        Startup().InputSubFolder = QStringLiteral("Accounts");
+        Startup().OpenedFilePath = QStringLiteral("C:\\In\\scan0001.pdf");
+        addField(QStringLiteral("First")).setDefault(QStringLiteral("first"));
+        ZDX_Field_Class& f = addField(QStringLiteral("Derived"));
+        f.setDefault(QStringLiteral("own"));
+        f.setPreviousValueField(c.source);
+        f.setExtractItem(c.item);
+        f.setSplitDelimiter(QString::fromLatin1(c.delimiter));
+        f.setUseFieldAsRoutingText(true);
+        const QString p = document();
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver));
+        EXPECT_EQ(handOver.text, QString::fromLatin1(c.value));
+        EXPECT_EQ(monitor.rows.value(1).text, QString::fromLatin1(c.value));
+    }
+    Startup().InputFileBaseName.clear();
+    Startup().InputFileName.clear();
+    Startup().InputSubFolder.clear();
+    Startup().OpenedFilePath.clear();
+}
