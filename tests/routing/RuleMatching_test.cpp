@@ -143,6 +143,23 @@ TEST_P(MatchRuleTest, ChoosesTheRuleOfTheText)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchRuleTest, ::testing::ValuesIn(matchCases()));
 
+// A rule named UNMATCHED ahead of others (the order held in memory before it is corrected)
+// ends the search and is chosen, disabled or not; in a folder route it is not.
+TEST_F(RouteTest, UnmatchedAheadOfOtherRulesEndsTheSearch)
+{
+    for (const QByteArray routeKeys : {kOcr, QByteArray("RoutingType=2")}) {
+        useRoute(routeKeys,
+                 {{"A", inc("NOTE", 1)}, {"B", inc("INVOICE", 1)}, {"UNMATCHED", "DisableRule=True"}});
+        Route_Class* route = RequireSettings().CurrentRoute();
+        ASSERT_NE(route, nullptr);
+        ASSERT_TRUE(route->RoutingRules().Reorder({"A", "UNMATCHED", "B"}));
+        const int32_t chosen = Routing_Code::MatchRule(QStringLiteral("invoice"));
+        EXPECT_EQ(route->RoutingRules().item_index(chosen)->name(),
+                  routeKeys == kOcr ? QStringLiteral("UNMATCHED") : QStringLiteral("B"))
+            << routeKeys.toStdString();
+    }
+}
+
 // A rule whose settings raise an error when read is not chosen, even when its keywords are
 // in the text: matching logs it and goes on with the next rule.
 TEST_F(RouteTest, RuleThatCannotBeReadIsNeverChosen)
