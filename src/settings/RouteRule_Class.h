@@ -20,7 +20,9 @@ class RouteRules_Collection;
 // keywords. OutputOption(0) has its own defaults entry "OutputOption_0" (built-in True),
 // indexes 1 to 3 share "OutputOption_1" (built-in False). TargetPath (the "Output" folder
 // of the routing folder by default) and RecreateImportSubDirectories have no defaults entry
-// and are written on every save.
+// and are written on every save. The FTP output requires TLS with certificate checks;
+// FTPAllowPlain lets a server that offers no TLS be used in plain text, FTPCAFile names a
+// file of trusted authorities in place of the system's (as the job's FTP destination).
 #define ROUTE_RULE_KEYS(X)                                                                                   \
     X(Boolean, DisableRule, "DisableRule", false, KeyOptions())                                              \
     X(String, ExcludeKeyWords, "ExcludeKeyWords", "", KeyOptions())                                          \
@@ -38,6 +40,8 @@ class RouteRules_Collection;
     X(String, FTPUser, "TargetFTPUsername", "", KeyOptions())                                                \
     X(Encrypted, FTPPassword, "TargetFTPPassword", "", KeyOptions())                                         \
     X(String, FTPFolder, "FTPFolder", "", KeyOptions())                                                      \
+    X(Boolean, FTPAllowPlain, "FTPAllowPlain", false, KeyOptions())                                          \
+    X(String, FTPCAFile, "FTPCAFile", "", KeyOptions())                                                      \
     X(String, TargetPath, "TargetPath", "", KeyOptions().alwaysStored())                                     \
     X(Boolean, RecreateImportSubDirectories, "RecreateImportSubDirectories", false,                          \
       KeyOptions().alwaysStored())

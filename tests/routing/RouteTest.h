@@ -4,6 +4,7 @@
 // temporary folders, the run state reset, a routing monitor without a window that records
 // what the engine shows, and message boxes recorded.
 
+#include "forms/FTP_Form.h"
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "support/CaptureSettingsTest.h"
@@ -88,6 +89,13 @@ public:
             QCoreApplication::processEvents();
         if (onEvents) onEvents();
     }
+    // The FTP window's transfer, as the routing window sends.
+    bool TransferFiles(const Profile_Code::FtpPutRequest& put) override
+    {
+        ftpPuts << put.file;
+        return FTP_Form::TransferFiles(put.server, put.port, put.user, put.password, put.remoteFolder,
+                                       put.localFolder, put.file, put.security);
+    }
 
     struct Row
     {
@@ -110,6 +118,7 @@ public:
     int32_t shownPage = 0, tabIndex = 0;
     bool timerOn = false, errorButtonShown = false, stopped = false, buttonsEnabled = false;
     QList<Row> rows;
+    QStringList ftpPuts; // files handed to TransferFiles
     // Run while the engine lets window events run (a test presses Stop Routing there).
     std::function<void()> onEvents;
 };
@@ -139,9 +148,9 @@ protected:
     // Loads the settings again with the current route "Test" holding these keys, after its
     // four folders (source, audit, error, outbound fax), and these rules before UNMATCHED
     // (whose keys a rule named "UNMATCHED" in the list gives). Extra [Settings] keys go in
-    // settingsKeys.
+    // settingsKeys, keys of the current job "Scan" (its OCR settings) in jobKeys.
     void useRoute(const QByteArray& routeKeys, const QList<Rule>& rules = {},
-                  const QByteArray& settingsKeys = QByteArray())
+                  const QByteArray& settingsKeys = QByteArray(), const QByteArray& jobKeys = QByteArray())
     {
         QByteArray names;
         QByteArray sections;
@@ -156,8 +165,9 @@ protected:
         }
         sections += "\r\n[Routing_Test_UNMATCHED]\r\n" + unmatchedKeys + "\r\n";
         useSettings(settingsKeys,
-                    "\r\n[Routing]\r\nRoutingNames=\"Test;_Default\"\r\nLastRoutingName=\"Test\"\r\n\r\n"
-                    "[Routing_Test]\r\nSourcePath=\"" +
+                    jobKeys +
+                        "\r\n[Routing]\r\nRoutingNames=\"Test;_Default\"\r\nLastRoutingName=\"Test\"\r\n\r\n"
+                        "[Routing_Test]\r\nSourcePath=\"" +
                         source.path().toUtf8() + "\"\r\nAuditPath=\"" + audit.path().toUtf8() +
                         "\"\r\nErrorPath=\"" + errors.path().toUtf8() + "\"\r\nOutboundFaxesPath=\"" +
                         outbound.path().toUtf8() + "\"\r\nRoutingRules=\"" + names + "UNMATCHED\"\r\n" +

@@ -4,6 +4,8 @@
 // RoutingState().Monitor while it exists; tests implement it without a window. Every
 // operation only sets or reads the control it names.
 
+#include "output/Profile_Code_Destinations.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -53,4 +55,8 @@ public:
 
     // Lets pending window events run count times (Stop Routing is read between steps).
     virtual void DoEventsTimes(int32_t count) = 0;
+
+    // Puts request.file on the FTP server through the FTP window's transfer; true when it
+    // is stored there. Without a window that implements it nothing is sent (logged).
+    virtual bool TransferFiles(const Profile_Code::FtpPutRequest& request);
 };

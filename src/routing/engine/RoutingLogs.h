@@ -2,16 +2,35 @@
 // The routing logs: "audit.log" and "error.log" in daily "yyyymmdd" folders under the
 // route's audit and error folders, and the error folder that failed documents and outputs
 // are moved into, with a notice mailed to the address of the route's last rule.
+//
+// Audit line: file name + action + target + " (" + keywords + ") at " + time; barcode
+// routes write " (BT=" + barcode type + ": BV=" + keywords + ")". Error line: file name +
+// text + target + " at " + time. The file name is the name only, without folder.
 
+#include <QDateTime>
 #include <QString>
 
 namespace Routing_Code {
 
+// Creates folder/yyyymmdd (today) when missing, appends the line to logName in it and copies
+// it to the debug log at INFO. Raises when the folder or the log cannot be written.
 void AppendDatedLogLine(const QString& folder, const QString& logName, const QString& line);
+// The audit line into "audit.log" under the route's AuditPath (callers test EnableAuditLog).
 void WriteAuditLogLine(const QString& file, const QString& action, const QString& target,
                        const QString& keywords);
+// The error line into "error.log" under RouteErrorFolder().
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
+// Logs the failure (audit line with EnableAuditLog, error line), mails the notice to the last
+// rule's TargetEmail, and moves file into the error folder (folder routes: RouteErrorFolder(),
+// others: ErrorPath/yyyymmdd), replacing a file of that name.
 void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
                        const QString& keywords);
+
+// The time that ends every log line: the system's short date and the time "hh:mm:ss".
+QString LogTimeText(const QDateTime& when);
+// path with every "<<SF>>" (any letter case) replaced by subFolder.
+QString ReplaceSubFolderToken(const QString& path, const QString& subFolder);
+// The route's ErrorPath; for folder routes with "<<SF>>" replaced by InputSubFolder.
+QString RouteErrorFolder();
 
 } // namespace Routing_Code

@@ -1,0 +1,125 @@
+#include "routing/engine/RoutingLogs.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
+#include "recognition/BarcodeGlobals.h"
+#include "settings/RootSettings.h"
+#include "settings/Route_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "upload/Email_Code.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+namespace Routing_Code {
+namespace {
+const QString kLogsModule = QStringLiteral("Routing_Code");
+
+Route_Class& logRoute()
+{
+    Route_Class* route = RequireSettings().CurrentRoute();
+    if (!route)
+        Err::raise(Err::RefusedOperation, QStringLiteral("Routing_Code"), QStringLiteral("No current route"));
+    return *route;
+}
+
+QString logDayFolder()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+} // namespace
+
+QString LogTimeText(const QDateTime& when)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString ReplaceSubFolderToken(const QString& path, const QString& subFolder)
+{
+    QString result = path;
+    return result.replace(QStringLiteral("<<SF>>"), subFolder, Qt::CaseInsensitive);
+}
+
+void AppendDatedLogLine(const QString& folder, const QString& logName, const QString& line)
+{
+    const QString dated = FileSystem::BuildPath(folder, logDayFolder());
+    Common_Functions::MakeDirectoryTree(dated, false);
+    if (!Common_Functions::AppendToFile(FileSystem::BuildPath(dated, logName), line))
+        Err::raise(Err::PathFileAccessError, QStringLiteral("AppendDatedLogLine"),
+                   QStringLiteral("Cannot write the log ") + FileSystem::BuildPath(dated, logName));
+    Debug_Code::LogMessage(line, Debug_Code::Info);
+}
+
+void WriteAuditLogLine(const QString& file, const QString& action, const QString& target,
+                       const QString& keywords)
+{
+    Route_Class& route = logRoute();
+    const QString name = FileSystem::GetFileName(file);
+    QString line;
+    if (route.RoutingType() == 0)
+        line = name + action + target + QStringLiteral(" (BT=") + Barcodes().LastBarcodeType +
+               QStringLiteral(": BV=") + keywords + QStringLiteral(") at ");
+    else
+        line = name + action + target + QStringLiteral(" (") + keywords + QStringLiteral(") at ");
+    AppendDatedLogLine(route.AuditPath(), QStringLiteral("audit.log"),
+                       line + LogTimeText(QDateTime::currentDateTime()));
+}
+
+QString RouteErrorFolder()
+{
+    Route_Class& route = logRoute();
+    if (route.RoutingType() == 2) return ReplaceSubFolderToken(route.ErrorPath(), Startup().InputSubFolder);
+    return route.ErrorPath();
+}
+
+void WriteErrorLogLine(const QString& file, const QString& text, const QString& target)
+{
+    const QString line = FileSystem::GetFileName(file) + text + target + QStringLiteral(" at ") +
+                         LogTimeText(QDateTime::currentDateTime());
+    AppendDatedLogLine(RouteErrorFolder(), QStringLiteral("error.log"), line);
+}
+
+void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
+                       const QString& keywords)
+{
+    const QString procedure = QStringLiteral("MoveToErrorFolder");
+    // A log that cannot be written is logged here; the notice and the move still follow.
+    Trap(kLogsModule, procedure, [&] {
+        if (logRoute().EnableAuditLog()) WriteAuditLogLine(file, text, target, keywords);
+        WriteErrorLogLine(file, text, target);
+    });
+    TrapQuietly([&] {
+        Route_Class& route = logRoute();
+        const RouteRules_Collection& rules = route.RoutingRules();
+        const auto last = rules.item_index(int32_t(rules.items().size()) - 1);
+        if (!last || last->TargetEmail().isEmpty()) return;
+        UserSettings_Class& user = RequireUserSettings();
+        Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
+                              user.SMTPSendersName(), user.SMTPReplyAddress(), last->TargetEmail(), QString(),
+                              QStringLiteral("Velmora Routing Error Notification"),
+                              last->TargetEmailMessage(), file, true);
+    });
+    TrapQuietly([&] {
+        Route_Class& route = logRoute();
+        const QString folder = route.RoutingType() == 2
+                                   ? RouteErrorFolder()
+                                   : FileSystem::BuildPath(route.ErrorPath(), logDayFolder());
+        Debug_Code::LogMessage(QStringLiteral("Moving error file '") + file + QStringLiteral("' to '") +
+                                   folder + QStringLiteral("' due to error: ") + text,
+                               Debug_Code::Warning);
+        Common_Functions::MakeDirectoryTree(folder, false);
+        if (FileSystem::FileExists(file))
+            Common_Functions::MoveFileOver(file,
+                                           FileSystem::BuildPath(folder, FileSystem::GetFileName(file)));
+    });
+}
+
+} // namespace Routing_Code
