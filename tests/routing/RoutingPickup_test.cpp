@@ -1,0 +1,411 @@
+// The inbound pickup of routing: the route work folder, the walk of the source folder, the
+// splits, the mailbox and FTP sources, and claims between routing copies sharing a source
+// folder. Documents are told apart by their page widths: page p of a test file is 400 + 10p
+// pixels wide.
+
+#include "routing/RouteTest.h"
+
+#include "forms/FTP_Form.h"
+#include "foundation/DateTime_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "platform/imaging/TiffFile.h"
+#include "routing/engine/RoutingPickup.h"
+#include "settings/Route_Class.h"
+#include "support/BarcodeTestPages.h"
+#include "support/FtpTestServer.h"
+#include "support/PdfTestFiles.h"
+#include "support/Pop3TestServer.h"
+#include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using F = ZXing::BarcodeFormat;
+
+namespace {
+int pageWidth(int page)
+{
+    return 400 + 10 * page;
+}
+
+// Page p: half black (a content page) or all white (a separator sheet).
+QImage plainPage(int page, bool separator)
+{
+    QImage image = TestPages::canvas(pageWidth(page), 300);
+    if (!separator) QPainter(&image).fillRect(0, 0, image.width() / 2, image.height(), Qt::black);
+    return image;
+}
+
+// Page p with a Code 39 barcode (value non-empty) or text only, 1700 + 10p pixels wide.
+QImage barcodePageImage(int page, const char* value)
+{
+    std::vector<BarcodePlaced> placed;
+    if (*value) placed.push_back({barcodeSymbol(F::Code39, value, 3), {200, 150}});
+    QImage text = TestPages::canvas(1400, 700);
+    TestPages::paintText(text, text.rect());
+    placed.push_back({text, {150, 1000}});
+    return barcodeSheet({1700 + 10 * page, 2200}, placed).image;
+}
+
+// The page numbers of a file from its page widths.
+QList<int> pagesOf(const QString& path, int base = 400)
+{
+    QList<int> pages;
+    for (int w : TiffTestFiles::pageWidths(path))
+        pages << (w - base) / 10;
+    return pages;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+} // namespace
+
+class RoutingPickupTest : public RouteTest
+{
+protected:
+    // A TIFF of `count` pages in folder; the pages listed in separators are white sheets.
+    QString plainFile(const QString& path, int count, const QList<int>& separators = {})
+    {
+        std::vector<PixImage> pages;
+        for (int p = 1; p <= count; ++p)
+            pages.push_back(barcodeScannedPage(plainPage(p, separators.contains(p)), scratch.path()));
+        EXPECT_TRUE(barcodeAppendPages(path, pages));
+        return path;
+    }
+    QString work() const { return Routing_Code::RouteWorkFolder(); }
+
+    // Picks up until nothing is left; each document's pages, and the document is routed
+    // (removed from the work folder) as the pass would.
+    QList<QList<int>> pickAll(int base = 400)
+    {
+        QList<QList<int>> documents;
+        for (int i = 0; i < 50; ++i) {
+            const QString name = Routing_Code::GetRouteWork();
+            if (name.isEmpty()) break;
+            const QString path = QDir(work()).filePath(name);
+            documents << pagesOf(path, base);
+            QFile::remove(path);
+        }
+        return documents;
+    }
+
+    TempFolder scratch;
+};
+
+TEST_F(RoutingPickupTest, SplitsByFixedCountAndSeparatorsGivePagesOnceEach)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray keys;
+        int pages;
+        QList<int> separators;
+        QList<QList<int>> documents;
+    };
+    const QList<Case> cases = {
+        {"fixed count 3 of 7 pages",
+         "SeparatorType=0\r\nFixedPageCount=3",
+         7,
+         {},
+         {{1, 2, 3}, {4, 5, 6}, {7}}},
+        {"fixed count 0: no split", "SeparatorType=0\r\nFixedPageCount=0", 4, {}, {{1, 2, 3, 4}}},
+        {"fixed count -2: no split", "SeparatorType=0\r\nFixedPageCount=-2", 3, {}, {{1, 2, 3}}},
+        {"separators 4 and 8 of 10", "SeparatorType=1", 10, {4, 8}, {{1, 2, 3}, {5, 6, 7}, {9, 10}}},
+        {"the last page the only separator", "SeparatorType=1", 6, {6}, {{1, 2, 3, 4, 5}}},
+        {"separators on pages 1 and 3", "SeparatorType=1", 5, {1, 3}, {{2}, {4, 5}}},
+        {"no split", "SeparatorType=3", 3, {2}, {{1, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useRoute(c.keys);
+        plainFile(source.file(QStringLiteral("doc.tif")), c.pages, c.separators);
+        EXPECT_EQ(pickAll(), c.documents);
+        EXPECT_TRUE(filesIn(work()).isEmpty()) << filesIn(work()).join(u' ').toStdString();
+        EXPECT_TRUE(filesIn(source.path()).isEmpty());
+    }
+    EXPECT_TRUE(logged().filter(QStringLiteral("fixed page count 0 is below 1")).size() == 1)
+        << logged().join(u'\n').toStdString();
+}
+
+TEST_F(RoutingPickupTest, SplitsByBarcodesStartADocumentAtEachBarcodePage)
+{
+    struct Case
+    {
+        const char* name;
+        QList<const char*> values; // per page
+        QList<QList<int>> documents;
+    };
+    const QList<Case> cases = {
+        {"barcodes on pages 3 and 5 of 6", {"", "", "DOC-3", "", "DOC-5", ""}, {{1, 2}, {3, 4}, {5, 6}}},
+        {"a barcode on page 1 only", {"DOC-1", "", ""}, {{1, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useRoute("SeparatorType=2\r\nBarcodeType=\"CODE 39\"\r\nFixedPageCount=-1");
+        std::vector<PixImage> pages;
+        for (int p = 1; p <= c.values.size(); ++p)
+            pages.push_back(barcodeScannedPage(barcodePageImage(p, c.values[p - 1]), scratch.path()));
+        ASSERT_TRUE(barcodeAppendPages(source.file(QStringLiteral("batch.tif")), pages));
+        EXPECT_EQ(pickAll(1700), c.documents);
+    }
+}
+
+TEST_F(RoutingPickupTest, TheWalkTakesSubFoldersOnlyWhenAskedAndSetsTheCurrentInput)
+{
+    for (bool subDirs : {true, false}) {
+        SCOPED_TRACE(subDirs ? "ProcessSubDirs on" : "ProcessSubDirs off");
+        useRoute(subDirs ? "ProcessSubDirs=True" : "ProcessSubDirs=False");
+        QDir().mkpath(source.file(QStringLiteral("A")));
+        plainFile(source.file(QStringLiteral("A/scan.TIF")), 1);
+        Startup().OpenedFilePath = QStringLiteral("left over");
+        const QString name = Routing_Code::GetRouteWork();
+        EXPECT_TRUE(Startup().OpenedFilePath.isEmpty());
+        if (subDirs) {
+            EXPECT_EQ(name, QStringLiteral("scan.tif"));
+            EXPECT_EQ(Startup().InputFileName, QStringLiteral("scan.tif"));
+            EXPECT_EQ(Startup().InputFileBaseName, QStringLiteral("scan"));
+            EXPECT_EQ(Startup().InputSubFolder, QStringLiteral("/A"));
+            EXPECT_EQ(filesIn(work()), QStringList{"scan.tif"});
+            EXPECT_FALSE(QFile::exists(source.file(QStringLiteral("A/scan.TIF"))));
+            QFile::remove(QDir(work()).filePath(name));
+        } else {
+            EXPECT_EQ(name, QString());
+            EXPECT_TRUE(Startup().InputFileName.isEmpty());
+            EXPECT_TRUE(QFile::exists(source.file(QStringLiteral("A/scan.TIF"))));
+        }
+    }
+}
+
+TEST_F(RoutingPickupTest, UnwantedDeletedAndInUseFilesAreNotTaken)
+{
+    useRoute("FilesToDelete=\"*.tmp\"");
+    source.write(QStringLiteral("x.tmp"), "temporary");
+    source.write(QStringLiteral("notes.doc"), "not an image");
+    const QString busy = plainFile(source.file(QStringLiteral("busy.tif")), 1);
+    QProcess holder;
+    // -o: the lock is flock's own, so it ends with flock.
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QStringLiteral("-x"), busy,
+                                           QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForStarted());
+    while (!DateTime_Code::isFileInUse(busy))
+        ASSERT_EQ(holder.state(), QProcess::Running);
+
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+    EXPECT_FALSE(QFile::exists(source.file(QStringLiteral("x.tmp"))));
+    EXPECT_TRUE(QFile::exists(source.file(QStringLiteral("notes.doc"))));
+    EXPECT_TRUE(QFile::exists(busy));
+    holder.kill();
+    holder.waitForFinished();
+    Routing_Code::ResetFolderScan();
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("busy.tif"));
+}
+
+TEST_F(RoutingPickupTest, WaitingPartsComeBeforeNewFilesAndTheWalkResumesInItsLastFolder)
+{
+    useRoute("SeparatorType=0\r\nFixedPageCount=1\r\nProcessSubDirs=True\r\nLastSubDirectory=\"" +
+             source.file(QStringLiteral("B")).toUtf8() + "\"");
+    QDir().mkpath(source.file(QStringLiteral("A")));
+    QDir().mkpath(source.file(QStringLiteral("B")));
+    plainFile(source.file(QStringLiteral("A/a.tif")), 1);
+    plainFile(source.file(QStringLiteral("B/b.tif")), 2);
+
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("b.tif")) << "the walk resumes in B";
+    EXPECT_EQ(Startup().InputSubFolder, QStringLiteral("/B"));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("b.tif")));
+    plainFile(source.file(QStringLiteral("B/c.tif")), 1);
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("b_1.tif")) << "the waiting part first";
+    EXPECT_EQ(Startup().InputSubFolder, QStringLiteral("/B"));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("b_1.tif")));
+    Route_Class* route = SettingsIfLoaded()->CurrentRoute();
+    EXPECT_EQ(QDir::cleanPath(route->LastSubDirectory()), QDir::cleanPath(source.file(QStringLiteral("B"))));
+}
+
+TEST_F(RoutingPickupTest, APdfAndAJpegAreConvertedAndTheirOriginalsGo)
+{
+    useRoute("");
+    PdfTestFiles::Page page;
+    page.fax = PdfTestFiles::faxPage(400, 500);
+    source.write(QStringLiteral("letter.pdf"), PdfTestFiles::document({page, page}));
+    QImage photo = plainPage(1, false);
+    ASSERT_TRUE(photo.save(source.file(QStringLiteral("photo.jpg")), "JPG"));
+
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        const QString name = Routing_Code::GetRouteWork();
+        names << name;
+        EXPECT_EQ(TiffFile::pageCount(QDir(work()).filePath(name)), name == "letter.tif" ? 2 : 1);
+        EXPECT_EQ(filesIn(work()), QStringList{name}) << "the original is gone once the TIFF is whole";
+        QFile::remove(QDir(work()).filePath(name));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"letter.tif", "photo.tif"}));
+    EXPECT_TRUE(filesIn(source.path()).isEmpty());
+}
+
+TEST_F(RoutingPickupTest, MailAttachmentsWithHostileNamesLandInsideTheSourceFolder)
+{
+    Pop3TestServer pop3;
+    ASSERT_TRUE(pop3.start()) << pop3.failure().toStdString();
+    const QString scan = plainFile(scratch.file(QStringLiteral("mailed.tif")), 2);
+    QByteArray encoded = TempFolder::read(scan).toBase64();
+    QByteArray lines;
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        lines += encoded.mid(i, 76) + "\r\n";
+    QByteArray parts;
+    for (const char* name : {"../../x.tif", "a/b.tif"})
+        parts +=
+            QByteArray("--b1\r\nContent-Type: image/tiff\r\nContent-Disposition: attachment; filename=\"") +
+            name + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + lines;
+    pop3.addMessage("From: scanner@example.org\r\nTo: queue@example.org\r\nSubject: scan\r\n"
+                    "Date: Mon, 14 Dec 2026 02:00:00 +0000\r\nMessage-ID: <1@example.org>\r\n"
+                    "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n" +
+                    parts + "--b1--\r\n");
+    useRoute("DownloadEmails1=True\r\nPOP3Server1=\"" + pop3.host().toUtf8() + "\"\r\nPOP3Username1=\"" +
+                 pop3.user().toUtf8() + "\"",
+             {}, "MailAllowPlainText=True");
+    SettingsIfLoaded()->CurrentRoute()->setPOP3Password(pop3.password(), 1);
+    // An empty source folder: the pickup fetches the mailbox and walks again.
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        const QString name = Routing_Code::GetRouteWork();
+        ASSERT_FALSE(name.isEmpty()) << i;
+        names << name;
+        EXPECT_EQ(pagesOf(QDir(work()).filePath(name)), (QList<int>{1, 2}));
+        QFile::remove(QDir(work()).filePath(name));
+    }
+    EXPECT_EQ(pop3.messageCount(), 0);
+    // Base names only, each under a name of its own ("<date> - b(1).tif" when both
+    // attachments share the date part).
+    names.sort();
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_TRUE(names[0].contains(QStringLiteral(" - b")) && names[1].endsWith(QStringLiteral(" - x.tif")))
+        << names.join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(source.path()).filePath(QStringLiteral("../../x.tif"))));
+    EXPECT_FALSE(QFile::exists(QDir(source.path()).filePath(QStringLiteral("../x.tif"))));
+    EXPECT_FALSE(QFileInfo::exists(source.file(QStringLiteral("a"))));
+}
+
+TEST_F(RoutingPickupTest, FtpFilesAreFetchedWithoutReplacingALocalFile)
+{
+    FtpTestServer ftp;
+    ASSERT_TRUE(ftp.start()) << ftp.failure().toStdString();
+    QDir().mkpath(QDir(ftp.root()).filePath(QStringLiteral("in")));
+    plainFile(QDir(ftp.root()).filePath(QStringLiteral("in/scan.tif")), 3);
+    useRoute("ImportFTPFiles=True\r\nFTPImportEnabled2=True\r\nFTPImportServer2=\"127.0.0."
+             "1\"\r\nFTPImportPort2=\"" +
+             QByteArray::number(ftp.port()) + "\"\r\nFTPImportUser2=\"" + ftp.user().toUtf8() +
+             "\"\r\nFTPImportFolder2=\"in\"\r\nFilesToImport=\"*.tif\"");
+    SettingsIfLoaded()->CurrentRoute()->setFTPImportPassword(ftp.password(), 2);
+    Routing_Code::SetFtpFetch([](const QString& server, const QString& port, const QString& user,
+                                 const QString& password, const QString& remote, const QString& local) {
+        Ftp::Security plain;
+        plain.tls = Ftp::TlsPolicy::WhenOffered;
+        return FTP_Form::TransferFiles(server, port, user, password, remote, local, QString(), plain);
+    });
+    // A local file of the same name is there already: it is not replaced.
+    const QByteArray local = "a local file";
+    const QString localScan = source.write(QStringLiteral("scan.tif"), local);
+    EXPECT_FALSE(Routing_Code::DownloadFromOtherSources()) << "true only when the mailbox was fetched";
+    Routing_Code::SetFtpFetch({});
+    EXPECT_EQ(TempFolder::read(localScan), local);
+    EXPECT_EQ(filesIn(source.path()), (QStringList{"scan (2).tif", "scan.tif"}));
+    QFile::remove(localScan);
+    const QString name = Routing_Code::GetRouteWork();
+    EXPECT_EQ(name, QStringLiteral("scan (2).tif"));
+    EXPECT_EQ(pagesOf(QDir(work()).filePath(name)), (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(filesIn(QDir(ftp.root()).filePath(QStringLiteral("in"))).isEmpty());
+}
+
+// A second routing copy: its own data folder (so its own work and claims folders), the
+// same source folder.
+class TwoRoutingCopiesTest : public RoutingPickupTest
+{
+protected:
+    void useCopy(int copy)
+    {
+        if (copy == 0) {
+            InstallSettings(root.get());
+        } else {
+            if (!second) {
+                secondData.write(QStringLiteral("Velmora.cfg"),
+                                 TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg")))
+                                     .replace(data.path().toUtf8(), secondData.path().toUtf8()));
+                second = std::make_unique<VelmoraSettings_Class>();
+                second->MainStore().setFileName(secondData.file(QStringLiteral("Velmora.cfg")));
+                ASSERT_TRUE(second->Load());
+            }
+            InstallSettings(second.get());
+        }
+    }
+    void TearDown() override
+    {
+        InstallSettings(root.get());
+        second.reset();
+        RoutingPickupTest::TearDown();
+    }
+    TempFolder secondData;
+    std::unique_ptr<VelmoraSettings_Class> second;
+};
+
+TEST_F(TwoRoutingCopiesTest, AlternatingCopiesTakeEveryFileExactlyOnce)
+{
+    useRoute("");
+    for (int i = 1; i <= 20; ++i)
+        plainFile(source.file(QStringLiteral("doc%1.tif").arg(i, 2, 10, QLatin1Char('0'))), 1);
+    QStringList taken;
+    QList<int> perCopy{0, 0};
+    for (int round = 0; round < 40 && taken.size() < 20; ++round) {
+        const int copy = round % 2;
+        useCopy(copy);
+        const QString name = Routing_Code::GetRouteWork();
+        if (name.isEmpty()) continue;
+        taken << name;
+        ++perCopy[copy];
+        QFile::remove(QDir(work()).filePath(name));
+    }
+    taken.sort();
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i)
+        expected << QStringLiteral("doc%1.tif").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(taken, expected);
+    EXPECT_GT(perCopy[0], 0);
+    EXPECT_GT(perCopy[1], 0);
+    EXPECT_TRUE(filesIn(source.path()).isEmpty());
+}
+
+TEST_F(TwoRoutingCopiesTest, AFileTheOtherCopyClaimedIsPassedOverAndAKilledCopysClaimIsTakenUp)
+{
+    useRoute("");
+    plainFile(source.file(QStringLiteral("one.tif")), 1);
+    plainFile(source.file(QStringLiteral("two.tif")), 2);
+    plainFile(source.file(QStringLiteral("three.tif")), 3);
+    // Copy 1 was killed after claiming three.tif: the claim is in its claims folder.
+    useCopy(1);
+    const QString claims1 = Routing_Code::RouteClaimFolder();
+    ASSERT_TRUE(QDir().mkpath(claims1));
+    ASSERT_TRUE(QFile::rename(source.file(QStringLiteral("three.tif")), QDir(claims1).filePath("three.tif")));
+
+    useCopy(0);
+    EXPECT_NE(Routing_Code::RouteClaimFolder(), claims1);
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("one.tif"));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("one.tif")));
+    // Copy 1, started again, claims two.tif from under copy 0's walk after taking up its
+    // own claim.
+    useCopy(1);
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("three.tif")) << "the claim left behind";
+    EXPECT_EQ(pagesOf(QDir(work()).filePath(QStringLiteral("three.tif"))), (QList<int>{1, 2, 3}));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("three.tif")));
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("two.tif"));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("two.tif")));
+    useCopy(0);
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+    EXPECT_TRUE(filesIn(source.path()).isEmpty());
+    EXPECT_TRUE(filesIn(claims1).isEmpty());
+}
