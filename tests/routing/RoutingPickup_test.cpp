@@ -61,6 +61,13 @@ QList<int> pagesOf(const QString& path, int base = 400)
     return pages;
 }
 
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -321,6 +328,96 @@ TEST_F(RoutingPickupTest, FtpFilesAreFetchedWithoutReplacingALocalFile)
     EXPECT_EQ(name, QStringLiteral("scan (2).tif"));
     EXPECT_EQ(pagesOf(QDir(work()).filePath(name)), (QList<int>{1, 2, 3}));
     EXPECT_TRUE(filesIn(QDir(ftp.root()).filePath(QStringLiteral("in"))).isEmpty());
+}
+
+TEST_F(RoutingPickupTest, AMissingSourceFolderIsReportedAndGivesNoDocument)
+{
+    useRoute("");
+    const QString missing = source.file(QStringLiteral("gone"));
+    SettingsIfLoaded()->CurrentRoute()->setSourcePath(missing);
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Velmora Routing Error:"));
+    EXPECT_EQ(boxes.requests()[0].style & MsgBoxStyle::Critical, MsgBoxStyle::Critical);
+}
+
+TEST_F(RoutingPickupTest, FilesThatCannotBeConvertedGoToTheErrorFolderAndTheWalkGoesOn)
+{
+    useRoute("");
+    source.write(QStringLiteral("a-bad.pdf"), "%PDF-1.4\nnot a document at all");
+    source.write(QStringLiteral("b-bad.jpg"), "not a picture");
+    plainFile(source.file(QStringLiteral("c-good.tif")), 2);
+
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = Routing_Code::GetRouteWork();
+        if (name.isEmpty()) continue;
+        names << name;
+        QFile::remove(QDir(work()).filePath(name));
+    }
+    EXPECT_EQ(names, QStringList{"c-good.tif"});
+    const QString dated = QDir(errors.path()).filePath(today());
+    EXPECT_EQ(filesIn(dated), (QStringList{"a-bad.pdf", "b-bad.jpg"})) << "kept, not lost";
+    EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("b-bad.jpg"))),
+              QByteArray("not a picture"));
+    EXPECT_TRUE(filesIn(work()).isEmpty());
+    EXPECT_TRUE(filesIn(source.path()).isEmpty());
+}
+
+TEST_F(RoutingPickupTest, TheIndexFileTravelsWithTheDocument)
+{
+    useRoute("RouteZDXIndexFile=True");
+    plainFile(source.file(QStringLiteral("doc.tif")), 1);
+    source.write(QStringLiteral("doc.txt"), "doc.tif,K1,K2");
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("doc.tif"));
+    EXPECT_EQ(TempFolder::read(QDir(work()).filePath(QStringLiteral("doc.txt"))),
+              QByteArray("doc.tif,K1,K2"));
+    EXPECT_TRUE(filesIn(source.path()).isEmpty());
+}
+
+TEST_F(RoutingPickupTest, AnEmptiedSubFolderIsRemovedButNotOneThatStillHoldsSomething)
+{
+    useRoute("ProcessSubDirs=True\r\nRemoveSubDirs=True");
+    QDir().mkpath(source.file(QStringLiteral("A")));
+    QDir().mkpath(source.file(QStringLiteral("B/C")));
+    plainFile(source.file(QStringLiteral("A/one.tif")), 1);
+    source.write(QStringLiteral("B/C/deeper.tif"), "below the walk's depth");
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("one.tif"));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("one.tif")));
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+    EXPECT_FALSE(QFileInfo::exists(source.file(QStringLiteral("A"))));
+    EXPECT_TRUE(QFile::exists(source.file(QStringLiteral("B/C/deeper.tif"))));
+}
+
+TEST_F(RoutingPickupTest, ASplitCutShortIsFinishedOrDoneAgainWithoutDoublingPages)
+{
+    struct Case
+    {
+        const char* name;
+        bool listWritten; // the split was cut short after its list of parts
+    };
+    for (const Case& c : {Case{"after the list", true}, Case{"before the list", false}}) {
+        SCOPED_TRACE(c.name);
+        useRoute("SeparatorType=0\r\nFixedPageCount=2");
+        QDir().mkpath(QDir(work()).filePath(QStringLiteral("Lock")));
+        // The whole work TIFF and its parts, written but not yet named.
+        const QString tiff = plainFile(QDir(work()).filePath(QStringLiteral("doc.tif")), 4);
+        std::vector<PixImage> first{barcodeScannedPage(plainPage(1, false), scratch.path()),
+                                    barcodeScannedPage(plainPage(2, false), scratch.path())};
+        std::vector<PixImage> second{barcodeScannedPage(plainPage(3, false), scratch.path()),
+                                     barcodeScannedPage(plainPage(4, false), scratch.path())};
+        ASSERT_TRUE(barcodeAppendPages(QDir(work()).filePath(QStringLiteral(".split-doc.tif")), first));
+        ASSERT_TRUE(barcodeAppendPages(QDir(work()).filePath(QStringLiteral(".split-doc_1.tif")), second));
+        if (c.listWritten)
+            writeBytes(QDir(work()).filePath(QStringLiteral("Lock/split.txt")),
+                       ".split-doc.tif\tdoc.tif\n.split-doc_1.tif\tdoc_1.tif\n");
+        ASSERT_TRUE(QFile::exists(tiff));
+        EXPECT_EQ(pickAll(), (QList<QList<int>>{{1, 2}, {3, 4}}));
+        EXPECT_TRUE(QDir(work()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(QFile::exists(QDir(work()).filePath(QStringLiteral("Lock/split.txt"))));
+    }
 }
 
 // A second routing copy: its own data folder (so its own work and claims folders), the

@@ -111,6 +111,24 @@ bool convertInto(const QString& work, const QString& target, int32_t type, const
     return true;
 }
 
+// A file of the work folder that could not be converted goes into the error folder the
+// conversion was given (under a name no file there has), so that it neither blocks the
+// work folder nor is lost. A damaged TIFF the conversion moved there itself is gone already.
+void setAside(const QString& work, const QString& errorFolder)
+{
+    if (!FileSystem::FileExists(work)) return;
+    Common_Functions::MakeDirectoryTree(errorFolder, true);
+    const QString target = freePath(errorFolder, FileSystem::GetFileName(work));
+    if (Common_Functions::MoveFileOver(work, target))
+        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
+                             work + QStringLiteral(" could not be converted into a TIFF; moved to ") +
+                                 target);
+    else
+        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
+                             work + QStringLiteral(" could not be converted into a TIFF nor moved to ") +
+                                 errorFolder);
+}
+
 // Moves the claims a killed copy of this workstation left into the work folder.
 void takeUpLeftClaims(const QString& claimFolder, const QString& workFolder)
 {
@@ -138,6 +156,7 @@ struct Pick
     Route_Class& route;
     QString W;
     QString claimFolder;
+    QString claimsRoot;
     bool waiting = false; // the waiting-documents walk
     QString chosenSource; // F
     QString chosenTiff;   // T
@@ -147,6 +166,7 @@ struct Pick
 void storeLastSubDirectory(Pick& p, const QString& folder)
 {
     if (samePickupFolder(folder, p.W) || samePickupFolder(folder, p.route.LastSubDirectory())) return;
+    if (inClaims(folder, p.claimsRoot)) return;
     AutoModeScope<Route_Class> scope(p.route, false, true);
     p.route.setLastSubDirectory(folder);
 }
@@ -182,7 +202,11 @@ bool considerWaiting(Pick& p, const QString& F)
             Common_Functions::DeleteFileIfExists(F);
             return false;
         }
-        if (!convertInto(F, T, type, errorFolderFor(p), F, p.route.PDFImportResolution())) return false;
+        const QString errorFolder = errorFolderFor(p);
+        if (!convertInto(F, T, type, errorFolder, F, p.route.PDFImportResolution())) {
+            setAside(F, errorFolder);
+            return false;
+        }
         p.converted = true;
     }
     p.chosenSource = F;
@@ -226,7 +250,11 @@ bool considerSource(Pick& p, const QString& F)
         Debug_Code::LogMessage(QStringLiteral("Ignoring in-use file: ") + F, Debug_Code::Warning);
         return false;
     }
-    if (!convertInto(D, T, type, errorFolderFor(p), F, p.route.PDFImportResolution())) return false;
+    const QString errorFolder = errorFolderFor(p);
+    if (!convertInto(D, T, type, errorFolder, F, p.route.PDFImportResolution())) {
+        setAside(D, errorFolder);
+        return false;
+    }
     if (p.route.RouteZDXIndexFile()) ZDX_Code::CopyZDXIndexFile(F, D);
     p.converted = true;
     p.chosenSource = F;
@@ -352,8 +380,8 @@ QString GetRouteWork()
     }
     ScreenPointer::Scope hourglass;
     FolderDiver_Class& walker = routeFolderWalker();
-    Pick p{*route, RouteWorkFolder(), RouteClaimFolder(), false, QString(), QString(), false};
     const QString claimsRoot = RouteClaimsRoot();
+    Pick p{*route, RouteWorkFolder(), RouteClaimFolder(), claimsRoot, false, QString(), QString(), false};
     bool error = !Trap(kPickupModule, proc, [&] {
         UserSettings_Class* user = UserSettingsIfLoaded();
         if (user) Common_Functions::MakeDirectoryTree(user->RoutFlowFolder(), false);
