@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -505,4 +506,148 @@ TEST_F(TwoRoutingCopiesTest, AFileTheOtherCopyClaimedIsPassedOverAndAKilledCopys
     EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
     EXPECT_TRUE(filesIn(source.path()).isEmpty());
     EXPECT_TRUE(filesIn(claims1).isEmpty());
+}
+
+// Two routing copies as two processes (this test program started again for the child
+// test) on one source folder, one of them ended at a step of its pickup and started again:
+// every document is taken exactly once.
+class RoutingPickupChild : public LoggedTest
+{
+};
+
+// The child: takes documents with the settings file it is given until the source folder
+// has run dry, writing each name to its list and removing the document as routing would;
+// it ends the process at the step it is given.
+TEST_F(RoutingPickupChild, TakeUntilDry)
+{
+    const QString cfg = qEnvironmentVariable("VELMORA_PICKUP_CFG");
+    if (cfg.isEmpty()) GTEST_SKIP() << "started by TwoRoutingProcessesTest";
+    const QByteArray killStep = qgetenv("VELMORA_PICKUP_KILL_STEP");
+    const int killAt = qEnvironmentVariableIntValue("VELMORA_PICKUP_KILL_AT");
+    int reached = 0;
+    Routing_Code::SetPickupStepHook([&](const char* step) {
+        if (step == killStep && ++reached == killAt) std::_Exit(77);
+    });
+    VelmoraSettings_Class settings;
+    settings.MainStore().setFileName(cfg);
+    ASSERT_TRUE(settings.Load());
+    InstallSettings(&settings);
+    QFile list(qEnvironmentVariable("VELMORA_PICKUP_LIST"));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    for (int dry = 0; dry < 3;) {
+        const QString name = Routing_Code::GetRouteWork();
+        if (name.isEmpty()) {
+            ++dry;
+            continue;
+        }
+        dry = 0;
+        list.write(name.toUtf8() + '\n');
+        list.flush();
+        QFile::remove(QDir(Routing_Code::RouteWorkFolder()).filePath(name));
+    }
+    Routing_Code::SetPickupStepHook({});
+    InstallSettings(nullptr);
+}
+
+class TwoRoutingProcessesTest : public RoutingPickupTest
+{
+protected:
+    // The settings file of copy i: the fixture's route with a data folder of its own.
+    QString copySettings(int i)
+    {
+        const QString folder = copies.file(QStringLiteral("copy%1").arg(i));
+        QDir().mkpath(folder);
+        const QString cfg = QDir(folder).filePath(QStringLiteral("Velmora.cfg"));
+        writeBytes(cfg, TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg")))
+                            .replace(data.path().toUtf8(), QDir(folder).filePath("data").toUtf8())
+                            .replace(source.path().toUtf8(), shared().toUtf8()));
+        return cfg;
+    }
+    void startChild(QProcess& child, int i, const QByteArray& killStep, int killAt)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_PICKUP_CFG"), copySettings(i));
+        env.insert(QStringLiteral("VELMORA_PICKUP_LIST"), copies.file(QStringLiteral("taken%1.txt").arg(i)));
+        env.insert(QStringLiteral("VELMORA_PICKUP_KILL_STEP"), QString::fromLatin1(killStep));
+        env.insert(QStringLiteral("VELMORA_PICKUP_KILL_AT"), QString::number(killAt));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RoutingPickupChild.TakeUntilDry")});
+        ASSERT_TRUE(child.waitForStarted());
+    }
+    int finish(QProcess& child)
+    {
+        if (!child.waitForFinished(300000)) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << "the child did not end";
+        }
+        return child.exitCode();
+    }
+    QStringList taken()
+    {
+        QStringList names;
+        for (int i = 0; i < 2; ++i)
+            for (const QByteArray& line :
+                 TempFolder::read(copies.file(QStringLiteral("taken%1.txt").arg(i))).split('\n'))
+                if (!line.isEmpty()) names << QString::fromUtf8(line);
+        names.sort();
+        return names;
+    }
+    // The shared source folder: on a file system of its own when the machine has a second
+    // one (as a shared folder usually is), so that the copies move documents across file
+    // systems into their work folders.
+    QString shared()
+    {
+        if (!sharedDir) {
+            sharedDir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/velmora-shared-XXXXXX"));
+            if (!sharedDir->isValid()) sharedDir = std::make_unique<QTemporaryDir>();
+        }
+        return sharedDir->path();
+    }
+    TempFolder copies;
+    std::unique_ptr<QTemporaryDir> sharedDir;
+};
+
+TEST_F(TwoRoutingProcessesTest, EveryDocumentIsTakenOnceThoughOneCopyIsEndedAndStartedAgain)
+{
+    struct Case
+    {
+        const char* step;
+        int at;
+    };
+    const QList<Case> cases = {
+        {"claimed", 2}, {"moved", 3}, {"converted", 1}, {"parts written", 2}, {"parts listed", 1}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        QDir(copies.path()).removeRecursively();
+        QDir().mkpath(copies.path());
+        // Two pages each, split one page a document: doc_NN.tif and doc_NN_1.tif.
+        useRoute("SeparatorType=0\r\nFixedPageCount=1");
+        QStringList expected;
+        for (int i = 1; i <= 12; ++i) {
+            const QString name = QStringLiteral("doc%1_%2").arg(run).arg(i, 2, 10, QLatin1Char('0'));
+            plainFile(QDir(shared()).filePath(name + QStringLiteral(".tif")), 2);
+            expected << name + QStringLiteral(".tif") << name + QStringLiteral("_1.tif");
+        }
+        ++run;
+        expected.sort();
+        QProcess ended, other;
+        startChild(ended, 0, c.step, c.at);
+        startChild(other, 1, QByteArray(), 0);
+        EXPECT_EQ(finish(ended), 77) << "the copy was ended at its step";
+        EXPECT_EQ(finish(other), 0) << other.readAll().toStdString();
+        QProcess again;
+        startChild(again, 0, QByteArray(), 0);
+        EXPECT_EQ(finish(again), 0) << again.readAll().toStdString();
+
+        EXPECT_EQ(taken(), expected);
+        EXPECT_TRUE(filesIn(shared()).isEmpty()) << filesIn(shared()).join(u' ').toStdString();
+        const QString claimsRoot = QDir(shared()).filePath(QStringLiteral(".velmora-claims"));
+        for (const QString& claims : QDir(claimsRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(filesIn(source.file(QStringLiteral(".velmora-claims/") + claims)).isEmpty())
+                << claims.toStdString();
+    }
 }

@@ -53,6 +53,12 @@ QSet<QString>& recoveredClaims()
     return folders;
 }
 
+PickupStepHook& pickupStepHook()
+{
+    static PickupStepHook hook;
+    return hook;
+}
+
 FtpFetch& ftpFetch()
 {
     static FtpFetch fetch;
@@ -238,6 +244,7 @@ bool considerSource(Pick& p, const QString& F)
         Debug_Code::LogMessage(QStringLiteral("Ignoring in-use file: ") + F, Debug_Code::Warning);
         return false;
     }
+    ReachedPickupStep("claimed");
     const QString D = FileSystem::BuildPath(p.W, name);
     const QString T = Common_Functions::ChangeFileExtension(D, QStringLiteral("tif"));
     if (!Common_Functions::MoveFile_Extended(claimed, D)) {
@@ -250,11 +257,13 @@ bool considerSource(Pick& p, const QString& F)
         Debug_Code::LogMessage(QStringLiteral("Ignoring in-use file: ") + F, Debug_Code::Warning);
         return false;
     }
+    ReachedPickupStep("moved");
     const QString errorFolder = errorFolderFor(p);
     if (!convertInto(D, T, type, errorFolder, F, p.route.PDFImportResolution())) {
         setAside(D, errorFolder);
         return false;
     }
+    ReachedPickupStep("converted");
     if (p.route.RouteZDXIndexFile()) ZDX_Code::CopyZDXIndexFile(F, D);
     p.converted = true;
     p.chosenSource = F;
@@ -322,6 +331,16 @@ QString RouteClaimFolder()
 void SetFtpFetch(FtpFetch fetch)
 {
     ftpFetch() = std::move(fetch);
+}
+
+void SetPickupStepHook(PickupStepHook hook)
+{
+    pickupStepHook() = std::move(hook);
+}
+
+void ReachedPickupStep(const char* step)
+{
+    if (pickupStepHook()) pickupStepHook()(step);
 }
 
 void ResetFolderScan()

@@ -41,6 +41,12 @@ using FtpFetch =
                        const QString& password, const QString& remoteFolder, const QString& localFolder)>;
 void SetFtpFetch(FtpFetch fetch);
 
+// Called at each step of taking a document ("claimed", "moved", "converted") and of
+// writing split parts ("parts written", "parts listed"); tests end the process there.
+using PickupStepHook = std::function<void(const char* step)>;
+void SetPickupStepHook(PickupStepHook hook);
+void ReachedPickupStep(const char* step);
+
 // Split a work TIFF in place: part 0 replaces it, the later parts wait beside it
 // ("_1", "_2", ...). True unless an error occurred.
 bool SplitRoutingDocumentsBySeparators(const QString& tiffPath);

@@ -7,6 +7,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
+#include "routing/engine/RoutingPickup.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,7 @@ bool WriteSplitParts(const QString& tiffPath, const QList<std::pair<int, int>>& 
         first = false;
     }
     if (parts.isEmpty()) return true;
+    ReachedPickupStep("parts written");
     QString error;
     Common_Functions::MakeDirectoryTree(FileSystem::BuildPath(folder, QStringLiteral("Lock")), true);
     if (!FileOps::writeWhole(listPath(folder), list, &error)) {
@@ -83,6 +85,7 @@ bool WriteSplitParts(const QString& tiffPath, const QList<std::pair<int, int>>& 
         Common_Functions::DeleteFileList(parts);
         return false;
     }
+    ReachedPickupStep("parts listed");
     return finishList(folder);
 }
 
