@@ -12,45 +12,22 @@ void notBuiltOutputs(const char* what)
                            Debug_Code::Warning);
 }
 } // namespace
-int32_t MatchRule(const QString&)
-{
-    notBuiltOutputs("MatchRule");
-    return 0;
-}
+int32_t MatchRule(const QString&) { notBuiltOutputs("MatchRule"); return 0; }
 bool RouteDocument(const QString&, const QString&, const QString&, const QString&)
 {
     notBuiltOutputs("RouteDocument");
     return false;
 }
-bool SubmitFax(const QString&, const QString&, const QString&)
-{
-    notBuiltOutputs("SubmitFax");
-    return false;
-}
-void DiscardFirstOutputPage(const QString&, const QString&)
-{
-    notBuiltOutputs("DiscardFirstOutputPage");
-}
-void DiscardFirstTiffPage(const QString&)
-{
-    notBuiltOutputs("DiscardFirstTiffPage");
-}
-void SaveOCROutputText(const QString&, const QString&)
-{
-    notBuiltOutputs("SaveOCROutputText");
-}
-void AppendDatedLogLine(const QString&, const QString&, const QString&)
-{
-    notBuiltOutputs("the routing logs");
-}
+bool SubmitFax(const QString&, const QString&, const QString&) { notBuiltOutputs("SubmitFax"); return false; }
+void DiscardFirstOutputPage(const QString&, const QString&) { notBuiltOutputs("DiscardFirstOutputPage"); }
+void DiscardFirstTiffPage(const QString&) { notBuiltOutputs("DiscardFirstTiffPage"); }
+void SaveOCROutputText(const QString&, const QString&) { notBuiltOutputs("SaveOCROutputText"); }
+void AppendDatedLogLine(const QString&, const QString&, const QString&) { notBuiltOutputs("the routing logs"); }
 void WriteAuditLogLine(const QString&, const QString&, const QString&, const QString&)
 {
     notBuiltOutputs("the routing logs");
 }
-void WriteErrorLogLine(const QString&, const QString&, const QString&)
-{
-    notBuiltOutputs("the routing logs");
-}
+void WriteErrorLogLine(const QString&, const QString&, const QString&) { notBuiltOutputs("the routing logs"); }
 void MoveToErrorFolder(const QString&, const QString&, const QString&, const QString&)
 {
     notBuiltOutputs("MoveToErrorFolder");

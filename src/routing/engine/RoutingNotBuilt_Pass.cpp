@@ -9,8 +9,5 @@ void RunRouting()
     Debug_Code::LogMessage(QStringLiteral("Routing: RunRouting is not built yet"), Debug_Code::Warning);
 }
 void NoteRuleOutputFormats() {}
-bool IsRouteFormLoaded()
-{
-    return false;
-}
+bool IsRouteFormLoaded() { return false; }
 } // namespace Routing_Code

@@ -11,22 +11,8 @@ void notBuiltRecognition(const char* what)
                            Debug_Code::Warning);
 }
 } // namespace
-bool ProcessImage(const QString&)
-{
-    notBuiltRecognition("ProcessImage");
-    return false;
-}
-void Load_ROUTING_ZDX(const QString&)
-{
-    notBuiltRecognition("Load_ROUTING_ZDX");
-}
-ZoneEdges CalculateActualZoneRect(const QString&, int32_t, ZoneEdges edges)
-{
-    return edges;
-}
-bool RouteByZdxFields(const QString&, const QString&)
-{
-    notBuiltRecognition("ZDX routing");
-    return false;
-}
+bool ProcessImage(const QString&) { notBuiltRecognition("ProcessImage"); return false; }
+void Load_ROUTING_ZDX(const QString&) { notBuiltRecognition("Load_ROUTING_ZDX"); }
+ZoneEdges CalculateActualZoneRect(const QString&, int32_t, ZoneEdges edges) { return edges; }
+bool RouteByZdxFields(const QString&, const QString&) { notBuiltRecognition("ZDX routing"); return false; }
 } // namespace Routing_Code
