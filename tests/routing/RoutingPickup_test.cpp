@@ -508,6 +508,30 @@ TEST_F(TwoRoutingCopiesTest, AFileTheOtherCopyClaimedIsPassedOverAndAKilledCopys
     EXPECT_TRUE(filesIn(claims1).isEmpty());
 }
 
+TEST_F(RoutingPickupTest, AClaimTakenUpBesideAWaitingDocumentOfTheSameNameKeepsBoth)
+{
+    useRoute("");
+    // A document of the last run waits in the work folder; the claim left beside it is a
+    // PDF of the same base name.
+    QDir().mkpath(work());
+    plainFile(QDir(work()).filePath(QStringLiteral("doc.tif")), 1);
+    const QString claims = Routing_Code::RouteClaimFolder();
+    ASSERT_TRUE(QDir().mkpath(claims));
+    PdfTestFiles::Page page;
+    page.fax = PdfTestFiles::faxPage(400, 500);
+    writeBytes(QDir(claims).filePath(QStringLiteral("doc.pdf")), PdfTestFiles::document({page, page, page}));
+
+    QList<int> pageCounts;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = Routing_Code::GetRouteWork();
+        if (name.isEmpty()) break;
+        pageCounts << TiffFile::pageCount(QDir(work()).filePath(name));
+        QFile::remove(QDir(work()).filePath(name));
+    }
+    std::sort(pageCounts.begin(), pageCounts.end());
+    EXPECT_EQ(pageCounts, (QList<int>{1, 3}));
+}
+
 // Two routing copies as two processes (this test program started again for the child
 // test) on one source folder, one of them ended at a step of its pickup and started again:
 // every document is taken exactly once.

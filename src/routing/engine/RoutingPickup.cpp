@@ -144,7 +144,15 @@ void takeUpLeftClaims(const QString& claimFolder, const QString& workFolder)
     for (const QString& name :
          QDir(claimFolder).entryList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed)) {
         const QString claimed = FileSystem::BuildPath(claimFolder, name);
-        const QString target = freePath(workFolder, name);
+        // Neither the name nor the TIFF it becomes may be taken in the work folder: a
+        // document waiting there is never mistaken for this one's conversion.
+        QString target = FileSystem::BuildPath(workFolder, name);
+        for (int n = 2;
+             FileSystem::FileExists(target) ||
+             FileSystem::FileExists(Common_Functions::ChangeFileExtension(target, QStringLiteral("tif")));
+             ++n)
+            target = Common_Functions::AddFileNameSuffix(FileSystem::BuildPath(workFolder, name),
+                                                         QStringLiteral(" (%1)").arg(n));
         if (Common_Functions::MoveFile_Extended(claimed, target))
             Debug_Code::LogMessage(QStringLiteral("Routing: took up the claimed document ") + claimed +
                                        QStringLiteral(" left by an earlier run"),
