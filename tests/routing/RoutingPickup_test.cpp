@@ -18,6 +18,7 @@
 #include "support/TestPages.h"
 #include "support/TiffTestFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -511,15 +512,17 @@ TEST_F(TwoRoutingCopiesTest, AFileTheOtherCopyClaimedIsPassedOverAndAKilledCopys
 TEST_F(RoutingPickupTest, AClaimTakenUpBesideAWaitingDocumentOfTheSameNameKeepsBoth)
 {
     useRoute("");
-    // A document of the last run waits in the work folder; the claim left beside it is a
-    // PDF of the same base name.
-    QDir().mkpath(work());
-    plainFile(QDir(work()).filePath(QStringLiteral("doc.tif")), 1);
+    // A document of the last run waits in the work folder; the claim left beside it, older,
+    // is a PDF of the same base name.
     const QString claims = Routing_Code::RouteClaimFolder();
     ASSERT_TRUE(QDir().mkpath(claims));
     PdfTestFiles::Page page;
     page.fax = PdfTestFiles::faxPage(400, 500);
     writeBytes(QDir(claims).filePath(QStringLiteral("doc.pdf")), PdfTestFiles::document({page, page, page}));
+    QFile(QDir(claims).filePath(QStringLiteral("doc.pdf")))
+        .setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    QDir().mkpath(work());
+    plainFile(QDir(work()).filePath(QStringLiteral("doc.tif")), 1);
 
     QList<int> pageCounts;
     for (int i = 0; i < 3; ++i) {
