@@ -143,6 +143,21 @@ TEST_F(RoutingPickupTest, SplitsByFixedCountAndSeparatorsGivePagesOnceEach)
         << logged().join(u'\n').toStdString();
 }
 
+TEST_F(RoutingPickupTest, SplitPartsCarryTheirPagesUnchanged)
+{
+    useRoute("SeparatorType=0\r\nFixedPageCount=2");
+    QDir().mkpath(work());
+    const QString tiff = QDir(work()).filePath(QStringLiteral("doc.tif"));
+    ASSERT_TRUE(TiffTestFiles::write(tiff, {{TiffTestFiles::Kind::Bilevel, 1},
+                                            {TiffTestFiles::Kind::Colour, 2},
+                                            {TiffTestFiles::Kind::Jpeg, 3}}));
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(tiff);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(Routing_Code::SplitRoutingDocumentsByFixedPageCount(tiff));
+    EXPECT_EQ(TiffTestFiles::fingerprints(tiff), pages.mid(0, 2));
+    EXPECT_EQ(TiffTestFiles::fingerprints(QDir(work()).filePath(QStringLiteral("doc_1.tif"))), pages.mid(2));
+}
+
 TEST_F(RoutingPickupTest, SplitsByBarcodesStartADocumentAtEachBarcodePage)
 {
     struct Case
