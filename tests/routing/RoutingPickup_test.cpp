@@ -249,6 +249,14 @@ TEST_F(RoutingPickupTest, WaitingPartsComeBeforeNewFilesAndTheWalkResumesInItsLa
     QFile::remove(QDir(work()).filePath(QStringLiteral("b_1.tif")));
     Route_Class* route = SettingsIfLoaded()->CurrentRoute();
     EXPECT_EQ(QDir::cleanPath(route->LastSubDirectory()), QDir::cleanPath(source.file(QStringLiteral("B"))));
+    // The walk moves on to A and writes it to the settings file at once.
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("c.tif"));
+    QFile::remove(QDir(work()).filePath(QStringLiteral("c.tif")));
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("a.tif"));
+    EXPECT_EQ(Startup().InputSubFolder, QStringLiteral("/A"));
+    EXPECT_TRUE(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg")))
+                    .contains("LastSubDirectory=\"" + source.file(QStringLiteral("A")).toUtf8() + '"'))
+        << TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))).toStdString();
 }
 
 TEST_F(RoutingPickupTest, APdfAndAJpegAreConvertedAndTheirOriginalsGo)
