@@ -82,6 +82,13 @@ std::optional<double> WhiteShare(const QString& file, int32_t page)
     return whiteShareOf(control, file, page);
 }
 
+bool isSeparatorPage(const QString& file, int32_t page, double thresholdPercent)
+{
+    const std::optional<double> share = WhiteShare(file, page);
+    if (!share) return false;
+    return thresholdPercent < 50 ? *share <= thresholdPercent : *share >= thresholdPercent;
+}
+
 namespace {
 // Measures the given pages (ascending) of file on `workers` threads, each over its own
 // run of consecutive pages with its own reader, so that every reader goes from one page

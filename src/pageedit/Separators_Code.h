@@ -34,6 +34,12 @@ bool IsSeparatorShare(double sharePercent, int32_t whitePercent);
 // has no pixels.
 std::optional<double> WhiteShare(const QString& file, int32_t page);
 
+// Whether page `page` of file is a separator sheet for a white threshold given in percent
+// (0..100): below 50 a page whose white share is at most the threshold (a black sheet),
+// from 50 up one whose white share is at least it (a white sheet). False when the page
+// cannot be measured.
+bool isSeparatorPage(const QString& file, int32_t page, double thresholdPercent);
+
 // Told after each page is looked at: the page and the file's page count.
 using Progress = std::function<void(int32_t page, int32_t pageCount)>;
 

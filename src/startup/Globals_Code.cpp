@@ -6,6 +6,7 @@
 #include "audit/Audit_Code_Database.h"
 #include "connectors/common/ConnectorProgress.h"
 #include "forms/Debug_Form.h"
+#include "forms/FTP_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectEmails_Form.h"
 #include "forms/SelectSource_Form.h"
@@ -34,6 +35,7 @@
 #include "platform/system/InstanceChannel.h"
 #include "platform/system/TerminationSignals.h"
 #include "recognition/OCR_Code_CaptureOrientation.h"
+#include "routing/engine/RoutingPickup.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -434,6 +436,12 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // Mail downloads: the progress window, and the dialog that chooses the messages.
     static StatusWindowDownloadProgress downloadProgress;
     Email_Code::setDownloadWindows(&downloadProgress, SelectEmails_Form::Chooser());
+    // Routing's FTP sources: fetched through the FTP window's transfer.
+    Routing_Code::SetFtpFetch([](const QString& server, const QString& port, const QString& user,
+                                 const QString& password, const QString& remoteFolder,
+                                 const QString& localFolder) {
+        return FTP_Form::TransferFiles(server, port, user, password, remoteFolder, localFolder, QString());
+    });
     // Upload writers: the progress window.
     static StatusWindowConnectorProgress connectorProgress;
     Connector_Code::setConnectorProgress(&connectorProgress);

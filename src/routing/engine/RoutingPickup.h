@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Routing_Code {
 
 // The file name (no folder) of the next document, now a TIFF in the route work folder, or
@@ -19,6 +21,31 @@ QString RouteWorkFolder();
 bool DownloadFromOtherSources();
 // The next pickup rebuilds its folder walk (Stop Routing calls it).
 void ResetFolderScan();
+
+// Several workstations may route one shared source folder. A document is claimed before
+// any work by an atomic rename into this workstation's claims folder, which lies inside
+// the source folder (so on its file system) and is never walked; from there it moves into
+// the work folder. The first pickup of a process moves the claims a killed copy left
+// there into the work folder, where they wait like split-off documents. The folder is
+// named for the computer, the route and the work folder, so two copies with their own
+// data folders never share one.
+QString RouteClaimsRoot();  // SourcePath + "/.velmora-claims"
+QString RouteClaimFolder(); // this copy's folder inside RouteClaimsRoot
+
+// Fetches every file of a remote FTP folder into a local folder and deletes it on the
+// server, under cleaned base names that never replace a local file. The window layer
+// installs it at start-up (the FTP window's transfer); without one FTP sources are
+// skipped with a log line.
+using FtpFetch =
+    std::function<bool(const QString& server, const QString& port, const QString& user,
+                       const QString& password, const QString& remoteFolder, const QString& localFolder)>;
+void SetFtpFetch(FtpFetch fetch);
+
+// Called at each step of taking a document ("claimed", "moved", "converted") and of
+// writing split parts ("parts written", "parts listed"); tests end the process there.
+using PickupStepHook = std::function<void(const char* step)>;
+void SetPickupStepHook(PickupStepHook hook);
+void ReachedPickupStep(const char* step);
 
 // Split a work TIFF in place: part 0 replaces it, the later parts wait beside it
 // ("_1", "_2", ...). True unless an error occurred.
