@@ -18,6 +18,9 @@
 // "Input", "Audit", "Errors" and "Outbound" folders of the routing folder; they have no
 // defaults entry and are written on every save. RoutingType and OCREngine are upgraded
 // from the Boolean keys of older versions when read from the store.
+// FTPImportAllowPlain(i) lets FTP source i be fetched without TLS when the server offers
+// none, FTPImportCAFile(i) names the only authorities trusted for it (as the rules'
+// FTPAllowPlain and FTPCAFile do for their FTP output).
 // FaxFromMailSenders and FaxFromMailNumbers are the allow-lists of fax requests that arrive
 // by mail (";"-separated); while either is empty nothing that came by mail is faxed.
 #define ROUTE_KEYS(X)                                                                                        \
@@ -30,6 +33,8 @@
     X(Encrypted, FTPImportPassword, "FTPImportPassword", "", KeyOptions().indexed(4))                        \
     X(String, FTPImportServer, "FTPImportServer", "", KeyOptions().indexed(4))                               \
     X(String, FTPImportPort, "FTPImportPort", "21", KeyOptions().indexed(4))                                 \
+    X(Boolean, FTPImportAllowPlain, "FTPImportAllowPlain", false, KeyOptions().indexed(4))                   \
+    X(String, FTPImportCAFile, "FTPImportCAFile", "", KeyOptions().indexed(4))                               \
     X(String, FilesToDelete, "FilesToDelete", "", KeyOptions())                                              \
     X(String, FilesToImport, "FilesToImport", "*.tif|*.jpg|*.pdf|*.bmp|*.gif|*.png", KeyOptions())           \
     X(Long, TreatUnsupportedFilesAs, "TreatUnsupportedFilesAs", -1, KeyOptions())                            \

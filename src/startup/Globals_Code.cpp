@@ -35,7 +35,7 @@
 #include "platform/system/InstanceChannel.h"
 #include "platform/system/TerminationSignals.h"
 #include "recognition/OCR_Code_CaptureOrientation.h"
-#include "routing/engine/RoutingPickup.h"
+#include "routing/engine/RoutingFtp.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -436,11 +436,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // Mail downloads: the progress window, and the dialog that chooses the messages.
     static StatusWindowDownloadProgress downloadProgress;
     Email_Code::setDownloadWindows(&downloadProgress, SelectEmails_Form::Chooser());
-    // Routing's FTP sources: fetched through the FTP window's transfer.
-    Routing_Code::SetFtpFetch([](const QString& server, const QString& port, const QString& user,
-                                 const QString& password, const QString& remoteFolder,
-                                 const QString& localFolder) {
-        return FTP_Form::TransferFiles(server, port, user, password, remoteFolder, localFolder, QString());
+    // Routing's FTP sources and outputs go through the FTP window's transfer.
+    Routing_Code::SetFtpTransfer([](const Profile_Code::FtpPutRequest& r) {
+        return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder, r.file,
+                                       r.security);
     });
     // Upload writers: the progress window.
     static StatusWindowConnectorProgress connectorProgress;

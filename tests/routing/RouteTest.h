@@ -6,6 +6,7 @@
 
 #include "forms/FTP_Form.h"
 #include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutingFtp.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
@@ -89,13 +90,6 @@ public:
             QCoreApplication::processEvents();
         if (onEvents) onEvents();
     }
-    // The FTP window's transfer, as the routing window sends.
-    bool TransferFiles(const Profile_Code::FtpPutRequest& put) override
-    {
-        ftpPuts << put.file;
-        return FTP_Form::TransferFiles(put.server, put.port, put.user, put.password, put.remoteFolder,
-                                       put.localFolder, put.file, put.security);
-    }
 
     struct Row
     {
@@ -118,7 +112,7 @@ public:
     int32_t shownPage = 0, tabIndex = 0;
     bool timerOn = false, errorButtonShown = false, stopped = false, buttonsEnabled = false;
     QList<Row> rows;
-    QStringList ftpPuts; // files handed to TransferFiles
+    QStringList ftpPuts; // files handed to the FTP transfer (RouteTest installs it)
     // Run while the engine lets window events run (a test presses Stop Routing there).
     std::function<void()> onEvents;
 };
@@ -131,11 +125,18 @@ protected:
         CaptureSettingsTest::SetUp();
         RoutingState() = RoutingGlobals{};
         RoutingState().Monitor = &monitor;
+        // The FTP window's transfer, as start-up installs it; puts are recorded.
+        Routing_Code::SetFtpTransfer([this](const Profile_Code::FtpPutRequest& r) {
+            if (!r.file.isEmpty()) monitor.ftpPuts << r.file;
+            return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
+                                           r.file, r.security);
+        });
         useRoute("");
     }
     void TearDown() override
     {
         RoutingState() = RoutingGlobals{};
+        Routing_Code::SetFtpTransfer({});
         CaptureSettingsTest::TearDown();
     }
 

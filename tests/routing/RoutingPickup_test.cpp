@@ -333,19 +333,12 @@ TEST_F(RoutingPickupTest, FtpFilesAreFetchedWithoutReplacingALocalFile)
     useRoute("ImportFTPFiles=True\r\nFTPImportEnabled2=True\r\nFTPImportServer2=\"127.0.0."
              "1\"\r\nFTPImportPort2=\"" +
              QByteArray::number(ftp.port()) + "\"\r\nFTPImportUser2=\"" + ftp.user().toUtf8() +
-             "\"\r\nFTPImportFolder2=\"in\"\r\nFilesToImport=\"*.tif\"");
+             "\"\r\nFTPImportFolder2=\"in\"\r\nFTPImportAllowPlain2=True\r\nFilesToImport=\"*.tif\"");
     SettingsIfLoaded()->CurrentRoute()->setFTPImportPassword(ftp.password(), 2);
-    Routing_Code::SetFtpFetch([](const QString& server, const QString& port, const QString& user,
-                                 const QString& password, const QString& remote, const QString& local) {
-        Ftp::Security plain;
-        plain.tls = Ftp::TlsPolicy::WhenOffered;
-        return FTP_Form::TransferFiles(server, port, user, password, remote, local, QString(), plain);
-    });
     // A local file of the same name is there already: it is not replaced.
     const QByteArray local = "a local file";
     const QString localScan = source.write(QStringLiteral("scan.tif"), local);
     EXPECT_FALSE(Routing_Code::DownloadFromOtherSources()) << "true only when the mailbox was fetched";
-    Routing_Code::SetFtpFetch({});
     EXPECT_EQ(TempFolder::read(localScan), local);
     EXPECT_EQ(filesIn(source.path()), (QStringList{"scan (2).tif", "scan.tif"}));
     QFile::remove(localScan);

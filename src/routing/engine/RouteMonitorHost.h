@@ -55,8 +55,4 @@ public:
 
     // Lets pending window events run count times (Stop Routing is read between steps).
     virtual void DoEventsTimes(int32_t count) = 0;
-
-    // Puts request.file on the FTP server through the FTP window's transfer; true when it
-    // is stored there. Without a window that implements it nothing is sent (logged).
-    virtual bool TransferFiles(const Profile_Code::FtpPutRequest& request);
 };

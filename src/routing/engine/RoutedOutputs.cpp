@@ -18,6 +18,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileSystem.h"
 #include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutingFtp.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RuleMatching.h"
@@ -251,14 +252,7 @@ bool ftpOutput(RoutedDocument& doc)
         put.file = doc.output;
         put.security.tls = doc.rule.FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
         put.security.caFile = doc.rule.FTPCAFile();
-        RouteMonitorHost* monitor = RoutingState().Monitor;
-        if (!monitor) {
-            Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
-                                 QStringLiteral("No routing window to send ") + doc.output +
-                                     QStringLiteral(" by FTP"));
-            return false;
-        }
-        return monitor->TransferFiles(put);
+        return TransferFtpFiles(put, kOutputsProcedure);
     });
     if (sent) {
         showCaption(QStringLiteral("Ftp Successful to:"));

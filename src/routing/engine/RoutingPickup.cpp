@@ -1,5 +1,7 @@
 #include "routing/engine/RoutingPickup.h"
 
+#include "routing/engine/RoutingFtp.h"
+
 #include "capture/CompanionFiles.h"
 #include "capture/FolderDiver_Class.h"
 #include "capture/Image_Code_Files.h"
@@ -59,11 +61,6 @@ PickupStepHook& pickupStepHook()
     return hook;
 }
 
-FtpFetch& ftpFetch()
-{
-    static FtpFetch fetch;
-    return fetch;
-}
 
 bool samePickupFolder(const QString& a, const QString& b)
 {
@@ -336,10 +333,6 @@ QString RouteClaimFolder()
     return FileSystem::BuildPath(RouteClaimsRoot(), name);
 }
 
-void SetFtpFetch(FtpFetch fetch)
-{
-    ftpFetch() = std::move(fetch);
-}
 
 void SetPickupStepHook(PickupStepHook hook)
 {
@@ -376,15 +369,18 @@ bool DownloadFromOtherSources()
             if (!route->FTPImportEnabled(i) || server.isEmpty() ||
                 server == QLatin1String("<Enter_Servername>"))
                 continue;
-            if (!ftpFetch()) {
-                Debug_Code::LogMessage(QStringLiteral("Routing: no FTP transfer is installed; FTP source ") +
-                                           server + QStringLiteral(" skipped"),
-                                       Debug_Code::Warning);
-                continue;
-            }
             Trap(kPickupModule, proc, [&] {
-                ftpFetch()(server, route->FTPImportPort(i), route->FTPImportUser(i),
-                           route->FTPImportPassword(i), route->FTPImportFolder(i), route->SourcePath());
+                Profile_Code::FtpPutRequest get;
+                get.server = server;
+                get.port = route->FTPImportPort(i);
+                get.user = route->FTPImportUser(i);
+                get.password = route->FTPImportPassword(i);
+                get.remoteFolder = route->FTPImportFolder(i);
+                get.localFolder = route->SourcePath();
+                get.security.tls =
+                    route->FTPImportAllowPlain(i) ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
+                get.security.caFile = route->FTPImportCAFile(i);
+                TransferFtpFiles(get, proc);
             });
         }
     });

@@ -32,14 +32,6 @@ void ResetFolderScan();
 QString RouteClaimsRoot();  // SourcePath + "/.velmora-claims"
 QString RouteClaimFolder(); // this copy's folder inside RouteClaimsRoot
 
-// Fetches every file of a remote FTP folder into a local folder and deletes it on the
-// server, under cleaned base names that never replace a local file. The window layer
-// installs it at start-up (the FTP window's transfer); without one FTP sources are
-// skipped with a log line.
-using FtpFetch =
-    std::function<bool(const QString& server, const QString& port, const QString& user,
-                       const QString& password, const QString& remoteFolder, const QString& localFolder)>;
-void SetFtpFetch(FtpFetch fetch);
 
 // Called at each step of taking a document ("claimed", "moved", "converted") and of
 // writing split parts ("parts written", "parts listed"); tests end the process there.
