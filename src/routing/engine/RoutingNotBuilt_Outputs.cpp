@@ -18,7 +18,6 @@ bool RouteDocument(const QString&, const QString&, const QString&, const QString
     notBuiltOutputs("RouteDocument");
     return false;
 }
-bool SubmitFax(const QString&, const QString&, const QString&) { notBuiltOutputs("SubmitFax"); return false; }
 void DiscardFirstOutputPage(const QString&, const QString&) { notBuiltOutputs("DiscardFirstOutputPage"); }
 void DiscardFirstTiffPage(const QString&) { notBuiltOutputs("DiscardFirstTiffPage"); }
 void SaveOCROutputText(const QString&, const QString&) { notBuiltOutputs("SaveOCROutputText"); }
