@@ -3,8 +3,10 @@
 // buttons, Clear Cache, and the route's lock that keeps a second routing copy out.
 #include "platform/system/FileLocks.h"
 #include "platform/system/Shell.h"
+#include "recognition/OCR_Code_SecondEngine.h"
 #include "routing/RouteTest.h"
 #include "routing/admin/Route_Form.h"
+#include "routing/engine/RoutingPass.h"
 #include "settings/Route_Class.h"
 #include "support/LockingChild.h"
 
@@ -67,7 +69,10 @@ TEST_F(RouteFormTest, RunRoutingCountsDownToThePass)
     Route_Form form;
     EXPECT_EQ(RoutingState().Monitor, &form);
     EXPECT_EQ(form.cmbRoutingName->currentText(), QStringLiteral("Test"));
+    OCR_Code::SecondEngine().OmniPageUseCount = 5;
     form.cmdStartRouting->click();
+    EXPECT_EQ(OCR_Code::SecondEngine().OmniPageUseCount, 0) << "the OmniPage objects are made anew";
+    EXPECT_TRUE(QFileInfo(RequireUserSettings().RoutingFolder()).isDir());
 
     EXPECT_TRUE(RoutingState().RoutingActive);
     EXPECT_TRUE(form.Polling_Timer->isActive());
@@ -237,6 +242,28 @@ TEST_F(RouteFormTest, AnotherProcessRoutingTheRouteKeepsRunRoutingOut)
     EXPECT_FALSE(RoutingState().RoutingActive);
     FileLocks::FolderLock probe(lockFile);
     EXPECT_EQ(probe.tryLock(), FileLocks::FolderLock::State::Held);
+}
+
+} // namespace
+
+namespace {
+
+// The routing window is "loaded" for the engine (TIFF conversion writes its failures into
+// the routing logs then) while it exists and is on screen.
+TEST_F(RouteFormTest, TheWindowIsLoadedForTheEngineWhileItIsShown)
+{
+    RoutingState().Monitor = nullptr;
+    EXPECT_FALSE(Routing_Code::IsRouteFormLoaded());
+    {
+        Route_Form form;
+        EXPECT_FALSE(Routing_Code::IsRouteFormLoaded()) << "not on screen yet";
+        form.show();
+        EXPECT_TRUE(Routing_Code::IsRouteFormLoaded());
+        form.hide();
+        EXPECT_FALSE(Routing_Code::IsRouteFormLoaded());
+    }
+    EXPECT_EQ(RoutingState().Monitor, nullptr);
+    EXPECT_FALSE(Routing_Code::IsRouteFormLoaded());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Shell.h"
+#include "recognition/OCR_Code_SecondEngine.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
@@ -253,10 +254,6 @@ void Route_Form::ShowRestricted(int32_t mode)
         cmbRoutingName->setEnabled(mode == 2);
         for (QGroupBox* frame : std::as_const(fraRouteOptions))
             frame->setEnabled(false);
-        // The processing tab's history panel stays readable.
-        fraRouteOptions[2]->setEnabled(true);
-        for (QWidget* w : fraRouteOptions[2]->findChildren<QWidget*>())
-            if (w != picImage && w != txtOCROutput && !qobject_cast<QLabel*>(w)) w->setEnabled(false);
     }
     ShowModal(*this);
 }
@@ -437,6 +434,8 @@ void Route_Form::cmdStartRouting_Click()
                               QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     state.PollingCountdown = qMin(2, interval);
     state.RoutingActive = true;
+    // The OmniPage objects are made anew at the first OCR of this run.
+    OCR_Code::SecondEngine().OmniPageUseCount = 0;
 
     Polling_Timer->start();
     UpdateJobStatus(QStringLiteral("Waiting..") + QString::number(state.PollingCountdown) +
