@@ -246,6 +246,23 @@ TEST_F(RoutingPassTest, AFailedFaxStopsRoutingAndKeepsTheRequest)
     }
 }
 
+// Stop Routing pressed while a fax is on its way: that fax is still sent, then the pass
+// runs Stop Routing and ends; the other request waits.
+TEST_F(RoutingPassTest, StopRoutingDuringTheOutboundStageEndsThePassAfterTheFaxInHand)
+{
+    useRoute("FaxNumberKeepLeftOf=\".\"\r\nHaltOnError=False");
+    request(QStringLiteral("0299998888.tif"));
+    request(QStringLiteral("0312345678.tif"));
+    monitor.onEvents = [] { RoutingState().RoutingActive = false; };
+    runPass();
+    EXPECT_EQ(faxJobs().size(), 1);
+    EXPECT_EQ(outboundFiles().size(), 1);
+    EXPECT_TRUE(monitor.stopped);
+    EXPECT_FALSE(RoutingState().RoutingRunning);
+    EXPECT_FALSE(
+        monitor.statuses.contains(QStringLiteral("Checking for inbound documents requiring routing..")));
+}
+
 // SubmitFax itself refuses a number that is not a digit string, with the message for it,
 // and stops routing.
 TEST_F(RoutingPassTest, SubmitFaxRefusesNumbersThatAreNotDigitStrings)
