@@ -304,8 +304,8 @@ void Main_Form::Form_Load()
         // Starts that begin work at once, each with the window shown first. SCAN and IMPORT
         // run New Document; the job the start names decides in the job window whether it
         // scans or imports. UPLOAD opens the Upload Admin window (after the upload
-        // module's password), whose load runs the start's upload type. (ROUTE opens its
-        // admin window, which comes with routing.)
+        // module's password), whose load runs the start's upload type. ROUTE opens the
+        // Routing Admin window the same way, whose load starts routing the start's route.
         VelmoraSettings_Class& root = RequireSettings();
         if (root.ScanMode) {
             show();
@@ -318,6 +318,10 @@ void Main_Form::Form_Load()
         if (root.UploadMode) {
             show();
             Admin_MenuItem_Click(3);
+        }
+        if (root.RouteMode) {
+            show();
+            Admin_MenuItem_Click(4);
         }
     });
     step(proc, [&] { LayoutJobButtons(); });

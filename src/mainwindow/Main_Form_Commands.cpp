@@ -24,6 +24,7 @@
 #include "platform/print/PagePrinter.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Shell.h"
+#include "routing/admin/Route_Form.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -288,8 +289,11 @@ void Main_Form::Admin_MenuItem_Click(int index)
                 window.ShowRestricted(isDocumentLoaded() ? 0 : -1);
             });
         } else {
-            // The routing window comes with its part of the program.
-            step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(index)); });
+            // The Routing Admin window, unrestricted.
+            step(proc, [&] {
+                Route_Form window(this);
+                window.ShowRestricted(-1);
+            });
         }
     }
     IsProcessingLocked = 0;
@@ -358,16 +362,28 @@ void Main_Form::mnuRun_Click(int index)
         }
         return;
     }
-    step(proc, [&] {
-        if (index == 0) {
-            // "Run &Jobs": the job window, to run the current job.
-            JobSettings_Class* job = RequireSettings().CurrentJob();
-            showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
-        } else {
-            // The restricted routing window comes with its part of the program (it hides
-            // the job-button panel while it is open).
-            CommandNotAvailable(menus->mnuRun.value(index));
+    if (index == 2) {
+        // "Run &Routing": the Routing Admin window to run a route, nothing edited; the
+        // job-button panel makes way for it and comes back after.
+        const bool panelShown = JobButtons_Frame && JobButtons_Frame->isVisible();
+        if (panelShown) {
+            JobButtons_Frame->hide();
+            menus->mnuAdmin->menuAction()->setEnabled(true);
         }
+        step(proc, [&] {
+            Route_Form window(this);
+            window.ShowRestricted(2);
+        });
+        if (panelShown && !isDocumentLoaded()) {
+            JobButtons_Frame->show();
+            menus->mnuAdmin->menuAction()->setEnabled(false);
+        }
+        return;
+    }
+    step(proc, [&] {
+        // "Run &Jobs": the job window, to run the current job.
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        showJobWindow(QString(), 0, job ? job->PagesToScan() : 1, true);
     });
 }
 

@@ -192,6 +192,8 @@ QVariant UserSettings_Class::builtInDefault(int key, int index) const
         return self.ApplicationDataPath();
     case Key_DeleteDirectory:
         return FileSystem::BuildPath(programRecord(self).ApplicationDataPath(), QStringLiteral("Deleted"));
+    case Key_FaxOutboxFolder:
+        return FileSystem::BuildPath(programRecord(self).ApplicationDataPath(), QStringLiteral("FaxOutbox"));
     case Key_LastImportExportDirectory:
         return SystemFolders_Class().UserMyDocuments();
     default:

@@ -30,8 +30,10 @@ class Barcode_Collection;
 
 // First in a load or save: the record's general keys, in the order they are loaded
 // (AppDataPath first: the defaults of AuditDirectory and DeleteDirectory derive from it).
-// ApplicationDataPath, AuditDirectory, DeleteDirectory and LastImportExportDirectory have
-// defaults worked out at run time (builtInDefault). MailAllowPlainText and MailCAFile
+// ApplicationDataPath, AuditDirectory, DeleteDirectory, FaxOutboxFolder and
+// LastImportExportDirectory have defaults worked out at run time (builtInDefault).
+// FaxOutboxFolder is the folder faxes are handed over to as jobs (platform/fax), by
+// default "FaxOutbox" in the data folder. MailAllowPlainText and MailCAFile
 // hold how SMTP and POP3 connections are secured: plain text only when allowed (TLS is
 // used whenever the server offers it), and a PEM file of trusted authorities in place of
 // the system's.
@@ -53,6 +55,7 @@ class Barcode_Collection;
     X(Boolean, CorrectOCRDuringSave, "CorrectOCRDuringSave", false, InSettings)                              \
     X(Boolean, UsePDFA, "UsePDFA", false, InSettings)                                                        \
     X(String, DeleteDirectory, "DeleteDirectory", "", InSettings)                                            \
+    X(String, FaxOutboxFolder, "FaxOutbox", "", InSettings)                                                  \
     X(Boolean, DisplaySetup, "DisplaySetup", true, InSettings)                                               \
     X(Boolean, FitToWindow, "FitToWindow", false, InSettings)                                                \
     X(Boolean, IgnoreFieldSeparators, "DontFindSeparators1", false, InSettings)                              \

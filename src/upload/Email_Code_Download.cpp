@@ -99,7 +99,7 @@ bool failProcess(const QString& text)
 
 // Fetches, saves and deletes one message; false when it stays on the server.
 bool takeMessage(Mail::Pop3Client& mailbox, const QString& uidl, const QString& folder, bool nameByRecipient,
-                 bool subjectPrefix, const QString& procedure)
+                 bool subjectPrefix, const QString& procedure, QList<SavedAttachment>* saved = nullptr)
 {
     QByteArray bytes;
     if (!mailbox.fetch(uidl, &bytes)) {
@@ -116,7 +116,7 @@ bool takeMessage(Mail::Pop3Client& mailbox, const QString& uidl, const QString& 
                                  QStringLiteral(" was left on the server: ") + error);
         return false;
     }
-    if (!ProcessEmail(message, folder, nameByRecipient, subjectPrefix)) {
+    if (!ProcessEmail(message, folder, nameByRecipient, subjectPrefix, saved)) {
         Debug_Code::LogError(kEmailCodeDownloadModule, procedure,
                              QStringLiteral("The attachments of email ") + uidl +
                                  QStringLiteral(" could not be saved; it was left on the server"));
@@ -160,7 +160,7 @@ bool IsAcceptedAttachment(const QString& fileName)
 }
 
 bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, bool nameByRecipient,
-                  bool subjectPrefix)
+                  bool subjectPrefix, QList<SavedAttachment>* saved)
 {
     if (!QFileInfo(folder).isDir())
         return failProcess(QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist"));
@@ -221,6 +221,7 @@ bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, b
                                    p.file->errorString());
         }
         p.file->setAutoRemove(false);
+        if (saved) saved->append({target, message.sender});
         Debug_Code::LogMessage(QStringLiteral("Saved email attachment ") + p.ownName +
                                    QStringLiteral(" as ") + target,
                                Debug_Code::Info);
@@ -229,7 +230,7 @@ bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, b
 }
 
 int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subjectPrefix, const QString& host,
-                       const QString& user, const QString& password)
+                       const QString& user, const QString& password, QList<SavedAttachment>* saved)
 {
     const QString proc = QStringLiteral("DownloadEmails");
     Mail::Pop3Client mailbox(Pop3SettingsFor(host, user, password));
@@ -250,7 +251,8 @@ int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subject
     int32_t taken = 0;
     progressShow(int32_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (takeMessage(mailbox, entries.at(i).uidl, folder, nameByRecipient, subjectPrefix, proc)) ++taken;
+        if (takeMessage(mailbox, entries.at(i).uidl, folder, nameByRecipient, subjectPrefix, proc, saved))
+            ++taken;
         progressStep(int32_t(i + 1));
     }
     Debug_Code::LogMessage(QStringLiteral("Pop3 Server Downloaded ") + QString::number(taken) +

@@ -56,19 +56,29 @@ Mail::Pop3Settings Pop3SettingsFor(const QString& host, const QString& user, con
 void FetchEmails(const QString& folder, bool nameByRecipient, bool subjectPrefix, const QString& host,
                  const QString& user, const QString& password, bool choose);
 
+// A file a download saved, with the sender of the message it came in ("Name <address>" or
+// "address", as the message gives it).
+struct SavedAttachment
+{
+    QString path;
+    QString sender;
+};
+
 // Takes every message of the mailbox. Returns the number of messages taken (saved and
-// deleted on the server); -1 when the login failed (logged, no message box).
+// deleted on the server); -1 when the login failed (logged, no message box). saved (when
+// given) receives each file saved, in order.
 int32_t DownloadEmails(const QString& folder, bool nameByRecipient, bool subjectPrefix, const QString& host,
-                       const QString& user, const QString& password);
+                       const QString& user, const QString& password, QList<SavedAttachment>* saved = nullptr);
 
 // Takes the messages the operator ticks in the selection dialog. Returns the number taken.
 int32_t SelectAndDownloadEmails(const QString& folder, bool nameByRecipient, bool subjectPrefix,
                                 const QString& host, const QString& user, const QString& password);
 
 // Writes the message's accepted attachments into folder. False (logged) when one could not
-// be written; the attachments already renamed into the folder then stay there.
+// be written; the attachments already renamed into the folder then stay there. saved (when
+// given) receives each file written.
 bool ProcessEmail(const Mail::ReceivedMessage& message, const QString& folder, bool nameByRecipient,
-                  bool subjectPrefix);
+                  bool subjectPrefix, QList<SavedAttachment>* saved = nullptr);
 
 // True when the attachment's name has one of the accepted extensions (any letter case).
 bool IsAcceptedAttachment(const QString& fileName);

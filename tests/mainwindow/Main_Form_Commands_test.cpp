@@ -492,15 +492,15 @@ TEST_F(CommandsMainFormTest, RunItemsAreRefusedWhileADocumentOrTheJobButtonsAreS
     form->mnuRun_Click(0);
     form->mnuRun_Click(1);
     form->mnuRun_Click(2);
-    EXPECT_EQ(boxes.prompts(), (QStringList{buttons, QStringLiteral("Run Routing is not available yet.")}))
+    EXPECT_EQ(boxes.prompts(), QStringList{buttons})
         << "upload and routing do not need the job buttons out of the way";
     form->JobButtons_Frame->hide();
 
     loadSevenPages();
     for (int i = 0; i < 3; ++i)
         form->mnuRun_Click(i);
-    ASSERT_EQ(boxes.requests().size(), 5);
-    for (int i = 2; i < 5; ++i) {
+    ASSERT_EQ(boxes.requests().size(), 4);
+    for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(boxes.requests()[i].prompt, viewer);
         EXPECT_EQ(boxes.requests()[i].style & 0x70, MsgBoxStyle::Exclamation);
     }

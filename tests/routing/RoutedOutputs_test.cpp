@@ -10,6 +10,7 @@
 #include "platform/ocr/OcrEngineTestPages.h"
 #include "routing/RouteTest.h"
 #include "routing/engine/RoutedOutputs.h"
+#include "routing/engine/RoutingFax.h"
 #include "routing/engine/RoutingLogs.h"
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchRuleTest, ::testing::ValuesIn(matchCases())
 // ends the search and is chosen, disabled or not; in a folder route it is not.
 TEST_F(RouteTest, UnmatchedAheadOfOtherRulesEndsTheSearch)
 {
-    for (const QByteArray routeKeys : {kOcr, QByteArray("RoutingType=2")}) {
+    for (const QByteArray& routeKeys : {kOcr, QByteArray("RoutingType=2")}) {
         useRoute(routeKeys,
                  {{"A", inc("NOTE", 1)}, {"B", inc("INVOICE", 1)}, {"UNMATCHED", "DisableRule=True"}});
         Route_Class* route = RequireSettings().CurrentRoute();

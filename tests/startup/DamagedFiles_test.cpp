@@ -45,8 +45,14 @@ QByteArray damaged(Damage damage, const QByteArray& sound)
     switch (damage) {
     case Damage::RandomBytes:
         return randomBytes(sound.size());
-    case Damage::CutInHalf:
-        return sound.left(sound.size() / 2);
+    case Damage::CutInHalf: {
+        // Cut inside a line, as a crash while writing leaves it (a cut right after a line
+        // end would leave a shorter file that is whole).
+        qsizetype cut = sound.size() / 2;
+        while (cut > 1 && (sound[cut - 1] == '\n' || sound[cut - 1] == '\r' || sound[cut] == '\r'))
+            --cut;
+        return sound.left(cut);
+    }
     case Damage::JunkLine: {
         // Printable junk without a line end, after the first section's first line.
         QByteArray junk(3 << 20, 'j');

@@ -18,6 +18,7 @@
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileSystem.h"
 #include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutingFax.h"
 #include "routing/engine/RoutingFtp.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingLogs.h"
@@ -361,14 +362,6 @@ QString pdfFileFor(Route_Class& route, const QString& document)
     return RequireUserSettings().OCRPageFile(QStringLiteral("pdf"));
 }
 } // namespace
-
-bool IsFaxNumber(const QString& number)
-{
-    if (number.isEmpty()) return false;
-    for (const QChar c : number)
-        if (c < u'0' || c > u'9') return false;
-    return true;
-}
 
 bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text)
 {

@@ -12,9 +12,6 @@ namespace Routing_Code {
 // format is applied (P, or a name built from ZDX fields); sub: the sub-folder text; text:
 // the routing text. False when the copy, FTP, fax or backup output failed.
 bool RouteDocument(const QString& document, const QString& target, const QString& sub, const QString& text);
-// True when number is one or more of the digits 0 to 9 and nothing else. Fax numbers stay
-// texts of digits (a leading zero is part of the number); anything else is refused.
-bool IsFaxNumber(const QString& number);
 // Sends folder/name to the fax number through the fax layer; a failure clears
 // RoutingActive (a failed fax stops routing).
 bool SubmitFax(const QString& folder, const QString& name, const QString& number);

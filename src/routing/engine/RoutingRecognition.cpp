@@ -40,7 +40,7 @@ namespace {
 const QString kRoutingModule = QStringLiteral("Routing_Code");
 const QString kProcessImage = QStringLiteral("ProcessImage");
 
-RouteMonitorHost* monitor()
+RouteMonitorHost* recognitionMonitor()
 {
     return RoutingState().Monitor;
 }
@@ -198,7 +198,7 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
         VelmoraSettings_Class* root = SettingsIfLoaded();
         Route_Class* route = root ? root->CurrentRoute() : nullptr;
         if (!route) throw AppError(0, QString(), QStringLiteral("there is no current route"));
-        RouteMonitorHost* host = monitor();
+        RouteMonitorHost* host = recognitionMonitor();
         // Preparation.
         if (host) host->SetStatusLabels(QString(), QString(), QString());
         const QString c1 = CleanedCopyPath();

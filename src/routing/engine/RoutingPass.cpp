@@ -1,0 +1,467 @@
+// The routing pass: the outbound fax stage, then the inbound stage, one document at a time,
+// reporting through the routing monitor. Everything runs on the user-interface thread; the
+// pass lets window events run between its steps, and Stop Routing only clears
+// RoutingActive, which the pass tests.
+
+#include "routing/engine/RoutingPass.h"
+
+#include "audit/Audit_Code_Writers.h"
+#include "capture/Image_Code_SystemTiff.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/TiffFile.h"
+#include "platform/system/FileSystem.h"
+#include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutedOutputs.h"
+#include "routing/engine/RoutingFax.h"
+#include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingLogs.h"
+#include "routing/engine/RoutingPickup.h"
+#include "routing/engine/RoutingRecognition.h"
+#include "settings/RootSettings.h"
+#include "settings/RouteRule_Class.h"
+#include "settings/Route_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "upload/Email_Code_Download.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <limits>
+
+namespace Routing_Code {
+namespace {
+const QString kPassModule = QStringLiteral("Routing_Code");
+const QString kPassProc = QStringLiteral("RunRouting");
+
+RouteMonitorHost* passMonitor()
+{
+    return RoutingState().Monitor;
+}
+
+void setStatus(const QString& text)
+{
+    if (RouteMonitorHost* m = passMonitor()) m->UpdateJobStatus(text);
+}
+QString status()
+{
+    return passMonitor() ? passMonitor()->JobStatus() : QString();
+}
+void setTimer(bool on)
+{
+    if (RouteMonitorHost* m = passMonitor()) m->SetTimerEnabled(on);
+}
+void doEvents(int32_t times)
+{
+    if (RouteMonitorHost* m = passMonitor()) m->DoEventsTimes(times);
+}
+void focusStop()
+{
+    if (RouteMonitorHost* m = passMonitor()) m->SetFocusStopRoutingButton();
+}
+void showCount()
+{
+    if (RouteMonitorHost* m = passMonitor())
+        m->SetRouteCountLabel(QStringLiteral("Routed: ") + QString::number(RoutingState().RoutedCount));
+}
+void stopProcess()
+{
+    if (RouteMonitorHost* m = passMonitor())
+        m->StopRoutingProcess();
+    else
+        RoutingState().RoutingActive = false;
+}
+void pause()
+{
+    QThread::msleep(500);
+}
+
+void waitForNextPass(Route_Class& route)
+{
+    setStatus(status() + QStringLiteral(" Done"));
+    RoutingState().PollingCountdown = route.PollingInterval();
+    setStatus(QStringLiteral("Waiting..") + QString::number(RoutingState().PollingCountdown) +
+              QStringLiteral(" Secs"));
+    pause();
+    setTimer(true);
+}
+
+void halt(Route_Class& route)
+{
+    setStatus(status() + QStringLiteral(" Aborted"));
+    setTimer(false);
+    RoutingState().RoutingActive = false;
+    RoutingState().PollingCountdown = route.PollingInterval();
+    if (RouteMonitorHost* m = passMonitor()) m->EnableButtons();
+}
+
+// The time-stamped name of a fax request's copy in Sent_Faxes or Bad_Faxes.
+QString stampedName(const QString& fileName)
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QLatin1Char('_') +
+           fileName;
+}
+
+// The fax number read from a request's file name by the route's cut texts.
+QString faxNumberFromName(Route_Class& route, const QString& fileName)
+{
+    const QString left = route.FaxNumberKeepLeftOf();
+    const QString right = route.FaxNumberKeepRightOf();
+    if (left.isEmpty() && right.isEmpty()) return fileName;
+    QString n = fileName;
+    if (!left.isEmpty() && !n.isEmpty()) {
+        const qsizetype at = n.lastIndexOf(left);
+        if (at < 0)
+            Debug_Code::LogError(
+                kPassModule, kPassProc,
+                QStringLiteral("The fax request %1 holds no \"%2\" to keep the number left of")
+                    .arg(fileName, left));
+        else
+            n = n.left(at).trimmed();
+    }
+    if (!right.isEmpty() && !n.isEmpty()) {
+        const qsizetype p = n.indexOf(right) + 1; // from 1; 0 when absent
+        const qsizetype count = n.size() - p - right.size() + 1;
+        if (count < 0)
+            Debug_Code::LogError(
+                kPassModule, kPassProc,
+                QStringLiteral("The fax request %1 is too short to keep the number right of \"%2\"")
+                    .arg(fileName, right));
+        else
+            n = n.right(count).trimmed();
+    }
+    return Common_Functions::RemoveBracketedText(n);
+}
+
+// Copies file into OFP/sub under its stamped name (replacing one there); true when the copy
+// is there.
+bool copyStamped(const QString& ofp, const QString& sub, const QString& fileName, QString* copy)
+{
+    const QString folder = FileSystem::BuildPath(ofp, sub);
+    Common_Functions::MakeDirectoryTree(folder, false);
+    *copy = FileSystem::BuildPath(folder, stampedName(fileName));
+    return Common_Functions::CopyFileOver(FileSystem::BuildPath(ofp, fileName), *copy);
+}
+
+// Sets a request aside in Bad_Faxes: the original leaves OFP only once its copy is there.
+void setAsideBadFax(const QString& ofp, const QString& fileName, const QString& why)
+{
+    QString copy;
+    if (copyStamped(ofp, QStringLiteral("Bad_Faxes"), fileName, &copy)) {
+        QFile::remove(FileSystem::BuildPath(ofp, fileName));
+        Debug_Code::LogMessage(
+            QStringLiteral("Routing: fax request %1 set aside as %2: %3").arg(fileName, copy, why),
+            Debug_Code::Warning);
+    } else {
+        Debug_Code::LogError(
+            kPassModule, kPassProc,
+            QStringLiteral("The fax request %1 (%2) could not be copied to Bad_Faxes; it stays in %3")
+                .arg(fileName, why, ofp));
+    }
+}
+
+// The first "*.TIF" of the outbound folder, in the order the file system lists it.
+QString firstFaxRequest(const QString& ofp)
+{
+    const QStringList files =
+        QDir(ofp).entryList({QStringLiteral("*.TIF")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList allowList(const QString& text)
+{
+    QStringList list;
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty()) list << part.trimmed();
+    return list;
+}
+
+bool matchesAny(const QString& text, const QStringList& patterns)
+{
+    for (const QString& pattern : patterns)
+        if (Common_Functions::TextMatchesWildcard(text, pattern, true)) return true;
+    return false;
+}
+
+// The address of a sender "Name <address>" or "address".
+QString senderAddress(const QString& sender)
+{
+    const qsizetype open = sender.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = sender.lastIndexOf(QLatin1Char('>'));
+    if (open >= 0 && close > open) return sender.mid(open + 1, close - open - 1).trimmed();
+    return sender.trimmed();
+}
+
+// Fax requests from mailbox set 2. A mailbox anyone can write to decides nothing by itself:
+// a request is put into the outbound folder (and faxed by the next pass) only when its
+// sender is on the route's FaxFromMailSenders list and its number on FaxFromMailNumbers;
+// any other goes to Bad_Faxes. While either list is empty the mailbox is not read at all, so
+// the requests wait on the server, and the log and the status line say why. Messages are
+// saved into a holding folder first: a file left there by a run that was stopped before
+// its check has no known sender and is set aside.
+void fetchFaxRequestsByMail(Route_Class& route, const QString& ofp)
+{
+    const QStringList senders = allowList(route.FaxFromMailSenders());
+    const QStringList numbers = allowList(route.FaxFromMailNumbers());
+    if (senders.isEmpty() || numbers.isEmpty()) {
+        const QString why =
+            QStringLiteral("Fax requests by email are not fetched: the route's list of allowed %1 is empty")
+                .arg(senders.isEmpty() ? QStringLiteral("senders (FaxFromMailSenders)")
+                                       : QStringLiteral("fax numbers (FaxFromMailNumbers)"));
+        Debug_Code::LogMessage(QStringLiteral("Routing: ") + why, Debug_Code::Warning);
+        setStatus(why);
+        doEvents(1);
+        return;
+    }
+    setStatus(QStringLiteral("Checking for emails to download"));
+    doEvents(1);
+    const QString holding = FileSystem::BuildPath(ofp, QStringLiteral("Mail_Received"));
+    Common_Functions::MakeDirectoryTree(holding, false);
+    auto setAside = [&](const QString& path, const QString& why) {
+        const QString name = QFileInfo(path).fileName();
+        const QString bad = FileSystem::BuildPath(ofp, QStringLiteral("Bad_Faxes"));
+        Common_Functions::MakeDirectoryTree(bad, false);
+        const QString target = FileSystem::BuildPath(bad, stampedName(name));
+        if (Common_Functions::MoveFileOver(path, target))
+            Debug_Code::LogMessage(
+                QStringLiteral("Routing: fax request %1 by email refused (%2), set aside as %3")
+                    .arg(name, why, target),
+                Debug_Code::Warning);
+        else
+            Debug_Code::LogError(
+                kPassModule, kPassProc,
+                QStringLiteral("The refused fax request %1 could not be moved to Bad_Faxes").arg(path));
+    };
+    for (const QFileInfo& left : QDir(holding).entryInfoList(QDir::Files))
+        if (!left.fileName().startsWith(QLatin1Char('.')))
+            setAside(left.filePath(), QStringLiteral("its sender is not known"));
+
+    QList<Email_Code::SavedAttachment> saved;
+    Email_Code::DownloadEmails(holding, route.GetFilenameFromEmailRecipientAddress(), false,
+                               route.POP3Server(2), route.POP3Username(2), route.POP3Password(2), &saved);
+    for (const Email_Code::SavedAttachment& file : std::as_const(saved)) {
+        const QString name = QFileInfo(file.path).fileName();
+        const QString address = senderAddress(file.sender);
+        const QString number = faxNumberFromName(route, name);
+        if (!matchesAny(address, senders)) {
+            setAside(file.path, QStringLiteral("the sender %1 is not on the route's FaxFromMailSenders list")
+                                    .arg(file.sender));
+            continue;
+        }
+        if (!IsFaxNumber(number) || !matchesAny(number, numbers)) {
+            setAside(file.path,
+                     QStringLiteral("the number \"%1\" is not on the route's FaxFromMailNumbers list")
+                         .arg(number));
+            continue;
+        }
+        // Into the outbound folder under a name no waiting request has.
+        const QFileInfo info(name);
+        QString target = FileSystem::BuildPath(ofp, name);
+        for (int n = 1; QFileInfo::exists(target); ++n)
+            target = FileSystem::BuildPath(ofp, info.completeBaseName() + QStringLiteral("(%1).").arg(n) +
+                                                    info.suffix());
+        if (Common_Functions::MoveFileOver(file.path, target))
+            Debug_Code::LogMessage(
+                QStringLiteral("Routing: fax request %1 by email from %2 to %3 accepted as %4")
+                    .arg(name, file.sender, number, target),
+                Debug_Code::Info);
+        else
+            Debug_Code::LogError(
+                kPassModule, kPassProc,
+                QStringLiteral("The fax request %1 could not be moved into %2").arg(file.path, ofp));
+    }
+}
+
+void writeFaxAuditRow(Route_Class& route, const QString& ofp, const QString& fileName, const QString& stamped,
+                      const QString& number, int32_t pages, qint64 size, const QString& imageDate,
+                      const QDateTime& started)
+{
+    const VelmoraSettings_Class& root = RequireSettings();
+    Audit_Code::AuditEventData row;
+    row.jobName = route.name();
+    row.moduleType = QStringLiteral("ROUTING");
+    row.routingRuleName = QStringLiteral("Outbound Faxing");
+    row.otherDestination = QStringLiteral("Routing");
+    row.inputFileName = fileName;
+    row.inputFolder = ofp;
+    row.outputFileName = stamped;
+    row.outputFolder = FileSystem::BuildPath(ofp, QStringLiteral("Sent_Faxes"));
+    row.outputEmailAddress = number;
+    row.numberOfPages = pages;
+    row.outputFileSize = int32_t(qMin<qint64>(size, std::numeric_limits<int32_t>::max()));
+    row.fileDate = imageDate;
+    row.elapsedTime = int32_t(started.secsTo(QDateTime::currentDateTime()));
+    row.processedBy = root.Username();
+    row.operatorName = root.Username();
+    row.outputFormat = QStringLiteral("TIF");
+    row.workstation = root.ComputerName();
+    Audit_Code::AuditEvent(row);
+}
+
+// The outbound fax stage. False when it ended the pass (routing stopped or halted).
+bool outboundStage(Route_Class& route)
+{
+    const QString ofp = route.OutboundFaxesPath();
+    setTimer(false);
+    setStatus(QStringLiteral("Checking for outbound documents requiring faxing.."));
+    pause();
+    QString f = firstFaxRequest(ofp);
+    if (f.isEmpty() && route.DownloadEmails2()) fetchFaxRequestsByMail(route, ofp);
+
+    while (!f.isEmpty() && RoutingState().RoutingActive) {
+        const QString number = faxNumberFromName(route, f);
+        if (!IsFaxNumber(number)) {
+            setAsideBadFax(ofp, f, QStringLiteral("no fax number in its name (\"%1\")").arg(number));
+            break; // the others wait for the next pass
+        }
+        QString copy;
+        copyStamped(ofp, QStringLiteral("Sent_Faxes"), f, &copy);
+        const QString stamped = QFileInfo(copy).fileName();
+        focusStop();
+        doEvents(2000);
+        focusStop();
+        if (RouteMonitorHost* m = passMonitor()) {
+            m->SetOCRText(QString());
+            m->SetPicImageToPage(copy, 1);
+        }
+        const int32_t pages = TiffFile::pageCount(copy);
+        setStatus(QStringLiteral("Faxing \"") + stamped + QLatin1Char('"'));
+        const QDateTime started = QDateTime::currentDateTime();
+
+        const bool sent =
+            SubmitFax(FileSystem::BuildPath(ofp, QStringLiteral("Sent_Faxes")), stamped, number);
+        if (sent) {
+            ++RoutingState().RoutedCount;
+            showCount();
+            if (RouteMonitorHost* m = passMonitor())
+                m->SetStatusLabels(f, QStringLiteral("Faxed to:"), route.FaxNumberDiallingPrefix() + number);
+            const QString original = FileSystem::BuildPath(ofp, f);
+            Debug_Code::LogMessage(QStringLiteral("Routing: faxed %1 to %2%3")
+                                       .arg(original, route.FaxNumberDiallingPrefix(), number),
+                                   Debug_Code::Info);
+            if (route.UpdateAuditDatabase()) {
+                ImageControl control;
+                writeFaxAuditRow(route, ofp, f, stamped, number, pages, QFileInfo(original).size(),
+                                 Image_Code::GetImageDateText(control, original), started);
+            }
+            QFile::remove(original);
+            if (!RoutingState().RoutingActive) {
+                stopProcess();
+                return false;
+            }
+        } else {
+            Debug_Code::LogMessage(QStringLiteral("Routing: the fax of %1 to %2 failed").arg(f, number),
+                                   Debug_Code::Warning);
+            if (route.HaltOnError()) {
+                halt(route);
+                return false;
+            }
+            if (!RoutingState().RoutingActive) {
+                stopProcess();
+                return false;
+            }
+        }
+        f = firstFaxRequest(ofp);
+        pause();
+        doEvents(1);
+    }
+    waitForNextPass(route);
+    return true;
+}
+
+void inboundStage(Route_Class& route)
+{
+    setTimer(false);
+    setStatus(QStringLiteral("Checking for inbound documents requiring routing.."));
+    pause();
+    RoutingState().RoutingRunning = true;
+    QString w = GetRouteWork();
+    while (!w.isEmpty() && RoutingState().RoutingActive) {
+        focusStop();
+        doEvents(2000);
+        focusStop();
+        setStatus(QStringLiteral("Processing \"") + w + QLatin1Char('"'));
+        const QString path = FileSystem::BuildPath(RouteWorkFolder(), w);
+        if (ProcessImage(path)) {
+            ++RoutingState().RoutedCount;
+            showCount();
+        } else if (route.HaltOnError()) {
+            halt(route);
+            RoutingState().RoutingRunning = false;
+            return;
+        } else {
+            const QString bad = path + QStringLiteral(".bad");
+            Common_Functions::MoveFileOver(path, bad);
+            MoveToErrorFolder(bad, QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
+                              QStringLiteral("Unknown"), QStringLiteral("Unknown"));
+        }
+        if (!RoutingState().RoutingActive) {
+            stopProcess();
+            RoutingState().RoutingRunning = false;
+            return;
+        }
+        w = GetRouteWork();
+        pause();
+        doEvents(1);
+    }
+    setStatus(status() + QStringLiteral(" Done"));
+    RoutingState().RoutingRunning = false;
+    RoutingState().PollingCountdown = route.PollingInterval();
+    setStatus(QStringLiteral("Waiting..") + QString::number(RoutingState().PollingCountdown) +
+              QStringLiteral(" Secs"));
+    pause();
+    setTimer(true);
+}
+} // namespace
+
+void RunRouting()
+{
+    Route_Class* route = nullptr;
+    Trap(kPassModule, kPassProc, [&] {
+        Debug_Code::LogMessage(QStringLiteral("Starting Route ") + RequireUserSettings().LastRoutingName(),
+                               Debug_Code::Info);
+        route = RequireSettings().CurrentRoute();
+    });
+    if (!route) {
+        Debug_Code::LogError(kPassModule, kPassProc, QStringLiteral("There is no current route"));
+        return;
+    }
+    // Audit failures are logged and counted while the pass runs, never shown.
+    Audit_Code::UnattendedAuditRun unattended;
+    bool goOn = true;
+    if (!route->OutboundFaxesPath().isEmpty())
+        Trap(kPassModule, kPassProc, [&] { goOn = outboundStage(*route); });
+    if (!goOn) return;
+    if (!Trap(kPassModule, kPassProc, [&] { inboundStage(*route); })) RoutingState().RoutingRunning = false;
+}
+
+void NoteRuleOutputFormats()
+{
+    RoutingGlobals& state = RoutingState();
+    state.AnyRuleOutputsPdf = false;
+    state.AnyRuleOutputsSearchablePdf = false;
+    Trap(kPassModule, QStringLiteral("NoteRuleOutputFormats"), [&] {
+        Route_Class* route = RequireSettings().CurrentRoute();
+        if (!route) return;
+        for (const auto& rule : route->RoutingRules().items()) {
+            if (!rule) continue;
+            if (rule->OutputFormat() == 1) state.AnyRuleOutputsPdf = true;
+            if (rule->OutputFormat() == 2) state.AnyRuleOutputsSearchablePdf = true;
+        }
+    });
+}
+
+bool IsRouteFormLoaded()
+{
+    const RouteMonitorHost* m = RoutingState().Monitor;
+    return m && m->IsVisible();
+}
+
+} // namespace Routing_Code

@@ -1,0 +1,413 @@
+// The routing pass over the current route: the outbound fax stage (fax numbers read from
+// request names as digit strings, the stamped copies in Sent_Faxes and Bad_Faxes, the job
+// in the fax outbox, the audit row, halting) and fax requests by mail, which are faxed only
+// for senders and numbers on the route's allow-lists.
+#include "audit/Audit_Code_Database.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Scrambler.h"
+#include "platform/fax/FaxOutbox.h"
+#include "routing/RouteTest.h"
+#include "routing/engine/RoutedOutputs.h"
+#include "routing/engine/RoutingFax.h"
+#include "routing/engine/RoutingPass.h"
+#include "settings/Route_Class.h"
+#include "support/AuditRows.h"
+#include "support/Pop3TestServer.h"
+#include "support/TiffTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A line of the debug log at that level holds the text.
+bool logHas(int level, const QString& part)
+{
+    for (const auto& line : Debug_Code::lines())
+        if (line.level == level && line.text.contains(part)) return true;
+    return false;
+}
+
+class RoutingPassTest : public RouteTest
+{
+protected:
+    // A two-page fax request in the outbound folder.
+    QString request(const QString& name)
+    {
+        const QString path = outbound.file(name);
+        EXPECT_TRUE(TiffTestFiles::writeBilevel(path, {3, 4}));
+        return path;
+    }
+    QStringList filesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList outboundFiles() const { return filesIn(outbound.path()); }
+    QStringList sentFaxes() const { return filesIn(outbound.file(QStringLiteral("Sent_Faxes"))); }
+    QStringList badFaxes() const { return filesIn(outbound.file(QStringLiteral("Bad_Faxes"))); }
+    QString faxOutbox() const { return RequireUserSettings().FaxOutboxFolder(); }
+    // The jobs in the fax outbox, oldest name first.
+    QStringList faxJobs() const
+    {
+        return QDir(faxOutbox()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // The dialled number of each job in the outbox.
+    QStringList faxedNumbers() const
+    {
+        QStringList numbers;
+        for (const QString& job : faxJobs())
+            for (const QString& line : Fax::ReadJobRecipient(QDir(faxOutbox()).filePath(job)))
+                if (line.startsWith(QStringLiteral("Number="))) numbers << line.mid(7);
+        return numbers;
+    }
+    void runPass()
+    {
+        RoutingState().RoutingActive = true;
+        Routing_Code::RunRouting();
+    }
+};
+
+// Fax numbers are strings of digits: leading zeros kept, long numbers kept, anything else
+// (and an empty or all-zero number) refused.
+TEST(RoutingFaxNumber, OnlyDigitStringsThatAreNotAllZerosAreFaxNumbers)
+{
+    const struct
+    {
+        const char* number;
+        bool ok;
+    } cases[] = {{"0299998888", true}, {"7", true},         {"004961234567890123456", true},
+                 {"", false},          {"0", false},        {"0000", false},
+                 {"-12", false},       {"+6129999", false}, {" 12", false},
+                 {"12 ", false},       {"1.5", false},      {"1e5", false},
+                 {"12a", false},       {"(02)99", false},   {"\xd9\xa3", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Routing_Code::IsFaxNumber(QString::fromUtf8(c.number)), c.ok) << c.number;
+}
+
+// The outbound stage, case by case: the request's name, the route's cut texts, and where
+// the request ends (faxed to a number, or set aside in Bad_Faxes).
+TEST_F(RoutingPassTest, OutboundRequestsAreFaxedByTheDigitsOfTheirNamesOrSetAside)
+{
+    const struct
+    {
+        const char* name;
+        const char* keepLeftOf;
+        const char* keepRightOf;
+        const char* faxedTo; // "" when set aside
+    } cases[] = {
+        {"0299998888.tif", "", "", ""}, // the whole name is no number
+        {"abc.tif", ".", "", ""},
+        {"0299998888.tif", ".", "", "0299998888"},
+        {"fax (copy)_0299998888.tif", ".", "_", "0299998888"},
+        {"004961234567890123456.tif", ".", "", "004961234567890123456"},
+        {"0000.tif", ".", "", ""},
+        {"+61 2 9999.tif", ".", "", ""},
+        {"12 34.tif", ".", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useRoute("FaxNumberKeepLeftOf=\"" + QByteArray(c.keepLeftOf) + "\"\r\nFaxNumberKeepRightOf=\"" +
+                 QByteArray(c.keepRightOf) + "\"\r\nHaltOnError=False");
+        QDir(faxOutbox()).removeRecursively();
+        QDir(outbound.path()).removeRecursively();
+        QDir().mkpath(outbound.path());
+        RoutingState().RoutedCount = 0;
+        request(QString::fromUtf8(c.name));
+        runPass();
+
+        EXPECT_TRUE(outboundFiles().isEmpty()) << "the request left the outbound folder";
+        const QString stampedPattern =
+            QStringLiteral("^\\d{14}_") + QRegularExpression::escape(QString::fromUtf8(c.name)) + u'$';
+        if (*c.faxedTo) {
+            EXPECT_EQ(faxedNumbers(), QStringList{QString::fromUtf8(c.faxedTo)});
+            ASSERT_EQ(sentFaxes().size(), 1);
+            EXPECT_TRUE(QRegularExpression(stampedPattern).match(sentFaxes().first()).hasMatch())
+                << sentFaxes().first().toStdString();
+            EXPECT_TRUE(badFaxes().isEmpty());
+            EXPECT_EQ(RoutingState().RoutedCount, 1);
+            EXPECT_EQ(monitor.routeCount, QStringLiteral("Routed: 1"));
+            EXPECT_EQ(monitor.ruleMatch, QStringLiteral("Faxed to:"));
+            EXPECT_EQ(monitor.matchingRule, QString::fromUtf8(c.faxedTo));
+            EXPECT_TRUE(RoutingState().RoutingActive);
+            EXPECT_TRUE(logHas(Debug_Code::Info, QStringLiteral("Routing: faxed ")));
+        } else {
+            EXPECT_TRUE(faxJobs().isEmpty()) << "nothing was faxed";
+            ASSERT_EQ(badFaxes().size(), 1);
+            EXPECT_TRUE(QRegularExpression(stampedPattern).match(badFaxes().first()).hasMatch());
+            EXPECT_TRUE(sentFaxes().isEmpty());
+            EXPECT_EQ(RoutingState().RoutedCount, 0);
+        }
+        EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_TRUE(monitor.statuses.contains(
+            QStringLiteral("Checking for outbound documents requiring faxing.. Done")))
+            << monitor.statuses.join(u'|').toStdString();
+        EXPECT_TRUE(monitor.timerOn) << "the countdown goes on after the pass";
+    }
+}
+
+// Two requests whose names are no numbers: the first listed is set aside and the other
+// waits for the next pass, which sets it aside too.
+TEST_F(RoutingPassTest, ABadRequestEndsTheOutboundStageAndTheNextWaits)
+{
+    useRoute("HaltOnError=False");
+    request(QStringLiteral("abc.tif"));
+    request(QStringLiteral("0299998888.tif"));
+    runPass();
+    EXPECT_EQ(outboundFiles().size(), 1);
+    EXPECT_EQ(badFaxes().size(), 1);
+    runPass();
+    EXPECT_TRUE(outboundFiles().isEmpty());
+    EXPECT_EQ(badFaxes().size(), 2);
+    EXPECT_TRUE(faxJobs().isEmpty());
+}
+
+// A sent fax: the job in the outbox holds the number with its leading zero, the dialling
+// prefix and every page; the audit row records the fax.
+TEST_F(RoutingPassTest, ASentFaxKeepsItsLeadingZeroAndWritesItsAuditRow)
+{
+    useRoute("FaxNumberKeepLeftOf=\".\"\r\nFaxNumberDiallingPrefix=\"1\"\r\nUpdateAuditDatabase="
+             "True\r\nPollingInterval=9");
+    ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
+    const QString original = request(QStringLiteral("0299998888.tif"));
+    const qint64 size = QFileInfo(original).size();
+    runPass();
+
+    ASSERT_EQ(faxJobs().size(), 1);
+    const QString job = QDir(faxOutbox()).filePath(faxJobs().first());
+    const QStringList recipient = Fax::ReadJobRecipient(job);
+    EXPECT_TRUE(recipient.contains(QStringLiteral("Number=0299998888")))
+        << recipient.join(u'|').toStdString();
+    EXPECT_TRUE(recipient.contains(QStringLiteral("DialPrefix=1")));
+    const QStringList pages = QDir(job).entryList({QStringLiteral("page_*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pages.size(), 2);
+    const QString stamped = sentFaxes().value(0);
+    EXPECT_EQ(TiffTestFiles::fingerprint(QDir(job).filePath(pages[0]), 1),
+              TiffTestFiles::fingerprint(outbound.file(QStringLiteral("Sent_Faxes/")) + stamped, 1));
+    EXPECT_EQ(TiffTestFiles::fingerprint(QDir(job).filePath(pages[1]), 1),
+              TiffTestFiles::fingerprint(outbound.file(QStringLiteral("Sent_Faxes/")) + stamped, 2));
+    EXPECT_EQ(filesIn(outbound.file(QStringLiteral("Sent_Faxes"))), QStringList{stamped})
+        << "the page files went with the job";
+    EXPECT_EQ(monitor.matchingRule, QStringLiteral("10299998888"));
+    EXPECT_EQ(monitor.status, QStringLiteral("Waiting..9 Secs"));
+
+    const QList<QVariantMap> rows = completedWorkRows();
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantMap& row = rows.first();
+    EXPECT_EQ(row.value(QStringLiteral("Job_Type")).toString(), QStringLiteral("Test"));
+    EXPECT_EQ(row.value(QStringLiteral("Module_Type")).toString(), QStringLiteral("ROUTING"));
+    EXPECT_EQ(row.value(QStringLiteral("Routing_Rulename")).toString(), QStringLiteral("Outbound Faxing"));
+    EXPECT_EQ(row.value(QStringLiteral("Other_Destination")).toString(), QStringLiteral("Routing"));
+    EXPECT_EQ(row.value(QStringLiteral("Input_Filename")).toString(), QStringLiteral("0299998888.tif"));
+    EXPECT_EQ(row.value(QStringLiteral("Input_Directory")).toString(), outbound.path());
+    EXPECT_EQ(row.value(QStringLiteral("Output_Filename")).toString(), stamped);
+    EXPECT_EQ(row.value(QStringLiteral("Output_Directory")).toString(),
+              outbound.file(QStringLiteral("Sent_Faxes")));
+    EXPECT_EQ(row.value(QStringLiteral("Output_Email_Address")).toString(), QStringLiteral("0299998888"));
+    EXPECT_EQ(row.value(QStringLiteral("Number_Of_Pages")).toInt(), 2);
+    EXPECT_EQ(row.value(QStringLiteral("Output_File_Size")).toLongLong(), size);
+    EXPECT_EQ(row.value(QStringLiteral("Output_File_Format")).toString(), QStringLiteral("TIF"));
+}
+
+// A fax that cannot be handed over stops routing: with HaltOnError the status ends in
+// " Aborted"; without, the monitor's Stop Routing runs. The request stays in the outbound
+// folder and its copy in Sent_Faxes.
+TEST_F(RoutingPassTest, AFailedFaxStopsRoutingAndKeepsTheRequest)
+{
+    for (const bool haltOnError : {true, false}) {
+        SCOPED_TRACE(haltOnError);
+        const QString blocked = targets.write(QStringLiteral("not-a-folder"), "x");
+        useRoute(QByteArray("FaxNumberKeepLeftOf=\".\"\r\nPollingInterval=4\r\nHaltOnError=") +
+                     (haltOnError ? "True" : "False"),
+                 {}, "FaxOutbox=\"" + blocked.toUtf8() + "/outbox\"");
+        monitor = RecordingMonitor{};
+        RoutingState().Monitor = &monitor;
+        QDir(outbound.path()).removeRecursively();
+        QDir().mkpath(outbound.path());
+        request(QStringLiteral("0299998888.tif"));
+        runPass();
+
+        EXPECT_FALSE(RoutingState().RoutingActive);
+        EXPECT_FALSE(monitor.timerOn);
+        EXPECT_TRUE(monitor.buttonsEnabled);
+        EXPECT_EQ(monitor.stopped, !haltOnError);
+        if (haltOnError) {
+            EXPECT_TRUE(monitor.status.endsWith(QStringLiteral(" Aborted"))) << monitor.status.toStdString();
+            EXPECT_EQ(RoutingState().PollingCountdown, 4);
+        }
+        EXPECT_EQ(outboundFiles(), QStringList{QStringLiteral("0299998888.tif")});
+        EXPECT_EQ(sentFaxes().size(), 1);
+        EXPECT_TRUE(
+            boxes.prompts().contains(QStringLiteral("There was a error submitting the fax to Windfax Pro!")))
+            << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(RoutingState().RoutedCount, 0);
+        EXPECT_FALSE(RoutingState().RoutingRunning);
+    }
+}
+
+// Stop Routing pressed while a fax is on its way: that fax is still sent, then the pass
+// runs Stop Routing and ends; the other request waits.
+TEST_F(RoutingPassTest, StopRoutingDuringTheOutboundStageEndsThePassAfterTheFaxInHand)
+{
+    useRoute("FaxNumberKeepLeftOf=\".\"\r\nHaltOnError=False");
+    request(QStringLiteral("0299998888.tif"));
+    request(QStringLiteral("0312345678.tif"));
+    monitor.onEvents = [] { RoutingState().RoutingActive = false; };
+    runPass();
+    EXPECT_EQ(faxJobs().size(), 1);
+    EXPECT_EQ(outboundFiles().size(), 1);
+    EXPECT_TRUE(monitor.stopped);
+    EXPECT_FALSE(RoutingState().RoutingRunning);
+    EXPECT_FALSE(
+        monitor.statuses.contains(QStringLiteral("Checking for inbound documents requiring routing..")));
+}
+
+// SubmitFax itself refuses a number that is not a digit string, with the message for it,
+// and stops routing.
+TEST_F(RoutingPassTest, SubmitFaxRefusesNumbersThatAreNotDigitStrings)
+{
+    const QString folder = targets.path();
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(targets.file(QStringLiteral("f.tif")), {1}));
+    const struct
+    {
+        const char* number;
+        const char* message;
+    } cases[] = {{"12a", "Unable to derive a numeric phone number from the filename "},
+                 {"", "Unable to derive a numeric phone number from the filename "},
+                 {"000", "Invalid fax number!"}};
+    for (const auto& c : cases) {
+        RoutingState().RoutingActive = true;
+        MsgBoxRecorder answered;
+        EXPECT_FALSE(Routing_Code::SubmitFax(folder, QStringLiteral("f.tif"), QString::fromUtf8(c.number)));
+        EXPECT_FALSE(RoutingState().RoutingActive);
+        ASSERT_EQ(answered.prompts().size(), 1);
+        EXPECT_TRUE(answered.prompts().first().startsWith(QString::fromUtf8(c.message)));
+    }
+    EXPECT_TRUE(faxJobs().isEmpty());
+    RoutingState().RoutingActive = true;
+    EXPECT_TRUE(Routing_Code::SubmitFax(folder, QStringLiteral("f.tif"), QStringLiteral("0012")));
+    EXPECT_EQ(faxedNumbers(), QStringList{QStringLiteral("0012")});
+}
+
+// No outbound folder: no outbound stage at all.
+TEST_F(RoutingPassTest, NoOutboundFolderMeansNoOutboundStage)
+{
+    useRoute("");
+    Route_Class* route = RequireSettings().CurrentRoute();
+    ASSERT_NE(route, nullptr);
+    route->setOutboundFaxesPath(QString());
+    request(QStringLiteral("0299998888.tif"));
+    runPass();
+    EXPECT_FALSE(
+        monitor.statuses.contains(QStringLiteral("Checking for outbound documents requiring faxing..")));
+    EXPECT_EQ(outboundFiles().size(), 1);
+}
+
+// Fax requests by mail (mailbox set 2, named by the recipient's mailbox): fetched only
+// while both allow-lists hold something, faxed by the next pass only when sender and
+// number are on them; the others go to Bad_Faxes. Every fax and refusal is logged.
+class FaxByMailTest : public RoutingPassTest
+{
+protected:
+    void SetUp() override
+    {
+        RoutingPassTest::SetUp();
+        ASSERT_TRUE(pop3.start()) << pop3.failure().toStdString();
+        const QString page = targets.file(QStringLiteral("page.tif"));
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(page, {5}));
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        tiff = f.readAll();
+    }
+    void mailRequest(const QString& number, const QByteArray& from)
+    {
+        QByteArray m =
+            mimeMessageWithAttachments(QStringLiteral("fax"), number + QStringLiteral("@fax.example"),
+                                       {{QStringLiteral("scan.tif"), tiff, QStringLiteral("image/tiff")}});
+        m.replace("From: Scan Sender <sender@example.com>", "From: " + from);
+        pop3.addMessage(m);
+    }
+    void useMailRoute(const QByteArray& senders, const QByteArray& numbers)
+    {
+        useRoute("FaxNumberKeepLeftOf=\".\"\r\nHaltOnError=False\r\nDownloadEmails2=True\r\n"
+                 "GetFilenameFromEmailRecipientAddress=True\r\nPOP3Server2=\"" +
+                     pop3.host().toUtf8() + "\"\r\nPOP3Username2=\"" + pop3.user().toUtf8() +
+                     "\"\r\nPOP3Password2=\"" + EncryptString(pop3.password()).toUtf8() +
+                     "\"\r\nFaxFromMailSenders=\"" + senders + "\"\r\nFaxFromMailNumbers=\"" + numbers + "\"",
+                 {}, "MailAllowPlainText=True");
+    }
+    Pop3TestServer pop3;
+    QByteArray tiff;
+};
+
+TEST_F(FaxByMailTest, WhileAnAllowListIsEmptyNothingIsFetchedAndTheWindowSaysWhy)
+{
+    const struct
+    {
+        QByteArray senders, numbers;
+        const char* why;
+    } cases[] = {{"", "02*", "senders (FaxFromMailSenders)"},
+                 {"*@example.com", "", "fax numbers (FaxFromMailNumbers)"},
+                 {" ; ", "02*", "senders (FaxFromMailSenders)"}};
+    mailRequest(QStringLiteral("0299998888"), "Office <office@example.com>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        useMailRoute(c.senders, c.numbers);
+        monitor.statuses.clear();
+        runPass();
+        runPass();
+        const QString why =
+            QStringLiteral("Fax requests by email are not fetched: the route's list of allowed ") +
+            QString::fromUtf8(c.why) + QStringLiteral(" is empty");
+        EXPECT_TRUE(monitor.statuses.contains(why)) << monitor.statuses.join(u'|').toStdString();
+        EXPECT_TRUE(loggedLine(Debug_Code::Warning, QStringLiteral("Routing: ") + why));
+        EXPECT_EQ(pop3.messageCount(), 1) << "the request waits on the server";
+        EXPECT_TRUE(faxJobs().isEmpty());
+        EXPECT_TRUE(outboundFiles().isEmpty());
+    }
+}
+
+TEST_F(FaxByMailTest, OnlyAllowedSendersAndNumbersAreFaxedTheOthersAreSetAside)
+{
+    useMailRoute("office@example.com;*@branch.example", "0299998888;03*");
+    mailRequest(QStringLiteral("0299998888"), "Office <office@example.com>");       // faxed
+    mailRequest(QStringLiteral("0312345678"), "b@branch.example");                  // faxed
+    mailRequest(QStringLiteral("0299998888"), "Anyone <anyone@elsewhere.example>"); // sender refused
+    mailRequest(QStringLiteral("0411111111"), "office@example.com");                // number refused
+    mailRequest(QStringLiteral("premium"), "office@example.com");                   // no number
+
+    runPass(); // fetches
+    EXPECT_EQ(pop3.messageCount(), 0);
+    EXPECT_EQ(outboundFiles(),
+              (QStringList{QStringLiteral("0299998888.tif"), QStringLiteral("0312345678.tif")}));
+    EXPECT_EQ(badFaxes().size(), 3);
+    EXPECT_TRUE(logHas(Debug_Code::Warning,
+                       QStringLiteral("the sender Anyone <anyone@elsewhere.example> is not on")));
+    EXPECT_TRUE(logHas(Debug_Code::Warning, QStringLiteral("the number \"0411111111\" is not on")));
+    EXPECT_TRUE(faxJobs().isEmpty()) << "fetched requests are faxed by the next pass";
+
+    runPass();
+    runPass();
+    QStringList numbers = faxedNumbers();
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("0299998888"), QStringLiteral("0312345678")}));
+    EXPECT_TRUE(outboundFiles().isEmpty());
+    EXPECT_TRUE(filesIn(outbound.file(QStringLiteral("Mail_Received"))).isEmpty());
+}
+
+// A file left in the holding folder by a run stopped before its check has no known sender:
+// it is set aside, never faxed.
+TEST_F(FaxByMailTest, ARequestLeftUncheckedByAStoppedRunIsSetAside)
+{
+    useMailRoute("*", "*");
+    QDir().mkpath(outbound.file(QStringLiteral("Mail_Received")));
+    QFile::copy(targets.file(QStringLiteral("page.tif")),
+                outbound.file(QStringLiteral("Mail_Received/0299998888.tif")));
+    runPass();
+    runPass();
+    EXPECT_TRUE(faxJobs().isEmpty());
+    EXPECT_EQ(badFaxes().size(), 1);
+}
+
+} // namespace
