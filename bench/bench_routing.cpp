@@ -141,8 +141,9 @@ void report(benchmark::State& state, qint64 documentsDone, double seconds, doubl
     state.counters["peak_MB"] = peakMb;
 }
 
-// The pass as the countdown runs it, pauses included.
-void BM_RoutingPass_500Documents(benchmark::State& state)
+// Routes the 500 documents afresh with route() for each iteration: documents per minute
+// and the process's peak memory while it ran.
+void routeAll(benchmark::State& state, const std::function<void()>& route)
 {
     if (!documents().ok) return state.SkipWithError("the documents could not be written");
     BenchSettings::standAlone();
@@ -157,7 +158,7 @@ void BM_RoutingPass_500Documents(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        Routing_Code::RunRouting();
+        route();
         seconds += t.elapsed() / 1000.0;
         peak = std::max(peak, BenchMemory::peakResidentMegabytes());
         done += kDocuments;
@@ -166,31 +167,20 @@ void BM_RoutingPass_500Documents(benchmark::State& state)
     report(state, done, seconds, peak);
 }
 
+// The pass as the countdown runs it, pauses included.
+void BM_RoutingPass_500Documents(benchmark::State& state)
+{
+    routeAll(state, [] { Routing_Code::RunRouting(); });
+}
+
 // The work of each document without the pass's pauses: pickup, then recognition, matching
 // and the copy.
 void BM_RoutingWork_500Documents(benchmark::State& state)
 {
-    if (!documents().ok) return state.SkipWithError("the documents could not be written");
-    BenchSettings::standAlone();
-    qint64 done = 0;
-    double seconds = 0, peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RouteRun run;
-        RoutingState() = RoutingGlobals{};
-        RoutingState().RoutingActive = true;
-        BenchMemory::resetPeakResident();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
+    routeAll(state, [] {
         for (QString work = Routing_Code::GetRouteWork(); !work.isEmpty(); work = Routing_Code::GetRouteWork())
             Routing_Code::ProcessImage(QDir(Routing_Code::RouteWorkFolder()).filePath(work));
-        seconds += t.elapsed() / 1000.0;
-        peak = std::max(peak, BenchMemory::peakResidentMegabytes());
-        done += kDocuments;
-        if (!run.allRouted()) state.SkipWithError("not every document reached its rule's folder");
-    }
-    report(state, done, seconds, peak);
+    });
 }
 
 // The peer: zbarimg reads each file, cp copies it into the folder of its prefix.
