@@ -197,6 +197,7 @@ protected:
         while (!(finished = done(w)) && QDateTime::currentDateTime() < giveUp)
             QTest::qWait(50);
         routeCount = w.lblRouteCount->text();
+        errorButtonShown = !w.cmdErrorWarning->isHidden();
         w.cmdStopRouting->click();
         w.CmdExit->click();
         return w.result();
@@ -239,11 +240,11 @@ protected:
     std::function<bool(Route_Form&)> done;
     QStringList statuses;
     QString routeCount;
-    bool finished = false, activeAfterRun = false;
+    bool finished = false, activeAfterRun = false, errorButtonShown = false;
 };
 
-// Thirty documents in three scanned files, split at their barcode sheets and sorted by the
-// words printed on them; one damaged file beside them.
+// Thirty-one documents in three scanned files, split at their barcode sheets and sorted by
+// the words printed on them; one damaged file beside them.
 TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
 {
     SmtpTestServer smtp;
@@ -270,6 +271,9 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
                            "\"\r\nTargetFTPUsername=" + roadQuoted(ftp.user()) + "\r\nFTPAllowPlain=True"},
          {"FAX", "IncludeKeyWords=\"FAX\"\r\nIncludeMinMatch=1\r\n" + copyOff +
                      "OutputOption_3=True\r\nTargetFaxNumber=\"0299998888\""},
+         // The mail server refuses this address: the document goes to the error folder.
+         {"REFUND", "IncludeKeyWords=\"REFUND\"\r\nIncludeMinMatch=1\r\n" + copyOff +
+                        "OutputOption_1=True\r\nTargetEmail=\"refused@example.com\""},
          {"UNMATCHED", "TargetPath=" + roadQuoted(unmatched) +
                            "\r\nTargetEmail=\"admin@example.com\"\r\nTargetEmailMessage=\"Please look\""}});
     if (HasFatalFailure()) return;
@@ -285,6 +289,10 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
             const int n = batch * 10 + i;
             docs.push_back({n, headings[n % 5]});
             expected[headings[n % 5]] << n;
+        }
+        if (batch == 2) {
+            docs.push_back({30, QStringLiteral("REFUND")});
+            expected[QStringLiteral("REFUND")] << 30;
         }
         writeBatch(QStringLiteral("batch%1.tif").arg(batch + 1), docs);
         if (HasFatalFailure()) return;
@@ -313,9 +321,10 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected[QStringLiteral("MEMO")]);
 
-    // Mail: each order once to its address; nothing failed, so no notice.
+    // Mail: each order once to its address; the notice of the refused mail, with the
+    // document, to the address of the last rule.
     got.clear();
-    QStringList notices;
+    QList<int> notices;
     for (const QJsonObject& m : smtp.messages()) {
         const QString to = m[QStringLiteral("rcpt_to")].toArray().at(0).toString();
         const QString subject =
@@ -324,7 +333,9 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
         if (to == QStringLiteral("admin@example.com")) {
             EXPECT_EQ(subject, QStringLiteral("Velmora Routing Error Notification"));
             for (const auto& a : attachments)
-                notices << a.toObject()[QStringLiteral("filename")].toString();
+                notices += roadDocsIn(scratch.write(
+                    QStringLiteral("notice.tif"),
+                    QByteArray::fromBase64(a.toObject()[QStringLiteral("data")].toString().toLatin1())));
             continue;
         }
         EXPECT_EQ(to, QStringLiteral("orders@example.com"));
@@ -337,7 +348,7 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     }
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected[QStringLiteral("ORDER")]);
-    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'|').toStdString();
+    EXPECT_EQ(notices, expected[QStringLiteral("REFUND")]);
 
     // FTP: each statement once in the server's folder.
     got.clear();
@@ -362,12 +373,20 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
             Fax::ReadJobRecipient(QDir(outbox).filePath(job)).contains(QStringLiteral("Number=0299998888")))
             << job.toStdString();
 
-    // The damaged file: kept whole in the error folder; it gave no document, so the routing
-    // logs do not list it.
+    // The error folder (beside today's error.log): the damaged file kept whole (it gave no document, so the
+    // routing logs do not list it), and the document whose mail was refused, with its error line.
     const QString dated = QDir(errors.path()).filePath(roadToday());
-    EXPECT_EQ(roadFiles(dated), QStringList{QStringLiteral("damaged.tif")});
+    QStringList failed = roadFiles(dated);
+    ASSERT_TRUE(failed.removeOne(QStringLiteral("damaged.tif"))) << failed.join(u'|').toStdString();
+    failed.removeOne(QStringLiteral("error.log"));
     EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("damaged.tif"))), damaged);
-    EXPECT_TRUE(roadLogLines(errors.path(), QStringLiteral("error.log")).isEmpty());
+    ASSERT_EQ(failed.size(), 1) << failed.join(u'|').toStdString();
+    EXPECT_EQ(roadDocsIn(QDir(dated).filePath(failed[0])), expected[QStringLiteral("REFUND")]);
+    const QStringList errorLines = roadLogLines(errors.path(), QStringLiteral("error.log"));
+    ASSERT_EQ(errorLines.size(), 1) << errorLines.join(u'\n').toStdString();
+    EXPECT_TRUE(errorLines[0].startsWith(failed[0] + QStringLiteral(" FAILED emailed by rule REFUND to "
+                                                                    "refused@example.com at ")))
+        << errorLines[0].toStdString();
 
     // The audit log: a line per routed document under its rule.
     const QStringList auditLines = roadLogLines(audit.path(), QStringLiteral("audit.log"));
@@ -377,15 +396,17 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
         {QStringLiteral("STATEMENT"), QStringLiteral(" ftp'ed by rule STATEMENT to 127.0.0.1 (STATEMENT)")},
         {QStringLiteral("FAX"), QStringLiteral(" faxed by rule FAX to 0299998888 (FAX)")},
         {QStringLiteral("MEMO"), QStringLiteral(" copied by rule UNMATCHED to ") + unmatched},
+        {QStringLiteral("REFUND"),
+         QStringLiteral(" FAILED emailed by rule REFUND to refused@example.com (REFUND)")},
     };
     for (const auto& [heading, action] : actions) {
         SCOPED_TRACE(heading.toStdString());
         EXPECT_EQ(auditLines.filter(action).size(), expected[heading].size())
             << auditLines.join(u'\n').toStdString();
     }
-    EXPECT_EQ(auditLines.size(), 30) << auditLines.join(u'\n').toStdString();
+    EXPECT_EQ(auditLines.size(), 31) << auditLines.join(u'\n').toStdString();
 
-    // The audit rows: one per routed document, by rule.
+    // The audit rows: one per document delivered, by rule.
     const QList<QVariantMap> rows = completedWorkRows();
     EXPECT_EQ(rows.size(), 30);
     std::map<QString, int> byRule;
@@ -400,8 +421,16 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     EXPECT_EQ(byRule[QStringLiteral("FAX")], 6);
     EXPECT_EQ(byRule[QStringLiteral("UNMATCHED")], 6);
 
-    EXPECT_EQ(routeCount, QStringLiteral("Routed: 30"));
-    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    // The refused mail's document was routed all the same.
+    EXPECT_EQ(routeCount, QStringLiteral("Routed: 31"));
+    EXPECT_TRUE(errorButtonShown) << "Errors Logged";
+    // The refused mail's failure after its ten attempts is always said; the notice, sent with
+    // its messages shown, says that it went.
+    const QStringList prompts = boxes.prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join(u'|').toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Failed after 10 retries. An Email problem occurred")))
+        << prompts[0].toStdString();
+    EXPECT_EQ(prompts[1], QStringLiteral("Email sent to recipients"));
 }
 
 // A scan whose second page cannot be read is not routed in part: the operator is told, the
