@@ -23,6 +23,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace Image_Code {
 namespace {
@@ -64,6 +65,12 @@ bool moveToErrors(const QString& file, const QString& folder)
     return Common_Functions::MoveFileOver(file, target);
 }
 
+PartialLoadReport& partialLoadReport()
+{
+    static PartialLoadReport report;
+    return report;
+}
+
 // A TIFF that cannot be read goes into the errors folder (when there is one).
 void moveCorruptFile(const QString& source, const QString& shownName, const QString& errorsFolder,
                      const QString& procedure)
@@ -87,6 +94,16 @@ bool convertPage(ImageControl& control, int32_t forcedX, int32_t forcedY, bool a
            AddSoftwareTiffTag(control, true);
 }
 } // namespace
+
+PartialLoadReportScope::PartialLoadReportScope(PartialLoadReport report)
+    : m_previous(std::exchange(partialLoadReport(), std::move(report)))
+{
+}
+
+PartialLoadReportScope::~PartialLoadReportScope()
+{
+    partialLoadReport() = std::move(m_previous);
+}
 
 QString SoftwareTagText()
 {
@@ -397,6 +414,13 @@ bool ConvertTIFFtoVelmoraTIFF(const QString& source, const QString& destination,
                            .arg(code)
                            .arg(p));
                 moveCorruptFile(source, shownName, errorsFolder, procedure);
+                if (!errorsFolder.isEmpty() && partialLoadReport())
+                    partialLoadReport()(
+                        shownName, QStringLiteral("Error %1 loading page number %2, a partial image load "
+                                                  "has occured. Moving image: %3 to Errors folder: %4")
+                                       .arg(code)
+                                       .arg(p)
+                                       .arg(shownName, errorsFolder));
                 control.setAppendOnSave(append);
                 return finish(false);
             }

@@ -51,6 +51,25 @@ QString GetImageDateText(ImageControl& control, const QString& path, int32_t fil
 // it). The other pages go on converting on worker threads meanwhile.
 using FirstPageReady = std::function<void(const QString& onePageFile, int pageCount)>;
 
+// Told when a TIFF is moved into the errors folder because one of its pages could not be
+// read part-way through the conversion: the display name and the line to record ("Error
+// <code> loading page number <page>, a partial image load has occured. Moving image:
+// <display name> to Errors folder: <folder>"). The routing pickup installs one for its
+// conversions, so that the routing logs list the file.
+using PartialLoadReport = std::function<void(const QString& shownName, const QString& line)>;
+// Installs report for as long as it lives; the one before comes back after.
+class PartialLoadReportScope
+{
+public:
+    explicit PartialLoadReportScope(PartialLoadReport report);
+    ~PartialLoadReportScope();
+    PartialLoadReportScope(const PartialLoadReportScope&) = delete;
+    PartialLoadReportScope& operator=(const PartialLoadReportScope&) = delete;
+
+private:
+    PartialLoadReport m_previous;
+};
+
 // True for a file in the system's form; false for one whose pages cannot be read.
 bool isVelmoraTIFF(const QString& file, ImageControl& control);
 

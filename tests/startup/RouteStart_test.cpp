@@ -10,8 +10,13 @@
 #include "startup/StartUpTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 
+#include "support/TempFolder.h"
+#include "support/TiffTestFiles.h"
+
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,6 +40,7 @@ protected:
                 timerOn = route->Polling_Timer->isActive();
                 lockHeld = route->HoldsRouteLock();
                 modeWhenShown = RequireSettings().RouteMode;
+                if (whileUp) whileUp(*route);
             }
             return 0;
         });
@@ -59,8 +65,38 @@ protected:
         program.write(QStringLiteral("Default.cfg"), cfg);
     }
 
+    // The shipped settings with the route "Desk": folder routing from source into target,
+    // polled every second.
+    void shipDeskRoute(const QString& sourcePath)
+    {
+        QFile shipped(program.file("Default.cfg"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QByteArray cfg = shipped.readAll();
+        shipped.close();
+        cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
+               "PollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nSourcePath=\"" +
+               sourcePath.toUtf8() + "\"\r\nAuditPath=\"" + logs.file(QStringLiteral("audit")).toUtf8() +
+               "\"\r\nErrorPath=\"" + logs.file(QStringLiteral("errors")).toUtf8() +
+               "\"\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\nTargetPath=\"" +
+               target.path().toUtf8() + "\"\r\n";
+        QFile::remove(program.file("Default.cfg"));
+        program.write(QStringLiteral("Default.cfg"), cfg);
+    }
+    // Lets the window route until done() holds or a few minutes have gone.
+    static bool routeUntil(const std::function<bool()>& done)
+    {
+        const QDateTime giveUp = QDateTime::currentDateTime().addSecs(120);
+        while (!done()) {
+            if (QDateTime::currentDateTime() > giveUp) return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+
     MsgBoxRecorder boxes{MsgBoxResult::OK};
     ModalHook hook;
+    std::function<void(Route_Form&)> whileUp;
+    TempFolder source, target, logs;
     QStringList modals;
     QString routeShown, status;
     bool active = false, timerOn = false, lockHeld = false, modeWhenShown = true;
@@ -82,6 +118,46 @@ TEST_F(RouteStartTest, OpensTheRoutingWindowOnTheStartsRouteAndStartsRouting)
     EXPECT_EQ(RequireUserSettings().LastRoutingName(), QStringLiteral("Night"));
     EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     EXPECT_FALSE(RoutingState().RoutingActive) << "closing the window stopped routing";
+}
+
+// Unattended: the documents in the source folder reach the target folder while the window
+// is up, and no message box waits for anyone.
+TEST_F(RouteStartTest, RoutesTheSourceFolderUnattended)
+{
+    shipDeskRoute(source.path());
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(
+            TiffTestFiles::writeBilevel(source.file(QStringLiteral("scan%1.tif").arg(i)), {i, i + 1}));
+    const QList<int> scan2 = TiffTestFiles::pageWidths(source.file(QStringLiteral("scan2.tif")));
+    const auto files = [](const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    bool routed = false;
+    QString count;
+    whileUp = [&](Route_Form& w) {
+        routed =
+            routeUntil([&] { return files(target.path()).size() == 3 && files(source.path()).isEmpty(); });
+        count = w.lblRouteCount->text();
+    };
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    EXPECT_EQ(routeShown, QStringLiteral("Desk"));
+    EXPECT_TRUE(routed) << "left: " << files(source.path()).join(u'|').toStdString();
+    EXPECT_EQ(files(target.path()), (QStringList{"scan1.tif", "scan2.tif", "scan3.tif"}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(target.file(QStringLiteral("scan2.tif"))), scan2) << "both pages";
+    EXPECT_EQ(count, QStringLiteral("Routed: 3"));
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
+// A route whose source folder is missing is a configuration problem: it is said in a box.
+TEST_F(RouteStartTest, AMissingSourceFolderIsReported)
+{
+    const QString missing = source.file(QStringLiteral("gone"));
+    shipDeskRoute(missing);
+    whileUp = [&](Route_Form&) { routeUntil([&] { return !boxes.requests().isEmpty(); }); };
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
 }
 
 } // namespace

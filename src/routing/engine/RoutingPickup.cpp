@@ -1,6 +1,8 @@
 #include "routing/engine/RoutingPickup.h"
 
 #include "routing/engine/RoutingFtp.h"
+#include "routing/engine/RoutingLogs.h"
+#include "routing/engine/RoutingPass.h"
 
 #include "capture/CompanionFiles.h"
 #include "capture/FolderDiver_Class.h"
@@ -61,7 +63,6 @@ PickupStepHook& pickupStepHook()
     return hook;
 }
 
-
 bool samePickupFolder(const QString& a, const QString& b)
 {
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
@@ -103,6 +104,16 @@ bool convertInto(const QString& work, const QString& target, int32_t type, const
         Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"), error);
         return false;
     }
+    // A file set aside for a page that could not be read is listed in the routing logs
+    // while the routing window is up.
+    const Image_Code::PartialLoadReportScope report([](const QString& shownName, const QString& line) {
+        if (!IsRouteFormLoaded()) return;
+        Trap(kPickupModule, QStringLiteral("GetRouteWork"), [&] {
+            if (RequireSettings().CurrentRoute()->EnableAuditLog())
+                WriteAuditLogLine(shownName, line, QString(), QString());
+            WriteErrorLogLine(shownName, line, QString());
+        });
+    });
     ImageControl control;
     if (!Image_Code::ConvertToTif(work, temp.path(), resolution, control, type, errorFolder, displayName))
         return false;
@@ -332,7 +343,6 @@ QString RouteClaimFolder()
         OutputPaths::CleanComponent(Network_Code::GetThisComputerName() + u'-' + route->name() + u'-' + tag);
     return FileSystem::BuildPath(RouteClaimsRoot(), name);
 }
-
 
 void SetPickupStepHook(PickupStepHook hook)
 {
