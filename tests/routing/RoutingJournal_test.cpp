@@ -4,9 +4,12 @@
 // the same name is not taken for this one's.
 #include "routing/RouteTest.h"
 
+#include "foundation/Debug_Code.h"
+#include "foundation/Scrambler.h"
 #include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
+#include "support/SmtpTestServer.h"
 #include "support/TiffTestFiles.h"
 
 #include <QDir>
@@ -22,6 +25,15 @@ namespace {
 QStringList journalFilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A warning of the debug log holds both texts.
+bool journalWarningLogged(const QString& part, const QString& other)
+{
+    for (const auto& line : Debug_Code::lines())
+        if (line.level == Debug_Code::Warning && line.text.contains(part) && line.text.contains(other))
+            return true;
+    return false;
 }
 
 class RoutingJournalTest : public RouteTest
@@ -74,6 +86,7 @@ TEST(RoutingJournalChild, OnePassEndedAtItsStep)
     Routing_Code::SetOutputStepHook([&](const QString& step) {
         if (step == endStep) std::_Exit(77);
     });
+    MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
     VelmoraSettings_Class settings;
     settings.MainStore().setFileName(cfg);
     ASSERT_TRUE(settings.Load());
@@ -164,6 +177,52 @@ TEST_F(RoutingJournalTest, ARecordOfAnotherDocumentOfTheSameNameIsDropped)
               TiffTestFiles::fingerprints(later));
     EXPECT_EQ(auditLines().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+// The e-mail output ended at its steps: one begun but not recorded is sent again (nobody can
+// tell whether it went) and the log says so; one that was handed over is not sent again,
+// and its log line is written once.
+TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIsNot)
+{
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+    useRoute(
+        "RoutingType=2\r\nEnableAuditLog=True\r\nHaltOnError=False\r\nPollingInterval=1",
+        {{"UNMATCHED", "OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"desk@example.com\""}},
+        "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtp.port()) +
+            "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
+            "SMTPLogin=\"scanner\"\r\nSMTPSendersName=\"Routing Station\"\r\nSMTPPassword=\"" +
+            EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"");
+    const struct
+    {
+        const char* endStep;
+        int sentByTheFirstRun;
+        bool sentAgain;
+    } cases[] = {{"email begun", 0, true}, {"email made", 1, false}, {"email done", 1, false}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endStep);
+        QFile::remove(audit.file(today() + QStringLiteral("/audit.log")));
+        const qsizetype before = smtp.messages().size();
+        const QString name = QStringLiteral("Mail%1.tif").arg(run++);
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(name), {run}));
+
+        runChildEndedAt(QString::fromLatin1(c.endStep));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(smtp.messages().size(), before + c.sentByTheFirstRun);
+        runPass();
+
+        EXPECT_EQ(smtp.messages().size(), before + 1) << "one e-mail";
+        EXPECT_EQ(
+            journalWarningLogged(
+                QStringLiteral("was begun when routing ended and may have gone; it is sent again"), name),
+            c.sentAgain);
+        const QStringList lines = auditLines();
+        EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(
+            lines.filter(name + QStringLiteral(" emailed by rule UNMATCHED to desk@example.com")).size(), 1);
+        EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty());
+    }
 }
 
 } // namespace
