@@ -411,3 +411,99 @@ TEST_F(FaxByMailTest, ARequestLeftUncheckedByAStoppedRunIsSetAside)
 }
 
 } // namespace
+
+namespace {
+
+// The inbound stage: the documents waiting in the work folder, then those of the source
+// folder, one at a time. A document that fails (here a TIFF without a readable page) is
+// set aside as "<name>.bad" in the error folder with its error line, or, with HaltOnError,
+// ends the pass with the later documents left where they wait.
+class InboundStageTest : public RoutingPassTest
+{
+protected:
+    void useInboundRoute(bool haltOnError)
+    {
+        useRoute("RoutingType=0\r\nPollingInterval=1\r\nHaltOnError=" +
+                 QByteArray(haltOnError ? "True" : "False"));
+        QDir().mkpath(work());
+    }
+    QString work() const { return Routing_Code::RouteWorkFolder(); }
+    // The damaged document waits in the work folder (it is taken first), two good ones in
+    // the source folder.
+    void threeDocuments()
+    {
+        QFile bad(QDir(work()).filePath(QStringLiteral("Bad.tif")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\xff'));
+        bad.close();
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("Good1.tif")), {1}));
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("Good2.tif")), {2}));
+    }
+    QString errorFolder() const { return errors.file(today()); }
+    QStringList errorLines() const
+    {
+        return QString::fromUtf8(TempFolder::read(errors.file(today() + QStringLiteral("/error.log"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(InboundStageTest, AFailedDocumentIsSetAsideAndThePassGoesOnWithTheOthers)
+{
+    useInboundRoute(false);
+    threeDocuments();
+    if (HasFatalFailure()) return;
+    runPass();
+
+    EXPECT_EQ(filesIn(unmatchedFolder()), (QStringList{"Good1.tif", "Good2.tif"}));
+    EXPECT_EQ(filesIn(errorFolder()), (QStringList{"Bad.tif.bad", "error.log"}));
+    const QStringList lines = errorLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().startsWith(
+        QStringLiteral("Bad.tif.badProcessImage failed, renaming file with.bad extensionUnknown at ")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(filesIn(work()).isEmpty()) << filesIn(work()).join(u' ').toStdString();
+    EXPECT_TRUE(filesIn(source.path()).isEmpty());
+    EXPECT_EQ(RoutingState().RoutedCount, 2);
+    EXPECT_TRUE(monitor.status.startsWith(QStringLiteral("Waiting.."))) << monitor.status.toStdString();
+    EXPECT_FALSE(RoutingState().RoutingRunning);
+}
+
+TEST_F(InboundStageTest, WithHaltOnErrorTheFailedDocumentEndsThePass)
+{
+    useInboundRoute(true);
+    threeDocuments();
+    if (HasFatalFailure()) return;
+    runPass();
+
+    EXPECT_TRUE(monitor.status.endsWith(QStringLiteral(" Aborted"))) << monitor.status.toStdString();
+    EXPECT_FALSE(RoutingState().RoutingActive);
+    EXPECT_FALSE(RoutingState().RoutingRunning);
+    EXPECT_FALSE(monitor.timerOn);
+    EXPECT_EQ(filesIn(work()), QStringList{"Bad.tif"}) << "the failed document waits";
+    EXPECT_EQ(filesIn(source.path()), (QStringList{"Good1.tif", "Good2.tif"})) << "later documents wait";
+    EXPECT_TRUE(filesIn(unmatchedFolder()).isEmpty());
+    EXPECT_EQ(RoutingState().RoutedCount, 0);
+}
+
+TEST_F(InboundStageTest, StopRoutingDuringTheInboundStageEndsItAfterTheDocumentInHand)
+{
+    useInboundRoute(false);
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("Good1.tif")), {1}));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("Good2.tif")), {2}));
+    bool runningWhenStopped = false;
+    monitor.onEvents = [&] {
+        if (!RoutingState().RoutingActive) return;
+        runningWhenStopped = RoutingState().RoutingRunning;
+        monitor.StopRoutingProcess(); // Stop Routing
+    };
+    runPass();
+
+    EXPECT_TRUE(runningWhenStopped) << "Stop Routing came during the inbound stage";
+    EXPECT_FALSE(RoutingState().RoutingRunning);
+    EXPECT_FALSE(RoutingState().RoutingActive);
+    EXPECT_TRUE(monitor.stopped);
+    EXPECT_EQ(filesIn(unmatchedFolder()).size(), 1) << "the document in hand was routed";
+    EXPECT_EQ(filesIn(source.path()).size(), 1) << "the next one waits";
+}
+
+} // namespace

@@ -71,9 +71,10 @@ inline Result run(const QStringList& arguments, const QProcessEnvironment& env =
 
 // Kill tests: the program started with arguments as the child, killed outright (no chance
 // to tidy up), and a wait for what the test watches.
-inline void startChild(QProcess& child, const QStringList& arguments)
+inline void startChild(QProcess& child, const QStringList& arguments,
+                       const QProcessEnvironment& env = environment())
 {
-    child.setProcessEnvironment(environment());
+    child.setProcessEnvironment(env);
     child.start(program(), arguments);
     ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
 }

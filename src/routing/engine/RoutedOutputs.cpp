@@ -16,11 +16,13 @@
 #include "output/PDF_Code_TiffToText.h"
 #include "output/Profile_Code_Destinations.h"
 #include "platform/imaging/ImageControl.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingFax.h"
 #include "routing/engine/RoutingFtp.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RuleMatching.h"
 #include "settings/RootSettings.h"
@@ -33,7 +35,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace Routing_Code {
 namespace {
@@ -72,6 +77,32 @@ struct RoutedDocument
     QString output;   // O
     QString format;   // "TIF", "PDF" or "PDFTS"
     QString imageDate;
+    DocumentJournal* journal = nullptr; // the pass's record of this document's outputs
+
+    OutputStep stepOf(RoutedOutput o) const { return journal ? journal->step(o) : OutputStep::None; }
+    bool recordedResult(RoutedOutput o) const { return !journal || journal->result(o); }
+    void begin(RoutedOutput o) const
+    {
+        if (journal) journal->begin(o);
+    }
+    void made(RoutedOutput o) const
+    {
+        if (journal) journal->made(o);
+    }
+    void done(RoutedOutput o, bool ok) const
+    {
+        if (journal) journal->done(o, ok);
+    }
+    // An e-mail, FTP upload or fax that was begun by a run that ended before it was
+    // recorded: nobody can tell whether it went, so it goes again, and the log says so.
+    void noteSentAgain(RoutedOutput o, const QString& what, const QString& to) const
+    {
+        if (stepOf(o) != OutputStep::Begun) return;
+        Debug_Code::LogMessage(QStringLiteral("Routing: the %1 of %2 to %3 was begun when routing ended and "
+                                              "may have gone; it is sent again")
+                                   .arg(what, document, to),
+                               Debug_Code::Warning);
+    }
 
     QString keywords() const { return RoutingState().RuleHitKeywords; }
 
@@ -147,9 +178,61 @@ bool copyDestination(RoutedDocument& doc, int32_t ruleIndex, QString sub, const 
     return true;
 }
 
+// The names the copy may take, in order: D, then its version names D_1 .. D_999 (with
+// the output format's extension).
+QString versionName(const RoutedDocument& doc, const QString& destination, int32_t version)
+{
+    if (version == 0) return destination;
+    const QString extension =
+        doc.format == QLatin1String("TIF") ? QStringLiteral("tif") : QStringLiteral("pdf");
+    return Common_Functions::ChangeFileExtension(
+        Common_Functions::AddFileNameSuffix(destination, QStringLiteral("_%1").arg(version)), extension);
+}
+
+bool sameBytes(const QString& a, const QString& b)
+{
+    if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    return true;
+}
+
+// The copy of a run that ended after beginning it: the newest of D and its version names,
+// when it holds the output's bytes (the copy was made; the run ended before recording it).
+QString copyMadeBefore(const RoutedDocument& doc, const QString& destination)
+{
+    QString newest;
+    for (int32_t version = 0; version <= kOutputsMaxVersions; ++version) {
+        const QString name = versionName(doc, destination, version);
+        if (!FileSystem::FileExists(name)) break;
+        newest = name;
+    }
+    return !newest.isEmpty() && sameBytes(doc.output, newest) ? newest : QString();
+}
+
+// Copies source to target as a new file: the bytes go to a temporary name beside target,
+// which is then renamed to target only while no file has that name. A run ended at any
+// moment leaves no partial file at target, and a file another workstation put there in the
+// meantime is never replaced (EEXIST).
+int copyToNewFile(const QString& source, const QString& target)
+{
+    int err = 0;
+    const QString temp = FileOps::createUnique(FileSystem::GetParentFolderName(target), QStringLiteral(".~"),
+                                               QStringLiteral(".tmp"), &err);
+    if (temp.isEmpty()) return err;
+    err = FileOps::copyOver(source, temp);
+    if (err == 0) err = FileOps::renameNoReplace(temp, target);
+    if (err != 0) QFile::remove(temp);
+    return err;
+}
+
 // The copy output (step "copy" of RouteDocument); false after the copy failure.
 bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, const QString& text)
 {
+    const OutputStep step = doc.stepOf(RoutedOutput::Copy);
+    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Copy);
     const QString ruleName = doc.rule.name();
     QString destination;
     const bool copied = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
@@ -159,27 +242,33 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                 doc.output, QStringLiteral(" not copied by rule ") + ruleName + QStringLiteral(": "), reason);
             return false;
         }
+        if (step == OutputStep::Made) return true; // its log lines follow
         showLabels(doc.document, QStringLiteral("Copying to:"), ruleName);
         Common_Functions::MakeDirectoryTree(FileSystem::GetParentFolderName(destination), false);
-        QString newFile;
-        if (!FileSystem::FileExists(destination)) {
-            newFile = destination;
+        QString newFile = step == OutputStep::Begun ? copyMadeBefore(doc, destination) : QString();
+        if (!newFile.isEmpty()) {
+            Debug_Code::LogMessage(
+                QStringLiteral("Routing: the copy of %1 to %2 was made before routing ended")
+                    .arg(doc.output, newFile),
+                Debug_Code::Info);
         } else {
-            const QString extension =
-                doc.format == QLatin1String("TIF") ? QStringLiteral("tif") : QStringLiteral("pdf");
-            for (int32_t version = 1; version <= kOutputsMaxVersions && newFile.isEmpty(); ++version) {
-                const QString candidate = Common_Functions::ChangeFileExtension(
-                    Common_Functions::AddFileNameSuffix(destination, QStringLiteral("_%1").arg(version)),
-                    extension);
-                if (!FileSystem::FileExists(candidate)) newFile = candidate;
+            doc.begin(RoutedOutput::Copy);
+            // The first free name of D and its versions; a name taken meanwhile is passed.
+            for (int32_t version = 0; version <= kOutputsMaxVersions && newFile.isEmpty(); ++version) {
+                const QString candidate = versionName(doc, destination, version);
+                if (FileSystem::FileExists(candidate)) continue;
+                const int err = copyToNewFile(doc.output, candidate);
+                if (err == EEXIST) continue;
+                if (err != 0)
+                    Err::raise(Err::PathFileAccessError, kOutputsProcedure,
+                               QStringLiteral("Cannot copy ") + doc.output + QStringLiteral(" to ") +
+                                   candidate);
+                newFile = candidate;
             }
             if (newFile.isEmpty())
                 critical(QStringLiteral("Unable to create sub version, all 999 are already in use!"));
         }
         if (!newFile.isEmpty()) {
-            if (!Common_Functions::CopyFileOver(doc.output, newFile))
-                Err::raise(Err::PathFileAccessError, kOutputsProcedure,
-                           QStringLiteral("Cannot copy ") + doc.output + QStringLiteral(" to ") + newFile);
             if (doc.route.MaintainCreatedDate() && doc.format == QLatin1String("TIF")) {
                 ImageControl picture;
                 DateTime_Code::SetFileCreationDateTime(newFile, Image_Code::GetImageDate(picture, newFile));
@@ -190,6 +279,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                     Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("txt")));
             }
         }
+        doc.made(RoutedOutput::Copy);
         return true;
     });
     if (!copied) {
@@ -198,6 +288,7 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         MoveToErrorFolder(doc.output,
                           QStringLiteral(" FAILED copied by rule ") + ruleName + QStringLiteral(" to "),
                           destination, doc.keywords());
+        doc.done(RoutedOutput::Copy, false);
         return false;
     }
     Trap(kOutputsModule, kOutputsProcedure, [&] {
@@ -205,22 +296,31 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                       destination);
         doc.writeAuditRow(doc.output, doc.rule.TargetPath(), QString(), QString());
     });
+    doc.done(RoutedOutput::Copy, true);
     showCaption(QStringLiteral("Copy Successful to:"));
     return true;
 }
 
 void emailOutput(RoutedDocument& doc)
 {
+    const OutputStep step = doc.stepOf(RoutedOutput::Email);
+    if (step == OutputStep::Done) return;
     const QString ruleName = doc.rule.name();
     const QString to = doc.rule.TargetEmail();
     showLabels(doc.output, QStringLiteral("Emailing to:"), ruleName);
-    const bool sent = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
-        UserSettings_Class& user = RequireUserSettings();
-        return Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
-                                     user.SMTPSendersName(), user.SMTPReplyAddress(), to, QString(),
-                                     QStringLiteral("Velmora Routing Email Job Notification"),
-                                     doc.rule.TargetEmailMessage(), doc.output, false);
-    });
+    bool sent = step == OutputStep::Made;
+    if (!sent) {
+        doc.noteSentAgain(RoutedOutput::Email, QStringLiteral("e-mail"), to);
+        doc.begin(RoutedOutput::Email);
+        sent = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
+            UserSettings_Class& user = RequireUserSettings();
+            return Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
+                                         user.SMTPSendersName(), user.SMTPReplyAddress(), to, QString(),
+                                         QStringLiteral("Velmora Routing Email Job Notification"),
+                                         doc.rule.TargetEmailMessage(), doc.output, false);
+        });
+        if (sent) doc.made(RoutedOutput::Email);
+    }
     if (sent) {
         showCaption(QStringLiteral("Email Successful to:"));
         Trap(kOutputsModule, kOutputsProcedure, [&] {
@@ -228,6 +328,7 @@ void emailOutput(RoutedDocument& doc)
                           to);
             doc.writeAuditRow(doc.output, QString(), to, QString());
         });
+        doc.done(RoutedOutput::Email, true);
         return;
     }
     showErrorButton();
@@ -235,26 +336,36 @@ void emailOutput(RoutedDocument& doc)
     MoveToErrorFolder(doc.output,
                       QStringLiteral(" FAILED emailed by rule ") + ruleName + QStringLiteral(" to "), to,
                       doc.keywords());
+    doc.done(RoutedOutput::Email, false);
 }
 
 bool ftpOutput(RoutedDocument& doc)
 {
+    const OutputStep step = doc.stepOf(RoutedOutput::Ftp);
+    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Ftp);
     const QString ruleName = doc.rule.name();
     const QString server = doc.rule.FTPServer();
     showLabels(doc.output, QStringLiteral("Ftp'ing to:"), ruleName);
-    const bool sent = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
-        Profile_Code::FtpPutRequest put;
-        put.server = server;
-        put.port = doc.rule.FTPPort();
-        put.user = doc.rule.FTPUser();
-        put.password = doc.rule.FTPPassword();
-        put.remoteFolder = doc.rule.FTPFolder();
-        put.localFolder = doc.route.SourcePath();
-        put.file = doc.output;
-        put.security.tls = doc.rule.FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
-        put.security.caFile = doc.rule.FTPCAFile();
-        return TransferFtpFiles(put, kOutputsProcedure);
-    });
+    if (step != OutputStep::Made) {
+        doc.noteSentAgain(RoutedOutput::Ftp, QStringLiteral("FTP upload"), server);
+        doc.begin(RoutedOutput::Ftp);
+    }
+    const bool sent = step == OutputStep::Made || TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
+                          Profile_Code::FtpPutRequest put;
+                          put.server = server;
+                          put.port = doc.rule.FTPPort();
+                          put.user = doc.rule.FTPUser();
+                          put.password = doc.rule.FTPPassword();
+                          put.remoteFolder = doc.rule.FTPFolder();
+                          put.localFolder = doc.route.SourcePath();
+                          put.file = doc.output;
+                          put.security.tls = doc.rule.FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered
+                                                                      : Ftp::TlsPolicy::Required;
+                          put.security.caFile = doc.rule.FTPCAFile();
+                          const bool transferred = TransferFtpFiles(put, kOutputsProcedure);
+                          if (transferred) doc.made(RoutedOutput::Ftp);
+                          return transferred;
+                      });
     if (sent) {
         showCaption(QStringLiteral("Ftp Successful to:"));
         Trap(kOutputsModule, kOutputsProcedure, [&] {
@@ -262,6 +373,7 @@ bool ftpOutput(RoutedDocument& doc)
                           server);
             doc.writeAuditRow(doc.output, QString(), QString(), server);
         });
+        doc.done(RoutedOutput::Ftp, true);
         return true;
     }
     showErrorButton();
@@ -269,16 +381,20 @@ bool ftpOutput(RoutedDocument& doc)
     MoveToErrorFolder(doc.output,
                       QStringLiteral(" FAILED ftp'ed by rule ") + ruleName + QStringLiteral(" to "), server,
                       doc.keywords());
+    doc.done(RoutedOutput::Ftp, false);
     return false;
 }
 
 bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
 {
+    const OutputStep step = doc.stepOf(RoutedOutput::Fax);
+    if (step == OutputStep::Done) return doc.recordedResult(RoutedOutput::Fax);
     const QString ruleName = doc.rule.name();
     QString faxed = doc.output;
     if (doc.format != QLatin1String("TIF")) {
         faxed = Common_Functions::ChangeFileExtension(doc.output, QStringLiteral("tif"));
-        if (discardFirstPage) DiscardFirstTiffPage(faxed);
+        // Once the fax was begun, its page 1 is already gone.
+        if (discardFirstPage && step == OutputStep::None) DiscardFirstTiffPage(faxed);
     }
     const QString number = doc.rule.TargetFaxNumber();
     if (number.isEmpty()) {
@@ -300,36 +416,46 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
         critical(QStringLiteral("There is no outbound fax directory specified on the Routing Input tab!"));
         return false;
     }
-    bool submitted = false;
+    bool submitted = step == OutputStep::Made;
     bool copyFailed = false;
-    const bool ran = TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
-        const QString sentFolder = FileSystem::BuildPath(outbound, QStringLiteral("Sent_Faxes"));
-        Common_Functions::MakeDirectoryTree(sentFolder, false);
-        showLabels(faxed, QStringLiteral("Faxing to:"), ruleName);
-        if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->DoEventsTimes(1);
-        const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
-                                QLatin1Char('_') + FileSystem::GetFileName(faxed);
-        if (!FileSystem::FileExists(faxed) ||
-            !Common_Functions::CopyExistingFile(faxed, FileSystem::BuildPath(sentFolder, stamped), false)) {
-            copyFailed = true;
+    if (!submitted) {
+        doc.noteSentAgain(RoutedOutput::Fax, QStringLiteral("fax"), number);
+        doc.begin(RoutedOutput::Fax);
+    }
+    const bool ran =
+        submitted || TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
+            const QString sentFolder = FileSystem::BuildPath(outbound, QStringLiteral("Sent_Faxes"));
+            Common_Functions::MakeDirectoryTree(sentFolder, false);
+            showLabels(faxed, QStringLiteral("Faxing to:"), ruleName);
+            if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->DoEventsTimes(1);
+            const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                                    QLatin1Char('_') + FileSystem::GetFileName(faxed);
+            if (!FileSystem::FileExists(faxed) ||
+                !Common_Functions::CopyExistingFile(faxed, FileSystem::BuildPath(sentFolder, stamped),
+                                                    false)) {
+                copyFailed = true;
+                return true;
+            }
+            submitted = SubmitFax(sentFolder, stamped, number);
+            if (submitted) doc.made(RoutedOutput::Fax);
             return true;
-        }
-        submitted = SubmitFax(sentFolder, stamped, number);
-        return true;
-    });
+        });
     if (!ran || copyFailed) {
         critical(QStringLiteral("Routing Submit Fax failed"),
                  copyFailed ? QStringLiteral("Submit Fax Failed") : QString());
+        doc.done(RoutedOutput::Fax, false);
         return false;
     }
     if (!submitted) {
         critical(QStringLiteral("Error sending fax using WinFax Pro!"));
+        doc.done(RoutedOutput::Fax, false);
         return false;
     }
     Trap(kOutputsModule, kOutputsProcedure, [&] {
         doc.auditLine(faxed, QStringLiteral(" faxed by rule ") + ruleName + QStringLiteral(" to "), number);
         doc.writeAuditRow(faxed, QString(), number, QString());
     });
+    doc.done(RoutedOutput::Fax, true);
     showCaption(QStringLiteral("Faxed Successful to:"));
     return true;
 }
@@ -337,6 +463,8 @@ bool faxOutput(RoutedDocument& doc, bool discardFirstPage)
 // Backups and printing; false when the backup copy failed.
 bool backupsAndPrint(RoutedDocument& doc, const QString& text)
 {
+    if (doc.stepOf(RoutedOutput::Backup) == OutputStep::Done) return doc.recordedResult(RoutedOutput::Backup);
+    doc.begin(RoutedOutput::Backup);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     const QString backupFolder = FileSystem::BuildPath(doc.route.AuditPath(), today);
     const QString backup = FileSystem::BuildPath(backupFolder, FileSystem::GetFileName(doc.document));
@@ -344,6 +472,7 @@ bool backupsAndPrint(RoutedDocument& doc, const QString& text)
          [&] { Common_Functions::MakeDirectoryTree(backupFolder, false); });
     if (doc.route.BackupAuditImages() && !Common_Functions::CopyFileOver(doc.document, backup)) {
         critical(QStringLiteral("Routing Backup Copy failed"), QStringLiteral("Backup Failed"));
+        doc.done(RoutedOutput::Backup, false);
         return false;
     }
     if (doc.route.BackupOCROutputText()) SaveOCROutputText(backup, text);
@@ -352,6 +481,7 @@ bool backupsAndPrint(RoutedDocument& doc, const QString& text)
             doc.auditLine(doc.document, QStringLiteral(" printed to the"),
                           QStringLiteral(" windows default printer"));
         });
+    doc.done(RoutedOutput::Backup, true);
     return true;
 }
 
@@ -411,7 +541,8 @@ bool RouteDocument(const QString& document, const QString& target, const QString
         }
     }
 
-    RoutedDocument doc{*route, *rule, document, target, QStringLiteral("TIF"), QString()};
+    RoutedDocument doc{
+        *route, *rule, document, target, QStringLiteral("TIF"), QString(), ActiveJournalFor(document)};
     const bool forceTif = route->ForceTIFOnly();
     const int32_t outputFormat = rule->OutputFormat();
     QString source = document;
@@ -435,7 +566,11 @@ bool RouteDocument(const QString& document, const QString& target, const QString
 
     const bool discardFirstPage =
         rule->name().toUpper() != RouteRule_Class::Unmatched && route->DiscardFirstPage();
-    if (discardFirstPage) DiscardFirstOutputPage(doc.output, doc.format);
+    // An output made anew from the document loses its page 1 again; the document itself,
+    // when it is the output, lost it already in the run that began its outputs.
+    const bool pageGoneBefore =
+        doc.journal && doc.journal->resumed() && FileSystem::IsSameFile(doc.output, document);
+    if (discardFirstPage && !pageGoneBefore) DiscardFirstOutputPage(doc.output, doc.format);
 
     TrapQuietly([&] {
         ImageControl picture;

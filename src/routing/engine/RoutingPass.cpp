@@ -18,6 +18,7 @@
 #include "routing/engine/RoutedOutputs.h"
 #include "routing/engine/RoutingFax.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RoutingPickup.h"
 #include "routing/engine/RoutingRecognition.h"
@@ -382,6 +383,7 @@ void inboundStage(Route_Class& route)
     setStatus(QStringLiteral("Checking for inbound documents requiring routing.."));
     pause();
     RoutingState().RoutingRunning = true;
+    RemoveLeftoverJournals(RouteWorkFolder());
     QString w = GetRouteWork();
     while (!w.isEmpty() && RoutingState().RoutingActive) {
         focusStop();
@@ -389,10 +391,20 @@ void inboundStage(Route_Class& route)
         focusStop();
         setStatus(QStringLiteral("Processing \"") + w + QLatin1Char('"'));
         const QString path = FileSystem::BuildPath(RouteWorkFolder(), w);
-        if (ProcessImage(path)) {
+        // The record of the document's outputs: a document taken up again after routing
+        // ended gets only the outputs it did not get yet.
+        DocumentJournal journal(path);
+        bool routed = false;
+        {
+            ActiveJournalScope active(&journal);
+            routed = ProcessImage(path);
+        }
+        if (routed) {
+            journal.remove();
             ++RoutingState().RoutedCount;
             showCount();
         } else if (route.HaltOnError()) {
+            // The document waits in the work folder with its record for the next run.
             halt(route);
             RoutingState().RoutingRunning = false;
             return;
@@ -401,6 +413,7 @@ void inboundStage(Route_Class& route)
             Common_Functions::MoveFileOver(path, bad);
             MoveToErrorFolder(bad, QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
                               QStringLiteral("Unknown"), QStringLiteral("Unknown"));
+            journal.remove();
         }
         if (!RoutingState().RoutingActive) {
             stopProcess();

@@ -1,0 +1,152 @@
+#include "routing/engine/RoutingJournal.h"
+
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "platform/system/FileSystem.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace Routing_Code {
+namespace {
+const char* const kStepNames[] = {"none", "begun", "made", "done"};
+const char* const kOutputNames[] = {"copy", "email", "ftp", "fax", "backup"};
+
+// The document's bytes as the record names them; empty for a missing document.
+QByteArray bytesKey(const QString& document)
+{
+    QFile file(document);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return QByteArray();
+    return hash.result().toHex();
+}
+
+DocumentJournal*& activeJournal()
+{
+    static DocumentJournal* journal = nullptr;
+    return journal;
+}
+
+OutputStepHook& outputStepHook()
+{
+    static OutputStepHook hook;
+    return hook;
+}
+} // namespace
+
+QString RouteJournalFolder(const QString& workFolder)
+{
+    return FileSystem::BuildPath(FileSystem::BuildPath(workFolder, QStringLiteral("Lock")),
+                                 QStringLiteral("route-journal"));
+}
+
+DocumentJournal::DocumentJournal(const QString& document)
+    : document_(document), file_(FileSystem::BuildPath(RouteJournalFolder(QFileInfo(document).absolutePath()),
+                                                       QFileInfo(document).fileName()))
+{
+    QFile file(file_);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    // Each line: output, step, result ("ok" or "failed"), the document's bytes key then.
+    QSet<QByteArray> keys;
+    QMap<int32_t, OutputStep> steps;
+    QMap<int32_t, bool> results;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (fields.size() != 4) continue;
+        bool outputOk = false, stepOk = false;
+        const int32_t output = fields[0].toInt(&outputOk);
+        const int32_t step = fields[1].toInt(&stepOk);
+        if (!outputOk || !stepOk || output < 0 || output > 4 || step < 1 || step > 3) continue;
+        keys.insert(fields[3]);
+        if (step > int32_t(steps.value(output, OutputStep::None))) steps[output] = OutputStep(step);
+        if (step == int32_t(OutputStep::Done)) results[output] = fields[2] == "ok";
+    }
+    const QByteArray key = bytesKey(document);
+    if (!key.isEmpty() && keys.contains(key)) {
+        resumed_ = true;
+        steps_ = steps;
+        results_ = results;
+        Debug_Code::LogMessage(
+            QStringLiteral(
+                "Routing: %1 was being routed when routing ended; the outputs it got are not made again")
+                .arg(document),
+            Debug_Code::Info);
+        return;
+    }
+    Debug_Code::LogMessage(
+        QStringLiteral(
+            "Routing: the output record of %1 is out of date (the document holds other bytes) and is dropped")
+            .arg(document),
+        Debug_Code::Warning);
+    remove();
+}
+
+OutputStep DocumentJournal::step(RoutedOutput output) const
+{
+    return steps_.value(int32_t(output), OutputStep::None);
+}
+
+void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok)
+{
+    const int32_t index = int32_t(output);
+    steps_[index] = step;
+    if (step == OutputStep::Done) results_[index] = ok;
+    Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
+    QFile file(file_);
+    const QByteArray line = QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
+                            (ok ? "ok" : "failed") + '\t' + bytesKey(document_) + '\n';
+    // One write of one line: a process ended at any moment leaves whole lines.
+    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+        Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2")
+                                   .arg(file_, file.errorString()),
+                               Debug_Code::Warning);
+    file.close();
+    if (const OutputStepHook& hook = outputStepHook())
+        hook(QString::fromLatin1(kOutputNames[index]) + QLatin1Char(' ') +
+             QString::fromLatin1(kStepNames[int32_t(step)]));
+}
+
+void DocumentJournal::remove()
+{
+    steps_.clear();
+    results_.clear();
+    resumed_ = false;
+    if (QFileInfo::exists(file_)) Common_Functions::DeleteFileIfExists(file_);
+}
+
+void RemoveLeftoverJournals(const QString& workFolder)
+{
+    const QString folder = RouteJournalFolder(workFolder);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (!QFileInfo::exists(FileSystem::BuildPath(workFolder, name)))
+            Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(folder, name));
+}
+
+ActiveJournalScope::ActiveJournalScope(DocumentJournal* journal) : previous_(activeJournal())
+{
+    activeJournal() = journal;
+}
+
+ActiveJournalScope::~ActiveJournalScope()
+{
+    activeJournal() = previous_;
+}
+
+DocumentJournal* ActiveJournalFor(const QString& document)
+{
+    DocumentJournal* journal = activeJournal();
+    return journal && FileSystem::IsSameFile(journal->document(), document) ? journal : nullptr;
+}
+
+void SetOutputStepHook(OutputStepHook hook)
+{
+    outputStepHook() = std::move(hook);
+}
+
+} // namespace Routing_Code

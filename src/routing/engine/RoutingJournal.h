@@ -1,0 +1,84 @@
+#pragma once
+// The record of one document's outputs while it is routed, so that a document taken up
+// again after the program was ended (killed, a power cut) gets only the outputs it did not
+// get yet. The record is a file in the route work folder's Lock folder ("route-journal",
+// one file per document, named like it), written before the outputs start and at each
+// step of each output, and removed when the document's files are removed. It is kept for
+// the document's bytes: a record whose document now holds other bytes (a new document of
+// the same name) is dropped as out of date.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+namespace Routing_Code {
+
+// The outputs of RouteDocument, in their order.
+enum class RoutedOutput : int32_t { Copy = 0, Email = 1, Ftp = 2, Fax = 3, Backup = 4 };
+
+// How far an output got: nothing recorded, begun (it may or may not have been made),
+// made (the file is copied, the mail or the fax is handed over; its log lines may be
+// missing), or done (its log lines written too).
+enum class OutputStep : int32_t { None = 0, Begun = 1, Made = 2, Done = 3 };
+
+class DocumentJournal
+{
+public:
+    // The record of the document at path (a file in the route work folder): read when one
+    // was written for the document's present bytes, dropped otherwise.
+    explicit DocumentJournal(const QString& document);
+
+    const QString& document() const { return document_; }
+    // True when an earlier run recorded outputs of this document.
+    bool resumed() const { return resumed_; }
+    OutputStep step(RoutedOutput output) const;
+    // The result recorded with a done output.
+    bool result(RoutedOutput output) const { return results_.value(int32_t(output), true); }
+
+    void begin(RoutedOutput output) { write(output, OutputStep::Begun, true); }
+    void made(RoutedOutput output) { write(output, OutputStep::Made, true); }
+    void done(RoutedOutput output, bool ok) { write(output, OutputStep::Done, ok); }
+
+    // Removes the record (the document's files are gone, or it was set aside).
+    void remove();
+
+private:
+    void write(RoutedOutput output, OutputStep step, bool ok);
+
+    QString document_;
+    QString file_;
+    bool resumed_ = false;
+    QMap<int32_t, OutputStep> steps_;
+    QMap<int32_t, bool> results_;
+};
+
+// The folder of the records: the route work folder's Lock folder + "/route-journal".
+QString RouteJournalFolder(const QString& workFolder);
+// Removes the records whose document is no longer in the work folder (a run ended between
+// removing a routed document's files and removing its record).
+void RemoveLeftoverJournals(const QString& workFolder);
+
+// The record RouteDocument keeps while the pass routes a document: set for the scope's
+// life. RouteDocument called for another document, or outside the pass, keeps none.
+class ActiveJournalScope
+{
+public:
+    explicit ActiveJournalScope(DocumentJournal* journal);
+    ~ActiveJournalScope();
+    ActiveJournalScope(const ActiveJournalScope&) = delete;
+    ActiveJournalScope& operator=(const ActiveJournalScope&) = delete;
+
+private:
+    DocumentJournal* previous_;
+};
+// The active record when it is the given document's, else nullptr.
+DocumentJournal* ActiveJournalFor(const QString& document);
+
+// Called at each recorded step ("copy begun", "copy made", "copy done", ...); tests end
+// the process there.
+using OutputStepHook = std::function<void(const QString& step)>;
+void SetOutputStepHook(OutputStepHook hook);
+
+} // namespace Routing_Code

@@ -1,0 +1,228 @@
+// The record of a document's outputs: a routing process ended (as by a kill) at a step of
+// a document's outputs and routing run again routes the document once: one copy with the
+// document's bytes, no version name, one audit line. A record left by another document of
+// the same name is not taken for this one's.
+#include "routing/RouteTest.h"
+
+#include "foundation/Debug_Code.h"
+#include "foundation/Scrambler.h"
+#include "routing/engine/RoutingJournal.h"
+#include "routing/engine/RoutingPass.h"
+#include "routing/engine/RoutingPickup.h"
+#include "support/SmtpTestServer.h"
+#include "support/TiffTestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+QStringList journalFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A warning of the debug log holds both texts.
+bool journalWarningLogged(const QString& part, const QString& other)
+{
+    for (const auto& line : Debug_Code::lines())
+        if (line.level == Debug_Code::Warning && line.text.contains(part) && line.text.contains(other))
+            return true;
+    return false;
+}
+
+class RoutingJournalTest : public RouteTest
+{
+protected:
+    void SetUp() override
+    {
+        RouteTest::SetUp();
+        useRoute("RoutingType=2\r\nEnableAuditLog=True\r\nHaltOnError=False\r\nPollingInterval=1");
+        started = QDateTime::currentDateTime();
+    }
+    void runPass()
+    {
+        RoutingState().RoutingActive = true;
+        Routing_Code::RunRouting();
+    }
+    // One routing pass in a process of its own (this test program), ended at the step.
+    void runChildEndedAt(const QString& step)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_JOURNAL_CFG"), tmp.file(QStringLiteral("Velmora.cfg")));
+        env.insert(QStringLiteral("VELMORA_JOURNAL_END_STEP"), step);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RoutingJournalChild.OnePassEndedAtItsStep")});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitCode(), 77) << "the pass ended at " << step.toStdString() << "\n"
+                                        << child.readAll().toStdString();
+    }
+    QString workFolder() const { return Routing_Code::RouteWorkFolder(); }
+    QStringList auditLines() const
+    {
+        const QByteArray bytes = TempFolder::read(audit.file(today() + QStringLiteral("/audit.log")));
+        return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+    QDateTime started;
+};
+
+// The child: one routing pass on the settings file it is given, the process ended at the
+// recorded step it is given.
+TEST(RoutingJournalChild, OnePassEndedAtItsStep)
+{
+    const QString cfg = qEnvironmentVariable("VELMORA_JOURNAL_CFG");
+    if (cfg.isEmpty()) GTEST_SKIP() << "started by RoutingJournalTest";
+    const QString endStep = qEnvironmentVariable("VELMORA_JOURNAL_END_STEP");
+    Routing_Code::SetOutputStepHook([&](const QString& step) {
+        if (step == endStep) std::_Exit(77);
+    });
+    MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
+    VelmoraSettings_Class settings;
+    settings.MainStore().setFileName(cfg);
+    ASSERT_TRUE(settings.Load());
+    InstallSettings(&settings);
+    RoutingState() = RoutingGlobals{};
+    RoutingState().RoutingActive = true;
+    Routing_Code::RunRouting();
+    Routing_Code::SetOutputStepHook({});
+    InstallSettings(nullptr);
+    FAIL() << "the pass never reached " << endStep.toStdString();
+}
+
+// Ended at each step of the copy output, or after the last output before the document's
+// files were removed, and run again: the document is copied and logged once. "Unrecorded"
+// drops the record of the made copy, as when the process ends between the copy's rename
+// and its record: the copy found at D with the document's bytes counts as made.
+TEST_F(RoutingJournalTest, ARunEndedDuringTheOutputsIsFinishedWithoutASecondCopyOrLogLine)
+{
+    const struct
+    {
+        const char* endStep;
+        bool unrecorded;
+    } cases[] = {{"copy begun", false}, {"copy made", false},    {"copy made", true},
+                 {"copy done", false},  {"backup begun", false}, {"backup done", false}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.endStep) + (c.unrecorded ? " (unrecorded)" : ""));
+        QDir(unmatchedFolder()).removeRecursively();
+        QFile::remove(audit.file(today() + QStringLiteral("/audit.log")));
+        const QString name = QStringLiteral("Doc%1.tif").arg(run++);
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(name), {run, run + 1}));
+
+        runChildEndedAt(QString::fromLatin1(c.endStep));
+        if (HasFatalFailure()) return;
+        const QString record = QDir(Routing_Code::RouteJournalFolder(workFolder())).filePath(name);
+        ASSERT_TRUE(QFileInfo::exists(record)) << "the first run left the document's record";
+        // The document as the pickup made it (in the system's form), which is what is routed.
+        const QByteArray routed = TempFolder::read(QDir(workFolder()).filePath(name));
+        ASSERT_FALSE(routed.isEmpty());
+        if (c.unrecorded) {
+            QByteArray lines = TempFolder::read(record);
+            lines.chop(1);
+            lines.truncate(lines.lastIndexOf('\n') + 1);
+            QFile file(record);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(lines);
+        }
+        runPass();
+
+        EXPECT_EQ(journalFilesIn(unmatchedFolder()), QStringList{name}) << "no version name";
+        EXPECT_EQ(TempFolder::read(QDir(unmatchedFolder()).filePath(name)), routed) << "the routed bytes";
+        const QStringList lines = auditLines();
+        EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.filter(name + QStringLiteral(" copied by rule UNMATCHED to ")).size(), 1);
+        EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty())
+            << journalFilesIn(workFolder()).join(u' ').toStdString();
+        EXPECT_TRUE(journalFilesIn(Routing_Code::RouteJournalFolder(workFolder())).isEmpty());
+        EXPECT_TRUE(journalFilesIn(source.path()).isEmpty());
+    }
+}
+
+// A record left for a document that was routed (the run ended before the record was
+// removed) says nothing about the next document of that name: it holds other bytes, and is
+// routed with all its outputs.
+TEST_F(RoutingJournalTest, ARecordOfAnotherDocumentOfTheSameNameIsDropped)
+{
+    const QString earlier = tmp.file(QStringLiteral("earlier.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(earlier, {7}));
+    ASSERT_TRUE(QFile::copy(earlier, source.file(QStringLiteral("Doc.tif"))));
+    runChildEndedAt(QStringLiteral("backup done"));
+    if (HasFatalFailure()) return;
+    // The earlier document's files are removed; its record stays.
+    const QString record =
+        QDir(Routing_Code::RouteJournalFolder(workFolder())).filePath(QStringLiteral("Doc.tif"));
+    ASSERT_TRUE(QFile::remove(QDir(workFolder()).filePath(QStringLiteral("Doc.tif"))));
+    ASSERT_TRUE(QFileInfo::exists(record));
+    QDir(unmatchedFolder()).removeRecursively();
+    QFile::remove(audit.file(today() + QStringLiteral("/audit.log")));
+    // A new document of that name, already waiting in the work folder.
+    const QString later = tmp.file(QStringLiteral("later.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(later, {8, 9}));
+    ASSERT_TRUE(QFile::copy(later, QDir(workFolder()).filePath(QStringLiteral("Doc.tif"))));
+
+    runPass();
+
+    EXPECT_EQ(journalFilesIn(unmatchedFolder()), QStringList{QStringLiteral("Doc.tif")});
+    EXPECT_EQ(TiffTestFiles::fingerprints(QDir(unmatchedFolder()).filePath(QStringLiteral("Doc.tif"))),
+              TiffTestFiles::fingerprints(later));
+    EXPECT_EQ(auditLines().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+// The e-mail output ended at its steps: one begun but not recorded is sent again (nobody can
+// tell whether it went) and the log says so; one that was handed over is not sent again,
+// and its log line is written once.
+TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIsNot)
+{
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+    useRoute(
+        "RoutingType=2\r\nEnableAuditLog=True\r\nHaltOnError=False\r\nPollingInterval=1",
+        {{"UNMATCHED", "OutputOption_0=False\r\nOutputOption_1=True\r\nTargetEmail=\"desk@example.com\""}},
+        "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtp.port()) +
+            "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
+            "SMTPLogin=\"scanner\"\r\nSMTPSendersName=\"Routing Station\"\r\nSMTPPassword=\"" +
+            EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"");
+    const struct
+    {
+        const char* endStep;
+        int sentByTheFirstRun;
+        bool sentAgain;
+    } cases[] = {{"email begun", 0, true}, {"email made", 1, false}, {"email done", 1, false}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endStep);
+        QFile::remove(audit.file(today() + QStringLiteral("/audit.log")));
+        const qsizetype before = smtp.messages().size();
+        const QString name = QStringLiteral("Mail%1.tif").arg(run++);
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(name), {run}));
+
+        runChildEndedAt(QString::fromLatin1(c.endStep));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(smtp.messages().size(), before + c.sentByTheFirstRun);
+        runPass();
+
+        EXPECT_EQ(smtp.messages().size(), before + 1) << "one e-mail";
+        EXPECT_EQ(
+            journalWarningLogged(
+                QStringLiteral("was begun when routing ended and may have gone; it is sent again"), name),
+            c.sentAgain);
+        const QStringList lines = auditLines();
+        EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(
+            lines.filter(name + QStringLiteral(" emailed by rule UNMATCHED to desk@example.com")).size(), 1);
+        EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty());
+    }
+}
+
+} // namespace
