@@ -100,7 +100,7 @@ void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok)
     Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
     QFile file(file_);
     const QByteArray line = QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
-                            (ok ? "ok" : "failed") + '\t' + bytesKey(document_) + '\n';
+                            (ok ? "ok" : "failed") + '\t' + currentKey() + '\n';
     // One write of one line: a process ended at any moment leaves whole lines.
     if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
         Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2")
@@ -110,6 +110,19 @@ void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok)
     if (const OutputStepHook& hook = outputStepHook())
         hook(QString::fromLatin1(kOutputNames[index]) + QLatin1Char(' ') +
              QString::fromLatin1(kStepNames[int32_t(step)]));
+}
+
+QByteArray DocumentJournal::currentKey()
+{
+    const QFileInfo info(document_);
+    const qint64 size = info.exists() ? info.size() : -1;
+    const QDateTime time = info.exists() ? info.lastModified() : QDateTime();
+    if (key_.isEmpty() || size != keySize_ || time != keyTime_) {
+        key_ = bytesKey(document_);
+        keySize_ = size;
+        keyTime_ = time;
+    }
+    return key_;
 }
 
 void DocumentJournal::remove()

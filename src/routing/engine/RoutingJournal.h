@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -46,8 +47,13 @@ public:
 
 private:
     void write(RoutedOutput output, OutputStep step, bool ok);
+    // The document's bytes key, worked out again only when its size or time changed.
+    QByteArray currentKey();
 
     QString document_;
+    QByteArray key_;
+    qint64 keySize_ = -1;
+    QDateTime keyTime_;
     QString file_;
     bool resumed_ = false;
     QMap<int32_t, OutputStep> steps_;
