@@ -35,10 +35,15 @@ macro(flush_suite)
     endif()
     # CTest starts the costliest first; a suite that is long by design must not be left
     # for the end, where it alone would hold up the run.
+    # Such a suite (kills of the built program, roads through real servers) is long for
+    # its few tests: it gets ten minutes whatever its count.
     set(cost ${count})
     list(FIND long_suites "${suite}" long_suite)
     if(long_suite GREATER -1)
       set(cost 10000)
+      if(timeout LESS 600)
+        set(timeout 600)
+      endif()
     endif()
     string(APPEND content
       "add_test([==[${suite}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"

@@ -270,7 +270,10 @@ TEST_F(RouteKillTest, KilledAtRandomMomentsAndStartedAgainEveryDocumentIsRoutedO
     expectEachDocumentOnce({&first});
 }
 
-TEST_F(RouteKillTest, TwoCopiesOnOneSourceFolderRouteEveryDocumentOnce)
+// Its own suite, so that it runs beside the kills.
+using RouteTwoCopiesTest = RouteKillTest;
+
+TEST_F(RouteTwoCopiesTest, TwoCopiesOnOneSourceFolderRouteEveryDocumentOnce)
 {
     constexpr int kDocuments = 60;
     TempFolder secondRoot;
