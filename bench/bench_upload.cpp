@@ -34,7 +34,7 @@
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "upload/UploadRun.h"
-#include "upload/UploadRunHost.h"
+#include "support/NoWindowRunHost.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -124,26 +124,6 @@ QByteArray literalScript(int rows)
     return script;
 }
 
-// The Upload Admin window's part in the run, without a window: destination ODBC, no halt,
-// no delay, nothing shown.
-class BenchRunHost : public UploadRunHost
-{
-public:
-    QString DestinationText() const override { return QStringLiteral("ODBC"); }
-    bool ReverseFile() const override { return false; }
-    bool HaltOnError() const override { return false; }
-    QString DelayText() const override { return QString(); }
-    QString CopyToPath() const override { return QString(); }
-    QStringList ArchiveFieldNames() const override { return QStringList(12, QString()); }
-    bool IsVisible() const override { return false; }
-    void SetStatus(const QString&) override {}
-    void ShowRowValues(const QStringList&) override {}
-    void HideRowValues() override {}
-    void EnableRunButtons() override {}
-    void SetLastLogFile(const QString&) override {}
-    bool StopRequested() const override { return false; }
-    void ClearStopRequest() override {}
-};
 
 // A workstation whose current upload type "Db" sends comma-delimited rows through ODBC with
 // the given connection string, user, password and statement; the index file lies in its
@@ -209,7 +189,8 @@ struct Workstation
     double upload(int rows, QString* error)
     {
         const QString index = writeIndexFile(rows);
-        BenchRunHost host;
+        NoWindowRunHost host; // the window's part: destination ODBC, no halt, no delay
+        host.destination = QStringLiteral("ODBC");
         QElapsedTimer clock;
         clock.start();
         const bool ok = Upload_Code::lxStoreData(host);

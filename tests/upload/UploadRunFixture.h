@@ -16,7 +16,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
 #include "upload/UploadRun.h"
-#include "upload/UploadRunHost.h"
+#include "support/NoWindowRunHost.h"
 #include "upload/VelmoraArchiver_Code.h"
 
 #include <QDir>
@@ -25,55 +25,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-class NoWindowRunHost : public UploadRunHost
-{
-public:
-    QString destination = QStringLiteral("Velmora Archiver");
-    bool reverse = false;
-    bool halt = false;
-    bool visible = false;
-    QString delay;
-    QString copyTo;
-    QStringList archiveNames{QString(),
-                             QStringLiteral("Client Name"),
-                             QStringLiteral("Ref"),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString()};
-    bool stop = false;
-
-    QStringList statuses;
-    QList<QStringList> shownRows;
-    std::function<void(const QStringList&)> onShow;
-    bool buttonsEnabled = false;
-    QString lastLog;
-
-    QString DestinationText() const override { return destination; }
-    bool ReverseFile() const override { return reverse; }
-    bool HaltOnError() const override { return halt; }
-    QString DelayText() const override { return delay; }
-    QString CopyToPath() const override { return copyTo; }
-    QStringList ArchiveFieldNames() const override { return archiveNames; }
-    bool IsVisible() const override { return visible; }
-    void SetStatus(const QString& text) override { statuses << text; }
-    void ShowRowValues(const QStringList& row) override
-    {
-        shownRows << row;
-        if (onShow) onShow(row);
-    }
-    void HideRowValues() override {}
-    void EnableRunButtons() override { buttonsEnabled = true; }
-    void SetLastLogFile(const QString& path) override { lastLog = path; }
-    bool StopRequested() const override { return stop; }
-    void ClearStopRequest() override { stop = false; }
-};
 
 class UploadRunTest : public LoggedTest
 {
