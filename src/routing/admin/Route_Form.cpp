@@ -17,6 +17,7 @@
 #include "platform/system/Shell.h"
 #include "recognition/OCR_Code_SecondEngine.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
 #include "settings/RootSettings.h"
@@ -480,9 +481,8 @@ void Route_Form::cmdStopRouting_Click()
 
 void Route_Form::openTodaysLog(const QString& folder, const QString& logName, const QString& missingText)
 {
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     if (Polling_Timer->isActive()) cmdStopRouting_Click();
-    const QString file = FileSystem::BuildPath(FileSystem::BuildPath(folder, today), logName);
+    const QString file = FileSystem::BuildPath(Routing_Code::TodaysFolder(folder), logName);
     if (QFileInfo(file).isFile()) {
         QString error;
         if (!Shell::openDocument(file, &error))

@@ -465,8 +465,7 @@ bool backupsAndPrint(RoutedDocument& doc, const QString& text)
 {
     if (doc.stepOf(RoutedOutput::Backup) == OutputStep::Done) return doc.recordedResult(RoutedOutput::Backup);
     doc.begin(RoutedOutput::Backup);
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    const QString backupFolder = FileSystem::BuildPath(doc.route.AuditPath(), today);
+    const QString backupFolder = TodaysFolder(doc.route.AuditPath());
     const QString backup = FileSystem::BuildPath(backupFolder, FileSystem::GetFileName(doc.document));
     Trap(kOutputsModule, kOutputsProcedure,
          [&] { Common_Functions::MakeDirectoryTree(backupFolder, false); });

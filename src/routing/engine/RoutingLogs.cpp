@@ -29,11 +29,12 @@ Route_Class& logRoute()
     return *route;
 }
 
-QString logDayFolder()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-}
 } // namespace
+
+QString TodaysFolder(const QString& folder)
+{
+    return FileSystem::BuildPath(folder, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+}
 
 QString LogTimeText(const QDateTime& when)
 {
@@ -50,7 +51,7 @@ QString ReplaceSubFolderToken(const QString& path, const QString& subFolder)
 
 void AppendDatedLogLine(const QString& folder, const QString& logName, const QString& line)
 {
-    const QString dated = FileSystem::BuildPath(folder, logDayFolder());
+    const QString dated = TodaysFolder(folder);
     Common_Functions::MakeDirectoryTree(dated, false);
     if (!Common_Functions::AppendToFile(FileSystem::BuildPath(dated, logName), line))
         Err::raise(Err::PathFileAccessError, QStringLiteral("AppendDatedLogLine"),
@@ -111,7 +112,7 @@ void MoveToErrorFolder(const QString& file, const QString& text, const QString& 
         Route_Class& route = logRoute();
         const QString folder = route.RoutingType() == 2
                                    ? RouteErrorFolder()
-                                   : FileSystem::BuildPath(route.ErrorPath(), logDayFolder());
+                                   : TodaysFolder(route.ErrorPath());
         Debug_Code::LogMessage(QStringLiteral("Moving error file '") + file + QStringLiteral("' to '") +
                                    folder + QStringLiteral("' due to error: ") + text,
                                Debug_Code::Warning);

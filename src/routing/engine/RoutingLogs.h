@@ -26,6 +26,9 @@ void WriteErrorLogLine(const QString& file, const QString& text, const QString& 
 void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
                        const QString& keywords);
 
+// folder + "/" + today's date "yyyymmdd": the folder of today's logs, backups and failed
+// documents under a route's folder.
+QString TodaysFolder(const QString& folder);
 // The time that ends every log line: the system's short date and the time "hh:mm:ss".
 QString LogTimeText(const QDateTime& when);
 // path with every "<<SF>>" (any letter case) replaced by subFolder.

@@ -196,10 +196,8 @@ void storeLastSubDirectory(Pick& p, const QString& folder)
 QString errorFolderFor(Pick& p)
 {
     if (p.route.RoutingType() == 2)
-        return QString(p.route.ErrorPath())
-            .replace(QStringLiteral("<<SF>>"), routeFolderWalker().PathDifference(), Qt::CaseInsensitive);
-    return FileSystem::BuildPath(p.route.ErrorPath(),
-                                 QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        return ReplaceSubFolderToken(p.route.ErrorPath(), routeFolderWalker().PathDifference());
+    return TodaysFolder(p.route.ErrorPath());
 }
 
 int32_t typeOf(Pick& p, const QString& file)
