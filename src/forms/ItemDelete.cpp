@@ -8,14 +8,24 @@ namespace ItemDelete {
 bool ConfirmItemDelete(const QString& kind, const QString& name, bool questionIcon)
 {
     if (name.isEmpty()) return false;
-    if (name.compare(DefaultItemName, Qt::CaseInsensitive) == 0) {
-        MsgBox(QStringLiteral("You are not allowed to delete the default entry from the list"),
-               MsgBoxStyle::Exclamation);
-        return false;
-    }
+    if (RefusedAsBuiltIn(name, DefaultItemName, Qt::CaseInsensitive)) return false;
     return MsgBox(QStringLiteral("Are you sure you want to delete ") + kind + u' ' + name + u'?',
-                  MsgBoxStyle::YesNo + (questionIcon ? MsgBoxStyle::Question : 0) + MsgBoxStyle::DefaultButton2) ==
-           MsgBoxResult::Yes;
+                  MsgBoxStyle::YesNo + (questionIcon ? MsgBoxStyle::Question : 0) +
+                      MsgBoxStyle::DefaultButton2) == MsgBoxResult::Yes;
+}
+
+bool RefusedAsBuiltIn(const QString& name, const QString& builtInName, Qt::CaseSensitivity cs)
+{
+    if (name.compare(builtInName, cs) != 0) return false;
+    MsgBox(QStringLiteral("You are not allowed to delete the default entry from the list"),
+           MsgBoxStyle::Exclamation);
+    return true;
+}
+
+bool ConfirmedWithOk(const QString& question, bool cancelIsDefault)
+{
+    return MsgBox(question, MsgBoxStyle::OKCancel + MsgBoxStyle::Exclamation +
+                                (cancelIsDefault ? MsgBoxStyle::DefaultButton2 : 0)) == MsgBoxResult::OK;
 }
 
 } // namespace ItemDelete

@@ -1,6 +1,7 @@
 #pragma once
 // The Delete button of the windows that keep a list of named settings (job types, barcode
-// sheets, upload types): the built-in "_Default" entry is refused, any other asks first.
+// sheets, upload types, routes and their rules): the built-in entry ("_Default", a route's
+// "UNMATCHED") is refused, any other asks first.
 
 #include <QString>
 
@@ -10,5 +11,13 @@ namespace ItemDelete {
 // and the operator answered Yes to "Are you sure you want to delete " + kind + " " + name + "?"
 // (asked with the question icon unless questionIcon is false).
 bool ConfirmItemDelete(const QString& kind, const QString& name, bool questionIcon = true);
+
+// True when name is the built-in entry (compared as cs says): "You are not allowed to delete
+// the default entry from the list" is shown.
+bool RefusedAsBuiltIn(const QString& name, const QString& builtInName,
+                      Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// The question with OK and Cancel and the exclamation icon; true on OK.
+bool ConfirmedWithOk(const QString& question, bool cancelIsDefault);
 
 } // namespace ItemDelete

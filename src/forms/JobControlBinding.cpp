@@ -57,6 +57,7 @@ JobControlBinding BindBit(QCheckBox* box, int key, int32_t bit)
     };
     b.load = [box, get = b.get](SettingsObject& o) { box->setChecked(get(o).toBool()); };
     b.save = [box, set = b.set](SettingsObject& o) { set(o, QVariant(box->isChecked())); };
+    b.shown = [box] { return QVariant(box->isChecked()); };
     return b;
 }
 
@@ -75,6 +76,7 @@ JobControlBinding BindCheckCall(QCheckBox* box, const QString& property,
     };
     b.load = [box, get = b.get](SettingsObject& o) { box->setChecked(get(o).toBool()); };
     b.save = [box, set = b.set](SettingsObject& o) { set(o, QVariant(box->isChecked())); };
+    b.shown = [box] { return QVariant(box->isChecked()); };
     return b;
 }
 

@@ -1,10 +1,10 @@
 // The job editor's job list (New, Copy, Delete), loading the current job into the tabs and
 // the save with its validations.
 
-#include "forms/Job_Form.h"
 #include "forms/ItemDelete.h"
+#include "forms/ItemNamePrompt.h"
+#include "forms/Job_Form.h"
 
-#include "forms/InputBox_Dialog.h"
 #include "foundation/Common_Functions_Paths.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -163,7 +163,8 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
         // Mail after profiling belongs to an e-mail job only.
         if (m_edit->IntegrationType().compare(QLatin1String("EMAIL"), Qt::CaseInsensitive) != 0)
             Startup().EmailAfterProfile = false;
-        static const QRegularExpression vrs(QStringLiteral(" VRS "), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression vrs(QStringLiteral(" VRS "),
+                                            QRegularExpression::CaseInsensitiveOption);
         if (vrs.match(txtScanner->text()).hasMatch() && m_edit->UseColour() != 0) {
             MsgBox(QStringLiteral("VRS TWAIN driver selected, switching Velmora to B&W scanning modc."),
                    MsgBoxStyle::Exclamation);
@@ -200,16 +201,10 @@ bool Job_Form::AddJob(const QString& copyFromName)
         JobsSettings_Collection& jobs = user->Jobs();
         QString proposal;
         if (!copyFromName.isEmpty()) proposal = ItemNameRules::ProposeCopyName(copyFromName, jobs.jobnames());
-        QString name;
-        for (;;) {
-            name = ItemNameRules::CleanTypedName(InputBox(this, QStringLiteral("Enter a name for the Job"),
-                                                          QStringLiteral("Save Job Type As"), proposal));
-            if (name.isEmpty()) return;
-            const QString problem = ItemNameRules::NameProblem(QStringLiteral("Job"), name, jobs.jobnames());
-            if (problem.isEmpty()) break;
-            MsgBox(problem, MsgBoxStyle::Exclamation);
-            proposal = name;
-        }
+        const QString name = ItemNamePrompt::AskNewItemName(this, QStringLiteral("Enter a name for the Job"),
+                                                            QStringLiteral("Save Job Type As"), proposal,
+                                                            QStringLiteral("Job"), jobs.jobnames());
+        if (name.isEmpty()) return;
         if (!jobs.AddNew(name, copyFromName)) return;
         // The new job holds in memory what its section now holds.
         if (auto added = jobs.Item(name)) added->Load();

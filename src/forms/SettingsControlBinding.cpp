@@ -21,94 +21,131 @@ SettingsControlBinding make(QWidget* control, int key, std::function<void(Settin
 }
 
 // A binding of a key: its form, and the property read and written through the key.
-SettingsControlBinding ofKey(SettingsControlBinding b, SettingsControlBinding::Kind kind)
+SettingsControlBinding ofKey(SettingsControlBinding b, SettingsControlBinding::Kind kind, int index = 0)
 {
     const int key = b.key;
     b.kind = kind;
-    b.get = [key](SettingsObject& o) { return o.value(key); };
-    b.set = [key](SettingsObject& o, const QVariant& v) { o.setValue(key, v); };
+    b.index = index;
+    b.get = [key, index](SettingsObject& o) { return o.value(key, index); };
+    b.set = [key, index](SettingsObject& o, const QVariant& v) { o.setValue(key, v, index); };
     return b;
+}
+
+// The text a text box's save stores.
+QString storedText(const QString& text, TextRule rule)
+{
+    QString stored = rule == TextRule::Trimmed ? text.trimmed() : text;
+    if (rule == TextRule::QuotesRemoved) stored.remove(QLatin1Char('"'));
+    return stored;
 }
 using Kind = SettingsControlBinding::Kind;
 } // namespace
 
-SettingsControlBinding Check(QCheckBox* box, int key)
+SettingsControlBinding Check(QCheckBox* box, int key, int index)
 {
-    return ofKey(make(
-                     box, key, [box, key](SettingsObject& o) { box->setChecked(o.value(key).toBool()); },
-                     [box, key](SettingsObject& o) { o.setValue(key, QVariant(box->isChecked())); }),
-                 Kind::Check);
+    SettingsControlBinding b = ofKey(
+        make(
+            box, key, [box, key, index](SettingsObject& o) { box->setChecked(o.value(key, index).toBool()); },
+            [box, key, index](SettingsObject& o) { o.setValue(key, QVariant(box->isChecked()), index); }),
+        Kind::Check, index);
+    b.shown = [box] { return QVariant(box->isChecked()); };
+    return b;
 }
 
-SettingsControlBinding Number(QLineEdit* box, int key, const QString& emptyText, TextFix fix)
+SettingsControlBinding Number(QLineEdit* box, int key, const QString& emptyText, TextFix fix, int index)
 {
-    return ofKey(make(
-                     box, key,
-                     [box, key](SettingsObject& o) { box->setText(QString::number(o.value(key).toInt())); },
-                     [box, key, emptyText, fix](SettingsObject& o) {
-                         if (box->text().trimmed().isEmpty() && !emptyText.isNull()) box->setText(emptyText);
-                         if (fix) {
-                             const QString fixed = fix(box->text());
-                             if (fixed != box->text()) box->setText(fixed);
-                         }
-                         bool whole = false;
-                         const int32_t value = box->text().trimmed().toInt(&whole);
-                         if (whole) o.setValue(key, QVariant(value));
-                     }),
-                 Kind::NumberBox);
+    SettingsControlBinding b = ofKey(make(
+                                         box, key,
+                                         [box, key, index](SettingsObject& o) {
+                                             box->setText(QString::number(o.value(key, index).toInt()));
+                                         },
+                                         [box, key, emptyText, fix, index](SettingsObject& o) {
+                                             if (box->text().trimmed().isEmpty() && !emptyText.isNull())
+                                                 box->setText(emptyText);
+                                             if (fix) {
+                                                 const QString fixed = fix(box->text());
+                                                 if (fixed != box->text()) box->setText(fixed);
+                                             }
+                                             bool whole = false;
+                                             const int32_t value = box->text().trimmed().toInt(&whole);
+                                             if (whole) o.setValue(key, QVariant(value), index);
+                                         }),
+                                     Kind::NumberBox, index);
+    b.shown = [box, emptyText, fix] {
+        QString text = box->text();
+        if (text.trimmed().isEmpty() && !emptyText.isNull()) text = emptyText;
+        if (fix) text = fix(text);
+        bool whole = false;
+        const int32_t value = text.trimmed().toInt(&whole);
+        return whole ? QVariant(value) : QVariant();
+    };
+    return b;
 }
 
-SettingsControlBinding Text(QLineEdit* box, int key, TextRule rule, const QString& emptyText)
+SettingsControlBinding Text(QLineEdit* box, int key, TextRule rule, const QString& emptyText, int index)
 {
-    return ofKey(make(
-                     box, key,
-                     [box, key, emptyText](SettingsObject& o) {
-                         const QString v = o.value(key).toString();
-                         box->setText(v.isEmpty() && !emptyText.isEmpty() ? emptyText : v);
-                     },
-                     [box, key, rule, emptyText](SettingsObject& o) {
-                         if (box->text().isEmpty() && !emptyText.isEmpty()) box->setText(emptyText);
-                         QString text = rule == TextRule::Trimmed ? box->text().trimmed() : box->text();
-                         if (rule == TextRule::QuotesRemoved) text.remove(QLatin1Char('"'));
-                         o.setValue(key, QVariant(text));
-                     }),
-                 Kind::TextBox);
+    SettingsControlBinding b =
+        ofKey(make(
+                  box, key,
+                  [box, key, emptyText, index](SettingsObject& o) {
+                      const QString v = o.value(key, index).toString();
+                      box->setText(v.isEmpty() && !emptyText.isEmpty() ? emptyText : v);
+                  },
+                  [box, key, rule, emptyText, index](SettingsObject& o) {
+                      if (box->text().isEmpty() && !emptyText.isEmpty()) box->setText(emptyText);
+                      o.setValue(key, QVariant(storedText(box->text(), rule)), index);
+                  }),
+              Kind::TextBox, index);
+    b.shown = [box, rule, emptyText] {
+        const QString text = box->text().isEmpty() && !emptyText.isEmpty() ? emptyText : box->text();
+        return QVariant(storedText(text, rule));
+    };
+    return b;
 }
 
 SettingsControlBinding ListText(QComboBox* list, int key)
 {
-    return ofKey(make(
-                     list, key,
-                     [list, key](SettingsObject& o) {
-                         const QString v = o.value(key).toString();
-                         const int at = list->findText(v, Qt::MatchFixedString);
-                         if (at >= 0)
-                             list->setCurrentIndex(at);
-                         else if (list->isEditable())
-                             list->setCurrentText(v);
-                         else
-                             list->setCurrentIndex(list->count() > 0 ? 0 : -1);
-                     },
-                     [list, key](SettingsObject& o) { o.setValue(key, QVariant(list->currentText())); }),
-                 Kind::ListText);
+    SettingsControlBinding b =
+        ofKey(make(
+                  list, key,
+                  [list, key](SettingsObject& o) {
+                      const QString v = o.value(key).toString();
+                      const int at = list->findText(v, Qt::MatchFixedString);
+                      if (at >= 0)
+                          list->setCurrentIndex(at);
+                      else if (list->isEditable())
+                          list->setCurrentText(v);
+                      else
+                          list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+                  },
+                  [list, key](SettingsObject& o) { o.setValue(key, QVariant(list->currentText())); }),
+              Kind::ListText);
+    b.shown = [list] { return QVariant(list->currentText()); };
+    return b;
 }
 
 SettingsControlBinding ListIndex(QComboBox* list, int key, std::function<int32_t(int32_t)> toStored,
                                  std::function<int32_t(int32_t)> toIndex)
 {
-    return ofKey(make(
-                     list, key,
-                     [list, key, toIndex](SettingsObject& o) {
-                         const int32_t stored = o.value(key).toInt();
-                         const int32_t index = toIndex ? toIndex(stored) : stored;
-                         list->setCurrentIndex(
-                             index >= 0 && index < list->count() ? index : (list->count() > 0 ? 0 : -1));
-                     },
-                     [list, key, toStored](SettingsObject& o) {
-                         const int32_t index = list->currentIndex();
-                         o.setValue(key, QVariant(toStored ? toStored(index) : index));
-                     }),
-                 Kind::ListIndex);
+    SettingsControlBinding b = ofKey(make(
+                                         list, key,
+                                         [list, key, toIndex](SettingsObject& o) {
+                                             const int32_t stored = o.value(key).toInt();
+                                             const int32_t index = toIndex ? toIndex(stored) : stored;
+                                             list->setCurrentIndex(index >= 0 && index < list->count()
+                                                                       ? index
+                                                                       : (list->count() > 0 ? 0 : -1));
+                                         },
+                                         [list, key, toStored](SettingsObject& o) {
+                                             const int32_t index = list->currentIndex();
+                                             o.setValue(key, QVariant(toStored ? toStored(index) : index));
+                                         }),
+                                     Kind::ListIndex);
+    b.shown = [list, toStored] {
+        const int32_t index = list->currentIndex();
+        return QVariant(toStored ? toStored(index) : index);
+    };
+    return b;
 }
 
 SettingsControlBinding Options(const QList<QRadioButton*>& options, int key, int32_t noneIndex)
@@ -136,6 +173,12 @@ SettingsControlBinding Options(const QList<QRadioButton*>& options, int key, int
                                      Kind::Options);
     for (QRadioButton* option : options)
         b.options << option;
+    b.shown = [options, noneIndex] {
+        int32_t index = noneIndex;
+        for (int i = 0; i < options.size(); ++i)
+            if (options[i]->isChecked()) index = i;
+        return QVariant(index);
+    };
     return b;
 }
 
@@ -157,7 +200,31 @@ SettingsControlBinding SaveOnlyWhenEnabled(SettingsControlBinding binding)
         else
             o.setValue(key, QVariant(false));
     };
+    if (binding.shown)
+        binding.shown = [control, shown = binding.shown] {
+            return control->isEnabled() ? shown() : QVariant(false);
+        };
     return binding;
+}
+
+bool ShowsStored(const SettingsControlBinding& binding, SettingsObject& object)
+{
+    if (!binding.get || !binding.shown) return true;
+    const QVariant shown = binding.shown();
+    const QVariant stored = binding.get(object);
+    switch (binding.kind) {
+    case SettingsControlBinding::Kind::Check:
+        return shown.toBool() == stored.toBool();
+    case SettingsControlBinding::Kind::NumberBox:
+    case SettingsControlBinding::Kind::ListIndex:
+    case SettingsControlBinding::Kind::Options:
+        // A box that holds no number leaves the stored value as it is on a save.
+        return !shown.isValid() || shown.toInt() == stored.toInt();
+    case SettingsControlBinding::Kind::TextBox:
+    case SettingsControlBinding::Kind::ListText:
+        return shown.toString() == stored.toString();
+    }
+    return true;
 }
 
 void LoadAll(const QList<SettingsControlBinding>& bindings, SettingsObject& object, const Guard& guard)

@@ -31,7 +31,8 @@ enum class TextRule { AsTyped, Trimmed, QuotesRemoved };
 struct SettingsControlBinding
 {
     QWidget* control = nullptr;
-    int key = -1; // the property's key, -1 for a control bound through its own calls
+    int key = -1;   // the property's key, -1 for a control bound through its own calls
+    int index = 0;  // the element of an indexed key
     std::function<void(SettingsObject&)> load;
     std::function<void(SettingsObject&)> save;
 
@@ -45,23 +46,27 @@ struct SettingsControlBinding
     // The property as the control shows it (a bit of a number for a check box of a bit).
     std::function<QVariant(SettingsObject&)> get;
     std::function<void(SettingsObject&, const QVariant&)> set;
+    // What a save would store from the control as it stands, without changing the control
+    // (an empty number box: its empty text's value; a box that is no whole number: invalid).
+    std::function<QVariant()> shown;
 };
 
 namespace SettingsBinding {
 
 // A check box: checked = True. Setting it on load raises its click rule.
-SettingsControlBinding Check(QCheckBox* box, int key);
+SettingsControlBinding Check(QCheckBox* box, int key, int index = 0);
 
 // A whole-number box. On save an empty box first takes emptyText; then fix, when given,
 // may replace the box's text (a value held within limits); a text that is then no whole
 // number leaves the property as it is.
 using TextFix = std::function<QString(const QString&)>;
-SettingsControlBinding Number(QLineEdit* box, int key, const QString& emptyText, TextFix fix = {});
+SettingsControlBinding Number(QLineEdit* box, int key, const QString& emptyText, TextFix fix = {},
+                              int index = 0);
 
 // A text box. emptyText, when given, is what an empty box stands for: an empty stored
 // value loads as it and an empty box is given it before the save.
 SettingsControlBinding Text(QLineEdit* box, int key, TextRule rule = TextRule::AsTyped,
-                            const QString& emptyText = QString());
+                            const QString& emptyText = QString(), int index = 0);
 
 // A list stored by the text it shows; an editable list shows a text that is no item as typed,
 // any other list selects its first item then.
@@ -84,6 +89,12 @@ SettingsControlBinding Custom(QWidget* control, std::function<void(SettingsObjec
 // The same binding storing False while its control is disabled ("True only when ticked and
 // enabled").
 SettingsControlBinding SaveOnlyWhenEnabled(SettingsControlBinding binding);
+
+// True when the control shows what the object holds: what a save would store equals the
+// stored value (a check box by truth, a number box, index list or option array by number,
+// a text box or text list by text). A control bound through its own calls, without get or
+// shown, counts as showing it.
+bool ShowsStored(const SettingsControlBinding& binding, SettingsObject& object);
 
 // Loads or saves every binding of a table in its order. guard, when given, runs each
 // binding's step (a window traps and logs a failing one there and goes on with the next).

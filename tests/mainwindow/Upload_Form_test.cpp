@@ -134,7 +134,9 @@ TEST_F(UploadFormTest, NewAsksAgainForARefusedNameAndCreatesTheCleanedOne)
     openFromAdmin([](Upload_Form& w) { w.New_Button->click(); });
     const QString question =
         QStringLiteral("Save Upload Type As|Enter a Upload Type name for these settings|");
-    EXPECT_EQ(asked, QStringList(4, question)) << "New proposes nothing";
+    EXPECT_EQ(asked, (QStringList{question, question + QStringLiteral("Invoices"), question + QStringLiteral("_default"),
+                                  question + QStringLiteral("_Email")}))
+        << "New proposes nothing; each refused name is offered again";
     ASSERT_EQ(boxes.requests().size(), 3);
     EXPECT_EQ(boxes.requests()[0].prompt,
               QStringLiteral("Upload name Invoices is already in use, try another name"));

@@ -2,6 +2,7 @@
 // monitor (Run Routing, Stop Routing, the countdown, the logs, Clear Cache, the operations
 // the engine reports through).
 #include "routing/admin/Route_Form.h"
+#include "routing/admin/Route_Form_Parts.h"
 
 #include "forms/FormControls_Code.h"
 #include "foundation/Debug_Code.h"
@@ -51,27 +52,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-const QString kRouteFormModule = QStringLiteral("Route_Form");
-const QString kRouteFormPositionKey = QStringLiteral("Route");
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-QLabel* label(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    return l;
-}
-QString indexed(const char* name, int32_t i)
-{
-    return QLatin1String(name) + QLatin1Char('_') + QString::number(i);
-}
-} // namespace
+using RouteFormParts::button;
+using RouteFormParts::indexed;
+using RouteFormParts::kModule;
+using RouteFormParts::kPositionKey;
+using RouteFormParts::label;
 
 Route_Form::Route_Form(QWidget* parent) : QDialog(parent)
 {
@@ -100,11 +85,18 @@ void Route_Form::buildControls()
     cmbRoutingName = new QComboBox(fraJob);
     cmbRoutingName->setObjectName(QStringLiteral("cmbRoutingName"));
     job->addWidget(cmbRoutingName, 0, 1);
+    New_Button = button(fraJob, QStringLiteral("New_Button"), QStringLiteral("New"));
+    Copy_Button = button(fraJob, QStringLiteral("Copy_Button"), QStringLiteral("Copy"));
+    Delete_Button = button(fraJob, QStringLiteral("Delete_Button"), QStringLiteral("Delete"));
+    Delete_Button->setToolTip(QStringLiteral("Delete the selected Routing Type"));
+    job->addWidget(New_Button, 0, 2);
+    job->addWidget(Copy_Button, 0, 3);
+    job->addWidget(Delete_Button, 0, 4);
     job->addWidget(new QLabel(QStringLiteral("Job Status:"), fraJob), 1, 0);
     txtJobStatusValue = new QLineEdit(fraJob);
     txtJobStatusValue->setObjectName(QStringLiteral("txtJobStatusValue"));
     txtJobStatusValue->setReadOnly(true);
-    job->addWidget(txtJobStatusValue, 1, 1);
+    job->addWidget(txtJobStatusValue, 1, 1, 1, 4);
     outer->addWidget(fraJob);
 
     Route_SSTab = new QTabWidget(this);
@@ -128,37 +120,12 @@ void Route_Form::buildControls()
     }
     outer->addWidget(Route_SSTab);
 
-    // Processing tab: the monitor's history panel, page view and OCR text.
-    auto* processing = new QGridLayout(fraRouteOptions[2]);
-    QWidget* p = fraRouteOptions[2];
-    lblFileName = label(p, QStringLiteral("lblFileName"), QString());
-    lblRuleMatch = label(p, QStringLiteral("lblRuleMatch"), QStringLiteral("Matched by Rule:"));
-    lblMatchingRule = label(p, QStringLiteral("lblMatchingRule"), QStringLiteral("_Default"));
-    lblRouteCount = label(p, QStringLiteral("lblRouteCount"), QStringLiteral("Routed: 0"));
-    lblStartDateTime = label(p, QStringLiteral("lblStartDateTime"), QStringLiteral("Since:"));
-    processing->addWidget(lblFileName, 0, 0, 1, 2);
-    processing->addWidget(lblRuleMatch, 1, 0);
-    processing->addWidget(lblMatchingRule, 1, 1);
-    processing->addWidget(lblRouteCount, 2, 0);
-    processing->addWidget(lblStartDateTime, 2, 1);
-    picImage = new PageView(p);
-    picImage->setObjectName(QStringLiteral("picImage"));
-    picImage->setFitMode(PageView::FitMode::Window);
-    processing->addWidget(picImage, 3, 0);
-    txtOCROutput = new QPlainTextEdit(p);
-    txtOCROutput->setObjectName(QStringLiteral("txtOCROutput"));
-    processing->addWidget(txtOCROutput, 3, 1);
-
-    // Logging tab: the log folders the view buttons read.
-    auto* logging = new QGridLayout(fraRouteOptions[4]);
-    logging->addWidget(new QLabel(QStringLiteral("Audit Log Directory:"), fraRouteOptions[4]), 0, 0);
-    txtAuditPath = new QLineEdit(fraRouteOptions[4]);
-    txtAuditPath->setObjectName(QStringLiteral("txtAuditPath"));
-    logging->addWidget(txtAuditPath, 0, 1);
-    logging->addWidget(new QLabel(QStringLiteral("Error Log Directory:"), fraRouteOptions[4]), 1, 0);
-    txtErrorPath = new QLineEdit(fraRouteOptions[4]);
-    txtErrorPath->setObjectName(QStringLiteral("txtErrorPath"));
-    logging->addWidget(txtErrorPath, 1, 1);
+    buildImportTab(fraRouteOptions[0]);
+    buildEnhancementTab(fraRouteOptions[1]);
+    buildProcessingTab(fraRouteOptions[2]);
+    buildRulesTab(fraRouteOptions[3]);
+    buildLoggingTab(fraRouteOptions[4]);
+    buildFaxingTab(fraRouteOptions[5]);
 
     // ZDX tab: the index rows, element 0 made here.
     m_indexGrid = new QGridLayout(fraRouteOptions[6]);
@@ -193,13 +160,41 @@ void Route_Form::buildControls()
     connect(cmdViewErrorLog, &QPushButton::clicked, this, [this] { cmdViewErrorLog_Click(); });
     connect(cmdErrorWarning, &QPushButton::clicked, this, [this] { cmdViewErrorLog_Click(); });
     connect(cmdClearImportCache, &QPushButton::clicked, this, [this] { cmdClearImportCache_Click(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] {
-        SaveRouteAndPosition();
-        FillRouteList();
-    });
-    connect(CmdExit, &QPushButton::clicked, this, [this] { reject(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(CmdExit, &QPushButton::clicked, this, [this] { CmdExit_Click(); });
+    connect(New_Button, &QPushButton::clicked, this, [this] { AddRoute(QString()); });
+    connect(Copy_Button, &QPushButton::clicked, this, [this] { AddRoute(cmbRoutingName->currentText()); });
+    connect(Delete_Button, &QPushButton::clicked, this, [this] { Delete_Button_Click(); });
+    connect(cmdExplorer, &QPushButton::clicked, this, [this] { cmdExplorer_Click(); });
     connect(Polling_Timer, &QTimer::timeout, this, [this] { Polling_Timer_Timer(); });
     connect(cmbRoutingName, &QComboBox::activated, this, [this] { cmbRoutingName_Click(); });
+    connectRouteControls();
+    connectRuleControls();
+}
+
+QWidget* Route_Form::buildHistoryPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* processing = new QGridLayout(panel);
+    processing->setContentsMargins(0, 0, 0, 0);
+    lblFileName = label(panel, QStringLiteral("lblFileName"), QString());
+    lblRuleMatch = label(panel, QStringLiteral("lblRuleMatch"), QStringLiteral("Matched by Rule:"));
+    lblMatchingRule = label(panel, QStringLiteral("lblMatchingRule"), QStringLiteral("_Default"));
+    lblRouteCount = label(panel, QStringLiteral("lblRouteCount"), QStringLiteral("Routed: 0"));
+    lblStartDateTime = label(panel, QStringLiteral("lblStartDateTime"), QStringLiteral("Since:"));
+    processing->addWidget(lblFileName, 0, 0, 1, 2);
+    processing->addWidget(lblRuleMatch, 1, 0);
+    processing->addWidget(lblMatchingRule, 1, 1);
+    processing->addWidget(lblRouteCount, 2, 0);
+    processing->addWidget(lblStartDateTime, 2, 1);
+    picImage = new PageView(panel);
+    picImage->setObjectName(QStringLiteral("picImage"));
+    picImage->setFitMode(PageView::FitMode::Window);
+    processing->addWidget(picImage, 3, 0);
+    txtOCROutput = new QPlainTextEdit(panel);
+    txtOCROutput->setObjectName(QStringLiteral("txtOCROutput"));
+    processing->addWidget(txtOCROutput, 3, 1);
+    return panel;
 }
 
 void Route_Form::addIndexRow(int32_t i)
@@ -234,36 +229,22 @@ void Route_Form::FormLoad()
     bool startMode = false;
     {
         const ScreenPointer::Scope busy;
-        Trap(kRouteFormModule, QStringLiteral("RestoreForm"),
-             [&] { FormControls_Code::PositionFormFromSettings(*this, kRouteFormPositionKey, true); });
+        RestoreForm();
         FillRouteList();
         fraJob->setEnabled(true);
         clearHistoryLabels();
         Route_SSTab->setTabVisible(6, false);
-        Trap(kRouteFormModule, proc, [&] { startMode = RequireSettings().RouteMode; });
+        Trap(kModule, proc, [&] { startMode = RequireSettings().RouteMode; });
     }
     // The ROUTE start mode routes at once; Run Routing switches the mode off.
     if (startMode) cmdStartRouting_Click();
-}
-
-void Route_Form::ShowRestricted(int32_t mode)
-{
-    if (mode == 0) {
-        cmbRoutingName->setEnabled(false);
-    } else if (mode == 1 || mode == 2) {
-        cmdSave->hide();
-        cmbRoutingName->setEnabled(mode == 2);
-        for (QGroupBox* frame : std::as_const(fraRouteOptions))
-            frame->setEnabled(false);
-    }
-    ShowModal(*this);
 }
 
 void Route_Form::FillRouteList()
 {
     const QString proc = QStringLiteral("FillRouteList");
     QString name;
-    Trap(kRouteFormModule, proc, [&] {
+    Trap(kModule, proc, [&] {
         VelmoraSettings_Class& root = RequireSettings();
         UserSettings_Class& user = root.UserSettings();
         const QSignalBlocker quiet(cmbRoutingName);
@@ -291,49 +272,12 @@ void Route_Form::cmbRoutingName_Click()
     const QString proc = QStringLiteral("cmbRoutingName_Click");
     const QString name = cmbRoutingName->currentText();
     if (name.isEmpty()) return;
-    Trap(kRouteFormModule, proc, [&] { RequireUserSettings().setLastRoutingName(name); });
+    EnableRuleButtons(false);
+    Trap(kModule, proc, [&] { RequireUserSettings().setLastRoutingName(name); });
     LoadRoute();
-    Trap(kRouteFormModule, proc, [&] { RequireUserSettings().Save(); });
-}
-
-bool Route_Form::LoadRoute()
-{
-    return Trap(kRouteFormModule, QStringLiteral("LoadRoute"), [&] {
-        Route_Class* route = RequireSettings().CurrentRoute();
-        if (!route) return;
-        txtAuditPath->setText(route->AuditPath());
-        txtErrorPath->setText(route->ErrorPath());
-    });
-}
-
-void Route_Form::SaveRoutingName(const QString& name)
-{
-    const QString proc = QStringLiteral("SaveRoutingName");
-    Route_Class* route = nullptr;
-    Trap(kRouteFormModule, proc, [&] { route = RequireUserSettings().Routes().Item(name).get(); });
-    if (!route) return;
-    Trap(kRouteFormModule, proc, [&] { route->setAuditPath(txtAuditPath->text().trimmed()); });
-    Trap(kRouteFormModule, proc, [&] { route->setErrorPath(txtErrorPath->text().trimmed()); });
-    Trap(kRouteFormModule, proc, [&] { route->Save(); });
-}
-
-void Route_Form::SaveRouteAndPosition()
-{
-    SaveRoutingName(cmbRoutingName->currentText());
-    Trap(kRouteFormModule, QStringLiteral("SaveRouteAndPosition"),
-         [&] { FormControls_Code::SaveFormPosition(*this, kRouteFormPositionKey); });
-}
-
-void Route_Form::done(int result)
-{
-    // Closing stops routing first, then saves the route and the window's place.
-    if (!m_positionSaved) {
-        m_positionSaved = true;
-        if (RoutingState().RoutingActive || Polling_Timer->isActive()) cmdStopRouting_Click();
-        SaveRouteAndPosition();
-    }
-    releaseRouteLock();
-    QDialog::done(result);
+    // The user settings without their named collections: the routes are saved by the route.
+    Trap(kModule, proc, [&] { RequireUserSettings().Save(); });
+    EnableRuleButtons(true);
 }
 
 // ---- The route's lock ---------------------------------------------------------------------
@@ -372,7 +316,7 @@ void Route_Form::cmdStartRouting_Click()
     // Another process routing this route holds its lock.
     const QString routeName = cmbRoutingName->currentText();
     bool refused = false;
-    Trap(kRouteFormModule, proc, [&] {
+    Trap(kModule, proc, [&] {
         const QString file = RouteLockFile(routeName);
         QDir().mkpath(QFileInfo(file).absolutePath());
         if (HoldsRouteLock() && m_routeLock->path() == file) return;
@@ -399,7 +343,7 @@ void Route_Form::cmdStartRouting_Click()
     }
 
     Route_SSTab->setCurrentIndex(2);
-    Trap(kRouteFormModule, proc, [&] { RequireSettings().RouteMode = false; });
+    Trap(kModule, proc, [&] { RequireSettings().RouteMode = false; });
     for (QPushButton* b :
          {cmdViewAuditLog, cmdViewErrorLog, cmdClearImportCache, cmdExplorer, cmdSave, CmdExit})
         b->setEnabled(false);
@@ -415,11 +359,11 @@ void Route_Form::cmdStartRouting_Click()
     txtOCROutput->setReadOnly(true);
     fraJob->setEnabled(false);
 
-    Trap(kRouteFormModule, proc, [&] { QDir().mkpath(RequireUserSettings().RoutingFolder()); });
+    Trap(kModule, proc, [&] { QDir().mkpath(RequireUserSettings().RoutingFolder()); });
     Routing_Code::NoteRuleOutputFormats();
 
     int32_t interval = 0;
-    Trap(kRouteFormModule, proc, [&] {
+    Trap(kModule, proc, [&] {
         if (Route_Class* route = RequireSettings().CurrentRoute()) interval = route->PollingInterval();
     });
     RoutingGlobals& state = RoutingState();
@@ -474,7 +418,7 @@ void Route_Form::cmdStopRouting_Click()
     for (QPushButton* b :
          {cmdViewAuditLog, cmdViewErrorLog, cmdClearImportCache, cmdExplorer, cmdSave, CmdExit})
         b->setEnabled(true);
-    Trap(kRouteFormModule, QStringLiteral("cmdStopRouting_Click"), [] { Routing_Code::ResetFolderScan(); });
+    Trap(kModule, QStringLiteral("cmdStopRouting_Click"), [] { Routing_Code::ResetFolderScan(); });
     releaseRouteLock();
     cmdStartRouting->setFocus();
 }
@@ -517,27 +461,25 @@ void Route_Form::cmdClearImportCache_Click()
     // outside the routing work area, and nothing is deleted for it.
     if (name.isEmpty() || OutputPaths::CleanComponent(name) != name) {
         Debug_Code::LogError(
-            kRouteFormModule, proc,
+            kModule, proc,
             QStringLiteral("The route name \"%1\" is no folder name; nothing was cleared").arg(name));
         return;
     }
     QString folder;
-    Trap(kRouteFormModule, proc,
+    Trap(kModule, proc,
          [&] { folder = FileSystem::BuildPath(RequireUserSettings().RoutFlowFolder(), name); });
     if (folder.isEmpty()) return;
-    Trap(kRouteFormModule, proc, [&] {
-        if (!QDir().mkpath(folder))
-            throw AppError(0, kRouteFormModule, QStringLiteral("Cannot create ") + folder);
+    Trap(kModule, proc, [&] {
+        if (!QDir().mkpath(folder)) throw AppError(0, kModule, QStringLiteral("Cannot create ") + folder);
     });
-    Trap(kRouteFormModule, proc, [&] {
+    Trap(kModule, proc, [&] {
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
             if (!QFile::remove(file.filePath()))
-                Debug_Code::LogError(kRouteFormModule, proc,
-                                     QStringLiteral("Cannot delete ") + file.filePath());
+                Debug_Code::LogError(kModule, proc, QStringLiteral("Cannot delete ") + file.filePath());
     });
     for (const QString& lockFile :
          {QStringLiteral("lock/enhanced.lck"), QStringLiteral("lock/importdirname.txt")})
-        Trap(kRouteFormModule, proc, [&] { QFile::remove(QDir(folder).filePath(lockFile)); });
+        Trap(kModule, proc, [&] { QFile::remove(QDir(folder).filePath(lockFile)); });
 }
 
 // ---- What the engine sets and reads -------------------------------------------------------
@@ -671,7 +613,7 @@ constexpr int32_t kCharacterTwips = 120; // one character of an index box
 void Route_Form::SetIndexLabel(int32_t field)
 {
     if (field < 0 || field >= m_indexRows) return;
-    Trap(kRouteFormModule, QStringLiteral("SetIndexLabel"), [&] {
+    Trap(kModule, QStringLiteral("SetIndexLabel"), [&] {
         if (const auto f = currentZdxField(field)) lblIndex[field]->setText(f->Name());
     });
 }
@@ -692,7 +634,7 @@ void Route_Form::UncheckRetain(int32_t field)
 void Route_Form::SetupZone(int32_t field, int32_t widthTwips)
 {
     if (field < 0 || field >= m_indexRows) return;
-    Trap(kRouteFormModule, QStringLiteral("SetupZone"), [&] {
+    Trap(kModule, QStringLiteral("SetupZone"), [&] {
         const auto f = currentZdxField(field);
         int32_t width = widthTwips;
         if (f && f->MaxLength() > 0) width = kCharacterTwips * (f->MaxLength() + 1) + 360;

@@ -11,9 +11,19 @@
 // computer or another sharing the folder, can see; it is held until Stop Routing or until
 // the window closes, and the kernel drops it when the process ends, however it ends.
 //
-// The route-editing controls of the tabs come with the route editor; the window holds the
-// ones the monitor reads (the route list and the log folders).
+// The window edits the current route (VelmoraSettings_Class::CurrentRoute): the route
+// list, New, Copy and Delete above the tabs; the route's settings on the tabs Import,
+// Enhancement, Processing, Logging and Faxing, each control bound to one route property
+// (SettingsControlBinding), loaded by LoadRoute and written back by SaveRoutingName; the
+// route's ordered rules on the Rules tab (the rule editor, with the rule order dialog and
+// rule import). The ZDX tab holds the index rows of a ZDX route and is never shown.
+//
+// Files: Route_Form.cpp (the window, its load, the monitor), Route_Form_Settings.cpp (the
+// settings tabs, their bindings, the interlocks and key filters), Route_Form_Commands.cpp
+// (the route commands, restriction, save and close), Route_Form_Rules.cpp (the rule
+// editor), Route_Form_RuleImport.cpp (rule import).
 
+#include "forms/SettingsControlBinding.h"
 #include "routing/engine/RouteMonitorHost.h"
 
 #include <QDialog>
@@ -30,11 +40,16 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QGridLayout;
+class Route_Class;
+class RouteRule_Class;
 
 namespace FileLocks {
 class FolderLock;
@@ -54,14 +69,52 @@ public:
     // disabled. Any other mode: no restriction. Then shows the window modally.
     void ShowRestricted(int32_t mode);
 
+    // The restriction mode ShowRestricted was given (-1 before: none).
+    int32_t RestrictionMode() const { return m_restriction; }
+    // The route's values can be changed and saved (restriction modes 1 and 2 change nothing:
+    // closing or running the route then saves nothing).
+    bool RouteEditable() const { return m_restriction != 1 && m_restriction != 2; }
+
+    // The window's stored place, the ZDX list (LastZDXName selected) and the OCR engines.
+    void RestoreForm();
     // The route list filled and the current route (or the start mode's) selected.
     void FillRouteList();
-    // The route's settings into the controls.
+    // The route's settings into the controls (every step guarded; false when one failed).
     bool LoadRoute();
-    // The controls into the current route, which is saved.
+    // The controls into the current route, the rule being edited into its rule, the rules
+    // of a Folder route pruned to "UNMATCHED", and the route saved.
     void SaveRoutingName(const QString& name);
     // SaveRoutingName with the route list's text, then the window position ("Route").
     void SaveRouteAndPosition();
+
+    // ---- Route commands (Route_Form_Commands.cpp) ---------------------------------------
+    void cmdSave_Click();
+    void AddRoute(const QString& copyFromName);
+    void Delete_Button_Click();
+    void DeleteRoutingName(const QString& name);
+    void CmdExit_Click();
+    void cmdExplorer_Click();
+    void FileTypes_Command_Click();
+    void BarcodeSettings_Click();
+    // A folder browse button: the chosen folder replaces the box's text.
+    void BrowseFolderInto(QLineEdit* box, const QString& title);
+
+    // ---- Rule editor (Route_Form_Rules.cpp) ---------------------------------------------
+    void EnableRuleButtons(bool enabled);
+    void ShowSelectedRule();
+    QString LoadRuleIntoEditor(const QString& routeName, const QString& ruleName);
+    void SaveRuleFromEditor(const QString& routeName, const QString& ruleName);
+    void cmdSaveRule_Click();
+    void AddRouteRule(const QString& copyFromName);
+    void cmdDeleteRule_Click();
+    void DeleteRoutingRule(const QString& routeName, const QString& ruleName, bool confirm);
+    void cmdOrderRules_Click();
+    // The rule editor's name of the rule its controls show.
+    QString EditedRuleName() const { return m_editedRuleName; }
+
+    // ---- Rule import (Route_Form_RuleImport.cpp) ----------------------------------------
+    void cmdImportRulesList_Click();
+    bool ImportRuleLine(const QString& line);
 
     // The monitor's buttons and timer.
     void cmdStartRouting_Click();
@@ -116,8 +169,117 @@ public:
     QLineEdit* txtJobStatusValue = nullptr;
     QTabWidget* Route_SSTab = nullptr;
     QList<QGroupBox*> fraRouteOptions; // 0 to 6
+    QPushButton* New_Button = nullptr;
+    QPushButton* Copy_Button = nullptr;
+    QPushButton* Delete_Button = nullptr;
+
+    // Tab 0, Import.
+    QLineEdit* txtSourcePath = nullptr;
+    QPushButton* cmdImportDir = nullptr;
+    QCheckBox* chkProcessSubDirs = nullptr;
+    QCheckBox* chkRemoveSubDirs = nullptr;
+    QCheckBox* chkDownloadEmails1 = nullptr;
+    QList<QLineEdit*> txtPOP3Server1; // server, user name, password
+    QCheckBox* chkFTPFiles = nullptr;
+    QList<QLabel*> FTP_ColumnLabels;       // "Enabled" to "Folder", then the TLS columns
+    QList<QCheckBox*> ChkFTPImportEnabled; // rows 0 to 3
+    QList<QLineEdit*> txtFTPImportServer;
+    QList<QLineEdit*> FTP_Port_TextBox;
+    QList<QLineEdit*> txtFTPImportLogin;
+    QList<QLineEdit*> txtFTPImportPassword;
+    QList<QLineEdit*> FTP_Folder_TextBox;
+    QList<QCheckBox*> ChkFTPImportAllowPlain; // FTPImportAllowPlain(i)
+    QList<QLineEdit*> txtFTPImportCAFile;     // FTPImportCAFile(i)
+    QLineEdit* PDFImportResolution_textbox = nullptr;
+    QPushButton* FileTypes_Command = nullptr;
+
+    // Tab 1, Enhancement.
+    QList<QRadioButton*> Separator_Options; // fixed count, separator pages, barcode, none
+    QLineEdit* txtFixedPageCount = nullptr;
+    QLabel* lblPct = nullptr;
+    QLineEdit* txtPct = nullptr;
+    QSpinBox* spnUpDown = nullptr;
+    QLineEdit* txtPctValue = nullptr; // hidden: the stored hundredths
+    QPushButton* Barcode_Settings_Button = nullptr;
+    QCheckBox* chkIEDeskew = nullptr;
+    QCheckBox* chkIEDespeckle1 = nullptr;
+    QCheckBox* chkIEDespeckle3 = nullptr;
+    QCheckBox* chkIEDarkenImage = nullptr;
+    QCheckBox* chkIERotateImage = nullptr;
+    QCheckBox* chkIERotateAutoBCR = nullptr;
+    QCheckBox* chkIECropBorder = nullptr;
+    QCheckBox* chkIEDiscardFirstPage = nullptr;
+    QLineEdit* txtIECropBorderPixels = nullptr;
+    QLineEdit* txtOutputDensityH = nullptr;
+    QLineEdit* txtOutputDensityV = nullptr;
+
+    // Tab 2, Processing (the monitor's history panel below).
+    QList<QRadioButton*> RouteType_OptionButton; // BCR, OCR, Folder, ZDX
+    QPushButton* BarcodeSettings_Button = nullptr;
+    QComboBox* ZDX_ComboBox = nullptr;
+    QCheckBox* RouteZDXIndexFile_CheckBox = nullptr;
+    QLineEdit* txtPollingInterval = nullptr;
+    QComboBox* OCR_Engine_ComboBox = nullptr;
+    QCheckBox* UseOP_SilentMode_CheckBox = nullptr;
+    QCheckBox* chkHaltOnError = nullptr;
+    QCheckBox* chkForceTIFOnly = nullptr;
+    QCheckBox* MaintainDate_CheckBox = nullptr;
+
+    // Tab 3, Rules (the rule editor).
+    QComboBox* cmbRoutingRule = nullptr;
+    QCheckBox* chkDisableRule = nullptr;
+    QListWidget* lstIncludeKeyWords = nullptr;
+    QLineEdit* txtIncludeKeyWord = nullptr;
+    QLineEdit* txtIncludeMinMatchCount = nullptr;
+    QLabel* lblIncludeMaxMatchCount = nullptr;
+    QListWidget* lstExcludeKeyWords = nullptr;
+    QLineEdit* txtExcludeKeyWord = nullptr;
+    QLineEdit* txtExcludeMinMatchCount = nullptr;
+    QLabel* lblExcludeMaxMatchCount = nullptr;
+    QList<QCheckBox*> chkOutputOptions; // directory, e-mail, FTP, fax
+    QLineEdit* txtTargetPath = nullptr;
+    QPushButton* cmdSelectRoutePath = nullptr;
+    QCheckBox* RecreateImportSubDirectories_Checkbox = nullptr;
+    QLineEdit* txtTargetEmail = nullptr;
+    QLineEdit* txtTargetEmailMessage = nullptr;
+    QLineEdit* txtFTPServer = nullptr;
+    QLineEdit* RuleFTP_Port_TextBox = nullptr;
+    QLineEdit* txtFTPUsername = nullptr;
+    QLineEdit* txtFTPPassword = nullptr;
+    QLineEdit* FTP_TargetFolder_TextBox = nullptr;
+    QCheckBox* RuleFTPAllowPlain_CheckBox = nullptr; // FTPAllowPlain
+    QLineEdit* RuleFTPCAFile_TextBox = nullptr;      // FTPCAFile
+    QLineEdit* txtFaxNumber = nullptr;
+    QList<QRadioButton*> optOutputFormat; // TIF, PDF, PDF - Text Searchable
+    QPushButton* NewRule_Button = nullptr;
+    QPushButton* CopyRule_Button = nullptr;
+    QPushButton* cmdDeleteRule = nullptr;
+    QPushButton* cmdSaveRule = nullptr;
+    QPushButton* cmdOrderRules = nullptr;
+    QPushButton* cmdImportRulesList = nullptr;
+
+    // Tab 4, Logging.
     QLineEdit* txtAuditPath = nullptr;
+    QPushButton* cmdAuditPath = nullptr;
     QLineEdit* txtErrorPath = nullptr;
+    QPushButton* cmdErrorPath = nullptr;
+    QCheckBox* chkEnableAuditLog = nullptr;
+    QCheckBox* chkBackupAuditImages = nullptr;
+    QCheckBox* chkBackupOCROutputText = nullptr;
+    QCheckBox* chkUpdateAuditDatabase = nullptr;
+    QCheckBox* chkPrintEachDocument = nullptr;
+
+    // Tab 5, Faxing.
+    QLineEdit* txtOutboundFaxesPath = nullptr;
+    QPushButton* cmdImportDir2 = nullptr;
+    QCheckBox* chkDownloadEmails2 = nullptr;
+    QList<QLineEdit*> txtPOP3Server2; // server, user name, password
+    QCheckBox* chkGetFilenameFromEmailRecipientAddress = nullptr;
+    QLineEdit* txtFaxNumberDiallingPrefix = nullptr;
+    QLineEdit* txtFaxNumberKeepLeftOf = nullptr;
+    QLineEdit* txtFaxNumberKeepRightOf = nullptr;
+    QLineEdit* txtFaxFromMailSenders = nullptr; // FaxFromMailSenders
+    QLineEdit* txtFaxFromMailNumbers = nullptr; // FaxFromMailNumbers
 
     QLabel* lblFileName = nullptr;
     QLabel* lblRuleMatch = nullptr;
@@ -147,6 +309,17 @@ public:
 
 private:
     void buildControls();
+    // The monitor's history panel, page view and OCR text (Route_Form.cpp).
+    QWidget* buildHistoryPanel(QWidget* parent);
+    // The settings tabs (Route_Form_Settings.cpp), the rules tab (Route_Form_Rules.cpp).
+    void buildImportTab(QGroupBox* frame);
+    void buildEnhancementTab(QGroupBox* frame);
+    void buildProcessingTab(QGroupBox* frame);
+    void buildLoggingTab(QGroupBox* frame);
+    void buildFaxingTab(QGroupBox* frame);
+    void buildRulesTab(QGroupBox* frame);
+    void connectRouteControls();
+    void connectRuleControls();
     void FormLoad();
     void addIndexRow(int32_t i);
     void clearHistoryLabels();
@@ -157,4 +330,13 @@ private:
     int32_t m_indexRows = 0; // rows loaded: element 0 and those LoadIndexControls added
     std::unique_ptr<FileLocks::FolderLock> m_routeLock;
     bool m_positionSaved = false;
+    int32_t m_restriction = -1;
+
+    // The route's controls bound to its properties, in the order LoadRoute and
+    // SaveRoutingName take them (Route_Form_Settings.cpp).
+    QList<SettingsControlBinding> m_routeBindings;
+    // The rule editor's controls bound to the rule's properties (Route_Form_Rules.cpp).
+    QList<SettingsControlBinding> m_ruleBindings;
+    QString m_editedRuleName;
+    bool m_suppressRuleLoad = false;
 };

@@ -4,20 +4,20 @@
 #include "upload/admin/Upload_Form.h"
 
 #include "forms/ItemDelete.h"
+#include "forms/ItemNamePrompt.h"
 
 #include "connectors/common/ConnectorFieldLists.h"
 #include "connectors/common/UploadGlobals.h"
 #include "forms/Dialog_Class.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
-#include "forms/InputBox_Dialog.h"
 #include "forms/KeyFilter.h"
 #include "foundation/Common_Functions_Files.h"
-#include "platform/system/FileSystem.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
 #include "settings/ItemNameRules.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
@@ -502,27 +502,18 @@ void Upload_Form::AddUpload(const QString& copyFromName)
         const QString proposal = copyFromName.isEmpty()
                                      ? QString()
                                      : ItemNameRules::ProposeCopyName(copyFromName, uploads.names());
-        QString name;
-        for (;;) {
-            name = ItemNameRules::CleanTypedName(
-                InputBox(this, QStringLiteral("Enter a Upload Type name for these settings"),
-                         QStringLiteral("Save Upload Type As"), proposal));
-            if (name.isEmpty()) return;
-            if (const QString problem =
-                    ItemNameRules::NameProblem(QStringLiteral("Upload"), name, uploads.names());
-                !problem.isEmpty()) {
-                MsgBox(problem, MsgBoxStyle::Exclamation);
-                continue;
-            }
-            const QString reserved = name.trimmed().toUpper();
-            if (reserved == QLatin1String("_EMAIL") || reserved == QLatin1String("__NONE")) {
-                MsgBox(name + QStringLiteral(" is a reserved name. It may not be used.\r\n") +
+        const QString name = ItemNamePrompt::AskNewItemName(
+            this, QStringLiteral("Enter a Upload Type name for these settings"),
+            QStringLiteral("Save Upload Type As"), proposal, QStringLiteral("Upload"), uploads.names(),
+            [this](const QString& typed) {
+                const QString reserved = typed.trimmed().toUpper();
+                if (reserved != QLatin1String("_EMAIL") && reserved != QLatin1String("__NONE")) return false;
+                MsgBox(typed + QStringLiteral(" is a reserved name. It may not be used.\r\n") +
                            QStringLiteral("Please enter a different name for the Upload Type"),
                        MsgBoxStyle::Critical);
-                continue;
-            }
-            break;
-        }
+                return true;
+            });
+        if (name.isEmpty()) return;
         const ScreenPointer::Scope busy;
         uploads.AddNew(name, copyFromName);
         cmbUploadTypes->addItem(name);

@@ -10,6 +10,8 @@
 // groups and opens the group dialog; the Template tab chooses and aligns the template pages
 // and opens the zone designer on them.
 
+#include "forms/SettingsControlBinding.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -187,15 +189,6 @@ public:
     QCheckBox* UseLargerFont_CheckBox = nullptr;
 
 private:
-    // One control bound to one stored property of the ZDX.
-    struct Binding
-    {
-        enum Kind { Check, Text, Trimmed };
-        QWidget* control;
-        int key;
-        Kind kind;
-    };
-
     void buildWindow();
     QWidget* buildTemplateTab();
     QWidget* buildEdrmsTab();
@@ -244,7 +237,7 @@ private:
     static QString rerouteValue(const QComboBox& list);
     ZDX_Class* zdx();
 
-    QList<Binding> m_bindings;
+    QList<SettingsControlBinding> m_bindings; // controls bound to the ZDX's stored properties
     int32_t m_currentIndex = -1;
     bool mbSettingsChanged = false;
     bool mbRevertingSelection = false;

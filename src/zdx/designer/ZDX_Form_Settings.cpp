@@ -206,22 +206,25 @@ QWidget* ZDX_Form::buildEdrmsTab()
     layout->addStretch(1);
 
     m_bindings += {
-        {DocuShareServer_TextBox, ZDX_Class::Key_DocuShareServerURL, Binding::Trimmed},
-        {DocuShareLogin_TextBox, ZDX_Class::Key_DocuShareUserid, Binding::Trimmed},
-        {DocuSharePassword_TextBox, ZDX_Class::Key_DocuSharePassword, Binding::Trimmed},
-        {MeridioServer_TextBox, ZDX_Class::Key_MeridioServer, Binding::Text},
-        {MeridioUser_TextBox, ZDX_Class::Key_MeridioUser, Binding::Text},
-        {MeridioPassword_TextBox, ZDX_Class::Key_MeridioPassword, Binding::Text},
-        {ObjectiveServer_TextBox, ZDX_Class::Key_ObjectiveServer, Binding::Text},
-        {ObjectivePort_TextBox, ZDX_Class::Key_ObjectivePort, Binding::Text},
-        {ObjectiveLogin_TextBox, ZDX_Class::Key_ObjectiveUserid, Binding::Text},
-        {ObjectivePassword_TextBox, ZDX_Class::Key_ObjectivePassword, Binding::Text},
-        {ObjectiveVersion_ComboBox, ZDX_Class::Key_ObjectiveVersion, Binding::Text},
-        {TRIMDatabase_TextBox, ZDX_Class::Key_TRIMDatabaseName, Binding::Text},
-        {WorkSite8XServer_TextBox, ZDX_Class::Key_WorkSite8XServer, Binding::Text},
-        {WorkSite8XLogin_TextBox, ZDX_Class::Key_WorkSite8XUserid, Binding::Text},
-        {WorkSite8XPassword_TextBox, ZDX_Class::Key_WorkSite8XPassword, Binding::Text},
-        {WorkSite8XDatabase_TextBox, ZDX_Class::Key_WorkSite8XDatabase, Binding::Text},
+        SettingsBinding::Text(DocuShareServer_TextBox, ZDX_Class::Key_DocuShareServerURL,
+                              SettingsBinding::TextRule::Trimmed),
+        SettingsBinding::Text(DocuShareLogin_TextBox, ZDX_Class::Key_DocuShareUserid,
+                              SettingsBinding::TextRule::Trimmed),
+        SettingsBinding::Text(DocuSharePassword_TextBox, ZDX_Class::Key_DocuSharePassword,
+                              SettingsBinding::TextRule::Trimmed),
+        SettingsBinding::Text(MeridioServer_TextBox, ZDX_Class::Key_MeridioServer),
+        SettingsBinding::Text(MeridioUser_TextBox, ZDX_Class::Key_MeridioUser),
+        SettingsBinding::Text(MeridioPassword_TextBox, ZDX_Class::Key_MeridioPassword),
+        SettingsBinding::Text(ObjectiveServer_TextBox, ZDX_Class::Key_ObjectiveServer),
+        SettingsBinding::Text(ObjectivePort_TextBox, ZDX_Class::Key_ObjectivePort),
+        SettingsBinding::Text(ObjectiveLogin_TextBox, ZDX_Class::Key_ObjectiveUserid),
+        SettingsBinding::Text(ObjectivePassword_TextBox, ZDX_Class::Key_ObjectivePassword),
+        SettingsBinding::ListText(ObjectiveVersion_ComboBox, ZDX_Class::Key_ObjectiveVersion),
+        SettingsBinding::Text(TRIMDatabase_TextBox, ZDX_Class::Key_TRIMDatabaseName),
+        SettingsBinding::Text(WorkSite8XServer_TextBox, ZDX_Class::Key_WorkSite8XServer),
+        SettingsBinding::Text(WorkSite8XLogin_TextBox, ZDX_Class::Key_WorkSite8XUserid),
+        SettingsBinding::Text(WorkSite8XPassword_TextBox, ZDX_Class::Key_WorkSite8XPassword),
+        SettingsBinding::Text(WorkSite8XDatabase_TextBox, ZDX_Class::Key_WorkSite8XDatabase),
     };
     return box;
 }
@@ -332,32 +335,36 @@ QWidget* ZDX_Form::buildOutputTab()
     grid->addWidget(other, 1, 1);
 
     m_bindings += {
-        {HideZDXZonesDuringProcessing_CheckBox, ZDX_Class::Key_HideZDXZonesDuringProcessing, Binding::Check},
-        {AutoRerouteExceptions_CheckBox, ZDX_Class::Key_AutoRerouteExceptions, Binding::Check},
-        {AutoRerouteExceptionsOnSubmit_CheckBox, ZDX_Class::Key_AutoRerouteExceptionsOnSubmit,
-         Binding::Check},
-        {AutoRouteOnPointFailure_CheckBox, ZDX_Class::Key_AutoRouteOnPointFailure, Binding::Check},
-        {DiscardOutputImage_CheckBox, ZDX_Class::Key_DiscardZDXOutputimage, Binding::Check},
-        {MakeBackupCopyOfIndexFiles_CheckBox, ZDX_Class::Key_MakeBackupCopyOfIndexFiles, Binding::Check},
-        {UseImportFileNameAsOutputFileName_CheckBox, ZDX_Class::Key_UseImportFileNameAsZDXOutputFileName,
-         Binding::Check},
-        {PromptForOutputFileName_CheckBox, ZDX_Class::Key_PromptForZDXOutPutFileName, Binding::Check},
-        {ForceZDXOutputFileToTopLevel_Checkbox, ZDX_Class::Key_ForceZDXOutputFileToTopLevel, Binding::Check},
-        {DiscardOutputFile_CheckBox, ZDX_Class::Key_DiscardZDXOutputFile, Binding::Check},
-        {CombineZDXOutput_CheckBox, ZDX_Class::Key_CombineZDXOutput, Binding::Check},
-        {DisableZDXEmail_Checkbox, ZDX_Class::Key_DisableZDXEmail, Binding::Check},
-        {DisableZDXPrint_Checkbox, ZDX_Class::Key_DisableZDXPrint, Binding::Check},
-        {DisableZDXRoute_Checkbox, ZDX_Class::Key_DisableZDXRoute, Binding::Check},
-        {DisableZDXDelete_checkbox, ZDX_Class::Key_DisableZDXDelete, Binding::Check},
-        {RunFieldValidationFirst_Checkbox, ZDX_Class::Key_RunFieldValidationFirst, Binding::Check},
-        {OutputFilenameReplaceConsecutiveDelimiters_Checkbox,
-         ZDX_Class::Key_OutputFileNameRemoveConsecutiveDelimiters, Binding::Check},
-        {ReplaceSystemWithFileDateTime_CheckBox, ZDX_Class::Key_ReplaceSystemDateTimeWithFileDateTimeValues,
-         Binding::Check},
-        {RetainDeletedImages_CheckBox, ZDX_Class::Key_RetainDeletedImages, Binding::Check},
-        {OutputFileNameFieldDelimiter_TextBox, ZDX_Class::Key_OutputFileNameFieldDelimiter, Binding::Text},
-        {OutputBothTIFFormats_CheckBox, ZDX_Class::Key_OutputBothTIFFormats, Binding::Check},
-        {SuppressZDXMessages_CheckBox, ZDX_Class::Key_SuppressZDXMessages, Binding::Check},
+        SettingsBinding::Check(HideZDXZonesDuringProcessing_CheckBox,
+                               ZDX_Class::Key_HideZDXZonesDuringProcessing),
+        SettingsBinding::Check(AutoRerouteExceptions_CheckBox, ZDX_Class::Key_AutoRerouteExceptions),
+        SettingsBinding::Check(AutoRerouteExceptionsOnSubmit_CheckBox,
+                               ZDX_Class::Key_AutoRerouteExceptionsOnSubmit),
+        SettingsBinding::Check(AutoRouteOnPointFailure_CheckBox, ZDX_Class::Key_AutoRouteOnPointFailure),
+        SettingsBinding::Check(DiscardOutputImage_CheckBox, ZDX_Class::Key_DiscardZDXOutputimage),
+        SettingsBinding::Check(MakeBackupCopyOfIndexFiles_CheckBox,
+                               ZDX_Class::Key_MakeBackupCopyOfIndexFiles),
+        SettingsBinding::Check(UseImportFileNameAsOutputFileName_CheckBox,
+                               ZDX_Class::Key_UseImportFileNameAsZDXOutputFileName),
+        SettingsBinding::Check(PromptForOutputFileName_CheckBox, ZDX_Class::Key_PromptForZDXOutPutFileName),
+        SettingsBinding::Check(ForceZDXOutputFileToTopLevel_Checkbox,
+                               ZDX_Class::Key_ForceZDXOutputFileToTopLevel),
+        SettingsBinding::Check(DiscardOutputFile_CheckBox, ZDX_Class::Key_DiscardZDXOutputFile),
+        SettingsBinding::Check(CombineZDXOutput_CheckBox, ZDX_Class::Key_CombineZDXOutput),
+        SettingsBinding::Check(DisableZDXEmail_Checkbox, ZDX_Class::Key_DisableZDXEmail),
+        SettingsBinding::Check(DisableZDXPrint_Checkbox, ZDX_Class::Key_DisableZDXPrint),
+        SettingsBinding::Check(DisableZDXRoute_Checkbox, ZDX_Class::Key_DisableZDXRoute),
+        SettingsBinding::Check(DisableZDXDelete_checkbox, ZDX_Class::Key_DisableZDXDelete),
+        SettingsBinding::Check(RunFieldValidationFirst_Checkbox, ZDX_Class::Key_RunFieldValidationFirst),
+        SettingsBinding::Check(OutputFilenameReplaceConsecutiveDelimiters_Checkbox,
+                               ZDX_Class::Key_OutputFileNameRemoveConsecutiveDelimiters),
+        SettingsBinding::Check(ReplaceSystemWithFileDateTime_CheckBox,
+                               ZDX_Class::Key_ReplaceSystemDateTimeWithFileDateTimeValues),
+        SettingsBinding::Check(RetainDeletedImages_CheckBox, ZDX_Class::Key_RetainDeletedImages),
+        SettingsBinding::Text(OutputFileNameFieldDelimiter_TextBox,
+                              ZDX_Class::Key_OutputFileNameFieldDelimiter),
+        SettingsBinding::Check(OutputBothTIFFormats_CheckBox, ZDX_Class::Key_OutputBothTIFFormats),
+        SettingsBinding::Check(SuppressZDXMessages_CheckBox, ZDX_Class::Key_SuppressZDXMessages),
     };
     return box;
 }
@@ -384,10 +391,11 @@ QWidget* ZDX_Form::buildViewerTab()
     layout->addWidget(UseLargerFont_CheckBox);
     layout->addStretch(1);
     m_bindings += {
-        {ClearReuseFieldsAtBatchStart_CheckBox, ZDX_Class::Key_ClearReuseFieldsAtBatchStart, Binding::Check},
-        {ShowHiddenFieldsFirstDocumentOnly_CheckBox, ZDX_Class::Key_ShowHiddenFieldsFirstDocumentOnly,
-         Binding::Check},
-        {UseLargerFont_CheckBox, ZDX_Class::Key_UseZDXEditLineLargeFont, Binding::Check},
+        SettingsBinding::Check(ClearReuseFieldsAtBatchStart_CheckBox,
+                               ZDX_Class::Key_ClearReuseFieldsAtBatchStart),
+        SettingsBinding::Check(ShowHiddenFieldsFirstDocumentOnly_CheckBox,
+                               ZDX_Class::Key_ShowHiddenFieldsFirstDocumentOnly),
+        SettingsBinding::Check(UseLargerFont_CheckBox, ZDX_Class::Key_UseZDXEditLineLargeFont),
     };
     return box;
 }
@@ -474,17 +482,8 @@ void ZDX_Form::Load_ZDX()
         ResetZoneGrid();
         RefreshOMRGroups();
     });
-    for (const Binding& b : m_bindings) {
-        Trap(kSettingsModule, proc, [&] {
-            const QVariant v = z->value(b.key);
-            if (auto* c = qobject_cast<QCheckBox*>(b.control))
-                c->setChecked(v.toBool());
-            else if (auto* t = qobject_cast<QLineEdit*>(b.control))
-                t->setText(v.toString());
-            else if (auto* l = qobject_cast<QComboBox*>(b.control))
-                l->setCurrentIndex(l->findText(v.toString()));
-        });
-    }
+    SettingsBinding::LoadAll(m_bindings, *z,
+                             [&](const std::function<void()>& step) { Trap(kSettingsModule, proc, step); });
     Trap(kSettingsModule, proc, [&] {
         UserSettings_Class& user = RequireUserSettings();
         Upload_ComboBox->clear();
@@ -530,16 +529,8 @@ void ZDX_Form::SaveZDX()
         z->setEDRMSIntegrationType(EDRMS_ComboBox->currentIndex() <= 0 ? QString()
                                                                        : EDRMS_ComboBox->currentText());
     });
-    for (const Binding& b : m_bindings) {
-        Trap(kSettingsModule, proc, [&] {
-            if (auto* c = qobject_cast<QCheckBox*>(b.control))
-                z->setValue(b.key, c->isChecked());
-            else if (auto* t = qobject_cast<QLineEdit*>(b.control))
-                z->setValue(b.key, b.kind == Binding::Trimmed ? t->text().trimmed() : t->text());
-            else if (auto* l = qobject_cast<QComboBox*>(b.control))
-                z->setValue(b.key, l->currentText());
-        });
-    }
+    SettingsBinding::SaveAll(m_bindings, *z,
+                             [&](const std::function<void()>& step) { Trap(kSettingsModule, proc, step); });
     Trap(kSettingsModule, proc, [&] {
         z->setUploadName(Upload_ComboBox->currentText());
         z->setDefaultRerouteDataExceptionJobType(rerouteValue(*DefaultRerouteDataExceptionJobType_ComboBox));
@@ -564,15 +555,8 @@ bool ZDX_Form::ZDX_NeedsSaving()
         same = same && TemplateName_TextBox->text() == ZDXTemplateFullPath(*z);
         const QString edrms = EDRMS_ComboBox->currentIndex() <= 0 ? QString() : EDRMS_ComboBox->currentText();
         same = same && edrms.compare(z->EDRMSIntegrationType().trimmed(), Qt::CaseInsensitive) == 0;
-        for (const Binding& b : m_bindings) {
-            const QVariant v = z->value(b.key);
-            if (auto* c = qobject_cast<QCheckBox*>(b.control))
-                same = same && c->isChecked() == v.toBool();
-            else if (auto* t = qobject_cast<QLineEdit*>(b.control))
-                same = same && (b.kind == Binding::Trimmed ? t->text().trimmed() : t->text()) == v.toString();
-            else if (auto* l = qobject_cast<QComboBox*>(b.control))
-                same = same && l->currentText() == v.toString();
-        }
+        for (const SettingsControlBinding& b : m_bindings)
+            same = same && SettingsBinding::ShowsStored(b, *z);
         // The lists by the value a load of the stored one would show.
         same = same && Upload_ComboBox->currentText() == listValueFor(*Upload_ComboBox, z->UploadName());
         same = same && rerouteValue(*DefaultRerouteDataExceptionJobType_ComboBox) ==
