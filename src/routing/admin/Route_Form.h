@@ -339,4 +339,19 @@ private:
     QList<SettingsControlBinding> m_ruleBindings;
     QString m_editedRuleName;
     bool m_suppressRuleLoad = false;
+
+    // The rule editor's own steps (Route_Form_Rules.cpp).
+    void buildRuleBindings();
+    // The rule named by the current route's LastRoutingRule, or null.
+    RouteRule_Class* editedRule() const;
+    // The click rule of output destination i (also run by LoadRuleIntoEditor).
+    void chkOutputOptions_Click(int32_t i);
+    // A control of the rule changed: the rule buttons lock when it no longer shows the
+    // stored property.
+    void ruleControlChanged(QWidget* control);
+    // Enter in a keyword box, a double click on a keyword list.
+    void addTypedKeyword(QListWidget* list, QLineEdit* entry, QLabel* count, QLineEdit* threshold);
+    void takeKeywordBack(QListWidget* list, QLineEdit* entry, QLabel* count, QLineEdit* threshold);
+    // The rule list refilled from the route's rules (SuppressRuleLoad on) with select chosen.
+    void refillRuleList(const QString& select);
 };
