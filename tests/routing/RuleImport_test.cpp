@@ -18,7 +18,13 @@
 
 namespace {
 
-using namespace Routing_Code;
+using Routing_Code::kRuleImportFieldCount;
+using Routing_Code::ParseRuleImportLine;
+using Routing_Code::RuleImport;
+using Routing_Code::RuleImportFileLines;
+using Routing_Code::RuleImportLineProblem;
+using Routing_Code::RuleImportOutputFormat;
+using Routing_Code::RuleImportState;
 
 class RuleImportLinesTest : public RouteTest
 {
@@ -90,6 +96,12 @@ TEST_F(RuleImportLinesTest, LineChecksGiveTheirReasons)
     } cases[] = {
         {"Letters,KW," + folder + ",a@b.c,123456789", ""},
         {",KW," + folder + ",a@b.c,1", "Skipping Line, Missing Rule Name: "},
+        {"Let;ters,KW," + folder + ",a@b.c,1", "Skipping Line, Invalid Rule Name: "},
+        {"Let=ters,KW," + folder + ",a@b.c,1", "Skipping Line, Invalid Rule Name: "},
+        {"[Letters],KW," + folder + ",a@b.c,1", "Skipping Line, Invalid Rule Name: "},
+        {" Letters,KW," + folder + ",a@b.c,1", "Skipping Line, Invalid Rule Name: "},
+        {"Letters ,KW," + folder + ",a@b.c,1", "Skipping Line, Invalid Rule Name: "},
+        {"Let\x01ters,KW," + folder + ",a@b.c,1", "Skipping Line, Invalid Rule Name: "},
         {"Letters,," + folder + ",a@b.c,1", "Skipping Line, Missing Matching Keyword: "},
         {"Letters,KW,/no/such/folder,a@b.c,1", "Skipping Line, Invalid Output Directory: "},
         {"Letters,KW,,a@b.c,1", "Skipping Line, Invalid Output Directory: "},

@@ -115,12 +115,13 @@ void Route_Form::buildRulesTab(QGroupBox* frame)
                                    const QString& thresholdName, const QString& countName, QListWidget*& list,
                                    QLineEdit*& entry, QLineEdit*& threshold, QLabel*& count) {
         auto* column = new QGridLayout;
-        column->addWidget(new QLabel(caption, frame), 0, 0, 1, 4);
+        column->addWidget(new QLabel(caption, frame), 0, 0, 1, 5);
         entry = ruleEditorBox(frame, entryName);
-        column->addWidget(entry, 1, 0, 1, 4);
+        column->addWidget(entry, 1, 0, 1, 5);
         list = new QListWidget(frame);
         list->setObjectName(listName);
-        column->addWidget(list, 2, 0, 1, 4);
+        column->addWidget(list, 2, 0, 1, 5);
+        column->setColumnStretch(4, 1);
         column->addWidget(new QLabel(QStringLiteral("Match Threshold:"), frame), 3, 0);
         threshold = ruleEditorBox(frame, thresholdName);
         threshold->setToolTip(QStringLiteral("Enter the match threshold count (try 1 first)"));

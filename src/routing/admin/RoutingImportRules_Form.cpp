@@ -57,8 +57,8 @@ QPushButton* importFormButton(QWidget* parent, const QString& name, const QStrin
     return b;
 }
 
-const QString kShowData = QStringLiteral("Show Data");
-const QString kHideData = QStringLiteral("Hide Data");
+const QString kImportShowData = QStringLiteral("Show Data");
+const QString kImportHideData = QStringLiteral("Hide Data");
 } // namespace
 
 RoutingImportRules_Form::RoutingImportRules_Form(QWidget* parent) : QDialog(parent)
@@ -102,7 +102,7 @@ RoutingImportRules_Form::RoutingImportRules_Form(QWidget* parent) : QDialog(pare
         DataBoxes << data;
         ++row;
     }
-    cmdShow = importFormButton(fraInputFieldMapping, QStringLiteral("cmdShow"), kShowData);
+    cmdShow = importFormButton(fraInputFieldMapping, QStringLiteral("cmdShow"), kImportShowData);
     mapping->addWidget(cmdShow, row, 2, Qt::AlignRight);
     fraInputFieldMapping->setEnabled(false);
     outer->addWidget(fraInputFieldMapping);
@@ -185,8 +185,8 @@ void RoutingImportRules_Form::CmdViewFile_Click()
 
 void RoutingImportRules_Form::cmdShow_Click()
 {
-    if (cmdShow->text() == kShowData) {
-        cmdShow->setText(kHideData);
+    if (cmdShow->text() == kImportShowData) {
+        cmdShow->setText(kImportHideData);
         if (SampleFieldCount == 0) return;
         for (int i = 0; i < ColumnBoxes.size(); ++i) {
             const QString column = ColumnBoxes[i]->text();
@@ -198,7 +198,7 @@ void RoutingImportRules_Form::cmdShow_Click()
         }
         return;
     }
-    cmdShow->setText(kShowData);
+    cmdShow->setText(kImportShowData);
     for (QLineEdit* data : std::as_const(DataBoxes))
         data->clear();
 }
@@ -212,7 +212,7 @@ void RoutingImportRules_Form::cmdImport_Click()
         MsgBox(QStringLiteral("Please select an input file first!"), MsgBoxStyle::Exclamation);
         return;
     }
-    if (cmdShow->text() == kHideData) cmdShow_Click();
+    if (cmdShow->text() == kImportHideData) cmdShow_Click();
     cmdShow_Click();
     const auto data = [this](int32_t field) { return DataBoxes[field - 1]->text(); };
     if (data(RuleNameField).isEmpty() || data(MatchKeywordField).isEmpty()) {

@@ -23,12 +23,12 @@ QPushButton* orderFormButton(QWidget* parent, const QString& name, const QString
     return b;
 }
 
-void moveRefused(const QString& text)
+void orderMoveRefused(const QString& text)
 {
     MsgBox(text, MsgBoxStyle::Exclamation, kMoveFailed);
 }
 
-void noRuleSelected()
+void orderNoRuleSelected()
 {
     MsgBox(QStringLiteral("Please select a rule"), MsgBoxStyle::Information, QStringLiteral("Error"));
 }
@@ -78,31 +78,31 @@ void RoutingRuleOrder_Form::swapEntries(int a, int b, int select)
 void RoutingRuleOrder_Form::MoveRuleUp_Button_Click()
 {
     const int i = RoutingRule_ListBox->currentRow();
-    if (i < 0 || !RoutingRule_ListBox->item(i)->isSelected()) return noRuleSelected();
+    if (i < 0 || !RoutingRule_ListBox->item(i)->isSelected()) return orderNoRuleSelected();
     const QString name = RoutingRule_ListBox->item(i)->text();
     if (i == 0) {
-        moveRefused(QStringLiteral("The rule '") + name +
-                    QStringLiteral("' is already the first rule in the list."));
+        orderMoveRefused(QStringLiteral("The rule '") + name +
+                         QStringLiteral("' is already the first rule in the list."));
         QApplication::beep();
         return;
     }
     if (name == RouteRule_Class::Unmatched)
-        return moveRefused(QStringLiteral("The 'UNMATCHED' rule can not be moved."));
+        return orderMoveRefused(QStringLiteral("The 'UNMATCHED' rule can not be moved."));
     if (RoutingRule_ListBox->item(i - 1)->text() == RouteRule_Class::Unmatched)
-        return moveRefused(QStringLiteral("Can not move selected rule above the 'UNMATCHED' rule."));
+        return orderMoveRefused(QStringLiteral("Can not move selected rule above the 'UNMATCHED' rule."));
     swapEntries(i - 1, i, i - 1);
 }
 
 void RoutingRuleOrder_Form::MoveRuleDown_Button_Click()
 {
     const int i = RoutingRule_ListBox->currentRow();
-    if (i < 0 || !RoutingRule_ListBox->item(i)->isSelected()) return noRuleSelected();
+    if (i < 0 || !RoutingRule_ListBox->item(i)->isSelected()) return orderNoRuleSelected();
     const QString name = RoutingRule_ListBox->item(i)->text();
     if (i == RoutingRule_ListBox->count() - 1 || name == RouteRule_Class::Unmatched)
-        return moveRefused(QStringLiteral("The 'UNMATCHED' rule can not be moved."));
+        return orderMoveRefused(QStringLiteral("The 'UNMATCHED' rule can not be moved."));
     if (RoutingRule_ListBox->item(i + 1)->text() == RouteRule_Class::Unmatched)
-        return moveRefused(QStringLiteral("The rule ' ") + name +
-                           QStringLiteral("' can not be moved below the 'UNMATCHED' rule."));
+        return orderMoveRefused(QStringLiteral("The rule ' ") + name +
+                                QStringLiteral("' can not be moved below the 'UNMATCHED' rule."));
     swapEntries(i, i + 1, i + 1);
 }
 

@@ -1,6 +1,7 @@
 #include "routing/admin/RuleImportLines.h"
 
 #include "platform/system/FileSystem.h"
+#include "settings/ItemNameRules.h"
 
 namespace Routing_Code {
 
@@ -72,6 +73,9 @@ QString RuleImportLineProblem(const QString& line)
     const auto refused = [&](const char* text) { return QLatin1String(text) + line; };
     if (s.mapped(RuleNameField) && s.value(RuleNameField).isEmpty())
         return refused("Skipping Line, Missing Rule Name: ");
+    // A name the settings file cannot hold would break the route's rule list.
+    if (s.mapped(RuleNameField) && !ItemNameRules::UnstorableNameReason(s.value(RuleNameField)).isEmpty())
+        return refused("Skipping Line, Invalid Rule Name: ");
     if (s.mapped(MatchKeywordField) && s.value(MatchKeywordField).isEmpty())
         return refused("Skipping Line, Missing Matching Keyword: ");
     if (s.mapped(OutputDirectoryField)) {

@@ -59,6 +59,7 @@ bool ParseRuleImportLine(const QString& line, QString* reason);
 
 // The checks of a split line against the mapping, in order: the reason the line is
 // refused ("Skipping Line, ..." followed by the line), or empty when it may be imported.
+// A rule name the settings file cannot hold (ItemNameRules) is refused too.
 QString RuleImportLineProblem(const QString& line);
 
 // A fax number of the rule list: digits only, fitting a 32-bit integer, not 0.
