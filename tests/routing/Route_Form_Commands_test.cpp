@@ -57,6 +57,12 @@ TEST_F(RouteFormCommandsTest, NewCleansTheTypedName)
     EXPECT_EQ(asked, QStringList{prompt(QString())});
     EXPECT_EQ(form.cmbRoutingName->currentText(), QStringLiteral("Payables"));
     EXPECT_TRUE(freshRouteNames().contains(QStringLiteral("Payables")));
+
+    // Blanks around the answer are trimmed off, not stored.
+    names.push_back(QStringLiteral("  Spaced Out  "));
+    form.New_Button->click();
+    EXPECT_EQ(form.cmbRoutingName->currentText(), QStringLiteral("Spaced Out"));
+    EXPECT_TRUE(freshRouteNames().contains(QStringLiteral("Spaced Out")));
     EXPECT_TRUE(boxes.prompts().isEmpty());
 }
 

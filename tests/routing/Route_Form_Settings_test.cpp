@@ -519,4 +519,43 @@ TEST_F(RouteFormSettingsTest, TheZdxListSelectsTheStoredNamesWithoutRegardToCase
     EXPECT_EQ(form.ZDX_ComboBox->currentText(), QStringLiteral("Letters"));
 }
 
+// The tool tips that state a rule of use.
+TEST_F(RouteFormSettingsTest, ControlsCarryTheirRulesOfUseAsToolTips)
+{
+    useRoutes("Test;_Default");
+    Route_Form form;
+    const QList<std::pair<const char*, const char*>> tips{
+        {"txtSourcePath",
+         "Default import directory for documents requiring routing via directory, email or FTP"},
+        {"PDFImportResolution_textbox",
+         "Enter the resolution to be used when importing PDF's (e.g. 200, 0 = auto detect)"},
+        {"txtPollingInterval", "Enter the polling interval in seconds (1-999)"},
+        {"txtFixedPageCount",
+         "0 defaults to using separator pages, >=1 documents are split based on this value"},
+        {"txtPct", "Percentage of white pixels that defines a separator page (e.g. 20% white = 80% black)"},
+        {"txtIECropBorderPixels", "Use 0 for auto cropping, otherwise > 0 for manual cropping"},
+        {"txtOutputDensityH", "Change the horizontal output resolution, 0 = leave as is, > 0 is new value"},
+        {"txtOutputDensityV", "Change the vertical output resolution, 0 = leave as is, > 0 is new value"},
+        {"RouteType_OptionButton_0", "Use Barcode Recognition on the document first page"},
+        {"RouteType_OptionButton_1", "Use Optical Character Recognition on the document first page"},
+        {"RouteType_OptionButton_3", "Use ZDX template recognition on the document first page"},
+        {"RouteZDXIndexFile_CheckBox", "If a ZDX index file exists, route it as well as the image file."},
+        {"MaintainDate_CheckBox", "Apply the imported TIFF's created date to the output TIFF"},
+        {"txtFaxNumberDiallingPrefix", "Enter 0 as a prefix to dial a using an internal/PABX phone line, or "
+                                       "leave blank when using an outside "
+                                       "line"},
+        {"chkGetFilenameFromEmailRecipientAddress",
+         "requires the use of an SMTP server forwarding all emails to a catch email address"},
+        {"cmdStartRouting", "Run routing in a window, rather than running it as a service"},
+        {"Delete_Button", "Delete the selected Routing Type"},
+    };
+    for (const auto& [name, tip] : tips) {
+        QWidget* w = control<QWidget>(form, QLatin1String(name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->toolTip(), QString::fromUtf8(tip)) << name;
+    }
+    for (QLineEdit* box : {form.txtFaxFromMailSenders, form.txtFaxFromMailNumbers})
+        EXPECT_TRUE(box->toolTip().contains(QStringLiteral("nothing that came by mail is faxed")));
+}
+
 } // namespace

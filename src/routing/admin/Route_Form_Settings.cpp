@@ -31,6 +31,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -275,7 +277,17 @@ void Route_Form::buildEnhancementTab(QGroupBox* frame)
     spnUpDown->setRange(0, 10000);
     spnUpDown->setSingleStep(100);
     spnUpDown->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spnUpDown->setFixedWidth(spnUpDown->sizeHint().height());
+    {
+        QStyleOptionSpinBox look;
+        look.initFrom(spnUpDown);
+        look.rect = QRect(QPoint(0, 0), spnUpDown->sizeHint());
+        look.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxFrame;
+        const int arrows = spnUpDown->style()
+                               ->subControlRect(QStyle::CC_SpinBox, &look, QStyle::SC_SpinBoxUp, spnUpDown)
+                               .width();
+        spnUpDown->setFixedWidth(
+            arrows + 2 * spnUpDown->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &look, spnUpDown) + 2);
+    }
     txtPctValue = routeSettingsBox(separators, QStringLiteral("txtPctValue"));
     txtPctValue->hide();
     pctRow->addWidget(lblPct);
@@ -401,6 +413,7 @@ void Route_Form::buildProcessingTab(QGroupBox* frame)
     middle->addWidget(engineLabel, 1, 0);
     middle->addWidget(OCR_Engine_ComboBox, 1, 1, 1, 2);
     middle->setRowStretch(2, 1);
+    middle->setColumnStretch(3, 1);
     top->addLayout(middle);
 
     auto* other = new QGroupBox(QStringLiteral("Other Options"), frame);
