@@ -3,6 +3,7 @@
 // only the document's own files are removed after routing.
 #include "routing/RouteTest.h"
 
+#include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"

@@ -148,16 +148,20 @@ TEST_F(RouteStartTest, RoutesTheSourceFolderUnattended)
 }
 
 // A route whose source folder is missing is a configuration problem: it is said in a box.
+// Starting routing saves the route, which makes a missing source folder; one that cannot
+// be made (its parent is a file) is said by that save and again by the pass.
 TEST_F(RouteStartTest, AMissingSourceFolderIsReported)
 {
-    const QString missing = source.file(QStringLiteral("gone"));
+    source.write(QStringLiteral("plain"), "x");
+    const QString missing = source.file(QStringLiteral("plain/gone"));
     shipDeskRoute(missing);
-    whileUp = [&](Route_Form&) { routeUntil([&] { return !boxes.requests().isEmpty(); }); };
+    whileUp = [&](Route_Form&) { routeUntil([&] { return boxes.requests().size() >= 2; }); };
     int exitCode = -1;
     ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
-    ASSERT_FALSE(boxes.requests().isEmpty());
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
+    ASSERT_GE(boxes.requests().size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(boxes.requests()[i].prompt,
+                  QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
 }
 
 } // namespace

@@ -134,6 +134,8 @@ void Route_Form::buildControls()
 
     auto* buttons = new QHBoxLayout;
     cmdStartRouting = button(this, QStringLiteral("cmdStartRouting"), QStringLiteral("&Run Routing"));
+    cmdStartRouting->setToolTip(
+        QStringLiteral("Run routing in a window, rather than running it as a service"));
     cmdStopRouting = button(this, QStringLiteral("cmdStopRouting"), QStringLiteral("&Stop Routing"));
     cmdViewAuditLog = button(this, QStringLiteral("cmdViewAuditLog"), QStringLiteral("Audit Log"));
     cmdViewErrorLog = button(this, QStringLiteral("cmdViewErrorLog"), QStringLiteral("Error Log"));

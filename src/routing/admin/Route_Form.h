@@ -335,6 +335,15 @@ private:
     // The route's controls bound to its properties, in the order LoadRoute and
     // SaveRoutingName take them (Route_Form_Settings.cpp).
     QList<SettingsControlBinding> m_routeBindings;
+    // The same bindings in SaveRoutingName's order (Route_Form_Settings.cpp).
+    QList<SettingsControlBinding> m_routeSaveOrder;
+    // The settings tabs' rules (Route_Form_Settings.cpp): the bindings' table, the
+    // controls' enabled states from their values, the rule list of the route loaded,
+    // the crop border's check.
+    void bindRouteControls();
+    void refreshRouteEnables();
+    void fillRuleListOfRoute(Route_Class& route);
+    void checkCropBorderPixels(const QString& text);
     // The rule editor's controls bound to the rule's properties (Route_Form_Rules.cpp).
     QList<SettingsControlBinding> m_ruleBindings;
     QString m_editedRuleName;

@@ -1,16 +1,35 @@
-// PLACEHOLDER: replaced by the route commands (the helper owning this file deletes this line).
+// The Routing Admin window's route commands: the restriction modes, New, Copy and Delete,
+// Save, Close, Explorer, the folder browse buttons, File Types and the barcode settings.
+#include "forms/BarcodeSettings_Form.h"
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_TextBoxes.h"
+#include "forms/ImportFileType_Form.h"
+#include "forms/ItemDelete.h"
+#include "forms/ItemNamePrompt.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
+#include "platform/system/Shell.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/admin/Route_Form_Parts.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "settings/ItemNameRules.h"
+#include "settings/RootSettings.h"
+#include "settings/Route_Class.h"
+#include "settings/Routing_Collection.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 using RouteFormParts::kModule;
 using RouteFormParts::kPositionKey;
@@ -21,7 +40,8 @@ void Route_Form::ShowRestricted(int32_t mode)
     if (mode == 0) {
         cmbRoutingName->setEnabled(false);
     } else if (mode == 1 || mode == 2) {
-        cmdSave->hide();
+        for (QPushButton* b : {New_Button, Copy_Button, Delete_Button, cmdSave})
+            b->hide();
         cmbRoutingName->setEnabled(mode == 2);
         for (QGroupBox* frame : std::as_const(fraRouteOptions))
             frame->setEnabled(false);
@@ -29,28 +49,109 @@ void Route_Form::ShowRestricted(int32_t mode)
     ShowModal(*this);
 }
 
+// ---- Save -----------------------------------------------------------------------------------
+
 void Route_Form::cmdSave_Click()
 {
-    SaveRouteAndPosition();
-    FillRouteList();
+    // A Folder route keeps only "UNMATCHED": asked first when it has other rules.
+    Route_Class* route = nullptr;
+    Trap(kModule, QStringLiteral("cmdSave_Click"), [&] { route = RequireSettings().CurrentRoute(); });
+    if (RouteType_OptionButton[2]->isChecked() && route && route->RoutingRules().Count() >= 2) {
+        if (MsgBox(QStringLiteral(
+                       "Only the 'Unmatched' rule will be saved when using Folder based routing\r\n\r\n"
+                       "Delete other rules?"),
+                   MsgBoxStyle::OKCancel + MsgBoxStyle::Question,
+                   QStringLiteral("Delete unsed rules?")) == MsgBoxResult::Cancel)
+            return;
+        // The first rule is shown in the rule editor; its unsaved changes are dropped.
+        if (cmbRoutingRule && cmbRoutingRule->count() > 0) {
+            cmbRoutingRule->setCurrentIndex(0);
+            ShowSelectedRule();
+        }
+    }
+    {
+        const ScreenPointer::Scope busy;
+        QThread::msleep(100);
+        SaveRouteAndPosition();
+        FillRouteList();
+    }
+    EnableRuleButtons(true);
 }
-void Route_Form::AddRoute(const QString&) {}
-void Route_Form::Delete_Button_Click() {}
-void Route_Form::DeleteRoutingName(const QString&) {}
-void Route_Form::CmdExit_Click()
-{
-    reject();
-}
-void Route_Form::cmdExplorer_Click() {}
-void Route_Form::FileTypes_Command_Click() {}
-void Route_Form::BarcodeSettings_Click() {}
-void Route_Form::BrowseFolderInto(QLineEdit*, const QString&) {}
 
 void Route_Form::SaveRouteAndPosition()
 {
     SaveRoutingName(cmbRoutingName->currentText());
     Trap(kModule, QStringLiteral("SaveRouteAndPosition"),
          [&] { FormControls_Code::SaveFormPosition(*this, kPositionKey); });
+}
+
+// ---- New, Copy, Delete ----------------------------------------------------------------------
+
+void Route_Form::AddRoute(const QString& copyFromName)
+{
+    const QString proc = QStringLiteral("AddRoute");
+    cmdSaveRule_Click();
+    QStringList names;
+    Trap(kModule, proc, [&] { names = RequireUserSettings().Routes().names(); });
+    const QString proposal =
+        copyFromName.isEmpty() ? QString() : ItemNameRules::ProposeCopyName(copyFromName, names);
+    const QString name = ItemNamePrompt::AskNewItemName(
+        this, QStringLiteral("Enter a Routing Type name for these settings"),
+        QStringLiteral("Save Routing Type As"), proposal, QStringLiteral("Route"), names);
+    if (name.isEmpty()) return;
+
+    const ScreenPointer::Scope busy;
+    bool added = false;
+    Trap(kModule, proc, [&] { added = RequireUserSettings().Routes().AddNew(name, copyFromName); });
+    if (!added) return;
+    Trap(kModule, proc, [&] {
+        {
+            const QSignalBlocker quiet(cmbRoutingName);
+            cmbRoutingName->addItem(name);
+            cmbRoutingName->setCurrentIndex(cmbRoutingName->count() - 1);
+        }
+        cmbRoutingName_Click();
+    });
+}
+
+void Route_Form::Delete_Button_Click()
+{
+    cmdSaveRule_Click();
+    const ScreenPointer::Scope busy;
+    const QString name = cmbRoutingName->currentText();
+    if (ItemDelete::RefusedAsBuiltIn(name, QStringLiteral("_Default"))) return;
+    DeleteRoutingName(name);
+}
+
+void Route_Form::DeleteRoutingName(const QString& name)
+{
+    const QString proc = QStringLiteral("DeleteRoutingName");
+    if (!ItemDelete::ConfirmedWithOk(QStringLiteral("Are you sure you want to delete routing type \"") +
+                                         name + QStringLiteral("\" and all associated rules ? "),
+                                     true))
+        return;
+    if (!Trap(kModule, proc, [&] { RequireUserSettings().Routes().Remove(name, true); })) return;
+    Trap(kModule, proc, [&] {
+        const int removed = cmbRoutingName->currentIndex();
+        {
+            const QSignalBlocker quiet(cmbRoutingName);
+            cmbRoutingName->removeItem(removed);
+            cmbRoutingName->setCurrentIndex(removed > 0 ? removed - 1 : 0);
+        }
+        cmbRoutingName_Click();
+    });
+}
+
+// ---- Close, Explorer ------------------------------------------------------------------------
+
+void Route_Form::CmdExit_Click()
+{
+    Trap(kModule, QStringLiteral("CmdExit_Click"), [&] {
+        cmdStopRouting_Click();
+        unsetCursor();
+        ScreenPointer::set(ScreenPointer::Default);
+        reject();
+    });
 }
 
 void Route_Form::done(int result)
@@ -63,4 +164,53 @@ void Route_Form::done(int result)
     }
     releaseRouteLock();
     QDialog::done(result);
+}
+
+void Route_Form::cmdExplorer_Click()
+{
+    if (Polling_Timer->isActive()) cmdStopRouting_Click();
+    // The folder opens in the desktop's file manager.
+    const QString folder = txtAuditPath->text();
+    QString error;
+    if (!Shell::openUrl(QUrl::fromLocalFile(folder), &error))
+        Debug_Code::LogMessage(folder + QStringLiteral(" could not be opened: ") + error,
+                               Debug_Code::Warning);
+}
+
+// ---- Folder browse, file types, barcode settings --------------------------------------------
+
+void Route_Form::BrowseFolderInto(QLineEdit* box, const QString& title)
+{
+    Form_Code::FolderDialogForTextBox(*box, QString(), QString(), title, this);
+}
+
+void Route_Form::FileTypes_Command_Click()
+{
+    const QString proc = QStringLiteral("FileTypes_Command_Click");
+    Route_Class* route = nullptr;
+    Trap(kModule, proc, [&] { route = RequireSettings().CurrentRoute(); });
+    if (!route) return;
+    {
+        ImportFileType_Form types(this);
+        bool chosen = false;
+        Trap(kModule, proc, [&] {
+            chosen = types.ShowDialog(route->FilesToImport().split(u'|', Qt::SkipEmptyParts),
+                                      route->FilesToDelete().split(u'|', Qt::SkipEmptyParts),
+                                      route->TreatUnsupportedFilesAs());
+        });
+        if (chosen) {
+            Trap(kModule, proc, [&] { route->setFilesToImport(types.ImportFiles().join(u'|')); });
+            Trap(kModule, proc, [&] { route->setFilesToDelete(types.DeleteFiles().join(u'|')); });
+            Trap(kModule, proc, [&] { route->setTreatUnsupportedFilesAs(types.ImportUnsupportedAs()); });
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+void Route_Form::BarcodeSettings_Click()
+{
+    Trap(kModule, QStringLiteral("BarcodeSettings_Click"), [&] {
+        if (Route_Class* route = RequireSettings().CurrentRoute())
+            BarcodeSettings_Form::ShowForRouting(*route, this);
+    });
 }
