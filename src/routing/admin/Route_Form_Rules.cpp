@@ -223,7 +223,7 @@ void Route_Form::buildRuleBindings()
 {
     using namespace SettingsBinding;
     using R = RouteRule_Class;
-    const auto keywordList = [this](QListWidget* list, QLineEdit* entry, QLabel* count, int key) {
+    const auto keywordList = [](QListWidget* list, QLineEdit* entry, QLabel* count, int key) {
         return Custom(
             list,
             [list, entry, count, key](SettingsObject& o) {

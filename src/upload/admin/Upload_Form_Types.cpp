@@ -505,7 +505,7 @@ void Upload_Form::AddUpload(const QString& copyFromName)
         const QString name = ItemNamePrompt::AskNewItemName(
             this, QStringLiteral("Enter a Upload Type name for these settings"),
             QStringLiteral("Save Upload Type As"), proposal, QStringLiteral("Upload"), uploads.names(),
-            [this](const QString& typed) {
+            [](const QString& typed) {
                 const QString reserved = typed.trimmed().toUpper();
                 if (reserved != QLatin1String("_EMAIL") && reserved != QLatin1String("__NONE")) return false;
                 MsgBox(typed + QStringLiteral(" is a reserved name. It may not be used.\r\n") +
