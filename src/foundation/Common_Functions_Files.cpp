@@ -104,14 +104,6 @@ bool finishMove(const QString& source, const QString& target, bool ok, const QSt
     return ok;
 }
 
-void createFolder(const QString& path, const QString& procedure)
-{
-    // A drive ("C:\...") or network share ("\\server\share\...") path names a place
-    // that Linux cannot reach by that name; it is never made as a local folder named so.
-    if (HasDriveName(path)) raiseFileError(ENOTDIR, procedure);
-    if (const int err = FileOps::makeFolder(path)) raiseFileError(err, procedure);
-}
-
 QString readText(const QString& path, bool wholeFile, const QString& procedure)
 {
     QFile file(FileSystem::toNative(path));
@@ -348,7 +340,15 @@ void MakeDirectoryTree(const QString& folder, bool handleErrors)
         const QString parent = FileSystem::GetParentFolderName(path);
         if (!parent.isEmpty()) MakeDirectoryTree(parent, false);
     });
-    step([&] { createFolder(path, proc); });
+    step([&] {
+        // A drive ("C:\...") or network share ("\\server\share\...") path names a place
+        // that Linux cannot reach by that name; it is never made as a local folder named so.
+        if (HasDriveName(path)) raiseFileError(ENOTDIR, proc);
+        // Another process (a second routing copy on the same folders) may make the folder
+        // between the check above and here: the folder made meanwhile is the one wanted.
+        const int err = FileOps::makeFolder(path);
+        if (err != 0 && !(err == EEXIST && FileSystem::FolderExists(path))) raiseFileError(err, proc);
+    });
 }
 
 int32_t FolderIsChildOf(const QString& parent, const QString& folder, CompareMode mode)

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 using namespace Common_Functions;
 
 // ---- MakeDirectoryTree
@@ -37,6 +41,30 @@ TEST_F(MakeDirectoryTreeTest, AnExistingFolderIsLeftAsItIs)
     MakeDirectoryTree(tmp.file("a/"), true);
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_TRUE(logged().isEmpty());
+}
+
+// Two routing copies on one set of folders make the same target folder at the same moment:
+// the one that comes second finds the folder made and takes it, it does not fail.
+TEST_F(MakeDirectoryTreeTest, AFolderMadeMeanwhileByAnotherIsTaken)
+{
+    std::atomic<int> failures{0};
+    for (int round = 0; round < 300; ++round) {
+        const QString folder = tmp.file(QStringLiteral("r%1/a/b").arg(round));
+        std::barrier start(2);
+        const auto make = [&] {
+            start.arrive_and_wait();
+            try {
+                MakeDirectoryTree(folder, false);
+            } catch (const AppError&) {
+                ++failures;
+            }
+        };
+        std::thread other(make);
+        make();
+        other.join();
+        ASSERT_TRUE(QFileInfo(folder).isDir());
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(MakeDirectoryTreeTest, AMissingNetworkShareRaisesItsOwnError)

@@ -28,6 +28,10 @@
 
 namespace {
 
+// The documents are small cards (5 x 6.5 in at 200 dpi): what is killed is the routing of
+// each document, whatever its size, and a small page keeps a hundred of them quick.
+const QSize kPageSize(1000, 1300);
+
 // One copy of the program: its XDG folders (empty: the test program's own) and its audit
 // and error folders.
 struct RoutingCopy
@@ -156,7 +160,7 @@ protected:
             const QString name = QStringLiteral("D%1.tif").arg(i, 3, 10, QLatin1Char('0'));
             const QString path = work.file(QStringLiteral("originals/") + name);
             QDir().mkpath(QFileInfo(path).absolutePath());
-            ASSERT_TRUE(barcodeAppendPages(path, {barcodeScannedPage(barcodeSheet({1700, 2200}, placed).image,
+            ASSERT_TRUE(barcodeAppendPages(path, {barcodeScannedPage(barcodeSheet(kPageSize, placed).image,
                                                                      work.file(QStringLiteral("scratch")))}));
             documents << Document{name,
                                   value.isEmpty()          ? "UNMATCHED"
