@@ -2,8 +2,10 @@
 // stores it back, the rules between the controls, the key filters, the separator
 // percentage and crop border checks, and the route save's own steps (the source folder,
 // empty boxes, a Folder route's rules).
+#include "platform/system/FileSystem.h"
 #include "routing/RouteAdminTest.h"
 
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTest>
 
@@ -497,6 +499,22 @@ TEST_F(RouteFormSettingsTest, ASourceFolderThatCannotBeMadeIsReportedAndSaved)
     EXPECT_EQ(boxes.prompts(),
               QStringList{QStringLiteral("Import Directory ") + folder + QStringLiteral(" does not exist!")});
     EXPECT_EQ(boxes.requests().value(0).style & 0xF0, MsgBoxStyle::Critical);
+    ASSERT_NE(freshRoute(), nullptr);
+    EXPECT_EQ(freshRoute()->SourcePath(), folder);
+}
+
+// A source folder written with backslashes is made as the routing pass reads it: the
+// same folder with the separators of this system.
+TEST_F(RouteFormSettingsTest, ASourceFolderWithBackslashesIsMadeWhereThePassLooksForIt)
+{
+    useRoutes("Test;_Default");
+    const QString folder = tmp.path() + QStringLiteral("\\inbound\\scans");
+    Route_Form form;
+    form.txtSourcePath->setText(folder);
+    form.cmdSave->click();
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("inbound/scans"))).isDir());
+    EXPECT_TRUE(FileSystem::FolderExists(folder));
     ASSERT_NE(freshRoute(), nullptr);
     EXPECT_EQ(freshRoute()->SourcePath(), folder);
 }
