@@ -460,6 +460,49 @@ TEST_F(RuleImportTest, AFileOverTheSizeLimitIsRefusedAndNothingIsImported)
     EXPECT_TRUE(form->cmdImportRulesList->isEnabled());
 }
 
+// Outside input of other shapes: the binary lines of a file are refused one by one (their
+// rule names are no names), and a line with thousands of fields imports like any other.
+TEST_F(RuleImportTest, BinaryFilesAndVeryWideLinesEndInTheSummary)
+{
+    QByteArray binary = "Bin,bin,x@y.z\r\n";
+    for (int i = 0; i < 100 * 256; ++i)
+        binary += char(i % 256);
+    QByteArray wide = "Wide,wide,x@y.z";
+    for (int i = 0; i < 5000; ++i)
+        wide += ",f" + QByteArray::number(i);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString summary; // the message's first line
+        int style;
+        QStringList rules;
+    } cases[] = {
+        {"binary.txt",
+         binary,
+         "1 row imported from the import list file",
+         MsgBoxStyle::OKOnly,
+         {"Letters", "Bin", "UNMATCHED"}},
+        {"wide.txt",
+         wide + "\r\n",
+         "1 row imported from the import list file",
+         MsgBoxStyle::OKOnly,
+         {"Letters", "Bin", "Wide", "UNMATCHED"}},
+    };
+    openWindow({{"Letters", ""}});
+    selectRule(QStringLiteral("Letters"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = boxes.requests().size();
+        mapAndRun(targets.write(QLatin1String(c.name), c.bytes), {1, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0});
+        form->cmdImportRulesList->click();
+        ASSERT_EQ(boxes.requests().size(), before + 1);
+        EXPECT_EQ(boxes.prompts().constLast().section(u'\n', 0, 0), c.summary);
+        EXPECT_EQ(boxes.requests().constLast().style, c.style);
+        EXPECT_EQ(stored().ruleNames(), c.rules);
+    }
+}
+
 // The mapping dialog: Run Import's checks, Show Data's quote-aware view of the first line,
 // View, Help.
 TEST_F(RuleImportTest, MappingDialogChecksShowsTheFirstLineAndViews)
