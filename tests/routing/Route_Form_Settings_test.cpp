@@ -364,6 +364,39 @@ TEST_F(RouteFormSettingsTest, OnlyTheLastInboundSourceLoadedStaysOn)
     EXPECT_FALSE(stored->ProcessSubDirs());
 }
 
+// Any two or all three inbound sources stored on: the one loaded last (sub-folders, then
+// mailbox, then FTP) stays on, and the save stores only it.
+TEST_F(RouteFormSettingsTest, OfSeveralInboundSourcesTheLastLoadedIsSaved)
+{
+    const struct
+    {
+        const char* keys;
+        bool subDirs, mailbox, ftp;
+    } cases[] = {
+        {"ProcessSubDirs=True\r\nRemoveSubDirs=True\r\nDownloadEmails1=True", false, true, false},
+        {"DownloadEmails1=True\r\nImportFTPFiles=True", false, false, true},
+        {"ProcessSubDirs=True\r\nDownloadEmails1=True\r\nImportFTPFiles=True", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        useRoutes("Test;_Default", QByteArray(), c.keys);
+        {
+            Route_Form form;
+            EXPECT_EQ(form.chkProcessSubDirs->isChecked(), c.subDirs);
+            EXPECT_EQ(form.chkDownloadEmails1->isChecked(), c.mailbox);
+            EXPECT_EQ(form.chkFTPFiles->isChecked(), c.ftp);
+            EXPECT_FALSE(form.chkRemoveSubDirs->isEnabled());
+            form.cmdSave->click();
+        }
+        Route_Class* stored = freshRoute();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->ProcessSubDirs(), c.subDirs);
+        EXPECT_EQ(stored->DownloadEmails1(), c.mailbox);
+        EXPECT_EQ(stored->ImportFTPFiles(), c.ftp);
+        EXPECT_FALSE(stored->RemoveSubDirs());
+    }
+}
+
 // Typed keys each box refuses are dropped; the rest is kept.
 TEST_F(RouteFormSettingsTest, NumberBoxesTakeDigitsOnly)
 {
