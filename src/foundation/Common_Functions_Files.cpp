@@ -427,6 +427,32 @@ QString ReadFromFile(const QString& path, bool wholeFile)
     return readText(path, wholeFile, QStringLiteral("ReadFromFile"));
 }
 
+ReadWithinResult ReadFromFileWithin(const QString& path, qint64 maxBytes, QString* text, QString* error)
+{
+    if (text) text->clear();
+    const auto failed = [&](ReadWithinResult result, const QString& why) {
+        if (error) *error = why;
+        return result;
+    };
+    const auto tooLarge = [&] {
+        return failed(ReadWithinResult::TooLarge,
+                      QStringLiteral("%1 is larger than %2 bytes and is not read").arg(path).arg(maxBytes));
+    };
+    QFile file(FileSystem::toNative(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(ReadWithinResult::Failed,
+                      QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+    if (file.size() > maxBytes) return tooLarge();
+    // One byte more than the limit tells a file that grew, or a device that reports no size.
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) return tooLarge();
+    if (file.error() != QFileDevice::NoError)
+        return failed(ReadWithinResult::Failed,
+                      QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+    if (text) *text = TextCodec::toCrLf(TextCodec::decode(bytes));
+    return ReadWithinResult::Read;
+}
+
 QStringList ReadFileToArray(const QString& path, const QString& delimiter)
 {
     return splitContent(readText(path, true, QStringLiteral("ReadFileToArray")), delimiter);

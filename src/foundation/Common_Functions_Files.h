@@ -76,6 +76,13 @@ bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak);
 // The whole content (line ends as CR LF), or the first line without its line break.
 // Empty, logged, when the file is missing or unreadable.
 QString ReadFromFile(const QString& path, bool wholeFile);
+// The whole content as ReadFromFile gives it, of a file that comes from outside and may be
+// of any size or kind: never more than maxBytes bytes are read.
+enum class ReadWithinResult { Read, TooLarge, Failed };
+// Read: the content in *text. TooLarge: the file holds more than maxBytes bytes (a device
+// that reports no size included) and nothing is read. Failed: it cannot be opened or read.
+// Both failures put a message naming the file in *error.
+ReadWithinResult ReadFromFileWithin(const QString& path, qint64 maxBytes, QString* text, QString* error);
 // The whole content split at delimiter; no elements for an empty or missing file.
 QStringList ReadFileToArray(const QString& path, const QString& delimiter);
 // The number of pieces of the content split at CR LF (a final CR LF adds an empty piece);

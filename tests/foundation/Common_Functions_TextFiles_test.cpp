@@ -159,3 +159,32 @@ TEST_F(TextFileTest, FileIsMissingOrEmpty)
     EXPECT_TRUE(FileIsMissingOrEmpty(tmp.path())) << "a folder is no file";
     EXPECT_TRUE(logged().isEmpty());
 }
+
+// A file from outside is read only up to the limit: a larger one, or a device that reports
+// no size and never ends, is refused with a message that names it; a missing one fails.
+TEST_F(TextFileTest, ReadFromFileWithinReadsNothingBeyondTheLimit)
+{
+    const QString atLimit = tmp.write("ten.txt", "abcd\nefgh\n");
+    const QString over = tmp.write("eleven.txt", "abcd\nefgh\ni");
+    const QString missing = tmp.file("missing.txt");
+    const struct
+    {
+        QString path;
+        ReadWithinResult result;
+        QString text;
+        QString error;
+    } cases[] = {
+        {atLimit, ReadWithinResult::Read, "abcd\r\nefgh\r\n", ""},
+        {over, ReadWithinResult::TooLarge, "", over + " is larger than 10 bytes and is not read"},
+        {"/dev/zero", ReadWithinResult::TooLarge, "", "/dev/zero is larger than 10 bytes and is not read"},
+        {missing, ReadWithinResult::Failed, "", missing + " cannot be read: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString text = QStringLiteral("old");
+        QString error;
+        EXPECT_EQ(ReadFromFileWithin(c.path, 10, &text, &error), c.result);
+        EXPECT_EQ(text, c.text);
+        EXPECT_TRUE(c.error.isEmpty() ? error.isEmpty() : error.startsWith(c.error)) << error.toStdString();
+    }
+}

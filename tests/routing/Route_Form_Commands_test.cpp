@@ -308,3 +308,36 @@ TEST_F(RouteFormCommandsTest, BothBarcodeButtonsOpenTheRoutesBarcodeSettings)
 }
 
 } // namespace
+
+namespace {
+// A settings file with no route of its own, and one whose route has no rule: the window
+// opens, every command runs, and the window still shows "_Default" and "UNMATCHED".
+class RouteFormEmptyTest : public RouteAdminTest
+{
+};
+
+TEST_F(RouteFormEmptyTest, NoRoutesOrNoRulesEveryCommandRuns)
+{
+    for (const QByteArray& names : {QByteArray(), QByteArray("Test")}) {
+        SCOPED_TRACE(names.toStdString());
+        useRoutes(names, QByteArray(), "RoutingRules=\"\"");
+        Route_Form form;
+        form.Copy_Button->click();
+        form.New_Button->click();
+        form.Delete_Button->click();
+        form.cmdSave->click();
+        form.cmdSaveRule->click();
+        form.NewRule_Button->click();
+        form.CopyRule_Button->click();
+        form.cmdDeleteRule->click();
+        form.cmdOrderRules->click();
+        form.cmdImportRulesList->click();
+        form.FileTypes_Command->click();
+        form.RouteType_OptionButton[2]->click();
+        form.cmdSave->click();
+        EXPECT_TRUE(entries(*form.cmbRoutingName).contains(QStringLiteral("_Default")));
+        EXPECT_EQ(entries(*form.cmbRoutingRule).value(0), QStringLiteral("UNMATCHED"));
+        form.CmdExit->click();
+    }
+}
+} // namespace

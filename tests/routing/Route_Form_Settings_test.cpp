@@ -2,8 +2,10 @@
 // stores it back, the rules between the controls, the key filters, the separator
 // percentage and crop border checks, and the route save's own steps (the source folder,
 // empty boxes, a Folder route's rules).
+#include "platform/system/FileSystem.h"
 #include "routing/RouteAdminTest.h"
 
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTest>
 
@@ -362,6 +364,39 @@ TEST_F(RouteFormSettingsTest, OnlyTheLastInboundSourceLoadedStaysOn)
     EXPECT_FALSE(stored->ProcessSubDirs());
 }
 
+// Any two or all three inbound sources stored on: the one loaded last (sub-folders, then
+// mailbox, then FTP) stays on, and the save stores only it.
+TEST_F(RouteFormSettingsTest, OfSeveralInboundSourcesTheLastLoadedIsSaved)
+{
+    const struct
+    {
+        const char* keys;
+        bool subDirs, mailbox, ftp;
+    } cases[] = {
+        {"ProcessSubDirs=True\r\nRemoveSubDirs=True\r\nDownloadEmails1=True", false, true, false},
+        {"DownloadEmails1=True\r\nImportFTPFiles=True", false, false, true},
+        {"ProcessSubDirs=True\r\nDownloadEmails1=True\r\nImportFTPFiles=True", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        useRoutes("Test;_Default", QByteArray(), c.keys);
+        {
+            Route_Form form;
+            EXPECT_EQ(form.chkProcessSubDirs->isChecked(), c.subDirs);
+            EXPECT_EQ(form.chkDownloadEmails1->isChecked(), c.mailbox);
+            EXPECT_EQ(form.chkFTPFiles->isChecked(), c.ftp);
+            EXPECT_FALSE(form.chkRemoveSubDirs->isEnabled());
+            form.cmdSave->click();
+        }
+        Route_Class* stored = freshRoute();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->ProcessSubDirs(), c.subDirs);
+        EXPECT_EQ(stored->DownloadEmails1(), c.mailbox);
+        EXPECT_EQ(stored->ImportFTPFiles(), c.ftp);
+        EXPECT_FALSE(stored->RemoveSubDirs());
+    }
+}
+
 // Typed keys each box refuses are dropped; the rest is kept.
 TEST_F(RouteFormSettingsTest, NumberBoxesTakeDigitsOnly)
 {
@@ -497,6 +532,22 @@ TEST_F(RouteFormSettingsTest, ASourceFolderThatCannotBeMadeIsReportedAndSaved)
     EXPECT_EQ(boxes.prompts(),
               QStringList{QStringLiteral("Import Directory ") + folder + QStringLiteral(" does not exist!")});
     EXPECT_EQ(boxes.requests().value(0).style & 0xF0, MsgBoxStyle::Critical);
+    ASSERT_NE(freshRoute(), nullptr);
+    EXPECT_EQ(freshRoute()->SourcePath(), folder);
+}
+
+// A source folder written with backslashes is made as the routing pass reads it: the
+// same folder with the separators of this system.
+TEST_F(RouteFormSettingsTest, ASourceFolderWithBackslashesIsMadeWhereThePassLooksForIt)
+{
+    useRoutes("Test;_Default");
+    const QString folder = tmp.path() + QStringLiteral("\\inbound\\scans");
+    Route_Form form;
+    form.txtSourcePath->setText(folder);
+    form.cmdSave->click();
+    EXPECT_TRUE(boxes.prompts().isEmpty());
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("inbound/scans"))).isDir());
+    EXPECT_TRUE(FileSystem::FolderExists(folder));
     ASSERT_NE(freshRoute(), nullptr);
     EXPECT_EQ(freshRoute()->SourcePath(), folder);
 }

@@ -415,6 +415,94 @@ TEST_F(RuleImportTest, CloseImportsNothingAndEachImportHasItsOwnFieldCount)
     EXPECT_EQ(stored().ruleNames(), (QStringList{"Letters", "A", "B", "C", "D", "UNMATCHED"}));
 }
 
+// A rule list comes from outside: a file over the size limit is refused with a message
+// naming it, both when it is chosen and when it has grown by the time the import runs,
+// and nothing is imported.
+TEST_F(RuleImportTest, AFileOverTheSizeLimitIsRefusedAndNothingIsImported)
+{
+    openWindow({{"Letters", ""}});
+    selectRule(QStringLiteral("Letters"));
+    const QByteArray oversized(Routing_Code::kMaxRuleImportFileBytes + 1, 'x');
+    const QString tooLarge =
+        QStringLiteral(" is larger than %1 bytes and is not read").arg(Routing_Code::kMaxRuleImportFileBytes);
+
+    // Chosen with Browse: the mapping stays locked, so Run Import asks for a file.
+    const QString big = targets.write(QStringLiteral("big.txt"), "Big,big,x@y.z\r\n" + oversized);
+    chosenFile = big;
+    onMapping = [](RoutingImportRules_Form& d) {
+        d.cmdInputBrowse->click();
+        EXPECT_FALSE(d.fraInputFieldMapping->isEnabled());
+        d.cmdImport->click();
+        d.cmdCancel->click();
+    };
+    form->cmdImportRulesList->click();
+    EXPECT_EQ(boxes.prompts(),
+              (QStringList{big + tooLarge, QStringLiteral("Please select an input file first!")}));
+    EXPECT_EQ(boxes.requests().value(0).style, MsgBoxStyle::Exclamation);
+
+    // Grown after it was chosen: the run reads nothing and says so.
+    const qsizetype before = boxes.requests().size();
+    const QString grows = targets.write(QStringLiteral("grows.txt"), "Grown,grown,x@y.z\r\n");
+    chosenFile = grows;
+    onMapping = [&](RoutingImportRules_Form& d) {
+        d.cmdInputBrowse->click();
+        const QList<int> columns{1, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < columns.size(); ++i)
+            d.ColumnBoxes[i]->setText(QString::number(columns[i]));
+        targets.write(QStringLiteral("grows.txt"), "Grown,grown,x@y.z\r\n" + oversized);
+        d.cmdImport->click();
+    };
+    form->cmdImportRulesList->click();
+    EXPECT_EQ(boxes.prompts().mid(before),
+              QStringList{grows + tooLarge + QStringLiteral("\n\nNothing was imported.")});
+    EXPECT_EQ(boxes.requests().value(before).style, MsgBoxStyle::Critical);
+    EXPECT_EQ(stored().ruleNames(), (QStringList{"Letters", "UNMATCHED"}));
+    EXPECT_TRUE(form->cmdImportRulesList->isEnabled());
+}
+
+// Outside input of other shapes: the binary lines of a file are refused one by one (their
+// rule names are no names), and a line with thousands of fields imports like any other.
+TEST_F(RuleImportTest, BinaryFilesAndVeryWideLinesEndInTheSummary)
+{
+    QByteArray binary = "Bin,bin,x@y.z\r\n";
+    for (int i = 0; i < 100 * 256; ++i)
+        binary += char(i % 256);
+    QByteArray wide = "Wide,wide,x@y.z";
+    for (int i = 0; i < 5000; ++i)
+        wide += ",f" + QByteArray::number(i);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString summary; // the message's first line
+        int style;
+        QStringList rules;
+    } cases[] = {
+        {"binary.txt",
+         binary,
+         "1 row imported from the import list file",
+         MsgBoxStyle::OKOnly,
+         {"Letters", "Bin", "UNMATCHED"}},
+        {"wide.txt",
+         wide + "\r\n",
+         "1 row imported from the import list file",
+         MsgBoxStyle::OKOnly,
+         {"Letters", "Bin", "Wide", "UNMATCHED"}},
+    };
+    openWindow({{"Letters", ""}});
+    selectRule(QStringLiteral("Letters"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = boxes.requests().size();
+        mapAndRun(targets.write(QLatin1String(c.name), c.bytes), {1, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0});
+        form->cmdImportRulesList->click();
+        ASSERT_EQ(boxes.requests().size(), before + 1);
+        EXPECT_EQ(boxes.prompts().constLast().section(u'\n', 0, 0), c.summary);
+        EXPECT_EQ(boxes.requests().constLast().style, c.style);
+        EXPECT_EQ(stored().ruleNames(), c.rules);
+    }
+}
+
 // The mapping dialog: Run Import's checks, Show Data's quote-aware view of the first line,
 // View, Help.
 TEST_F(RuleImportTest, MappingDialogChecksShowsTheFirstLineAndViews)

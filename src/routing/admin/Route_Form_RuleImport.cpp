@@ -41,9 +41,20 @@ void Route_Form::cmdImportRulesList_Click()
         RoutingImportRules_Form mapping(this);
         ShowModal(mapping);
     });
+    QString text;
+    if (!state.file.isEmpty()) {
+        // The file may have changed or been retyped since the mapping dialog read it.
+        QString error;
+        if (Common_Functions::ReadFromFileWithin(state.file, kMaxRuleImportFileBytes, &text, &error) !=
+            Common_Functions::ReadWithinResult::Read) {
+            Debug_Code::LoggedMsgBox(error + QStringLiteral("\n\nNothing was imported."),
+                                     MsgBoxStyle::Critical);
+            state.file.clear();
+        }
+    }
     if (!state.file.isEmpty()) {
         const ScreenPointer::Scope busy;
-        const QStringList lines = RuleImportFileLines(Common_Functions::ReadFromFile(state.file, true));
+        const QStringList lines = RuleImportFileLines(text);
         int32_t imported = 0;
         QStringList refused;
         for (int i = 0; i < lines.size(); ++i) {

@@ -5,9 +5,11 @@
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/Form_Code_TextBoxes.h"
 #include "forms/KeyFilter.h"
+#include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/admin/Route_Form_Parts.h"
 #include "settings/RootSettings.h"
@@ -20,8 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -957,8 +957,8 @@ void Route_Form::SaveRoutingName(const QString& name)
     Trap(kModule, proc, [&] {
         const QString folder = txtSourcePath->text().trimmed();
         if (folder.isEmpty()) return;
-        QDir().mkpath(folder);
-        if (!QFileInfo(folder).isDir())
+        Common_Functions::MakeDirectoryTree(folder, true);
+        if (!FileSystem::FolderExists(folder))
             MsgBox(QStringLiteral("Import Directory ") + folder + QStringLiteral(" does not exist!"),
                    MsgBoxStyle::Critical);
     });

@@ -165,8 +165,20 @@ bool RoutingImportRules_Form::ReadImportRuleFile(const QString& path)
     const ScreenPointer::Scope busy;
     SampleFields = QStringList{QString()};
     SampleFieldCount = 0;
-    Trap(kImportFormModule, QStringLiteral("ReadImportRuleFile"), [&] {
-        const QString first = Common_Functions::ReadFromFile(path, false);
+    const QString proc = QStringLiteral("ReadImportRuleFile");
+    QString text;
+    QString error;
+    const Common_Functions::ReadWithinResult read =
+        Common_Functions::ReadFromFileWithin(path, Routing_Code::kMaxRuleImportFileBytes, &text, &error);
+    if (read == Common_Functions::ReadWithinResult::TooLarge) {
+        Debug_Code::LoggedMsgBox(error, MsgBoxStyle::Exclamation);
+        return false;
+    }
+    // A file that cannot be read gives the empty sample, which Run Import then refuses.
+    if (read == Common_Functions::ReadWithinResult::Failed)
+        Debug_Code::LogError(kImportFormModule, proc, error);
+    Trap(kImportFormModule, proc, [&] {
+        const QString first = text.section(QStringLiteral("\r\n"), 0, 0);
         const QStringList parts = Array_Code::SplitQuoted(first, QStringLiteral(","), true);
         SampleFields << parts;
         SampleFieldCount = static_cast<int32_t>(parts.size());

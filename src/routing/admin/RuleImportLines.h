@@ -30,6 +30,10 @@ enum RuleImportField : int32_t {
 };
 inline constexpr int32_t kRuleImportFieldCount = 13;
 
+// A rule list comes from outside; a larger file is refused rather than read (a list of
+// thousands of rules stays well below this).
+inline constexpr qint64 kMaxRuleImportFileBytes = 1024 * 1024;
+
 struct RuleImportState
 {
     QString file;           // the file to import; empty: nothing is imported
