@@ -38,6 +38,16 @@ const QString kModule = QStringLiteral("Upload_Form");
 const QString kArchive = QStringLiteral("Velmora Archiver");
 const QString kODBC = QStringLiteral("ODBC");
 
+RunStepHook& runStepHook()
+{
+    static RunStepHook hook;
+    return hook;
+}
+void runStep(const QString& step)
+{
+    if (runStepHook()) runStepHook()(step);
+}
+
 // The document-management destinations whose rows delete their document.
 const QStringList& deletingDestinations()
 {
@@ -118,7 +128,7 @@ struct Journal
     QString evidence;           // the writer's UploadGlobals::CommitEvidence, once committing
     bool succeeded = false;
     bool consume = false; // the row leaves the index file
-    QString indexHead; // the index file's head (fileHead) before it did
+    QString indexHead;    // the index file's head (fileHead) before it did
     QString logPath, logLine;
     qint64 logSize = 0;
     QString errorPath;
@@ -216,7 +226,8 @@ void appendOnce(const QString& path, qint64 size, const QString& line)
 // the journal found it.
 bool popJournalRow(const QString& indexPath, const QString& delimiter, const Journal& j)
 {
-    if (!FileSystem::FileExists(indexPath) || !stillBeginsWith(indexPath, j.indexHead)) return true; // done already
+    if (!FileSystem::FileExists(indexPath) || !stillBeginsWith(indexPath, j.indexHead))
+        return true; // done already
     PopCSVFile_Class reader;
     reader.setFileDelimiter(delimiter);
     if (!reader.OpenFile(indexPath)) return false;
@@ -394,19 +405,25 @@ bool recoverInterruptedRow(const QString& indexPath, RunContext& ctx, bool secon
             }
             if (!archived && !odbcArrived) {
                 logInfo(QStringLiteral("The row in hand when the last run ended is sent again: ") + j.row);
-                Common_Functions::DeleteFileIfExists(path);
-                if (FileSystem::FileExists(path)) return false;
                 // A row of the second file is sent again at once, so that the two files stay
-                // row for row; a row of the index file is sent again by the run.
-                if (indexPath != ctx.secondFile || !ctx.secondPass) return true;
-                RowReader second;
-                second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
-                if (!second.file.OpenFile(indexPath)) return false;
-                for (int32_t i = 0; i < j.rowsRead; ++i)
-                    if (!second.read()) return false;
-                if (second.file.ReadBuffer() != j.row) return true;
-                UploadRow(second, j.destination, ctx);
-                return !ctx.halted;
+                // row for row. Its journal stays until the new send writes its own: a run
+                // ended in between finds the row in hand again, and the next row of the index
+                // file is never paired with it. A row of the index file is sent again by the
+                // run, with its pair.
+                if (indexPath == ctx.secondFile && ctx.secondPass) {
+                    RowReader second;
+                    second.file.setFileDelimiter(ctx.upload.FieldDelimiter());
+                    if (!second.file.OpenFile(indexPath)) return false;
+                    for (int32_t i = 0; i < j.rowsRead; ++i)
+                        if (!second.read()) return false;
+                    if (second.file.ReadBuffer() == j.row) {
+                        runStep(QStringLiteral("second row sent again"));
+                        UploadRow(second, j.destination, ctx);
+                        return !ctx.halted;
+                    }
+                }
+                Common_Functions::DeleteFileIfExists(path);
+                return !FileSystem::FileExists(path);
             }
             PopCSVFile_Class reader;
             reader.setFileDelimiter(ctx.upload.FieldDelimiter());
@@ -472,6 +489,8 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             Common_Functions::DeleteFileIfExists(ctx.firstJournal);
             ctx.firstJournal.clear();
         }
+        runStep(indexPath == ctx.secondFile ? QStringLiteral("second row sending")
+                                            : QStringLiteral("row sending"));
 
         logInfo(QStringLiteral("Entering Upload File Function"));
         // Just before the writer commits, the journal says the row may have arrived.
@@ -535,6 +554,11 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
 }
 
 } // namespace
+
+void SetRunStepHook(RunStepHook hook)
+{
+    runStepHook() = std::move(hook);
+}
 
 QString DocumentToDelete(const QString& destination, const QString& column1, const QString& indexFile,
                          bool dialogVisible, const QString& copyToPath)

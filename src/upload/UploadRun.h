@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class UploadRunHost;
 
 namespace Upload_Code {
@@ -35,5 +37,10 @@ bool lxReverseFile(const QString& path);
 // Empty when nothing is deleted, also when the document lies outside the upload roots.
 QString DocumentToDelete(const QString& destination, const QString& column1, const QString& indexFile,
                          bool dialogVisible, const QString& copyToPath);
+
+// Called at the run's recorded steps ("row sending", "second row sending", "second row sent
+// again"); tests end the process there, as a kill would.
+using RunStepHook = std::function<void(const QString& step)>;
+void SetRunStepHook(RunStepHook hook);
 
 } // namespace Upload_Code

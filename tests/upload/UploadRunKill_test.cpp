@@ -172,8 +172,9 @@ TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
         GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
     static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
     (void)odbcinst;
-    const QByteArray byImage = "INSERT INTO docs (ref) VALUES ('<<IF2>>');UPDATE_WITH_IMAGE (SELECT img FROM docs "
-                               "WHERE ref = '<<IF2>>')";
+    const QByteArray byImage =
+        "INSERT INTO docs (ref) VALUES ('<<IF2>>');UPDATE_WITH_IMAGE (SELECT img FROM docs "
+        "WHERE ref = '<<IF2>>')";
     const QByteArray byCount = "INSERT INTO docs (ref, img) VALUES ('<<IF2>>', 'none')";
     const struct
     {
@@ -210,12 +211,14 @@ TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
         document(QStringLiteral("a.tif"), "image of a");
         document(QStringLiteral("b.tif"), "image of b");
         const QString index = indexFile("a.tif,A1\r\nb.tif,B1\r\n");
-        if (c.twinBefore) ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', 'none')")));
+        if (c.twinBefore)
+            ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', 'none')")));
         // What the killed run left: the first row's commit under way, and, when the commit
         // was made, the row in the table.
-        tmp.write(QStringLiteral("in/batch.csv_journal"),
-                  "state=committing\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\n" +
-                      (imaged ? QByteArray() : "evidence=" + QByteArray::number(c.twinBefore ? 2 : 1) + "\r\n"));
+        tmp.write(
+            QStringLiteral("in/batch.csv_journal"),
+            "state=committing\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\n" +
+                (imaged ? QByteArray() : "evidence=" + QByteArray::number(c.twinBefore ? 2 : 1) + "\r\n"));
         if (c.committed && imaged)
             ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref, img) VALUES ('A1', ?)"), {a}));
         if (c.committed && !imaged)
@@ -272,8 +275,9 @@ TEST_F(UploadRunTest, ARowFinishedBeforeAKillIsNotSentAgainAfterTheIndexFileGrew
               "state=done\r\ndestination=ODBC\r\nrow=a.tif%2CA1\r\nrowsRead=1\r\nsucceeded=1\r\nconsume=1\r\n"
               "indexHead=" +
                   QByteArray::number(before.size()) + "%3A" +
-                  QCryptographicHash::hash(before, QCryptographicHash::Md5).toHex() + "\r\nlogPath=" +
-                  log.toUtf8().toPercentEncoding() + "\r\nlogLine=a.tif%20-%20upload%20completed\r\nlogSize=0\r\n");
+                  QCryptographicHash::hash(before, QCryptographicHash::Md5).toHex() +
+                  "\r\nlogPath=" + log.toUtf8().toPercentEncoding() +
+                  "\r\nlogLine=a.tif%20-%20upload%20completed\r\nlogSize=0\r\n");
     tmp.write(QStringLiteral("in/batch.csv"), before + "b.tif,B1\r\n");
     tmp.write(QStringLiteral("in/Arch.log"), "other.tif - upload completed\r\n");
 
@@ -287,4 +291,89 @@ TEST_F(UploadRunTest, ARowFinishedBeforeAKillIsNotSentAgainAfterTheIndexFileGrew
               "other.tif - upload completed\r\na.tif - upload completed\r\nb.tif - upload completed\r\n");
     EXPECT_FALSE(QFile::exists(index));
     db.close();
+}
+
+namespace {
+
+// An upload run in a process of its own (this test program) over the settings file and index
+// file it is given, ended at the recorded step it is given, as a kill there would end it.
+class UploadRunStepTest : public UploadRunTest
+{
+protected:
+    void runChildEndedAt(const QString& step)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_UPLOAD_STEP_CFG"), tmp.file(QStringLiteral("Velmora.cfg")));
+        env.insert(QStringLiteral("VELMORA_UPLOAD_STEP_INDEX"), UploadState().UploadInputFile);
+        env.insert(QStringLiteral("VELMORA_UPLOAD_STEP_END"), step);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=UploadRunStepChild.RunEndedAtItsStep")});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 77) << "the run ended at " << step.toStdString() << "\n"
+                                        << child.readAll().toStdString();
+    }
+};
+
+} // namespace
+
+// The child of UploadRunStepTest.
+TEST(UploadRunStepChild, RunEndedAtItsStep)
+{
+    const QString cfg = qEnvironmentVariable("VELMORA_UPLOAD_STEP_CFG");
+    if (cfg.isEmpty()) GTEST_SKIP() << "started by UploadRunStepTest";
+    const QString endStep = qEnvironmentVariable("VELMORA_UPLOAD_STEP_END");
+    Upload_Code::SetRunStepHook([&](const QString& step) {
+        if (step == endStep) std::_Exit(77);
+    });
+    MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
+    VelmoraSettings_Class settings;
+    settings.MainStore().setFileName(cfg);
+    ASSERT_TRUE(settings.Load());
+    InstallSettings(&settings);
+    UploadState().UploadInputFile = qEnvironmentVariable("VELMORA_UPLOAD_STEP_INDEX");
+    NoWindowRunHost host;
+    Upload_Code::lxStoreData(host);
+    Upload_Code::SetRunStepHook({});
+    InstallSettings(nullptr);
+    FAIL() << "the run never reached " << endStep.toStdString();
+}
+
+// A run ended while a row of the second file was being sent, then a run ended again as it
+// began to send that row again: the next run still finds the row in hand, sends it, and
+// pairs every later row of the index file with its own row of the second file.
+TEST_F(UploadRunStepTest, ASecondRowSentAgainStaysInHandUntilItsNewSendBegins)
+{
+    useUpload("ODBCRunAsSecondUpload=True\r\nVelmArchiveStoreIndexes=True");
+    QByteArray rows, secondRows;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        document(QStringLiteral("d%1.tif").arg(i), "document " + n);
+        rows += "d" + n + ".tif,Client" + n + ",R" + n + "\r\n";
+        secondRows += "d" + n + ".tif,second" + n + "\r\n";
+    }
+    indexFile(rows);
+    const QString second = tmp.write(QStringLiteral("in/batch_2.csv"), secondRows);
+
+    runChildEndedAt(QStringLiteral("second row sending"));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QFile::exists(second + QStringLiteral("_journal")))
+        << "the first pair's second row was in hand";
+    ASSERT_FALSE(QFile::exists(inFile(QStringLiteral("batch.csv_journal"))))
+        << "the second row's own journal answers for the pair";
+    runChildEndedAt(QStringLiteral("second row sent again"));
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(QFile::exists(second + QStringLiteral("_journal")))
+        << "the row sent again is still in hand when its new send has not begun";
+
+    run();
+    // The database is down: each second row fails once, in its row's order.
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2_error.csv"))),
+              QByteArray("d0.tif,second0\r\nd1.tif,second1\r\nd2.tif,second2\r\n"));
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch_2.log"))).count('\n'), 3);
+    EXPECT_TRUE(!QFile::exists(second) || bytesOf(second).trimmed().isEmpty())
+        << bytesOf(second).toStdString();
 }
