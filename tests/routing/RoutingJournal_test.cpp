@@ -10,6 +10,7 @@
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
 #include "support/SmtpTestServer.h"
+#include "support/StepChild.h"
 #include "support/TiffTestFiles.h"
 
 #include <QDir>
@@ -53,18 +54,8 @@ protected:
     // One routing pass in a process of its own (this test program), ended at the step.
     void runChildEndedAt(const QString& step)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_JOURNAL_CFG"), tmp.file(QStringLiteral("Velmora.cfg")));
-        env.insert(QStringLiteral("VELMORA_JOURNAL_END_STEP"), step);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RoutingJournalChild.OnePassEndedAtItsStep")});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForFinished(120000));
-        ASSERT_EQ(child.exitCode(), 77) << "the pass ended at " << step.toStdString() << "\n"
-                                        << child.readAll().toStdString();
+        ASSERT_TRUE(StepChild::RunEndedAt(QStringLiteral("RoutingJournalChild.OnePassEndedAtItsStep"),
+                                          tmp.file(QStringLiteral("Velmora.cfg")), step));
     }
     QString workFolder() const { return Routing_Code::RouteWorkFolder(); }
     QStringList auditLines() const
@@ -80,23 +71,16 @@ protected:
 // recorded step it is given.
 TEST(RoutingJournalChild, OnePassEndedAtItsStep)
 {
-    const QString cfg = qEnvironmentVariable("VELMORA_JOURNAL_CFG");
-    if (cfg.isEmpty()) GTEST_SKIP() << "started by RoutingJournalTest";
-    const QString endStep = qEnvironmentVariable("VELMORA_JOURNAL_END_STEP");
-    Routing_Code::SetOutputStepHook([&](const QString& step) {
-        if (step == endStep) std::_Exit(77);
-    });
+    if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "started by RoutingJournalTest";
+    Routing_Code::SetOutputStepHook(StepChild::EndIfGivenStep);
     MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
-    VelmoraSettings_Class settings;
-    settings.MainStore().setFileName(cfg);
-    ASSERT_TRUE(settings.Load());
-    InstallSettings(&settings);
+    const auto settings = StepChild::InstallGivenSettings();
+    ASSERT_TRUE(settings);
     RoutingState() = RoutingGlobals{};
     RoutingState().RoutingActive = true;
     Routing_Code::RunRouting();
     Routing_Code::SetOutputStepHook({});
-    InstallSettings(nullptr);
-    FAIL() << "the pass never reached " << endStep.toStdString();
+    FAIL() << "the pass never reached " << StepChild::GivenStep().toStdString();
 }
 
 // Ended at each step of the copy output, or after the last output before the document's

@@ -9,6 +9,7 @@
 #include "platform/db/DbConnection.h"
 #include "platform/xml/XmlDocument.h"
 #include "support/OdbcStrings.h"
+#include "support/StepChild.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -295,6 +296,9 @@ TEST_F(UploadRunTest, ARowFinishedBeforeAKillIsNotSentAgainAfterTheIndexFileGrew
 
 namespace {
 
+// The index file of the child's run.
+const QString kStepChildIndex = QStringLiteral("VELMORA_STEP_CHILD_INDEX");
+
 // An upload run in a process of its own (this test program) over the settings file and index
 // file it is given, ended at the recorded step it is given, as a kill there would end it.
 class UploadRunStepTest : public UploadRunTest
@@ -302,19 +306,9 @@ class UploadRunStepTest : public UploadRunTest
 protected:
     void runChildEndedAt(const QString& step)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_UPLOAD_STEP_CFG"), tmp.file(QStringLiteral("Velmora.cfg")));
-        env.insert(QStringLiteral("VELMORA_UPLOAD_STEP_INDEX"), UploadState().UploadInputFile);
-        env.insert(QStringLiteral("VELMORA_UPLOAD_STEP_END"), step);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=UploadRunStepChild.RunEndedAtItsStep")});
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 77) << "the run ended at " << step.toStdString() << "\n"
-                                        << child.readAll().toStdString();
+        ASSERT_TRUE(StepChild::RunEndedAt(QStringLiteral("UploadRunStepChild.RunEndedAtItsStep"),
+                                          tmp.file(QStringLiteral("Velmora.cfg")), step,
+                                          {{kStepChildIndex, UploadState().UploadInputFile}}));
     }
 };
 
@@ -323,23 +317,16 @@ protected:
 // The child of UploadRunStepTest.
 TEST(UploadRunStepChild, RunEndedAtItsStep)
 {
-    const QString cfg = qEnvironmentVariable("VELMORA_UPLOAD_STEP_CFG");
-    if (cfg.isEmpty()) GTEST_SKIP() << "started by UploadRunStepTest";
-    const QString endStep = qEnvironmentVariable("VELMORA_UPLOAD_STEP_END");
-    Upload_Code::SetRunStepHook([&](const QString& step) {
-        if (step == endStep) std::_Exit(77);
-    });
+    if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "started by UploadRunStepTest";
+    Upload_Code::SetRunStepHook(StepChild::EndIfGivenStep);
     MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
-    VelmoraSettings_Class settings;
-    settings.MainStore().setFileName(cfg);
-    ASSERT_TRUE(settings.Load());
-    InstallSettings(&settings);
-    UploadState().UploadInputFile = qEnvironmentVariable("VELMORA_UPLOAD_STEP_INDEX");
+    const auto settings = StepChild::InstallGivenSettings();
+    ASSERT_TRUE(settings);
+    UploadState().UploadInputFile = StepChild::GivenValue(kStepChildIndex);
     NoWindowRunHost host;
     Upload_Code::lxStoreData(host);
     Upload_Code::SetRunStepHook({});
-    InstallSettings(nullptr);
-    FAIL() << "the run never reached " << endStep.toStdString();
+    FAIL() << "the run never reached " << StepChild::GivenStep().toStdString();
 }
 
 // A run ended while a row of the second file was being sent, then a run ended again as it
