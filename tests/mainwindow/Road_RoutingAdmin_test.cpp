@@ -17,7 +17,7 @@
 #include "settings/Routing_Collection.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
-#include "startup/StartUpTestSupport.h"
+#include "startup/RoutingStartUpTest.h"
 #include "support/BarcodeTestPages.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TempFolder.h"
@@ -60,35 +60,22 @@ QList<int> adminDocsIn(const QString& folder)
     return docs;
 }
 
-class RoadRoutingAdminTest : public StartUpRunTest<>
+class RoadRoutingAdminTest : public RoutingStartUpTest
 {
 protected:
-    void SetUp() override
+    int answerRouteWindow(Route_Form& route) override
     {
-        removeDataFolders();
-        StartUpRunTest::SetUp();
-        RoutingState() = RoutingGlobals{};
-        hook = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            modals << window.objectName();
-            if (auto* input = qobject_cast<InputBox_Dialog*>(&window)) {
-                if (names.empty()) return int(QDialog::Rejected);
-                input->txtInput->setText(names.front());
-                names.pop_front();
-                return int(QDialog::Accepted);
-            }
-            if (auto* route = qobject_cast<Route_Form*>(&window)) {
-                if (act) act(*route);
-                return route->result();
-            }
-            return 0;
-        });
+        if (act) act(route);
+        return route.result();
     }
-    void TearDown() override
+    int answerModal(QWidget& window) override
     {
-        Audit_Code::DropWriterConnection();
-        MsgBoxTesting::setModalHook(hook);
-        StartUpRunTest::TearDown();
-        RoutingState() = RoutingGlobals{};
+        auto* input = qobject_cast<InputBox_Dialog*>(&window);
+        if (!input) return 0;
+        if (names.empty()) return int(QDialog::Rejected);
+        input->txtInput->setText(names.front());
+        names.pop_front();
+        return int(QDialog::Accepted);
     }
 
     // Text typed into a box as the operator types it.
@@ -107,8 +94,8 @@ protected:
         Q_EMIT w.cmbRoutingRule->activated(index);
     }
     // A new rule through New, its keyword typed and entered, its folder typed, Save Rule.
-    static void addRule(Route_Form& w, std::deque<QString>& names, const QString& name, const QString& keyword,
-                        const QString& folder)
+    static void addRule(Route_Form& w, std::deque<QString>& names, const QString& name,
+                        const QString& keyword, const QString& folder)
     {
         names.push_back(name);
         w.NewRule_Button->click();
@@ -125,7 +112,8 @@ protected:
     void writeDocument(int n, const std::string& code)
     {
         std::vector<BarcodePlaced> placed;
-        if (!code.empty()) placed.push_back({barcodeSymbol(ZXing::BarcodeFormat::Code39, code, 3), {200, 150}});
+        if (!code.empty())
+            placed.push_back({barcodeSymbol(ZXing::BarcodeFormat::Code39, code, 3), {200, 150}});
         placed.push_back({TestPages::canvas(1200, 300), {150, 800}});
         const QImage page = barcodeSheet({kAdminBaseWidth + 10 * n, 2200}, placed).image;
         const QString name = QStringLiteral("doc%1.tif").arg(n);
@@ -134,7 +122,6 @@ protected:
     }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    ModalHook hook;
     std::deque<QString> names; // answers of the name prompts
     std::function<void(Route_Form&)> act;
     TempFolder source, audit, errors, targets, scratch;
@@ -208,8 +195,9 @@ TEST_F(RoadRoutingAdminTest, ARouteMadeInTheWindowIsStoredAsTypedAndRoutesByItsR
         EXPECT_EQ(route->SeparatorType(), 3);
         EXPECT_EQ(route->PollingInterval(), 1);
         EXPECT_TRUE(route->EnableAuditLog());
-        EXPECT_EQ(route->RoutingRules().names(),
-                  (QStringList{QStringLiteral("INVOICES"), QStringLiteral("ORDERS"), QStringLiteral("UNMATCHED")}));
+        EXPECT_EQ(
+            route->RoutingRules().names(),
+            (QStringList{QStringLiteral("INVOICES"), QStringLiteral("ORDERS"), QStringLiteral("UNMATCHED")}));
         struct Expected
         {
             QString rule, keywords, folder;
@@ -249,7 +237,8 @@ TEST_F(RoadRoutingAdminTest, ARouteMadeInTheWindowIsStoredAsTypedAndRoutesByItsR
         w.CmdExit->click();
     };
     Main_Form::instance()->menus->mnuRun[2]->trigger();
-    EXPECT_TRUE(finished) << "still in the source folder: " << adminFiles(source.path()).join(u'|').toStdString();
+    EXPECT_TRUE(finished) << "still in the source folder: "
+                          << adminFiles(source.path()).join(u'|').toStdString();
     EXPECT_EQ(adminDocsIn(invoices), (QList<int>{0, 3}));
     EXPECT_EQ(adminDocsIn(orders), (QList<int>{1, 4}));
     EXPECT_EQ(adminDocsIn(unmatched), (QList<int>{2, 5}));

@@ -18,7 +18,7 @@
 #include "settings/Routing_Collection.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
-#include "startup/StartUpTestSupport.h"
+#include "startup/RoutingStartUpTest.h"
 #include "support/AuditRows.h"
 #include "support/BarcodeTestPages.h"
 #include "support/FtpTestServer.h"
@@ -109,36 +109,16 @@ QStringList roadLogLines(const QString& folder, const QString& name)
     return QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-class RoadRoutingTest : public StartUpRunTest<>
+class RoadRoutingTest : public RoutingStartUpTest
 {
 protected:
-    void SetUp() override
-    {
-        removeDataFolders();
-        StartUpRunTest::SetUp();
-        RoutingState() = RoutingGlobals{};
-        hook = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            modals << window.objectName();
-            if (auto* route = qobject_cast<Route_Form*>(&window)) return runWindow(*route);
-            return 0;
-        });
-    }
-    void TearDown() override
-    {
-        Audit_Code::DropWriterConnection();
-        MsgBoxTesting::setModalHook(hook);
-        StartUpRunTest::TearDown();
-        RoutingState() = RoutingGlobals{};
-    }
+    int answerRouteWindow(Route_Form& w) override { return runWindow(w); }
 
     // Starts the program on the shipped settings with the route "Docs" (its keys after its
     // source, audit and error folders) and its rules (name, keys), UNMATCHED last.
     void startWithRoute(const QByteArray& routeKeys, const QList<std::pair<QByteArray, QByteArray>>& rules)
     {
-        QFile shipped(program.file("Default.cfg"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray cfg = shipped.readAll();
-        shipped.close();
+        QByteArray cfg = shippedSettings();
         ASSERT_FALSE(cfg.contains("[Routing]"));
         QByteArray names, sections;
         for (const auto& [name, keys] : rules) {
@@ -151,8 +131,7 @@ protected:
                roadQuoted(source.path()) + "\r\nAuditPath=" + roadQuoted(audit.path()) +
                "\r\nErrorPath=" + roadQuoted(errors.path()) + "\r\nRoutingRules=\"" + names + "\"\r\n" +
                routeKeys + "\r\n" + sections;
-        QFile::remove(program.file("Default.cfg"));
-        program.write(QStringLiteral("Default.cfg"), cfg);
+        shipSettings(cfg);
         // The recognition language's dictionary, as an installation has it.
         program.write(QStringLiteral("ENGLISH.WDC"), "dictionary");
         int exitCode = -1;
@@ -234,7 +213,6 @@ protected:
     }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    ModalHook hook;
     TempFolder source, audit, errors, outbound, targets, scratch;
     Route_Class* route = nullptr;
     std::function<bool(Route_Form&)> done;

@@ -7,7 +7,7 @@
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
-#include "startup/StartUpTestSupport.h"
+#include "startup/RoutingStartUpTest.h"
 #include "support/MsgBoxRecorder.h"
 
 #include "support/TempFolder.h"
@@ -23,64 +23,42 @@
 
 namespace {
 
-class RouteStartTest : public StartUpRunTest<>
+class RouteStartTest : public RoutingStartUpTest
 {
 protected:
-    void SetUp() override
+    int answerRouteWindow(Route_Form& route) override
     {
-        removeDataFolders();
-        StartUpRunTest::SetUp();
-        RoutingState() = RoutingGlobals{};
-        hook = MsgBoxTesting::setModalHook([this](QWidget& window) {
-            modals << window.objectName();
-            if (auto* route = qobject_cast<Route_Form*>(&window)) {
-                routeShown = route->cmbRoutingName->currentText();
-                status = route->txtJobStatusValue->text();
-                active = RoutingState().RoutingActive;
-                timerOn = route->Polling_Timer->isActive();
-                lockHeld = route->HoldsRouteLock();
-                modeWhenShown = RequireSettings().RouteMode;
-                if (whileUp) whileUp(*route);
-            }
-            return 0;
-        });
-    }
-    void TearDown() override
-    {
-        MsgBoxTesting::setModalHook(hook);
-        StartUpRunTest::TearDown();
-        RoutingState() = RoutingGlobals{};
+        routeShown = route.cmbRoutingName->currentText();
+        status = route.txtJobStatusValue->text();
+        active = RoutingState().RoutingActive;
+        timerOn = route.Polling_Timer->isActive();
+        lockHeld = route.HoldsRouteLock();
+        modeWhenShown = RequireSettings().RouteMode;
+        if (whileUp) whileUp(route);
+        return 0;
     }
     // The shipped settings with the routes "Night" and "_Default".
     void shipRoutes()
     {
-        QFile shipped(program.file("Default.cfg"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray cfg = shipped.readAll();
-        shipped.close();
+        QByteArray cfg = shippedSettings();
         ASSERT_FALSE(cfg.contains("[Routing]"));
         cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n\r\n[Routing_Night]\r\nPollingInterval="
                "60\r\n";
-        QFile::remove(program.file("Default.cfg"));
-        program.write(QStringLiteral("Default.cfg"), cfg);
+        shipSettings(cfg);
     }
 
     // The shipped settings with the route "Desk": folder routing from source into target,
     // polled every second.
     void shipDeskRoute(const QString& sourcePath)
     {
-        QFile shipped(program.file("Default.cfg"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray cfg = shipped.readAll();
-        shipped.close();
+        QByteArray cfg = shippedSettings();
         cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
                "PollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nSourcePath=\"" +
                sourcePath.toUtf8() + "\"\r\nAuditPath=\"" + logs.file(QStringLiteral("audit")).toUtf8() +
                "\"\r\nErrorPath=\"" + logs.file(QStringLiteral("errors")).toUtf8() +
                "\"\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\nTargetPath=\"" +
                target.path().toUtf8() + "\"\r\n";
-        QFile::remove(program.file("Default.cfg"));
-        program.write(QStringLiteral("Default.cfg"), cfg);
+        shipSettings(cfg);
     }
     // Lets the window route until done() holds or a few minutes have gone.
     static bool routeUntil(const std::function<bool()>& done)
@@ -94,10 +72,8 @@ protected:
     }
 
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    ModalHook hook;
     std::function<void(Route_Form&)> whileUp;
     TempFolder source, target, logs;
-    QStringList modals;
     QString routeShown, status;
     bool active = false, timerOn = false, lockHeld = false, modeWhenShown = true;
 };

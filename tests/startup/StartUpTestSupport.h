@@ -46,6 +46,14 @@ protected:
                 .removeRecursively();
     }
 
+    // The settings file the program folder ships, and shipping another in its place.
+    QByteArray shippedSettings() const { return TempFolder::read(program.file("Default.cfg")); }
+    void shipSettings(const QByteArray& cfg)
+    {
+        QFile::remove(program.file("Default.cfg"));
+        program.write(QStringLiteral("Default.cfg"), cfg);
+    }
+
     TempFolder program;
     ModalHook previousModal;
     QStringList modals; // windows shown modally, by name

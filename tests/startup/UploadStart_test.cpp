@@ -52,16 +52,12 @@ protected:
     void shipUploadTypes(const QString& indexFile,
                          const QByteArray& typeKeys = "EDRMSTab=\"DocuShare\"\r\nInputFieldNumber0=1\r\n")
     {
-        QFile shipped(program.file("Default.cfg"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QByteArray cfg = shipped.readAll();
-        shipped.close();
+        QByteArray cfg = shippedSettings();
         ASSERT_FALSE(cfg.contains("[Upload]"));
         cfg +=
             "\r\n[Upload]\r\nUploadNames=\"_Default;Invoices\"\r\n\r\n[Upload_Invoices]\r\nInputTextFile=\"" +
             indexFile.toUtf8() + "\"\r\n" + typeKeys;
-        QFile::remove(program.file("Default.cfg"));
-        program.write(QStringLiteral("Default.cfg"), cfg);
+        shipSettings(cfg);
     }
 
     TempFolder files;
