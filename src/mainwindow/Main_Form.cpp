@@ -13,6 +13,8 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "mainwindow/Main_FormAnnotationMenus.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "recognition/OCR_Code_PageHandlers.h"
 #include "settings/JobSettings_Class.h"
@@ -138,6 +140,8 @@ void Main_Form::buildControls()
     picImage = new PageView(fraView);
     picImage->setObjectName(QStringLiteral("picImage"));
     picImage->setFitMode(PageView::FitMode::Window);
+    notNotate = new AnnotationView(picImage);
+    notNotate->setObjectName(QStringLiteral("notNotate"));
     viewLayout->addWidget(picImage);
     right->addWidget(fraView, 1);
     fraZDX = new QGroupBox(central);
@@ -195,6 +199,8 @@ void Main_Form::buildControls()
     buildIndexPanel();
     connectPolling();
     connectZoomAndMouse();
+    buildAnnotationPalette();
+    connectAnnotationLayers();
     connectCommands();
     connectThumbnailStrip();
     connectJobButtons();

@@ -8,6 +8,7 @@
 #include "foundation/ScreenPointer.h"
 #include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormJobButtonRules.h"
+#include "platform/annotate/AnnotationModel.h"
 #include "platform/imaging/ImageControl.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -23,6 +24,10 @@
 #include <memory>
 
 class Main_FormMenus;
+struct Main_FormAnnotationMenus;
+class AnnotationView;
+class Layers_Form;
+class QToolBar;
 class Progress_Dialog;
 class SpellingDict_Class;
 class InputQueue_Pickup;
@@ -453,6 +458,95 @@ public:
     // page-changing command, or before a scan).
     void mnuUndoAll_Click();
 
+    // ---- Annotation palette and tool defaults (Main_Form_AnnotationPalette.cpp) -------
+    // The palette's buttons by key: "Select", "Highlight", "Freehand", "Line", "Rectangle",
+    // "Text", "Sticky", "RubberStamp", "Picture", "Brand", "Layers".
+    static const QStringList& PaletteButtonKeys();
+    QAction* paletteButton(const QString& key) const;
+    // Chooses a tool by its button key (the palette's click, and other code choosing a
+    // tool). reselect: a thumbnail click choosing the last tool again.
+    void tbrToolbar1_ButtonClick(const QString& key, bool reselect = false);
+    // Applies the current tool's stored settings to the annotation control and marks the
+    // stored choices in the attribute menus. ApplyToolDefaults does the same.
+    void gxSetDefaults();
+    void ApplyToolDefaults() { gxSetDefaults(); }
+    // Right click on the palette: the attribute menu of the enabled tool button under the
+    // pointer (global position).
+    void tbrToolbar1_MouseUp(Qt::MouseButton button, const QPoint& globalPos);
+    void DisableAndUnpressToolbarButtons(bool force);
+    void EnterAnnotationMode();
+    // "Show Tool Palette" (Annotate menu) and the page popup's "Paste Annotation".
+    void mnuShowTool_Click();
+    void mnuPasteAnnotation_Click();
+    // The main toolbar's "Tools" pressed (opens the palette) or released (closes it).
+    void toolsButtonPressed();
+    void toolsButtonReleased();
+    // Jobs with EnableMarkupToolsDuringProfiling: the palette opens after a reload.
+    void OpenMarkupToolsForProfiling();
+    QString mcCurrentTool;
+    QString mcLastButtonKey;
+    bool mbAwaitingSelect = false;
+    bool mbShowBatchAnnotationWarning = false;
+
+    // ---- Annotation attribute menus (Main_Form_AnnotationMenus.cpp) ---------------------
+    // Menu index to control value; any other index gives 0.
+    static int32_t FillStyleCode(int index);     // 5513, 5509, 5507
+    static int32_t BackStyleCode(int index);     // 2, 1, 3
+    static int32_t LinePenStyleCode(int index);  // 5000..5004
+    // The pen width rule: sizes above 1 times 10.
+    static int32_t PenWidthFromSize(int32_t size);
+    // Checks item index of items (only it), sets the tool's default attribute, chooses the
+    // tool by its button key; returns value.
+    int32_t SetToolAttribute(const QList<QAction*>& items, int index, int32_t tool, int attribute,
+                             int32_t value, const QString& buttonKey);
+    std::unique_ptr<Main_FormAnnotationMenus> annotationMenus;
+
+    // ---- Rubber stamps and presets (Main_Form_RubberStamps.cpp) -------------------------
+    void SetFormattedAnnotationStamp(const QString& text, bool pressButton);
+    void RefreshRecentStampMenu();
+    void ClearAllRecentStampTexts();
+    void ClearSelectedRecentStampText();
+    void mnuRubberStampTextNew_Click();
+    void mnuRubberStampTextClearSelected_Click();
+    void mnuRubberStampTextClearAll_Click();
+    void mnuRubberStampTextRecent_Click(int index);
+    void mnuRubberStampCustomised_Click(int index);
+    void mnuRectangleCustomised_Click(int index);
+
+    // ---- Annotation control events (Main_Form_AnnotationEvents.cpp) --------------------
+    void notNotate_AnnotateEvent(int code, int32_t itemId);
+    void notNotate_ToolMenuSelect(int32_t tool, int entry, int unused, int attribute, int value);
+    void notNotate_ItemChanged(int32_t layerId, int32_t itemId, int attribute);
+    // "Using Line" (the Rotate submenu's item 4): arms the line tool; the line drawn next
+    // turns the page by its angle.
+    void mnuRotateUsingLine_Click();
+    bool mbAwaitingRotateLine = false;
+    bool mbSuppressEvents = false;
+    bool mbAnnotationsPending = false;
+    bool mbLoadingAnnotations = false;
+
+    // ---- Annotation layers, branding, printing (Main_Form_AnnotationLayers.cpp) -----------
+    int32_t GetNewLayer();
+    int32_t GetTopOrNewLayer(AnnotationModel& control);
+    void ClearWorkingAnnotations();
+    // The palette's "Brand" button.
+    void BrandCurrentLayer();
+    void BrandAndCloseAnnotationTools();
+    void notPrint_AnnotateEvent(int code);
+    void notPrint_LayersLoaded();
+    // The layers window (made on first use; null until then and after it is unloaded).
+    Layers_Form* layersWindow(bool create);
+    void unloadLayersWindow();
+    // Takes the current layer out of editing (tool off, the layer inactive and not
+    // editable), as closing the palette does.
+    void takeLayerOutOfEditing();
+    // The annotations of a page of the working file saved with it (its annotation tag),
+    // and the page view's annotations written into the tags of the page being saved.
+    void loadPageAnnotations(const ImageFiles::PageTags& tags);
+    void storePageAnnotations(ImageFiles::PageTags& tags) const;
+    bool mbPrintAsDisplayed = false;
+    bool mbPrintAllAnnotations = false;
+
     // ---- Page editing: deletion, blank pages, moving (Main_Form_PageDelete.cpp) ------
     // Deletes the blank pages of the working document by the job's thresholds, reloads it
     // and sets BlankPagesDeleted.
@@ -608,6 +702,11 @@ public:
     QFrame* PageNumberBorder_Shape = nullptr;
     QScrollBar* vscThumb = nullptr;
     ImageControl picTMP, picTmp1, picPrintAnnot; // off-screen images
+    // The annotation control of the page view, and those of picTMP and of printing.
+    AnnotationView* notNotate = nullptr;
+    AnnotationModel notTMP, notPrint;
+    // The annotation palette (bottom left).
+    QToolBar* tbrToolbar1 = nullptr;
     QStatusBar* staStatus = nullptr;
     QGroupBox* fraZDX = nullptr;
     QPushButton* cmdCollapse = nullptr;
@@ -748,6 +847,12 @@ private:
     // Pages of the file the strip was last built from (counting reads every page's
     // directory, so the page buttons do not count again on each change of the box).
     int32_t m_stripPageCount = 0;
+    // ---- Private: annotations ----
+    // Builds the annotation palette, its attribute menus and the stamp menus and connects
+    // them, the Tools button and the annotation control's events (palette side).
+    void buildAnnotationPalette();
+    // Connects the layers side: the layers window, branding, printing.
+    void connectAnnotationLayers();
     // ---- Private: zoom ----
     // Connects the zoom items, the copy items, the ruler and the page view's pointer
     // events; called once while the controls are built.
