@@ -534,9 +534,13 @@ public:
     void BrandAndCloseAnnotationTools();
     void notPrint_AnnotateEvent(int code);
     void notPrint_LayersLoaded();
-    // The layers window (made on first use; null until then and after it is unloaded).
-    Layers_Form* layersWindow(bool create);
+    // The layers window: shown (made on first show) or hidden, whether it is visible, its
+    // list rebuilt (Layers_Form.RefreshLayerList; nothing while it is not loaded), unloaded.
+    void setLayersWindowShown(bool shown);
+    bool layersWindowVisible() const;
+    void refreshLayersList(bool keepFocus);
     void unloadLayersWindow();
+    QPointer<Layers_Form> m_layersWindow;
     // Takes the current layer out of editing (tool off, the layer inactive and not
     // editable), as closing the palette does.
     void takeLayerOutOfEditing();
