@@ -373,9 +373,8 @@ TEST_F(AnnotationViewTest, AStampClickPlacesTheTextInABoxSizedToItsFontAtTheClic
     EXPECT_EQ(stamp.bounds().topLeft(), QPoint(200, 150));
     EXPECT_EQ(raised(), (QList<CanvasEvent>{{kItemAdded, stamp.id()}}));
 
-    // The box holds the text as the burnt page shows it: one line, nothing clipped. The
-    // burnt box with the text drawn differs from the box alone inside, and a box one
-    // text line lower holds no more ink than the box itself.
+    // The box holds the text in the tool's font at the page's resolution, as burning
+    // draws it: one line, inside the border, with a pixel of room on each side.
     QImage device(1, 1, QImage::Format_RGB32);
     device.setDotsPerMeterX(int(std::lround(200 / 0.0254)));
     device.setDotsPerMeterY(int(std::lround(200 / 0.0254)));
@@ -482,7 +481,7 @@ TEST_F(AnnotationViewTest, LinesArePickedAlongTheirStrokeAndMoveWithTheirPoints)
 TEST_F(AnnotationViewTest, OnlyTheCurrentActiveLayerIsEdited)
 {
     const int32_t first = addRect(QRect(100, 100, 100, 100));
-    const int32_t second = view->model().createLayer(QStringLiteral("second"));
+    view->model().createLayer(QStringLiteral("second"));
     view->setTool(kPointer);
     // The item of another layer is not the pointer's: the press is the page view's.
     click(QPointF(150, 150));
@@ -498,7 +497,6 @@ TEST_F(AnnotationViewTest, OnlyTheCurrentActiveLayerIsEdited)
     view->model().layer(layer)->setActive(true);
     click(QPointF(150, 150));
     EXPECT_EQ(raised(), (QList<CanvasEvent>{{kItemPicked, first}}));
-    Q_UNUSED(second)
 }
 
 TEST_F(AnnotationViewTest, APressOnEmptyPageUnselectsAndGoesToThePageView)
@@ -517,6 +515,13 @@ TEST_F(AnnotationViewTest, APressOnEmptyPageUnselectsAndGoesToThePageView)
     EXPECT_EQ(releases.count(), 1);
     QTest::mouseDClick(window(), Qt::LeftButton, {}, inWindow(QPointF(300, 250)));
     EXPECT_EQ(doubles.count(), 1);
+    // Keys the control does not use go on to the page view as well.
+    QSignalSpy keys(page.get(), &PageView::keyReleased);
+    key(Qt::Key_F5);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(keys.count(), 2);
+    EXPECT_EQ(keys.at(0).at(0).toInt(), int(Qt::Key_F5));
+    EXPECT_EQ(keys.at(1).at(0).toInt(), int(Qt::Key_Delete));
     EXPECT_EQ(raised(), (QList<CanvasEvent>{{kItemPicked, id}}));
 }
 

@@ -444,6 +444,13 @@ void AnnotationView::paintEvent(QPaintEvent* event)
     if (m_draft) paint(*m_draft);
     painter.restore();
 
+    // The box being drawn shows even when the tool draws no border.
+    if (m_draft && !AnnotationKinds::isPointKind(m_draft->kind())) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+        painter.drawRect(toView(QRectF(areaOf(*m_draft))).toAlignedRect().adjusted(0, 0, -1, -1));
+    }
+
     // Handles on the selected items of the current layer.
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const Annotation* item : std::as_const(selected)) {
@@ -688,12 +695,12 @@ void AnnotationView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton &&
         (mode == Drag::Mode::Move || mode == Drag::Mode::Size || mode == Drag::Mode::Draw)) {
         dragTo(toPage(event->position().toPoint()));
-        finishDrag(toPage(event->position().toPoint()));
+        finishDrag();
     }
     if (event->buttons() == Qt::NoButton) m_drag = Drag{};
 }
 
-void AnnotationView::finishDrag(const QPointF&)
+void AnnotationView::finishDrag()
 {
     const Drag drag = m_drag;
     m_drag = Drag{};

@@ -13,7 +13,8 @@
 //   4102 line: drag from the first point to the second;
 //   4103 freehand (kind Freehand, or Highlight): drag the stroke;
 //   4104 stamp: a click places the tool's stamp text, sized to the text, at the point;
-//   4105 picture: placed by the program only (append to the model).
+//   4105 picture: placed by the program only (append to the model); with it, as with no
+//        tool (0), the mouse draws nothing and presses go to the page view.
 // Every drawing tool draws with that tool's defaults (setToolStyle) on the current layer,
 // which must be active; without a current active layer the tools draw nothing.
 //
@@ -240,7 +241,7 @@ private:
     void pressLeft(QMouseEvent* event, const QPointF& pagePos);
     bool pressRight(QMouseEvent* event, const QPointF& pagePos);
     void dragTo(const QPointF& pagePos);
-    void finishDrag(const QPointF& pagePos);
+    void finishDrag();
     void placeStamp(const QPointF& pagePos);
     void startEditing(const Edit& edit, const QString& text);
     void placeEditor();
