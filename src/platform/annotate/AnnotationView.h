@@ -5,7 +5,10 @@
 //
 // Tools (the codes page editing and the user settings use):
 //   4096 pointer: select an item with a press, move it with a drag, size it by a handle
-//        (Delete removes the selected items);
+//        (Delete removes the selected items); only the items of the current layer, and
+//        only while it is active. Shift or Ctrl adds to the selection, a drag moves every
+//        selected item, a double click on a text, note or stamp edits its text in place,
+//        Ctrl+C copies the selected items for paste();
 //   4097 text (kind Text, or StickyNote when the tool's kind says so): drag a box, then
 //        type the text in place; the item is added when typing ends (click elsewhere,
 //        Escape, or another tool);
@@ -16,7 +19,8 @@
 //   4105 picture: placed by the program only (append to the model); with it, as with no
 //        tool (0), the mouse draws nothing and presses go to the page view.
 // Every drawing tool draws with that tool's defaults (setToolStyle) on the current layer,
-// which must be active; without a current active layer the tools draw nothing.
+// which must be active; without a current active layer the tools draw nothing. A drag
+// shorter than 3 page pixels both across and down is a click and draws nothing.
 //
 // Events, as the main window answers them:
 //   annotateEvent(1001, id)  an item was added by the operator (or pasted);
@@ -196,7 +200,7 @@ private:
         enum class Mode {
             None,
             Passed, // handed on to the page view, up to the release
-            Used,   // taken by the control with nothing more to do (a menu, a stamp)
+            Used,   // taken by the control with nothing more to do (a stamp, a text to edit)
             Move,   // the selected items follow the pointer
             Size,   // one item's edges follow the pointer
             Draw,   // a new item is being drawn (m_draft)
