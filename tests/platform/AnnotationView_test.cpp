@@ -639,6 +639,26 @@ TEST_F(AnnotationViewTest, SelectedItemsShowHandlesAndTextsShowAsBurntAtThePages
               QColor(Qt::black).name());
 }
 
+TEST_F(AnnotationViewTest, AHighlightTintsThePaperAndKeepsThePrintOnTheScreen)
+{
+    QImage sheet = TestPages::canvas(2400, 1800);
+    QPainter(&sheet).fillRect(QRect(200, 200, 40, 40), Qt::black);
+    page->setImage(TestPages::page(sheet, 24));
+    Annotation marker =
+        Annotation::withPoints(AnnotationKind::Highlight, {QPoint(150, 220), QPoint(300, 220)});
+    marker.style().penWidth = 20;
+    marker.style().penColour = Qt::yellow;
+    marker.style().penFill = PenFill::Translucent;
+    view->model().append(marker, layer);
+    for (double zoom : {1.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        showAt(zoom, QPoint(100, 100));
+        EXPECT_EQ(shown(QPointF(170, 220)).name(), QColor(Qt::yellow).name());
+        EXPECT_EQ(shown(QPointF(220, 220)).name(), QColor(Qt::black).name());
+        EXPECT_EQ(shown(QPointF(170, 250)).name(), QColor(Qt::white).name());
+    }
+}
+
 // ---------------------------------------------------------------- menus
 
 struct CanvasMenuCase
