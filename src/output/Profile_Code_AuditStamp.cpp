@@ -34,8 +34,8 @@ namespace Profile_Code {
 namespace {
 const QString kModule = QStringLiteral("Profile_Code");
 const QString kStampFailed =
-    QStringLiteral("The audit stamp could not be added to the document, so the document was not profiled. "
-                   "Its pages were left as they were.\r\n");
+    QStringLiteral("The audit stamp could not be added to the document: %1\r\n"
+                   "The document was not profiled and its pages were left as they were.");
 
 std::function<bool(int32_t)>& pageWrittenHook()
 {
@@ -93,20 +93,21 @@ bool ApplyAuditStamp(QDateTime& documentTime, AuditStampHost& host)
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!job) return true;
     bool ok = true;
+    QString error;
     switch (job->AuditStampType()) {
     case 1:
         if (!job->AddAuditStamp() && job->AuditComment().isEmpty()) return true;
         Debug_Code::LogMessage(QStringLiteral("adding audit stamp to the start of the document"),
                                Debug_Code::Info);
-        ok = AddBasicAuditStamp(documentTime, host);
+        ok = AddBasicAuditStamp(documentTime, host, &error);
         break;
     case 2:
-        ok = AddAuditStampToImages_Advanced(documentTime, host);
+        ok = AddAuditStampToImages_Advanced(documentTime, host, &error);
         break;
     default:
         return true;
     }
-    if (!ok) MsgBox(kStampFailed, MsgBoxStyle::Exclamation);
+    if (!ok) MsgBox(kStampFailed.arg(error), MsgBoxStyle::Exclamation);
     return ok;
 }
 
@@ -160,21 +161,16 @@ QString BasicAuditStampText(bool addSystemText, const QString& userName, const Q
            QLocale::system().toString(now, QLocale::ShortFormat) + QStringLiteral("   ") + comment;
 }
 
-bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host)
+bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host, QString* error)
 {
     const QString proc = QStringLiteral("AddBasicAuditStamp");
     JobSettings_Class* job = CurrentJobIfLoaded();
-    if (!job) {
-        Debug_Code::LogError(kModule, proc, QStringLiteral("No job is loaded"));
-        return false;
-    }
+    if (!job) return StampFailed(proc, QStringLiteral("No job is loaded"), error);
     const QString working = RequireUserSettings().TempFilePath(0);
-    QString error;
-    const int32_t pageCount = ImageControl::pageCount(working, &error);
-    if (pageCount < 1) {
-        Debug_Code::LogError(kModule, proc, error.isEmpty() ? QStringLiteral("No working document") : error);
-        return false;
-    }
+    QString why;
+    const int32_t pageCount = ImageControl::pageCount(working, &why);
+    if (pageCount < 1)
+        return StampFailed(proc, why.isEmpty() ? QStringLiteral("No working document") : why, error);
     int32_t& offset = host.pageNumberOffset();
     if (offset < 1) offset = 1;
     const QString comment = ExpandAuditStampText(job->AuditComment(), documentTime, pageCount, offset);
@@ -195,13 +191,14 @@ bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host)
         return true;
     };
     plan.pageDone = [&](int32_t) { host.processEvents(); };
-    return StampWorkingFile(proc, host, QStringLiteral("Adding Basic Markup ... Please Wait"), 1, plan);
+    return StampWorkingFile(proc, host, QStringLiteral("Adding Basic Markup ... Please Wait"), 1, plan,
+                            error);
 }
 
 // ---- Shared
 
 bool StampWorkingFile(const QString& procedure, AuditStampHost& host, const QString& caption, int32_t maximum,
-                      const StampPlan& plan)
+                      const StampPlan& plan, QString* error)
 {
     const QScopedValueRollback busy(Startup().IndexingBusy, true);
     host.processEvents();
@@ -209,18 +206,24 @@ bool StampWorkingFile(const QString& procedure, AuditStampHost& host, const QStr
     UserSettings_Class& user = RequireUserSettings();
     const QString scratch = user.TempFilePath(2);
     Common_Functions::DeleteFileIfExists(scratch);
-    QString error;
+    QString why;
     bool stamped = false;
     {
         Globals_Code::UndoFileScope undo;
-        stamped = WriteStampedFile(user.TempFilePath(0), scratch, plan, pageWrittenHook(), &error);
+        stamped = WriteStampedFile(user.TempFilePath(0), scratch, plan, pageWrittenHook(), &why);
         if (stamped) undo.keep();
     }
     Common_Functions::DeleteFileIfExists(scratch);
     host.setProgress(maximum);
     host.stampEnded(stamped);
-    if (!stamped) Debug_Code::LogError(kModule, procedure, error);
-    return stamped;
+    return stamped || StampFailed(procedure, why, error);
+}
+
+bool StampFailed(const QString& procedure, const QString& reason, QString* error)
+{
+    Debug_Code::LogError(kModule, procedure, reason);
+    if (error) *error = reason;
+    return false;
 }
 bool WriteStampedFile(const QString& working, const QString& scratch, const StampPlan& plan,
                       const std::function<bool(int32_t page)>& pageWritten, QString* error)

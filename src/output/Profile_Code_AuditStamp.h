@@ -84,9 +84,9 @@ Annotation BasicAuditStampItem(const QString& text, int width, int height, bool 
 QString BasicAuditStampText(bool addSystemText, const QString& userName, const QDateTime& now,
                             const QString& comment);
 
-// Stamps page 1 of the working file. False when the stamp failed (logged; the working file
-// and the undo file are as they were).
-bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host);
+// Stamps page 1 of the working file. False when the stamp failed (logged, the reason in
+// *error; the working file and the undo file are as they were).
+bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host, QString* error = nullptr);
 
 // ---- Advanced stamp
 
@@ -138,9 +138,9 @@ std::optional<Annotation> AuditCommentItem(int32_t position, const QString& text
 bool StampPageAdvanced(ImageControl& page, const AdvancedAuditStamp& stamp, const QString& comment,
                        QString* error);
 
-// Stamps the chosen pages of the working file. False when the stamp failed (logged; the
-// working file and the undo file are as they were).
-bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host);
+// Stamps the chosen pages of the working file. False when the stamp failed (logged, the
+// reason in *error; the working file and the undo file are as they were).
+bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host, QString* error = nullptr);
 
 // ---- Shared
 
@@ -171,9 +171,12 @@ bool BurnStampItems(ImageControl& page, const QList<Annotation>& items);
 // Runs a stamp's rewrite of the working file (TempFilePath(0)) through the scratch file
 // (TempFilePath(2)) with IndexingBusy raised and the progress window shown, the undo file
 // refreshed first (and put back when the working file stays as it was). A failure is
-// logged under "Profile_Code" and procedure.
+// logged under "Profile_Code" and procedure, the reason in *error.
 bool StampWorkingFile(const QString& procedure, AuditStampHost& host, const QString& caption, int32_t maximum,
-                      const StampPlan& plan);
+                      const StampPlan& plan, QString* error = nullptr);
+// Logs a failure of a stamp procedure under "Profile_Code" and gives its reason in *error;
+// false.
+bool StampFailed(const QString& procedure, const QString& reason, QString* error);
 
 namespace AuditStampTesting {
 // Called after each page of the stamped working file is written (page number from 1); false

@@ -4,7 +4,6 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Pages_Code.h"
 #include "foundation/Common_Functions_Text.h"
-#include "foundation/Debug_Code.h"
 #include "output/Profile_Code_AuditStamp.h"
 #include "pageedit/PageRange_Code.h"
 #include "platform/imaging/ImageControl.h"
@@ -288,22 +287,16 @@ bool StampPageAdvanced(ImageControl& page, const AdvancedAuditStamp& stamp, cons
     return true;
 }
 
-bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host)
+bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host, QString* error)
 {
     const QString proc = QStringLiteral("AddAuditStampToImages_Advanced");
     JobSettings_Class* job = CurrentJobIfLoaded();
-    if (!job) {
-        Debug_Code::LogError(QStringLiteral("Profile_Code"), proc, QStringLiteral("No job is loaded"));
-        return false;
-    }
+    if (!job) return StampFailed(proc, QStringLiteral("No job is loaded"), error);
     const QString working = RequireUserSettings().TempFilePath(0);
-    QString error;
-    const int32_t pageCount = ImageControl::pageCount(working, &error);
-    if (pageCount < 1) {
-        Debug_Code::LogError(QStringLiteral("Profile_Code"), proc,
-                             error.isEmpty() ? QStringLiteral("No working document") : error);
-        return false;
-    }
+    QString why;
+    const int32_t pageCount = ImageControl::pageCount(working, &why);
+    if (pageCount < 1)
+        return StampFailed(proc, why.isEmpty() ? QStringLiteral("No working document") : why, error);
     int32_t& offset = host.pageNumberOffset();
     if (offset < 1) offset = 1;
     const AdvancedAuditStamp stamp = AdvancedAuditStamp::fromJob(*job);
@@ -324,7 +317,7 @@ bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& hos
         host.processEvents();
     };
     return StampWorkingFile(proc, host, QStringLiteral("Adding Advanced Markup ... Please Wait"), pageCount,
-                            plan);
+                            plan, error);
 }
 
 } // namespace Profile_Code

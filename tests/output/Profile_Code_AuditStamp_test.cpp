@@ -263,6 +263,26 @@ TEST_F(AuditStampTest, BasicStampOnGreyAndColourPagesKeepsTheirDepth)
     }
 }
 
+// A page number offset below 1 counts as 1: offsets 0 and 1 burn the same text, 2 another.
+TEST_F(AuditStampTest, PageNumberOffsetBelowOneCountsAsOne)
+{
+    fields({QStringLiteral("A17")});
+    job->setAuditStampType(1);
+    job->setAuditComment(QStringLiteral("Batch <<F1>> page <<PAGENBR>>"));
+    QList<QByteArray> stampedPages;
+    for (const int32_t offset : {0, 1, 2}) {
+        makeWorking(1);
+        host.offset = offset;
+        ASSERT_TRUE(ApplyAuditStamp(time, host)) << offset;
+        EXPECT_EQ(host.offset, std::max(offset, 1));
+        stampedPages << TiffTestFiles::fingerprint(working, 1);
+    }
+    EXPECT_NE(stampedPages[0], original[0]);
+    EXPECT_EQ(stampedPages[0], stampedPages[1]);
+    EXPECT_NE(stampedPages[1], stampedPages[2]);
+    EXPECT_EQ(ExpandAuditStampText(job->AuditComment(), time, 1, 1), QStringLiteral("Batch A17 page 1"));
+}
+
 // Nothing to stamp, or a document being deleted: the working file and the undo file stay.
 TEST_F(AuditStampTest, NothingToStampTouchesNothing)
 {
@@ -326,7 +346,11 @@ TEST_F(AuditStampTest, FailedWriteBackLeavesTheWorkingFileAsItWas)
         EXPECT_EQ(bytesOf(undoFile), QByteArray("earlier undo"));
         EXPECT_FALSE(QFile::exists(RequireUserSettings().TempFilePath(2)));
         ASSERT_EQ(boxes.prompts().size(), boxesBefore + 1);
-        EXPECT_TRUE(boxes.prompts().last().startsWith(QStringLiteral("The audit stamp could not be added")));
+        EXPECT_EQ(
+            boxes.prompts().last(),
+            QStringLiteral("The audit stamp could not be added to the document: The stamped document was not "
+                           "written whole\r\nThe document was not profiled and its pages were left as they "
+                           "were."));
         const QString procedure = c.type == 1 ? QStringLiteral("AddBasicAuditStamp")
                                               : QStringLiteral("AddAuditStampToImages_Advanced");
         EXPECT_TRUE(LoggedTest::texts().join(u'\n').contains(QStringLiteral("Profile_Code.") + procedure))
