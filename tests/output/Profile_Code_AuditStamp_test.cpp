@@ -23,6 +23,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +77,44 @@ qint64 blackIn(const PixImage& page, const QRect& rect)
         for (int x = r.left(); x <= r.right(); ++x)
             n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
     return n;
+}
+
+// Moves every strip of page (from 1) of a little-endian classic TIFF beyond the end of the
+// file, so that the page can no longer be read.
+bool damagePage(const QString& path, int page)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = f.readAll();
+    f.close();
+    const auto u16 = [&](qsizetype at) {
+        uint16_t v;
+        std::memcpy(&v, bytes.constData() + at, 2);
+        return v;
+    };
+    const auto u32 = [&](qsizetype at) {
+        uint32_t v;
+        std::memcpy(&v, bytes.constData() + at, 4);
+        return v;
+    };
+    uint32_t ifd = u32(4);
+    for (int p = 1; p < page && ifd != 0; ++p)
+        ifd = u32(ifd + 2 + 12 * qsizetype(u16(ifd)));
+    if (ifd == 0) return false;
+    const uint32_t beyond = uint32_t(bytes.size()) + 4096;
+    for (uint16_t i = 0; i < u16(ifd); ++i) {
+        const qsizetype at = qsizetype(ifd) + 2 + 12 * i;
+        if (u16(at) != 273) continue; // StripOffsets
+        const uint32_t count = u32(at + 4);
+        const bool longs = u16(at + 2) == 4;
+        if (!longs) return false;
+        const qsizetype values = count == 1 ? at + 8 : qsizetype(u32(at + 8));
+        for (uint32_t k = 0; k < count; ++k)
+            std::memcpy(bytes.data() + values + 4 * k, &beyond, 4);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        return f.write(bytes) == bytes.size();
+    }
+    return false;
 }
 
 class AuditStampTest : public CaptureSettingsTest
@@ -359,6 +399,25 @@ TEST_F(AuditStampTest, FailedWriteBackLeavesTheWorkingFileAsItWas)
         EXPECT_FALSE(Startup().IndexingBusy);
         AuditStampTesting::setPageWrittenHook({});
     }
+}
+
+// A page that cannot be read after earlier pages were stamped: the stamp fails as a whole.
+TEST_F(AuditStampTest, UnreadablePageLeavesTheWorkingFileAsItWas)
+{
+    makeWorking(3);
+    ASSERT_TRUE(damagePage(working, 3));
+    const QByteArray damaged = bytesOf(working);
+    ASSERT_EQ(ImageControl::pageCount(working), 3);
+    ASSERT_EQ(TiffTestFiles::fingerprint(working, 3), QByteArray()) << "page 3 cannot be read";
+    ASSERT_EQ(TiffTestFiles::fingerprint(working, 2), original[1]);
+    useAdvanced(50, 3);
+    EXPECT_FALSE(ApplyAuditStamp(time, host));
+    EXPECT_EQ(bytesOf(working), damaged);
+    ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(
+        boxes.prompts()[0].startsWith(QStringLiteral("The audit stamp could not be added to the document: ")))
+        << boxes.prompts()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(RequireUserSettings().TempFilePath(2)));
 }
 
 // ---- Advanced stamp
