@@ -121,7 +121,8 @@ AuditCanvasPlan PlanAuditCanvas(const AdvancedAuditStamp& stamp, int width, int 
 // The text justification code of AuditStampJustify (0 left 7000, 1 centre 7002, 2 right 7001).
 TextJustify AuditStampJustification(int32_t justify);
 
-// Whether page p of pageCount pages gets the advanced stamp.
+// Whether page (from 1) gets the advanced stamp: only page AuditStampPages when that is 1 or
+// more, and only a selected page when the job scans in batches.
 bool IsAdvancedStampPage(const AdvancedAuditStamp& stamp, int32_t page, const QList<int32_t>& selectedPages);
 
 // The 27 index boxes (lettered A to Z, the last without text) down the left (position 2) or
