@@ -1019,6 +1019,8 @@ private:
     void connectProfileCommands();
     // The run's closing steps: menus back, pointer, busy flag.
     void endProfiling(bool succeeded);
+    // The window side of the audit stamps (progress window, Undo menus).
+    class AuditStampWindow;
     // ---- Private: file import ----
     void connectImportCommands();
     // Shows the import window (insert allowed while a document is loaded); true when

@@ -29,6 +29,7 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "indexing/IndexingGlobals.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSplitRules.h"
@@ -38,6 +39,7 @@
 #include "output/OutputGlobals.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_TiffToText.h"
+#include "output/Profile_Code_AuditStamp.h"
 #include "output/ProfileGlobals.h"
 #include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_Email.h"
@@ -57,6 +59,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
@@ -383,6 +386,42 @@ bool Main_Form::StartProfiling(bool forced)
     return !Profiling().MoreDocumentsPending;
 }
 
+class Main_Form::AuditStampWindow : public Profile_Code::AuditStampHost
+{
+public:
+    explicit AuditStampWindow(Main_Form& main) : m_main(main) {}
+    void processEvents() override { QCoreApplication::processEvents(); }
+    void showProgress(int32_t maximum, const QString& caption, int32_t value) override
+    {
+        StatusDisplay_Form::mnMax = maximum;
+        StatusDisplay_Form::mcCaption = caption;
+        StatusDisplay_Form* form = StatusDisplay_Form::loaded();
+        if (form)
+            form->applyMaxAndCaption();
+        else
+            form = &StatusDisplay_Form::instance();
+        form->prgProgress->setValue(value);
+        form->showOwnedBy(&m_main);
+        QCoreApplication::processEvents();
+    }
+    void setProgress(int32_t value) override
+    {
+        if (StatusDisplay_Form* form = StatusDisplay_Form::loaded()) form->prgProgress->setValue(value);
+    }
+    void stampEnded(bool stamped) override
+    {
+        m_main.setEnabled(true);
+        StatusDisplay_Form::unload();
+        if (!stamped) return;
+        m_main.setUndoEnabled(false);
+        m_main.setUndoAllEnabled(true);
+    }
+    int32_t& pageNumberOffset() override { return Indexing().PageNumberOffset; }
+
+private:
+    Main_Form& m_main;
+};
+
 void Main_Form::ProfileDocument(bool forced)
 {
     const QString proc = QStringLiteral("ProfileDocument");
@@ -489,6 +528,11 @@ void Main_Form::ProfileDocument(bool forced)
             }
             state.OCRTextAtProfile = Startup().OCRTextAvailable;
             run.DocumentTime = QDateTime::currentDateTime();
+            {
+                AuditStampWindow stampWindow(*this);
+                ok = Profile_Code::ApplyAuditStamp(run.DocumentTime, stampWindow);
+            }
+            if (!ok) break;
             log(QStringLiteral("Checking to see if we are profiling the whole file"));
             run.SelectedMode = false;
             if (state.BatchHeaderFound && job.DiscardBatchHeaderPage()) {

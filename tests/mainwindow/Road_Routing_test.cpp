@@ -9,6 +9,7 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/fax/FaxOutbox.h"
+#include "settings/RootSettings.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingPickup.h"

@@ -15,6 +15,7 @@
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
 
 #include <QFile>
 #include <QFileInfo>
