@@ -3,13 +3,17 @@
 #include "platform/annotate/AnnotationPainter.h"
 #include "platform/imaging/PageView.h"
 
+#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <utility>
 
 // PLACEHOLDER: the programmatic side and the drawing work; mouse editing comes next.
 
@@ -168,4 +172,55 @@ void AnnotationView::keyPressEvent(QKeyEvent* event)
 void AnnotationView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->ignore();
+}
+
+namespace {
+AnnotationView::ColourChooser& colourChooser()
+{
+    static AnnotationView::ColourChooser chooser;
+    return chooser;
+}
+
+AnnotationView::FontChooser& fontChooser()
+{
+    static AnnotationView::FontChooser chooser;
+    return chooser;
+}
+} // namespace
+
+AnnotationView::ColourChooser AnnotationView::setColourChooser(ColourChooser chooser)
+{
+    return std::exchange(colourChooser(), std::move(chooser));
+}
+
+AnnotationView::FontChooser AnnotationView::setFontChooser(FontChooser chooser)
+{
+    return std::exchange(fontChooser(), std::move(chooser));
+}
+
+QColor AnnotationView::chooseColour(const QColor& current, QWidget* owner)
+{
+    if (colourChooser()) return colourChooser()(current, owner);
+    return QColorDialog::getColor(current, owner);
+}
+
+bool AnnotationView::chooseFont(AnnotationFont& font, QWidget* owner)
+{
+    if (fontChooser()) return fontChooser()(font, owner);
+    QFont initial(font.family);
+    if (font.pointSize > 0) initial.setPointSizeF(font.pointSize);
+    initial.setBold(font.bold);
+    initial.setItalic(font.italic);
+    initial.setUnderline(font.underline);
+    initial.setStrikeOut(font.strikeOut);
+    bool chosen = false;
+    const QFont picked = QFontDialog::getFont(&chosen, initial, owner);
+    if (!chosen) return false;
+    font.family = picked.family();
+    font.pointSize = picked.pointSizeF();
+    font.bold = picked.bold();
+    font.italic = picked.italic();
+    font.underline = picked.underline();
+    font.strikeOut = picked.strikeOut();
+    return true;
 }

@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class PageView;
@@ -113,6 +114,19 @@ public:
     // Appends the clipboard's items to the current layer, a little offset, and raises
     // annotateEvent(1001) for each; false without a current layer or clipboard.
     bool paste();
+
+    // ---- Colour and font choosers ----------------------------------------------------------
+    // The dialogs that choose a tool's colour or font (the control's tool menu and the
+    // window's attribute menus): a colour (an invalid colour: cancelled) and a font (false:
+    // cancelled; the font is changed only when chosen). Defaults: QColorDialog and
+    // QFontDialog owned by owner. Tests put in their own; an empty function puts back the
+    // default. Each setter returns the chooser it replaces.
+    using ColourChooser = std::function<QColor(const QColor& current, QWidget* owner)>;
+    using FontChooser = std::function<bool(AnnotationFont& font, QWidget* owner)>;
+    static ColourChooser setColourChooser(ColourChooser chooser);
+    static FontChooser setFontChooser(FontChooser chooser);
+    static QColor chooseColour(const QColor& current, QWidget* owner);
+    static bool chooseFont(AnnotationFont& font, QWidget* owner);
 
     // Page position of a viewport position, and back.
     QPointF toPage(const QPoint& viewportPos) const;
