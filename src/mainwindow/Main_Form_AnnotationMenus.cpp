@@ -15,6 +15,7 @@
 #include <QMenu>
 
 #include <cmath>
+#include <optional>
 
 using MainFormSupport::step;
 using U = UserSettings_Class;
@@ -265,9 +266,9 @@ void Main_Form::colourItemClick(int32_t tool, int kind, int storeKey, const QStr
     U& user = RequireUserSettings();
     step(proc, [&] {
         const QColor stored = AnnotationCodes::colourFromRgbValue(user.value(storeKey).toInt());
-        const QColor chosen = AnnotationView::chooseColour(stored, this);
+        const std::optional<QColor> chosen = AnnotationView::chooseColour(stored, this);
         AnnotationStyle style = notNotate->toolStyle(tool);
-        style.setColour(ColourKind(kind), chosen.isValid() ? chosen : stored);
+        style.setColour(ColourKind(kind), chosen.value_or(stored));
         notNotate->setToolStyle(tool, style);
         user.setValue(storeKey, AnnotationCodes::rgbValueFromColour(
                                     notNotate->toolStyle(tool).colour(ColourKind(kind))));
@@ -297,7 +298,8 @@ void Main_Form::fontItemClick(int32_t tool, const std::array<int, 6>& keys, cons
         font.italic = user.value(italicKey).toBool();
         font.underline = user.value(underlineKey).toBool();
         font.strikeOut = user.value(strikeKey).toBool();
-        AnnotationView::chooseFont(font, this);
+        if (const std::optional<AnnotationFont> chosen = AnnotationView::chooseFont(font, this))
+            font = *chosen;
         user.setValue(boldKey, font.bold);
         user.setValue(italicKey, font.italic);
         user.setValue(nameKey, font.family);

@@ -24,6 +24,7 @@
 #include "support/TestPages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -31,9 +32,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 using U = UserSettings_Class;
@@ -53,21 +57,26 @@ protected:
         if (HasFatalFailure()) return;
         useJob(jobKeys);
         Indexing().ZoneOCRUsed = false;
-        previousColour = AnnotationView::setColourChooser([this](const QColor& current, QWidget*) {
-            shownColours << current;
-            return nextColour;
-        });
-        previousFont = AnnotationView::setFontChooser([this](AnnotationFont& font, QWidget*) {
-            shownFonts << font;
-            if (!nextFont) return false;
-            nextFont(font);
-            return true;
-        });
+        previousColour = std::exchange(AnnotationView::colourChooser,
+                                       [this](const QColor& current, QWidget*) -> std::optional<QColor> {
+                                           shownColours << current;
+                                           if (!nextColour.isValid()) return std::nullopt;
+                                           return nextColour;
+                                       });
+        previousFont =
+            std::exchange(AnnotationView::fontChooser,
+                          [this](const AnnotationFont& shown, QWidget*) -> std::optional<AnnotationFont> {
+                              shownFonts << shown;
+                              if (!nextFont) return std::nullopt;
+                              AnnotationFont font = shown;
+                              nextFont(font);
+                              return font;
+                          });
     }
     void TearDown() override
     {
-        AnnotationView::setColourChooser(previousColour);
-        AnnotationView::setFontChooser(previousFont);
+        AnnotationView::colourChooser = previousColour;
+        AnnotationView::fontChooser = previousFont;
         Indexing().ZoneOCRUsed = false;
         MainFormTestBase::TearDown();
     }
@@ -927,4 +936,84 @@ TEST_F(MarkupToolsPaletteTest, UndoAllReloadsWithThePaletteOpen)
     EXPECT_TRUE(tools()->isChecked());
     EXPECT_TRUE(button(QStringLiteral("Select"))->isEnabled());
     EXPECT_FALSE(form->doc.IsBusy);
+}
+
+// ---- Drawing with the mouse on the page view ---------------------------------------------
+
+class PaletteDrawingTest : public AnnotationPaletteTest
+{
+protected:
+    void SetUp() override
+    {
+        AnnotationPaletteTest::SetUp();
+        if (HasFatalFailure()) return;
+        form->resize(1000, 760);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(loadPages({pageEditTextPage(1200, 800)}));
+        form->mnuZoomPercentage_Click(3); // 100 %
+        form->picImage->setScrollPosition(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(openPalette());
+    }
+    // Window position of a page pixel.
+    QPoint inWindow(const QPointF& pagePos) const
+    {
+        return form->picImage->viewport()->mapTo(form.get(), form->notNotate->fromPage(pagePos));
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        QWindow* window = form->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from));
+        QTest::mouseMove(window, inWindow((from + to) / 2));
+        QTest::mouseMove(window, inWindow(to));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, inWindow(to));
+    }
+    QList<Annotation> items() const { return form->notNotate->model().currentLayer()->items(); }
+    static QList<int> edges(const Annotation& a) { return {a.left(), a.top(), a.right(), a.bottom()}; }
+};
+
+// Each tool draws where the operator dragged, with its stored look; the window then makes
+// every new item but a rectangle a little larger (its bottom 1 % lower, rounded halves to
+// even: 250 gives 252, 450 gives 454).
+TEST_F(PaletteDrawingTest, EachToolDrawsAtTheDraggedPixels)
+{
+    RequireUserSettings().setRectangleToolFillColour(255);
+    click(QStringLiteral("Rectangle"));
+    drag(QPointF(100, 100), QPointF(300, 150));
+    ASSERT_EQ(items().size(), 1);
+    EXPECT_EQ(items().last().kind(), AnnotationKind::Rectangle);
+    EXPECT_EQ(edges(items().last()), QList<int>({100, 100, 300, 150}));
+    EXPECT_EQ(items().last().style().fillColour, QColor(255, 0, 0));
+    EXPECT_TRUE(form->doc.mbChanged);
+
+    click(QStringLiteral("Highlight"));
+    drag(QPointF(400, 200), QPointF(600, 250));
+    ASSERT_EQ(items().size(), 2);
+    EXPECT_EQ(items().last().kind(), AnnotationKind::Highlight);
+    EXPECT_EQ(edges(items().last()), QList<int>({400, 200, 620, 252}));
+    EXPECT_EQ(items().last().style().penWidth, 40);
+
+    click(QStringLiteral("Text"));
+    drag(QPointF(100, 400), QPointF(300, 450));
+    ASSERT_TRUE(form->notNotate->isEditingText());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Noted"));
+    click(QStringLiteral("Select")); // another tool ends the typing
+    ASSERT_EQ(items().size(), 3);
+    EXPECT_EQ(items().last().kind(), AnnotationKind::Text);
+    EXPECT_EQ(items().last().text(), QStringLiteral("Noted"));
+    EXPECT_EQ(edges(items().last()), QList<int>({100, 400, 320, 454}));
+    EXPECT_FALSE(form->mbAwaitingSelect);
+
+    form->SetFormattedAnnotationStamp(QStringLiteral("PAID"), true);
+    ASSERT_EQ(form->notNotate->tool(), AnnotationTools::kStamp);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow(QPointF(700, 500)));
+    ASSERT_EQ(items().size(), 4);
+    EXPECT_EQ(items().last().kind(), AnnotationKind::Stamp);
+    EXPECT_EQ(items().last().text(), QStringLiteral("PAID"));
+    EXPECT_EQ(items().last().left(), 700);
+    EXPECT_EQ(items().last().top(), 500);
+    EXPECT_TRUE(form->mbAnnotationsPending);
 }

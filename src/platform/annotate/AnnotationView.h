@@ -29,11 +29,34 @@
 //                            width index), 301..305 pen style, 401..403 back style (2, 3, 1),
 //                            2/3/5 colour of kind pen/text or fill/back (the colour is set
 //                            on the tool first), 6 font, 0 a new stamp text.
+//                            Each choice is set on the tool's style before the signal.
+//                            In detail (attribute, value):
+//                              100..109 "Pen Width" (5, 0..9), every drawing tool;
+//                              301..305 "Pen Style" (26, 5000..5004), the line tool;
+//                              401..403 "Back Style" (16, 2 opaque, 3 translucent,
+//                                1 transparent), the text, stamp, rectangle and ellipse
+//                                tools; for the line and freehand tools, which have no
+//                                back, "Fill Style" (27, 5513 solid, 5509 translucent,
+//                                5507 invert);
+//                              2, 3, 5 colours (the ColourKind: 2 gives 1 pen, 3 gives 2
+//                                text on the text and stamp tools and 4 fill on the
+//                                rectangle and ellipse tools, 5 gives 3 back; the value is
+//                                the Windows RGB value); a cancelled chooser emits nothing;
+//                              6 font (0, the font's size) on the text and stamp tools;
+//                                a cancelled chooser emits nothing;
+//                              0 "New Stamp Text..." (0, 0) on the text and stamp tools:
+//                                the window asks for the text.
+//   The item menu (right click on a selected item with the pointer): "Pen Width" 0..9 sets
+//   the item's pen width to the index and emits itemChanged(layer, id, 5).
 // Items added or changed by the program (append, setBounds, ...) raise no event unless the
 // caller emits one.
 //
 // Presses the control does not use (interactive editing off, or the pointer tool on empty
 // page) go on to the page view, so its rubber band and pointer signals keep working.
+//
+// Texts are drawn as burning draws them, at the page's resolution: a 24-point font on a
+// 200 dpi page is as many page pixels high on the screen as on the burnt page, at every
+// zoom.
 
 #include "platform/annotate/AnnotationModel.h"
 
@@ -46,6 +69,8 @@
 #include <optional>
 
 class PageView;
+class QMenu;
+class QPlainTextEdit;
 
 namespace AnnotationTools {
 constexpr int32_t kPointer = 4096;
@@ -68,6 +93,16 @@ constexpr int kAttributePenWidth = 5;
 constexpr int kAttributeBackStyle = 16;
 constexpr int kAttributePenStyle = 26;
 constexpr int kAttributeFillStyle = 27;
+
+// Entries of the control's own tool menu.
+constexpr int kEntryNewStampText = 0;
+constexpr int kEntryPenColour = 2;
+constexpr int kEntryTextOrFillColour = 3;
+constexpr int kEntryBackColour = 5;
+constexpr int kEntryFont = 6;
+constexpr int kEntryPenWidth = 100;  // .. 109
+constexpr int kEntryPenStyle = 301;  // .. 305
+constexpr int kEntryBackStyle = 401; // .. 403
 } // namespace AnnotationTools
 
 class AnnotationView : public QWidget
@@ -115,22 +150,28 @@ public:
     // annotateEvent(1001) for each; false without a current layer or clipboard.
     bool paste();
 
-    // ---- Colour and font choosers ----------------------------------------------------------
-    // The dialogs that choose a tool's colour or font (the control's tool menu and the
-    // window's attribute menus): a colour (an invalid colour: cancelled) and a font (false:
-    // cancelled; the font is changed only when chosen). Defaults: QColorDialog and
-    // QFontDialog owned by owner. Tests put in their own; an empty function puts back the
-    // default. Each setter returns the chooser it replaces.
-    using ColourChooser = std::function<QColor(const QColor& current, QWidget* owner)>;
-    using FontChooser = std::function<bool(AnnotationFont& font, QWidget* owner)>;
-    static ColourChooser setColourChooser(ColourChooser chooser);
-    static FontChooser setFontChooser(FontChooser chooser);
-    static QColor chooseColour(const QColor& current, QWidget* owner);
-    static bool chooseFont(AnnotationFont& font, QWidget* owner);
+    // ---- Typing in place -------------------------------------------------------------------
+    // True while a text box is being typed (a new text or note, or an item's text edited).
+    bool isEditingText() const;
+    // Ends the typing as focus leaving would: a new text is added (an empty one is not),
+    // an edited text is kept.
+    void finishTextEditing();
 
     // Page position of a viewport position, and back.
     QPointF toPage(const QPoint& viewportPos) const;
     QPoint fromPage(const QPointF& pagePos) const;
+
+    // ---- Colour and font choosers -------------------------------------------------------------
+    // The tool menu's colour and font entries ask through these. Unset (the default) they
+    // open QColorDialog and QFontDialog owned by the owner's window; tests set them to
+    // answer at once. nullopt: cancelled.
+    using ColourChooser = std::function<std::optional<QColor>(const QColor& initial, QWidget* owner)>;
+    using FontChooser =
+        std::function<std::optional<AnnotationFont>(const AnnotationFont& initial, QWidget* owner)>;
+    static inline ColourChooser colourChooser;
+    static inline FontChooser fontChooser;
+    static std::optional<QColor> chooseColour(const QColor& initial, QWidget* owner);
+    static std::optional<AnnotationFont> chooseFont(const AnnotationFont& initial, QWidget* owner);
 
 Q_SIGNALS:
     void annotateEvent(int code, int32_t itemId);
@@ -148,7 +189,65 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // What the mouse is doing between a press and its release.
+    struct Drag
+    {
+        enum class Mode {
+            None,
+            Passed, // handed on to the page view, up to the release
+            Used,   // taken by the control with nothing more to do (a menu, a stamp)
+            Move,   // the selected items follow the pointer
+            Size,   // one item's edges follow the pointer
+            Draw,   // a new item is being drawn (m_draft)
+        };
+        Mode mode = Mode::None;
+        QPointF start;      // page position of the press
+        int edges = 0;      // Size: the edges that move
+        bool moved = false; // Move and Size: something changed
+        int32_t layerId = 0;
+        QList<Annotation> before; // Move and Size: the items as they were at the press
+    };
+    // The text box being typed.
+    struct Edit
+    {
+        int32_t layerId = 0;
+        int32_t itemId = 0; // 0: a new item
+        AnnotationKind kind = AnnotationKind::Text;
+        QRect box;
+        AnnotationStyle style;
+    };
+
     void follow();
+    double zoom() const;
+    // The current layer when it is active (the only one the mouse edits), else nullptr.
+    AnnotationLayer* editableLayer();
+    // Viewport rectangle of a page rectangle.
+    QRectF toView(const QRectF& pageRect) const;
+    // The viewport area an item covers with its pen and selection handles.
+    QRect paintArea(const Annotation& item) const;
+    void repaintItems(const QList<int32_t>& ids);
+    // Topmost item of the current active layer under the page position, or 0.
+    int32_t itemAt(const QPointF& pagePos) const;
+    // A selected item's handle under the viewport position: the edges it moves, or 0.
+    int handleAt(const QPoint& viewportPos, int32_t* itemId) const;
+    QList<QRect> handleRects(const Annotation& item) const;
+    // How many page pixels of text a font size gives on screen for each point it gives
+    // on the widget: the page's resolution over the screen's.
+    double textScale() const;
+    QImage textDevice() const;
+    Annotation newItem(int32_t tool) const;
+    void addItem(Annotation item, int32_t layerId);
+    void pressLeft(QMouseEvent* event, const QPointF& pagePos);
+    bool pressRight(QMouseEvent* event, const QPointF& pagePos);
+    void dragTo(const QPointF& pagePos);
+    void finishDrag(const QPointF& pagePos);
+    void placeStamp(const QPointF& pagePos);
+    void startEditing(const Edit& edit, const QString& text);
+    void placeEditor();
+    void cancelEditing();
+    void showToolMenu(const QPoint& globalPos);
+    void showItemMenu(int32_t layerId, int32_t itemId, const QPoint& globalPos);
+    void chooseToolEntry(int32_t tool, int entry, int attribute, int value);
 
     QPointer<PageView> m_page;
     AnnotationModel m_model;
@@ -159,4 +258,10 @@ private:
     QString m_stampText;
     bool m_interactive = false;
     QList<Annotation> m_clipboard;
+    Drag m_drag;
+    std::optional<Annotation> m_draft;
+    QPointer<QPlainTextEdit> m_editor;
+    Edit m_edit;
+    QPointer<QMenu> m_menu;
+    bool m_menuFromPress = false;
 };
