@@ -839,7 +839,7 @@ TEST_F(BatchScanningPaletteTest, AToolOnAnUnselectedPageIsRefusedOncePerThumbnai
     // The thumbnail of page 2: the tool chosen again there is refused, with the warning.
     form->picThumb_Click(1);
     ASSERT_EQ(form->doc.mnViewedPage, 2);
-    EXPECT_EQ(boxes.prompts().count(warning), 1);
+    ASSERT_EQ(boxes.prompts().count(warning), 1);
     EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Exclamation);
     EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kPointer);
 
