@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -411,8 +413,14 @@ void Main_Form::buildAnnotationPalette()
     tbrToolbar1->setObjectName(QStringLiteral("tbrToolbar1"));
     tbrToolbar1->setWindowTitle(QStringLiteral("Annotation Palette"));
     tbrToolbar1->setMovable(false);
-    tbrToolbar1->setIconSize(QSize(16, 16));
-    // At the bottom left, the status bar's panels to its right.
+    // At the bottom left, the status bar's panels to its right, no taller than they are,
+    // so the status bar keeps its height.
+    const int height = m_statusPanels[0]->sizeHint().height();
+    tbrToolbar1->setContentsMargins(0, 0, 0, 0);
+    tbrToolbar1->layout()->setContentsMargins(0, 0, 0, 0);
+    tbrToolbar1->layout()->setSpacing(0);
+    tbrToolbar1->setIconSize(QSize(height - 8, height - 8));
+    tbrToolbar1->setFixedHeight(height);
     staStatus->addWidget(tbrToolbar1);
     auto* rightClicks = new RightClickFilter(
         this, [this](const QPoint& globalPos) { tbrToolbar1_MouseUp(Qt::RightButton, globalPos); });
