@@ -351,7 +351,7 @@ void checkOnly(const QList<QAction*>& items, int index)
 
 void Main_Form::gxSetDefaults()
 {
-    const QString proc = QStringLiteral("gxSetDefaults");
+    // Every step may fail on its own (a control without a layer yet): the others still run.
     U& user = RequireUserSettings();
     for (const PaletteTool& t : kTools) {
         const bool current = mcCurrentTool == QLatin1String(t.key);
@@ -385,7 +385,6 @@ void Main_Form::gxSetDefaults()
         });
     }
     TrapQuietly([&] { SetFormattedAnnotationStamp(user.StampToolRecentText(0), false); });
-    Q_UNUSED(proc);
 }
 
 // ---- The palette ------------------------------------------------------------------------

@@ -1017,3 +1017,69 @@ TEST_F(PaletteDrawingTest, EachToolDrawsAtTheDraggedPixels)
     EXPECT_EQ(items().last().top(), 500);
     EXPECT_TRUE(form->mbAnnotationsPending);
 }
+
+// "Using Line" drawn with the mouse on the page view while the palette is closed.
+TEST_F(PaletteDrawingTest, UsingLineDrawnWithTheMouseTurnsThePage)
+{
+    tools()->trigger(); // the palette closed
+    ASSERT_FALSE(button(QStringLiteral("Select"))->isEnabled());
+    PixImage expected = form->picImageControl.image();
+    ASSERT_TRUE(ImageOps::rotate(expected, -1.1458));
+    form->menus->mnuRotate[4]->trigger();
+    drag(QPointF(100, 320), QPointF(1100, 300));
+    EXPECT_TRUE(pageEditSame(form->picImageControl.image(), expected));
+    EXPECT_FALSE(form->mbAwaitingRotateLine);
+    EXPECT_EQ(form->notNotate->model().annotationCount(), 0);
+}
+
+TEST_F(AnnotationPaletteTest, AnItemOnALaterLayerEndsDrawingOnThatLayer)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(1));
+    openPalette();
+    AnnotationModel& model = form->notNotate->model();
+    const int32_t first = model.currentLayerId();
+    click(QStringLiteral("Rectangle"));
+    addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
+    EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kRectangle) << "the first layer stays in use";
+    EXPECT_TRUE(model.layer(first)->active());
+
+    const int32_t second = model.createLayer(QStringLiteral("second"));
+    model.layer(second)->setVisible(false);
+    addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(70, 10, 50, 50)));
+    EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kPointer);
+    EXPECT_FALSE(model.layer(second)->active());
+    EXPECT_TRUE(model.layer(second)->visible()) << "a hidden layer is shown";
+}
+
+TEST_F(AnnotationPaletteTest, WhileLayersLoadAnAddedItemOnlyShowsTheIcon)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(1));
+    openPalette();
+    form->doc.mbChanged = false;
+    form->mbLoadingAnnotations = true;
+    form->notNotate->model().currentLayer()->setVisible(false);
+    const int32_t id = addItem(Annotation::withBounds(AnnotationKind::Text, QRect(100, 100, 200, 50)));
+    form->mbLoadingAnnotations = false;
+    EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("staStatus_Annotate"))->pixmap().isNull());
+    EXPECT_TRUE(form->notNotate->model().currentLayer()->visible());
+    EXPECT_FALSE(form->doc.mbChanged);
+    EXPECT_EQ(form->notNotate->model().item(id)->bounds(), QRect(100, 100, 200, 50)) << "not widened";
+}
+
+TEST_F(AnnotationPaletteTest, ReleasingTheButtonsOfAClosedPaletteNeedsForce)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(1));
+    button(QStringLiteral("Layers"))->setChecked(true);
+    form->DisableAndUnpressToolbarButtons(false);
+    EXPECT_TRUE(button(QStringLiteral("Layers"))->isChecked()) << "untouched";
+    form->DisableAndUnpressToolbarButtons(true);
+    EXPECT_FALSE(button(QStringLiteral("Layers"))->isChecked());
+
+    // "Picture" is disabled but stays as it is.
+    openPalette();
+    button(QStringLiteral("Picture"))->setChecked(true);
+    form->DisableAndUnpressToolbarButtons(false);
+    EXPECT_TRUE(button(QStringLiteral("Picture"))->isChecked());
+    EXPECT_FALSE(button(QStringLiteral("Picture"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("Select"))->isEnabled());
+}
