@@ -537,7 +537,12 @@ void Main_Form::tbrToolbar1_ButtonClick(const QString& key, bool reselect)
             if (QAction* layers = paletteButton(key)) layers->setChecked(layersWindowVisible());
         });
     } else if (key == QLatin1String("Brand")) {
-        // Branding chooses its button and tool itself.
+        // Branding sets its tool and keys itself; the button goes down and the previous
+        // tool's up first.
+        step(proc, [&] {
+            choose(key);
+            releasePrevious(QStringLiteral("Select"));
+        });
         step(proc, [&] { BrandCurrentLayer(); });
     }
     gxSetDefaults();

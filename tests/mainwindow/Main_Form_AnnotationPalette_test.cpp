@@ -1083,3 +1083,12 @@ TEST_F(AnnotationPaletteTest, ReleasingTheButtonsOfAClosedPaletteNeedsForce)
     EXPECT_FALSE(button(QStringLiteral("Picture"))->isEnabled());
     EXPECT_FALSE(button(QStringLiteral("Select"))->isEnabled());
 }
+
+TEST_F(AnnotationPaletteTest, BrandPressesItsButtonAndReleasesTheToolInUse)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(1));
+    openPalette();
+    click(QStringLiteral("Line"));
+    click(QStringLiteral("Brand"));
+    EXPECT_FALSE(button(QStringLiteral("Line"))->isChecked());
+}
