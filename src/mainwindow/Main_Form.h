@@ -487,6 +487,10 @@ public:
     QString mcLastButtonKey;
     bool mbAwaitingSelect = false;
     bool mbShowBatchAnnotationWarning = false;
+    // The palette is open: its "Select" button is enabled.
+    bool paletteOpen() const;
+    // The page view's pointer: 1 arrow, 2 cross, 35 the drawing pointer.
+    void setPagePointer(int32_t pointer);
 
     // ---- Annotation attribute menus (Main_Form_AnnotationMenus.cpp) ---------------------
     // Menu index to control value; any other index gives 0.
@@ -500,6 +504,23 @@ public:
     int32_t SetToolAttribute(const QList<QAction*>& items, int index, int32_t tool, int attribute,
                              int32_t value, const QString& buttonKey);
     std::unique_ptr<Main_FormAnnotationMenus> annotationMenus;
+    // Sets one default attribute of a tool on the annotation control (5 pen width, 16 back
+    // style, 26 pen style, 27 fill style).
+    void setToolDefaultAttribute(int32_t tool, int attribute, int32_t value);
+    // The option items: a pen size stores the index, a width or style its value.
+    void HighlighLineWidth_MenuItem_Click(int index);
+    void HighlightStyle_MenuItem_Click(int index);
+    void mnuFreehandPenSize_Click(int index);
+    void mnuFreehandPenFillStyle_Click(int index);
+    void mnuLinePenSize_Click(int index);
+    void mnuLinePenStyle_Click(int index);
+    void mnuLineFillStyle_Click(int index);
+    void mnuRectanglePenSize_Click(int index);
+    void mnuRectangleBackStyle_Click(int index);
+    void mnuTextPenSize_Click(int index);
+    void mnuStickyPenSize_Click(int index);
+    void mnuRubberStampPenSize_Click(int index);
+    void mnuRubberStampBackStyle_Click(int index);
 
     // ---- Rubber stamps and presets (Main_Form_RubberStamps.cpp) -------------------------
     void SetFormattedAnnotationStamp(const QString& text, bool pressButton);
@@ -520,6 +541,10 @@ public:
     // "Using Line" (the Rotate submenu's item 4): arms the line tool; the line drawn next
     // turns the page by its angle.
     void mnuRotateUsingLine_Click();
+    // The line drawn for "Using Line" turns the page.
+    void finishRotateLine();
+    // The "Annotate" panel's icon, shown while the current layer holds items.
+    void setAnnotateIcon(bool shown);
     bool mbAwaitingRotateLine = false;
     bool mbSuppressEvents = false;
     bool mbAnnotationsPending = false;
@@ -855,6 +880,19 @@ private:
     // Builds the annotation palette, its attribute menus and the stamp menus and connects
     // them, the Tools button and the annotation control's events (palette side).
     void buildAnnotationPalette();
+    void connectAnnotationMenus();
+    // "Picture": the chosen picture file placed on the current layer.
+    void insertPicture();
+    // The three patterns of the attribute menus.
+    void penSizeItemClick(const QList<QAction*>& items, int index, int32_t tool, int sizeKey,
+                          const QString& buttonKey);
+    void valueItemClick(const QList<QAction*>& items, int index, int32_t tool, int attribute, int32_t value,
+                        int storeKey, const QString& buttonKey);
+    void colourItemClick(int32_t tool, int kind, int storeKey, const QString& buttonKey);
+    void fontItemClick(int32_t tool, const std::array<int, 6>& keys, const QString& buttonKey);
+    // A preset's stored back style given to the tool (when it is 1, 2 or 3); then the tool
+    // chosen.
+    void applyPresetBackStyle(int32_t tool, int32_t backStyle, const QString& buttonKey);
     // Connects the layers side: the layers window, branding, printing.
     void connectAnnotationLayers();
     // ---- Private: zoom ----

@@ -92,26 +92,6 @@ QMenu* addBarMenu(QMainWindow* window, const QString& name, const QString& capti
     return menu;
 }
 
-// A plain drawn icon: a short text in a rounded frame, for a button whose theme icon is
-// missing.
-QIcon glyphIcon(const QString& text)
-{
-    const int size = 32;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
-    painter.setPen(QPen(ink, 1.5));
-    painter.drawRoundedRect(QRectF(2.5, 2.5, size - 5, size - 5), 5, 5);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(text.size() > 2 ? 10 : 14);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
-    return QIcon(pixmap);
-}
-
 struct ButtonDefinition
 {
     const char* key;
@@ -160,7 +140,7 @@ QIcon buttonIcon(const ButtonDefinition& definition)
 {
     const QIcon themed = ToolbarIcons::Icon(QString::fromLatin1(definition.key));
     if (!themed.isNull()) return themed;
-    if (definition.glyph) return glyphIcon(QString::fromLatin1(definition.glyph));
+    if (definition.glyph) return ToolbarIcons::GlyphIcon(QString::fromLatin1(definition.glyph));
     return QApplication::style()->standardIcon(definition.standard);
 }
 

@@ -79,15 +79,10 @@ void Main_Form::connectCommands()
         if (key == QLatin1String("PageNumSep") || key == QLatin1String("Tools")) continue;
         connect(menus->button(key), &QAction::triggered, this, [this, key] { tbrToolbar_ButtonClick(key); });
     }
-    // The operator's press of "Tools" (the button, or "Show Tool Palette", which flips it):
-    // a press the command let go again found no annotation palette to open.
-    QAction* tools = menus->button(QStringLiteral("Tools"));
-    const auto pressTools = [this, tools](const QAction* chosen) {
-        const bool pressed = tools->isChecked();
-        tbrToolbar_ButtonClick(QStringLiteral("Tools"));
-        if (pressed && !tools->isChecked()) CommandNotAvailable(chosen);
-    };
-    connect(tools, &QAction::triggered, this, [tools, pressTools] { pressTools(tools); });
+    // "Tools" opens the annotation palette while pressed and closes it when let go ("Show
+    // Tool Palette" flips it, with the palette).
+    connect(menus->button(QStringLiteral("Tools")), &QAction::triggered, this,
+            [this] { tbrToolbar_ButtonClick(QStringLiteral("Tools")); });
     auto connectArray = [this](const QList<QAction*>& items, void (Main_Form::*handler)(int)) {
         for (int i = 0; i < items.size(); ++i)
             connect(items.at(i), &QAction::triggered, this, [this, handler, i] { (this->*handler)(i); });
@@ -111,16 +106,11 @@ void Main_Form::connectCommands()
     connect(menus->mnuPrintImage, &QAction::triggered, this, &Main_Form::mnuPrintImage_Click);
     connect(menus->mnuPrintThumball, &QAction::triggered, this, &Main_Form::mnuPrintThumball_Click);
     // Items whose commands come with later parts of the program: "&Distribute" (no command
-    // yet), "Paste Annotation" (annotation editing) and the two items of the second viewer.
+    // yet) and the two items of the second viewer.
     connect(menus->RegoInfo_MenuItem, &QAction::triggered, this, [this] { RegoInfo_MenuItem_Click(); });
-    for (QAction* item : {menus->mnuFile_Distribute, menus->mnuPasteAnnotation,
-                          menus->mnuSendPageTo2ndViewer.value(0), menus->mnuSendThumbnailToSecondViewer})
+    for (QAction* item : {menus->mnuFile_Distribute, menus->mnuSendPageTo2ndViewer.value(0),
+                          menus->mnuSendThumbnailToSecondViewer})
         connect(item, &QAction::triggered, this, [this, item] { CommandNotAvailable(item); });
-    // "Show Tool Palette" presses or releases the "Tools" button and runs its command.
-    connect(menus->mnuShowTool, &QAction::triggered, this, [this, tools, pressTools] {
-        tools->setChecked(!tools->isChecked());
-        pressTools(menus->mnuShowTool);
-    });
 
     // The keys of the page view, the thumbnails and the strip's scroll bar reach the
     // window's key handler before those controls use them (the page-number box's are
@@ -156,7 +146,8 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
     }
     doc.IsBusy = true;
     step(proc, [&] { menus->txtPageNum->setEnabled(true); });
-    // Releasing the armed drawing tool of the annotation palette comes with annotation.
+    // No drawing tool of the annotation palette stays armed.
+    if (paletteOpen()) step(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
 
     step(proc, [&] {
         if (key == QLatin1String("Save")) {
@@ -168,16 +159,10 @@ void Main_Form::tbrToolbar_ButtonClick(const QString& key)
         } else if (runPageEditRangeButton(key)) {
             // A range command of page editing ran.
         } else if (key == QLatin1String("Tools")) {
-            QAction* tools = menus->button(key);
-            if (tools->isChecked() && fraZDX->isVisibleTo(this)) {
-                MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"),
-                       MsgBoxStyle::Exclamation);
-            } else if (tools->isChecked()) {
-                // The annotation palette comes with annotation editing: the button and
-                // "Show Tool Palette" go back up (the operator's press says why).
-                tools->setChecked(false);
-                menus->mnuShowTool->setChecked(false);
-            }
+            if (menus->button(key)->isChecked())
+                toolsButtonPressed();
+            else
+                toolsButtonReleased();
         } else if (key == QLatin1String("Undo")) {
             mnuUndo_Click();
         } else if (key == QLatin1String("UndoAll")) {

@@ -306,11 +306,7 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
         }
         if (s.IsNoDocsMode && isDocumentLoaded()) lxSetMenus(QStringLiteral("NODOCS_OPEN"));
     });
-    importStep([&] {
-        if (!job->EnableMarkupToolsDuringProfiling()) return;
-        if (QAction* tools = menus->button(QStringLiteral("Tools"))) tools->setChecked(true);
-        tbrToolbar_ButtonClick(QStringLiteral("Tools"));
-    });
+    importStep([&] { OpenMarkupToolsForProfiling(); });
     importStep([&] {
         setUndoEnabled(false);
         setUndoAllEnabled(true);

@@ -401,13 +401,7 @@ void Main_Form::mnuDeleteBlankPages_Click()
             gxLoadImageFile(working, doc.mcBatchName, 1, false, false);
         }
     });
-    step(proc, [&] {
-        JobSettings_Class* job = CurrentJobIfLoaded();
-        if (!job || !job->EnableMarkupToolsDuringProfiling()) return;
-        if (QAction* tools = menus->button(QStringLiteral("Tools"))) tools->setChecked(true);
-        doc.IsBusy = false;
-        tbrToolbar_ButtonClick(QStringLiteral("Tools"));
-    });
+    step(proc, [&] { OpenMarkupToolsForProfiling(); });
     doc.BlankPagesDeleted = deleted;
     report();
     finish();

@@ -124,11 +124,8 @@ void Main_Form::connectPageEditPage()
             (this->*handler)();
         });
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         connect(menus->mnuRotate[i], &QAction::triggered, this, [this, i] { mnuRotate_Click(i); });
-    // "Using Line" turns the page by a line drawn on it, which needs line drawing on the
-    // page view: not offered until the page view draws annotations.
-    menus->mnuRotate[4]->setVisible(false);
 }
 
 // ---- the common steps ----
@@ -399,12 +396,17 @@ void Main_Form::mnuScaleToGrey_Click()
 
 void Main_Form::mnuRotate_Click(int index)
 {
-    // 4 ("Using Line") is not offered.
-    if (index < 0 || index > 3) return;
+    if (index < 0 || index > 4) return;
     SaveAnyChanges();
     // "Other" cancelled leaves the undo file of the command before.
     std::optional<Globals_Code::UndoFileScope> undo;
     TrapQuietly([&] { undo.emplace(); });
+    if (index == 4) {
+        // The page turns when the line is drawn; the undo file is made now.
+        if (undo) undo->keep();
+        mnuRotateUsingLine_Click();
+        return;
+    }
     if (RotatePage(PageEditRules::RotateItemAngle(index)) && undo) undo->keep();
 }
 
@@ -497,12 +499,7 @@ void Main_Form::mnuUndoAll_Click()
         if (!Common_Functions::CopyFileOver(undo, user.TempFilePath(0))) return;
         reloaded = true;
         gxLoadImageFile(user.TempFilePath(0), doc.mcBatchName, 1, false, false);
-        JobSettings_Class* job = CurrentJobIfLoaded();
-        if (job && job->EnableMarkupToolsDuringProfiling()) {
-            tools->setChecked(true);
-            doc.IsBusy = false;
-            tbrToolbar_ButtonClick(QStringLiteral("Tools"));
-        }
+        OpenMarkupToolsForProfiling();
     });
     // Nothing reloaded: the document is as it was, and so is its "Tools" button.
     if (!reloaded) tools->setEnabled(toolsEnabled);

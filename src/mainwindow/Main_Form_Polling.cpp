@@ -29,6 +29,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/UnattendedQueueRun.h"
 #include "output/ProfileGlobals.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/TempBeside.h"
@@ -460,9 +461,26 @@ bool Main_Form::ProcessFile(const QString& fileName)
             mnuDeleteBlankPages_Click();
         });
     step(proc, [&] {
-        // Annotation editing and the markup tools during profiling come with annotations.
-        setUndoEnabled(false);
-        setUndoAllEnabled(false);
+        if (notNotate->model().layerCount() > 0) notNotate->setInteractive(false);
+    });
+    step(proc, [&] {
+        JobSettings_Class* markupJob = CurrentJobIfLoaded();
+        if (markupJob && markupJob->EnableMarkupToolsDuringProfiling()) {
+            OpenMarkupToolsForProfiling();
+            if (isDocumentLoaded()) {
+                Globals_Code::CreateUndoFile();
+                setUndoEnabled(false);
+                setUndoAllEnabled(true);
+            } else {
+                Common_Functions::DeleteFileIfExists(RequireUserSettings().UndoFilePath());
+                Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0));
+                setUndoEnabled(false);
+                setUndoAllEnabled(false);
+            }
+        } else {
+            setUndoEnabled(false);
+            setUndoAllEnabled(false);
+        }
         doc.mbChanged = false;
     });
     step(proc, [&] {

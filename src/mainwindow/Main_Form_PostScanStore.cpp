@@ -170,13 +170,7 @@ bool Main_Form::postScanStore()
         gxLoadImageFile(working, batch, start, false, false);
     });
     doc.mbDocumentModified = true;
-    if (job && job->EnableMarkupToolsDuringProfiling()) {
-        step(kPostScanStoreProcedure, [&] {
-            if (QAction* tools = menus->button(QStringLiteral("Tools"))) tools->setChecked(true);
-            doc.IsBusy = false;
-            tbrToolbar_ButtonClick(QStringLiteral("Tools"));
-        });
-    }
+    step(kPostScanStoreProcedure, [&] { OpenMarkupToolsForProfiling(); });
     if (!closeSession) postScanRestart();
     return true;
 }

@@ -383,6 +383,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         }
         // The saved file becomes the working document, a document of its own.
         gxLoadImageFile(path, QString(), 1, false, false);
+        OpenMarkupToolsForProfiling();
     }
     doc.mcOriginalFileName = path;
     mbCloseSaveSucceeded = true;

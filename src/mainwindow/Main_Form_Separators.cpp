@@ -255,7 +255,7 @@ void Main_Form::addSeparatorSheet(bool append)
         doc.ManualSeparatorPages = true;
         gxLoadImageFile(working, Startup().IsBatchMode ? doc.mcBatchName : QString(), 1);
     });
-    // The annotation tools open here for jobs with EnableMarkupToolsDuringProfiling once they exist.
+    OpenMarkupToolsForProfiling();
     step(proc, [&] {
         const StartupGlobals& s = Startup();
         if (s.IsEditMode || doc.mbQA || s.IsNoDocsMode) {

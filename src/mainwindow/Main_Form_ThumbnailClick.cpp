@@ -38,6 +38,8 @@ bool enabled(const QAction* item)
 void Main_Form::picThumb_Click(int index)
 {
     const QString proc = QStringLiteral("picThumb_Click");
+    // Every click may warn once that annotations are refused on the page.
+    mbShowBatchAnnotationWarning = true;
     const int32_t page = thumbnailPage(index);
     if (page < 1) return;
     step(proc, [&] { SetMousePointerToHourglass(); });
@@ -177,7 +179,13 @@ void Main_Form::picThumb_Click(int index)
     });
     mbCtrlClick = false;
     mbShiftClick = false;
-    // Re-choosing the annotation tool comes with annotation tools.
+    // The last tool is chosen again on the new page (with the batch-scanning warning when
+    // annotations are not allowed on it).
+    step(proc, [&] {
+        if (!paletteOpen() || mcLastButtonKey.isEmpty()) return;
+        tbrToolbar1_ButtonClick(mcLastButtonKey, true);
+        gxSetDefaults();
+    });
     step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
     step(proc, [&] {
         if (fraZDX->isHidden()) setFocus();

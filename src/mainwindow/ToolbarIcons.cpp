@@ -2,6 +2,13 @@
 
 #include "forms/ThemeIcons.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+
+#include <span>
+
 namespace ToolbarIcons {
 
 namespace {
@@ -43,7 +50,38 @@ const ButtonIcon kIcons[] = {
     {"Email", "mail-send-symbolic", nullptr},
     {"OCR", "format-text-rich-symbolic", nullptr},
 };
+// The annotation palette's buttons that have a fitting theme icon.
+const ButtonIcon kPaletteIcons[] = {
+    {"Select", "edit-select-symbolic", nullptr},
+    {"Text", "insert-text-symbolic", nullptr},
+    {"Picture", "insert-image-symbolic", nullptr},
+};
 } // namespace
+
+QIcon PaletteIcon(const QString& key)
+{
+    for (const ButtonIcon& entry : kPaletteIcons)
+        if (key == QLatin1String(entry.key)) return ThemeIcons::Icon(QString::fromLatin1(entry.icon));
+    return QIcon();
+}
+
+QIcon GlyphIcon(const QString& text)
+{
+    const int size = 32;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    painter.setPen(QPen(ink, 1.5));
+    painter.drawRoundedRect(QRectF(2.5, 2.5, size - 5, size - 5), 5, 5);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(text.size() > 2 ? 10 : 14);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
+    return QIcon(pixmap);
+}
 
 QIcon Icon(const QString& key)
 {
@@ -59,10 +97,11 @@ QIcon Icon(const QString& key)
 QStringList ThemeIconNames()
 {
     QStringList names;
-    for (const ButtonIcon& entry : kIcons) {
-        for (const char* name : {entry.icon, entry.badge})
-            if (name && !names.contains(QLatin1String(name))) names.append(QString::fromLatin1(name));
-    }
+    for (const auto& table :
+         {std::span<const ButtonIcon>(kIcons), std::span<const ButtonIcon>(kPaletteIcons)})
+        for (const ButtonIcon& entry : table)
+            for (const char* name : {entry.icon, entry.badge})
+                if (name && !names.contains(QLatin1String(name))) names.append(QString::fromLatin1(name));
     return names;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The main toolbar's icons from the icon theme (forms/ThemeIcons), by button key.
+// The icons of the main toolbar and the annotation palette from the icon theme
+// (forms/ThemeIcons), by button key.
 
 #include <QIcon>
 #include <QString>
@@ -11,7 +12,15 @@ namespace ToolbarIcons {
 // scan variants); null for a key without one, or when the theme lacks the icon.
 QIcon Icon(const QString& key);
 
-// Every theme icon name the toolbar uses, badges included.
+// The theme icon of the annotation palette's button with that key; null for a button
+// without one (it shows its glyph), or when the theme lacks the icon.
+QIcon PaletteIcon(const QString& key);
+
+// A plain drawn icon: a short text in a rounded frame, for a button whose theme icon is
+// missing.
+QIcon GlyphIcon(const QString& text);
+
+// Every theme icon name the toolbar and the palette use, badges included.
 QStringList ThemeIconNames();
 
 } // namespace ToolbarIcons

@@ -13,6 +13,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/Shell.h"
 #include "recognition/BarcodeGlobals.h"
@@ -57,20 +58,17 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuFile_Distribute"),
     QStringLiteral("CopyToDebug_MenuItem"),
     QStringLiteral("CopyToTemplate_MenuItem"),
-    QStringLiteral("mnuShowTool"),
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
     QStringLiteral("Options_MenuItem_1"),
-    QStringLiteral("mnuPasteAnnotation"),
     QStringLiteral("mnuSendPageTo2ndViewer_0"),
     QStringLiteral("mnuSendThumbnailToSecondViewer"),
     QStringLiteral("tbr_QA"),
-    QStringLiteral("tbr_Tools"),
 };
 
 // Items that are never shown and have no command: "Selected Area to 2nd Viewer" of the
-// Copy submenu, and "Using Line" of the Rotate submenu (until the page view draws lines).
-const QSet<QString> kNeverShown = {QStringLiteral("mnuCopyItems_3"), QStringLiteral("mnuRotate_4")};
+// Copy submenu.
+const QSet<QString> kNeverShown = {QStringLiteral("mnuCopyItems_3")};
 
 // The state a command is tried in.
 enum class Arrange {
@@ -84,6 +82,7 @@ enum class Arrange {
     Separator,  // the document with page 2 made a separator ("Make Separator")
     Barcode,    // the document whose first two pages a barcode found, its sheet upside down
     Skewed,     // the document with page 2 turned by 3 degrees
+    Copied,     // the document with an annotation of page 2 copied
 };
 
 // Commands that need another state than the document: the Run items and Open Queue work
@@ -110,6 +109,7 @@ const std::map<QString, Arrange> kArrangement = {
     {QStringLiteral("mnuClearSeparator"), Arrange::Separator},
     {QStringLiteral("RotateDocument_MenuItem_3"), Arrange::Barcode},
     {QStringLiteral("mnuDeskew"), Arrange::Skewed},
+    {QStringLiteral("mnuPasteAnnotation"), Arrange::Copied},
 };
 
 class EveryCommandTest : public StartUpRunTest<LoggedTest>
@@ -190,6 +190,14 @@ protected:
         }
         if (state == Arrange::IndexPanel) form->fraZDX->show();
         if (state == Arrange::Skewed) form->RotatePage(3);
+        if (state == Arrange::Copied) {
+            AnnotationModel& model = form->notNotate->model();
+            if (!model.currentLayer()) model.createLayer();
+            const int32_t id =
+                model.append(Annotation::withBounds(AnnotationKind::Rectangle, QRect(20, 20, 80, 60)));
+            model.currentLayer()->select(id);
+            ASSERT_TRUE(form->notNotate->copySelected());
+        }
         if (state == Arrange::Unselected) form->mnuSelect_Click(2);
         if (state == Arrange::Separator) {
             openThumbnailPopup();
@@ -285,6 +293,7 @@ protected:
             if (item->isCheckable() && item->isChecked()) checks += item->objectName() + u' ';
         s << QStringLiteral("checked=") + checks;
         s << QStringLiteral("jobButtons=%1").arg(form->JobButtons_Frame->isVisibleTo(form));
+        s << QStringLiteral("annotations=%1").arg(form->notNotate->model().annotationCount());
         const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
         const QImage clipImage = QGuiApplication::clipboard()->image();
         s << QStringLiteral("clipboard=%1 %2x%3")

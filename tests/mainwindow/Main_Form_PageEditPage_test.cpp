@@ -351,7 +351,6 @@ TEST_F(PageEditPageTest, OtherAsksTheAngleAndTurnsByItsReverse)
     form->mnuRotate_Click(3);
     EXPECT_TRUE(pageEditSame(viewPage(), before));
     EXPECT_FALSE(undoEnabled());
-    EXPECT_FALSE(form->menus->mnuRotate[4]->isVisible()) << "\"Using Line\" is not offered";
 }
 
 TEST_F(PageEditPageTest, AreaEditsAreRefusedWhileAnnotatingOrIndexing)

@@ -13,6 +13,7 @@
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingPickup.h"
+#include "settings/RootSettings.h"
 #include "settings/RouteRule_Class.h"
 #include "settings/RouteRules_Collection.h"
 #include "settings/Route_Class.h"

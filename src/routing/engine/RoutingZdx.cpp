@@ -22,6 +22,7 @@
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZoneReader.h"
 #include "routing/engine/RouteMonitorHost.h"
+#include "settings/Route_Class.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
