@@ -29,6 +29,7 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "platform/annotate/AnnotationView.h"
 #include "mainwindow/Globals_Code_Status.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSplitRules.h"
@@ -943,6 +944,10 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     state.DocumentOCRDone = false;
     doc.DocumentsProcessed += 1;
     log(QStringLiteral("Clearing up any old annotations from viewer"));
+    TrapQuietly([&] {
+        notNotate->clearAnnotations();
+        notNotate->update();
+    });
     if (!CleanUpSeparatorPages(run)) return false;
     TidyUpNoDocs(run, outputName, target);
     return true;

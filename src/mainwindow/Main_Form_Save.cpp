@@ -18,6 +18,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "output/PDF_Code_TiffToText.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
@@ -152,6 +153,14 @@ bool Main_Form::SaveChanges()
         picImageControl.setAppendOnSave(false);
         picImageControl.setSaveFileName(writeBack);
         Image_Code::SetTiffSaveCompressionForJob(picImageControl);
+        // The page's annotations go with it in its annotation tag (none: no tag).
+        ImageFiles::PageTags tags = picImageControl.tags();
+        storePageAnnotations(tags);
+        const auto annotations = tags.constFind(AnnotationTag::kTiffTag);
+        if (annotations == tags.cend())
+            picImageControl.deleteTag(AnnotationTag::kTiffTag);
+        else if (!picImageControl.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *annotations))
+            return failed(picImageControl.lastError());
         if (!picImageControl.save()) return failed(picImageControl.lastError());
     }
 

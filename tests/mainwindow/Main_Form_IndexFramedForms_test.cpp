@@ -14,6 +14,7 @@
 
 #include "foundation/Debug_Code.h"
 #include "indexing/IndexingGlobals.h"
+#include "platform/imaging/PageView.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/FramedFormPages.h"
 #include "recognition/OCR_Code_ZoneReader.h"
@@ -27,6 +28,7 @@
 #include "zdx/entry/IndexPanel.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -15,6 +15,7 @@
 #include "settings/RouteRule_Class.h"
 #include "settings/RouteRules_Collection.h"
 #include "settings/Route_Class.h"
+#include "settings/RootSettings.h"
 #include "settings/Routing_Collection.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
