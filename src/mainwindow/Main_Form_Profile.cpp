@@ -945,8 +945,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     doc.DocumentsProcessed += 1;
     log(QStringLiteral("Clearing up any old annotations from viewer"));
     TrapQuietly([&] {
-        notNotate->clearAnnotations();
-        notNotate->update();
+        notNotate->setModel(AnnotationModel());
+        notTMP.reset();
     });
     if (!CleanUpSeparatorPages(run)) return false;
     TidyUpNoDocs(run, outputName, target);

@@ -465,6 +465,22 @@ TEST_F(AnnotationLayersTest, TheCopyOfThePageCarriesItsAnnotations)
     EXPECT_EQ(viewPixel(30, 30), QColor(Qt::white)) << "the page itself keeps no burnt items";
 }
 
+TEST_F(AnnotationLayersTest, OpeningAFileUnloadsTheLayersWindowAndShowsItsOwnAnnotations)
+{
+    loadPageList({whitePage(1)});
+    if (HasFatalFailure()) return;
+    model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::red));
+    form->setLayersWindowShown(true);
+    ASSERT_TRUE(form->layersWindowVisible());
+    const QString other = tmp.file(QStringLiteral("other.tif"));
+    ASSERT_TRUE(ImageFiles::writePage(other, whitePage(1), {}, ImageFiles::SaveOptions{}));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    form->OpenImage(other);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    EXPECT_EQ(form->m_layersWindow, nullptr);
+    EXPECT_EQ(model().annotationCount(), 0) << "the annotations of the document shown before went with it";
+}
+
 // ---- the layers window ----
 
 class LayersWindowTest : public AnnotationLayersTest
