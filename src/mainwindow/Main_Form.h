@@ -576,8 +576,16 @@ public:
     QString libraryUserFullName() const;
     // The clock that names new layers (tests set a fixed one); empty: the system clock.
     std::function<QDateTime()> layerClock;
-    // The annotation that outlines the current index zone (0 = none).
+    // The annotation that outlines the current index zone (0 = none): a rectangle on the
+    // current layer (a new one when there is none) that the operator may move. It is no
+    // annotation of the page: it is neither saved with the page, printed nor copied.
     int32_t CurrentZoneAnnotationID = 0;
+    void showZoneOutline(const QRect& zone);
+    // The outline's rectangle (image pixels, as the band gives it); false without one.
+    bool zoneOutline(QRect& zone) const;
+    void removeZoneOutline();
+    // The page view's annotations that belong to the page (the zone outline left out).
+    AnnotationModel pageAnnotationsOfView() const;
     bool mbPrintAsDisplayed = false;
     bool mbPrintAllAnnotations = false;
 

@@ -306,7 +306,7 @@ AnnotationModel Main_Form::printAnnotations(int32_t page, bool displayed)
 {
     // The page in view prints with the annotations as the page view shows them.
     if (displayed && page == doc.mnViewedPage && picImageControl.hasImage()) {
-        notPrint = notNotate->model();
+        notPrint = pageAnnotationsOfView();
         return notPrint;
     }
     notPrint.reset();
@@ -391,14 +391,16 @@ void Main_Form::loadPageAnnotations(const ImageFiles::PageTags& tags)
     }
     Image_Code::SetAllLayersVisible(model, true, false);
     notNotate->setModel(model);
+    CurrentZoneAnnotationID = 0; // it went with the page left
     m_undoAnnotations.reset();
     notNotate->update();
 }
 
 void Main_Form::storePageAnnotations(ImageFiles::PageTags& tags) const
 {
-    const QString text = AnnotationTag::toTagText(notNotate->model());
-    if (text.isEmpty() || !notNotate->model().hasAnnotations())
+    const AnnotationModel page = pageAnnotationsOfView();
+    const QString text = AnnotationTag::toTagText(page);
+    if (text.isEmpty() || !page.hasAnnotations())
         tags.remove(AnnotationTag::kTiffTag);
     else
         tags.insert(AnnotationTag::kTiffTag, text);
@@ -498,7 +500,7 @@ void Main_Form::selectAnnotationsInBand(const QRect& band)
 PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin)
 {
     AnnotationModel& model = notNotate->model();
-    if (part.isNull() || !model.hasAnnotations()) return part;
+    if (part.isNull() || !pageAnnotationsOfView().hasAnnotations()) return part;
     // The first layer holding annotations is unselected before the burn.
     for (int32_t id = model.firstLayerId(); id != 0; id = model.nextLayerId(id)) {
         if (model.layer(id)->count() > 0) {
@@ -506,7 +508,7 @@ PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin
             break;
         }
     }
-    AnnotationModel moved = model;
+    AnnotationModel moved = pageAnnotationsOfView();
     for (int32_t layerId : moved.layerIds()) {
         AnnotationLayer* layer = moved.layer(layerId);
         QList<int32_t> ids;
@@ -531,4 +533,44 @@ PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin
     burnt.setResolution(part.xResolution(), part.yResolution());
     burnt.setResolutionUnit(part.resolutionUnit());
     return burnt;
+}
+
+// ---- the outline of the index zone ----
+
+void Main_Form::showZoneOutline(const QRect& zone)
+{
+    removeZoneOutline();
+    AnnotationModel& model = notNotate->model();
+    if (!model.currentLayerId()) GetNewLayer();
+    Annotation outline = Annotation::withBounds(AnnotationKind::Rectangle, zone);
+    outline.style().fillColour = QColor(0, 0, 255);
+    outline.style().backStyle = BackStyle::Transparent;
+    CurrentZoneAnnotationID = model.append(outline);
+    // The operator may move it with the pointer.
+    notNotate->setTool(AnnotationTools::kPointer);
+    notNotate->setInteractive(true);
+    notNotate->update();
+}
+
+bool Main_Form::zoneOutline(QRect& zone) const
+{
+    if (!CurrentZoneAnnotationID) return false;
+    const Annotation* item = notNotate->model().item(CurrentZoneAnnotationID);
+    if (!item) return false;
+    zone = item->bounds();
+    return !zone.isEmpty();
+}
+
+void Main_Form::removeZoneOutline()
+{
+    if (CurrentZoneAnnotationID) notNotate->model().removeItem(CurrentZoneAnnotationID);
+    CurrentZoneAnnotationID = 0;
+    notNotate->update();
+}
+
+AnnotationModel Main_Form::pageAnnotationsOfView() const
+{
+    AnnotationModel page = notNotate->model();
+    if (CurrentZoneAnnotationID) page.removeItem(CurrentZoneAnnotationID);
+    return page;
 }

@@ -111,13 +111,16 @@ QPointF Main_Form::panelPageResolution() const
 
 void Main_Form::panelShowOutline(const QRect& zone)
 {
-    picImage->startRubberBand(zone.topLeft());
-    picImage->moveRubberBand(zone.bottomRight() + QPoint(1, 1));
+    picImage->cancelRubberBand();
+    showZoneOutline(zone);
     picImage->setScrollPosition(zone.topLeft());
 }
 
 bool Main_Form::panelOutline(QRect& zone) const
 {
+    // The outline shown for the field, where the operator may have moved it; else a
+    // rectangle the operator drew for a field without a zone.
+    if (zoneOutline(zone)) return true;
     if (!picImage->hasRubberBand()) return false;
     zone = picImage->rubberBandRect();
     return !zone.isEmpty();
@@ -126,6 +129,7 @@ bool Main_Form::panelOutline(QRect& zone) const
 void Main_Form::panelClearOutline()
 {
     picImage->cancelRubberBand();
+    removeZoneOutline();
 }
 
 ImageControl& Main_Form::panelWorkImage()
