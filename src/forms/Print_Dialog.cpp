@@ -291,8 +291,9 @@ bool Print_Dialog::printPage(int32_t page, PagePrinter& printer, bool turnLandsc
         const AnnotationModel model = m_link.annotations(page, annotations == DisplayedAnnotations);
         if (model.layerCount() > 0 &&
             !AnnotationPainter::burn(model, image, AnnotationPainter::BurnDepth::Colour)) {
-            Debug_Code::LogError(kPrintModule, QStringLiteral("PrintPage"),
-                                 QStringLiteral("The annotations of page %1 could not be burnt in").arg(page));
+            Debug_Code::LogError(
+                kPrintModule, QStringLiteral("PrintPage"),
+                QStringLiteral("The annotations of page %1 could not be burnt in").arg(page));
             return false;
         }
     }

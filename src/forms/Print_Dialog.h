@@ -76,7 +76,8 @@ private:
     // The range to print; false (a message shown) when the boxes hold no valid range.
     bool takeRange(int32_t* start, int32_t* end);
     // annotations: NoAnnotations, or the annotations burnt in at 24 bits.
-    bool printPage(int32_t page, PagePrinter& printer, bool turnLandscape, Annotations annotations = NoAnnotations);
+    bool printPage(int32_t page, PagePrinter& printer, bool turnLandscape,
+                   Annotations annotations = NoAnnotations);
 
     PrintDialogLink m_link;
     int32_t m_pageCount = 0;

@@ -559,7 +559,8 @@ public:
     std::optional<AnnotationModel> m_undoAnnotations;
     // A thumbnail (reduced from a page of pageSize pixels) with the visible annotations
     // of the page's tags drawn on it.
-    static QImage withPageAnnotations(const QImage& reduced, const ImageFiles::PageTags& tags, QSize pageSize);
+    static QImage withPageAnnotations(const QImage& reduced, const ImageFiles::PageTags& tags,
+                                      QSize pageSize);
     // The print annotation control for a page of the working file: with displayed, the
     // page in view gives the page view's annotations as shown; any other page its saved
     // annotations (all layers, or with displayed the layers the page view shows).

@@ -110,7 +110,8 @@ void Main_Form::picImage_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         if (mbZoomMode) {
             mbRubberBanding = true;
             picImage->startRubberBand(onPage(*picImage, pos));
-        } else if (notNotate->model().currentLayerId() > 0 && notNotate->tool() == AnnotationTools::kPointer) {
+        } else if (notNotate->model().currentLayerId() > 0 &&
+                   notNotate->tool() == AnnotationTools::kPointer) {
             // Out of zoom mode a band drawn with the pointer tool selects annotations.
             mbRubberBanding = true;
             picImage->startRubberBand(onPage(*picImage, pos));

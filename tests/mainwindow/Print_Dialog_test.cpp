@@ -314,7 +314,8 @@ TEST_F(PrintTest, AnnotationsPrintBurntInAllOfThemOrAsDisplayed)
         {"all annotations, the page in view", Print_Dialog::AllAnnotations, 1, true, true},
         {"all annotations, another page", Print_Dialog::AllAnnotations, 2, true, true},
         {"displayed, the page in view", Print_Dialog::DisplayedAnnotations, 1, true, false},
-        {"displayed, another page takes the view's layers", Print_Dialog::DisplayedAnnotations, 2, true, false},
+        {"displayed, another page takes the view's layers", Print_Dialog::DisplayedAnnotations, 2, true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -278,7 +278,8 @@ TEST_F(RangeEditRebuildTest, ChangedPagesLoseTheirAnnotationsAndTheOthersKeepThe
         PixImage page;
         ImageFiles::PageTags tags;
         ASSERT_TRUE(ImageFiles::readPage(target, p, &page, &tags));
-        kept << (tags.value(AnnotationTag::kTiffTag) == text ? QStringLiteral("kept") : QStringLiteral("gone"));
+        kept << (tags.value(AnnotationTag::kTiffTag) == text ? QStringLiteral("kept")
+                                                             : QStringLiteral("gone"));
     }
     EXPECT_EQ(kept, (QStringList{"kept", "gone", "kept"}));
 }
