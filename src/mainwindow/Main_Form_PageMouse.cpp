@@ -292,8 +292,13 @@ void Main_Form::mnuCopyItems_Click(int index)
     if (index == 2) {
         SaveAnyChanges();
         Globals_Code::CreateUndoFile();
-        // While annotations are active an area is copied before annotating; the annotation
-        // toolbar refuses the command then.
+        // While annotations are active an area is copied before annotating: refused.
+        if (menus->button(QStringLiteral("Tools"))->isChecked()) {
+            MsgBox(QStringLiteral("Unable to copy area on this image, as annotations are active.\r\n"
+                                  "Please copy area first before applying annotations to them!"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
         mbRubberBanding = true;
         mbCopyAreaPending = true;
         setUndoEnabled(false);

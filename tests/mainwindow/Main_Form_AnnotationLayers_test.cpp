@@ -481,6 +481,25 @@ TEST_F(AnnotationLayersTest, OpeningAFileUnloadsTheLayersWindowAndShowsItsOwnAnn
     EXPECT_EQ(model().annotationCount(), 0) << "the annotations of the document shown before went with it";
 }
 
+TEST_F(AnnotationLayersTest, SelectedAreaToClipboardIsRefusedWhileAnnotationsAreActive)
+{
+    loadPageList({whitePage(1)});
+    if (HasFatalFailure()) return;
+    form->menus->button(QStringLiteral("Tools"))->setChecked(true);
+    form->mnuCopyItems_Click(2);
+    EXPECT_EQ(boxes.prompts(),
+              QStringList{QStringLiteral("Unable to copy area on this image, as annotations are "
+                                         "active.\r\nPlease copy area first before applying "
+                                         "annotations to them!")});
+    EXPECT_EQ(boxes.requests().last().style & 0xF0, MsgBoxStyle::Critical);
+    EXPECT_FALSE(form->mbCopyAreaPending);
+    EXPECT_FALSE(form->mbRubberBanding);
+
+    form->menus->button(QStringLiteral("Tools"))->setChecked(false);
+    form->mnuCopyItems_Click(2);
+    EXPECT_TRUE(form->mbCopyAreaPending) << "armed once the annotation tools are closed";
+}
+
 // ---- the layers window ----
 
 class LayersWindowTest : public AnnotationLayersTest
