@@ -280,7 +280,7 @@ void Main_Form::BrandAndCloseAnnotationTools()
         }
     });
     mbZoomMode = true;
-    step(proc, [&] { SetMousePointerToCross(ScreenPointer::Cross); });
+    step(proc, [&] { pagePointer()(ScreenPointer::Cross); });
     step(proc, [&] { notNotate->setInteractive(false); });
     mbAnnotationsPending = false;
     notNotate->update();

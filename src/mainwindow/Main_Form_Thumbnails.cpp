@@ -403,8 +403,15 @@ void Main_Form::loadViewedPage(const QString& file)
         picImage->setImage(picImageControl.image());
     else
         picImage->clear();
-    // The page's own annotations, every layer visible.
+    // The page's own annotations, every layer visible; while the layers window is open in
+    // EDIT mode the top layer (a new one when there is none) is drawn on.
     showPageAnnotationsOfView();
+    if (Startup().IsEditMode && layersWindowVisible()) {
+        AnnotationModel& model = notNotate->model();
+        model.setCurrentLayer(GetTopOrNewLayer(model));
+        refreshLayersList(false);
+        ApplyToolDefaults();
+    }
     picImage->setRedraw(true);
     picImage->show();
 }

@@ -617,4 +617,32 @@ TEST_F(LayersWindowTest, KeysInTheWindowMoveThroughThePages)
     EXPECT_EQ(form->doc.mnViewedPage, 1) << "no page before the first";
 }
 
+TEST_F(LayersWindowTest, ClickingARowTogglesItsLayer)
+{
+    loadPageList({whitePage(1)});
+    if (HasFatalFailure()) return;
+    model().currentLayer()->setName(QStringLiteral("only"));
+    form->show();
+    form->setLayersWindowShown(true);
+    ASSERT_EQ(rows(), QStringList{"only|1|x"});
+    const QRect row = list()->visualItemRect(list()->topLevelItem(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.center().y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(), QStringList{"only|1| "});
+    EXPECT_FALSE(model().currentLayer()->visible());
+    EXPECT_TRUE(window()->txtDummy->hasFocus() || !QApplication::focusWidget());
+}
+
+TEST_F(LayersWindowTest, InEditModeThePageShownGetsALayerToDrawOnWhileTheWindowIsOpen)
+{
+    loadPageList({whitePage(1)});
+    if (HasFatalFailure()) return;
+    Startup().IsEditMode = true;
+    form->setLayersWindowShown(true);
+    form->DisplayDocument(form->doc.mcFileName, 1, true);
+    EXPECT_EQ(model().layerCount(), 1);
+    EXPECT_NE(model().currentLayerId(), 0);
+    EXPECT_EQ(list()->topLevelItemCount(), 1);
+}
+
 } // namespace
