@@ -7,8 +7,11 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
 #include "output/OutputGlobals.h"
 #include "platform/imaging/PageView.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "zdx/designer/DB_Search_Form.h"
 
 #include <QAction>
@@ -28,6 +31,16 @@ void Main_Form::buildIndexPanel()
 
 bool Main_Form::SetupZDX(QString& selectedZDXName)
 {
+    // Pending annotations are burnt in and the annotation tools closed before a document
+    // is indexed: at once for jobs that are not ZDX jobs, after the ZDX name's checks for
+    // the others.
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (job) {
+        const QString name = job->ZDXName();
+        const bool zdxJob = job->IntegrationType().toUpper() == QLatin1String("ZDX");
+        if (!zdxJob || (!name.isEmpty() && name != QLatin1String("_Bypass")))
+            MainFormSupport::step(QStringLiteral("SetupZDX"), [&] { BrandAndCloseAnnotationTools(); });
+    }
     return indexPanel->SetupZDX(selectedZDXName);
 }
 

@@ -500,6 +500,41 @@ TEST_F(AnnotationLayersTest, SelectedAreaToClipboardIsRefusedWhileAnnotationsAre
     EXPECT_TRUE(form->mbCopyAreaPending) << "armed once the annotation tools are closed";
 }
 
+TEST_F(AnnotationLayersTest, SettingUpIndexingBrandsPendingAnnotationsAndClosesTheTools)
+{
+    struct Case
+    {
+        const char* name;
+        const char* jobKeys;
+        bool branded;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"not a ZDX job", "BrandAnnotationsIntoImages=True\r\nUseBatchScanning=False", true, true},
+        {"a ZDX job",
+         "BrandAnnotationsIntoImages=True\r\nUseBatchScanning=False\r\nIntegrationType=ZDX\r\n"
+         "ZDXName=_Bypass",
+         false, false},
+        {"not branding", "UseBatchScanning=False", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useJob(c.jobKeys);
+        loadPageList({whitePage(1)}, QStringLiteral("setup.tif"));
+        if (HasFatalFailure()) return;
+        model().setCurrentLayer(form->GetTopOrNewLayer(model()));
+        model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::black));
+        form->mbAnnotationsPending = true;
+        form->notNotate->setInteractive(true);
+        QString name;
+        form->SetupZDX(name);
+        EXPECT_EQ(viewPixel(30, 30), c.branded ? QColor(Qt::black) : QColor(Qt::white));
+        EXPECT_EQ(form->notNotate->interactive(), !c.closed);
+        EXPECT_EQ(form->mbAnnotationsPending, !c.closed);
+        EXPECT_TRUE(boxes.prompts().isEmpty());
+    }
+}
+
 // ---- the layers window ----
 
 class LayersWindowTest : public AnnotationLayersTest
