@@ -144,6 +144,7 @@ bool Main_Form::SaveChanges()
         }
     } cleanup{writeBack};
 
+    bool annotationsChanged = false;
     if (!MainFormSupport::step(proc, [&] { Common_Functions::DeleteFileIfExists(writeBack); }) ||
         FileSystem::FileExists(writeBack) || QFileInfo::exists(writeBack))
         return failed(QStringLiteral("Cannot clear ") + writeBack);
@@ -157,6 +158,8 @@ bool Main_Form::SaveChanges()
         ImageFiles::PageTags tags = picImageControl.tags();
         storePageAnnotations(tags);
         const auto annotations = tags.constFind(AnnotationTag::kTiffTag);
+        annotationsChanged = picImageControl.tagValue(AnnotationTag::kTiffTag).value_or(QString()) !=
+                             tags.value(AnnotationTag::kTiffTag);
         if (annotations == tags.cend())
             picImageControl.deleteTag(AnnotationTag::kTiffTag);
         else if (!picImageControl.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *annotations))
@@ -186,6 +189,11 @@ bool Main_Form::SaveChanges()
                  TiffFile::insertPage(writeBack, replacement.path(), page, &error);
         }
         if (!ok || !replacement.commit(&error)) return failed(error);
+        // The page's thumbnail shows the annotations it now carries.
+        if (annotationsChanged) {
+            const int box = boxOfPage(page);
+            if (box >= 0) loadThumbnail(box, working, page);
+        }
     }
     Startup().SearchablePdfReady = false;
     return true;

@@ -390,6 +390,12 @@ TEST_F(AnnotationLayersTest, ThumbnailsShowThePagesAnnotations)
     ASSERT_NE(model().append(filledRectangle(QRect(0, 0, 100, 150), Qt::red)), 0);
     form->doc.mbChanged = true;
     form->JumpToPage(1, false);
+    // The box of the page left shows the annotations written with it.
+    const QImage left2 = form->picThumb[1]->image().toQImage();
+    ASSERT_FALSE(left2.isNull());
+    EXPECT_GT(left2.pixelColor(left2.width() / 4, left2.height() / 2).red(), 200);
+    EXPECT_LT(left2.pixelColor(left2.width() / 4, left2.height() / 2).green(), 60);
+    // And so does a strip built from the file.
     form->DisplayThumbnails(form->doc.mcFileName, 1);
     const QImage withAnnotations = form->picThumb[1]->image().toQImage();
     const QImage without = form->picThumb[0]->image().toQImage();
