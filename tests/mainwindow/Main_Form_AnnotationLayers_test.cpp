@@ -14,6 +14,8 @@
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/SystemInfo.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 #include "support/MainFormTestBase.h"
 
 #include <QAction>
@@ -541,6 +543,31 @@ TEST_F(AnnotationLayersTest, SettingUpIndexingBrandsPendingAnnotationsAndClosesT
     }
 }
 
+TEST_F(AnnotationLayersTest, InsertingASeparatorBeforeAnAnnotatedPageKeepsItsAnnotations)
+{
+    useJob("UseBatchScanning=False");
+    loadPageList({whitePage(1), whitePage(1)});
+    if (HasFatalFailure()) return;
+    const QString samples = RequireUserSettings().ApplicationDataPath() + QStringLiteral("/Samples");
+    ASSERT_TRUE(QDir().mkpath(samples));
+    ASSERT_TRUE(ImageFiles::writePage(samples + QStringLiteral("/def_sep.tif"), whitePage(1, Qt::black), {},
+                                      ImageFiles::SaveOptions{}));
+    form->JumpToPage(2, false);
+    form->GetNewLayer();
+    ASSERT_NE(model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::red)), 0);
+    form->doc.mbChanged = true;
+    form->setLayersWindowShown(true);
+
+    form->mnuInsertSeparator_Click();
+
+    ASSERT_EQ(ImageFiles::pageCount(workingFile()), 3);
+    EXPECT_FALSE(fileTags(2).contains(AnnotationTag::kTiffTag)) << "the separator sheet";
+    EXPECT_TRUE(fileTags(3).contains(AnnotationTag::kTiffTag)) << "the annotated page, one further on";
+    EXPECT_EQ(form->m_layersWindow, nullptr) << "the layers window went with the tools";
+    form->JumpToPage(3, false);
+    EXPECT_EQ(model().annotationCount(), 1);
+}
+
 // ---- the layers window ----
 
 class LayersWindowTest : public AnnotationLayersTest
@@ -684,6 +711,23 @@ TEST_F(LayersWindowTest, InEditModeThePageShownGetsALayerToDrawOnWhileTheWindowI
     EXPECT_EQ(model().layerCount(), 1);
     EXPECT_NE(model().currentLayerId(), 0);
     EXPECT_EQ(list()->topLevelItemCount(), 1);
+}
+
+TEST_F(LayersWindowTest, ClosingTheWindowHidesItAndSaysSo)
+{
+    loadPageList({whitePage(1)});
+    if (HasFatalFailure()) return;
+    form->show();
+    form->setLayersWindowShown(true);
+    QSignalSpy closed(window(), &Layers_Form::closedByOperator);
+    window()->close();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(form->layersWindowVisible());
+    ASSERT_NE(window(), nullptr) << "hidden, not unloaded";
+    form->setLayersWindowShown(true);
+    EXPECT_TRUE(form->layersWindowVisible());
+    form->unloadLayersWindow();
+    EXPECT_EQ(window(), nullptr);
 }
 
 } // namespace
