@@ -9,6 +9,7 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
+#include "platform/annotate/AnnotationPainter.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"
 #include "platform/print/PagePrinter.h"
@@ -277,7 +278,7 @@ void Print_Dialog::Cancel_Button_Click()
     reject();
 }
 
-bool Print_Dialog::printPage(int32_t page, PagePrinter& printer, bool turnLandscape)
+bool Print_Dialog::printPage(int32_t page, PagePrinter& printer, bool turnLandscape, Annotations annotations)
 {
     PixImage pix;
     QString error;
@@ -285,9 +286,20 @@ bool Print_Dialog::printPage(int32_t page, PagePrinter& printer, bool turnLandsc
         Debug_Code::LogError(kPrintModule, QStringLiteral("PrintPage"), error);
         return false;
     }
+    QImage image = pix.toQImage();
+    if (annotations != NoAnnotations && m_link.annotations) {
+        const AnnotationModel model = m_link.annotations(page, annotations == DisplayedAnnotations);
+        if (model.layerCount() > 0 &&
+            !AnnotationPainter::burn(model, image, AnnotationPainter::BurnDepth::Colour)) {
+            Debug_Code::LogError(
+                kPrintModule, QStringLiteral("PrintPage"),
+                QStringLiteral("The annotations of page %1 could not be burnt in").arg(page));
+            return false;
+        }
+    }
     const bool zoomed = optSize[1]->isChecked() && optSize[1]->isEnabled();
     const Image_Code::PrintedPage sheet = Image_Code::PreparePrintPage(
-        pix.toQImage(), printer.printableSize(), turnLandscape, zoomed ? &m_link.view : nullptr);
+        image, printer.printableSize(), turnLandscape, zoomed ? &m_link.view : nullptr);
     if (!printer.drawImage(sheet.image, sheet.target, &error)) {
         Debug_Code::LogError(kPrintModule, QStringLiteral("PrintPage"), error);
         return false;
@@ -302,14 +314,15 @@ bool Print_Dialog::PrintPagePlain(int32_t page, PagePrinter& printer)
 
 bool Print_Dialog::lxPrintAllAnnotations(int32_t page, PagePrinter& printer)
 {
-    // Pages carry no annotation layers of their own yet: the page prints as it is.
+    // Every layer of the page, burnt in.
     bool ok = false;
-    Trap(kPrintModule, QStringLiteral("lxPrintAllAnnotations"), [&] { ok = printPage(page, printer, true); });
+    Trap(kPrintModule, QStringLiteral("lxPrintAllAnnotations"),
+         [&] { ok = printPage(page, printer, true, AllAnnotations); });
     return ok;
 }
 
 bool Print_Dialog::PrintPageAsDisplayed(int32_t page, PagePrinter& printer)
 {
-    // As displayed: a landscape page is not turned.
-    return printPage(page, printer, false);
+    // As displayed: a landscape page is not turned, and prints with the layers shown.
+    return printPage(page, printer, false, DisplayedAnnotations);
 }

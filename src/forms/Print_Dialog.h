@@ -7,6 +7,7 @@
 // (ShowModal); its place is kept under "PrintDialog".
 
 #include "capture/Image_Code_Print.h"
+#include "platform/annotate/AnnotationModel.h"
 
 #include <QDialog>
 #include <QList>
@@ -27,6 +28,10 @@ struct PrintDialogLink
     QString workingFile;                      // the multi-page TIFF shown
     bool viewerHasImage = false;
     Image_Code::PrintView view; // the viewer, for "As Zoomed"
+    // The annotations a page prints with: all of its saved layers, or (displayed) those
+    // the viewer shows; the page in the viewer gives the viewer's annotations. Empty:
+    // pages print without annotations.
+    std::function<AnnotationModel(int32_t page, bool displayed)> annotations;
 };
 
 class Print_Dialog : public QDialog
@@ -70,7 +75,9 @@ private:
     void Cancel_Button_Click();
     // The range to print; false (a message shown) when the boxes hold no valid range.
     bool takeRange(int32_t* start, int32_t* end);
-    bool printPage(int32_t page, PagePrinter& printer, bool turnLandscape);
+    // annotations: NoAnnotations, or the annotations burnt in at 24 bits.
+    bool printPage(int32_t page, PagePrinter& printer, bool turnLandscape,
+                   Annotations annotations = NoAnnotations);
 
     PrintDialogLink m_link;
     int32_t m_pageCount = 0;

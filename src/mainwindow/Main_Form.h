@@ -12,6 +12,8 @@
 #include "platform/imaging/ImageControl.h"
 #include "zdx/entry/IndexPanel.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointF>
 #include <QPointer>
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Main_FormMenus;
 struct Main_FormAnnotationMenus;
@@ -573,6 +576,42 @@ public:
     // and the page view's annotations written into the tags of the page being saved.
     void loadPageAnnotations(const ImageFiles::PageTags& tags);
     void storePageAnnotations(ImageFiles::PageTags& tags) const;
+    // The annotations of the page now in the page view (its tags) into the page view.
+    void showPageAnnotationsOfView();
+    // The page view's annotations kept with the page's undo copy, and given back by Undo.
+    void keepAnnotationsForUndo();
+    void restoreAnnotationsForUndo();
+    std::optional<AnnotationModel> m_undoAnnotations;
+    // A thumbnail (reduced from a page of pageSize pixels) with the visible annotations
+    // of the page's tags drawn on it.
+    static QImage withPageAnnotations(const QImage& reduced, const ImageFiles::PageTags& tags,
+                                      QSize pageSize);
+    // The print annotation control for a page of the working file: with displayed, the
+    // page in view gives the page view's annotations as shown; any other page its saved
+    // annotations (all layers, or with displayed the layers the page view shows).
+    AnnotationModel printAnnotations(int32_t page, bool displayed);
+    // Whether an item of the current layer touches the rectangle (image pixels): one of
+    // its points lies inside, or the box of a segment between two points overlaps it.
+    bool AnnotationIntersectsRect(int32_t annotationId, int top, int left, int bottom, int right) const;
+    // Selects the items of the current layer that the band touches.
+    void selectAnnotationsInBand(const QRect& band);
+    // A part of the page in view (its top-left at origin) with the page view's visible
+    // annotations burnt in at the part's own depth.
+    PixImage withViewAnnotationsBurnt(const PixImage& part, QPoint origin);
+    // The full name of the library user that names new layers in the library modes.
+    QString libraryUserFullName() const;
+    // The clock that names new layers (tests set a fixed one); empty: the system clock.
+    std::function<QDateTime()> layerClock;
+    // The annotation that outlines the current index zone (0 = none): a rectangle on the
+    // current layer (a new one when there is none) that the operator may move. It is no
+    // annotation of the page: it is neither saved with the page, printed nor copied.
+    int32_t CurrentZoneAnnotationID = 0;
+    void showZoneOutline(const QRect& zone);
+    // The outline's rectangle (image pixels, as the band gives it); false without one.
+    bool zoneOutline(QRect& zone) const;
+    void removeZoneOutline();
+    // The page view's annotations that belong to the page (the zone outline left out).
+    AnnotationModel pageAnnotationsOfView() const;
     bool mbPrintAsDisplayed = false;
     bool mbPrintAllAnnotations = false;
 

@@ -1,26 +1,576 @@
-// PLACEHOLDER: replaced by the annotation layers. The stubs below only let the palette
-// side build on its own branch; none of them may reach main.
+// Annotation layers of the page in view: new layers and their names, clearing the
+// working annotations, branding the current layer into the page, closing the annotation
+// tools before indexing, the layers window, the print annotation control, and the
+// annotations kept with each page of the working file in its annotation tag.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/Image_Code_Layers.h"
+#include "capture/Image_Code_TiffPages.h"
+#include "capture/Pages_Code.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/Layers_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "platform/annotate/AnnotationPainter.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
+#include "platform/imaging/PageView.h"
+#include "platform/system/SystemInfo.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 
-void Main_Form::connectAnnotationLayers() {}
+#include <QAction>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include <cmath>
+
+using MainFormSupport::step;
+
+namespace {
+const QString kLayersModule = QStringLiteral("Main_Form");
+
+bool isZdxJob(JobSettings_Class* job)
+{
+    return job && job->IntegrationType() == QLatin1String("ZDX");
+}
+
+// The annotation palette's button of the layers window, when the palette has one.
+QAction* layersPaletteButton(QToolBar* palette)
+{
+    if (!palette) return nullptr;
+    for (QAction* a : palette->actions())
+        if (a->objectName().endsWith(QLatin1String("Layers")) ||
+            a->data().toString() == QLatin1String("Layers"))
+            return a;
+    return nullptr;
+}
+} // namespace
+
+void Main_Form::connectAnnotationLayers()
+{
+    // The layers window follows the page: it is made on its first show (setLayersWindowShown).
+}
+
+// ---- layers ----
+
 int32_t Main_Form::GetNewLayer()
 {
-    return notNotate->model().createLayer(QStringLiteral("layer"));
+    const QString proc = QStringLiteral("GetNewLayer");
+    const QScopedValueRollback loading(mbLoadingAnnotations, true);
+    int32_t id = 0;
+    step(proc, [&] { id = notNotate->model().createLayer(); });
+    QString name;
+    step(proc, [&] {
+        const QDateTime now = layerClock ? layerClock() : QDateTime::currentDateTime();
+        // The document-management modes name the layer after the library user.
+        std::optional<QString> user;
+        if (!Startup().IsNoDocsMode) user = libraryUserFullName();
+        name = Image_Code::NewLayerName(now, user);
+    });
+    step(proc, [&] {
+        if (AnnotationLayer* layer = notNotate->model().layer(id)) layer->setName(name);
+    });
+    notNotate->update();
+    return id;
 }
+
+QString Main_Form::libraryUserFullName() const
+{
+    // The library's user table is not kept by this program: the signed-on user stands
+    // for the library user.
+    return SystemInfo::loggedOnUserName();
+}
+
 int32_t Main_Form::GetTopOrNewLayer(AnnotationModel& control)
 {
-    return control.firstLayerId() ? control.firstLayerId() : GetNewLayer();
+    const int32_t first = control.firstLayerId();
+    return first ? first : GetNewLayer();
 }
-void Main_Form::ClearWorkingAnnotations() {}
-void Main_Form::BrandCurrentLayer() {}
-void Main_Form::BrandAndCloseAnnotationTools() {}
-void Main_Form::setLayersWindowShown(bool) {}
+
+void Main_Form::ClearWorkingAnnotations()
+{
+    const QString proc = QStringLiteral("ClearWorkingAnnotations");
+    step(proc, [&] { notNotate->setInteractive(true); });
+    step(proc, [&] { notNotate->clearAnnotations(); });
+    CurrentZoneAnnotationID = 0;
+    step(proc, [&] {
+        AnnotationModel& model = notNotate->model();
+        if (model.currentLayerId()) model.deleteLayer(model.currentLayerId());
+    });
+    notNotate->update();
+}
+
+void Main_Form::takeLayerOutOfEditing()
+{
+    AnnotationModel& model = notNotate->model();
+    AnnotationLayer* layer = model.currentLayer();
+    if (!layer) return;
+    notNotate->setTool(AnnotationTools::kPointer);
+    notNotate->setInteractive(false);
+    layer->setActive(false);
+    layer->unselectAll();
+    notNotate->update();
+}
+
+// ---- branding ----
+
+void Main_Form::BrandCurrentLayer()
+{
+    const QString proc = QStringLiteral("BrandCurrentLayer");
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    const bool brandWithoutAsking = job && job->BrandAnnotationsIntoImages();
+    const bool allowColour = job && job->BrandAnnotationsAllowColour();
+    AnnotationModel& model = notNotate->model();
+    auto allBackOn = [&] {
+        Image_Code::SetAllLayersActiveAndVisible(model, true, false);
+        refreshLayersList(false);
+    };
+
+    bool reachedEnd = false;
+    Trap(kLayersModule, proc, [&] {
+        const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
+        notNotate->setTool(AnnotationTools::kPointer);
+        mcLastButtonKey = QStringLiteral("Brand");
+        mcCurrentTool = QStringLiteral("Brand");
+
+        Image_Code::SetAllLayersActiveAndVisible(model, false, true);
+        refreshLayersList(false);
+
+        AnnotationLayer* layer = model.currentLayer();
+        if (!layer || layer->count() == 0) {
+            if (!brandWithoutAsking)
+                MsgBox(QStringLiteral("There are no new active annotations, please add an annotation first!"),
+                       MsgBoxStyle::Critical);
+            allBackOn();
+            reachedEnd = true;
+            return;
+        }
+        const bool ask = !isZdxJob(job) && !brandWithoutAsking;
+        if (ask &&
+            MsgBox(QStringLiteral("Permanently burn the most recent layer's annotations into the image?"),
+                   MsgBoxStyle::YesNo | MsgBoxStyle::Question) != MsgBoxResult::Yes) {
+            allBackOn();
+            reachedEnd = true;
+            return;
+        }
+        if (!picImageControl.hasImage())
+            Err::raise(5, kLayersModule, QStringLiteral("No page is shown to brand the annotations into"));
+
+        Image_Code::NormaliseResolution(picImageControl);
+        const int unit = picImageControl.resolutionUnit();
+        const double xRes = std::round(picImageControl.xResolution());
+        const double yRes = std::round(picImageControl.yResolution());
+
+        // The items from the last to the first: the first that is not black and white
+        // makes the layer coloured.
+        bool coloured = false;
+        for (qsizetype i = layer->items().size() - 1; i >= 0 && !coloured; --i)
+            coloured = layer->items().at(i).showsColour();
+        Image_Code::DeselectAnnotations(model, AnnotationTools::kPointer);
+
+        const bool colourPage = picImageControl.bitsPerPixel() >= 24;
+        AnnotationPainter::BurnDepth depth = AnnotationPainter::BurnDepth::PageDepth;
+        if (allowColour) {
+            if (colourPage || coloured) depth = AnnotationPainter::BurnDepth::Colour;
+        } else if (colourPage && coloured) {
+            // A colour page that may not take colour annotations gets them in black.
+            const QList<int32_t> ids = [&] {
+                QList<int32_t> all;
+                for (const Annotation& a : layer->items())
+                    all.append(a.id());
+                return all;
+            }();
+            for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+                Annotation* item = layer->item(ids.at(i));
+                for (ColourKind kind :
+                     {ColourKind::Pen, ColourKind::Text, ColourKind::Back, ColourKind::Fill}) {
+                    if (item->style().colour(kind) != QColor(Qt::white))
+                        item->style().setColour(kind, QColor(Qt::black));
+                }
+            }
+            Image_Code::DeselectAnnotations(model, AnnotationTools::kPointer);
+            depth = AnnotationPainter::BurnDepth::Colour;
+        }
+
+        // Only the current layer is burnt.
+        AnnotationModel current;
+        const int32_t only = current.createLayer(layer->name());
+        for (const Annotation& a : layer->items())
+            current.append(a, only);
+        QImage page = picImageControl.image().toQImage();
+        if (!AnnotationPainter::burn(current, page, depth))
+            Err::raise(5, kLayersModule, QStringLiteral("The annotations could not be burnt into the page"));
+        PixImage burnt = PixImage::fromQImage(page);
+        if (burnt.isNull())
+            Err::raise(5, kLayersModule, QStringLiteral("The branded page could not be made"));
+        burnt.setResolution(xRes, yRes);
+        burnt.setResolutionUnit(unit);
+        picImageControl.setUndoEnabled(true);
+        picImageControl.assignImage(burnt);
+
+        for (int32_t id = layer->lastItemId(); id != 0; id = layer->lastItemId()) {
+            layer->removeItem(id);
+            QCoreApplication::processEvents();
+            layer = model.currentLayer();
+            if (!layer) break;
+        }
+        // The branded page is written back like any edited page.
+        doc.mbChanged = true;
+        doc.mbDocumentModified = true;
+        showEditedPage();
+        allBackOn();
+        Startup().EditSaveNewVersion = true;
+        reachedEnd = true;
+    });
+    if (!reachedEnd) step(proc, [&] { allBackOn(); });
+    notNotate->update();
+    step(proc, [&] { SetMousePointerToCross(ScreenPointer::Default); });
+    step(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
+}
+
+void Main_Form::BrandAndCloseAnnotationTools()
+{
+    const QString proc = QStringLiteral("BrandAndCloseAnnotationTools");
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    AnnotationModel& model = notNotate->model();
+    if (job && job->BrandAnnotationsIntoImages() && mbAnnotationsPending) {
+        step(proc, [&] {
+            const int32_t pages = job->UseBatchScanning() ? Pages_Code::SelectedPages().Count()
+                                                          : ImageFiles::pageCount(doc.mcFileName);
+            for (int32_t p = 1; p <= pages; ++p) {
+                JumpToPage(p, true);
+                const int32_t kept = model.currentLayerId();
+                if (kept) {
+                    const AnnotationLayer* layer = model.layer(kept);
+                    if (layer && layer->count() > 0) BrandCurrentLayer();
+                }
+                QCoreApplication::processEvents();
+                if (kept && model.currentLayerId() == kept) {
+                    model.deleteLayer(kept);
+                    notNotate->clearAnnotations();
+                    QCoreApplication::processEvents();
+                }
+            }
+            model.setCurrentLayer(0);
+            if (pages > 0) JumpToPage(1, true);
+        });
+    }
+    step(proc, [&] {
+        QAction* tools = menus->button(QStringLiteral("Tools"));
+        const QSignalBlocker quiet(tools);
+        tools->setChecked(false);
+        menus->mnuShowTool->setChecked(false);
+    });
+    step(proc, [&] { unloadLayersWindow(); });
+    step(proc, [&] { DisableAndUnpressToolbarButtons(true); });
+    step(proc, [&] {
+        if (AnnotationLayer* layer = model.currentLayer()) {
+            notNotate->setTool(AnnotationTools::kPointer);
+            layer->setActive(false);
+            layer->setVisible(false);
+        }
+    });
+    mbZoomMode = true;
+    step(proc, [&] { pagePointer()(ScreenPointer::Cross); });
+    step(proc, [&] { notNotate->setInteractive(false); });
+    mbAnnotationsPending = false;
+    notNotate->update();
+}
+
+// ---- the print annotation control ----
+
+void Main_Form::notPrint_AnnotateEvent(int code)
+{
+    if (code != AnnotationTools::kItemAdded || !mbPrintAsDisplayed) return;
+    TrapQuietly([&] { Image_Code::SetSameLayersVisible(notNotate->model(), notPrint); });
+}
+
+void Main_Form::notPrint_LayersLoaded()
+{
+    if (!mbPrintAllAnnotations || notPrint.layerCount() != notNotate->model().layerCount()) return;
+    Image_Code::SetAllLayersVisible(notPrint, true, false);
+    QCoreApplication::processEvents();
+    mbPrintAllAnnotations = false;
+}
+
+AnnotationModel Main_Form::printAnnotations(int32_t page, bool displayed)
+{
+    // The page in view prints with the annotations as the page view shows them.
+    if (displayed && page == doc.mnViewedPage && picImageControl.hasImage()) {
+        notPrint = pageAnnotationsOfView();
+        return notPrint;
+    }
+    notPrint.reset();
+    ImageFiles::PageTags tags;
+    PixImage unused;
+    QString error;
+    if (!ImageFiles::readPage(doc.mcFileName, page, &unused, &tags, &error)) return notPrint;
+    const auto text = tags.constFind(AnnotationTag::kTiffTag);
+    if (text == tags.cend()) return notPrint;
+    if (!AnnotationTag::fromTagText(*text, notPrint, &error)) {
+        Debug_Code::LogError(kLayersModule, QStringLiteral("printAnnotations"),
+                             QStringLiteral("Page %1: %2").arg(page).arg(error));
+        return notPrint;
+    }
+    if (displayed) {
+        const QScopedValueRollback asDisplayed(mbPrintAsDisplayed, true);
+        notPrint_AnnotateEvent(AnnotationTools::kItemAdded);
+    } else {
+        const QScopedValueRollback all(mbPrintAllAnnotations, true);
+        Image_Code::SetAllLayersVisible(notPrint, true, false);
+    }
+    Image_Code::DeselectAnnotations(notPrint, AnnotationTools::kPointer, notPrint.currentLayerId());
+    return notPrint;
+}
+
+// ---- the layers window ----
+
+void Main_Form::setLayersWindowShown(bool shown)
+{
+    if (!shown) {
+        if (m_layersWindow) m_layersWindow->hide();
+        return;
+    }
+    if (!m_layersWindow) {
+        m_layersWindow = new Layers_Form(this);
+        connect(m_layersWindow, &Layers_Form::closedByOperator, this, [this] {
+            if (QAction* button = layersPaletteButton(tbrToolbar1)) {
+                const QSignalBlocker quiet(button);
+                button->setChecked(false);
+            }
+        });
+    }
+    m_layersWindow->show();
+    m_layersWindow->raise();
+    m_layersWindow->RefreshLayerList(false);
+}
+
 bool Main_Form::layersWindowVisible() const
 {
-    return false;
+    return m_layersWindow && m_layersWindow->isVisible();
 }
-void Main_Form::refreshLayersList(bool) {}
-void Main_Form::unloadLayersWindow() {}
-void Main_Form::takeLayerOutOfEditing() {}
+
+void Main_Form::refreshLayersList(bool keepFocus)
+{
+    if (m_layersWindow) m_layersWindow->RefreshLayerList(keepFocus);
+}
+
+void Main_Form::unloadLayersWindow()
+{
+    if (!m_layersWindow) return;
+    m_layersWindow->hide();
+    delete m_layersWindow.data();
+}
+
+// ---- annotations kept with the page ----
+
+void Main_Form::loadPageAnnotations(const ImageFiles::PageTags& tags)
+{
+    const QScopedValueRollback loading(mbLoadingAnnotations, true);
+    AnnotationModel model;
+    const auto text = tags.constFind(AnnotationTag::kTiffTag);
+    if (text != tags.cend()) {
+        QString error;
+        if (!AnnotationTag::fromTagText(*text, model, &error)) {
+            // The page still shows, without annotations.
+            Debug_Code::LogError(kLayersModule, QStringLiteral("loadPageAnnotations"),
+                                 QStringLiteral("Page %1 of %2: %3; the page is shown without annotations")
+                                     .arg(doc.mnViewedPage)
+                                     .arg(doc.mcFileName, error));
+            model.reset();
+        }
+    }
+    Image_Code::SetAllLayersVisible(model, true, false);
+    notNotate->setModel(model);
+    CurrentZoneAnnotationID = 0; // it went with the page left
+    m_undoAnnotations.reset();
+    notNotate->update();
+}
+
+void Main_Form::storePageAnnotations(ImageFiles::PageTags& tags) const
+{
+    const AnnotationModel page = pageAnnotationsOfView();
+    const QString text = AnnotationTag::toTagText(page);
+    if (text.isEmpty() || !page.hasAnnotations())
+        tags.remove(AnnotationTag::kTiffTag);
+    else
+        tags.insert(AnnotationTag::kTiffTag, text);
+}
+
+void Main_Form::showPageAnnotationsOfView()
+{
+    if (picImageControl.hasImage())
+        loadPageAnnotations(picImageControl.tags());
+    else
+        loadPageAnnotations({});
+}
+
+void Main_Form::keepAnnotationsForUndo()
+{
+    m_undoAnnotations = notNotate->model();
+}
+
+void Main_Form::restoreAnnotationsForUndo()
+{
+    if (!m_undoAnnotations) return;
+    const QScopedValueRollback loading(mbLoadingAnnotations, true);
+    notNotate->setModel(*m_undoAnnotations);
+    m_undoAnnotations.reset();
+    notNotate->update();
+    refreshLayersList(true);
+}
+
+QImage Main_Form::withPageAnnotations(const QImage& reduced, const ImageFiles::PageTags& tags, QSize pageSize)
+{
+    const auto text = tags.constFind(AnnotationTag::kTiffTag);
+    if (text == tags.cend() || reduced.isNull() || pageSize.isEmpty()) return reduced;
+    AnnotationModel model;
+    QString error;
+    if (!AnnotationTag::fromTagText(*text, model, &error)) {
+        Debug_Code::LogError(kLayersModule, QStringLiteral("DisplayThumbnails"), error);
+        return reduced;
+    }
+    if (!model.hasAnnotations()) return reduced;
+    QImage drawn = reduced.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&drawn);
+    painter.scale(double(drawn.width()) / pageSize.width(), double(drawn.height()) / pageSize.height());
+    AnnotationPainter::paintVisible(painter, model);
+    painter.end();
+    return drawn;
+}
+
+// ---- the band and copies of the page ----
+
+bool Main_Form::AnnotationIntersectsRect(int32_t annotationId, int top, int left, int bottom, int right) const
+{
+    bool touches = false;
+    TrapQuietly([&] {
+        const AnnotationLayer* layer = notNotate->model().currentLayer();
+        const Annotation* item = layer ? layer->item(annotationId) : nullptr;
+        if (!item) return;
+        // Items placed by their bounds are walked as the diagonal of their box.
+        QList<QPoint> points = item->points();
+        if (points.isEmpty()) {
+            const QRect b = item->bounds();
+            points = {QPoint(item->left(), item->top()), QPoint(item->right(), item->bottom())};
+            if (b.isNull()) points.clear();
+        }
+        auto overlaps = [](int a, int b, int low, int high) {
+            const int lo = std::min(a, b), hi = std::max(a, b);
+            return (low >= lo && low <= hi) || (high >= lo && high <= hi) || (lo >= low && hi <= high);
+        };
+        for (qsizetype i = 0; i < points.size() && !touches; ++i) {
+            const QPoint p = points.at(i);
+            if (p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom) touches = true;
+            if (i > 0) {
+                const QPoint q = points.at(i - 1);
+                if (overlaps(q.x(), p.x(), left, right) && overlaps(q.y(), p.y(), top, bottom))
+                    touches = true;
+            }
+        }
+    });
+    return touches;
+}
+
+void Main_Form::selectAnnotationsInBand(const QRect& band)
+{
+    if (band.width() <= 0 || band.height() <= 0) return;
+    AnnotationLayer* layer = notNotate->model().currentLayer();
+    if (!layer) return;
+    QList<int32_t> ids;
+    for (const Annotation& item : layer->items())
+        ids.append(item.id());
+    for (int32_t id : ids) {
+        if (AnnotationIntersectsRect(id, band.top(), band.left(), band.top() + band.height(),
+                                     band.left() + band.width()))
+            layer->select(id);
+    }
+    notNotate->update();
+}
+
+PixImage Main_Form::withViewAnnotationsBurnt(const PixImage& part, QPoint origin)
+{
+    AnnotationModel& model = notNotate->model();
+    if (part.isNull() || !pageAnnotationsOfView().hasAnnotations()) return part;
+    // The first layer holding annotations is unselected before the burn.
+    for (int32_t id = model.firstLayerId(); id != 0; id = model.nextLayerId(id)) {
+        if (model.layer(id)->count() > 0) {
+            Image_Code::DeselectAnnotations(model, notNotate->tool(), id);
+            break;
+        }
+    }
+    AnnotationModel moved = pageAnnotationsOfView();
+    for (int32_t layerId : moved.layerIds()) {
+        AnnotationLayer* layer = moved.layer(layerId);
+        QList<int32_t> ids;
+        for (const Annotation& item : layer->items())
+            ids.append(item.id());
+        for (int32_t id : ids) {
+            Annotation* item = layer->item(id);
+            if (AnnotationKinds::isPointKind(item->kind())) {
+                QList<QPoint> points = item->points();
+                for (QPoint& p : points)
+                    p -= origin;
+                item->setPoints(points);
+            } else {
+                item->setBounds(item->bounds().translated(-origin));
+            }
+        }
+    }
+    QImage image = part.toQImage();
+    if (!AnnotationPainter::burn(moved, image, AnnotationPainter::BurnDepth::PageDepth)) return part;
+    PixImage burnt = PixImage::fromQImage(image);
+    if (burnt.isNull()) return part;
+    burnt.setResolution(part.xResolution(), part.yResolution());
+    burnt.setResolutionUnit(part.resolutionUnit());
+    return burnt;
+}
+
+// ---- the outline of the index zone ----
+
+void Main_Form::showZoneOutline(const QRect& zone)
+{
+    removeZoneOutline();
+    AnnotationModel& model = notNotate->model();
+    if (!model.currentLayerId()) GetNewLayer();
+    Annotation outline = Annotation::withBounds(AnnotationKind::Rectangle, zone);
+    outline.style().fillColour = QColor(0, 0, 255);
+    outline.style().backStyle = BackStyle::Transparent;
+    CurrentZoneAnnotationID = model.append(outline);
+    // The operator may move it with the pointer.
+    notNotate->setTool(AnnotationTools::kPointer);
+    notNotate->setInteractive(true);
+    notNotate->update();
+}
+
+bool Main_Form::zoneOutline(QRect& zone) const
+{
+    if (!CurrentZoneAnnotationID) return false;
+    const Annotation* item = notNotate->model().item(CurrentZoneAnnotationID);
+    if (!item) return false;
+    zone = item->bounds();
+    return !zone.isEmpty();
+}
+
+void Main_Form::removeZoneOutline()
+{
+    if (CurrentZoneAnnotationID) notNotate->model().removeItem(CurrentZoneAnnotationID);
+    CurrentZoneAnnotationID = 0;
+    notNotate->update();
+}
+
+AnnotationModel Main_Form::pageAnnotationsOfView() const
+{
+    AnnotationModel page = notNotate->model();
+    if (CurrentZoneAnnotationID) page.removeItem(CurrentZoneAnnotationID);
+    return page;
+}

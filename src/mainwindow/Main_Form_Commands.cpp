@@ -597,6 +597,7 @@ bool Main_Form::ShowPrintDialog(int rangeOption)
         link.view.zoom = picImage->zoom();
         link.view.scroll = picImage->scrollPosition();
         link.view.viewport = picImage->viewport()->size();
+        link.annotations = [this](int32_t page, bool displayed) { return printAnnotations(page, displayed); };
         Print_Dialog dialog(std::move(link), this);
         if (rangeOption >= 0) dialog.SelectRange(rangeOption);
         printed = ShowModal(dialog) == QDialog::Accepted;

@@ -83,6 +83,7 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
         setStatusPanelText(StatusPanel::Annotate, QString());
         picImage->clear();
         picImageControl.unload();
+        showPageAnnotationsOfView();
         UserSettings_Class* user = UserSettingsIfLoaded();
         mnuZoomPercentage_Click(user && user->FitToWindow() ? 8 : 7);
         RemoveGreenBorderFromThumbnails();
@@ -136,6 +137,7 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
         vscThumb->hide();
         picImage->clear();
         picImageControl.unload();
+        showPageAnnotationsOfView();
         setStatusPanelText(StatusPanel::Annotate, QString());
     }
 }

@@ -16,6 +16,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/PageProperties.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
@@ -170,9 +171,21 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             vscThumb->setValue(1);
         }
     });
+    step(proc, [&] {
+        // Annotations of the document shown before go; the off-screen control starts empty.
+        notNotate->setModel(AnnotationModel());
+        notTMP.reset();
+    });
     step(proc, [&] { DisplayDocument(doc.mcFileName, vnStartPage, open_only); });
-    // The annotation layer of the page (for jobs that are not ZDX jobs) comes with
-    // annotation layers.
+    if (!open_only) {
+        step(proc, [&] {
+            // Jobs that are not ZDX jobs draw on the page's top layer (a new one when it has none).
+            JobSettings_Class* job = CurrentJobIfLoaded();
+            if (job && job->IntegrationType() == QLatin1String("ZDX")) return;
+            AnnotationModel& model = notNotate->model();
+            model.setCurrentLayer(GetTopOrNewLayer(model));
+        });
+    }
     bool batchEnded = false;
     step(proc, [&] {
         // Every remaining page was a separator and the operator agreed to delete them.
@@ -253,7 +266,7 @@ bool Main_Form::ReloadImage()
     const bool scan = d.SourceIsScan, folder = d.SourceIsFolderImport, file = d.SourceIsFileImport;
     d.DocumentOpenedFromFile = false;
     ok = step(proc, [&] { gxClearForm(false, false); }) && ok;
-    // Taking the page's annotation layer out of editing comes with annotation layers.
+    step(proc, [&] { takeLayerOutOfEditing(); });
     StartupGlobals& s = Startup();
     s.ZDXLoaded = false;
     bool firstDocumentOnly = true; // also when the current ZDX cannot be read
@@ -294,6 +307,7 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     setPageNumberText(QString());
     picImage->clear();
     picImageControl.unload();
+    showPageAnnotationsOfView();
     doc.mcOriginalFileName.clear();
     setStatusPanelText(StatusPanel::Annotate, QString());
     Common_Functions::ClearCollection(&Pages_Code::SelectedPages());

@@ -7,8 +7,11 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
 #include "output/OutputGlobals.h"
 #include "platform/imaging/PageView.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
 #include "zdx/designer/DB_Search_Form.h"
 
 #include <QAction>
@@ -28,6 +31,16 @@ void Main_Form::buildIndexPanel()
 
 bool Main_Form::SetupZDX(QString& selectedZDXName)
 {
+    // Pending annotations are burnt in and the annotation tools closed before a document
+    // is indexed: at once for jobs that are not ZDX jobs, after the ZDX name's checks for
+    // the others.
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (job) {
+        const QString name = job->ZDXName();
+        const bool zdxJob = job->IntegrationType().toUpper() == QLatin1String("ZDX");
+        if (!zdxJob || (!name.isEmpty() && name != QLatin1String("_Bypass")))
+            MainFormSupport::step(QStringLiteral("SetupZDX"), [&] { BrandAndCloseAnnotationTools(); });
+    }
     return indexPanel->SetupZDX(selectedZDXName);
 }
 
@@ -111,13 +124,16 @@ QPointF Main_Form::panelPageResolution() const
 
 void Main_Form::panelShowOutline(const QRect& zone)
 {
-    picImage->startRubberBand(zone.topLeft());
-    picImage->moveRubberBand(zone.bottomRight() + QPoint(1, 1));
+    picImage->cancelRubberBand();
+    showZoneOutline(zone);
     picImage->setScrollPosition(zone.topLeft());
 }
 
 bool Main_Form::panelOutline(QRect& zone) const
 {
+    // The outline shown for the field, where the operator may have moved it; else a
+    // rectangle the operator drew for a field without a zone.
+    if (zoneOutline(zone)) return true;
     if (!picImage->hasRubberBand()) return false;
     zone = picImage->rubberBandRect();
     return !zone.isEmpty();
@@ -126,6 +142,7 @@ bool Main_Form::panelOutline(QRect& zone) const
 void Main_Form::panelClearOutline()
 {
     picImage->cancelRubberBand();
+    removeZoneOutline();
 }
 
 ImageControl& Main_Form::panelWorkImage()

@@ -257,7 +257,9 @@ void Main_Form::OpenImage(const QString& image_path)
 
     step(kProc, [&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
     step(kProc, [&] { gxClearForm(true, false); });
-    // Releasing the annotation tools and the layers window comes with annotation layers.
+    // The annotation tool buttons are released (not disabled) and the layers window goes.
+    step(kProc, [&] { DisableAndUnpressToolbarButtons(false); });
+    step(kProc, [&] { unloadLayersWindow(); });
     step(kProc, [&] {
         if (QAction* tools = menus->button(QStringLiteral("Tools"))) {
             tools->setChecked(false);

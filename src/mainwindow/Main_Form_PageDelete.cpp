@@ -434,7 +434,8 @@ bool Main_Form::MovePages(int32_t start, int32_t count, int32_t target)
     }
     TrapQuietly([] { Globals_Code::CreateUndoFile(); });
     step(proc, [&] {
-        // The annotation palette's buttons are released here once annotation editing comes.
+        // The annotation palette's buttons are released with the Tools button.
+        DisableAndUnpressToolbarButtons(false);
         if (QAction* tools = menus->button(QStringLiteral("Tools")); tools && tools->isChecked())
             tools->setChecked(false);
     });

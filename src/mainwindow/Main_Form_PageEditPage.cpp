@@ -11,6 +11,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "capture/CleanUp_Code.h"
+#include "capture/Image_Code_Layers.h"
 #include "forms/InputBox_Dialog.h"
 #include "forms/Rotate_Dialog.h"
 #include "foundation/Common_Functions_Files.h"
@@ -24,6 +25,7 @@
 #include "mainwindow/StatusDisplay_Form.h"
 #include "pageedit/PageEditRules.h"
 #include "pageedit/PageRange_Code.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
@@ -34,6 +36,7 @@
 #include "settings/UserSettings_Class.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 
 #include <cmath>
@@ -134,8 +137,8 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
                                const std::function<bool(PixImage&)>& op)
 {
     bool applied = false;
-    // The page's annotations are kept aside here for Undo once the page view has
-    // annotation layers.
+    // The page's annotations are kept aside for Undo.
+    step(proc, [&] { keepAnnotationsForUndo(); });
     step(proc, [&] {
         if (!picImageControl.hasImage()) return;
         PixImage page = picImageControl.copyImage();
@@ -464,8 +467,13 @@ void Main_Form::mnuUndo_Click()
             mbLastEditWasNegative = false;
             if (undone) step(proc, [&] { menus->mnuInvert->setChecked(!menus->mnuInvert->isChecked()); });
         }
-        // The annotations kept aside before the edit come back here once the page view
-        // has annotation layers.
+        // The annotations kept aside before the edit come back, every layer active and visible.
+        step(proc, [&] {
+            restoreAnnotationsForUndo();
+            QCoreApplication::processEvents();
+            Image_Code::SetAllLayersActiveAndVisible(notNotate->model(), true, false);
+            notNotate->update();
+        });
     }
     step(proc, [&] { setUndoEnabled(false); });
     doc.mbChanged = true;
@@ -481,7 +489,9 @@ void Main_Form::mnuUndoAll_Click()
     SetMousePointerToHourglass();
     QAction* tools = menus->button(QStringLiteral("Tools"));
     const bool toolsEnabled = tools->isEnabled();
-    // The annotation palette and the layers window are closed here once they exist.
+    // The annotation tool buttons are released and the layers window goes.
+    TrapQuietly([&] { DisableAndUnpressToolbarButtons(false); });
+    TrapQuietly([&] { unloadLayersWindow(); });
     tools->setChecked(false);
     const bool zoomMode = mbZoomMode;
     mbZoomMode = false;

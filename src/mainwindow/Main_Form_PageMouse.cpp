@@ -8,6 +8,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormZoomRules.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "settings/Globals_Code_Shared.h"
 #include "settings/RootSettings.h"
@@ -109,9 +110,13 @@ void Main_Form::picImage_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         if (mbZoomMode) {
             mbRubberBanding = true;
             picImage->startRubberBand(onPage(*picImage, pos));
+        } else if (notNotate->model().currentLayerId() > 0 &&
+                   notNotate->tool() == AnnotationTools::kPointer) {
+            // Out of zoom mode a band drawn with the pointer tool selects annotations.
+            mbRubberBanding = true;
+            picImage->startRubberBand(onPage(*picImage, pos));
+            mbSelectArea = true;
         }
-        // Out of zoom mode a band selects annotations; the annotation layers start it
-        // with their pointer tool.
     });
     if (!done) mbSelectArea = false;
 }
@@ -134,7 +139,7 @@ void Main_Form::picImage_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     if (fraZDX->isHidden()) {
         mbRubberBanding = false;
         if (mbSelectArea) {
-            // The band selected annotations of the current layer (the annotation layers).
+            TrapQuietly([&] { selectAnnotationsInBand(band); });
             mbSelectArea = false;
         } else if (!band.isEmpty()) {
             finishBand(band);
@@ -287,8 +292,13 @@ void Main_Form::mnuCopyItems_Click(int index)
     if (index == 2) {
         SaveAnyChanges();
         Globals_Code::CreateUndoFile();
-        // While annotations are active an area is copied before annotating; the annotation
-        // toolbar refuses the command then.
+        // While annotations are active an area is copied before annotating: refused.
+        if (menus->button(QStringLiteral("Tools"))->isChecked()) {
+            MsgBox(QStringLiteral("Unable to copy area on this image, as annotations are active.\r\n"
+                                  "Please copy area first before applying annotations to them!"),
+                   MsgBoxStyle::Critical);
+            return;
+        }
         mbRubberBanding = true;
         mbCopyAreaPending = true;
         setUndoEnabled(false);
@@ -307,10 +317,10 @@ void Main_Form::mnuCopyItems_Click(int index)
             const QRectF shown = picImage->widgetToImage(QRectF(picImage->viewport()->rect()));
             area = shown.toAlignedRect().intersected(page);
         }
-        // Annotations are burnt into the copy by the annotation layers.
         picImage->startRubberBand(area.topLeft());
         picImage->moveRubberBand(area.topLeft() + QPoint(area.width(), area.height()));
-        picTMP.assignImage(picImage->rubberBandImage());
+        // The copy carries the page's annotations burnt in.
+        picTMP.assignImage(withViewAnnotationsBurnt(picImage->rubberBandImage(), area.topLeft()));
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         const QString what = fullPage ? QStringLiteral("entire page") : QStringLiteral("displayed area");

@@ -46,6 +46,7 @@
 #include "output/Profile_Code_Naming.h"
 #include "output/Profile_Code_Pages.h"
 #include "output/Profile_Code_Placing.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
@@ -987,6 +988,10 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     state.DocumentOCRDone = false;
     doc.DocumentsProcessed += 1;
     log(QStringLiteral("Clearing up any old annotations from viewer"));
+    TrapQuietly([&] {
+        notNotate->setModel(AnnotationModel());
+        notTMP.reset();
+    });
     if (!CleanUpSeparatorPages(run)) return false;
     TidyUpNoDocs(run, outputName, target);
     return true;

@@ -18,6 +18,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "output/PDF_Code_TiffToText.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
@@ -143,6 +144,7 @@ bool Main_Form::SaveChanges()
         }
     } cleanup{writeBack};
 
+    bool annotationsChanged = false;
     if (!MainFormSupport::step(proc, [&] { Common_Functions::DeleteFileIfExists(writeBack); }) ||
         FileSystem::FileExists(writeBack) || QFileInfo::exists(writeBack))
         return failed(QStringLiteral("Cannot clear ") + writeBack);
@@ -152,6 +154,16 @@ bool Main_Form::SaveChanges()
         picImageControl.setAppendOnSave(false);
         picImageControl.setSaveFileName(writeBack);
         Image_Code::SetTiffSaveCompressionForJob(picImageControl);
+        // The page's annotations go with it in its annotation tag (none: no tag).
+        ImageFiles::PageTags tags = picImageControl.tags();
+        storePageAnnotations(tags);
+        const auto annotations = tags.constFind(AnnotationTag::kTiffTag);
+        annotationsChanged = picImageControl.tagValue(AnnotationTag::kTiffTag).value_or(QString()) !=
+                             tags.value(AnnotationTag::kTiffTag);
+        if (annotations == tags.cend())
+            picImageControl.deleteTag(AnnotationTag::kTiffTag);
+        else if (!picImageControl.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, *annotations))
+            return failed(picImageControl.lastError());
         if (!picImageControl.save()) return failed(picImageControl.lastError());
     }
 
@@ -177,6 +189,11 @@ bool Main_Form::SaveChanges()
                  TiffFile::insertPage(writeBack, replacement.path(), page, &error);
         }
         if (!ok || !replacement.commit(&error)) return failed(error);
+        // The page's thumbnail shows the annotations it now carries.
+        if (annotationsChanged) {
+            const int box = boxOfPage(page);
+            if (box >= 0) loadThumbnail(box, working, page);
+        }
     }
     Startup().SearchablePdfReady = false;
     return true;

@@ -198,7 +198,9 @@ void Main_Form::addSeparatorSheet(bool append)
     UserSettings_Class& user = RequireUserSettings();
     const QString working = user.TempFilePath(0);
     const QString onePage = user.TempFilePath(2);
-    // The annotation tools and the layers window are released here once they exist.
+    // The annotation tools and the layers window are released.
+    step(proc, [&] { DisableAndUnpressToolbarButtons(false); });
+    step(proc, [&] { unloadLayersWindow(); });
     int32_t a = 0;
     const int32_t sheetCount = ImageFiles::pageCount(sheets);
     bool looped = false;

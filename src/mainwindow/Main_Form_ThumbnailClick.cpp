@@ -2,6 +2,7 @@
 // mouse events, jumping to a page and the page-number box of the toolbar.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/Image_Code_Layers.h"
 #include "capture/Pages_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormThumbnailRules.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "settings/JobSettings_Class.h"
@@ -46,7 +48,13 @@ void Main_Form::picThumb_Click(int index)
     const int previous = doc.mnLastSelectedThumb;
 
     if (page != doc.mnViewedPage) {
-        // The annotation layer of the page being left comes with annotation layers.
+        // The annotation layer of the page being left: taken out of editing, or a new one.
+        step(proc, [&] {
+            if (Startup().IsEditMode || notNotate->model().currentLayerId())
+                takeLayerOutOfEditing();
+            else
+                GetNewLayer();
+        });
         // An edit that cannot be written back keeps the page in view (and the click ends).
         bool written = false;
         step(proc,
@@ -72,6 +80,8 @@ void Main_Form::picThumb_Click(int index)
                 picImage->setImage(picImageControl.image());
             else
                 picImage->clear();
+            // The annotations of the page come with it.
+            showPageAnnotationsOfView();
         });
         step(proc, [&] {
             // The fit chosen last stays; a percentage zoom stays as the page view keeps it.
@@ -87,6 +97,21 @@ void Main_Form::picThumb_Click(int index)
         });
         step(proc, [&] {
             if (menus->mnuScaleToGrey->isChecked()) picImage->setScaleToGrey(true);
+        });
+        step(proc, [&] {
+            // Layers of the new page: the first visible one is current; while annotating
+            // (EDIT mode or the layers window) only it is active and visible.
+            AnnotationModel& model = notNotate->model();
+            model.setCurrentLayer(Image_Code::FindExistingLayer(model));
+            if (Startup().IsEditMode || layersWindowVisible()) {
+                if (!model.currentLayerId()) GetNewLayer();
+                refreshLayersList(false);
+                ApplyToolDefaults();
+                Image_Code::SetAllLayersActiveAndVisible(model, false, true);
+            } else {
+                Image_Code::SetAllLayersActiveAndVisible(model, true, false);
+            }
+            notNotate->update();
         });
         step(proc, [&] {
             picImage->setRedraw(true);

@@ -317,6 +317,7 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
             }
             picImageControl.unload();
             picImage->clear();
+            showPageAnnotationsOfView();
             setStatusPanelText(StatusPanel::Annotate, QString());
         });
     }
@@ -328,8 +329,9 @@ void Main_Form::DisplayThumbnails(const QString& file, int32_t startPage)
 bool Main_Form::loadThumbnail(int index, const QString& file, int32_t page)
 {
     PixImage image;
+    ImageFiles::PageTags tags;
     QString error;
-    if (!ImageFiles::readPage(file, page, &image, nullptr, &error)) {
+    if (!ImageFiles::readPage(file, page, &image, &tags, &error)) {
         Debug_Code::LogMessage(QStringLiteral("Thumbnail of page %1: %2").arg(page).arg(error),
                                Debug_Code::Warning);
         picThumb[index]->clear();
@@ -344,7 +346,9 @@ bool Main_Form::loadThumbnail(int index, const QString& file, int32_t page)
     m_thumbShapes[index] = QSize(width, image.height());
     const QSize size =
         ThumbnailRules::ThumbnailSize(width, image.height(), 0, 0, QSize(kThumbnailSide, kThumbnailSide));
-    const QImage reduced = PageViewRender::reduced(image, size, true);
+    // The page's saved annotations are drawn on its thumbnail.
+    const QImage reduced = withPageAnnotations(PageViewRender::reduced(image, size, true), tags,
+                                               QSize(image.width(), image.height()));
     PixImage thumbnail = PixImage::fromQImage(reduced);
     thumbnail.setResolution(72, 72);
     picThumb[index]->setRedraw(false);
@@ -399,6 +403,15 @@ void Main_Form::loadViewedPage(const QString& file)
         picImage->setImage(picImageControl.image());
     else
         picImage->clear();
+    // The page's own annotations, every layer visible; while the layers window is open in
+    // EDIT mode the top layer (a new one when there is none) is drawn on.
+    showPageAnnotationsOfView();
+    if (Startup().IsEditMode && layersWindowVisible()) {
+        AnnotationModel& model = notNotate->model();
+        model.setCurrentLayer(GetTopOrNewLayer(model));
+        refreshLayersList(false);
+        ApplyToolDefaults();
+    }
     picImage->setRedraw(true);
     picImage->show();
 }

@@ -209,7 +209,7 @@ protected:
             if (main.indexPanel->PanelFieldIndex() != i) break;
             FramedReading r;
             r.value = main.FieldValue(i);
-            r.outline = main.picImage->hasRubberBand() ? main.picImage->rubberBandRect() : QRect();
+            if (!main.zoneOutline(r.outline)) r.outline = QRect();
             read << r;
             if (r.value != fix(i)) main.indexPanel->setFieldValue(i, fix(i));
         }

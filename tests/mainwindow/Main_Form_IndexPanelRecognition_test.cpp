@@ -302,13 +302,16 @@ TEST_F(IndexPanelRecognitionTest, TheViewFitsTheWidthOnAShownZoneAndTakesTheDefa
     EXPECT_TRUE(view->viewport()->rect().intersects(shown.toAlignedRect()))
         << shown.top() << " in a viewport of height " << view->viewport()->height();
     EXPECT_GT(view->scrollPosition().y(), 0);
-    EXPECT_TRUE(form->picImage->hasRubberBand());
+    QRect outline;
+    EXPECT_TRUE(form->zoneOutline(outline));
+    EXPECT_EQ(outline, low) << "the outline is an annotation over the zone";
 
     // A zone hidden from the operator: 50 %, the right part of the page's top, no outline.
     nextZone(1);
     EXPECT_DOUBLE_EQ(view->zoom(), 0.5);
     EXPECT_GT(view->scrollPosition().x(), 0);
     EXPECT_EQ(view->scrollPosition().y(), 0);
+    EXPECT_FALSE(form->zoneOutline(outline));
     EXPECT_FALSE(form->picImage->hasRubberBand());
 }
 
@@ -335,6 +338,8 @@ TEST_F(IndexPanelRecognitionTest, ARectangleDrawnAfterAddZoneIsReadIntoTheField)
     pressProfile();
     ASSERT_TRUE(processed.wait(60000)) << "the first field was not processed";
     EXPECT_EQ(form->FieldValue(0), QString());
+    QRect outline;
+    ASSERT_FALSE(form->zoneOutline(outline));
     ASSERT_FALSE(form->picImage->hasRubberBand());
 
     form->indexPanel->cmdAddZone->click();

@@ -13,6 +13,9 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/ProfileGlobals.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/annotate/AnnotationView.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/ocr/PLOCR_DLL.h"
 #include "recognition/OCR_Code_RegoPoints.h"
@@ -187,7 +190,8 @@ protected:
 
     QRect outline() const
     {
-        return form->picImage->hasRubberBand() ? form->picImage->rubberBandRect() : QRect();
+        QRect zone;
+        return form->zoneOutline(zone) ? zone : QRect();
     }
 
     int firstProcessed = -1;
@@ -226,6 +230,45 @@ TEST_F(IndexPanelWindowTest, TheFirstPassOpensThePanelWithTheFirstFieldOutlinedA
         QCoreApplication::processEvents();
         form->grab().save(shot);
     }
+}
+
+TEST_F(IndexPanelWindowTest, TheOutlineIsAnAnnotationTheOperatorMovesThatStaysOffThePage)
+{
+    useZdxJob();
+    const ZoneFormPages::Form page = ZoneFormPages::drawForm(3, 4);
+    designForm(page);
+    profileAndWaitForFirstField(
+        {ZoneFormPages::scanForm(page, ZoneFormPages::Scan{0, 0, 1.0, 0, 300, 1, 0, 1})});
+    ASSERT_EQ(form->indexPanel->PanelFieldIndex(), 0);
+    AnnotationModel& model = form->notNotate->model();
+    Annotation* item = model.item(form->CurrentZoneAnnotationID);
+    ASSERT_NE(item, nullptr);
+    const int32_t first = item->id();
+    EXPECT_EQ(item->kind(), AnnotationKind::Rectangle);
+    EXPECT_EQ(model.currentLayer()->item(item->id()), item) << "on the current layer";
+    EXPECT_EQ(item->bounds(), outline());
+    EXPECT_TRUE(form->notNotate->interactive());
+    EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kPointer);
+
+    // Not an annotation of the page: the page is written back without it.
+    form->doc.mbChanged = true;
+    ASSERT_TRUE(form->SaveAnyChanges());
+    PixImage written;
+    ImageFiles::PageTags tags;
+    ASSERT_TRUE(ImageFiles::readPage(form->doc.mcFileName, 1, &written, &tags, nullptr));
+    EXPECT_FALSE(tags.contains(AnnotationTag::kTiffTag));
+
+    // The operator moves it: the field's zone follows when the panel moves on.
+    item = model.item(first);
+    ASSERT_NE(item, nullptr);
+    const QRect moved = item->bounds().translated(30, 20);
+    item->setBounds(moved);
+    form->indexPanel->NextZone_Button->click();
+    ASSERT_EQ(form->indexPanel->PanelFieldIndex(), 1);
+    EXPECT_EQ(form->indexPanel->scaledZone(0),
+              (ZoneRect{moved.left(), moved.right() + 1, moved.top(), moved.bottom() + 1}));
+    EXPECT_EQ(model.item(first), nullptr) << "the first field's outline went";
+    EXPECT_EQ(model.annotationCount(), 1) << "only the second field's outline";
 }
 
 TEST_F(IndexPanelWindowTest, ANextFieldOnItsOwnPageJumpsThere)

@@ -4,6 +4,7 @@
 #include "capture/Image_Code_Print.h"
 #include "forms/Print_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PixImage.h"
 #include "platform/print/PagePrinter.h"
@@ -258,6 +259,88 @@ TEST_F(PrintTest, PrintDocumentPrintsEveryPageUpright)
     tmp.write(QStringLiteral("junk.tif"), "not an image");
     EXPECT_FALSE(Image_Code::PrintDocument(tmp.file(QStringLiteral("junk.tif"))));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintTest, AnnotationsPrintBurntInAllOfThemOrAsDisplayed)
+{
+    useJob("UseBatchScanning=False");
+    // Two white portrait pages, each saved with two layers: the top half covered by an
+    // item of the first layer and the bottom half by one of the second.
+    const QString path = tmp.file(QStringLiteral("annotated.tif"));
+    ImageFiles::SaveOptions options;
+    for (int p = 0; p < 2; ++p) {
+        PixImage white = PixImage::blank(200, 300, 1, Qt::white);
+        white.setResolution(100, 100);
+        ASSERT_TRUE(ImageFiles::writePage(path, white, ImageFiles::PageTags{}, options));
+        options.append = true;
+    }
+    form->gxLoadImageFile(path, QString(), 1, false, false);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    AnnotationModel& view = form->notNotate->model();
+    auto cover = [](const QRect& r) {
+        Annotation item = Annotation::withBounds(AnnotationKind::Rectangle, r);
+        item.style().backStyle = BackStyle::Opaque;
+        item.style().fillColour = Qt::black;
+        item.style().penColour = Qt::black;
+        return item;
+    };
+    for (int p : {2, 1}) {
+        form->JumpToPage(p, false);
+        const int32_t top = form->GetNewLayer();
+        ASSERT_NE(view.append(cover(QRect(0, 0, 200, 150)), top), 0);
+        const int32_t bottom = form->GetNewLayer();
+        ASSERT_NE(view.append(cover(QRect(0, 150, 200, 150)), bottom), 0);
+        form->doc.mbChanged = true;
+        ASSERT_TRUE(form->SaveAnyChanges());
+    }
+    ASSERT_EQ(form->doc.mnViewedPage, 1);
+    // The page view shows only the first layer with items.
+    int32_t withItems = 0;
+    for (int32_t id : view.layerIds()) {
+        if (view.layer(id)->count() == 0) continue;
+        if (++withItems == 2) view.layer(id)->setVisible(false);
+    }
+    ASSERT_EQ(withItems, 2);
+
+    struct Case
+    {
+        const char* name;
+        int annotations;
+        int page; // printed alone
+        bool topDark, bottomDark;
+    };
+    const Case cases[] = {
+        {"no annotations", Print_Dialog::NoAnnotations, 1, false, false},
+        {"all annotations, the page in view", Print_Dialog::AllAnnotations, 1, true, true},
+        {"all annotations, another page", Print_Dialog::AllAnnotations, 2, true, true},
+        {"displayed, the page in view", Print_Dialog::DisplayedAnnotations, 1, true, false},
+        {"displayed, another page takes the view's layers", Print_Dialog::DisplayedAnnotations, 2, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        act = [&](Print_Dialog& d) {
+            d.optAnnotations[c.annotations]->click();
+            d.optRange[Print_Dialog::Pages]->click();
+            d.txtStartPage->setText(QString::number(c.page));
+            d.txtEndPage->setText(QString::number(c.page));
+            d.Print_Button->click();
+        };
+        form->menus->mnuPrinter[0]->trigger();
+        ASSERT_EQ(printed().pageSizes.size(), 1);
+        const QImage sheet = PdfTestFiles::popplerRender(pdf, 0, 20);
+        ASSERT_FALSE(sheet.isNull());
+        const int w = sheet.width(), h = sheet.height();
+        const double top = darkness(sheet, QRect(w / 4, h / 8, w / 2, h / 4));
+        const double bottom = darkness(sheet, QRect(w / 4, h * 5 / 8, w / 2, h / 4));
+        EXPECT_EQ(top > 0.9, c.topDark) << top;
+        EXPECT_EQ(bottom > 0.9, c.bottomDark) << bottom;
+        EXPECT_TRUE(top > 0.9 || top < 0.1) << top;
+        EXPECT_TRUE(bottom > 0.9 || bottom < 0.1) << bottom;
+    }
+    EXPECT_FALSE(view.layer(view.layerIds().last())->visible()) << "printing leaves the view as it was";
+    EXPECT_FALSE(form->mbPrintAsDisplayed);
 }
 
 } // namespace

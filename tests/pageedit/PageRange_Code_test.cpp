@@ -2,6 +2,7 @@
 // sizes and the rebuild of a real multi-page TIFF that changes only the pages in range.
 
 #include "pageedit/PageRange_Code.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/TiffFile.h"
@@ -242,6 +243,45 @@ TEST_F(RangeEditRebuildTest, CancelAndUnreadablePagesLeaveNoResult)
     outcome = RebuildPages(control, source, target, PageRange{5, 2}, mirror, false, false);
     ASSERT_EQ(outcome.result, RebuildResult::Done) << outcome.error.toStdString();
     EXPECT_EQ(strips(target, 4), strips(source, 4));
+}
+
+// A page whose pixels the command changed loses its annotations (they were placed on the
+// page as it was); the other pages keep theirs.
+TEST_F(RangeEditRebuildTest, ChangedPagesLoseTheirAnnotationsAndTheOthersKeepThem)
+{
+    AnnotationModel model;
+    model.createLayer(QStringLiteral("kept"));
+    model.append(Annotation::withBounds(AnnotationKind::Rectangle, QRect(1, 2, 3, 4)));
+    const QString text = AnnotationTag::toTagText(model);
+    const QString annotated = tmp.file(QStringLiteral("annotated.tif"));
+    QString error;
+    ASSERT_TRUE(TiffFile::writePages(source, {1, 2, 3}, annotated, &error)) << error.toStdString();
+    for (int p = 1; p <= 3; ++p) {
+        ImageControl page;
+        ASSERT_TRUE(page.load(annotated, 1));
+        ASSERT_TRUE(page.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, text));
+        page.setSaveFileName(tmp.file(QStringLiteral("one.tif")));
+        ASSERT_TRUE(page.save());
+        ASSERT_TRUE(TiffFile::deletePage(annotated, 1, &error));
+        ASSERT_TRUE(TiffFile::insertPage(tmp.file(QStringLiteral("one.tif")), annotated, 3, &error));
+    }
+    const RebuildOutcome outcome = RebuildPages(
+        control, annotated, target, PageRange{2, 0},
+        [](ImageControl& page, int32_t number) {
+            if (number == 1) return PageEdit::Unchanged;
+            return page.negate() ? PageEdit::Changed : PageEdit::Failed;
+        },
+        false, false);
+    ASSERT_EQ(outcome.result, RebuildResult::Done) << outcome.error.toStdString();
+    QStringList kept;
+    for (int p = 1; p <= 3; ++p) {
+        PixImage page;
+        ImageFiles::PageTags tags;
+        ASSERT_TRUE(ImageFiles::readPage(target, p, &page, &tags));
+        kept << (tags.value(AnnotationTag::kTiffTag) == text ? QStringLiteral("kept")
+                                                             : QStringLiteral("gone"));
+    }
+    EXPECT_EQ(kept, (QStringList{"kept", "gone", "kept"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/imaging/TiffHandle.h"
 
+#include "platform/imaging/TiffPageCopy.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -139,6 +141,7 @@ int TiffHandle::onWarning(TIFF*, void* user, const char* module, const char* fmt
 TiffHandle::TiffHandle(const QString& path, const char* mode) : m_path(path)
 {
     silenceDefaultHandlers();
+    TiffPageCopy::registerPrivateTags();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffHandle::onMessage, this);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TiffHandle::onWarning, this);

@@ -2,14 +2,29 @@
 
 #include "platform/imaging/TiffLimits.h"
 
+#include <iterator>
+#include <mutex>
 #include <tiffio.h>
 #include <vector>
 
 namespace TiffPageCopy {
 namespace {
 const uint32_t kAsciiTags[] = {
-    TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,   TIFFTAG_MODEL,        TIFFTAG_PAGENAME,
-    TIFFTAG_SOFTWARE,     TIFFTAG_DATETIME,         TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT};
+    TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,
+    TIFFTAG_PAGENAME,     TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST,
+    TIFFTAG_HOSTCOMPUTER, TIFFTAG_COPYRIGHT,        kAnnotationTag};
+
+TIFFExtendProc previousExtender = nullptr;
+
+void extendTags(TIFF* tif)
+{
+    static const TIFFFieldInfo kPrivate[] = {
+        {kAnnotationTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
+         const_cast<char*>("VelmoraAnnotations")},
+    };
+    TIFFMergeFieldInfo(tif, kPrivate, int(std::size(kPrivate)));
+    if (previousExtender) previousExtender(tif);
+}
 
 bool fail(QString* error, const QString& text)
 {
@@ -174,6 +189,12 @@ bool copyData(TIFF* in, TIFF* out, QString* error)
     return true;
 }
 } // namespace
+
+void registerPrivateTags()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { previousExtender = TIFFSetTagExtender(extendTags); });
+}
 
 QList<uint32_t> copiedAsciiTags()
 {

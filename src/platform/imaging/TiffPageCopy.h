@@ -16,6 +16,15 @@ namespace TiffPageCopy {
 // ASCII tags that replace (or add to) the copied page's own, by tag number.
 using AsciiTags = QMap<uint32_t, QByteArray>;
 
+// The private text tag that keeps a page's annotations with it (the annotation layer
+// writes and reads its text). It is one of the copied text tags below, so reading,
+// writing and copying a page keep it.
+inline constexpr uint32_t kAnnotationTag = 65101;
+
+// Makes the library know the private text tags above in every file it opens, so they are
+// read, written and copied as text. Called before a file is opened; runs once.
+void registerPrivateTags();
+
 // True for the ASCII tags a page copy carries over and can be given new text.
 bool isCopiedAsciiTag(uint32_t tag);
 QList<uint32_t> copiedAsciiTags();

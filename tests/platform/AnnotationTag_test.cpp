@@ -1,0 +1,135 @@
+// The annotations of a page kept in its private TIFF tag: the tag text, refused texts,
+// and the tag carried through writing, reading, copying and editing the page's file.
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/TiffFile.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AnnotationModel twoLayerModel()
+{
+    AnnotationModel model;
+    model.createLayer(QStringLiteral("03/02/09 | 14:05:09"));
+    Annotation box = Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 20, 30, 40));
+    box.style().fillColour = Qt::green;
+    model.append(box);
+    const int32_t second = model.createLayer(QStringLiteral("second"));
+    Annotation text = Annotation::withBounds(AnnotationKind::Text, QRect(5, 5, 100, 20));
+    text.setText(QStringLiteral("Zoë's note"));
+    model.append(text, second);
+    model.layer(second)->setVisible(false);
+    return model;
+}
+
+bool sameModel(const AnnotationModel& a, const AnnotationModel& b)
+{
+    if (a.layerIds() != b.layerIds() || a.currentLayerId() != b.currentLayerId()) return false;
+    for (int32_t id : a.layerIds()) {
+        const AnnotationLayer* x = a.layer(id);
+        const AnnotationLayer* y = b.layer(id);
+        if (x->name() != y->name() || x->visible() != y->visible() || x->count() != y->count()) return false;
+        for (int i = 0; i < x->count(); ++i)
+            if (!x->items().at(i).sameContent(y->items().at(i))) return false;
+    }
+    return true;
+}
+
+PixImage page()
+{
+    PixImage image = PixImage::blank(64, 48, 1, Qt::white);
+    image.setResolution(200, 200);
+    return image;
+}
+
+QString tagOf(const QString& file, int pageNumber)
+{
+    PixImage image;
+    ImageFiles::PageTags tags;
+    EXPECT_TRUE(ImageFiles::readPage(file, pageNumber, &image, &tags, nullptr));
+    return tags.value(AnnotationTag::kTiffTag);
+}
+
+TEST(AnnotationTag, TheTagTextGivesTheSameLayersBack)
+{
+    const AnnotationModel model = twoLayerModel();
+    const QString text = AnnotationTag::toTagText(model);
+    ASSERT_FALSE(text.isEmpty());
+    for (QChar c : text)
+        ASSERT_LT(c.unicode(), 128) << "plain ASCII for a text tag";
+    AnnotationModel back;
+    QString error;
+    ASSERT_TRUE(AnnotationTag::fromTagText(text, back, &error)) << error.toStdString();
+    EXPECT_TRUE(sameModel(model, back));
+
+    EXPECT_TRUE(AnnotationTag::toTagText(AnnotationModel()).isEmpty()) << "no layers: no tag";
+    ASSERT_TRUE(AnnotationTag::fromTagText(QString(), back));
+    EXPECT_EQ(back.layerCount(), 0);
+}
+
+TEST(AnnotationTag, ABadTagIsRefusedWithItsReasonAndTheModelStaysAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not base64", QStringLiteral("#not*base64!"), "not base64"},
+        {"base64 of something else", QString::fromLatin1(QByteArray("hello world").toBase64()),
+         "no readable annotations"},
+        {"cut short", AnnotationTag::toTagText(twoLayerModel()).left(40), "no readable annotations"},
+        {"too long", QString(AnnotationTag::kMaxTagChars + 4, QLatin1Char('A')), "more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnnotationModel model = twoLayerModel();
+        QString error;
+        EXPECT_FALSE(AnnotationTag::fromTagText(c.text, model, &error));
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+        EXPECT_TRUE(sameModel(model, twoLayerModel()));
+    }
+}
+
+TEST(AnnotationTag, TheTagGoesWithThePageThroughWritingCopyingAndEditing)
+{
+    TempFolder tmp;
+    const QString text = AnnotationTag::toTagText(twoLayerModel());
+    const QString file = tmp.file(QStringLiteral("three.tif"));
+    ImageFiles::SaveOptions options;
+    for (int p = 1; p <= 3; ++p) {
+        ImageFiles::PageTags tags;
+        if (p == 2) tags.insert(AnnotationTag::kTiffTag, text);
+        ASSERT_TRUE(ImageFiles::writePage(file, page(), tags, options));
+        options.append = true;
+    }
+    EXPECT_EQ(tagOf(file, 2), text);
+    EXPECT_TRUE(tagOf(file, 1).isEmpty());
+
+    // Pages copied without decoding keep it.
+    const QString reordered = tmp.file(QStringLiteral("reordered.tif"));
+    QString error;
+    ASSERT_TRUE(TiffFile::writePages(file, {2, 1}, reordered, &error)) << error.toStdString();
+    EXPECT_EQ(tagOf(reordered, 1), text);
+    ASSERT_TRUE(TiffFile::deletePage(file, 1, &error)) << error.toStdString();
+    EXPECT_EQ(tagOf(file, 1), text);
+
+    // A page loaded, changed and saved by an image control keeps it, and can drop it.
+    ImageControl control;
+    ASSERT_TRUE(control.load(file, 1));
+    EXPECT_EQ(control.tagValue(AnnotationTag::kTiffTag), text);
+    ASSERT_TRUE(control.negate());
+    control.setSaveFileName(tmp.file(QStringLiteral("one.tif")));
+    ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+    EXPECT_EQ(tagOf(tmp.file(QStringLiteral("one.tif")), 1), text);
+    ASSERT_TRUE(control.deleteTag(AnnotationTag::kTiffTag));
+    ASSERT_TRUE(control.save());
+    EXPECT_TRUE(tagOf(tmp.file(QStringLiteral("one.tif")), 1).isEmpty());
+    EXPECT_TRUE(control.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, text));
+}
+
+} // namespace
