@@ -43,16 +43,6 @@ bool isZdxJob(JobSettings_Class* job)
     return job && job->IntegrationType() == QLatin1String("ZDX");
 }
 
-// The annotation palette's button of the layers window, when the palette has one.
-QAction* layersPaletteButton(QToolBar* palette)
-{
-    if (!palette) return nullptr;
-    for (QAction* a : palette->actions())
-        if (a->objectName().endsWith(QLatin1String("Layers")) ||
-            a->data().toString() == QLatin1String("Layers"))
-            return a;
-    return nullptr;
-}
 } // namespace
 
 void Main_Form::connectAnnotationLayers()
@@ -343,7 +333,7 @@ void Main_Form::setLayersWindowShown(bool shown)
     if (!m_layersWindow) {
         m_layersWindow = new Layers_Form(this);
         connect(m_layersWindow, &Layers_Form::closedByOperator, this, [this] {
-            if (QAction* button = layersPaletteButton(tbrToolbar1)) {
+            if (QAction* button = paletteButton(QStringLiteral("Layers"))) {
                 const QSignalBlocker quiet(button);
                 button->setChecked(false);
             }

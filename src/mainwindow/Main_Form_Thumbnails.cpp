@@ -12,6 +12,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/Main_FormThumbnailRules.h"
 #include "mainwindow/Main_FormZoomRules.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
