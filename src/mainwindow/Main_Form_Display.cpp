@@ -94,6 +94,9 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
 
         doc.mnViewedPage = startPage;
         doc.mnLastSelectedThumb = 0;
+        // A document coming into view counts as a thumbnail click: the first annotation
+        // tool refused on its page says why.
+        mbShowBatchAnnotationWarning = true;
         DisplayThumbnails(file, startPage);
         if (picImageControl.fileName().isEmpty()) {
             setStatusPanelText(StatusPanel::Annotate, QString());
