@@ -6,6 +6,7 @@
 
 #include "forms/InputRubberStampText_Form.h"
 #include "forms/Rotate_Dialog.h"
+#include "foundation/Common_Functions_Text.h"
 #include "foundation/MsgBox.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -217,7 +218,8 @@ void Main_Form::notNotate_ToolMenuSelect(int32_t tool, int entry, int unused, in
         } else if ((text || stamp) && entry == 6) {
             const AnnotationFont font = notNotate->toolStyle(tool).font;
             user.setValue(text ? U::Key_TextToolFontName : U::Key_StampToolFontName, font.family);
-            user.setValue(text ? U::Key_TextToolFontSize : U::Key_StampToolFontSize, int32_t(font.pointSize));
+            user.setValue(text ? U::Key_TextToolFontSize : U::Key_StampToolFontSize,
+                          Common_Functions::RoundHalfEven(font.pointSize * 4));
             user.setValue(text ? U::Key_TextToolFontBold : U::Key_StampToolFontBold, font.bold);
             user.setValue(text ? U::Key_TextToolFontItalic : U::Key_StampToolFontItalic, font.italic);
             user.setValue(text ? U::Key_TextToolFontUnderline : U::Key_StampToolFontUnderline,

@@ -4,6 +4,7 @@
 // with it.
 #include "mainwindow/Main_Form.h"
 
+#include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
 #include "mainwindow/Main_FormAnnotationMenus.h"
 #include "mainwindow/Main_FormSupport.h"
@@ -82,12 +83,6 @@ QList<QAction*> presets(QMenu* menu, const QString& name)
     for (int i = 0; i < kPresets.size(); ++i)
         items << item(menu, name + u'_' + QString::number(i), kPresets.at(i));
     return items;
-}
-
-// A number rounded to the nearest whole number, halves to the even neighbour.
-int32_t roundHalfEven(double value)
-{
-    return int32_t(std::nearbyint(value));
 }
 
 } // namespace
@@ -293,7 +288,7 @@ void Main_Form::fontItemClick(int32_t tool, const std::array<int, 6>& keys, cons
     step(proc, [&] {
         AnnotationFont font;
         font.family = user.value(nameKey).toString();
-        font.pointSize = roundHalfEven(user.value(sizeKey).toInt() / 4.0);
+        font.pointSize = Common_Functions::RoundHalfEven(user.value(sizeKey).toInt() / 4.0);
         font.bold = user.value(boldKey).toBool();
         font.italic = user.value(italicKey).toBool();
         font.underline = user.value(underlineKey).toBool();
@@ -303,8 +298,8 @@ void Main_Form::fontItemClick(int32_t tool, const std::array<int, 6>& keys, cons
         user.setValue(boldKey, font.bold);
         user.setValue(italicKey, font.italic);
         user.setValue(nameKey, font.family);
-        const int32_t size = roundHalfEven(font.pointSize * 4);
-        font.pointSize = size;
+        const int32_t size = Common_Functions::RoundHalfEven(font.pointSize * 4);
+        font.pointSize = size / 4.0;
         AnnotationStyle style = notNotate->toolStyle(tool);
         style.font = font;
         notNotate->setToolStyle(tool, style);

@@ -332,7 +332,9 @@ AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle
     }
     if (t.font.name != kNoKey) {
         style.font.family = user.value(t.font.name).toString();
-        style.font.pointSize = longSetting(user, t.font.size);
+        // The stored size is four times the point size the font dialogs show: the text is
+        // drawn at that point size on the page.
+        style.font.pointSize = longSetting(user, t.font.size) / 4.0;
         style.font.bold = user.value(t.font.bold).toBool();
         style.font.italic = user.value(t.font.italic).toBool();
         style.font.underline = user.value(t.font.underline).toBool();
@@ -412,14 +414,12 @@ void Main_Form::buildAnnotationPalette()
     tbrToolbar1->setObjectName(QStringLiteral("tbrToolbar1"));
     tbrToolbar1->setWindowTitle(QStringLiteral("Annotation Palette"));
     tbrToolbar1->setMovable(false);
-    // At the bottom left, the status bar's panels to its right, no taller than they are,
-    // so the status bar keeps its height.
-    const int height = m_statusPanels[0]->sizeHint().height();
+    // At the bottom left, the status bar's panels to its right; the buttons as large as
+    // the main toolbar's, so the tools can be told apart.
     tbrToolbar1->setContentsMargins(0, 0, 0, 0);
     tbrToolbar1->layout()->setContentsMargins(0, 0, 0, 0);
-    tbrToolbar1->layout()->setSpacing(0);
-    tbrToolbar1->setIconSize(QSize(height - 8, height - 8));
-    tbrToolbar1->setFixedHeight(height);
+    tbrToolbar1->layout()->setSpacing(1);
+    tbrToolbar1->setIconSize(menus->tbrToolbar->iconSize());
     staStatus->addWidget(tbrToolbar1);
     auto* rightClicks = new RightClickFilter(
         this, [this](const QPoint& globalPos) { tbrToolbar1_MouseUp(Qt::RightButton, globalPos); });

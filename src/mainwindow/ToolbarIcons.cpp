@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QPalette>
 #include <QPixmap>
 
@@ -58,11 +60,74 @@ const ButtonIcon kPaletteIcons[] = {
 };
 } // namespace
 
+namespace {
+// The palette's drawing tools, drawn as what they put on the page: a 32-pixel picture in
+// the button text colour, with the tool's own colour where it has one.
+QIcon drawnToolIcon(const QString& key)
+{
+    const int size = 32;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    const QPen pen(ink, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    if (key == QLatin1String("Highlight")) {
+        p.fillRect(QRectF(3, 17, 26, 9), QColor(255, 220, 0, 200));
+        p.drawLine(QPointF(5, 12), QPointF(27, 12));
+        p.drawLine(QPointF(5, 7), QPointF(20, 7));
+    } else if (key == QLatin1String("Freehand")) {
+        QPainterPath path(QPointF(3, 22));
+        path.cubicTo(QPointF(9, 4), QPointF(14, 30), QPointF(19, 14));
+        path.cubicTo(QPointF(22, 6), QPointF(27, 10), QPointF(29, 18));
+        p.drawPath(path);
+    } else if (key == QLatin1String("Line")) {
+        p.drawLine(QPointF(4, 27), QPointF(28, 5));
+    } else if (key == QLatin1String("Rectangle")) {
+        p.drawRect(QRectF(4, 8, 24, 16));
+    } else if (key == QLatin1String("Sticky")) {
+        QPainterPath note(QPointF(5, 5));
+        note.lineTo(27, 5);
+        note.lineTo(27, 20);
+        note.lineTo(20, 27);
+        note.lineTo(5, 27);
+        note.closeSubpath();
+        p.fillPath(note, QColor(255, 235, 120));
+        p.drawPath(note);
+        p.drawLine(QPointF(20, 27), QPointF(20, 20));
+        p.drawLine(QPointF(20, 20), QPointF(27, 20));
+    } else if (key == QLatin1String("RubberStamp")) {
+        p.drawRoundedRect(QRectF(12, 3, 8, 10), 3, 3);
+        p.drawRect(QRectF(8, 13, 16, 5));
+        p.drawRect(QRectF(4, 18, 24, 5));
+        p.drawLine(QPointF(5, 28), QPointF(27, 28));
+    } else if (key == QLatin1String("Brand")) {
+        // A mark pressed into the page for good.
+        p.drawRect(QRectF(6, 14, 20, 14));
+        p.drawLine(QPointF(16, 2), QPointF(16, 20));
+        p.drawLine(QPointF(11, 15), QPointF(16, 20));
+        p.drawLine(QPointF(21, 15), QPointF(16, 20));
+    } else if (key == QLatin1String("Layers")) {
+        for (int i = 0; i < 3; ++i) {
+            const double y = 6 + i * 7;
+            QPolygonF sheet({QPointF(16, y), QPointF(29, y + 5), QPointF(16, y + 10), QPointF(3, y + 5)});
+            p.setBrush(i == 2 ? QBrush(ink) : QBrush(Qt::NoBrush));
+            p.drawPolygon(sheet);
+        }
+    } else {
+        return QIcon();
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+} // namespace
+
 QIcon PaletteIcon(const QString& key)
 {
     for (const ButtonIcon& entry : kPaletteIcons)
         if (key == QLatin1String(entry.key)) return ThemeIcons::Icon(QString::fromLatin1(entry.icon));
-    return QIcon();
+    return drawnToolIcon(key);
 }
 
 QIcon GlyphIcon(const QString& text)

@@ -12,8 +12,8 @@ namespace ToolbarIcons {
 // scan variants); null for a key without one, or when the theme lacks the icon.
 QIcon Icon(const QString& key);
 
-// The theme icon of the annotation palette's button with that key; null for a button
-// without one (it shows its glyph), or when the theme lacks the icon.
+// The icon of the annotation palette's button with that key: the theme's for the pointer,
+// text and picture buttons (null when the theme lacks it), drawn for the others.
 QIcon PaletteIcon(const QString& key);
 
 // A plain drawn icon: a short text in a rounded frame, for a button whose theme icon is

@@ -262,13 +262,13 @@ TEST_F(AnnotationPaletteTest, EachToolGetsItsStoredSettings)
              EXPECT_EQ(s.backColour, QColor(255, 255, 255));
              EXPECT_EQ(s.backStyle, BackStyle::Translucent);
              EXPECT_EQ(s.font.family, QStringLiteral("DejaVu Sans"));
-             EXPECT_EQ(s.font.pointSize, 48) << "the control's size as stored";
+             EXPECT_EQ(s.font.pointSize, 12) << "a quarter of the size stored, as the font dialog shows it";
              EXPECT_TRUE(s.font.bold);
          }},
         {"Sticky", AnnotationTools::kText,
          [](const AnnotationStyle& s) {
              EXPECT_EQ(s.penWidth, 2) << "a Sticky border width is not scaled";
-             EXPECT_EQ(s.font.pointSize, 24);
+             EXPECT_EQ(s.font.pointSize, 6);
              EXPECT_FALSE(s.font.bold);
          }},
         {"RubberStamp", AnnotationTools::kStamp,
@@ -436,7 +436,7 @@ TEST_F(AnnotationPaletteTest, FontDialogShowsAQuarterOfTheStoredSize)
     EXPECT_TRUE(user.TextToolFontItalic());
     EXPECT_TRUE(user.TextToolFontUnderline());
     EXPECT_FALSE(user.TextToolFontBold());
-    EXPECT_EQ(toolStyle(AnnotationTools::kText).font.pointSize, 48);
+    EXPECT_EQ(toolStyle(AnnotationTools::kText).font.pointSize, 12) << "the text is drawn at the size chosen";
     EXPECT_TRUE(button(QStringLiteral("Text"))->isChecked());
 
     // Cancelled: the stored font stays.
@@ -466,7 +466,7 @@ TEST_F(AnnotationPaletteTest, PresetsWriteTheSettingsAndChooseTheTool)
     EXPECT_EQ(stamp.textColour, QColor(255, 255, 255));
     EXPECT_EQ(stamp.backStyle, BackStyle::Opaque);
     EXPECT_EQ(stamp.penWidth, 1);
-    EXPECT_EQ(stamp.font.pointSize, 24);
+    EXPECT_EQ(stamp.font.pointSize, 6);
     EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kStamp);
 
     menuItem(QStringLiteral("mnuRectangleCustomised_2"))->trigger(); // "Yellow Highlight"
@@ -757,6 +757,11 @@ TEST_F(AnnotationPaletteTest, TheControlsToolMenuChoicesAreStored)
     form->notNotate->setToolStyle(AnnotationTools::kStamp, stamp);
     toolMenu(AnnotationTools::kStamp, 3, 0, 0);
     EXPECT_EQ(user.StampToolTextColour(), 65280);
+    // A font the control chose (its dialog shows points) is stored at four times its size.
+    stamp.font.pointSize = 10;
+    form->notNotate->setToolStyle(AnnotationTools::kStamp, stamp);
+    toolMenu(AnnotationTools::kStamp, 6, 0, 10);
+    EXPECT_EQ(user.StampToolFontSize(), 40);
 
     // Closed palette: nothing is stored.
     tools()->trigger();
