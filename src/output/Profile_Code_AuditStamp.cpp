@@ -12,6 +12,7 @@
 #include "pageedit/PageRange_Code.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/SystemInfo.h"
@@ -238,6 +239,9 @@ bool WriteStampedFile(const QString& working, const QString& scratch, const Stam
             failedPage = number;
             return PageEdit::Failed;
         }
+        // A stamped page is written without the annotations it carried: the stamp takes
+        // the place of the page's annotation layers.
+        page.deleteTag(AnnotationTag::kTiffTag);
         return PageEdit::Changed;
     };
     bool stopped = false;
