@@ -298,18 +298,14 @@ int32_t longSetting(U& user, int key)
 
 // ---- The tool settings ----------------------------------------------------------------
 
-int32_t Main_Form::PenWidthFromSize(int32_t size)
-{
-    return size > 1 ? size * 10 : size;
-}
-
 namespace {
 // The look a tool's stored settings give it, over the look the control had for the tool.
 AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle style)
 {
     if (t.penSize != kNoKey) {
         const int32_t stored = longSetting(user, t.penSize);
-        style.penWidth = t.widthRule == WidthRule::SizeRule ? Main_Form::PenWidthFromSize(stored) : stored;
+        style.penWidth =
+            t.widthRule == WidthRule::SizeRule ? AnnotationCodes::penWidthFromSize(stored) : stored;
     }
     if (t.penColour != kNoKey)
         style.penColour = AnnotationCodes::colourFromRgbValue(longSetting(user, t.penColour));
@@ -327,8 +323,7 @@ AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle
         AnnotationCodes::penStyleFromCode(longSetting(user, t.penStyle), style.penStyle);
     if (t.fillStyle != kNoKey) {
         // The Line tool's stored 5000 is no fill mode: it draws solid.
-        const int32_t value = longSetting(user, t.fillStyle);
-        style.penFill = AnnotationCodes::isPenFill(value) ? PenFill(value) : PenFill::Solid;
+        style.penFill = AnnotationCodes::penFillFromCode(longSetting(user, t.fillStyle));
     }
     if (t.font.name != kNoKey) {
         style.font.family = user.value(t.font.name).toString();
@@ -339,6 +334,14 @@ AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle
         style.font.strikeOut = user.value(t.font.strikeout).toBool();
     }
     return style;
+}
+
+// The menu item (of count) whose control value is the stored value; -1 for none.
+int itemOfCode(int32_t (*codeOfItem)(int), int count, int32_t value)
+{
+    for (int i = 0; i < count; ++i)
+        if (codeOfItem(i) == value) return i;
+    return -1;
 }
 
 // Checks item index of the array, and only it; an index outside the array checks none.
@@ -367,21 +370,15 @@ void Main_Form::gxSetDefaults()
                 const int32_t width = longSetting(user, t.penSize);
                 checkOnly(m.*t.widthItems, width % 20 == 0 ? width / 20 - 1 : -1);
             }
-            if (t.backStyleItems) {
-                const int32_t value = longSetting(user, t.backStyle);
-                checkOnly(m.*t.backStyleItems, value == 2 ? 0 : value == 1 ? 1 : value == 3 ? 2 : -1);
-            }
-            if (t.fillStyleItems) {
-                const int32_t value = longSetting(user, t.fillStyle);
-                checkOnly(m.*t.fillStyleItems, value == 5513   ? 0
-                                               : value == 5509 ? 1
-                                               : value == 5507 ? 2
-                                                               : -1);
-            }
-            if (t.penStyleItems) {
-                const int32_t value = longSetting(user, t.penStyle);
-                checkOnly(m.*t.penStyleItems, value >= 5000 && value <= 5004 ? value - 5000 : -1);
-            }
+            if (t.backStyleItems)
+                checkOnly(m.*t.backStyleItems,
+                          itemOfCode(&Main_Form::BackStyleCode, 3, longSetting(user, t.backStyle)));
+            if (t.fillStyleItems)
+                checkOnly(m.*t.fillStyleItems,
+                          itemOfCode(&Main_Form::FillStyleCode, 3, longSetting(user, t.fillStyle)));
+            if (t.penStyleItems)
+                checkOnly(m.*t.penStyleItems,
+                          itemOfCode(&Main_Form::LinePenStyleCode, 5, longSetting(user, t.penStyle)));
         });
     }
     TrapQuietly([&] { SetFormattedAnnotationStamp(user.StampToolRecentText(0), false); });

@@ -306,7 +306,7 @@ TEST(AnnotationPenWidth, SizesAboveOneGoByTens)
 {
     const int sizes[][2] = {{0, 0}, {1, 1}, {2, 20}, {5, 50}, {9, 90}};
     for (const auto& s : sizes)
-        EXPECT_EQ(Main_Form::PenWidthFromSize(s[0]), s[1]) << s[0];
+        EXPECT_EQ(AnnotationCodes::penWidthFromSize(s[0]), s[1]) << s[0];
     EXPECT_EQ(Main_Form::FillStyleCode(1), 5509);
     EXPECT_EQ(Main_Form::BackStyleCode(0), 2);
     EXPECT_EQ(Main_Form::LinePenStyleCode(4), 5004);
