@@ -1,5 +1,6 @@
 #include "output/Profile_Code_AuditStamp.h"
 
+#include "capture/Image_Code_Layers.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Files.h"
@@ -274,7 +275,8 @@ bool BurnStampItems(ImageControl& page, const QList<Annotation>& items)
 {
     if (!page.hasImage()) return false;
     AnnotationModel model;
-    model.createLayer(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    // The stamp's own layer, named as every new layer is.
+    model.createLayer(Image_Code::NewLayerName(QDateTime::currentDateTime(), std::nullopt));
     for (const Annotation& item : items)
         model.append(item);
     model.unselectAll();
