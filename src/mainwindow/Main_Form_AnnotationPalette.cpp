@@ -636,7 +636,15 @@ void Main_Form::mnuShowTool_Click()
 
 void Main_Form::mnuPasteAnnotation_Click()
 {
-    step(QStringLiteral("mnuPasteAnnotation_Click"), [&] { notNotate->paste(); });
+    const QString proc = QStringLiteral("mnuPasteAnnotation_Click");
+    bool pasted = false;
+    step(proc, [&] { pasted = notNotate->paste(); });
+    if (!pasted) return;
+    // The page now carries the pasted item: it is written back like any annotation added,
+    // also while the palette is closed and the control's event marks nothing.
+    doc.mbChanged = true;
+    doc.mbDocumentModified = true;
+    step(proc, [&] { EnableSaveControls(); });
 }
 
 void Main_Form::toolsButtonPressed()

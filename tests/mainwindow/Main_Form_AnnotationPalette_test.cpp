@@ -888,6 +888,35 @@ TEST_F(AnnotationPaletteTest, PasteAnnotationPutsTheCopiedItemOnTheLayer)
     EXPECT_TRUE(boxes.prompts().isEmpty());
 }
 
+// A pasted annotation is written back with its page, also when the palette was closed
+// after the copy.
+TEST_F(AnnotationPaletteTest, APastedAnnotationStaysWithItsPage)
+{
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "palette closed before the paste" : "palette open");
+        loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+        openPalette();
+        ASSERT_FALSE(HasFatalFailure());
+        AnnotationModel& model = form->notNotate->model();
+        const int32_t id = addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
+        model.currentLayer()->select(id);
+        ASSERT_TRUE(form->notNotate->copySelected());
+        ASSERT_TRUE(form->SaveAnyChanges()); // the drawn item is in the document
+        ASSERT_FALSE(form->doc.mbChanged);
+        if (closeFirst) {
+            tools()->trigger();
+            ASSERT_FALSE(tools()->isChecked());
+        }
+        form->menus->mnuPasteAnnotation->setEnabled(true);
+        form->menus->mnuPasteAnnotation->trigger();
+        ASSERT_EQ(model.annotationCount(), 2);
+        form->JumpToPage(2, false);
+        form->JumpToPage(1, false);
+        EXPECT_EQ(form->notNotate->model().annotationCount(), 2);
+        if (tools()->isChecked()) tools()->trigger();
+    }
+}
+
 TEST_F(AnnotationPaletteTest, PictureIsPlacedAtOneHundredAndTheSelectToolChosen)
 {
     loadBilevel(QStringLiteral("doc.tif"), seeds(1));
