@@ -12,6 +12,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/ToolbarIcons.h"
+#include "platform/annotate/AnnotationStore.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
@@ -561,6 +562,14 @@ void Main_Form::insertPicture()
     if (!picTMP.load(dialog.FilePath(), 1)) {
         MsgBox(QStringLiteral("Unable to load the picture ") + dialog.FilePath() + QStringLiteral("\r\n") +
                    picTMP.lastError(),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
+    // The page's annotations are kept with it only up to this size of picture: a larger
+    // one would leave none of them readable.
+    if (picTMP.width() > AnnotationStore::kMaxImageSide || picTMP.height() > AnnotationStore::kMaxImageSide) {
+        MsgBox(QStringLiteral("Unable to place the picture ") + dialog.FilePath() + QStringLiteral("\r\n") +
+                   QStringLiteral("It is larger than %1 x %1 pixels.").arg(AnnotationStore::kMaxImageSide),
                MsgBoxStyle::Exclamation);
         return;
     }

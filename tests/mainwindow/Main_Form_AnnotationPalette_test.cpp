@@ -11,6 +11,7 @@
 #include "mainwindow/Main_FormAnnotationMenus.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "pageedit/StampText_Code.h"
+#include "platform/annotate/AnnotationStore.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
@@ -946,6 +947,36 @@ TEST_F(AnnotationPaletteTest, PictureIsPlacedAtOneHundredAndTheSelectToolChosen)
     click(QStringLiteral("Picture"));
     EXPECT_EQ(model.annotationCount(), 1);
     EXPECT_EQ(form->mcCurrentTool, QStringLiteral("Select"));
+}
+
+// A picture larger than the page's annotations can keep is refused with a message: placed,
+// it would make every annotation of the page unreadable once the page is written back.
+TEST_F(AnnotationPaletteTest, APictureTooLargeToKeepIsRefused)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    openPalette();
+    ASSERT_FALSE(HasFatalFailure());
+    addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
+    const QString picture = tmp.file(QStringLiteral("wide.tif"));
+    ASSERT_TRUE(ImageFiles::writePage(
+        picture, PixImage::blank(AnnotationStore::kMaxImageSide + 1, 8, 1, Qt::white), {}, {}));
+    modalAnswers.push_back([&](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->selectFile(picture);
+        return int(QDialog::Accepted);
+    });
+    const qsizetype shown = boxes.prompts().size();
+    click(QStringLiteral("Picture"));
+    ASSERT_EQ(boxes.prompts().size(), shown + 1);
+    EXPECT_TRUE(boxes.prompts().last().contains(picture)) << boxes.prompts().last().toStdString();
+    EXPECT_EQ(form->notNotate->model().annotationCount(), 1);
+    EXPECT_EQ(form->mcCurrentTool, QStringLiteral("Select"));
+
+    // The page's own annotation is written back and read again.
+    form->JumpToPage(2, false);
+    form->JumpToPage(1, false);
+    EXPECT_EQ(form->notNotate->model().annotationCount(), 1);
 }
 
 // ---- Markup tools during profiling ----------------------------------------------------------
