@@ -170,8 +170,11 @@ void Layers_Form::Delete_Button_Click()
     Trap(kLayersFormModule, QStringLiteral("Delete_Button_Click"), [&] {
         Image_Code::DeleteAllLayers(m_owner->notNotate->model());
         m_owner->notNotate->update();
-        // The page is written back without its layers.
-        m_owner->SaveChanges();
+        // The page is written back without its layers; a write-back that fails now keeps
+        // the page marked changed, so the next one writes it.
+        m_owner->doc.mbChanged = true;
+        m_owner->doc.mbDocumentModified = true;
+        m_owner->SaveAnyChanges();
         RefreshLayerList(false);
     });
     FormControls_Code::SaveFormPosition(*this, kLayersPositionKey);

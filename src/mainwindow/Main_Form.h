@@ -497,11 +497,9 @@ public:
 
     // ---- Annotation attribute menus (Main_Form_AnnotationMenus.cpp) ---------------------
     // Menu index to control value; any other index gives 0.
-    static int32_t FillStyleCode(int index);     // 5513, 5509, 5507
-    static int32_t BackStyleCode(int index);     // 2, 1, 3
-    static int32_t LinePenStyleCode(int index);  // 5000..5004
-    // The pen width rule: sizes above 1 times 10.
-    static int32_t PenWidthFromSize(int32_t size);
+    static int32_t FillStyleCode(int index);    // 5513, 5509, 5507
+    static int32_t BackStyleCode(int index);    // 2, 1, 3
+    static int32_t LinePenStyleCode(int index); // 5000..5004
     // Checks item index of items (only it), sets the tool's default attribute, chooses the
     // tool by its button key; returns value.
     int32_t SetToolAttribute(const QList<QAction*>& items, int index, int32_t tool, int attribute,

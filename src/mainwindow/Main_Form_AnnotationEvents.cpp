@@ -4,6 +4,7 @@
 // tool menu as user settings.
 #include "mainwindow/Main_Form.h"
 
+#include "capture/Image_Code_Layers.h"
 #include "forms/InputRubberStampText_Form.h"
 #include "forms/Rotate_Dialog.h"
 #include "foundation/Common_Functions_Text.h"
@@ -123,8 +124,7 @@ void Main_Form::mnuRotateUsingLine_Click()
     AnnotationModel& model = notNotate->model();
     int32_t layer = 0;
     step(proc, [&] {
-        for (int32_t id = model.firstLayerId(); id && !layer; id = model.nextLayerId(id))
-            if (model.layer(id)->visible()) layer = id;
+        layer = Image_Code::FindExistingLayer(model);
         if (!layer) layer = GetNewLayer();
     });
     if (!layer) return;
@@ -283,8 +283,7 @@ void Main_Form::notNotate_ItemChanged(int32_t layerId, int32_t itemId, int attri
             return;
         // The width chosen on the item is a menu index: as a pen width it goes by tens.
         const QScopedValueRollback suppress(mbSuppressEvents, true);
-        const int32_t width = item->style().penWidth;
-        if (width > 1) item->style().penWidth = width * 10;
+        item->style().penWidth = AnnotationCodes::penWidthFromSize(item->style().penWidth);
         notNotate->update();
     });
 }

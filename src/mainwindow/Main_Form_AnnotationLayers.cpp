@@ -14,6 +14,7 @@
 #include "mainwindow/Layers_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationPainter.h"
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
@@ -196,16 +197,12 @@ void Main_Form::BrandCurrentLayer()
         const int32_t only = current.createLayer(layer->name());
         for (const Annotation& a : layer->items())
             current.append(a, only);
-        QImage page = picImageControl.image().toQImage();
-        if (!AnnotationPainter::burn(current, page, depth))
-            Err::raise(5, kLayersModule, QStringLiteral("The annotations could not be burnt into the page"));
-        PixImage burnt = PixImage::fromQImage(page);
-        if (burnt.isNull())
-            Err::raise(5, kLayersModule, QStringLiteral("The branded page could not be made"));
-        burnt.setResolution(xRes, yRes);
-        burnt.setResolutionUnit(unit);
         picImageControl.setUndoEnabled(true);
-        picImageControl.assignImage(burnt);
+        if (!AnnotationBurn::burnInto(current, picImageControl, depth))
+            Err::raise(5, kLayersModule, QStringLiteral("The annotations could not be burnt into the page"));
+        picImageControl.setResolutionUnit(unit);
+        picImageControl.setXResolution(xRes);
+        picImageControl.setYResolution(yRes);
 
         for (int32_t id = layer->lastItemId(); id != 0; id = layer->lastItemId()) {
             layer->removeItem(id);

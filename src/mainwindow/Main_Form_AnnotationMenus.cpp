@@ -213,7 +213,7 @@ void Main_Form::setToolDefaultAttribute(int32_t tool, int attribute, int32_t val
         AnnotationCodes::penStyleFromCode(value, style.penStyle);
         break;
     case AnnotationTools::kAttributeFillStyle:
-        style.penFill = AnnotationCodes::isPenFill(value) ? PenFill(value) : PenFill::Solid;
+        style.penFill = AnnotationCodes::penFillFromCode(value);
         break;
     default:
         return;
@@ -242,8 +242,8 @@ void Main_Form::penSizeItemClick(const QList<QAction*>& items, int index, int32_
                                  const QString& buttonKey)
 {
     RequireUserSettings().setValue(sizeKey, index);
-    SetToolAttribute(items, index, tool, AnnotationTools::kAttributePenWidth, PenWidthFromSize(index),
-                     buttonKey);
+    SetToolAttribute(items, index, tool, AnnotationTools::kAttributePenWidth,
+                     AnnotationCodes::penWidthFromSize(index), buttonKey);
 }
 
 // A width or style: the value is stored before the tool is chosen, so the tool's settings

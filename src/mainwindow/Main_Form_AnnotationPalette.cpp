@@ -12,6 +12,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/ToolbarIcons.h"
+#include "platform/annotate/AnnotationStore.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
@@ -298,18 +299,14 @@ int32_t longSetting(U& user, int key)
 
 // ---- The tool settings ----------------------------------------------------------------
 
-int32_t Main_Form::PenWidthFromSize(int32_t size)
-{
-    return size > 1 ? size * 10 : size;
-}
-
 namespace {
 // The look a tool's stored settings give it, over the look the control had for the tool.
 AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle style)
 {
     if (t.penSize != kNoKey) {
         const int32_t stored = longSetting(user, t.penSize);
-        style.penWidth = t.widthRule == WidthRule::SizeRule ? Main_Form::PenWidthFromSize(stored) : stored;
+        style.penWidth =
+            t.widthRule == WidthRule::SizeRule ? AnnotationCodes::penWidthFromSize(stored) : stored;
     }
     if (t.penColour != kNoKey)
         style.penColour = AnnotationCodes::colourFromRgbValue(longSetting(user, t.penColour));
@@ -327,8 +324,7 @@ AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle
         AnnotationCodes::penStyleFromCode(longSetting(user, t.penStyle), style.penStyle);
     if (t.fillStyle != kNoKey) {
         // The Line tool's stored 5000 is no fill mode: it draws solid.
-        const int32_t value = longSetting(user, t.fillStyle);
-        style.penFill = AnnotationCodes::isPenFill(value) ? PenFill(value) : PenFill::Solid;
+        style.penFill = AnnotationCodes::penFillFromCode(longSetting(user, t.fillStyle));
     }
     if (t.font.name != kNoKey) {
         style.font.family = user.value(t.font.name).toString();
@@ -341,6 +337,14 @@ AnnotationStyle styleFromSettings(const PaletteTool& t, U& user, AnnotationStyle
         style.font.strikeOut = user.value(t.font.strikeout).toBool();
     }
     return style;
+}
+
+// The menu item (of count) whose control value is the stored value; -1 for none.
+int itemOfCode(int32_t (*codeOfItem)(int), int count, int32_t value)
+{
+    for (int i = 0; i < count; ++i)
+        if (codeOfItem(i) == value) return i;
+    return -1;
 }
 
 // Checks item index of the array, and only it; an index outside the array checks none.
@@ -369,21 +373,15 @@ void Main_Form::gxSetDefaults()
                 const int32_t width = longSetting(user, t.penSize);
                 checkOnly(m.*t.widthItems, width % 20 == 0 ? width / 20 - 1 : -1);
             }
-            if (t.backStyleItems) {
-                const int32_t value = longSetting(user, t.backStyle);
-                checkOnly(m.*t.backStyleItems, value == 2 ? 0 : value == 1 ? 1 : value == 3 ? 2 : -1);
-            }
-            if (t.fillStyleItems) {
-                const int32_t value = longSetting(user, t.fillStyle);
-                checkOnly(m.*t.fillStyleItems, value == 5513   ? 0
-                                               : value == 5509 ? 1
-                                               : value == 5507 ? 2
-                                                               : -1);
-            }
-            if (t.penStyleItems) {
-                const int32_t value = longSetting(user, t.penStyle);
-                checkOnly(m.*t.penStyleItems, value >= 5000 && value <= 5004 ? value - 5000 : -1);
-            }
+            if (t.backStyleItems)
+                checkOnly(m.*t.backStyleItems,
+                          itemOfCode(&Main_Form::BackStyleCode, 3, longSetting(user, t.backStyle)));
+            if (t.fillStyleItems)
+                checkOnly(m.*t.fillStyleItems,
+                          itemOfCode(&Main_Form::FillStyleCode, 3, longSetting(user, t.fillStyle)));
+            if (t.penStyleItems)
+                checkOnly(m.*t.penStyleItems,
+                          itemOfCode(&Main_Form::LinePenStyleCode, 5, longSetting(user, t.penStyle)));
         });
     }
     TrapQuietly([&] { SetFormattedAnnotationStamp(user.StampToolRecentText(0), false); });
@@ -567,6 +565,14 @@ void Main_Form::insertPicture()
                MsgBoxStyle::Exclamation);
         return;
     }
+    // The page's annotations are kept with it only up to this size of picture: a larger
+    // one would leave none of them readable.
+    if (picTMP.width() > AnnotationStore::kMaxImageSide || picTMP.height() > AnnotationStore::kMaxImageSide) {
+        MsgBox(QStringLiteral("Unable to place the picture ") + dialog.FilePath() + QStringLiteral("\r\n") +
+                   QStringLiteral("It is larger than %1 x %1 pixels.").arg(AnnotationStore::kMaxImageSide),
+               MsgBoxStyle::Exclamation);
+        return;
+    }
     Annotation picture =
         Annotation::withBounds(AnnotationKind::Image, QRect(100, 100, picTMP.width(), picTMP.height()));
     picture.setImage(picTMP.image().toQImage());
@@ -639,7 +645,15 @@ void Main_Form::mnuShowTool_Click()
 
 void Main_Form::mnuPasteAnnotation_Click()
 {
-    step(QStringLiteral("mnuPasteAnnotation_Click"), [&] { notNotate->paste(); });
+    const QString proc = QStringLiteral("mnuPasteAnnotation_Click");
+    bool pasted = false;
+    step(proc, [&] { pasted = notNotate->paste(); });
+    if (!pasted) return;
+    // The page now carries the pasted item: it is written back like any annotation added,
+    // also while the palette is closed and the control's event marks nothing.
+    doc.mbChanged = true;
+    doc.mbDocumentModified = true;
+    step(proc, [&] { EnableSaveControls(); });
 }
 
 void Main_Form::toolsButtonPressed()

@@ -32,12 +32,12 @@
 #include "upload/admin/Upload_Form.h"
 #include "zdx/designer/ZDX_Form.h"
 
-#include <QMenu>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QRegularExpression>
@@ -588,6 +588,9 @@ void Main_Form::mnuPrintThumball_Click()
 
 bool Main_Form::ShowPrintDialog(int rangeOption)
 {
+    // The pages print from the working file: the page in view is written into it first, so
+    // that it prints as it is shown (its edits and the annotations drawn on it).
+    if (!SaveAnyChangesOrTell(QStringLiteral("nothing was printed"))) return false;
     bool printed = false;
     step(QStringLiteral("ShowPrintDialog"), [&] {
         PrintDialogLink link;

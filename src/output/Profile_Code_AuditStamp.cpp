@@ -1,5 +1,6 @@
 #include "output/Profile_Code_AuditStamp.h"
 
+#include "capture/Image_Code_Layers.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Common_Functions_Files.h"
@@ -12,6 +13,7 @@
 #include "pageedit/PageRange_Code.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/SystemInfo.h"
@@ -238,6 +240,9 @@ bool WriteStampedFile(const QString& working, const QString& scratch, const Stam
             failedPage = number;
             return PageEdit::Failed;
         }
+        // A stamped page is written without the annotations it carried: the stamp takes
+        // the place of the page's annotation layers.
+        page.deleteTag(AnnotationTag::kTiffTag);
         return PageEdit::Changed;
     };
     bool stopped = false;
@@ -270,7 +275,8 @@ bool BurnStampItems(ImageControl& page, const QList<Annotation>& items)
 {
     if (!page.hasImage()) return false;
     AnnotationModel model;
-    model.createLayer(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    // The stamp's own layer, named as every new layer is.
+    model.createLayer(Image_Code::NewLayerName(QDateTime::currentDateTime(), std::nullopt));
     for (const Annotation& item : items)
         model.append(item);
     model.unselectAll();

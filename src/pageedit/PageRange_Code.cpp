@@ -3,7 +3,6 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "foundation/Common_Functions_Text.h"
-#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 
@@ -177,9 +176,6 @@ RebuildOutcome RebuildPages(ImageControl& control, const QString& source, const 
             const PageEdit edit = operation(control, page);
             if (edit == PageEdit::Failed) outcome.failedPages << page;
             if (edit == PageEdit::Changed) {
-                // The page's annotations were placed on the page as it was: a changed
-                // page is written without them.
-                control.deleteTag(AnnotationTag::kTiffTag);
                 Image_Code::SetTiffSaveCompression(control, uncompressedColour, lossless);
                 if (!control.save()) {
                     outcome.error = control.lastError();

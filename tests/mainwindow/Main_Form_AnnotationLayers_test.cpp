@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -663,6 +664,35 @@ TEST_F(LayersWindowTest, DeleteAsksThenDeletesEveryLayerAndWritesThePageBack)
     EXPECT_EQ(model().layerCount(), 0);
     EXPECT_FALSE(form->layersWindowVisible());
     EXPECT_FALSE(fileTags(1).contains(AnnotationTag::kTiffTag)) << "the page was written back without layers";
+}
+
+// A deletion that cannot be written back at once stays pending: the page is written
+// without its layers when it is next written back, and they do not come back.
+TEST_F(LayersWindowTest, ADeleteThatCannotBeWrittenBackAtOnceStaysPending)
+{
+    useJob("UseBatchScanning=False");
+    loadPageList({whitePage(1), whitePage(1)});
+    if (HasFatalFailure()) return;
+    model().append(filledRectangle(QRect(20, 20, 40, 30), Qt::red));
+    form->doc.mbChanged = true;
+    ASSERT_TRUE(form->SaveAnyChanges());
+    ASSERT_TRUE(fileTags(1).contains(AnnotationTag::kTiffTag));
+    form->setLayersWindowShown(true);
+    // A folder where the write-back file goes: the page cannot be written there.
+    const QString writeBack = cacheFolder() + QStringLiteral("/~Velmoratmp2.tif");
+    ASSERT_TRUE(QDir().mkpath(writeBack + QStringLiteral("/x")));
+
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    window()->Delete_Button->click();
+    EXPECT_EQ(model().layerCount(), 0);
+    EXPECT_TRUE(fileTags(1).contains(AnnotationTag::kTiffTag)) << "not written yet";
+    EXPECT_TRUE(form->doc.mbChanged) << "the deletion is still to be written";
+
+    ASSERT_TRUE(QDir(writeBack).removeRecursively());
+    form->JumpToPage(2, false);
+    EXPECT_FALSE(fileTags(1).contains(AnnotationTag::kTiffTag));
+    form->JumpToPage(1, false);
+    EXPECT_EQ(model().layerCount(), 0);
 }
 
 TEST_F(LayersWindowTest, KeysInTheWindowMoveThroughThePages)

@@ -11,6 +11,7 @@
 #include "mainwindow/Main_FormAnnotationMenus.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "pageedit/StampText_Code.h"
+#include "platform/annotate/AnnotationStore.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
@@ -306,7 +307,7 @@ TEST(AnnotationPenWidth, SizesAboveOneGoByTens)
 {
     const int sizes[][2] = {{0, 0}, {1, 1}, {2, 20}, {5, 50}, {9, 90}};
     for (const auto& s : sizes)
-        EXPECT_EQ(Main_Form::PenWidthFromSize(s[0]), s[1]) << s[0];
+        EXPECT_EQ(AnnotationCodes::penWidthFromSize(s[0]), s[1]) << s[0];
     EXPECT_EQ(Main_Form::FillStyleCode(1), 5509);
     EXPECT_EQ(Main_Form::BackStyleCode(0), 2);
     EXPECT_EQ(Main_Form::LinePenStyleCode(4), 5004);
@@ -893,6 +894,35 @@ TEST_F(AnnotationPaletteTest, PasteAnnotationPutsTheCopiedItemOnTheLayer)
     EXPECT_TRUE(boxes.prompts().isEmpty());
 }
 
+// A pasted annotation is written back with its page, also when the palette was closed
+// after the copy.
+TEST_F(AnnotationPaletteTest, APastedAnnotationStaysWithItsPage)
+{
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "palette closed before the paste" : "palette open");
+        loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+        openPalette();
+        ASSERT_FALSE(HasFatalFailure());
+        AnnotationModel& model = form->notNotate->model();
+        const int32_t id = addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
+        model.currentLayer()->select(id);
+        ASSERT_TRUE(form->notNotate->copySelected());
+        ASSERT_TRUE(form->SaveAnyChanges()); // the drawn item is in the document
+        ASSERT_FALSE(form->doc.mbChanged);
+        if (closeFirst) {
+            tools()->trigger();
+            ASSERT_FALSE(tools()->isChecked());
+        }
+        form->menus->mnuPasteAnnotation->setEnabled(true);
+        form->menus->mnuPasteAnnotation->trigger();
+        ASSERT_EQ(model.annotationCount(), 2);
+        form->JumpToPage(2, false);
+        form->JumpToPage(1, false);
+        EXPECT_EQ(form->notNotate->model().annotationCount(), 2);
+        if (tools()->isChecked()) tools()->trigger();
+    }
+}
+
 TEST_F(AnnotationPaletteTest, PictureIsPlacedAtOneHundredAndTheSelectToolChosen)
 {
     loadBilevel(QStringLiteral("doc.tif"), seeds(1));
@@ -922,6 +952,36 @@ TEST_F(AnnotationPaletteTest, PictureIsPlacedAtOneHundredAndTheSelectToolChosen)
     click(QStringLiteral("Picture"));
     EXPECT_EQ(model.annotationCount(), 1);
     EXPECT_EQ(form->mcCurrentTool, QStringLiteral("Select"));
+}
+
+// A picture larger than the page's annotations can keep is refused with a message: placed,
+// it would make every annotation of the page unreadable once the page is written back.
+TEST_F(AnnotationPaletteTest, APictureTooLargeToKeepIsRefused)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    openPalette();
+    ASSERT_FALSE(HasFatalFailure());
+    addItem(Annotation::withBounds(AnnotationKind::Rectangle, QRect(10, 10, 50, 50)));
+    const QString picture = tmp.file(QStringLiteral("wide.tif"));
+    ASSERT_TRUE(ImageFiles::writePage(
+        picture, PixImage::blank(AnnotationStore::kMaxImageSide + 1, 8, 1, Qt::white), {}, {}));
+    modalAnswers.push_back([&](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->selectFile(picture);
+        return int(QDialog::Accepted);
+    });
+    const qsizetype shown = boxes.prompts().size();
+    click(QStringLiteral("Picture"));
+    ASSERT_EQ(boxes.prompts().size(), shown + 1);
+    EXPECT_TRUE(boxes.prompts().last().contains(picture)) << boxes.prompts().last().toStdString();
+    EXPECT_EQ(form->notNotate->model().annotationCount(), 1);
+    EXPECT_EQ(form->mcCurrentTool, QStringLiteral("Select"));
+
+    // The page's own annotation is written back and read again.
+    form->JumpToPage(2, false);
+    form->JumpToPage(1, false);
+    EXPECT_EQ(form->notNotate->model().annotationCount(), 1);
 }
 
 // ---- Markup tools during profiling ----------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffFile.h"
@@ -247,6 +249,34 @@ TEST_F(RangeEditFormTest, TheRangeAnswerChoosesThePagesChanged)
         // The undo file holds the document as it was.
         EXPECT_EQ(TempFolder::read(undoFile()), TempFolder::read(original));
     }
+}
+
+// The annotations drawn on a page stay with it when a range command changes its pixels,
+// as they do when the page in view alone is changed.
+TEST_F(RangeEditFormTest, ChangedPagesKeepTheirAnnotations)
+{
+    useJob("UseBatchScanning=False");
+    loadPages(3, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    AnnotationModel& model = form->notNotate->model();
+    form->GetNewLayer();
+    const int32_t id =
+        model.append(Annotation::withPoints(AnnotationKind::Line, {QPoint(5, 10), QPoint(60, 40)}));
+    ASSERT_NE(id, 0);
+    const Annotation drawn = *model.item(id);
+    form->doc.mbChanged = true; // as the control's events mark it
+    rangeAnswers = {3};         // "&All Docs"
+    form->mnuInvertAll_Click();
+    ASSERT_EQ(changedPages(), (QList<int32_t>{1, 2, 3}));
+
+    PixImage image;
+    ImageFiles::PageTags tags;
+    ASSERT_TRUE(ImageFiles::readPage(workingFile(), 2, &image, &tags, nullptr));
+    EXPECT_TRUE(tags.contains(AnnotationTag::kTiffTag)) << "page 2 keeps its annotations in the file";
+    form->JumpToPage(1, false);
+    form->JumpToPage(2, false);
+    ASSERT_EQ(model.annotationCount(), 1);
+    EXPECT_TRUE(model.layer(model.firstLayerId())->items().first().sameContent(drawn));
 }
 
 TEST_F(RangeEditFormTest, CancellingTheRangeQuestionChangesNothing)

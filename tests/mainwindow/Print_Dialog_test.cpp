@@ -241,7 +241,8 @@ TEST_F(PrintTest, WithoutAnImageOnlyFullPageAndBatchModeLocksAnnotations)
     EXPECT_TRUE(shown.contains(QStringLiteral("Print_Dialog")));
     Startup().IsBatchMode = true;
     act = [](Print_Dialog& d) {
-        for (QRadioButton* o : d.optAnnotations) EXPECT_FALSE(o->isEnabled());
+        for (QRadioButton* o : d.optAnnotations)
+            EXPECT_FALSE(o->isEnabled());
     };
     form->ShowPrintDialog();
     Startup().IsBatchMode = false;
@@ -341,6 +342,45 @@ TEST_F(PrintTest, AnnotationsPrintBurntInAllOfThemOrAsDisplayed)
     }
     EXPECT_FALSE(view.layer(view.layerIds().last())->visible()) << "printing leaves the view as it was";
     EXPECT_FALSE(form->mbPrintAsDisplayed);
+}
+
+// The page in view prints as it is shown: what was just drawn on it, and not yet written
+// into the document, is written back first and prints with it.
+TEST_F(PrintTest, AnnotationsJustDrawnOnThePageInViewPrint)
+{
+    useJob("UseBatchScanning=False");
+    const QString path = tmp.file(QStringLiteral("white.tif"));
+    PixImage white = PixImage::blank(200, 300, 1, Qt::white);
+    white.setResolution(100, 100);
+    ASSERT_TRUE(ImageFiles::writePage(path, white, ImageFiles::PageTags{}, ImageFiles::SaveOptions{}));
+    form->gxLoadImageFile(path, QString(), 1, false, false);
+    ASSERT_TRUE(form->isDocumentLoaded());
+    AnnotationModel& view = form->notNotate->model();
+    Annotation cover = Annotation::withBounds(AnnotationKind::Rectangle, QRect(0, 0, 200, 150));
+    cover.style().backStyle = BackStyle::Opaque;
+    cover.style().fillColour = Qt::black;
+    cover.style().penColour = Qt::black;
+    ASSERT_NE(view.append(cover, view.currentLayerId() ? view.currentLayerId() : form->GetNewLayer()), 0);
+    form->doc.mbChanged = true; // as the control's events mark it
+
+    for (const int annotations :
+         {int(Print_Dialog::AllAnnotations), int(Print_Dialog::DisplayedAnnotations)}) {
+        SCOPED_TRACE(annotations);
+        QFile::remove(pdf);
+        act = [&](Print_Dialog& d) {
+            d.optAnnotations[annotations]->click();
+            d.optRange[Print_Dialog::CurrentPage]->click();
+            d.Print_Button->click();
+        };
+        form->menus->mnuPrinter[0]->trigger();
+        ASSERT_EQ(printed().pageSizes.size(), 1);
+        const QImage sheet = PdfTestFiles::popplerRender(pdf, 0, 20);
+        ASSERT_FALSE(sheet.isNull());
+        const int w = sheet.width(), h = sheet.height();
+        EXPECT_GT(darkness(sheet, QRect(w / 4, h / 8, w / 2, h / 4)), 0.9);
+        EXPECT_LT(darkness(sheet, QRect(w / 4, h * 5 / 8, w / 2, h / 4)), 0.1);
+    }
+    EXPECT_EQ(view.annotationCount(), 1) << "the page in view keeps its annotations";
 }
 
 } // namespace

@@ -245,9 +245,8 @@ TEST_F(RangeEditRebuildTest, CancelAndUnreadablePagesLeaveNoResult)
     EXPECT_EQ(strips(target, 4), strips(source, 4));
 }
 
-// A page whose pixels the command changed loses its annotations (they were placed on the
-// page as it was); the other pages keep theirs.
-TEST_F(RangeEditRebuildTest, ChangedPagesLoseTheirAnnotationsAndTheOthersKeepThem)
+// Every page keeps its annotations, whether the command changed its pixels or not.
+TEST_F(RangeEditRebuildTest, ChangedAndUnchangedPagesKeepTheirAnnotations)
 {
     AnnotationModel model;
     model.createLayer(QStringLiteral("kept"));
@@ -281,7 +280,8 @@ TEST_F(RangeEditRebuildTest, ChangedPagesLoseTheirAnnotationsAndTheOthersKeepThe
         kept << (tags.value(AnnotationTag::kTiffTag) == text ? QStringLiteral("kept")
                                                              : QStringLiteral("gone"));
     }
-    EXPECT_EQ(kept, (QStringList{"kept", "gone", "kept"}));
+    EXPECT_EQ(kept, (QStringList{"kept", "kept", "kept"}));
+    EXPECT_EQ(outcome.changedPages, (QList<int32_t>{2}));
 }
 
 } // namespace

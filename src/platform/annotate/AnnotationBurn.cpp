@@ -4,11 +4,11 @@
 #include "platform/imaging/ImageControl.h"
 
 namespace AnnotationBurn {
-bool burnInto(const AnnotationModel& model, ImageControl& control)
+bool burnInto(const AnnotationModel& model, ImageControl& control, AnnotationPainter::BurnDepth depth)
 {
     if (!control.hasImage()) return false;
     QImage page = control.image().toQImage();
-    if (!AnnotationPainter::burn(model, page, AnnotationPainter::BurnDepth::PageDepth)) return false;
+    if (!AnnotationPainter::burn(model, page, depth)) return false;
     PixImage burnt = PixImage::fromQImage(page);
     if (burnt.isNull()) return false;
     burnt.setResolution(control.xResolution(), control.yResolution());

@@ -3,10 +3,14 @@
 // layer is attached to). Bilevel pages stay bilevel; the change can be undone like any
 // other change of the page.
 
+#include "platform/annotate/AnnotationPainter.h"
+
 class AnnotationModel;
 class ImageControl;
 
 namespace AnnotationBurn {
-// False when the control holds no page.
-bool burnInto(const AnnotationModel& model, ImageControl& control);
+// Burns the visible layers into the control's page at the depth, the page keeping its
+// resolution. False when the control holds no page or the burn failed.
+bool burnInto(const AnnotationModel& model, ImageControl& control,
+              AnnotationPainter::BurnDepth depth = AnnotationPainter::BurnDepth::PageDepth);
 } // namespace AnnotationBurn

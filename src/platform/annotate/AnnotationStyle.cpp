@@ -69,6 +69,16 @@ int32_t codeFromPenStyle(Qt::PenStyle style)
     return kFirstPenStyleCode;
 }
 
+int32_t penWidthFromSize(int32_t size)
+{
+    return size > 1 ? size * 10 : size;
+}
+
+PenFill penFillFromCode(int32_t code)
+{
+    return isPenFill(code) ? PenFill(code) : PenFill::Solid;
+}
+
 bool isBackStyle(int32_t value)
 {
     return value >= 1 && value <= 3;

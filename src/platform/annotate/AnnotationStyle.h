@@ -80,6 +80,14 @@ int32_t rgbValueFromColour(const QColor& colour);
 bool penStyleFromCode(int32_t code, Qt::PenStyle& style);
 int32_t codeFromPenStyle(Qt::PenStyle style);
 
+// The pen width given to the control for a pen size (a menu index 0..9, or the size a
+// tool stores): ten times the size above 1, else the size itself (0 stays 0, 1 stays 1).
+int32_t penWidthFromSize(int32_t size);
+
+// The fill style of a code 5513, 5509 or 5507; any other code (the Line tool's stored
+// 5000 among them) draws solid.
+PenFill penFillFromCode(int32_t code);
+
 // True when the value is one of the enumeration's codes.
 bool isBackStyle(int32_t value);
 bool isPenFill(int32_t value);

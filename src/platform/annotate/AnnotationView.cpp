@@ -913,7 +913,7 @@ void AnnotationView::showToolMenu(const QPoint& globalPos)
     QMenu* widths = menu->addMenu(QStringLiteral("Pen Width"));
     for (int i = 0; i < 10; ++i)
         add(widths, QString::number(i), kEntryPenWidth + i, kAttributePenWidth, i,
-            style.penWidth == (i > 1 ? i * 10 : i));
+            style.penWidth == AnnotationCodes::penWidthFromSize(i));
     if (tool == kLine) {
         static const char* const kStyles[] = {"Solid", "Dash", "Dot", "Dash Dot", "Dash Dot Dot"};
         QMenu* styles = menu->addMenu(QStringLiteral("Pen Style"));
@@ -995,7 +995,7 @@ void AnnotationView::showItemMenu(int32_t layerId, int32_t itemId, const QPoint&
         QAction* action = widths->addAction(QString::number(i));
         action->setData(AnnotationTools::kEntryPenWidth + i);
         action->setCheckable(true);
-        action->setChecked(item && item->style().penWidth == (i > 1 ? i * 10 : i));
+        action->setChecked(item && item->style().penWidth == AnnotationCodes::penWidthFromSize(i));
         connect(action, &QAction::triggered, this, [this, layerId, itemId, i] {
             Annotation* target = m_model.item(itemId);
             if (!target) return;
