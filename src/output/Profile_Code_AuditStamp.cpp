@@ -166,15 +166,11 @@ QString BasicAuditStampText(bool addSystemText, const QString& userName, const Q
 bool AddBasicAuditStamp(QDateTime& documentTime, AuditStampHost& host, QString* error)
 {
     const QString proc = QStringLiteral("AddBasicAuditStamp");
-    JobSettings_Class* job = CurrentJobIfLoaded();
-    if (!job) return StampFailed(proc, QStringLiteral("No job is loaded"), error);
-    const QString working = RequireUserSettings().TempFilePath(0);
-    QString why;
-    const int32_t pageCount = ImageControl::pageCount(working, &why);
-    if (pageCount < 1)
-        return StampFailed(proc, why.isEmpty() ? QStringLiteral("No working document") : why, error);
-    int32_t& offset = host.pageNumberOffset();
-    if (offset < 1) offset = 1;
+    StampStart start;
+    if (!BeginStamp(proc, host, start, error)) return false;
+    JobSettings_Class* job = start.job;
+    const int32_t pageCount = start.pageCount;
+    const int32_t offset = host.pageNumberOffset();
     const QString comment = ExpandAuditStampText(job->AuditComment(), documentTime, pageCount, offset);
     const QString text = BasicAuditStampText(job->AddAuditStamp(), SystemInfo::loggedOnUserName(),
                                              QDateTime::currentDateTime(), comment);
@@ -226,6 +222,19 @@ bool StampFailed(const QString& procedure, const QString& reason, QString* error
     Debug_Code::LogError(kModule, procedure, reason);
     if (error) *error = reason;
     return false;
+}
+
+bool BeginStamp(const QString& procedure, AuditStampHost& host, StampStart& start, QString* error)
+{
+    start.job = CurrentJobIfLoaded();
+    if (!start.job) return StampFailed(procedure, QStringLiteral("No job is loaded"), error);
+    QString why;
+    start.pageCount = ImageControl::pageCount(RequireUserSettings().TempFilePath(0), &why);
+    if (start.pageCount < 1)
+        return StampFailed(procedure, why.isEmpty() ? QStringLiteral("No working document") : why, error);
+    int32_t& offset = host.pageNumberOffset();
+    if (offset < 1) offset = 1;
+    return true;
 }
 bool WriteStampedFile(const QString& working, const QString& scratch, const StampPlan& plan,
                       const std::function<bool(int32_t page)>& pageWritten, QString* error)

@@ -178,6 +178,15 @@ bool StampWorkingFile(const QString& procedure, AuditStampHost& host, const QStr
 // Logs a failure of a stamp procedure under "Profile_Code" and gives its reason in *error;
 // false.
 bool StampFailed(const QString& procedure, const QString& reason, QString* error);
+// What both stamps start from: the current job and the page count of the working file,
+// with the page number offset raised to 1. False (logged as StampFailed) without a job or
+// a readable working file.
+struct StampStart
+{
+    JobSettings_Class* job = nullptr;
+    int32_t pageCount = 0;
+};
+bool BeginStamp(const QString& procedure, AuditStampHost& host, StampStart& start, QString* error);
 
 namespace AuditStampTesting {
 // Called after each page of the stamped working file is written (page number from 1); false

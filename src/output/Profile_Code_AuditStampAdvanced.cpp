@@ -290,15 +290,11 @@ bool StampPageAdvanced(ImageControl& page, const AdvancedAuditStamp& stamp, cons
 bool AddAuditStampToImages_Advanced(QDateTime& documentTime, AuditStampHost& host, QString* error)
 {
     const QString proc = QStringLiteral("AddAuditStampToImages_Advanced");
-    JobSettings_Class* job = CurrentJobIfLoaded();
-    if (!job) return StampFailed(proc, QStringLiteral("No job is loaded"), error);
-    const QString working = RequireUserSettings().TempFilePath(0);
-    QString why;
-    const int32_t pageCount = ImageControl::pageCount(working, &why);
-    if (pageCount < 1)
-        return StampFailed(proc, why.isEmpty() ? QStringLiteral("No working document") : why, error);
-    int32_t& offset = host.pageNumberOffset();
-    if (offset < 1) offset = 1;
+    StampStart start;
+    if (!BeginStamp(proc, host, start, error)) return false;
+    JobSettings_Class* job = start.job;
+    const int32_t pageCount = start.pageCount;
+    const int32_t offset = host.pageNumberOffset();
     const AdvancedAuditStamp stamp = AdvancedAuditStamp::fromJob(*job);
     const QList<int32_t> selected = Pages_Code::SelectedPageNumbers();
 

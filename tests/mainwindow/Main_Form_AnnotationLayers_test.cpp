@@ -34,17 +34,9 @@ class AnnotationLayersTest : public MainFormTestBase
 protected:
     AnnotationLayersTest() : MainFormTestBase(MsgBoxResult::Yes) {}
 
-    // Writes the pages as one TIFF file and loads it as the working document.
     void loadPageList(const QList<PixImage>& pages, const QString& name = QStringLiteral("pages.tif"))
     {
-        const QString path = tmp.file(name);
-        ImageFiles::SaveOptions options;
-        for (const PixImage& p : pages) {
-            ASSERT_TRUE(ImageFiles::writePage(path, p, {}, options));
-            options.append = true;
-        }
-        form->gxLoadImageFile(path);
-        ASSERT_TRUE(form->isDocumentLoaded());
+        loadPageImages(pages, name);
     }
     static PixImage whitePage(int bits, QColor fill = Qt::white)
     {

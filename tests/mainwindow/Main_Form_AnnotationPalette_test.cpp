@@ -92,19 +92,7 @@ protected:
         return answer(window);
     }
 
-    // A document of pages written by the test, loaded as the working document.
-    void loadPages(const QList<PixImage>& pages)
-    {
-        const QString path = tmp.file(QStringLiteral("pages.tif"));
-        QFile::remove(path);
-        ImageFiles::SaveOptions options;
-        for (const PixImage& p : pages) {
-            ASSERT_TRUE(ImageFiles::writePage(path, p, {}, options));
-            options.append = true;
-        }
-        form->gxLoadImageFile(path);
-        ASSERT_TRUE(form->isDocumentLoaded());
-    }
+    void loadPages(const QList<PixImage>& pages) { loadPageImages(pages); }
     QAction* tools() const { return form->menus->button(QStringLiteral("Tools")); }
     QAction* button(const QString& key) const
     {

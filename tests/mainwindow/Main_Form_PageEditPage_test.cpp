@@ -66,17 +66,10 @@ protected:
         });
     }
 
-    // Writes the pages as one TIFF file and loads it as the working document.
     void loadPages(const QList<PixImage>& pages)
     {
-        const QString path = tmp.file(QStringLiteral("pages.tif"));
-        ImageFiles::SaveOptions options;
-        for (const PixImage& p : pages) {
-            ASSERT_TRUE(ImageFiles::writePage(path, p, {}, options));
-            options.append = true;
-        }
-        form->gxLoadImageFile(path);
-        ASSERT_TRUE(form->isDocumentLoaded());
+        loadPageImages(pages);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(form->doc.mnLastSelectedThumb, 0);
     }
     PixImage viewPage() const { return form->picImageControl.image(); }

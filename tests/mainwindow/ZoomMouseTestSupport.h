@@ -24,18 +24,7 @@ class ZoomMouseTest : public MainFormTestBase
 protected:
     ZoomMouseTest() : MainFormTestBase(MsgBoxResult::OK) {}
 
-    // Writes the pages as one TIFF file and loads it as the working document.
-    void loadPages(const QList<PixImage>& pages)
-    {
-        const QString path = tmp.file(QStringLiteral("pages.tif"));
-        ImageFiles::SaveOptions options;
-        for (const PixImage& p : pages) {
-            ASSERT_TRUE(ImageFiles::writePage(path, p, {}, options));
-            options.append = true;
-        }
-        form->gxLoadImageFile(path);
-        ASSERT_TRUE(form->isDocumentLoaded());
-    }
+    void loadPages(const QList<PixImage>& pages) { loadPageImages(pages); }
     // One text page of that size, loaded; the page is kept in page.
     void loadPage(int width, int height)
     {

@@ -7,6 +7,7 @@
 #include "capture/Pages_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/system/Shell.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
@@ -84,6 +85,21 @@ protected:
         const QString path = tmp.file(name);
         ASSERT_TRUE(TiffTestFiles::writeBilevel(path, pageSeeds)) << name.toStdString();
         form->gxLoadImageFile(path, QString(), 1, false, openOnly);
+        ASSERT_TRUE(form->isDocumentLoaded());
+    }
+
+    // Writes the pages as one TIFF file of that name in the temporary folder (replacing
+    // one written before) and loads it as the working document.
+    void loadPageImages(const QList<PixImage>& pages, const QString& name = QStringLiteral("pages.tif"))
+    {
+        const QString path = tmp.file(name);
+        QFile::remove(path);
+        ImageFiles::SaveOptions options;
+        for (const PixImage& p : pages) {
+            ASSERT_TRUE(ImageFiles::writePage(path, p, {}, options));
+            options.append = true;
+        }
+        form->gxLoadImageFile(path);
         ASSERT_TRUE(form->isDocumentLoaded());
     }
 
