@@ -378,6 +378,8 @@ void Main_Form::loadPageAnnotations(const ImageFiles::PageTags& tags)
     }
     Image_Code::SetAllLayersVisible(model, true, false);
     notNotate->setModel(model);
+    // The status bar shows whether the page came with annotations.
+    setAnnotateIcon(model.hasAnnotations());
     CurrentZoneAnnotationID = 0; // it went with the page left
     m_undoAnnotations.reset();
     notNotate->update();

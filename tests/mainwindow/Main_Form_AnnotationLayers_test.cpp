@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -331,8 +332,13 @@ TEST_F(AnnotationLayersTest, AnnotationsSavedWithThePageComeBackAfterCloseAndOpe
     EXPECT_EQ(model().layerCount(), 0);
     form->gxLoadImageFile(kept);
     ASSERT_TRUE(form->isDocumentLoaded());
+    const auto annotateIcon = [this] {
+        return !form->findChild<QLabel*>(QStringLiteral("staStatus_Annotate"))->pixmap().isNull();
+    };
+    EXPECT_FALSE(annotateIcon()) << "page 1 has no annotations";
     form->JumpToPage(2, false);
     ASSERT_EQ(model().annotationCount(), 2);
+    EXPECT_TRUE(annotateIcon()) << "the status bar shows that the page is annotated";
     const AnnotationLayer* layer = model().layer(model().firstLayerId());
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->name(), layerName);
