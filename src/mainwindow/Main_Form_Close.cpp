@@ -226,6 +226,9 @@ bool Main_Form::CloseDocument()
 
     gxClearForm(true, false);
     QCoreApplication::processEvents();
+    // The annotation tool buttons are released and the layers window goes with the document.
+    TrapQuietly([&] { DisableAndUnpressToolbarButtons(false); });
+    TrapQuietly([&] { unloadLayersWindow(); });
     TrapQuietly([&] {
         if (QAction* tools = menus->button(QStringLiteral("Tools"))) {
             tools->setChecked(false);

@@ -137,9 +137,11 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
         QStringLiteral("Warning: In Batch Scanning mode, annotations can only be added to ")));
     ASSERT_TRUE(use(main->menus->mnuClose));
     ASSERT_FALSE(main->isDocumentLoaded());
+    EXPECT_FALSE(main->paletteButton(QStringLiteral("Select"))->isEnabled())
+        << "the palette closes with the document";
 
-    // New Document and the "Import Files" job button bring the letter in as the document to work on: its
-    // page is chosen for the next document (yellow), and the palette opens on it.
+    // New Document and the "Import Files" job button bring the letter in as the document
+    // to work on: its page is chosen for the next document (yellow).
     files = {letter.saveFileName()};
     onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
     ASSERT_TRUE(use(main->menus->mnuScan.value(1))); // "New Document": the job buttons
@@ -149,15 +151,14 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     ASSERT_TRUE(main->isDocumentLoaded());
     EXPECT_EQ(main->thumbMark(0), Main_Form::ThumbMark::Yellow);
     ASSERT_NO_FATAL_FAILURE(showAtFullSize(main));
-    if (!main->paletteButton(QStringLiteral("Select"))->isEnabled())
-        ASSERT_TRUE(use(main->menus->button(QStringLiteral("Tools"))));
+    // "Tools" opens the palette on the letter.
+    ASSERT_TRUE(use(main->menus->button(QStringLiteral("Tools"))));
 
     // A highlight across a line of text.
     ASSERT_TRUE(choose(main, QStringLiteral("Highlight")));
     drag(main, QPointF(100, 200), QPointF(500, 200));
     // A sticky note with a word typed into it; choosing another tool ends the typing.
     ASSERT_TRUE(choose(main, QStringLiteral("Sticky")));
-
     drag(main, QPointF(700, 150), QPointF(1000, 260));
     ASSERT_TRUE(main->notNotate->isEditingText());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Call back"));
