@@ -105,7 +105,8 @@ TEST_F(AnnotationLayersTest, LoadingADocumentGivesItsPageATopLayerUnlessTheJobIs
     loadPageList({whitePage(1)}, QStringLiteral("zdx.tif"));
     if (HasFatalFailure()) return;
     EXPECT_EQ(model().layerCount(), 0) << "the old document's layers went, and ZDX jobs get none";
-    EXPECT_EQ(form->GetTopOrNewLayer(model()), model().currentLayerId());
+    const int32_t made = form->GetTopOrNewLayer(model());
+    EXPECT_EQ(made, model().currentLayerId()) << "a new layer, made current";
     EXPECT_EQ(model().layerCount(), 1);
     const int32_t top = model().firstLayerId();
     form->GetNewLayer();
