@@ -20,14 +20,6 @@ namespace Profile_Code {
 namespace {
 using Common_Functions::RoundHalfEven;
 
-std::optional<PageRange_Code::PaperSize> paperNamed(const QString& name)
-{
-    const QString upper = name.trimmed().toUpper();
-    for (const PageRange_Code::PaperSize& size : PageRange_Code::PaperSizes())
-        if (upper == QLatin1String(size.name)) return size;
-    return std::nullopt;
-}
-
 // A white canvas of the size at the page's depth and resolution.
 PixImage canvasFor(const ImageControl& page, QSize size)
 {
@@ -65,7 +57,7 @@ AuditCanvasPlan PlanAuditCanvas(const AdvancedAuditStamp& stamp, int width, int 
     plan.canvas = QSize(W, H);
     plan.pasted = QSize(W, H);
     const std::optional<PageRange_Code::PaperSize> paper =
-        stamp.reduction == 100 ? paperNamed(stamp.paperSize) : std::nullopt;
+        stamp.reduction == 100 ? PageRange_Code::PaperSizeNamed(stamp.paperSize) : std::nullopt;
     if (stamp.reduction <= 99) {
         plan.mode = AuditCanvasMode::Shrink;
         plan.pasted = QSize(RoundHalfEven(W * r / 100), RoundHalfEven(H * r / 100));

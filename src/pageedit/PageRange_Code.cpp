@@ -40,13 +40,6 @@ bool tooLarge(int32_t value, int width, int height)
     return value > width || value > height;
 }
 
-std::optional<PaperSize> paperSize(const QString& answer)
-{
-    const QString name = answer.trimmed().toUpper();
-    for (const PaperSize& size : PaperSizes())
-        if (name == QLatin1String(size.name)) return size;
-    return std::nullopt;
-}
 } // namespace
 
 std::optional<PageRange> RangeForAnswer(int32_t answer, int32_t pageCount, int32_t viewedPage,
@@ -116,9 +109,17 @@ const QList<PaperSize>& PaperSizes()
     return sizes;
 }
 
+std::optional<PaperSize> PaperSizeNamed(const QString& name)
+{
+    const QString upper = name.trimmed().toUpper();
+    for (const PaperSize& size : PaperSizes())
+        if (upper == QLatin1String(size.name)) return size;
+    return std::nullopt;
+}
+
 bool IsResizeAnswer(const QString& answer)
 {
-    return paperSize(answer).has_value() || Common_Functions::IsPlainNumber(answer);
+    return PaperSizeNamed(answer).has_value() || Common_Functions::IsPlainNumber(answer);
 }
 
 std::optional<QSize> ResizeTarget(const QString& answer, int width, int height, double xResolution,
@@ -126,7 +127,7 @@ std::optional<QSize> ResizeTarget(const QString& answer, int width, int height, 
 {
     if (answer.isEmpty() || answer == QLatin1String("0") || width < 1 || height < 1) return std::nullopt;
     QSize target;
-    if (const std::optional<PaperSize> paper = paperSize(answer)) {
+    if (const std::optional<PaperSize> paper = PaperSizeNamed(answer)) {
         double across = paper->width;
         double down = paper->height;
         if (height < width) std::swap(across, down);

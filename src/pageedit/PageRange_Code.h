@@ -93,6 +93,8 @@ struct PaperSize
     double width;
 };
 const QList<PaperSize>& PaperSizes();
+// The paper of that name (any case, blanks around it ignored), or none.
+std::optional<PaperSize> PaperSizeNamed(const QString& name);
 
 // The size a page of width x height pixels at the resolutions gets for a resize answer: a
 // paper size (any case; landscape pages swap its sides) at the page's resolution, or a
