@@ -21,7 +21,7 @@ set(LAYER_ORDER
   # fills index texts through its token language)
   zdx/model capture pageedit recognition output indexing audit connectors upload routing jobconfig
   # 5. windows
-  forms zdx/entry zdx/designer upload/admin routing/admin mainwindow startup
+  forms zdx/entry zdx/designer upload/admin routing/admin audit/admin mainwindow startup
   # 6. the program
   app)
 

@@ -30,6 +30,8 @@ class Main_FormMenus;
 struct Main_FormAnnotationMenus;
 class AnnotationView;
 class Layers_Form;
+class ReportCriteria_Form;
+class Viewer_2;
 class QToolBar;
 class Progress_Dialog;
 class SpellingDict_Class;
@@ -238,8 +240,27 @@ public:
     void mnuHelpWebsite_Click(int index);
     // 0 "&Export...", 1 "&Import...".
     void ExportImport_MenuItem_Click(int index);
+    // "Create &Debug Image" and "Create ZDX &Template Image": CaptureSelectedImage with
+    // "Debug" and "Template".
     void CopyToDebug_MenuItem_Click();
     void CopyToTemplate_MenuItem_Click();
+    // Writes the selected pages (every page when the job does not select pages per
+    // document) with the job's compression and output resolution into a TIFF file that the
+    // operator names, in the kind's folder; the working document does not change
+    // (Main_Form_Capture.cpp).
+    void CaptureSelectedImage(const QString& kind);
+    // "&Audit Reporting" once a password was proved: the report criteria window, shown
+    // beside the main window (Main_Form_AuditReporting.cpp).
+    void ShowAuditReporting();
+    // The report criteria window while it is open (null when it is closed).
+    ReportCriteria_Form* reportWindow() const;
+    // The page popup's "Send Page To 2nd Viewer" (index 0) and the thumbnail popup's "Send
+    // Thumbnail To 2nd Viewer": the page is written into the hand-over file and the second
+    // viewer is opened afresh on it (Main_Form_SecondViewer.cpp).
+    void mnuSendPageTo2ndViewer_Click(int index);
+    void mnuSendThumbnailToSecondViewer_Click();
+    // The second viewer while it is open (null when it is closed).
+    Viewer_2* secondViewer() const;
     void mnuFile_Exit_Click();
     // "&Select Scanner": the source-selection window; the chosen scanner becomes current.
     void mnuSelectScanner_Click();
@@ -567,6 +588,8 @@ public:
     void refreshLayersList(bool keepFocus);
     void unloadLayersWindow();
     QPointer<Layers_Form> m_layersWindow;
+    QPointer<ReportCriteria_Form> m_reportWindow;
+    QPointer<Viewer_2> m_secondViewer;
     // Takes the current layer out of editing (tool off, the layer inactive and not
     // editable), as closing the palette does.
     void takeLayerOutOfEditing();

@@ -105,12 +105,13 @@ void Main_Form::connectCommands()
     connectArray(menus->mnuPrinter, &Main_Form::mnuPrinter_Click);
     connect(menus->mnuPrintImage, &QAction::triggered, this, &Main_Form::mnuPrintImage_Click);
     connect(menus->mnuPrintThumball, &QAction::triggered, this, &Main_Form::mnuPrintThumball_Click);
-    // Items whose commands come with later parts of the program: "&Distribute" (no command
-    // yet) and the two items of the second viewer.
+    connectArray(menus->mnuSendPageTo2ndViewer, &Main_Form::mnuSendPageTo2ndViewer_Click);
+    connect(menus->mnuSendThumbnailToSecondViewer, &QAction::triggered, this,
+            &Main_Form::mnuSendThumbnailToSecondViewer_Click);
     connect(menus->RegoInfo_MenuItem, &QAction::triggered, this, [this] { RegoInfo_MenuItem_Click(); });
-    for (QAction* item : {menus->mnuFile_Distribute, menus->mnuSendPageTo2ndViewer.value(0),
-                          menus->mnuSendThumbnailToSecondViewer})
-        connect(item, &QAction::triggered, this, [this, item] { CommandNotAvailable(item); });
+    // "&Distribute" has no command of its own.
+    connect(menus->mnuFile_Distribute, &QAction::triggered, this,
+            [this] { CommandNotAvailable(menus->mnuFile_Distribute); });
 
     // The keys of the page view, the thumbnails and the strip's scroll bar reach the
     // window's key handler before those controls use them (the page-number box's are
@@ -312,8 +313,7 @@ void Main_Form::Options_MenuItem_Click(int index)
     bool granted = false;
     step(proc, [&] { granted = askModulePassword(*this, kReporting); });
     if (granted) {
-        // "&Audit Reporting": the report criteria window comes with the audit reports.
-        step(proc, [&] { CommandNotAvailable(menus->Options_MenuItem.value(1)); });
+        step(proc, [&] { ShowAuditReporting(); });
     }
 }
 
@@ -480,16 +480,12 @@ void Main_Form::ExportImport_MenuItem_Click(int index)
 
 void Main_Form::CopyToDebug_MenuItem_Click()
 {
-    // "Create &Debug Image": writing the selected pages as a debug image comes with the
-    // capture of selected pages.
-    CommandNotAvailable(menus->CopyToDebug_MenuItem);
+    CaptureSelectedImage(QStringLiteral("Debug"));
 }
 
 void Main_Form::CopyToTemplate_MenuItem_Click()
 {
-    // "Create ZDX &Template Image": writing the selected pages as a ZDX template image
-    // comes with the capture of selected pages.
-    CommandNotAvailable(menus->CopyToTemplate_MenuItem);
+    CaptureSelectedImage(QStringLiteral("Template"));
 }
 
 void Main_Form::mnuFile_Exit_Click()

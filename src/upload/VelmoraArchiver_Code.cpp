@@ -1,5 +1,6 @@
 #include "upload/VelmoraArchiver_Code.h"
 
+#include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/AppError.h"
