@@ -15,6 +15,7 @@
 #include "forms/Print_Dialog.h"
 #include "forms/ShortcutKeys_Form.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/Globals_Code_SendEmails.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
@@ -537,9 +538,26 @@ void Main_Form::SendDocument()
 {
     UserSettings_Class& user = RequireUserSettings();
     if (!user.UseBatchScanningInterface()) {
-        // Handing the saved document to the desktop's mail program comes with the mail
-        // program hand-over.
-        CommandNotAvailable(menus->button(QStringLiteral("Email")));
+        const QString proc = QStringLiteral("SendDocument");
+        // A document never saved is still the working copy: the operator names it first. A
+        // save that is cancelled still sends the file the document is known by.
+        if (QFileInfo(doc.mcOriginalFileName)
+                .fileName()
+                .compare(QStringLiteral("Velmoratmp.tif"), Qt::CaseInsensitive) == 0)
+            step(proc, [&] { SaveImage(true); });
+        if (!SaveAnyChangesOrTell(QStringLiteral("the document was not sent"))) return;
+        const QString file = doc.mcOriginalFileName;
+        // The program's own e-mail sending stands in for the desktop's mail client. It tells
+        // the operator itself why a send failed, and false from it may also mean that the
+        // operator cancelled; a file that is not there cannot be handed over at all.
+        if (!QFileInfo(file).isFile()) {
+            const QString reason = QStringLiteral("The file ") + file + QStringLiteral(" cannot be found.");
+            Debug_Code::LogError(QStringLiteral("Main_Form"), proc, reason);
+            MsgBox(QStringLiteral("Error sending email.\r\n\r\n\t") + reason, MsgBoxStyle::Critical,
+                   QStringLiteral("Velmora"));
+            return;
+        }
+        step(proc, [&] { Globals_Code::SendEmails(file); });
         return;
     }
     if (user.UseSMTPEmail() && !user.SMTPConfigured()) {

@@ -541,14 +541,19 @@ void Main_Form::ProfileDocument(bool forced)
                 log(QStringLiteral("Discarded Batch (1) Header Page"));
                 state.BatchHeaderFound = false;
             }
-            const int32_t pages = ImageFiles::pageCount(doc.mcFileName);
-            const int32_t selected = Pages_Code::SelectedPages().Count();
-            if (job.UseBatchScanning() && selected != pages)
+            switch (Profile_Code::ChoosePages(job.UseBatchScanning(), Pages_Code::SelectedPages().Count(),
+                                              ImageFiles::pageCount(doc.mcFileName),
+                                              Pages_Code::SeparatorPages().Count())) {
+            case Profile_Code::PageChoice::Selected:
                 ok = PreparePages(true, false, run);
-            else if (job.UseBatchScanning() && Pages_Code::SeparatorPages().Count() == 0)
+                break;
+            case Profile_Code::PageChoice::EverySelectedNoSeparator:
                 ok = PreparePages(false, false, run);
-            else
+                break;
+            case Profile_Code::PageChoice::AllPages:
                 ok = PreparePages(false, true, run);
+                break;
+            }
             if (!ok) break;
             log(QStringLiteral("Calculating the output file size"));
             if (Startup().IsNoDocsMode) {

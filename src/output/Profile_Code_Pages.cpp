@@ -53,6 +53,13 @@ QList<int32_t> PagesOfArray(const QList<int32_t>& pageArray)
     return pages;
 }
 
+PageChoice ChoosePages(bool batchScanning, int32_t selectedCount, int32_t pageCount, int32_t separatorCount)
+{
+    if (batchScanning && selectedCount != pageCount) return PageChoice::Selected;
+    if (batchScanning && separatorCount == 0) return PageChoice::EverySelectedNoSeparator;
+    return PageChoice::AllPages;
+}
+
 bool WriteWorkFile(const QString& workingFile, const QList<int32_t>& pages, const QString& workFile,
                    const QDateTime& now, QString* error, const BeforePage& beforePage)
 {

@@ -28,6 +28,17 @@ QList<int32_t> BuildSelectedPageArray(const Collection& selected, int32_t pageCo
 // The page numbers of a page array (its non-zero entries), ascending.
 QList<int32_t> PagesOfArray(const QList<int32_t>& pageArray);
 
+// Which pages of the working document a profiling run or a page capture takes.
+enum class PageChoice {
+    Selected,                 // the selected pages (not every page is selected)
+    EverySelectedNoSeparator, // every page is selected and there is no separator page
+    AllPages,                 // the whole file: a job without batch scanning, or every page
+                              // selected with a separator page among them
+};
+// The choice for a job with or without batch scanning, with selectedCount of pageCount
+// pages selected and separatorCount separator pages.
+PageChoice ChoosePages(bool batchScanning, int32_t selectedCount, int32_t pageCount, int32_t separatorCount);
+
 // Copies the pages (in this order) of workingFile into workFile as they are stored,
 // each given the program's software tag (305) and, when it has no date yet, tag 306
 // with now. workFile is replaced only by the complete file. beforePage (when given) is

@@ -56,8 +56,6 @@ namespace {
 // list (and then must do something the operator sees).
 const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuFile_Distribute"),
-    QStringLiteral("CopyToDebug_MenuItem"),
-    QStringLiteral("CopyToTemplate_MenuItem"),
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
     QStringLiteral("Options_MenuItem_1"),
@@ -625,8 +623,8 @@ TEST_F(EveryCommandTest, RunJobsOpensTheJobWindowOfTheCurrentJob)
 
 // The "Email" button ("Profile & Send Images Via Email"): with the batch-scanning interface
 // the document is profiled and mailed instead of stored; mail settings that are chosen
-// but incomplete stop it first; the simple interface's hand-over to a mail program is not
-// built yet.
+// but incomplete stop it first; with the simple interface the saved document is handed to
+// the e-mail sending as it is.
 struct EmailButtonCase
 {
     const char* name;
@@ -648,12 +646,8 @@ TEST_F(EveryCommandTest, TheEmailButtonProfilesAndMailsTheDocument)
          {QStringLiteral("Please configure your Admin->Options form Email tab settings first")},
          {},
          true},
-        {"SimpleInterface",
-         false,
-         false,
-         {Main_Form::NotAvailableText(QStringLiteral("Profile & Send Images Via Email"))},
-         {},
-         true},
+        // The saved document goes to the program's e-mail sending: the mail window asks.
+        {"SimpleInterface", false, false, {}, {QStringLiteral("SendEmail_Form")}, true},
     };
     for (const EmailButtonCase& c : cases) {
         SCOPED_TRACE(c.name);

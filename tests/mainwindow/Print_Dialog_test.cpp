@@ -262,6 +262,53 @@ TEST_F(PrintTest, PrintDocumentPrintsEveryPageUpright)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// The page popup's "Print" opens the print dialog on "Current Page", the thumbnail popup's
+// "Print All" on "All Pages"; the File menu's "&Print" opens it too.
+TEST_F(PrintTest, ThePopupsPrintCommandsChooseTheirRange)
+{
+    loadBilevel(QStringLiteral("three.tif"), seeds(3));
+    if (HasFatalFailure()) return;
+    QList<int> chosen;
+    act = [&](Print_Dialog& d) {
+        for (int i = 0; i < d.optRange.size(); ++i)
+            if (d.optRange[i]->isChecked()) chosen << i;
+    };
+    form->menus->mnuPrintImage->trigger();
+    form->menus->mnuPrintThumball->trigger();
+    EXPECT_EQ(chosen, (QList<int>{Print_Dialog::CurrentPage, Print_Dialog::AllPages}));
+    shown.clear();
+    form->menus->mnuPrinter.value(0)->trigger();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Print_Dialog")));
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing printed without the Print button";
+}
+
+// A page of 200 dpi across and 100 dpi down first gets square pixels (half its width): a
+// 400 x 300 page becomes 200 x 300, higher than wide, so it prints upright, not turned.
+TEST_F(PrintTest, PrintDocumentSquaresThePixelsBeforeItTurnsAPage)
+{
+    QImage image(400, 300, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    image.fill(0);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 200, 300, Qt::color1);
+    painter.end();
+    PixImage pix = PixImage::fromQImage(image);
+    pix.setResolution(200, 100);
+    const QString file = tmp.file(QStringLiteral("uneven.tif"));
+    ASSERT_TRUE(ImageFiles::writePage(file, pix, ImageFiles::PageTags{}, ImageFiles::SaveOptions{}));
+
+    EXPECT_TRUE(Image_Code::PrintDocument(file));
+    ASSERT_EQ(printed().pageSizes.size(), 1);
+    const QImage sheet = PdfTestFiles::popplerRender(pdf, 0, 20);
+    ASSERT_FALSE(sheet.isNull());
+    const int w = sheet.width(), h = sheet.height();
+    // Not turned: the black left half is still on the left, over the sheet's whole height.
+    EXPECT_GT(darkness(sheet, QRect(w / 8, h / 4, w / 4, h / 2)), 0.9);
+    EXPECT_LT(darkness(sheet, QRect(w * 5 / 8, h / 4, w / 4, h / 2)), 0.1);
+    EXPECT_GT(darkness(sheet, QRect(w / 8, h / 16, w / 4, h / 8)), 0.9);
+    EXPECT_GT(darkness(sheet, QRect(w / 8, h * 13 / 16, w / 4, h / 8)), 0.9);
+}
+
 TEST_F(PrintTest, AnnotationsPrintBurntInAllOfThemOrAsDisplayed)
 {
     useJob("UseBatchScanning=False");

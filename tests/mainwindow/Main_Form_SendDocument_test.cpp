@@ -1,0 +1,198 @@
+// The "Email" toolbar button with the simple interface: the document, as saved, goes out
+// through the program's own e-mail sending to a real SMTP server (aiosmtpd on 127.0.0.1)
+// with its pages intact; a document never saved is named first (and still sent when the
+// operator cancels that); a file that is no longer there is reported and nothing is sent.
+
+#include "forms/SendEmail_Form.h"
+#include "foundation/Globals_Code_SendEmails.h"
+#include "mainwindow/Main_Form.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/TiffFile.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "support/FileDialogAnswers.h"
+#include "support/MainFormTestBase.h"
+#include "support/SmtpTestServer.h"
+#include "support/TestPages.h"
+#include "support/Text.h"
+#include "upload/Email_Code.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SendDocumentTest : public MainFormTestBase
+{
+protected:
+    SendDocumentTest() { settingsBeforeForm = "Use Batch Scanning Interface=False"; }
+    void SetUp() override
+    {
+        MainFormTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+        previousSender = Globals_Code::setSendEmailsHandler(&SendEmail_Form::SendEmails);
+        Email_Code::emailTransport().connectTimeoutSeconds = 5;
+        UserSettings_Class& user = RequireUserSettings();
+        ASSERT_FALSE(user.UseBatchScanningInterface());
+        user.setUseSMTPEmail(true);
+        user.setSMTPHost(QStringLiteral("127.0.0.1:%1").arg(smtp.port()));
+        user.setSMTPLogin(q("scanner"));
+        user.setSMTPPassword(q("smtp-Secret-5"));
+        user.setSMTPSendersName(q("Scan Station"));
+        user.setSMTPReplyAddress(q("station@example.com"));
+        user.setMailAllowPlainText(true);
+        // The job sends by itself, to its own recipient.
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        ASSERT_NE(job, nullptr);
+        job->setAutoSendEmail(true);
+        job->setEmailTo(q("desk@example.com"));
+        job->setEmailSubject(q("Document"));
+        job->setEmailBody(q("Attached"));
+        MsgBoxTesting::setModalHook([this](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
+            if (!dialog) return int(QDialog::Rejected);
+            saveDialogs << dialog->windowTitle();
+            if (saveAs.isEmpty()) return int(QDialog::Rejected);
+            for (const QString& filter : dialog->nameFilters())
+                if (filter.startsWith(q("TIFF Image"))) dialog->selectNameFilter(filter);
+            FileDialogAnswers::selectFiles(*dialog, {saveAs});
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        Globals_Code::setSendEmailsHandler(previousSender);
+        MainFormTestBase::TearDown();
+    }
+
+    void pressEmail()
+    {
+        QAction* email = form->menus->button(q("Email"));
+        ASSERT_NE(email, nullptr);
+        email->setVisible(true);
+        email->setEnabled(true);
+        email->trigger();
+    }
+    // The attachments of the one message the server got after the first sentBefore, each
+    // written into a file of its name in the temporary folder.
+    QStringList receivedFiles(qsizetype sentBefore = 0)
+    {
+        QStringList files;
+        const QList<QJsonObject> messages = smtp.messages();
+        EXPECT_EQ(messages.size(), sentBefore + 1);
+        if (messages.size() != sentBefore + 1) return files;
+        const QJsonObject message = messages.last();
+        EXPECT_EQ(message[q("rcpt_to")].toArray().at(0).toString(), q("desk@example.com"));
+        for (const QJsonValue& v : message[q("attachments")].toArray()) {
+            const QJsonObject a = v.toObject();
+            const QString path = tmp.file(q("received-") + a[q("filename")].toString());
+            QFile out(path);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromBase64(a[q("data")].toString().toLatin1()));
+            files << path;
+        }
+        return files;
+    }
+    static QList<QImage> pagePixels(const QString& file)
+    {
+        QList<QImage> pages;
+        for (int p = 1; p <= TiffFile::pageCount(file); ++p) {
+            PixImage image;
+            EXPECT_TRUE(ImageFiles::readPage(file, p, &image, nullptr)) << "page " << p;
+            pages << TestPages::pixels(image);
+        }
+        return pages;
+    }
+
+    SmtpTestServer smtp;
+    Globals_Code::SendEmailsHandler previousSender;
+    QStringList saveDialogs;
+    QString saveAs; // the file named in the save dialog (empty: Cancel)
+};
+
+// A document opened from a file is sent as that file: no save dialog, the file attached
+// with every page as the working document has it.
+TEST_F(SendDocumentTest, TheSavedDocumentArrivesAttachedWithItsPages)
+{
+    loadBilevel(q("letter.tif"), seeds(3));
+    if (HasFatalFailure()) return;
+    const QString original = tmp.file(q("letter.tif"));
+    ASSERT_EQ(form->doc.mcOriginalFileName, original);
+
+    pressEmail();
+    EXPECT_TRUE(saveDialogs.isEmpty());
+    EXPECT_EQ(boxes.prompts(), QStringList{q("Email sent to recipients")});
+    const QStringList files = receivedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), q("received-letter.tif"));
+    EXPECT_EQ(TiffFile::pageCount(files[0]), 3);
+    EXPECT_EQ(pagePixels(files[0]), pagePixels(workingFile()));
+    EXPECT_TRUE(form->isDocumentLoaded()) << "the document stays";
+}
+
+// A document never saved (a scan: the working copy is all there is) asks for a name first
+// and is sent under it; cancelling that save still sends the working copy.
+TEST_F(SendDocumentTest, ADocumentNeverSavedIsNamedFirst)
+{
+    struct Case
+    {
+        const char* name;
+        const char* saveAs; // empty: the save dialog is cancelled
+        const char* sent;   // the attachment's file name
+    };
+    const Case cases[] = {
+        {"Named", "named.tif", "named.tif"},
+        {"SaveCancelled", "", "Velmoratmp.tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As a scan leaves it: the working copy loaded as the document.
+        if (form->isDocumentLoaded()) form->gxClearForm(true, false);
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(workingFile(), seeds(2, 70)));
+        form->gxLoadImageFile(workingFile());
+        ASSERT_TRUE(form->isDocumentLoaded());
+        ASSERT_EQ(QFileInfo(form->doc.mcOriginalFileName).fileName(), q("Velmoratmp.tif"));
+        const QList<QImage> pages = pagePixels(workingFile());
+        saveAs = *c.saveAs ? tmp.file(q(c.saveAs)) : QString();
+        saveDialogs.clear();
+        const qsizetype before = boxes.requests().size();
+        const qsizetype sentBefore = smtp.messages().size();
+
+        pressEmail();
+        EXPECT_EQ(saveDialogs.size(), 1);
+        EXPECT_EQ(boxes.prompts().mid(before), QStringList{q("Email sent to recipients")});
+        const QStringList files = receivedFiles(sentBefore);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(QFileInfo(files[0]).fileName(), q("received-") + q(c.sent));
+        EXPECT_EQ(pagePixels(files[0]), pages);
+        if (!saveAs.isEmpty()) EXPECT_EQ(form->doc.mcOriginalFileName, saveAs);
+    }
+}
+
+// The file the document is known by is gone: the operator is told why nothing was sent.
+TEST_F(SendDocumentTest, AFileThatIsGoneIsReportedAndNothingSent)
+{
+    loadBilevel(q("moved.tif"), seeds(2));
+    if (HasFatalFailure()) return;
+    const QString original = form->doc.mcOriginalFileName;
+    ASSERT_TRUE(QFile::remove(original));
+
+    pressEmail();
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt,
+              q("Error sending email.\r\n\r\n\tThe file ") + original + q(" cannot be found."));
+    EXPECT_EQ(boxes.requests()[0].style & 0x70, int(MsgBoxStyle::Critical));
+    EXPECT_EQ(boxes.requests()[0].title, q("Velmora"));
+    EXPECT_TRUE(smtp.messages().isEmpty());
+    EXPECT_TRUE(form->isDocumentLoaded());
+}
+
+} // namespace
