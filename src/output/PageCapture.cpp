@@ -10,6 +10,8 @@
 #include "platform/system/TempBeside.h"
 #include "settings/JobSettings_Class.h"
 
+#include <utility>
+
 namespace PageCapture {
 
 namespace {
