@@ -193,6 +193,10 @@ public:
     // was not shown") did not happen and that the page keeps its changes; false then, and
     // the caller stops.
     bool SaveAnyChangesOrTell(const QString& notDone);
+    // A file the document may not be written to (the working file, or anything in the cache
+    // folders, which closing empties): says "You may not save using this file name" and
+    // gives true.
+    bool RefuseSaveTarget(const QString& path);
     // Writes the page in view back into the working file in place of its page; the
     // working file is replaced only by a complete new one. False when that failed.
     bool SaveChanges();

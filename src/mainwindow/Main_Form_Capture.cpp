@@ -53,6 +53,8 @@ void Main_Form::CaptureSelectedImage(const QString& kind)
     if (const qsizetype nul = path.indexOf(QChar(0)); nul >= 0) path.truncate(nul);
     path = path.trimmed();
     if (path.isEmpty()) return;
+    // The pages are read from the working file: it is never the file they are written to.
+    if (RefuseSaveTarget(path)) return;
 
     if (!SaveAnyChangesOrTell(QStringLiteral("no image was captured"))) return;
     Debug_Code::LogMessage(QStringLiteral("Checking to see if we are profiling the whole file"),

@@ -279,7 +279,8 @@ bool Main_Form::SaveCurrentImage(const QString& file)
                     writeSavedDocument(staging, file, false, &error);
     TrapQuietly([&] { Common_Functions::DeleteFileIfExists(staging); });
     if (!ok)
-        Debug_Code::LogError(kMainFormSaveModule, proc, error.isEmpty() ? QStringLiteral("Cannot save ") + file : error);
+        Debug_Code::LogError(kMainFormSaveModule, proc,
+                             error.isEmpty() ? QStringLiteral("Cannot save ") + file : error);
     return ok;
 }
 
@@ -352,15 +353,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
     if (QFileInfo(path).suffix().isEmpty() && !typeExtension.isEmpty() && !typeExtension.contains(u'*'))
         path += u'.' + typeExtension;
     PreviousSaveFolder = QFileInfo(path).absolutePath();
-    // The working file, and anything in the cache folders, which closing empties.
-    const QString cache = QFileInfo(user.CachePath()).absoluteFilePath();
-    const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
-    if (inCache || FileSystem::IsSameFile(path, doc.mcFileName) ||
-        QFileInfo(path).absoluteFilePath().compare(QFileInfo(doc.mcFileName).absoluteFilePath(),
-                                                   Qt::CaseInsensitive) == 0) {
-        MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
-        return;
-    }
+    if (RefuseSaveTarget(path)) return;
 
     const bool asPdf =
         !batchInterface && dialog.SelectedFilterMask().endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
@@ -416,4 +409,16 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(false);
         activateWindow();
     }
+}
+
+bool Main_Form::RefuseSaveTarget(const QString& path)
+{
+    const QString cache = QFileInfo(RequireUserSettings().CachePath()).absoluteFilePath();
+    const bool inCache = QFileInfo(path).absoluteFilePath().startsWith(cache + u'/');
+    if (!inCache && !FileSystem::IsSameFile(path, doc.mcFileName) &&
+        QFileInfo(path).absoluteFilePath().compare(QFileInfo(doc.mcFileName).absoluteFilePath(),
+                                                   Qt::CaseInsensitive) != 0)
+        return false;
+    MsgBox(QStringLiteral("You may not save using this file name"), MsgBoxStyle::Critical);
+    return true;
 }

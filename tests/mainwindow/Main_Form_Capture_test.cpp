@@ -303,6 +303,26 @@ TEST_F(CaptureImageTest, CancelWritesNothing)
     EXPECT_FALSE(form->doc.AllPagesOutput);
 }
 
+// The pages are read from the working file: choosing it (or anything in the cache) as the
+// captured image is refused, and the working document keeps all its pages.
+TEST_F(CaptureImageTest, TheWorkingFileIsNeverTheCapturedImage)
+{
+    useJob("UseBatchScanning=True");
+    loadDocument(seeds(3), {2}, {});
+    if (HasFatalFailure()) return;
+    for (const QString& target :
+         {workingFile(), QDir(RequireUserSettings().CachePath()).filePath(q("x.tif"))}) {
+        SCOPED_TRACE(target.toStdString());
+        const qsizetype before = boxes.prompts().size();
+        chosen = target;
+        capture(q("Debug"));
+        EXPECT_EQ(boxes.prompts().mid(before), QStringList{q("You may not save using this file name")});
+        EXPECT_EQ(md5(workingFile()), workingBytes);
+        EXPECT_FALSE(form->doc.AllPagesOutput);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(RequireUserSettings().CachePath()).filePath(q("x.tif"))));
+}
+
 // ---- How the pages are written ----------------------------------------------------
 
 struct PageFormCase
