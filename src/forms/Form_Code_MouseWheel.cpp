@@ -63,6 +63,11 @@ void UnhookMouseWheel()
     f = nullptr;
 }
 
+void UnhookMouseWheel(const QWidget& window)
+{
+    if (HookedWindow() == &window) UnhookMouseWheel();
+}
+
 QWidget* HookedWindow()
 {
     const WheelFilter* f = filter();

@@ -36,6 +36,9 @@ namespace Form_Code {
 // Hooks window, which must be a MouseWheelTarget (any other window is ignored).
 void HookMouseWheel(QWidget& window);
 void UnhookMouseWheel();
+// Unhooks only when window is the hooked window: a window that stops being active leaves
+// the hook of a window that became active before it heard of its own deactivation.
+void UnhookMouseWheel(const QWidget& window);
 // The hooked window, or null.
 QWidget* HookedWindow();
 } // namespace Form_Code

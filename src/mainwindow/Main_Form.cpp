@@ -373,7 +373,7 @@ void Main_Form::Form_Activate()
 
 void Main_Form::Form_Deactivate()
 {
-    Form_Code::UnhookMouseWheel();
+    Form_Code::UnhookMouseWheel(*this);
 }
 
 void Main_Form::resizeEvent(QResizeEvent* event)

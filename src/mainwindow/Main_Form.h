@@ -594,6 +594,9 @@ public:
     QPointer<Layers_Form> m_layersWindow;
     QPointer<ReportCriteria_Form> m_reportWindow;
     QPointer<Viewer_2> m_secondViewer;
+    // Writes page into the hand-over file and opens the second viewer afresh on it (an
+    // open one is closed first); says so when the file could not be written.
+    void showSecondViewer(const PixImage& page);
     // Takes the current layer out of editing (tool off, the layer inactive and not
     // editable), as closing the palette does.
     void takeLayerOutOfEditing();
@@ -926,6 +929,9 @@ private:
     void writePageNumber(int32_t page);
     void picThumb_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void picThumb_DblClick(int index);
+    // Ctrl held while the pointer moves a box with the left button drags the box's page.
+    void picThumb_MouseMove(int index, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                            QPointF pos);
     void txtPageNum_Change();
     void restoreLastValidPageNumber();
     bool mbLoadingThumbnails = false;

@@ -1,11 +1,17 @@
 #pragma once
-// Small pieces the main window's source files share: the trapped step of its handlers.
+// Small pieces the main window's source files share: the trapped step of its handlers,
+// and what the page views of the main window and of the second viewer do alike with
+// keys and the wheel.
 
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_Form.h"
+#include "platform/imaging/PageView.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QEvent>
+#include <QObject>
+#include <QScrollBar>
 #include <QString>
 #include <utility>
 
@@ -15,5 +21,49 @@ namespace MainFormSupport {
 template <typename F> bool step(const QString& procedure, F&& f)
 {
     return Trap(QStringLiteral("Main_Form"), procedure, std::forward<F>(f));
+}
+
+// A one-shot key's key-down (the key acts once per press): true when its command runs
+// now, which sets the flag; a key-down that finds the flag set only clears it. The key-up
+// of the page view clears the flag as well.
+inline bool TakeOneShotKey(bool& flag)
+{
+    flag = !flag;
+    return flag;
+}
+
+// The numeric pad's 8, 2, 4 and 6 scroll a page view up, down, left and right by this many
+// pixels.
+inline constexpr int kKeypadScrollStep = 50;
+// Scrolls the view for one of those keys (Qt::Key_8 ... as the keypad sends them); false
+// for any other key.
+inline bool ScrollByKeypad(PageView& view, int keyCode)
+{
+    const bool vertical = keyCode == Qt::Key_8 || keyCode == Qt::Key_2;
+    if (!vertical && keyCode != Qt::Key_4 && keyCode != Qt::Key_6) return false;
+    QScrollBar* bar = vertical ? view.verticalScrollBar() : view.horizontalScrollBar();
+    const int step = keyCode == Qt::Key_8 || keyCode == Qt::Key_4 ? -kKeypadScrollStep : kKeypadScrollStep;
+    bar->setValue(bar->value() + step);
+    return true;
+}
+
+namespace Detail {
+class WheelSwallower : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace Detail
+
+// The wheel over a page view zooms through its window's MouseWheel: the view itself does
+// not scroll with it too.
+inline void SwallowWheel(PageView& view)
+{
+    view.viewport()->installEventFilter(new Detail::WheelSwallower(&view));
 }
 } // namespace MainFormSupport

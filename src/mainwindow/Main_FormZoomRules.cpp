@@ -58,6 +58,13 @@ double ZoomToBand(QSize page, QSize band, double currentZoom)
     return std::min(double(page.width()) / band.width(), double(page.height()) / band.height()) * currentZoom;
 }
 
+QPoint PointOnPage(QPointF pos, QSize page)
+{
+    const int x = static_cast<int>(std::lround(pos.x()));
+    const int y = static_cast<int>(std::lround(pos.y()));
+    return QPoint(std::clamp(x, 0, std::max(0, page.width())), std::clamp(y, 0, std::max(0, page.height())));
+}
+
 namespace {
 // Whether the range a..b (either order) and the range lo..hi overlap, ends included.
 bool axisOverlaps(int a, int b, int lo, int hi)

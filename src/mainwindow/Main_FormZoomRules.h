@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -54,6 +55,11 @@ BandAction ChooseBandAction(const BandFlags& flags);
 // smaller of page width / band width and page height / band height, times the current
 // zoom. 0 for an empty band.
 double ZoomToBand(QSize page, QSize band, double currentZoom);
+
+// A pointer position (image pixels) held on the page for a band: rounded, each
+// coordinate within 0 .. the page's width or height (a band's edge may lie on the far
+// side of the last pixel).
+QPoint PointOnPage(QPointF pos, QSize page);
 
 // ---- Annotation outlines -------------------------------------------------------------
 

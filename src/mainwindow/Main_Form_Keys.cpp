@@ -25,8 +25,6 @@ int32_t countPanelPages(const QString& text)
     if (trimmed.isEmpty()) return 0;
     return trimmed.mid(trimmed.lastIndexOf(u' ') + 1).toInt();
 }
-
-constexpr int kScrollStep = 50;
 } // namespace
 
 bool Main_Form::eventFilter(QObject* watched, QEvent* event)
@@ -45,8 +43,7 @@ bool Main_Form::eventFilter(QObject* watched, QEvent* event)
 
 bool Main_Form::takeOneShotKey(bool& flag)
 {
-    flag = !flag;
-    return flag;
+    return MainFormSupport::TakeOneShotKey(flag);
 }
 
 bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat)
@@ -103,16 +100,7 @@ bool Main_Form::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool auto
         case Qt::Key_2:
         case Qt::Key_4:
         case Qt::Key_6:
-            if (keypad && view && !panel) {
-                run([&] {
-                    QScrollBar* bar = keyCode == Qt::Key_8 || keyCode == Qt::Key_2
-                                          ? picImage->verticalScrollBar()
-                                          : picImage->horizontalScrollBar();
-                    const int step =
-                        keyCode == Qt::Key_8 || keyCode == Qt::Key_4 ? -kScrollStep : kScrollStep;
-                    bar->setValue(bar->value() + step);
-                });
-            }
+            if (keypad && view && !panel) run([&] { MainFormSupport::ScrollByKeypad(*picImage, keyCode); });
             break;
         case Qt::Key_Plus:
             if (keypad && view && !panel) run([&] { ZoomIn(); });

@@ -33,24 +33,10 @@ constexpr int kZoomOther = 5;
 constexpr int kZoomFitToWidth = 7;
 constexpr int kZoomFitToWindow = 8;
 
-// The wheel over the page view zooms (MouseWheel); the view does not scroll with it too.
-class SwallowWheel : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Wheel) return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // A pointer position held on the page: the band's edges lie between 0 and the page's size.
 QPoint onPage(const PageView& view, QPointF pos)
 {
-    const int x = static_cast<int>(std::lround(pos.x()));
-    const int y = static_cast<int>(std::lround(pos.y()));
-    return QPoint(std::clamp(x, 0, view.image().width()), std::clamp(y, 0, view.image().height()));
+    return ZoomRules::PointOnPage(pos, QSize(view.image().width(), view.image().height()));
 }
 } // namespace
 
@@ -86,7 +72,8 @@ void Main_Form::connectZoomAndMouse()
     connect(picImage, &PageView::zoomChanged, this, [this] {
         if (picImage->fitMode() != PageView::FitMode::None && picImage->hasImage()) zoomPercentFromView();
     });
-    picImage->viewport()->installEventFilter(new SwallowWheel(picImage));
+    // The wheel over the page view zooms (MouseWheel); the view does not scroll with it too.
+    MainFormSupport::SwallowWheel(*picImage);
 }
 
 // ---- pointer events ----
@@ -123,9 +110,18 @@ void Main_Form::picImage_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
 
 void Main_Form::picImage_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, QPointF pos)
 {
-    Q_UNUSED(button)
-    Q_UNUSED(shift)
     if (!isDocumentLoaded()) return;
+    // A zoom band dragged with Ctrl held drags the page instead (onto the second viewer's
+    // page) once the pointer has moved a little; a band armed for another action stays.
+    const bool armed = mbSelectArea || mbCropPending || mbEraseBorderPending || mbEraseAreaPending ||
+                       mbCopyAreaPending || mbUsingRuler || !fraZDX->isHidden();
+    if (mbRubberBanding && !armed && button.testFlag(Qt::LeftButton) && shift.testFlag(Qt::ControlModifier) &&
+        picImage->pastDragDistance(pos)) {
+        mbRubberBanding = false;
+        picImage->cancelRubberBand();
+        TrapQuietly([&] { picImage->startPageDrag(); });
+        return;
+    }
     if (mbRubberBanding) picImage->moveRubberBand(onPage(*picImage, pos));
 }
 

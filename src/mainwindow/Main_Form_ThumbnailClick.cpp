@@ -262,6 +262,21 @@ void Main_Form::picThumb_DblClick(int index)
     picThumb_Click(index);
 }
 
+void Main_Form::picThumb_MouseMove(int index, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                   QPointF pos)
+{
+    // The drag starts once the pointer has moved a little from where the left button went
+    // down with Ctrl held (a Ctrl click that stays put selects the page instead). Where
+    // it is dropped decides what becomes of it (the second viewer's page takes it).
+    if (!modifiers.testFlag(Qt::ControlModifier) || !buttons.testFlag(Qt::LeftButton)) return;
+    if (thumbnailPage(index) < 1 || !picThumb[index]->pastDragDistance(pos)) return;
+    // The press became a drag: it neither clicks nor selects.
+    m_pressedThumb = -1;
+    mbCtrlClick = false;
+    mbShiftClick = false;
+    TrapQuietly([&] { picThumb[index]->startPageDrag(); });
+}
+
 void Main_Form::JumpToPage(int32_t page_number, bool use_offset)
 {
     const QString proc = QStringLiteral("JumpToPage");

@@ -110,6 +110,10 @@ void Main_Form::connectThumbnailStrip()
                     m_pressedThumb = -1;
                     if (click) picThumb_Click(i);
                 });
+        connect(picThumb[i], &PageView::mouseMoved, this,
+                [this, i](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPointF& pos) {
+                    picThumb_MouseMove(i, buttons, modifiers, pos);
+                });
         connect(picThumb[i], &PageView::mouseDoubleClicked, this,
                 [this, i](Qt::MouseButton button, Qt::KeyboardModifiers, const QPointF&) {
                     if (button == Qt::LeftButton) picThumb_DblClick(i);

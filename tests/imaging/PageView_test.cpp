@@ -2,6 +2,7 @@
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/PageView_Render.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 constexpr QRgb kWhitePixel = 0xffffffff;
@@ -672,6 +674,79 @@ TEST_F(PageViewTest, DropsOfFilesAreReportedWhenEnabled)
     QCoreApplication::sendEvent(view.viewport(), &plain);
     EXPECT_FALSE(plain.isAccepted());
     EXPECT_EQ(entered.count(), 1);
+}
+
+// What the view does with a drag of one of its pieces of data at a point: whether the
+// drag was accepted as it entered, and then dropped there.
+bool dragAndDrop(PageView& target, const QMimeData* data)
+{
+    const QPoint at(150, 120);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.viewport(), &drop);
+    return enter.isAccepted();
+}
+
+TEST_F(PageViewTest, PagesAreTakenOnlyFromTheViewsThePageDropFilterNames)
+{
+    view.setImage(PixImage::blank(200, 100, 8, Qt::white));
+    QSignalSpy pages(&view, &PageView::pageDropped);
+    PageView left, right;
+    left.setObjectName(QStringLiteral("left"));
+    right.setObjectName(QStringLiteral("right"));
+    const PageViewDragData fromLeft(&left), fromRight(&right);
+    EXPECT_TRUE(fromLeft.hasFormat(QString::fromLatin1(PageViewDragData::kFormat)));
+    EXPECT_EQ(fromLeft.source(), &left);
+
+    EXPECT_FALSE(dragAndDrop(view, &fromLeft)) << "no filter, no page";
+    view.setPageDropFilter(
+        [](const PageView& source) { return source.objectName() == QLatin1String("left"); });
+    EXPECT_FALSE(view.dropEnabled()) << "taking pages is not taking files";
+    EXPECT_TRUE(dragAndDrop(view, &fromLeft));
+    ASSERT_EQ(pages.count(), 1);
+    EXPECT_EQ(pages[0][0].value<PageView*>(), &left);
+    EXPECT_FALSE(dragAndDrop(view, &fromRight));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.tif"))});
+    EXPECT_FALSE(dragAndDrop(view, &files));
+    EXPECT_EQ(pages.count(), 1);
+
+    // A page whose view went away while it was dragged is not taken.
+    auto gone = std::make_unique<PageView>();
+    gone->setObjectName(QStringLiteral("left"));
+    const PageViewDragData fromGone(gone.get());
+    gone.reset();
+    EXPECT_EQ(fromGone.source(), nullptr);
+    EXPECT_FALSE(dragAndDrop(view, &fromGone));
+    EXPECT_EQ(pages.count(), 1);
+}
+
+TEST_F(PageViewTest, APageDragStartsPastTheDragDistanceAndEndsTheBandOfItsPress)
+{
+    view.setImage(PixImage::blank(300, 200, 8, Qt::white));
+    view.setRubberBandOnDrag(true);
+    QWidget* vp = view.viewport();
+    const QPoint press = widgetPoint(view, {50, 50});
+    const double nearBy = (QApplication::startDragDistance() - 1) / view.zoom();
+    EXPECT_FALSE(view.pastDragDistance({80, 50})) << "no button held";
+    QTest::mousePress(vp, Qt::LeftButton, {}, press);
+    EXPECT_FALSE(view.pastDragDistance({50 + nearBy, 50}));
+    EXPECT_TRUE(view.pastDragDistance({50 + nearBy + 2 / view.zoom(), 50}));
+    QTest::mouseMove(vp, widgetPoint(view, {120, 90}));
+    ASSERT_TRUE(view.hasRubberBand());
+
+    QSignalSpy started(&view, &PageView::pageDragStarted);
+    QSignalSpy finished(&view, &PageView::rubberBandFinished);
+    view.startPageDrag();
+    ASSERT_EQ(started.count(), 1);
+    const auto* data = started[0][0].value<const PageViewDragData*>();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->source(), &view);
+    EXPECT_FALSE(view.hasRubberBand());
+    EXPECT_FALSE(view.pastDragDistance({120, 90}));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, widgetPoint(view, {130, 100}));
+    EXPECT_EQ(finished.count(), 0) << "the press became the drag";
 }
 
 // ---- thumbnails and bad input ----

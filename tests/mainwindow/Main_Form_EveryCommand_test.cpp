@@ -13,6 +13,7 @@
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Viewer_2.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/Shell.h"
@@ -59,8 +60,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
     QStringLiteral("Options_MenuItem_1"),
-    QStringLiteral("mnuSendPageTo2ndViewer_0"),
-    QStringLiteral("mnuSendThumbnailToSecondViewer"),
     QStringLiteral("tbr_QA"),
 };
 
@@ -158,6 +157,7 @@ protected:
     void arrange(Arrange state)
     {
         if (form->isDocumentLoaded()) form->gxClearForm(true, false);
+        if (Viewer_2* viewer = form->secondViewer()) viewer->close();
         form->fraZDX->hide();
         Pages_Code::SetSelectedPages(Collection());
         Pages_Code::SetSeparatorPages(Collection());
@@ -291,6 +291,7 @@ protected:
             if (item->isCheckable() && item->isChecked()) checks += item->objectName() + u' ';
         s << QStringLiteral("checked=") + checks;
         s << QStringLiteral("jobButtons=%1").arg(form->JobButtons_Frame->isVisibleTo(form));
+        s << QStringLiteral("secondViewer=%1").arg(form->secondViewer() != nullptr);
         s << QStringLiteral("annotations=%1").arg(form->notNotate->model().annotationCount());
         const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
         const QImage clipImage = QGuiApplication::clipboard()->image();

@@ -2,6 +2,8 @@
 
 #include "platform/imaging/PageView_Render.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -28,6 +30,11 @@ double clampZoom(double zoom, QSize page)
     return std::clamp(zoom, PageView::kMinZoom, std::max(top, PageView::kMinZoom));
 }
 } // namespace
+
+PageViewDragData::PageViewDragData(PageView* source) : m_source(source)
+{
+    setData(QString::fromLatin1(kFormat), QByteArray());
+}
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -448,6 +455,7 @@ QPoint PageView::pixelEdge(QPointF imagePos)
 void PageView::mousePressEvent(QMouseEvent* event)
 {
     const QPointF pos = widgetToImage(event->position());
+    if (event->button() == Qt::LeftButton) m_leftPress = event->position();
     if (m_bandOnDrag && event->button() == Qt::LeftButton && !m_image.isNull()) {
         startRubberBand(pixelEdge(pos));
         m_band.dragging = true;
@@ -477,6 +485,7 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
 void PageView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF pos = widgetToImage(event->position());
+    if (event->button() == Qt::LeftButton) m_leftPress.reset();
     bool finished = false;
     if (m_band.dragging && event->button() == Qt::LeftButton) {
         moveRubberBand(pixelEdge(pos));
@@ -518,27 +527,81 @@ void PageView::keyReleaseEvent(QKeyEvent* event)
 
 void PageView::setDropEnabled(bool on)
 {
-    viewport()->setAcceptDrops(on);
+    m_fileDrops = on;
+    viewport()->setAcceptDrops(m_fileDrops || m_pageDropFilter);
 }
 
 bool PageView::dropEnabled() const
 {
-    return viewport()->acceptDrops();
+    return m_fileDrops;
 }
 
+void PageView::setPageDropFilter(PageDropFilter filter)
+{
+    m_pageDropFilter = std::move(filter);
+    viewport()->setAcceptDrops(m_fileDrops || m_pageDropFilter);
+}
+
+PageView* PageView::acceptedPageSource(const QMimeData* data) const
+{
+    const auto* page = qobject_cast<const PageViewDragData*>(data);
+    if (!page || !page->source() || !m_pageDropFilter) return nullptr;
+    return m_pageDropFilter(*page->source()) ? page->source() : nullptr;
+}
+
+Qt::DropAction PageView::startPageDrag()
+{
+    // The press that led here may have begun a band; the drag takes the pointer instead.
+    if (m_band.dragging) cancelRubberBand();
+    m_leftPress.reset();
+    auto* data = new PageViewDragData(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    Q_EMIT pageDragStarted(data);
+    return drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+bool PageView::pastDragDistance(QPointF imagePos) const
+{
+    if (!m_leftPress) return false;
+    return (imageToWidget(imagePos) - *m_leftPress).manhattanLength() >= QApplication::startDragDistance();
+}
+
+// A dragged page goes by the filter, the pointer showing whether it would be taken; files
+// are taken while file drops are on; anything else is refused.
 void PageView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData() || !event->mimeData()->hasUrls()) {
+    const QMimeData* data = event->mimeData();
+    if (qobject_cast<const PageViewDragData*>(data)) {
+        if (acceptedPageSource(data)) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (!m_fileDrops || !data || !data->hasUrls()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    Q_EMIT dragEntered(event->mimeData()->urls());
+    Q_EMIT dragEntered(data->urls());
 }
 
 void PageView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!event->mimeData() || !event->mimeData()->hasUrls()) {
+    const QMimeData* data = event->mimeData();
+    if (qobject_cast<const PageViewDragData*>(data)) {
+        if (acceptedPageSource(data)) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (!m_fileDrops || !data || !data->hasUrls()) {
         event->ignore();
         return;
     }
@@ -548,10 +611,22 @@ void PageView::dragMoveEvent(QDragMoveEvent* event)
 
 void PageView::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData() || !event->mimeData()->hasUrls()) {
+    const QMimeData* data = event->mimeData();
+    if (qobject_cast<const PageViewDragData*>(data)) {
+        PageView* source = acceptedPageSource(data);
+        if (!source) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        Q_EMIT pageDropped(source);
+        return;
+    }
+    if (!m_fileDrops || !data || !data->hasUrls()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    Q_EMIT dropped(event->mimeData()->urls(), widgetToImage(event->position()));
+    Q_EMIT dropped(data->urls(), widgetToImage(event->position()));
 }

@@ -15,19 +15,43 @@
 //
 // Rubber band: a rectangle between two pixel edges; a band from (10, 10) to (20, 30)
 // covers QRect(10, 10, 10, 20), the pixels 10..19 across and 10..29 down.
+//
+// Drag and drop: a view drops files (URLs) when setDropEnabled is on, and can drag its
+// page to another view: the drag carries a PageViewDragData naming the view it came
+// from; the receiving view's page-drop filter decides which views it takes a page from.
 
 #include "platform/imaging/PixImage.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QList>
+#include <QMimeData>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 class QPainter;
+class PageView;
+
+// What a page dragged from a page view carries: the view it came from (null once that
+// view is gone). Other programs see only an empty entry of kFormat.
+class PageViewDragData : public QMimeData
+{
+    Q_OBJECT
+public:
+    static constexpr const char* kFormat = "application/x-page-view";
+    explicit PageViewDragData(PageView* source);
+    PageView* source() const { return m_source.data(); }
+
+private:
+    QPointer<PageView> m_source;
+};
 
 class PageView : public QAbstractScrollArea
 {
@@ -108,6 +132,19 @@ public:
     void setDropEnabled(bool on);
     bool dropEnabled() const;
 
+    // Drags this view's page (a copy) until it is dropped or cancelled; pageDragStarted
+    // is emitted as it starts. Any rubber band the press began is cancelled first.
+    Qt::DropAction startPageDrag();
+    // Whether the pointer at imagePos (as the pointer signals give it) has moved at least
+    // the application's start-drag distance from where the left button went down on
+    // the view; false while the left button is not held since a press on the view.
+    bool pastDragDistance(QPointF imagePos) const;
+    // Which views this one takes a dragged page from: pages from a view the filter
+    // accepts are taken (pageDropped), those from any other view are refused, and the
+    // pointer shows which while the page is dragged over. No filter: no page is taken.
+    using PageDropFilter = std::function<bool(const PageView& source)>;
+    void setPageDropFilter(PageDropFilter filter);
+
     // While off, changes do not repaint; switching it on repaints once.
     void setRedraw(bool on);
     bool redraw() const { return m_redraw; }
@@ -127,6 +164,10 @@ Q_SIGNALS:
     void dropped(const QList<QUrl>& urls, const QPointF& imagePos);
     // A drag of the band ended with a non-empty rectangle (image pixels, clipped).
     void rubberBandFinished(const QRect& imageRect);
+    // This view starts dragging its page with that data.
+    void pageDragStarted(const PageViewDragData* data);
+    // A page dragged from source was dropped here (the filter accepted source).
+    void pageDropped(PageView* source);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -164,6 +205,8 @@ private:
     const QImage& sourceImage() const;
     const QImage& displayImage();
     static QPoint pixelEdge(QPointF imagePos);
+    // The source of a page drag that the filter accepts, else null.
+    PageView* acceptedPageSource(const QMimeData* data) const;
 
     PixImage m_image;
     double m_zoom = 1.0;
@@ -173,6 +216,10 @@ private:
     bool m_selectedFrame = false;
     bool m_bandOnDrag = false;
     Band m_band;
+    bool m_fileDrops = false;
+    PageDropFilter m_pageDropFilter;
+    // Where the left button went down (widget pixels), while it is held.
+    std::optional<QPointF> m_leftPress;
 
     bool m_inLayout = false;
     bool m_layoutAgain = false;
