@@ -841,3 +841,37 @@ TEST_F(OutstandingWorkTest, EmptyTablesAndAFolderThatCannotBeMade)
     EXPECT_TRUE(error.contains(blocker)) << error.toStdString();
     EXPECT_FALSE(texts().filter(QStringLiteral("ProduceOutstandingWorkReport")).isEmpty());
 }
+
+// Dates and times read "dd/MM/yyyy hh:mm:ss" whatever the server gave: a date value, or a
+// date column's text in any of the spellings SQLite keeps; everything else stays as it is.
+TEST(WorkReportTables, DatesReadTheSameFromEveryServer)
+{
+    struct Case
+    {
+        QVariant value;
+        QVariant shown;
+    } cases[] = {
+        {QStringLiteral("2024-03-07T23:59:59.000"), QStringLiteral("07/03/2024 23:59:59")},
+        {QStringLiteral("2024-03-07 23:59:59.5"), QStringLiteral("07/03/2024 23:59:59")},
+        {QStringLiteral("2024-03-07 08:01:02"), QStringLiteral("07/03/2024 08:01:02")},
+        {QStringLiteral("2024/03/07 08:01:02"), QStringLiteral("07/03/2024 08:01:02")},
+        {QStringLiteral("2024-03-07"), QStringLiteral("07/03/2024 00:00:00")},
+        {QDateTime(QDate(2024, 3, 7), QTime(8, 1, 2, 345)), QStringLiteral("07/03/2024 08:01:02")},
+        {QDate(2024, 3, 7), QStringLiteral("07/03/2024 00:00:00")},
+        {QStringLiteral("2024-02-30 10:00:00"), QStringLiteral("2024-02-30 10:00:00")},
+        {QStringLiteral("2024-03-07 25:00:00"), QStringLiteral("2024-03-07 25:00:00")},
+        {QStringLiteral("2024-03-07T10:00:00."), QStringLiteral("2024-03-07T10:00:00.")},
+        {QStringLiteral("yesterday"), QStringLiteral("yesterday")},
+        {QVariant(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        Db::Recordset table({"First Processed", "Job Name"},
+                            {QMetaType(QMetaType::QString), QMetaType(QMetaType::QString)});
+        table.appendRow(
+            {c.value, c.value.typeId() == QMetaType::QString ? c.value : QVariant(QStringLiteral("x"))});
+        const Db::Recordset shown = AsReportTable(table);
+        EXPECT_EQ(shown.row(0)[0], c.shown) << c.value.toString().toStdString();
+        EXPECT_EQ(shown.row(0)[1], table.row(0)[1]) << "not a date column: as it is";
+    }
+    EXPECT_TRUE(AsReportTable(Db::Recordset()).isNull());
+}
