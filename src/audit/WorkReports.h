@@ -60,7 +60,9 @@ struct Statement
 
 // The select list of the completed-work detail statement: the entries of the columns in
 // index order (indexes outside 0..25 and repeats left out), joined by ", ", each column
-// named by its caption in the quoting of the dialect.
+// named by its caption in the quoting of the dialect (Db::quotedIdentifier, so every
+// server keeps the caption's letters); the creation date is named "File Date Created" as
+// in the list reports.
 QString BuildDetailColumnList(const QList<int32_t>& columns, Db::Dialect dialect);
 
 // The statement of a database report's summary table (the Completed report's per-job
@@ -78,12 +80,18 @@ struct Tables
     Db::Recordset detail;
 };
 
+// A result table as the reports show it: dates and times (a date value, or a date column's
+// text as SQLite keeps it) as "dd/MM/yyyy hh:mm:ss", every other value as it is. A null
+// table stays null.
+Db::Recordset AsReportTable(const Db::Recordset& table);
+
 // Why a database report could not be run.
 enum class RunFailure { None, Open, Query };
 
 // Opens the work-audit database the user settings name (SQLite file or ODBC source) and
-// runs the report's statements. False with *error (the connection's or the statement's
-// error) and *failure telling which step failed.
+// runs the report's statements; the tables come back as AsReportTable gives them. False
+// with *error (the connection's or the statement's error) and *failure telling which step
+// failed; nothing is logged or shown here, that is the caller's part.
 bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error, RunFailure* failure);
 
 // The file a run writes: ".html" for Html, ".csv" for both CSV formats, after
@@ -114,13 +122,17 @@ QString TemplatePath();
 // summary table (with "No activity for this period" when it has no rows), and "Detail" and
 // the detail table when there is one, appended to its body. Every value is escaped. A
 // missing template shows "Missing Report Template file, make sure you have completely
-// installed the latest version of Velmora" (error) and writes nothing. False with *error.
+// installed the latest version of Velmora" (error) and writes nothing. The template is
+// kept byte for byte: the report goes before its last "</body>" (at the end when it has
+// none). Written beside its place and renamed into it. False with *error (also logged).
 bool ProduceHTMLReport(const QString& path, const QString& templatePath, const Db::Recordset& summary,
                        const Db::Recordset& detail, const Headings& headings, QString* error);
 // Writes the CSV report (CR LF lines, a final line break): with titles the headings, the
-// summary and the detail table each with a line of column names (or the empty-result
-// text); without titles the rows alone. A value holding a comma, a quote or a line break
-// is quoted. False with *error.
+// summary and the detail table each with a line of column names (or, when it has no rows,
+// the empty-result text alone); without titles the rows alone: the detail's when there is
+// a detail table, else the summary's (an empty file when there are none). A value holding
+// a comma, a quote or a line break is quoted. The file is written beside its place and
+// renamed into it, so a failure leaves no half file. False with *error (also logged).
 bool ProduceCSVReport(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
                       bool withTitles, const Headings& headings, QString* error);
 
@@ -133,8 +145,9 @@ namespace Audit_Code {
 // 2 CSV without). False with *error when it could not be written.
 bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, int32_t format,
                                   QString* error = nullptr);
-bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath, const Db::Recordset& summary,
-                                const Db::Recordset& detail, const QString& title, QString* error);
+bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath,
+                                const Db::Recordset& summary, const Db::Recordset& detail,
+                                const QString& title, QString* error);
 bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
                                bool withTitles, const QString& title, QString* error);
 } // namespace Audit_Code
