@@ -4,6 +4,7 @@
 // document, the view) or says plainly that it is not available yet. A new command that
 // does nothing fails here; a command listed as not available that gets built fails too,
 // until it is moved out of the list.
+#include "audit/admin/ReportCriteria_Form.h"
 #include "capture/Pages_Code.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectSource_Form.h"
@@ -60,7 +61,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("CopyToTemplate_MenuItem"),
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
-    QStringLiteral("Options_MenuItem_1"),
     QStringLiteral("mnuSendPageTo2ndViewer_0"),
     QStringLiteral("mnuSendThumbnailToSecondViewer"),
     QStringLiteral("tbr_QA"),
@@ -300,6 +300,7 @@ protected:
                  .arg(clip ? clip->formats().join(u',') : QString())
                  .arg(clipImage.width())
                  .arg(clipImage.height());
+        s << QStringLiteral("reportWindow=%1").arg(form->reportWindow() && form->reportWindow()->isVisible());
         return s;
     }
 
