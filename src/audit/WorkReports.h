@@ -60,7 +60,9 @@ struct Statement
 
 // The select list of the completed-work detail statement: the entries of the columns in
 // index order (indexes outside 0..25 and repeats left out), joined by ", ", each column
-// named by its caption in the quoting of the dialect.
+// named by its caption in the quoting of the dialect (Db::quotedIdentifier, so every
+// server keeps the caption's letters); the creation date is named "File Date Created" as
+// in the list reports.
 QString BuildDetailColumnList(const QList<int32_t>& columns, Db::Dialect dialect);
 
 // The statement of a database report's summary table (the Completed report's per-job
@@ -78,12 +80,18 @@ struct Tables
     Db::Recordset detail;
 };
 
+// A result table as the reports show it: dates and times (a date value, or a date column's
+// text as SQLite keeps it) as "dd/MM/yyyy hh:mm:ss", every other value as it is. A null
+// table stays null.
+Db::Recordset AsReportTable(const Db::Recordset& table);
+
 // Why a database report could not be run.
 enum class RunFailure { None, Open, Query };
 
 // Opens the work-audit database the user settings name (SQLite file or ODBC source) and
-// runs the report's statements. False with *error (the connection's or the statement's
-// error) and *failure telling which step failed.
+// runs the report's statements; the tables come back as AsReportTable gives them. False
+// with *error (the connection's or the statement's error) and *failure telling which step
+// failed; nothing is logged or shown here, that is the caller's part.
 bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error, RunFailure* failure);
 
 // The file a run writes: ".html" for Html, ".csv" for both CSV formats, after
@@ -133,8 +141,9 @@ namespace Audit_Code {
 // 2 CSV without). False with *error when it could not be written.
 bool ProduceOutstandingWorkReport(const QString& jobName, const QString& path, int32_t format,
                                   QString* error = nullptr);
-bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath, const Db::Recordset& summary,
-                                const Db::Recordset& detail, const QString& title, QString* error);
+bool ProduceOutstandingWorkHTML(const QString& path, const QString& templatePath,
+                                const Db::Recordset& summary, const Db::Recordset& detail,
+                                const QString& title, QString* error);
 bool ProduceOutstandingWorkCSV(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
                                bool withTitles, const QString& title, QString* error);
 } // namespace Audit_Code

@@ -305,15 +305,25 @@ QString Connection::dateTimeType() const
 
 QString Connection::identifier(const QString& name) const
 {
+    return Db::identifier(name, m_dialect);
+}
+
+QString identifier(const QString& name, Dialect dialect)
+{
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (plain.match(name).hasMatch()) return name;
     QString inner = name;
     if (inner.startsWith(QLatin1Char('[')) && inner.endsWith(QLatin1Char(']')))
         inner = inner.mid(1, inner.size() - 2);
-    if (m_dialect == Dialect::PostgreSQL || m_dialect == Dialect::Other)
-        return QLatin1Char('"') + QString(inner).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+    return quotedIdentifier(inner, dialect);
+}
+
+QString quotedIdentifier(const QString& name, Dialect dialect)
+{
+    if (dialect == Dialect::PostgreSQL || dialect == Dialect::Other)
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                QLatin1Char('"');
-    return QLatin1Char('[') + QString(inner).replace(QLatin1Char(']'), QStringLiteral("]]")) +
+    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]")) +
            QLatin1Char(']');
 }
 

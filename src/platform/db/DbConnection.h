@@ -117,6 +117,15 @@ private:
     bool m_active = false;
 };
 
+// An identifier for statement text in the dialect's quoting (Connection::identifier for a
+// statement built before the connection is open): a plain name as it is, any other name in
+// double quotes for PostgreSQL and unknown servers, in brackets for SQLite and SQL Server.
+QString identifier(const QString& name, Dialect dialect);
+// The name always quoted in the dialect's way, so that every server keeps its letters as
+// they are (PostgreSQL folds a plain name to small letters): for the captions a result's
+// columns are named by.
+QString quotedIdentifier(const QString& name, Dialect dialect);
+
 // A LIKE pattern that matches text literally: "%", "_" and the escape character "!" are
 // escaped; use with " LIKE ? ESCAPE '!'".
 QString likeLiteral(const QString& text);
