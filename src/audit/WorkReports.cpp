@@ -351,7 +351,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kNoActivity = QStringLiteral("No activity for this period");
 const QString kNoJobs = QStringLiteral("No reportable jobs defined");
 const QString kNoOutstandingWork = QStringLiteral("No outstanding work found");
-const QString kDateTimeFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
 // A template larger than this is no template: it is refused rather than read whole.
 constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
 
@@ -365,20 +364,65 @@ bool isDateColumn(const QString& name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-// A time as SQLite keeps it ("yyyy-MM-ddThh:mm:ss.zzz" through QSQLITE, with a blank
-// through its ODBC driver, with or without the milliseconds) or as the file dates are
-// given ("yyyy/MM/dd hh:mm:ss"); invalid for any other text.
-QDateTime timeFromText(const QString& text)
+// A date and time as the reports show it, "dd/MM/yyyy hh:mm:ss", written out directly: a
+// report may hold hundreds of thousands of them.
+QString reportTime(int year, int month, int day, int hour, int minute, int second)
 {
-    static const QStringList formats{
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),     QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy/MM/dd HH:mm:ss"),     QStringLiteral("yyyy-MM-dd")};
-    for (const QString& format : formats) {
-        const QDateTime t = QDateTime::fromString(text, format);
-        if (t.isValid()) return t;
+    QString out(19, QLatin1Char(' '));
+    QChar* c = out.data();
+    const auto put = [](QChar* at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            at[i] = QLatin1Char(char('0' + value % 10));
+    };
+    put(c, day, 2);
+    c[2] = QLatin1Char('/');
+    put(c + 3, month, 2);
+    c[5] = QLatin1Char('/');
+    put(c + 6, year, 4);
+    put(c + 11, hour, 2);
+    c[13] = QLatin1Char(':');
+    put(c + 14, minute, 2);
+    c[16] = QLatin1Char(':');
+    put(c + 17, second, 2);
+    return out;
+}
+
+QString reportTime(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime time = t.time();
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999)
+        return t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    return reportTime(d.year(), d.month(), d.day(), time.hour(), time.minute(), time.second());
+}
+
+// A time as SQLite keeps it ("yyyy-MM-ddThh:mm:ss.zzz" through QSQLITE, with a blank
+// through its ODBC driver, with or without the fraction), as the file dates are given
+// ("yyyy/MM/dd hh:mm:ss") or a date alone, in the reports' form; empty for any other text.
+QString reportTimeFromText(QStringView t)
+{
+    const auto digits = [&](qsizetype at, int count, int* value) {
+        *value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            *value = *value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    if (t.size() != 10 && t.size() < 19) return QString();
+    const QChar separator = t[4];
+    if ((separator != u'-' && separator != u'/') || t[7] != separator) return QString();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, fraction = 0;
+    if (!digits(0, 4, &year) || !digits(5, 2, &month) || !digits(8, 2, &day)) return QString();
+    if (t.size() > 10) {
+        if ((t[10] != u'T' && t[10] != u' ') || t[13] != u':' || t[16] != u':') return QString();
+        if (!digits(11, 2, &hour) || !digits(14, 2, &minute) || !digits(17, 2, &second)) return QString();
+        if (t.size() > 19 && (t[19] != u'.' || t.size() == 20 || !digits(20, int(t.size() - 20), &fraction)))
+            return QString();
     }
-    return QDateTime();
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second)) return QString();
+    return reportTime(year, month, day, hour, minute, second);
 }
 
 QVariant reportValue(const QVariant& value, bool dateColumn)
@@ -386,13 +430,13 @@ QVariant reportValue(const QVariant& value, bool dateColumn)
     if (value.isNull()) return value;
     switch (value.typeId()) {
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(kDateTimeFormat);
+        return reportTime(value.toDateTime());
     case QMetaType::QDate:
-        return QDateTime(value.toDate(), QTime(0, 0)).toString(kDateTimeFormat);
+        return reportTime(QDateTime(value.toDate(), QTime(0, 0)));
     case QMetaType::QString:
         if (dateColumn) {
-            const QDateTime t = timeFromText(value.toString());
-            if (t.isValid()) return t.toString(kDateTimeFormat);
+            const QString text = reportTimeFromText(value.toString());
+            if (!text.isEmpty()) return text;
         }
         return value;
     default:
@@ -416,8 +460,9 @@ DataSourcerer_Class sourcererOf(const Db::Recordset& table)
     return out;
 }
 
-// The lines of a table in a CSV report: with titles a line of column names and the rows,
-// or the empty-result text alone when there are no rows; without titles the rows alone.
+// The lines of a table in a CSV report, as one text of lines joined by CR LF: with titles
+// a line of column names and the rows, or the empty-result text alone when there are no
+// rows; without titles the rows alone (no text at all when there are none).
 QStringList csvTableLines(const Db::Recordset& table, bool withTitles, const QString& emptyText)
 {
     if (withTitles && table.rowCount() == 0) return {emptyText};
@@ -425,7 +470,7 @@ QStringList csvTableLines(const Db::Recordset& table, bool withTitles, const QSt
     const QString text =
         source.toCSV_Table(QStringLiteral(","), withTitles, QString(), QString(), false, QString());
     if (text.isEmpty() && table.rowCount() == 0) return {};
-    return text.split(kCrLf);
+    return {text};
 }
 
 // Writes bytes to path through a file beside it that replaces path only when all was

@@ -6,6 +6,7 @@
 #include "audit/Audit_Code_Database.h"
 #include "audit/Audit_Code_Writers.h"
 #include "audit/WorkReports.h"
+#include "settings/JobsSettings_Collection.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/OdbcStrings.h"
@@ -685,4 +686,192 @@ TEST(WorkReportHeadings, FromTheCriteria)
     EXPECT_EQ(DetailColumnCaptions().size(), 26);
     EXPECT_EQ(DetailColumnCaptions().first(), QStringLiteral("Date Processed"));
     EXPECT_EQ(DetailColumnCaptions().last(), QStringLiteral("Date Created"));
+}
+
+namespace {
+// Two jobs, Invoices and Orders, each with an input folder the test fills.
+class OutstandingWorkTest : public CaptureSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        CaptureSettingsTest::SetUp();
+        InstallSettings(nullptr);
+        root.reset();
+        ProfileFile::DropCache();
+        const QByteArray job = "\r\nFilesToImport=\"*.tif|*.pdf\"\r\nTreatUnsupportedFilesAs=-1\r\n";
+        tmp.write(QStringLiteral("Velmora.cfg"),
+                  "[Settings]\r\nAppDataPath=\"" + data.path().toUtf8() +
+                      "\"\r\nSettingNames=\"Invoices;Orders\"\r\nLastSettingName=\"Invoices\"\r\n\r\n"
+                      "[Settings_Invoices]\r\nDefInputDirectory=\"" +
+                      invoices.path().toUtf8() + "\"" + job +
+                      "\r\n[Settings_Orders]\r\nDefInputDirectory=\"" + orders.path().toUtf8() + "\"" + job);
+        root = std::make_unique<VelmoraSettings_Class>();
+        root->MainStore().setFileName(tmp.file(QStringLiteral("Velmora.cfg")));
+        ASSERT_TRUE(root->Load());
+        InstallSettings(root.get());
+        root->setApplicationPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../src"));
+        ASSERT_EQ(root->UserSettings().Jobs().names(), (QStringList{"Invoices", "Orders", "_Default"}));
+
+        waiting(invoices, QStringLiteral("a.tif"), QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)), 100);
+        waiting(invoices, QStringLiteral("<b>&c.pdf"), QDateTime(QDate(2024, 3, 2), QTime(11, 30, 0)), 200);
+        waiting(invoices, QStringLiteral("notes.txt"), QDateTime(QDate(2024, 3, 2), QTime(11, 30, 0)), 5);
+        waiting(orders, QStringLiteral("o.tif"), QDateTime(QDate(2024, 3, 3), QTime(9, 0, 0)), 50);
+    }
+    static void waiting(const TempFolder& folder, const QString& name, const QDateTime& time, int bytes)
+    {
+        QFile f(folder.write(name, QByteArray(bytes, 'x')));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    // The lines of a CSV file, each split at its commas (no value here holds one).
+    QList<QStringList> csv(const QString& path) const
+    {
+        QByteArray bytes = TempFolder::read(path);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        bytes.chop(2);
+        QList<QStringList> out;
+        for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n")))
+            out << line.split(u',');
+        return out;
+    }
+    TempFolder invoices;
+    TempFolder orders;
+};
+} // namespace
+
+// One job: its summary row and its waiting files as the detail, in the report folder made
+// for it.
+TEST_F(OutstandingWorkTest, OneJobListsItsWaitingFiles)
+{
+    const QString path = tmp.file(QStringLiteral("reports/new/outstanding.csv"));
+    QString error;
+    ASSERT_TRUE(
+        Audit_Code::ProduceOutstandingWorkReport(QStringLiteral("invoices"), path, CsvWithTitles, &error))
+        << error.toStdString();
+    const QList<QStringList> lines = csv(path);
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringList{"Velmora - Work Outstanding Report"});
+    EXPECT_EQ(lines[1], QStringList{"Generated On Workstation: " + root->ComputerName()});
+    EXPECT_TRUE(lines[2].join(u',').startsWith(QStringLiteral("Generated At: ")));
+    EXPECT_EQ(lines[3], QStringList{""});
+    EXPECT_EQ(lines[4], QStringList{"Summary"});
+    EXPECT_EQ(lines[5], (QStringList{"Job Name", "Files Queued", "Oldest File Date", "Newest File Date",
+                                     "Total Size", "Files Ignored"}));
+    EXPECT_EQ(lines[6].mid(0, 4),
+              (QStringList{"Invoices", "2", "01/03/2024 10:00:00", "02/03/2024 11:30:00"}));
+    EXPECT_EQ(lines[6].value(5), QStringLiteral("1"));
+    EXPECT_EQ(lines[7], QStringList{""});
+    EXPECT_EQ(lines[8], QStringList{"Details"});
+    EXPECT_EQ(lines[9], (QStringList{"File Name", "Folder Path", "Date Created", "Minutes Queued", "Size"}));
+    EXPECT_EQ(lines[10].mid(0, 3), (QStringList{"a.tif", invoices.path(), "01/03/2024 10:00:00"}));
+    EXPECT_EQ(lines[11].mid(0, 3), (QStringList{"<b>&c.pdf", invoices.path(), "02/03/2024 11:30:00"}));
+
+    // Without titles: the summary rows, an empty line, the detail rows.
+    ASSERT_TRUE(
+        Audit_Code::ProduceOutstandingWorkReport(QStringLiteral("Invoices"), path, CsvWithoutTitles, &error));
+    const QList<QStringList> rows = csv(path);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("Invoices"));
+    EXPECT_EQ(rows[1], QStringList{""});
+    EXPECT_EQ(rows[2].value(0), QStringLiteral("a.tif"));
+    EXPECT_EQ(rows[3].value(0), QStringLiteral("<b>&c.pdf"));
+}
+
+// Every job (no name, or a name no job has): one summary row per job in the jobs' order
+// (the built-in "_Default" too), no detail.
+TEST_F(OutstandingWorkTest, AllJobsGiveTheSummaryOnly)
+{
+    for (const QString& name : {QString(), QStringLiteral("No Such Job")}) {
+        const QString path = tmp.file(QStringLiteral("all.csv"));
+        ASSERT_TRUE(Audit_Code::ProduceOutstandingWorkReport(name, path, CsvWithTitles, nullptr));
+        const QList<QStringList> lines = csv(path);
+        ASSERT_EQ(lines.size(), 9) << name.toStdString();
+        EXPECT_EQ(lines[6].mid(0, 2), (QStringList{"Invoices", "2"}));
+        EXPECT_EQ(lines[7].mid(0, 3), (QStringList{"Orders", "1", "03/03/2024 09:00:00"}));
+        EXPECT_EQ(lines[8].mid(0, 4), (QStringList{"_Default", "0", "", ""}));
+    }
+}
+
+// The HTML report: the shipped template with its title set, the file names as text.
+TEST_F(OutstandingWorkTest, HtmlOfOneJob)
+{
+    const QString path = tmp.file(QStringLiteral("outstanding.html"));
+    QString error;
+    ASSERT_TRUE(Audit_Code::ProduceOutstandingWorkReport(QStringLiteral("Invoices"), path, Html, &error))
+        << error.toStdString();
+    const QString html = QString::fromUtf8(TempFolder::read(path));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Velmora Outstanding Work Report</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h1>Velmora - Work Outstanding Report</h1>\r\n<h3>Generated On "
+                                             "Workstation: ") +
+                              root->ComputerName() + QStringLiteral("</h3>\r\n<h3>Generated At: ")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>Summary</h2>\r\n<table><tr><th>Job Name</th>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>Detail</h2>\r\n<table><tr><th>File Name</th>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>&lt;b&gt;&amp;c.pdf</td>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>01/03/2024 10:00:00</td>")));
+}
+
+// The empty tables' texts, and a report folder that cannot be made.
+TEST_F(OutstandingWorkTest, EmptyTablesAndAFolderThatCannotBeMade)
+{
+    const QStringList names{"Job Name", "Files Queued"};
+    const Db::Recordset noJobs(names, QList<QMetaType>(2, QMetaType(QMetaType::QString)));
+    const Db::Recordset noFiles(QStringList{"File Name"}, QList<QMetaType>(1, QMetaType(QMetaType::QString)));
+    const QString path = tmp.file(QStringLiteral("empty.csv"));
+    ASSERT_TRUE(
+        Audit_Code::ProduceOutstandingWorkCSV(path, noJobs, noFiles, true, QStringLiteral("T"), nullptr));
+    const QList<QStringList> lines = csv(path);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[5], QStringList{"No reportable jobs defined"});
+    EXPECT_EQ(lines[7], QStringList{"Details"});
+    EXPECT_EQ(lines[8], QStringList{"No outstanding work found"});
+
+    const QString html = tmp.file(QStringLiteral("empty.html"));
+    ASSERT_TRUE(Audit_Code::ProduceOutstandingWorkHTML(html, TemplatePath(), noJobs, noFiles,
+                                                       QStringLiteral("T"), nullptr));
+    const QString page = QString::fromUtf8(TempFolder::read(html));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td colspan=\"2\">No reportable jobs defined</td>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<td colspan=\"1\">No outstanding work found</td>")));
+
+    const QString blocker = tmp.write(QStringLiteral("blocker"), "a file, not a folder");
+    QString error;
+    EXPECT_FALSE(Audit_Code::ProduceOutstandingWorkReport(QString(), blocker + QStringLiteral("/sub/r.csv"),
+                                                          CsvWithTitles, &error));
+    EXPECT_TRUE(error.contains(blocker)) << error.toStdString();
+    EXPECT_FALSE(texts().filter(QStringLiteral("ProduceOutstandingWorkReport")).isEmpty());
+}
+
+// Dates and times read "dd/MM/yyyy hh:mm:ss" whatever the server gave: a date value, or a
+// date column's text in any of the spellings SQLite keeps; everything else stays as it is.
+TEST(WorkReportTables, DatesReadTheSameFromEveryServer)
+{
+    struct Case
+    {
+        QVariant value;
+        QVariant shown;
+    } cases[] = {
+        {QStringLiteral("2024-03-07T23:59:59.000"), QStringLiteral("07/03/2024 23:59:59")},
+        {QStringLiteral("2024-03-07 23:59:59.5"), QStringLiteral("07/03/2024 23:59:59")},
+        {QStringLiteral("2024-03-07 08:01:02"), QStringLiteral("07/03/2024 08:01:02")},
+        {QStringLiteral("2024/03/07 08:01:02"), QStringLiteral("07/03/2024 08:01:02")},
+        {QStringLiteral("2024-03-07"), QStringLiteral("07/03/2024 00:00:00")},
+        {QDateTime(QDate(2024, 3, 7), QTime(8, 1, 2, 345)), QStringLiteral("07/03/2024 08:01:02")},
+        {QDate(2024, 3, 7), QStringLiteral("07/03/2024 00:00:00")},
+        {QStringLiteral("2024-02-30 10:00:00"), QStringLiteral("2024-02-30 10:00:00")},
+        {QStringLiteral("2024-03-07 25:00:00"), QStringLiteral("2024-03-07 25:00:00")},
+        {QStringLiteral("2024-03-07T10:00:00."), QStringLiteral("2024-03-07T10:00:00.")},
+        {QStringLiteral("yesterday"), QStringLiteral("yesterday")},
+        {QVariant(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        Db::Recordset table({"First Processed", "Job Name"},
+                            {QMetaType(QMetaType::QString), QMetaType(QMetaType::QString)});
+        table.appendRow(
+            {c.value, c.value.typeId() == QMetaType::QString ? c.value : QVariant(QStringLiteral("x"))});
+        const Db::Recordset shown = AsReportTable(table);
+        EXPECT_EQ(shown.row(0)[0], c.shown) << c.value.toString().toStdString();
+        EXPECT_EQ(shown.row(0)[1], table.row(0)[1]) << "not a date column: as it is";
+    }
+    EXPECT_TRUE(AsReportTable(Db::Recordset()).isNull());
 }
