@@ -424,6 +424,20 @@ TEST_F(ReportCriteriaWindow, SaveToFolderAsksBeforeCreatingAMissingFolder)
     const QString display = QDir(QDir::tempPath()).filePath(QStringLiteral("report.html"));
     EXPECT_EQ(opened.mid(1), (QStringList{display, display}));
     EXPECT_EQ(boxes.prompts().size(), 2);
+
+    // A folder that cannot be made (a file stands where a parent folder should be) stops
+    // the run with the reason.
+    w->SaveToFolder_OptionButton->click();
+    const QString blocked = picked.write(QStringLiteral("plain-file"), "not a folder");
+    const QString impossible = blocked + QStringLiteral("/reports");
+    w->ReportFolder_TextBox->setText(impossible);
+    boxes.queueAnswer(MsgBoxResult::OK);
+    w->RunReport_Button->click();
+    const QList<MsgBoxRequest> last = boxes.requests().mid(2);
+    ASSERT_EQ(last.size(), 2);
+    EXPECT_EQ(last[1].prompt, QStringLiteral("Failed to create directory '") + impossible + u'\'');
+    EXPECT_EQ(last[1].style & 0x70, MsgBoxStyle::Critical);
+    EXPECT_EQ(opened.size(), 3) << "nothing more is opened";
 }
 
 TEST_F(ReportCriteriaWindow, AReportTheDatabaseCannotGiveSaysSoAndWritesNothing)
