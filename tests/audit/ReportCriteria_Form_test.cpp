@@ -458,4 +458,22 @@ TEST_F(ReportCriteriaWindow, AReportTheDatabaseCannotGiveSaysSoAndWritesNothing)
     EXPECT_TRUE(w->RunReport_Button->isEnabled());
 }
 
+TEST_F(ReportCriteriaWindow, AnAuditDatabaseThatCannotBeOpenedIsReported)
+{
+    // The audit folder names a file, so no database can be opened there.
+    RequireUserSettings().setAuditDirectory(picked.write(QStringLiteral("plain-file"), "not a folder"));
+    w->Type_OptionButton[WorkReports::Deleted]->click();
+    w->Display_OptionButton->click();
+    w->RunReport_Button->click();
+    ASSERT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    const MsgBoxRequest& shown = boxes.requests()[0];
+    const QString start = QStringLiteral("Failed to Open Audit Database. Make sure the database is "
+                                         "initialised (use the Admin->Options form)\r\n");
+    EXPECT_TRUE(shown.prompt.startsWith(start)) << shown.prompt.toStdString();
+    EXPECT_FALSE(shown.prompt.mid(start.size()).trimmed().isEmpty()) << "the connection's reason follows";
+    EXPECT_EQ(shown.style & 0x70, MsgBoxStyle::Critical);
+    EXPECT_EQ(shown.title, QStringLiteral("Velmora"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 } // namespace
