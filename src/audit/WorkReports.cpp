@@ -413,13 +413,17 @@ QString reportTimeFromText(QStringView t)
     if (t.size() != 10 && t.size() < 19) return QString();
     const QChar separator = t[4];
     if ((separator != u'-' && separator != u'/') || t[7] != separator) return QString();
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, fraction = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!digits(0, 4, &year) || !digits(5, 2, &month) || !digits(8, 2, &day)) return QString();
     if (t.size() > 10) {
         if ((t[10] != u'T' && t[10] != u' ') || t[13] != u':' || t[16] != u':') return QString();
         if (!digits(11, 2, &hour) || !digits(14, 2, &minute) || !digits(17, 2, &second)) return QString();
-        if (t.size() > 19 && (t[19] != u'.' || t.size() == 20 || !digits(20, int(t.size() - 20), &fraction)))
-            return QString();
+        // A fraction of a second, of any length, is left out.
+        if (t.size() > 19) {
+            if (t[19] != u'.' || t.size() == 20) return QString();
+            for (qsizetype i = 20; i < t.size(); ++i)
+                if (t[i] < u'0' || t[i] > u'9') return QString();
+        }
     }
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second)) return QString();
     return reportTime(year, month, day, hour, minute, second);

@@ -122,13 +122,17 @@ QString TemplatePath();
 // summary table (with "No activity for this period" when it has no rows), and "Detail" and
 // the detail table when there is one, appended to its body. Every value is escaped. A
 // missing template shows "Missing Report Template file, make sure you have completely
-// installed the latest version of Velmora" (error) and writes nothing. False with *error.
+// installed the latest version of Velmora" (error) and writes nothing. The template is
+// kept byte for byte: the report goes before its last "</body>" (at the end when it has
+// none). Written beside its place and renamed into it. False with *error (also logged).
 bool ProduceHTMLReport(const QString& path, const QString& templatePath, const Db::Recordset& summary,
                        const Db::Recordset& detail, const Headings& headings, QString* error);
 // Writes the CSV report (CR LF lines, a final line break): with titles the headings, the
-// summary and the detail table each with a line of column names (or the empty-result
-// text); without titles the rows alone. A value holding a comma, a quote or a line break
-// is quoted. False with *error.
+// summary and the detail table each with a line of column names (or, when it has no rows,
+// the empty-result text alone); without titles the rows alone: the detail's when there is
+// a detail table, else the summary's (an empty file when there are none). A value holding
+// a comma, a quote or a line break is quoted. The file is written beside its place and
+// renamed into it, so a failure leaves no half file. False with *error (also logged).
 bool ProduceCSVReport(const QString& path, const Db::Recordset& summary, const Db::Recordset& detail,
                       bool withTitles, const Headings& headings, QString* error);
 

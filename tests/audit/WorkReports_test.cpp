@@ -853,6 +853,8 @@ TEST(WorkReportTables, DatesReadTheSameFromEveryServer)
     } cases[] = {
         {QStringLiteral("2024-03-07T23:59:59.000"), QStringLiteral("07/03/2024 23:59:59")},
         {QStringLiteral("2024-03-07 23:59:59.5"), QStringLiteral("07/03/2024 23:59:59")},
+        {QStringLiteral("2024-03-07 23:59:59.123456789012"), QStringLiteral("07/03/2024 23:59:59")},
+        {QStringLiteral("2024-03-07 23:59:59.12x"), QStringLiteral("2024-03-07 23:59:59.12x")},
         {QStringLiteral("2024-03-07 08:01:02"), QStringLiteral("07/03/2024 08:01:02")},
         {QStringLiteral("2024/03/07 08:01:02"), QStringLiteral("07/03/2024 08:01:02")},
         {QStringLiteral("2024-03-07"), QStringLiteral("07/03/2024 00:00:00")},
