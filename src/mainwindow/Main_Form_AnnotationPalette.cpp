@@ -252,7 +252,7 @@ struct PaletteButton
     const char* toolTip;
     const char* glyph;
 };
-const PaletteButton kButtons[] = {
+const PaletteButton kPaletteButtons[] = {
     {"Select", "Select", "S"},
     {"Highlight", "Highlight", "H"},
     {"Freehand", "Freehand", "F"},
@@ -393,7 +393,7 @@ const QStringList& Main_Form::PaletteButtonKeys()
 {
     static const QStringList keys = [] {
         QStringList list;
-        for (const PaletteButton& b : kButtons)
+        for (const PaletteButton& b : kPaletteButtons)
             list << QString::fromLatin1(b.key);
         return list;
     }();
@@ -421,7 +421,7 @@ void Main_Form::buildAnnotationPalette()
     staStatus->addWidget(tbrToolbar1);
     auto* rightClicks = new RightClickFilter(
         this, [this](const QPoint& globalPos) { tbrToolbar1_MouseUp(Qt::RightButton, globalPos); });
-    for (const PaletteButton& b : kButtons) {
+    for (const PaletteButton& b : kPaletteButtons) {
         const QString key = QString::fromLatin1(b.key);
         QIcon icon = ToolbarIcons::PaletteIcon(key);
         if (icon.isNull()) icon = ToolbarIcons::GlyphIcon(QString::fromLatin1(b.glyph));

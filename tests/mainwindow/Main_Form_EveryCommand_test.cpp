@@ -4,6 +4,7 @@
 // document, the view) or says plainly that it is not available yet. A new command that
 // does nothing fails here; a command listed as not available that gets built fails too,
 // until it is moved out of the list.
+#include "audit/admin/ReportCriteria_Form.h"
 #include "capture/Pages_Code.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectSource_Form.h"
@@ -59,7 +60,6 @@ const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuFile_Distribute"),
     QStringLiteral("mnuMarkAsQAd"),
     QStringLiteral("Admin_MenuItem_0"),
-    QStringLiteral("Options_MenuItem_1"),
     QStringLiteral("tbr_QA"),
 };
 
@@ -299,6 +299,7 @@ protected:
                  .arg(clip ? clip->formats().join(u',') : QString())
                  .arg(clipImage.width())
                  .arg(clipImage.height());
+        s << QStringLiteral("reportWindow=%1").arg(form->reportWindow() && form->reportWindow()->isVisible());
         return s;
     }
 
