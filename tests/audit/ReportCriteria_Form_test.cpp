@@ -440,6 +440,26 @@ TEST_F(ReportCriteriaWindow, SaveToFolderAsksBeforeCreatingAMissingFolder)
     EXPECT_EQ(opened.size(), 3) << "nothing more is opened";
 }
 
+// A desktop with no program for the report's type: the report stays in its folder and
+// the operator is told where it is and why it did not open.
+TEST_F(ReportCriteriaWindow, AReportTheDesktopCannotOpenSaysWhereItIs)
+{
+    Shell::Testing::setHook([](const Shell::Request&) { return false; });
+    w->Type_OptionButton[WorkReports::Outstanding]->click();
+    w->SaveToFolder_OptionButton->click();
+    const QString folder = picked.file(QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    w->ReportFolder_TextBox->setText(folder);
+    w->RunReport_Button->click();
+    const QStringList written = QDir(folder).entryList({QStringLiteral("report_*.html")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("The report was written to ") +
+                                         QDir(folder).filePath(written[0]) +
+                                         QStringLiteral(" but could not be opened")))
+        << warnings()[0].toStdString();
+}
+
 TEST_F(ReportCriteriaWindow, AReportTheDatabaseCannotGiveSaysSoAndWritesNothing)
 {
     {

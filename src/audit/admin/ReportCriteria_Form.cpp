@@ -584,8 +584,14 @@ void ReportCriteria_Form::deliver(const QString& path)
         QFile::remove(path);
         return;
     }
+    // A desktop without a program for the file's type still has the report: say where.
     QString error;
-    if (!Shell::openDocument(path, &error)) Debug_Code::LogError(kModule, kRunProcedure, error);
+    if (!Shell::openDocument(path, &error)) {
+        Debug_Code::LogError(kModule, kRunProcedure, error);
+        MsgBox(QStringLiteral("The report was written to ") + path +
+                   QStringLiteral(" but could not be opened: ") + error,
+               MsgBoxStyle::Exclamation);
+    }
 }
 
 void ReportCriteria_Form::RunDatabaseReport(WorkReports::WorkType type)
