@@ -80,10 +80,14 @@ struct Writer
             default:
                 break;
             }
-            if (latin1 && c > 0xFF)
+            if (latin1 && c > 0xFF) {
                 out += QStringLiteral("&#%1;").arg(uint(c));
-            else
-                out += QString::fromUcs4(&c, 1);
+            } else if (QChar::requiresSurrogates(c)) {
+                out += QChar(QChar::highSurrogate(c));
+                out += QChar(QChar::lowSurrogate(c));
+            } else {
+                out += QChar(char16_t(c));
+            }
         }
     }
 
