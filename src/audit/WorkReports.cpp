@@ -276,6 +276,10 @@ bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error,
         return fail(RunFailure::Query,
                     QStringLiteral("%1 is not a database report").arg(Title(criteria.type)));
     const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+    // A missing SQLite file cannot be opened as the database: opening it would make an
+    // empty one in its place, and the run would fail later for want of tables.
+    if (!db.useOdbc && !FileSystem::FileExists(db.path))
+        return fail(RunFailure::Open, QStringLiteral("The audit database %1 does not exist").arg(db.path));
     Db::Connection connection;
     if (!Audit_Code::OpenAuditConnection(connection, db.path, db.useOdbc, db.dsn, db.user, db.password))
         return fail(RunFailure::Open, connection.lastError());
