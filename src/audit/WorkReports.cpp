@@ -6,8 +6,8 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Network_Code.h"
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/TempBeside.h"
 #include "platform/xml/XmlDocument.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/JobsSettings_Collection.h"
@@ -276,6 +276,10 @@ bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error,
         return fail(RunFailure::Query,
                     QStringLiteral("%1 is not a database report").arg(Title(criteria.type)));
     const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+    // A missing SQLite file cannot be opened as the database: opening it would make an
+    // empty one in its place, and the run would fail later for want of tables.
+    if (!db.useOdbc && !FileSystem::FileExists(db.path))
+        return fail(RunFailure::Open, QStringLiteral("The audit database %1 does not exist").arg(db.path));
     Db::Connection connection;
     if (!Audit_Code::OpenAuditConnection(connection, db.path, db.useOdbc, db.dsn, db.user, db.password))
         return fail(RunFailure::Open, connection.lastError());
@@ -481,19 +485,10 @@ QStringList csvTableLines(const Db::Recordset& table, bool withTitles, const QSt
 // written, so a failure leaves no half file.
 bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)
 {
-    TempBeside temp(path);
-    if (!temp.created(error)) return false;
-    QFile file(temp.path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.close();
-    return temp.commit(error);
+    QString why;
+    if (FileOps::writeWhole(path, bytes, &why)) return true;
+    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+    return false;
 }
 
 // The template's bytes; false when it is missing (the message shown) or unreadable.

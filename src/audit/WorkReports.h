@@ -91,7 +91,8 @@ enum class RunFailure { None, Open, Query };
 // Opens the work-audit database the user settings name (SQLite file or ODBC source) and
 // runs the report's statements; the tables come back as AsReportTable gives them. False
 // with *error (the connection's or the statement's error) and *failure telling which step
-// failed; nothing is logged or shown here, that is the caller's part.
+// failed (a SQLite file that is not there fails to open: it is not made); nothing is
+// logged or shown here, that is the caller's part.
 bool RunDatabaseReport(const Criteria& criteria, Tables* tables, QString* error, RunFailure* failure);
 
 // The file a run writes: ".html" for Html, ".csv" for both CSV formats, after

@@ -92,7 +92,9 @@ void Main_Form::showSecondViewer(const PixImage& page)
         const QPointer<Viewer_2> old = m_secondViewer;
         old->close();
         QCoreApplication::processEvents();
-        delete old.data();
+        // A viewer still handling a key (a send that arrived while its key handler let events
+        // run) is left to the deletion its closing asked for, once the handler has returned.
+        if (old && !old->handlingKey()) delete old.data();
     }
     auto* viewer = new Viewer_2(this);
     viewer->pageOfDraggedView = [this](const PageView& view) { return draggedViewPage(*this, view); };

@@ -196,10 +196,29 @@ bool Viewer_2::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool Viewer_2::event(QEvent* event)
+{
+    // The key handler lets pending events run, among them the deletion of a window that
+    // was closed meanwhile: the window goes only once the handler is done with it.
+    if (event->type() == QEvent::DeferredDelete && mbKeyBusy) {
+        mbDeleteAfterKey = true;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool Viewer_2::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat)
 {
     if (mbKeyBusy) return false;
-    const QScopedValueRollback busy(mbKeyBusy, true);
+    mbKeyBusy = true;
+    const bool taken = handleKey(keyCode, shift, autoRepeat);
+    mbKeyBusy = false;
+    if (mbDeleteAfterKey) deleteLater();
+    return taken;
+}
+
+bool Viewer_2::handleKey(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat)
+{
     QCoreApplication::processEvents();
     bool taken = false;
     TrapQuietly([&] {

@@ -50,6 +50,9 @@ public:
     // One key of the window (the window sees its page's keys first). True when the key
     // was taken. A key that arrives while the previous one is still handled is ignored.
     bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat = false);
+    // True while Form_KeyDown runs (it lets pending events run, so other code may run
+    // meanwhile): the window must not be deleted then.
+    bool handlingKey() const { return mbKeyBusy; }
     // Pointer events of picImage, positions in image pixels.
     void picImage_MouseDown(Qt::MouseButton button, QPointF pos);
     void picImage_MouseMove(Qt::MouseButtons buttons, QPointF pos);
@@ -74,16 +77,21 @@ public:
     bool mbF12KeyDown = false;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Form_KeyDown's work, pending events first; true when the key was taken.
+    bool handleKey(int keyCode, Qt::KeyboardModifiers shift, bool autoRepeat);
     void zoomBy(double factor);
     void turnShownPage(double degrees);
 
     bool mbRubberBanding = false;
     bool mbKeyBusy = false;
+    // The window's deletion came while a key was handled: it happens once that is done.
+    bool mbDeleteAfterKey = false;
     bool mbResizing = false;
 };

@@ -424,6 +424,35 @@ INSTANTIATE_TEST_SUITE_P(Backends, WorkReportsTest,
                              return std::string("PostgreSQLOdbc");
                          });
 
+namespace {
+class WorkReportDatabaseTest : public CaptureSettingsTest
+{
+};
+} // namespace
+
+// A built-in audit database that is not there (moved, deleted, never made) is a database
+// that cannot be opened: the run says so, and no empty file takes the database's place.
+TEST_F(WorkReportDatabaseTest, AMissingDatabaseFileIsNotOpenedAndNotMade)
+{
+    useSettings(QByteArray(), QByteArray());
+    const QString file = Audit_Code::CurrentAuditDatabase().path;
+    ASSERT_FALSE(file.isEmpty());
+    QFile::remove(file);
+    ASSERT_FALSE(QFile::exists(file));
+
+    Criteria criteria;
+    criteria.type = Completed;
+    criteria.from = criteria.to = QDate(2024, 3, 1);
+    criteria.detailColumns = {1};
+    Tables tables;
+    QString error;
+    RunFailure failure = RunFailure::None;
+    EXPECT_FALSE(RunDatabaseReport(criteria, &tables, &error, &failure));
+    EXPECT_EQ(failure, RunFailure::Open) << error.toStdString();
+    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << "the report made an empty database";
+}
+
 // Every value travels bound; captions are quoted the way the server takes them.
 TEST(WorkReportStatements, ValuesAreBoundAndCaptionsQuotedPerServer)
 {

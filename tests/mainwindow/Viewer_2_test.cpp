@@ -263,6 +263,36 @@ TEST_F(SecondViewerTest, SendingAgainOpensAFreshViewerOnTheNewPageAtTwentyPercen
     EXPECT_EQ(open.size(), 1);
 }
 
+// A send that arrives while the viewer still handles a key (the key handler lets pending
+// events run first) replaces the viewer without pulling it away under that handler: the
+// old viewer goes once its key is handled.
+TEST_F(SecondViewerTest, ASendWhileTheViewerHandlesAKeyWaitsForTheKeyToBeHandled)
+{
+    ASSERT_NO_FATAL_FAILURE(loadDocument());
+    QPointer<Viewer_2> first = sendPage();
+    ASSERT_TRUE(first);
+    ASSERT_NO_FATAL_FAILURE(openThumbnailPopup(0));
+    QPointer<Viewer_2> sent;
+    QMetaObject::invokeMethod(
+        form.get(),
+        [&] {
+            form->menus->mnuSendThumbnailToSecondViewer->trigger();
+            sent = form->secondViewer();
+        },
+        Qt::QueuedConnection);
+    QTest::keyClick(first->picImage, Qt::Key_Plus, Qt::KeypadModifier);
+
+    ASSERT_TRUE(sent) << "the send ran while the key was handled";
+    EXPECT_NE(sent.data(), first.data());
+    EXPECT_TRUE(first) << "the viewer handling the key was deleted under its handler";
+    EXPECT_EQ(form->secondViewer(), sent.data());
+    EXPECT_EQ(viewerPixels(sent->picImage->image()), viewerPixels(pages[0]));
+    // Back in the event loop the old viewer goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(form->findChildren<Viewer_2*>().size(), 1);
+}
+
 TEST_F(SecondViewerTest, KeysZoomScrollAndFitThePage)
 {
     ASSERT_NO_FATAL_FAILURE(loadDocument());
