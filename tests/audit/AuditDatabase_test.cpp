@@ -8,10 +8,9 @@
 #include "audit/Audit_Code_Writers.h"
 #include "audit/Database_Code.h"
 #include "capture/CaptureGlobals.h"
+#include "support/AuditBackends.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
-#include "support/OdbcStrings.h"
-#include "support/PostgresServer.h"
 
 #include <QFile>
 
@@ -20,8 +19,7 @@
 using namespace Audit_Code;
 
 namespace {
-// Where the audit tables live in a test.
-enum class Backend { SQLiteFile, SQLiteOdbc, PostgreSQLOdbc };
+using Backend = AuditBackend;
 
 class AuditTestBase : public CaptureSettingsTest
 {
@@ -30,12 +28,7 @@ protected:
     void SetUp() override
     {
         CaptureSettingsTest::SetUp();
-        if (backend() == Backend::PostgreSQLOdbc) {
-            m_pg = PostgresServer::instance();
-            if (!m_pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
-            QString error;
-            ASSERT_TRUE(m_pg->resetDatabase(&error)) << error.toStdString();
-        }
+        AUDIT_BACKEND_SERVER(backend(), m_pg);
         useJob("");
     }
     void TearDown() override
@@ -44,20 +37,7 @@ protected:
         CaptureSettingsTest::TearDown();
     }
     // The [Settings] keys that put the audit tables where the test's back end says.
-    QByteArray auditKeys() const
-    {
-        switch (backend()) {
-        case Backend::SQLiteFile:
-            return QByteArray();
-        case Backend::SQLiteOdbc:
-            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" +
-                   OdbcStrings::sqliteConnectionString(data.file(QStringLiteral("odbc.db"))).toUtf8() + "\"";
-        case Backend::PostgreSQLOdbc:
-            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" + m_pg->odbcConnectionString().toUtf8() +
-                   "\"\r\nAudit ODBC User=\"" + m_pg->user().toUtf8() + "\"";
-        }
-        return QByteArray();
-    }
+    QByteArray auditKeys() const { return auditBackendKeys(backend(), data, m_pg); }
     void useJob(const QByteArray& jobKeys)
     {
         useSettings(auditKeys(), jobKeys);
@@ -402,19 +382,7 @@ TEST_F(AuditFileTest, FailuresAreShownToOperatorsAndCountedInUnattendedRuns)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AuditDatabaseTest,
-                         testing::Values(Backend::SQLiteFile, Backend::SQLiteOdbc, Backend::PostgreSQLOdbc),
-                         [](const testing::TestParamInfo<Backend>& info) {
-                             switch (info.param) {
-                             case Backend::SQLiteFile:
-                                 return std::string("SQLiteFile");
-                             case Backend::SQLiteOdbc:
-                                 return std::string("SQLiteOdbc");
-                             case Backend::PostgreSQLOdbc:
-                                 break;
-                             }
-                             return std::string("PostgreSQLOdbc");
-                         });
+INSTANTIATE_AUDIT_BACKENDS(AuditDatabaseTest);
 
 TEST(AuditSummaries, DatabaseTextHelpers)
 {

@@ -7,10 +7,9 @@
 #include "audit/Audit_Code_Writers.h"
 #include "audit/WorkReports.h"
 #include "settings/JobsSettings_Collection.h"
+#include "support/AuditBackends.h"
 #include "support/CaptureSettingsTest.h"
 #include "support/MsgBoxRecorder.h"
-#include "support/OdbcStrings.h"
-#include "support/PostgresServer.h"
 
 #include <QFile>
 
@@ -21,7 +20,7 @@
 using namespace WorkReports;
 
 namespace {
-enum class ReportBackend { SQLiteFile, SQLiteOdbc, PostgreSQLOdbc };
+using ReportBackend = AuditBackend;
 
 const QString kQuoted = QStringLiteral("O'Brien");
 const QString kMarkup = QStringLiteral("A&B \"x\"");
@@ -65,12 +64,7 @@ protected:
     void SetUp() override
     {
         CaptureSettingsTest::SetUp();
-        if (GetParam() == ReportBackend::PostgreSQLOdbc) {
-            m_pg = PostgresServer::instance();
-            if (!m_pg) GTEST_SKIP() << PostgresServer::failureReason().toStdString();
-            QString error;
-            ASSERT_TRUE(m_pg->resetDatabase(&error)) << error.toStdString();
-        }
+        AUDIT_BACKEND_SERVER(GetParam(), m_pg);
         useSettings(auditKeys(), QByteArray());
         if (m_pg) root->UserSettings().setAuditODBC_Password(m_pg->password());
         ASSERT_TRUE(Audit_Code::PrepareAuditDatabase());
@@ -80,20 +74,7 @@ protected:
         Audit_Code::DropWriterConnection();
         CaptureSettingsTest::TearDown();
     }
-    QByteArray auditKeys() const
-    {
-        switch (GetParam()) {
-        case ReportBackend::SQLiteFile:
-            return QByteArray();
-        case ReportBackend::SQLiteOdbc:
-            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" +
-                   OdbcStrings::sqliteConnectionString(data.file(QStringLiteral("odbc.db"))).toUtf8() + "\"";
-        case ReportBackend::PostgreSQLOdbc:
-            return "Audit Use ODBC=True\r\nAudit ODBC DSN=\"" + m_pg->odbcConnectionString().toUtf8() +
-                   "\"\r\nAudit ODBC User=\"" + m_pg->user().toUtf8() + "\"";
-        }
-        return QByteArray();
-    }
+    QByteArray auditKeys() const { return auditBackendKeys(GetParam(), data, m_pg); }
     void execute(const QString& sql, const QVariantList& values)
     {
         Db::Connection c;
@@ -409,20 +390,7 @@ TEST_P(WorkReportsTest, TheListReportsShowTheirTables)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WorkReportsTest,
-                         testing::Values(ReportBackend::SQLiteFile, ReportBackend::SQLiteOdbc,
-                                         ReportBackend::PostgreSQLOdbc),
-                         [](const testing::TestParamInfo<ReportBackend>& info) {
-                             switch (info.param) {
-                             case ReportBackend::SQLiteFile:
-                                 return std::string("SQLiteFile");
-                             case ReportBackend::SQLiteOdbc:
-                                 return std::string("SQLiteOdbc");
-                             case ReportBackend::PostgreSQLOdbc:
-                                 break;
-                             }
-                             return std::string("PostgreSQLOdbc");
-                         });
+INSTANTIATE_AUDIT_BACKENDS(WorkReportsTest);
 
 namespace {
 class WorkReportDatabaseTest : public CaptureSettingsTest
