@@ -460,6 +460,24 @@ TEST_F(ReportCriteriaWindow, AReportTheDesktopCannotOpenSaysWhereItIs)
         << warnings()[0].toStdString();
 }
 
+// A report file that cannot be written (a folder stands where Display Only writes its CSV)
+// is reported with the reason, and nothing is opened.
+TEST_F(ReportCriteriaWindow, AReportThatCannotBeWrittenSaysSo)
+{
+    const QString display = QDir(QDir::tempPath()).filePath(QStringLiteral("report.csv"));
+    if (QFileInfo(display).isFile()) QFile::remove(display);
+    ASSERT_TRUE(QDir().mkpath(QDir(display).filePath(QStringLiteral("blocker"))));
+    w->Type_OptionButton[WorkReports::InProgress]->click();
+    w->Display_OptionButton->click();
+    w->Format_Option[WorkReports::CsvWithTitles]->click();
+    w->RunReport_Button->click();
+    QDir(display).removeRecursively();
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("The report could not be written: ")))
+        << warnings()[0].toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(ReportCriteriaWindow, AReportTheDatabaseCannotGiveSaysSoAndWritesNothing)
 {
     {

@@ -664,8 +664,19 @@ void ReportCriteria_Form::RunDatabaseReport(WorkReports::WorkType type)
                                               chosenFormat() == WorkReports::CsvWithTitles, headings, &error);
             if (!written) Debug_Code::LogError(kModule, QStringLiteral("ProduceCSVReport"), error);
         }
-        if (written) deliver(path);
+        if (!written) {
+            tellNotWritten(error);
+            return;
+        }
+        deliver(path);
     });
+}
+
+void ReportCriteria_Form::tellNotWritten(const QString& error)
+{
+    // A missing template has been reported by the writer already.
+    if (chosenFormat() != WorkReports::Html || QFileInfo::exists(WorkReports::TemplatePath()))
+        MsgBox(QStringLiteral("The report could not be written: ") + error, MsgBoxStyle::Exclamation);
 }
 
 void ReportCriteria_Form::RunOutstandingReport()
@@ -686,9 +697,7 @@ void ReportCriteria_Form::RunOutstandingReport()
         QString error;
         if (!Audit_Code::ProduceOutstandingWorkReport(jobName, path, chosenFormat(), &error)) {
             Debug_Code::LogError(kModule, proc, error);
-            // A missing template has been reported by the writer already.
-            if (chosenFormat() != WorkReports::Html || QFileInfo::exists(WorkReports::TemplatePath()))
-                MsgBox(QStringLiteral("The report could not be written: ") + error, MsgBoxStyle::Exclamation);
+            tellNotWritten(error);
             return;
         }
         deliver(path);

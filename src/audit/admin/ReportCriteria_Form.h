@@ -126,6 +126,8 @@ private:
     QString outputPath() const;
     // Hands a written report on: mails it and deletes it, or opens it.
     void deliver(const QString& path);
+    // Says the report could not be written, with the reason (unless the writer has said so).
+    void tellNotWritten(const QString& error);
     void RunDatabaseReport(WorkReports::WorkType type);
 
     QList<SettingsControlBinding> m_bindings;
