@@ -568,8 +568,8 @@ bool PageView::pastDragDistance(QPointF imagePos) const
 }
 
 // A dragged page goes by the filter, the pointer showing whether it would be taken; files
-// are taken while file drops are on; anything else is refused.
-void PageView::dragEnterEvent(QDragEnterEvent* event)
+// are taken while file drops are on; anything else is refused. True when files are taken.
+bool PageView::takeDrag(QDragMoveEvent* event)
 {
     const QMimeData* data = event->mimeData();
     if (qobject_cast<const PageViewDragData*>(data)) {
@@ -579,34 +579,24 @@ void PageView::dragEnterEvent(QDragEnterEvent* event)
         } else {
             event->ignore();
         }
-        return;
+        return false;
     }
     if (!m_fileDrops || !data || !data->hasUrls()) {
         event->ignore();
-        return;
+        return false;
     }
     event->acceptProposedAction();
-    Q_EMIT dragEntered(data->urls());
+    return true;
+}
+
+void PageView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (takeDrag(event)) Q_EMIT dragEntered(event->mimeData()->urls());
 }
 
 void PageView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (qobject_cast<const PageViewDragData*>(data)) {
-        if (acceptedPageSource(data)) {
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->ignore();
-        }
-        return;
-    }
-    if (!m_fileDrops || !data || !data->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Q_EMIT dragMoved(widgetToImage(event->position()));
+    if (takeDrag(event)) Q_EMIT dragMoved(widgetToImage(event->position()));
 }
 
 void PageView::dropEvent(QDropEvent* event)

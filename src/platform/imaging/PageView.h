@@ -207,6 +207,8 @@ private:
     static QPoint pixelEdge(QPointF imagePos);
     // The source of a page drag that the filter accepts, else null.
     PageView* acceptedPageSource(const QMimeData* data) const;
+    // Accepts or refuses a drag entering or moving over the view; true when it brings files.
+    bool takeDrag(QDragMoveEvent* event);
 
     PixImage m_image;
     double m_zoom = 1.0;
