@@ -7,6 +7,7 @@
 
 #include "forms/DmClientWindows.h"
 #include "forms/Import_Form.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "support/RoadTest.h"
@@ -14,6 +15,7 @@
 
 #include <QDirIterator>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -197,3 +199,32 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileName{"Backslashes", "..\\..\\evil.tif"}, HostileName{"Hidden", "..hidden.tif"},
                     HostileName{"ControlCharacters", "bad\x01\x1f name.tif"}),
     [](const testing::TestParamInfo<HostileName>& info) { return std::string(info.param.name); });
+
+TEST_F(RoadHummingbirdImport, AFileTheClientCannotFetchImportsNothingAndIsLogged)
+{
+    const int32_t chosen = libraryDocument(QStringLiteral("Invoice 42"), {500, 520});
+    Main_Form* main = startWithADocument();
+    ASSERT_NE(main, nullptr);
+    HummingbirdDmStore::setFailingCall(QStringLiteral("Fetch"));
+    // The operator turns debug logging on, every level.
+    Debug_Code::Reset();
+    Debug_Code::setIsDebugMode(true);
+    Debug_Code::SetLogLevel(4);
+    const auto logOff = qScopeGuard([] { Debug_Code::Reset(); });
+
+    importThrough(main, [&](DmOpen_Dialog& dialog) {
+        ASSERT_TRUE(dialog.selectDocument(chosen));
+        dialog.Open_Button->click();
+    });
+    HummingbirdDmStore::setFailingCall(QString());
+
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
+    EXPECT_TRUE(Startup().ImportedDMSDocument.isEmpty());
+    EXPECT_TRUE(importFolders().isEmpty());
+    QStringList errors;
+    for (const auto& line : Debug_Code::lines())
+        if (line.level == Debug_Code::Error) errors << line.text;
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("PowerDOCS5X_Code.Open_Hummingbird_DM_File: ")))
+        << errors[0].toStdString();
+}
