@@ -29,6 +29,9 @@ qsizetype ReplyEnd(const QByteArray& gathered)
 }
 
 namespace {
+// More columns than any query of the library databases can have.
+constexpr int32_t kMaxColumns = 4096;
+
 // A count of the reply's head: decimal digits only, at most a 32-bit whole number.
 bool readCount(QStringView text, int32_t* count)
 {
@@ -73,7 +76,12 @@ bool ParseQueryReply(const QString& text, QueryReply* reply, QString* error)
     // the reply can hold are refused before the table is made.
     const qint64 expected = qint64(rowCount) * colCount;
     const qint64 room = (body.size() - second - 2) / 2;
-    if (expected > room || rowCount > body.size() || colCount > body.size())
+    if (colCount > kMaxColumns || (colCount == 0 && rowCount > 0))
+        return fail(reply, error,
+                    QStringLiteral("The relay's reply has counts no query gives (%1 rows of %2 columns)")
+                        .arg(rowCount)
+                        .arg(colCount));
+    if (expected > room)
         return fail(
             reply, error,
             QStringLiteral("The relay's reply holds fewer values than its counts (%1 rows of %2 columns) say")
