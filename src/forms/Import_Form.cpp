@@ -5,6 +5,7 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/IndexFile_Class.h"
+#include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "forms/DialogButtons.h"
 #include "forms/Dialog_Class.h"
 #include "forms/FormControls_Code.h"
@@ -237,10 +238,17 @@ QStringList Import_Form::chooseFiles()
 {
     JobSettings_Class* job = RequireSettings().CurrentJob();
     if (job && job->ImportFromEDRMS()) {
-        // The document-management open windows come with their connectors; until then the
-        // job is told so rather than importing nothing in silence.
         Startup().ImportedDMSDocument.clear();
         const QString type = job->IntegrationType();
+        if (type == QLatin1String("POWERDOCS40")) {
+            // The document chosen in the DM client's open dialog, copied into the cache;
+            // nothing when the operator cancelled or the copy failed (logged).
+            PowerDOCS5X_Code::Open_Hummingbird_DM_File();
+            const QString imported = Startup().ImportedDMSDocument;
+            return imported.isEmpty() ? QStringList() : QStringList{imported};
+        }
+        // The other document-management open windows come with their connectors; until then
+        // the job is told so rather than importing nothing in silence.
         Debug_Code::LogMessage(QStringLiteral("No document-management import for integration type ") + type,
                                Debug_Code::Warning);
         MsgBox(QStringLiteral("Importing from a document management system (") + type +
@@ -347,6 +355,8 @@ void Import_Form::reportBatch(const ImportRequest& request, qsizetype chosen)
 void Import_Form::finish()
 {
     m_combined.reset();
+    // A document-management copy is the import's own: it goes once the import took it.
+    PowerDOCS5X_Code::ReleaseImportedDocument();
     if (isVisible()) hide();
     m_stillProcessing = false;
 }

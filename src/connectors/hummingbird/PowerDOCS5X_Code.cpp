@@ -1,0 +1,297 @@
+#include "connectors/hummingbird/PowerDOCS5X_Code.h"
+
+#include "connectors/common/Connector_Code.h"
+#include "connectors/common/UploadGlobals.h"
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Dates.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace PowerDOCS5X_Code {
+
+namespace {
+
+const QString kModule = QStringLiteral("PowerDOCS5X_Code");
+const QString kUploadProcedure = QStringLiteral("Upload_PowerDOCS5X");
+const QString kOpenProcedure = QStringLiteral("Open_Hummingbird_DM_File");
+// Error number of a DM client call that failed.
+constexpr int32_t kDmCallFailed = -100101;
+
+void logInfo(const QString& text)
+{
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+}
+
+// A failure whose reason the operator is not told (the row fails with an empty reason): it
+// ends the procedure through the trap, which logs it.
+[[noreturn]] void raise(const QString& description, int32_t number = kDmCallFailed)
+{
+    Err::raise(number, kModule, description);
+}
+
+// The profile attributes the library itself defines: set under their upper-case names with
+// the value unchanged.
+bool isSystemAttribute(const QString& upperName)
+{
+    static const QStringList names{QStringLiteral("DOCNAME"), QStringLiteral("AUTHOR_ID"),
+                                   QStringLiteral("TYPIST_ID"), QStringLiteral("TYPE_ID"),
+                                   QStringLiteral("STORAGE")};
+    return names.contains(upperName);
+}
+
+// A value as a Boolean the way a Boolean conversion of text reads it: "True" or "False" in
+// any case, or a number (true unless 0). Anything else cannot be read.
+bool booleanOf(const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    bool number = false;
+    const double n = text.toDouble(&number);
+    if (!number)
+        raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a Boolean"),
+              Err::TypeMismatch);
+    return n != 0;
+}
+
+// The date of a "Date" row: day in characters 1-2, month in 4-5 and the year in 7-10 (length
+// 10) or, as two digits, in 7-8 (length 8), read as day/month/year.
+QDate dateOf(const QString& value, int32_t length)
+{
+    const auto digits = [&](int from, int count) {
+        const QString part = value.mid(from, count);
+        bool ok = part.size() == count;
+        for (QChar c : part)
+            ok = ok && c.isDigit();
+        if (!ok)
+            raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a date"),
+                  Err::TypeMismatch);
+        return part;
+    };
+    const int day = digits(0, 2).toInt();
+    const int month = digits(3, 2).toInt();
+    const int year = length == 10 ? digits(6, 4).toInt() : Common_Functions::FourDigitYear(digits(6, 2));
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a date"),
+              Err::TypeMismatch);
+    return date;
+}
+
+void setAttribute(HummingbirdDm::Profile& profile, const QString& name, const QVariant& value)
+{
+    if (!profile.SetAttribute(name, value))
+        raise(QStringLiteral("The DM profile did not take the attribute ") + name + QStringLiteral(" = ") +
+              (value.metaType().id() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                         : value.toString()));
+}
+
+// A profile stored before its file could be written is taken out of the library again, so
+// that the failed row leaves nothing there and sending it again stores it once.
+void removeStoredProfile(HummingbirdDm::Profile& profile)
+{
+    const int32_t number = profile.DocumentNumber();
+    if (number == 0) return;
+    if (profile.Remove())
+        Debug_Code::LogMessage(QStringLiteral("Removed DM document ") + QString::number(number) +
+                                   QStringLiteral(": its file could not be stored"),
+                               Debug_Code::Warning);
+    else
+        Debug_Code::LogError(kModule, kUploadProcedure,
+                             QStringLiteral("The DM document ") + QString::number(number) +
+                                 QStringLiteral(" could not be removed after its file failed"));
+}
+
+bool upload()
+{
+    logInfo(QStringLiteral("Verifying the upload file exists!"));
+    const QList<Connector_Code::UploadMappingRow> rows =
+        Connector_Code::UploadMappingRows(QStringLiteral("PowerDOCS"));
+    QString document;
+    if (!Connector_Code::UploadDocumentFile(rows, &document)) return false;
+    // Nothing goes to the library before every mandatory row has its value and every
+    // mapped column is in the row.
+    if (!Connector_Code::CheckMandatoryFields(rows.mid(2))) return false;
+    for (int i = 1; i < rows.size(); ++i)
+        if ((i == 1 || rows[i].IsUsed()) && rows[i].InputFieldNumber > UploadFieldCount())
+            return Connector_Code::FailUpload(
+                QStringLiteral(
+                    "The input field %1 of the PowerDOCS field %2 lies beyond the row's last field (%3)")
+                    .arg(rows[i].InputFieldNumber)
+                    .arg(rows[i].FieldName.isEmpty() ? QString::number(i) : rows[i].FieldName)
+                    .arg(UploadFieldCount()));
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
+    if (!type) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
+
+    logInfo(QStringLiteral("Connecting to Primary Library "));
+    QString error;
+    std::unique_ptr<HummingbirdDm::Application> application = HummingbirdDm::CreateApplication(&error);
+    if (!application) raise(error);
+    std::unique_ptr<HummingbirdDm::Library> library = application->CurrentLibrary();
+    if (!library) raise(QStringLiteral("The DM client has no primary library"));
+    std::unique_ptr<HummingbirdDm::Profile> profile = library->NewProfile(0, type->PowerDOCSAPPID());
+    if (!profile)
+        raise(QStringLiteral("The library ") + library->Name() +
+              QStringLiteral(" gave no new profile for the application ") + type->PowerDOCSAPPID());
+    const auto closeProfile = qScopeGuard([&] { profile->Close(); });
+
+    logInfo(QStringLiteral("Setting system and user defined attributes"));
+    const QString title = Connector_Code::MappingValue(rows[1]);
+    if (rows[1].InputFieldNumber >= 1 && !title.trimmed().isEmpty())
+        setAttribute(*profile, QStringLiteral("DOCNAME"), title);
+    logInfo(QStringLiteral("Setting DOCNAME = ") + profile->Attribute(QStringLiteral("DOCNAME")).toString());
+
+    for (int i = 2; i < rows.size(); ++i) {
+        logInfo(QStringLiteral("New file, processing PowerDOCS index fields"));
+        const Connector_Code::UploadMappingRow& row = rows[i];
+        if (!row.IsUsed()) continue;
+        const QString value = Connector_Code::MappingValue(row);
+        if (value.trimmed().isEmpty()) continue; // a mandatory one failed above
+        const QString upper = row.FieldName.trimmed().toUpper();
+        if (isSystemAttribute(upper)) {
+            setAttribute(*profile, upper, value);
+            logInfo(QStringLiteral("Setting ") + upper + QStringLiteral(" = ") +
+                    profile->Attribute(upper).toString());
+            continue;
+        }
+        setAttribute(*profile, row.FieldName, value);
+        const QString kind = row.FieldType.trimmed();
+        const int32_t length = row.FieldLength.trimmed().toInt();
+        if (kind == QLatin1String("Boolean"))
+            setAttribute(*profile, row.FieldName,
+                         booleanOf(value) ? QStringLiteral("1") : QStringLiteral("0"));
+        else if (kind == QLatin1String("Date") && (length == 10 || length == 8))
+            setAttribute(*profile, row.FieldName, dateOf(value, length));
+    }
+
+    if (profile->Save(0)) {
+        bool written = false;
+        const auto removeUnwritten = qScopeGuard([&] {
+            if (!written) removeStoredProfile(*profile);
+        });
+        std::unique_ptr<HummingbirdDm::Version> version = profile->DocumentVersion();
+        if (!version)
+            raise(QStringLiteral("The DM document ") + QString::number(profile->DocumentNumber()) +
+                  QStringLiteral(" has no version"));
+        version->BeginWrite(0);
+        const QString target = version->FilePath();
+        if (const int code = FileOps::copyOver(document, target))
+            raise(QStringLiteral("The document ") + document + QStringLiteral(" could not be copied to ") +
+                  target + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)));
+        if (!version->RegisterFile())
+            raise(QStringLiteral("The DM client did not take the file of document ") +
+                  QString::number(profile->DocumentNumber()));
+        version->Release(0);
+        written = true;
+    } else {
+        raise(QStringLiteral("The DM profile could not be stored"));
+    }
+    if (!profile->DocumentVersion()) raise(QStringLiteral("The stored DM document has no version"));
+    return true;
+}
+
+// The private folder of the last import copy.
+QString& importFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The name an import copy gets from the document's file: its last part only (after "/" or
+// "\"), without control characters and leading dots.
+QString safeBaseName(const QString& path)
+{
+    QString name = FileSystem::GetFileName(path);
+    name = name.mid(name.lastIndexOf(u'\\') + 1);
+    QString clean;
+    for (QChar c : name)
+        if (c.category() != QChar::Other_Control && c != u'/' && c != u'\\') clean += c;
+    while (clean.startsWith(u'.'))
+        clean.remove(0, 1);
+    return clean.trimmed().isEmpty() ? QStringLiteral("document") : clean;
+}
+
+void openFile()
+{
+    QString error;
+    std::unique_ptr<HummingbirdDm::Application> application = HummingbirdDm::CreateApplication(&error);
+    if (!application) raise(error);
+    std::unique_ptr<HummingbirdDm::Profile> profile = application->ShowOpenDialog(1);
+    if (!profile) return; // nothing chosen
+    const auto closeProfile = qScopeGuard([&] { profile->Close(); });
+    std::unique_ptr<HummingbirdDm::Version> version = profile->VersionOf(0, QStringLiteral("Versions"));
+    if (!version)
+        raise(QStringLiteral("The DM document ") + QString::number(profile->DocumentNumber()) +
+              QStringLiteral(" has no version to import"));
+    if (!version->Fetch())
+        raise(QStringLiteral("The file of DM document ") + QString::number(profile->DocumentNumber()) +
+              QStringLiteral(" could not be fetched"));
+    const QString source = version->FilePath();
+    if (!QFileInfo(source).isFile()) raise(QStringLiteral("The fetched DM file is not there: ") + source);
+
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    if (!user) raise(QStringLiteral("No user settings: there is no cache folder"));
+    const QString cache = user->CachePath();
+    if (!QDir().mkpath(cache)) raise(QStringLiteral("The cache folder cannot be made: ") + cache);
+    QTemporaryDir folder(QDir(cache).filePath(QStringLiteral("DMImport-XXXXXX")));
+    if (!folder.isValid())
+        raise(QStringLiteral("No private folder can be made in the cache folder ") + cache +
+              QStringLiteral(": ") + folder.errorString());
+    const QString name = safeBaseName(source);
+    const QString suffix = QFileInfo(name).suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    int code = 0;
+    const QString copy = FileOps::createUnique(folder.path(), base + u'-',
+                                               suffix.isEmpty() ? QString() : u'.' + suffix, &code);
+    if (copy.isEmpty() || (code = FileOps::copyOver(source, copy)) != 0)
+        raise(QStringLiteral("The DM file ") + source +
+              QStringLiteral(" could not be copied into the cache: ") +
+              QString::fromLocal8Bit(std::strerror(code)));
+    folder.setAutoRemove(false);
+    importFolder() = folder.path();
+    Startup().ImportedDMSDocument = copy;
+    logInfo(QStringLiteral("Hummingbird DM file imported as ") + copy);
+}
+
+} // namespace
+
+bool Upload_PowerDOCS5X()
+{
+    return TrapOr(kModule, kUploadProcedure, false, [] { return upload(); });
+}
+
+void Open_Hummingbird_DM_File()
+{
+    Startup().ImportedDMSDocument.clear();
+    ReleaseImportedDocument();
+    Trap(kModule, kOpenProcedure, [] { openFile(); });
+}
+
+void ReleaseImportedDocument()
+{
+    if (importFolder().isEmpty()) return;
+    QDir folder(importFolder());
+    if (folder.exists() && !folder.removeRecursively())
+        Debug_Code::LogMessage(QStringLiteral("The import folder could not be removed: ") + importFolder(),
+                               Debug_Code::Warning);
+    importFolder().clear();
+}
+
+} // namespace PowerDOCS5X_Code
