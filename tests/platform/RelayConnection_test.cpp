@@ -378,6 +378,26 @@ TEST_F(RelayPeerTest, TextAfterTheTerminatorIsNotTakenForTheNextReply)
     EXPECT_EQ(reply, QStringLiteral("1||1||mine||"));
 }
 
+TEST_F(RelayPeerTest, NoWaitOnceTheProgramIsEndingAndTheConnectionIsClosed)
+{
+    // What the end of the program asks of the event loop: no loop runs after it.
+    QCoreApplication::exit(0);
+    QString reply;
+    QString error;
+    EXPECT_FALSE(relay.exchange("LIB:SELECT 1\r\n", 60000, &reply, &error));
+    EXPECT_EQ(error,
+              QStringLiteral("The program is ending: the reply of the SQL relay at %1 was not waited for")
+                  .arg(name()));
+    EXPECT_FALSE(relay.isOpen());
+    EXPECT_FALSE(relay.open(QStringLiteral("127.0.0.1"), server.serverPort(), 60000, &error));
+    EXPECT_EQ(error, QStringLiteral(
+                         "The program is ending: the connection to the SQL relay at %1 was not waited for")
+                         .arg(name()));
+    // The quit is taken by a short run of the loop, so that later tests' loops run.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 TEST(RelayConnect, RefusedUnusableAndUnconfiguredAddressesAreToldApart)
 {
     RelayConnection relay;

@@ -183,12 +183,22 @@ bool RelayConnection::open(const QString& host, quint16 port, int timeoutMs, QSt
     connect(m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     m_socket->connectToHost(host, port);
+    // An event loop does not run once the program has been asked to end: exec() returns -1.
+    bool ending = false;
     if (m_socket->state() != QAbstractSocket::ConnectedState &&
         m_socket->state() != QAbstractSocket::UnconnectedState) {
         timer.start(timeoutMs);
-        loop.exec();
+        ending = loop.exec() == -1;
     }
     if (m_socket->state() == QAbstractSocket::ConnectedState) return true;
+    if (ending) {
+        if (error)
+            *error = QStringLiteral(
+                         "The program is ending: the connection to the SQL relay at %1 was not waited for")
+                         .arg(relayName());
+        close();
+        return false;
+    }
 
     const QAbstractSocket::SocketError socketError = m_socket->error();
     const bool unusable = socketError == QAbstractSocket::HostNotFoundError ||
@@ -261,11 +271,15 @@ bool RelayConnection::exchange(const QByteArray& request, int timeoutMs, QString
     connect(m_socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
-    loop.exec();
+    const bool ending = loop.exec() == -1; // the program has been asked to end
     gathered += m_socket->readAll();
 
     const qsizetype end = RelayProtocol::ReplyEnd(gathered);
     if (end < 0) {
+        if (ending)
+            return failAndClose(
+                QStringLiteral("The program is ending: the reply of the SQL relay at %1 was not waited for")
+                    .arg(relayName()));
         if (timedOut)
             return failAndClose(QStringLiteral("The SQL relay at %1 did not answer within %2 seconds")
                                     .arg(relayName(), seconds(timeoutMs)));
