@@ -373,6 +373,10 @@ TEST_F(RelayPeerTest, TextAfterTheTerminatorIsNotTakenForTheNextReply)
     QString error;
     ASSERT_TRUE(relay.exchange("LIB:UPDATE X SET A=1\r\n", 5000, &reply, &error)) << error.toStdString();
     EXPECT_EQ(reply, QStringLiteral("OK"));
+    // More text comes after the reply, between two requests: it waits in the socket.
+    peer->write("1||1||late||EOT__EOT");
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return relay.socket()->bytesAvailable() > 0; }, 5000));
     sendWhileWaiting({"1||1||mine||EOT__EOT"});
     ASSERT_TRUE(relay.exchange("LIB:SELECT 1\r\n", 5000, &reply, &error)) << error.toStdString();
     EXPECT_EQ(reply, QStringLiteral("1||1||mine||"));
