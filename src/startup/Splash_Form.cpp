@@ -3,38 +3,14 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/system/InstanceChannel.h"
-#include "platform/text/TextCodec.h"
-#include "startup/RelayReplyState.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-const QString kTerminator = QStringLiteral("EOT__EOT");
-// Fewer bytes than this wait in the socket for more to come.
-constexpr qint64 kSmallestPiece = 9;
-
-// How many bytes at the end of data begin a UTF-8 character that has not fully arrived
-// yet (0 to 3). They stay in the socket, so that a character split between two arrivals
-// is decoded whole.
-qsizetype incompleteUtf8Tail(const QByteArray& data)
-{
-    const qsizetype n = data.size();
-    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-        const auto c = static_cast<unsigned char>(data[n - back]);
-        if ((c & 0xC0) == 0x80) continue; // a continuation byte: look further back
-        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        return length > back ? back : 0;
-    }
-    return 0;
-}
-} // namespace
 
 Splash_Form::Splash_Form(QWidget* parent) : QWidget(parent, Qt::SplashScreen)
 {
@@ -60,11 +36,6 @@ Splash_Form::Splash_Form(QWidget* parent) : QWidget(parent, Qt::SplashScreen)
     tmrSplash = new QTimer(this);
     tmrSplash->setObjectName(QStringLiteral("tmrSplash"));
     connect(tmrSplash, &QTimer::timeout, this, &Splash_Form::tmrSplash_Timer);
-
-    wskWinsock = new QTcpSocket(this);
-    wskWinsock->setObjectName(QStringLiteral("wskWinsock"));
-    connect(wskWinsock, &QTcpSocket::readyRead, this,
-            [this] { wskWinsock_DataArrival(wskWinsock->bytesAvailable()); });
 
     // Load.
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Starting"));
@@ -140,18 +111,4 @@ void Splash_Form::ServeRequests(InstanceServer& server)
     });
     connect(&server, &InstanceServer::notice, this,
             [](const QString& text) { Debug_Code::LogMessage(text, Debug_Code::Warning); });
-}
-
-void Splash_Form::wskWinsock_DataArrival(qint64 bytesTotal)
-{
-    RelayReplyState& reply = RelayReply();
-    // A small piece waits for more, unless it is the end of the reply: a terminator that
-    // arrives on its own (or its last part) would otherwise wait for ever.
-    if (bytesTotal < kSmallestPiece &&
-        !(reply.TarvixReply + TextCodec::decode(wskWinsock->peek(bytesTotal))).contains(kTerminator))
-        return;
-    const QByteArray waiting = wskWinsock->peek(wskWinsock->bytesAvailable());
-    const QByteArray data = wskWinsock->read(waiting.size() - incompleteUtf8Tail(waiting));
-    reply.TarvixReply += TextCodec::decode(data);
-    if (reply.TarvixReply.contains(kTerminator)) reply.TarvixReplyComplete = true;
 }

@@ -1,14 +1,11 @@
 #pragma once
-// The start-up window: shows while the settings load, times the start-up wait, takes the
-// print request that another program sends while start-up runs, and holds the socket to
-// the library's SQL relay for the whole run (the relay client connects it and sends on it;
-// this window gathers what arrives into RelayReply()).
+// The start-up window: shows while the settings load, times the start-up wait and takes the
+// print request that another program sends while start-up runs.
 
 #include <QWidget>
 
 class InstanceServer;
 class QLabel;
-class QTcpSocket;
 class QTimer;
 
 class Splash_Form : public QWidget
@@ -30,15 +27,11 @@ public:
     // listen is logged as well.
     void ServeRequests(InstanceServer& server);
 
-    // Data arrived on wskWinsock; bytesTotal: the bytes waiting in the socket.
-    void wskWinsock_DataArrival(qint64 bytesTotal);
-
     static constexpr int WaitIntervalMs = 2000;
 
     QLabel* lblProduct = nullptr;
     QLabel* lblVersion = nullptr;
-    QTimer* tmrSplash = nullptr;      // the start-up wait
-    QTcpSocket* wskWinsock = nullptr; // the socket to the SQL relay
+    QTimer* tmrSplash = nullptr; // the start-up wait
 
 private:
     void tmrSplash_Timer();

@@ -2,7 +2,6 @@
 
 #include "foundation/StartupGlobals.h"
 #include "platform/system/InstanceChannel.h"
-#include "startup/RelayReplyState.h"
 #include "startup/Splash_Form.h"
 #include "support/LoggedTest.h"
 #include "support/TempFolder.h"
@@ -10,8 +9,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -26,14 +23,12 @@ protected:
     {
         LoggedTest::SetUp();
         Startup() = StartupGlobals();
-        RelayReply() = RelayReplyState();
         splash = std::make_unique<Splash_Form>();
     }
     void TearDown() override
     {
         splash.reset();
         Startup() = StartupGlobals();
-        RelayReply() = RelayReplyState();
         LoggedTest::TearDown();
     }
     std::unique_ptr<Splash_Form> splash;
@@ -172,119 +167,3 @@ TEST_F(SplashTest, FailureToListenIsLoggedThroughTheSplash)
     EXPECT_FALSE(logged().filter(QStringLiteral("4|Another instance is listening on ")).isEmpty())
         << logged().join(u'\n').toStdString();
 }
-
-// ---------------------------------------------------------------------------------------
-// Relay replies arriving on the splash window's socket from a real TCP server.
-
-namespace {
-class RelayArrivalTest : public SplashTest
-{
-protected:
-    void SetUp() override
-    {
-        SplashTest::SetUp();
-        ASSERT_TRUE(relay.listen(QHostAddress::LocalHost, 0));
-        splash->wskWinsock->connectToHost(QHostAddress::LocalHost, relay.serverPort());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return relay.hasPendingConnections(); }, 5000));
-        peer.reset(relay.nextPendingConnection());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return splash->wskWinsock->state() == QAbstractSocket::ConnectedState; }, 5000));
-    }
-    void TearDown() override
-    {
-        peer.reset();
-        SplashTest::TearDown();
-    }
-    // Sends bytes from the relay's side and waits until the splash's socket has them all
-    // (taken into the reply or waiting in the socket).
-    void arrive(const QByteArray& bytes)
-    {
-        sent += bytes.size();
-        peer->write(bytes);
-        peer->flush();
-        ASSERT_TRUE(
-            QTest::qWaitFor([this] { return taken() + splash->wskWinsock->bytesAvailable() == sent; }, 5000));
-    }
-    qint64 taken() const { return RelayReply().TarvixReply.toUtf8().size(); }
-    qint64 waiting() const { return splash->wskWinsock->bytesAvailable(); }
-
-    QTcpServer relay;
-    std::unique_ptr<QTcpSocket> peer;
-    qint64 sent = 0;
-};
-} // namespace
-
-TEST_F(RelayArrivalTest, EightBytesWaitAndTheNinthTakesThemAll)
-{
-    arrive("2||1||A|");
-    EXPECT_EQ(RelayReply().TarvixReply, QString());
-    EXPECT_EQ(waiting(), 8);
-    arrive("|");
-    EXPECT_EQ(RelayReply().TarvixReply, QStringLiteral("2||1||A||"));
-    EXPECT_EQ(waiting(), 0);
-    EXPECT_FALSE(RelayReply().TarvixReplyComplete);
-    arrive("B||EOT__EOT");
-    EXPECT_EQ(RelayReply().TarvixReply, QStringLiteral("2||1||A||B||EOT__EOT"));
-    EXPECT_TRUE(RelayReply().TarvixReplyComplete);
-}
-
-struct Arrivals
-{
-    const char* name;
-    std::vector<QByteArray> pieces;
-    QString reply; // the reply gathered after the last piece
-    bool complete;
-};
-
-void PrintTo(const Arrivals& a, std::ostream* os)
-{
-    *os << a.name;
-}
-
-class RelayPiecesTest : public RelayArrivalTest, public ::testing::WithParamInterface<Arrivals>
-{
-};
-
-TEST_P(RelayPiecesTest, ReplyIsGatheredAndCompleteOnceItHoldsTheTerminator)
-{
-    const Arrivals& a = GetParam();
-    for (const QByteArray& piece : a.pieces)
-        arrive(piece);
-    EXPECT_EQ(RelayReply().TarvixReply, a.reply);
-    EXPECT_EQ(RelayReply().TarvixReplyComplete, a.complete);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Splash, RelayPiecesTest,
-    ::testing::Values(
-        Arrivals{"whole_reply", {"2||1||A||B||EOT__EOT"}, QStringLiteral("2||1||A||B||EOT__EOT"), true},
-        Arrivals{"terminator_split_long_tail",
-                 {"1||1||ABC||EOT__", "EOT and what follows"},
-                 QStringLiteral("1||1||ABC||EOT__EOT and what follows"),
-                 true},
-        // A short last piece that finishes the terminator is taken, or the reply would
-        // never complete.
-        Arrivals{"terminator_split_short_tail",
-                 {"1||1||ABC||EOT_", "_EOT"},
-                 QStringLiteral("1||1||ABC||EOT__EOT"),
-                 true},
-        Arrivals{"terminator_alone_after_rows",
-                 {"1||1||A||", "EOT__EOT"},
-                 QStringLiteral("1||1||A||EOT__EOT"),
-                 true},
-        Arrivals{"short_piece_without_terminator_waits",
-                 {"1||1||A||", "B||EOT__"},
-                 QStringLiteral("1||1||A||"),
-                 false},
-        Arrivals{"waiting_piece_taken_with_the_next",
-                 {"1||1||A||", "B||EOT__", "EOT"},
-                 QStringLiteral("1||1||A||B||EOT__EOT"),
-                 true},
-        Arrivals{
-            "terminator_inside_the_text", {"EOT__EOT||trailing"}, QStringLiteral("EOT__EOT||trailing"), true},
-        // A character split between two arrivals is decoded whole.
-        Arrivals{"utf8_character_split",
-                 {"1||1||ABZ\xC3", "\xBCrich||EOT__EOT"},
-                 QStringLiteral("1||1||ABZürich||EOT__EOT"),
-                 true}),
-    [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,32 @@
+#include "audit/library/DocsGlobals.h"
+
+#include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/ConfigTable_Class.h"
+#include "audit/library/Docs_Code.h"
+#include "audit/library/Security_Class.h"
+#include "audit/library/UserTable_Class.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+
+DocsGlobals::DocsGlobals() = default;
+DocsGlobals::~DocsGlobals() = default;
+
+DocsGlobals& Docs()
+{
+    static DocsGlobals globals;
+    return globals;
+}
+
+void ResetDocs()
+{
+    DocsGlobals& docs = Docs();
+    docs.BatchTable.reset();
+    docs.AuditTable.reset();
+    docs.Security.reset();
+    docs.ConfigTable.reset();
+    docs.UserTable.reset();
+    docs.DocsLibrary.reset();
+    Docs_Code::CloseTarvixConnection();
+    docs.TarvixLibraryName.clear();
+    docs.TarvixConnected = false;
+}

@@ -1,0 +1,300 @@
+#include "audit/library/Docs_Code.h"
+
+#include "audit/library/DocsGlobals.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/INIFile_Class.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Registry_Code.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/net/RelayConnection.h"
+#include "platform/registry/Registry.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+// WEAK-DM-BEGIN
+namespace HummingbirdDm {
+std::unique_ptr<Application> CreateApplication(QString* error) __attribute__((weak));
+}
+// WEAK-DM-END
+
+namespace {
+const QString kDocsCodeModule = QStringLiteral("Docs_Code");
+const QString kDocsRelayKey = QStringLiteral("Software\\Hummingbird\\Clusters");
+
+// The DM client's application object; null with the reason when there is none.
+std::unique_ptr<HummingbirdDm::Application> dmApplication(QString* error = nullptr)
+{
+    if (!&HummingbirdDm::CreateApplication) {                                          // WEAK-DM
+        if (error) *error = QStringLiteral("the DM client is not part of this build"); // WEAK-DM
+        return nullptr;                                                                // WEAK-DM
+    }                                                                                  // WEAK-DM
+    return HummingbirdDm::CreateApplication(error);
+}
+
+// The one connection to the relay for the whole run, ended with the application.
+RelayConnection& relay()
+{
+    static QPointer<RelayConnection> connection;
+    if (!connection) connection = new RelayConnection(QCoreApplication::instance());
+    return *connection;
+}
+
+// A registry value as a whole number (stored as a number or as text); def when missing,
+// not a number or not above 0.
+int registryNumber(const QString& name, int def)
+{
+    const Registry::Value v = Registry::read(Registry::Root::LocalMachine, kDocsRelayKey, name);
+    if (v.type == Registry::Type::DWord) return v.dword > 0 && v.dword < 0x7fffffff ? int(v.dword) : def;
+    if (v.type == Registry::Type::String) {
+        bool ok = false;
+        const int n = v.text.trimmed().toInt(&ok);
+        return ok && n > 0 ? n : def;
+    }
+    return def;
+}
+
+void emptyResult(TarvixResult& result)
+{
+    result.rows.clear();
+    result.rowCount = -1;
+    result.colCount = -1;
+}
+
+// The document the look-up falls back to when the library has none of the number: no
+// number, no file, and every action fails.
+class EmptyDocument final : public HummingbirdDm::Document
+{
+public:
+    int32_t DocumentNumber() const override { return 0; }
+    QString FilePath() const override { return QString(); }
+    std::unique_ptr<HummingbirdDm::Version> CurrentVersion() override { return nullptr; }
+    std::unique_ptr<HummingbirdDm::Version> NewVersion(const QString&, const QString&) override
+    {
+        return nullptr;
+    }
+    bool Save() override { return false; }
+    bool Close() override { return false; }
+    bool ShowProfile() override { return false; }
+};
+} // namespace
+
+QString TarvixResult::value(int32_t row, int32_t column) const
+{
+    if (row < 0 || column < 0 || row >= rows.size()) return QString();
+    const QStringList& r = rows[row];
+    return column < r.size() ? r[column] : QString();
+}
+
+namespace Docs_Code {
+
+RelaySettings ReadRelaySettings()
+{
+    RelaySettings s;
+    s.host = Registry_Code::GetRegistryValue(Registry::Root::LocalMachine, kDocsRelayKey,
+                                             QStringLiteral("Primary Server"), QString());
+    const int port = registryNumber(QStringLiteral("Relay Port"), s.port);
+    if (port <= 65535) s.port = static_cast<quint16>(port);
+    s.connectTimeoutMs =
+        registryNumber(QStringLiteral("Relay Connect Timeout"), s.connectTimeoutMs / 1000) * 1000;
+    s.replyTimeoutMs = registryNumber(QStringLiteral("Relay Reply Timeout"), s.replyTimeoutMs / 1000) * 1000;
+    return s;
+}
+
+bool ConnectTarvixServer(const QString& host)
+{
+    const RelaySettings settings = ReadRelaySettings();
+    QString error;
+    bool unusable = false;
+    if (relay().open(host, settings.port, settings.connectTimeoutMs, &error, &unusable)) return true;
+    Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".ConnectTarvixServer: ") + error,
+                           Debug_Code::Error);
+    if (unusable)
+        MsgBox(QStringLiteral("Unable to establish connection to the database!"), MsgBoxStyle::Critical);
+    return false;
+}
+
+bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText)
+{
+    DocsGlobals& docs = Docs();
+    auto failed = [&](const QString& why) {
+        emptyResult(result);
+        if (errText) *errText = why;
+        Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".ExecuteTarvixSQL: ") + why +
+                                   QStringLiteral(" (statement: ") + sql + u')',
+                               Debug_Code::Error);
+        return false;
+    };
+    // The reply wait runs the event loop: a request started meanwhile (by a timer or a
+    // window) must not share the reply of the one that waits.
+    if (relay().isBusy())
+        return failed(QStringLiteral(
+            "A request to the SQL relay is still waiting for its reply; this one was not sent"));
+
+    // A connection the relay closed since the last request is opened again.
+    if (!docs.TarvixConnected || !relay().isOpen()) {
+        docs.TarvixConnected = false;
+        const QString host = Startup().TarvixServerAddress.isEmpty() ? ReadRelaySettings().host
+                                                                     : Startup().TarvixServerAddress;
+        if (!ConnectTarvixServer(host)) {
+            MsgBox(QStringLiteral(
+                       "Unable to establish SQL connection.  Please contact your system administrator."),
+                   MsgBoxStyle::Critical);
+            return failed(
+                QStringLiteral("The SQL relay at %1 could not be reached").arg(relay().relayName()));
+        }
+        docs.TarvixConnected = true;
+    }
+
+    const QString request = docs.TarvixLibraryName + u':' + sql;
+    const bool query = RelayProtocol::IsQuery(request);
+    const RelaySettings settings = ReadRelaySettings();
+    QString reply;
+    QString error;
+    if (!relay().exchange(RelayProtocol::FrameRequest(docs.TarvixLibraryName, sql), settings.replyTimeoutMs,
+                          &reply, &error)) {
+        // The connection is closed after a failed exchange: the next request reconnects.
+        if (!relay().isOpen()) docs.TarvixConnected = false;
+        return failed(error);
+    }
+    if (!query) {
+        result.rows.clear();
+        result.colCount = -1;
+        if (reply.startsWith(QLatin1String("ERROR")))
+            Debug_Code::LogMessage(kDocsCodeModule +
+                                       QStringLiteral(".ExecuteTarvixSQL: the relay answered ") + reply +
+                                       QStringLiteral(" (statement: ") + sql + u')',
+                                   Debug_Code::Warning);
+        return true;
+    }
+    RelayProtocol::QueryReply parsed;
+    if (!RelayProtocol::ParseQueryReply(reply, &parsed, &error)) return failed(error);
+    result.rows = std::move(parsed.rows);
+    result.rowCount = parsed.rowCount;
+    result.colCount = parsed.colCount;
+    docs.TarvixConnected = true;
+    return true;
+}
+
+void CloseTarvixConnection()
+{
+    relay().close();
+    Docs().TarvixConnected = false;
+}
+
+void ProbeDatabaseType()
+{
+    TarvixResult result;
+    ExecuteTarvixSQL(QStringLiteral("SELECT %DATABASETYPE%"), result);
+    Startup().DocsNotOracle = result.rowCount < 1 || result.value(0, 0) != QLatin1String("ORACLE");
+}
+
+bool IsDocumentEditable(const QString& path)
+{
+    Q_UNUSED(path) // the decision is the edited document's, found at start-up
+    const int32_t number = Docs().DocsLibrary ? Docs().DocsLibrary->DocumentNumber() : 0;
+    TarvixResult result;
+    ExecuteTarvixSQL(QStringLiteral("select status from docsadm.profile where docnumber = ") +
+                         QString::number(number),
+                     result);
+    if (result.rowCount >= 1) return result.value(0, 0) != QLatin1String("0");
+    MsgBox(QStringLiteral("Failed to get document status.  You do not have edit rights."),
+           MsgBoxStyle::Exclamation);
+    return false;
+}
+
+QString GetDMCurrentLibrary()
+{
+    QString error;
+    const std::unique_ptr<HummingbirdDm::Application> app = dmApplication(&error);
+    if (!app) {
+        Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".GetDMCurrentLibrary: ") + error,
+                               Debug_Code::Warning);
+        return QString();
+    }
+    const std::unique_ptr<HummingbirdDm::Library> library = app->CurrentLibrary();
+    return library ? library->Name() : QString();
+}
+
+QString GetDMUserID()
+{
+    QString error;
+    const std::unique_ptr<HummingbirdDm::Application> app = dmApplication(&error);
+    if (!app) {
+        Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".GetDMUserID: ") + error,
+                               Debug_Code::Warning);
+        return QString();
+    }
+    return app->UserId().toUpper();
+}
+
+int32_t DocumentNumberFromPath(const QString& path)
+{
+    const qsizetype hash = path.indexOf(QLatin1String("-#"));
+    if (hash < 0) return 0;
+    const qsizetype version = path.indexOf(QLatin1String("-V"), 0, Qt::CaseInsensitive);
+    const qsizetype start = hash + 2;
+    if (version < start) return 0;
+    const QString digits = path.mid(start, version - start).trimmed();
+    if (digits.isEmpty()) return 0;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9') return 0;
+    bool ok = false;
+    const int32_t number = digits.toInt(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace Docs_Code
+
+namespace Globals_Code {
+
+void GetDocsLibraryName(const QString& editPath)
+{
+    DocsGlobals& docs = Docs();
+    if (!editPath.isEmpty()) {
+        const int32_t number = Docs_Code::DocumentNumberFromPath(editPath);
+        std::unique_ptr<HummingbirdDm::Document> document;
+        TrapQuietly([&] {
+            if (const std::unique_ptr<HummingbirdDm::Application> app = dmApplication())
+                if (const std::unique_ptr<HummingbirdDm::Library> library = app->CurrentLibrary())
+                    document = library->DocumentByNumber(number);
+        });
+        if (!document) {
+            Debug_Code::LogMessage(
+                QStringLiteral("Globals_Code.GetDocsLibraryName: the library has no document %1").arg(number),
+                Debug_Code::Warning);
+            document = std::make_unique<EmptyDocument>();
+        }
+        docs.DocsLibrary = std::move(document);
+    }
+
+    TrapQuietly([&] {
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        const QString folder = user ? user->ApplicationDataPath() : QString();
+        const QString iniPath =
+            folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("tarvix.ini"));
+        if (!iniPath.isEmpty() && QFileInfo(iniPath).isFile()) {
+            INIFile_Class ini;
+            ini.setFilePath(iniPath);
+            const QString library = Common_Functions::TruncateAtInvalidChar(Docs_Code::GetDMCurrentLibrary());
+            const QString alias = ini.GetSetting(QStringLiteral("TARVIX"), library, QString());
+            docs.TarvixLibraryName = alias.isEmpty() ? library : alias;
+        } else {
+            docs.TarvixLibraryName = Docs_Code::GetDMCurrentLibrary();
+        }
+    });
+
+    if (docs.TarvixLibraryName.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to determine your current DOCS library"), MsgBoxStyle::Critical);
+        EndProcess(0);
+    }
+}
+
+} // namespace Globals_Code

@@ -1,7 +1,0 @@
-#include "startup/RelayReplyState.h"
-
-RelayReplyState& RelayReply()
-{
-    static RelayReplyState state;
-    return state;
-}

@@ -1,0 +1,407 @@
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/Docs_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "platform/registry/Registry.h"
+#include "support/LibrarySeed.h"
+#include "support/LoggedTest.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/RelayTestServer.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kUnreachable =
+    QStringLiteral("Unable to establish SQL connection.  Please contact your system administrator.");
+
+// Library state emptied around each test; the relay's requests go out as library VELMORA.
+class DocsTest : public LoggedTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggedTest::SetUp();
+        ResetDocs();
+        Startup() = StartupGlobals();
+        Docs().TarvixLibraryName = QStringLiteral("VELMORA");
+    }
+    void TearDown() override
+    {
+        ResetDocs();
+        Startup() = StartupGlobals();
+        LoggedTest::TearDown();
+    }
+    static TarvixResult run(const QString& sql, QString* errText = nullptr)
+    {
+        TarvixResult result;
+        Docs_Code::ExecuteTarvixSQL(sql, result, errText);
+        return result;
+    }
+    MsgBoxRecorder boxes;
+};
+
+// Against the stand-in relay, in each dialect on each back end.
+class DocsRelayTest : public DocsTest, public ::testing::WithParamInterface<RelayLibrary>
+{
+protected:
+    void SetUp() override
+    {
+        DocsTest::SetUp();
+        relay = std::make_unique<RelayTestServer>(GetParam());
+        RELAY_TEST_SERVER_START(*relay);
+    }
+    void TearDown() override
+    {
+        ResetDocs();
+        relay.reset();
+        DocsTest::TearDown();
+    }
+    std::unique_ptr<RelayTestServer> relay;
+    LibrarySeed seed;
+};
+} // namespace
+
+TEST_P(DocsRelayTest, ValuesComeBackExactlyAsStoredWithTheSpareRowAndColumn)
+{
+    struct Stored
+    {
+        const char* userId;
+        QString fullName;
+    } stored[] = {
+        {"BLANKS", QStringLiteral("  Anne  ")},
+        {"LINES", QStringLiteral("first\r\nsecond\nthird")},
+        {"BARS", QStringLiteral("|a|b|c")},
+        {"PIECES", QStringLiteral("EOT__ EOT__E |") + QStringLiteral("x")},
+        {"WIDE", QStringLiteral("Zürich € 東京")},
+        {"EMPTY", QString()},
+    };
+    for (const Stored& s : stored)
+        ASSERT_GT(seed.addPerson(QString::fromUtf8(s.userId), s.fullName), 0) << seed.failure().toStdString();
+
+    QString error;
+    const TarvixResult r =
+        run(QStringLiteral("SELECT USER_ID, FULL_NAME FROM DOCSADM.PEOPLE ORDER BY SYSTEM_ID"), &error);
+    ASSERT_EQ(r.rowCount, 6) << error.toStdString();
+    ASSERT_EQ(r.colCount, 2);
+    ASSERT_EQ(r.rows.size(), 7);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(r.value(i, 0), QString::fromUtf8(stored[i].userId));
+        EXPECT_EQ(r.value(i, 1), stored[i].fullName) << stored[i].userId;
+        EXPECT_EQ(r.rows[i].size(), 3);
+        EXPECT_EQ(r.rows[i][2], QString());
+    }
+    EXPECT_EQ(r.rows[6], QStringList({QString(), QString(), QString()}));
+    EXPECT_TRUE(Docs().TarvixConnected);
+}
+
+TEST_P(DocsRelayTest, EmptyResultHasCountsAndOneEmptyRow)
+{
+    QString error = QStringLiteral("untouched");
+    TarvixResult r;
+    ASSERT_TRUE(Docs_Code::ExecuteTarvixSQL(
+        QStringLiteral("select USER_ID, FULL_NAME, DISABLED from docsadm.people where USER_ID = 'NOBODY'"), r,
+        &error));
+    EXPECT_EQ(error, QStringLiteral("untouched"));
+    EXPECT_EQ(r.rowCount, 0);
+    EXPECT_EQ(r.colCount, 3);
+    EXPECT_FALSE(r.hasRows());
+    EXPECT_EQ(r.rows, QList<QStringList>({QStringList({QString(), QString(), QString(), QString()})}));
+}
+
+TEST_P(DocsRelayTest, TenThousandRowsArriveWhole)
+{
+    ASSERT_TRUE(seed.run(
+        QStringLiteral("INSERT INTO DOCSADM.PEOPLE (USER_ID, FULL_NAME, DISABLED) WITH RECURSIVE n(i) AS "
+                       "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) SELECT 'U' || i, 'Name | ' "
+                       "|| i, 'N' FROM n")))
+        << seed.failure().toStdString();
+    QString error;
+    const TarvixResult r =
+        run(QStringLiteral("SELECT USER_ID, FULL_NAME FROM DOCSADM.PEOPLE ORDER BY SYSTEM_ID"), &error);
+    ASSERT_EQ(r.rowCount, 10000) << error.toStdString();
+    EXPECT_EQ(r.colCount, 2);
+    EXPECT_EQ(r.value(0, 0), QStringLiteral("U1"));
+    EXPECT_EQ(r.value(4999, 1), QStringLiteral("Name | 5000"));
+    EXPECT_EQ(r.value(9999, 0), QStringLiteral("U10000"));
+    EXPECT_EQ(r.value(10000, 0), QString());
+}
+
+TEST_P(DocsRelayTest, StatementWithoutRowsKeepsTheCallersRowCount)
+{
+    ASSERT_GT(seed.addPerson(QStringLiteral("ANNE"), QStringLiteral("Anne")), 0)
+        << seed.failure().toStdString();
+    TarvixResult r;
+    r.rows = {{QStringLiteral("old")}};
+    r.rowCount = 7;
+    r.colCount = 3;
+    EXPECT_TRUE(Docs_Code::ExecuteTarvixSQL(
+        QStringLiteral("UPDATE DOCSADM.PEOPLE SET FULL_NAME = 'Anne Archer' WHERE USER_ID = 'ANNE'"), r));
+    EXPECT_EQ(r.rowCount, 7);
+    EXPECT_EQ(r.colCount, -1);
+    EXPECT_TRUE(r.rows.isEmpty());
+    EXPECT_EQ(run(QStringLiteral("SELECT FULL_NAME FROM DOCSADM.PEOPLE")).value(0, 0),
+              QStringLiteral("Anne Archer"));
+}
+
+TEST_P(DocsRelayTest, StatementHoldingTheWordSelectIsAnsweredAsAQuery)
+{
+    ASSERT_GT(seed.addPerson(QStringLiteral("ANNE"), QStringLiteral("Anne")), 0)
+        << seed.failure().toStdString();
+    TarvixResult r;
+    r.rowCount = 7;
+    QString error;
+    ASSERT_TRUE(Docs_Code::ExecuteTarvixSQL(
+        QStringLiteral("update docsadm.people set FULL_NAME = 'please select me' where USER_ID = 'ANNE'"), r,
+        &error))
+        << error.toStdString();
+    EXPECT_EQ(r.rowCount, 0);
+    EXPECT_EQ(r.colCount, 0);
+    EXPECT_EQ(run(QStringLiteral("SELECT FULL_NAME FROM DOCSADM.PEOPLE")).value(0, 0),
+              QStringLiteral("please select me"));
+}
+
+TEST_P(DocsRelayTest, ValueTheProtocolCannotCarryFailsTheRequestWithTheRelaysReason)
+{
+    ASSERT_GT(seed.addPerson(QStringLiteral("ANNE"), QStringLiteral("a||b")), 0)
+        << seed.failure().toStdString();
+    QString error;
+    TarvixResult r;
+    r.rowCount = 5;
+    EXPECT_FALSE(
+        Docs_Code::ExecuteTarvixSQL(QStringLiteral("SELECT FULL_NAME FROM DOCSADM.PEOPLE"), r, &error));
+    EXPECT_EQ(r.rowCount, -1);
+    EXPECT_EQ(r.colCount, -1);
+    EXPECT_TRUE(r.rows.isEmpty());
+    EXPECT_TRUE(
+        error.contains(QStringLiteral("ERROR the result cannot be sent: a value holds the separator")))
+        << error.toStdString();
+    EXPECT_TRUE(relay->log().contains(QStringLiteral("a value holds the separator")))
+        << relay->log().toStdString();
+    // The connection stays usable.
+    EXPECT_TRUE(Docs_Code::ExecuteTarvixSQL(QStringLiteral("SELECT USER_ID FROM DOCSADM.PEOPLE"), r, &error));
+    EXPECT_EQ(r.value(0, 0), QStringLiteral("ANNE"));
+}
+
+TEST_P(DocsRelayTest, QueryTheDatabaseRefusesFailsWithItsMessage)
+{
+    QString error;
+    const TarvixResult r = run(QStringLiteral("SELECT NOTHING FROM DOCSADM.NO_SUCH_TABLE"), &error);
+    EXPECT_EQ(r.rowCount, -1);
+    EXPECT_EQ(r.colCount, -1);
+    EXPECT_TRUE(error.startsWith(
+        QStringLiteral("The relay's reply does not begin with a row count and a column count: ERROR ")))
+        << error.toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+TEST_P(DocsRelayTest, DatabaseTypeProbeChoosesTheDialect)
+{
+    Startup().DocsNotOracle = GetParam().dialect == RelayDialect::Oracle;
+    Docs_Code::ProbeDatabaseType();
+    EXPECT_EQ(Startup().DocsNotOracle, GetParam().dialect == RelayDialect::SqlServer);
+}
+
+INSTANTIATE_RELAY_LIBRARIES(Library, DocsRelayTest, allRelayLibraries());
+
+// ---------------------------------------------------------------------------------------
+// A relay that fails: SQL Server on SQLite is enough, the client does not see the database.
+
+namespace {
+class DocsRelayFailureTest : public DocsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocsTest::SetUp();
+        RELAY_TEST_SERVER_START(relay);
+        relayName = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    }
+    RelayTestServer relay;
+    QString relayName;
+};
+} // namespace
+
+TEST_F(DocsRelayFailureTest, RelayThatNeverAnswersTimesOutAndTheNextRequestReconnects)
+{
+    ASSERT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE")).value(0, 0), QStringLiteral("0"));
+    relay.setReplyTimeoutSeconds(1);
+    ASSERT_TRUE(relay.hang());
+    QString error;
+    const TarvixResult r = run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE"), &error);
+    EXPECT_EQ(r.rowCount, -1);
+    EXPECT_EQ(r.colCount, -1);
+    EXPECT_EQ(error, QStringLiteral("The SQL relay at %1 did not answer within 1 seconds").arg(relayName));
+    EXPECT_FALSE(Docs().TarvixConnected);
+    EXPECT_TRUE(loggedLine(
+        1, QStringLiteral("Docs_Code.ExecuteTarvixSQL: The SQL relay at %1 did not answer within 1 "
+                          "seconds (statement: SELECT COUNT(*) FROM DOCSADM.PEOPLE)")
+               .arg(relayName)))
+        << logged().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty());
+
+    ASSERT_TRUE(relay.resume());
+    error.clear();
+    const TarvixResult again = run(QStringLiteral("SELECT 'again'"), &error);
+    EXPECT_EQ(again.rowCount, 1) << error.toStdString();
+    EXPECT_EQ(again.value(0, 0), QStringLiteral("again"));
+    EXPECT_TRUE(Docs().TarvixConnected);
+}
+
+TEST_F(DocsRelayFailureTest, ReplyCutOffMidwayFailsAndTheNextRequestReconnects)
+{
+    ASSERT_TRUE(relay.cutNextReply());
+    QString error;
+    const TarvixResult r = run(QStringLiteral("SELECT 'first', 'second', 'third'"), &error);
+    EXPECT_EQ(r.rowCount, -1);
+    EXPECT_EQ(r.colCount, -1);
+    EXPECT_TRUE(r.rows.isEmpty());
+    EXPECT_TRUE(error.startsWith(
+        QStringLiteral("The SQL relay at %1 closed the connection before its reply was complete")
+            .arg(relayName)))
+        << error.toStdString();
+    EXPECT_FALSE(Docs().TarvixConnected);
+
+    const TarvixResult again = run(QStringLiteral("SELECT 'whole'"), &error);
+    EXPECT_EQ(again.value(0, 0), QStringLiteral("whole")) << error.toStdString();
+}
+
+TEST_F(DocsRelayFailureTest, SecondRequestWhileOneWaitsIsRefusedWithoutSending)
+{
+    relay.setReplyTimeoutSeconds(1);
+    ASSERT_EQ(run(QStringLiteral("SELECT 1")).rowCount, 1);
+    ASSERT_TRUE(relay.hang());
+    QString secondError;
+    TarvixResult second;
+    bool secondOk = true;
+    QTimer::singleShot(100, [&] {
+        secondOk =
+            Docs_Code::ExecuteTarvixSQL(QStringLiteral("DELETE FROM DOCSADM.PEOPLE"), second, &secondError);
+    });
+    QString error;
+    run(QStringLiteral("SELECT 2"), &error);
+    EXPECT_TRUE(error.contains(QStringLiteral("did not answer"))) << error.toStdString();
+    EXPECT_FALSE(secondOk);
+    EXPECT_EQ(second.rowCount, -1);
+    EXPECT_EQ(
+        secondError,
+        QStringLiteral("A request to the SQL relay is still waiting for its reply; this one was not sent"));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+TEST_F(DocsRelayFailureTest, UnreachableRelayShowsTheMessageAndIsTriedAgainNextTime)
+{
+    relay.stop();
+    QString error;
+    TarvixResult r = run(QStringLiteral("SELECT 1"), &error);
+    EXPECT_EQ(r.rowCount, -1);
+    EXPECT_EQ(r.colCount, -1);
+    EXPECT_FALSE(Docs().TarvixConnected);
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt, kUnreachable);
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Critical);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The SQL relay at %1 could not be reached").arg(relayName)))
+        << error.toStdString();
+
+    RelayTestServer restarted;
+    RELAY_TEST_SERVER_START(restarted);
+    r = run(QStringLiteral("SELECT 'back'"), &error);
+    EXPECT_EQ(r.value(0, 0), QStringLiteral("back")) << error.toStdString();
+    EXPECT_TRUE(Docs().TarvixConnected);
+    EXPECT_EQ(boxes.requests().size(), 1);
+}
+
+TEST_F(DocsRelayFailureTest, UnusableOrMissingAddressShowsBothMessages)
+{
+    struct Case
+    {
+        const char* name;
+        QString host;
+    } cases[] = {{"unusable", QStringLiteral("no-such-relay.invalid")}, {"not configured", QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxRecorder recorder;
+        ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine,
+                                          QStringLiteral("Software\\Hummingbird\\Clusters"),
+                                          QStringLiteral("Primary Server"), c.host));
+        const TarvixResult r = run(QStringLiteral("SELECT 1"));
+        EXPECT_EQ(r.rowCount, -1);
+        EXPECT_EQ(
+            recorder.prompts(),
+            QStringList({QStringLiteral("Unable to establish connection to the database!"), kUnreachable}));
+        EXPECT_FALSE(Docs().TarvixConnected);
+    }
+}
+
+TEST_F(DocsRelayFailureTest, StartUpsAddressGoesBeforeTheRegistrys)
+{
+    ASSERT_TRUE(
+        Registry::writeString(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird\\Clusters"),
+                              QStringLiteral("Primary Server"), QStringLiteral("no-such-relay.invalid")));
+    Startup().TarvixServerAddress = QStringLiteral("127.0.0.1");
+    EXPECT_EQ(run(QStringLiteral("SELECT 'here'")).value(0, 0), QStringLiteral("here"));
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+TEST_F(DocsRelayFailureTest, ClosingTheConnectionMakesTheNextRequestConnectAgain)
+{
+    ASSERT_EQ(run(QStringLiteral("SELECT 1")).rowCount, 1);
+    EXPECT_TRUE(Docs().TarvixConnected);
+    Docs_Code::CloseTarvixConnection();
+    EXPECT_FALSE(Docs().TarvixConnected);
+    EXPECT_EQ(run(QStringLiteral("SELECT 'open'")).value(0, 0), QStringLiteral("open"));
+    EXPECT_TRUE(Docs().TarvixConnected);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(DocsRelaySettings, RegistryValuesWithDefaultsAndNoDefaultHost)
+{
+    const QString key = QStringLiteral("Software\\Hummingbird\\Clusters");
+    Docs_Code::RelaySettings s = Docs_Code::ReadRelaySettings();
+    EXPECT_EQ(s.host, QString());
+    EXPECT_EQ(s.port, 2063);
+    EXPECT_EQ(s.connectTimeoutMs, 10000);
+    EXPECT_EQ(s.replyTimeoutMs, 60000);
+
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine, key, QStringLiteral("Primary Server"),
+                                      QStringLiteral(" relay.example ")));
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine, key, QStringLiteral("Relay Port"),
+                                      QStringLiteral("3000")));
+    ASSERT_TRUE(
+        Registry::writeDWord(Registry::Root::LocalMachine, key, QStringLiteral("Relay Connect Timeout"), 3));
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine, key,
+                                      QStringLiteral("Relay Reply Timeout"), QStringLiteral("soon")));
+    s = Docs_Code::ReadRelaySettings();
+    EXPECT_EQ(s.host, QStringLiteral("relay.example"));
+    EXPECT_EQ(s.port, 3000);
+    EXPECT_EQ(s.connectTimeoutMs, 3000);
+    EXPECT_EQ(s.replyTimeoutMs, 60000); // not a number: the default
+
+    ASSERT_TRUE(Registry::writeDWord(Registry::Root::LocalMachine, key, QStringLiteral("Relay Port"), 70000));
+    EXPECT_EQ(Docs_Code::ReadRelaySettings().port, 2063);
+}
+
+TEST(DocsDocumentNumber, TextBetweenHashAndVersionMarkReadAsAWholeNumber)
+{
+    struct Case
+    {
+        const char* path;
+        int32_t number;
+    } cases[] = {
+        {"/home/ann/DM/Contract-#12345-V2.tif", 12345},
+        {"/home/ann/DM/Contract-#12345-v2.tif", 12345}, // the version mark in any case
+        {"C:\\DOCS\\LETTER-#7-V1.TIF", 7},
+        {"/home/ann/DM/Contract-12345-V2.tif", 0},        // no "-#"
+        {"/home/ann/DM/Contract-#12345.tif", 0},          // no "-V"
+        {"/home/ann/DM-v1/Contract-#12345-V2.tif", 0},    // the first "-V" lies before the number
+        {"/home/ann/DM/Contract-#12a45-V2.tif", 0},       // not a number
+        {"/home/ann/DM/Contract-#-V2.tif", 0},            // nothing between
+        {"/home/ann/DM/Contract-#99999999999-V2.tif", 0}, // too large
+        {"/home/ann/DM/A-#1-V2-#3-V4.tif", 1},            // the first of each
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Docs_Code::DocumentNumberFromPath(QString::fromUtf8(c.path)), c.number) << c.path;
+}

@@ -1,0 +1,594 @@
+#include "RelaySql.h"
+
+#include <QRegularExpression>
+
+namespace RelaySql {
+
+namespace {
+
+// A statement with its quoted texts taken out: each becomes \x01<index>\x02, so that the
+// rewriting never looks into them; new quoted texts the rewriting writes are added the same
+// way. put() gives them back.
+class Masked
+{
+public:
+    bool take(const QString& sql, QString* error)
+    {
+        code.clear();
+        qsizetype i = 0;
+        while (i < sql.size()) {
+            if (sql[i] != u'\'') {
+                code += sql[i++];
+                continue;
+            }
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= sql.size()) {
+                    if (error) *error = QStringLiteral("a quoted text is not closed");
+                    return false;
+                }
+                if (sql[j] == u'\'') {
+                    if (j + 1 < sql.size() && sql[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            code += literal(sql.mid(i, j - i + 1));
+            i = j + 1;
+        }
+        return true;
+    }
+    // A placeholder for a quoted text (given with its quotes).
+    QString literal(const QString& quoted)
+    {
+        texts.append(quoted);
+        return QChar(1) + QString::number(texts.size() - 1) + QChar(2);
+    }
+    QString quote(const QString& plain)
+    {
+        QString q = plain;
+        q.replace(u'\'', QStringLiteral("''"));
+        return literal(u'\'' + q + u'\'');
+    }
+    // The content of a placeholder that stands alone in text (blanks around allowed);
+    // false when text is not one quoted text.
+    bool contentOf(const QString& text, QString* content) const
+    {
+        static const QRegularExpression one(QStringLiteral("^\\s*\\x01(\\d+)\\x02\\s*$"));
+        const QRegularExpressionMatch m = one.match(text);
+        if (!m.hasMatch()) return false;
+        QString quoted = texts.value(m.captured(1).toInt());
+        *content = quoted.mid(1, quoted.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        return true;
+    }
+    QString put(const QString& text) const
+    {
+        static const QRegularExpression placeholder(QStringLiteral("\\x01(\\d+)\\x02"));
+        QString out;
+        qsizetype last = 0;
+        auto it = placeholder.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            out += QStringView(text).mid(last, m.capturedStart() - last);
+            out += texts.value(m.captured(1).toInt());
+            last = m.capturedEnd();
+        }
+        out += QStringView(text).mid(last);
+        return out;
+    }
+
+    QString code;
+    QStringList texts;
+};
+
+int depthAt(const QString& code, qsizetype pos)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < pos; ++i) {
+        if (code[i] == u'(')
+            ++depth;
+        else if (code[i] == u')')
+            --depth;
+    }
+    return depth;
+}
+
+// The matches of re in code at parenthesis depth 0.
+QList<QRegularExpressionMatch> topLevel(const QString& code, const QRegularExpression& re)
+{
+    QList<QRegularExpressionMatch> found;
+    auto it = re.globalMatch(code);
+    while (it.hasNext()) {
+        QRegularExpressionMatch m = it.next();
+        if (depthAt(code, m.capturedStart()) == 0) found.append(m);
+    }
+    return found;
+}
+
+// Splits text at top-level commas.
+QStringList splitArguments(const QString& text)
+{
+    QStringList parts;
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'(')
+            ++depth;
+        else if (text[i] == u')')
+            --depth;
+        else if (text[i] == u',' && depth == 0) {
+            parts.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
+
+// Oracle's date format as strftime's.
+QString strftimeFormat(const QString& oracle)
+{
+    QString out;
+    qsizetype i = 0;
+    auto at = [&](const char* token) {
+        const QLatin1String t(token);
+        if (oracle.mid(i, t.size()).compare(t, Qt::CaseInsensitive) != 0) return false;
+        i += t.size();
+        return true;
+    };
+    while (i < oracle.size()) {
+        if (at("YYYY"))
+            out += QLatin1String("%Y");
+        else if (at("HH24") || at("HH"))
+            out += QLatin1String("%H");
+        else if (at("MM"))
+            out += QLatin1String("%m");
+        else if (at("DD"))
+            out += QLatin1String("%d");
+        else if (at("MI"))
+            out += QLatin1String("%M");
+        else if (at("SS"))
+            out += QLatin1String("%S");
+        else {
+            if (oracle[i] == u'%') out += u'%';
+            out += oracle[i++];
+        }
+    }
+    return out;
+}
+
+// Where each part of an Oracle date format lies in a text written in it: part -> (start,
+// length), for YYYY, MM, DD, HH, MI, SS.
+QHash<QString, std::pair<int, int>> formatPositions(const QString& oracle)
+{
+    QHash<QString, std::pair<int, int>> at;
+    int pos = 0;
+    qsizetype i = 0;
+    auto token = [&](const char* t, const char* part, int width) {
+        const QLatin1String s(t);
+        if (oracle.mid(i, s.size()).compare(s, Qt::CaseInsensitive) != 0) return false;
+        at.insert(QLatin1String(part), {pos, width});
+        pos += width;
+        i += s.size();
+        return true;
+    };
+    while (i < oracle.size()) {
+        if (token("YYYY", "YYYY", 4) || token("HH24", "HH", 2) || token("HH", "HH", 2) ||
+            token("MM", "MM", 2) || token("DD", "DD", 2) || token("MI", "MI", 2) || token("SS", "SS", 2))
+            continue;
+        ++pos;
+        ++i;
+    }
+    return at;
+}
+
+class Rewriter
+{
+public:
+    Rewriter(Backend b, Masked& m) : backend(b), masked(m) {}
+
+    bool functions(const QString& code, QString* out, QString* error)
+    {
+        static const QRegularExpression call(QStringLiteral("\\b(GETDATE|CONVERT|TO_CHAR|TO_DATE)\\s*\\("),
+                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression sysdate(QStringLiteral("\\bSYSDATE\\b(?!\\s*\\()"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        QString result;
+        qsizetype pos = 0;
+        for (;;) {
+            const QRegularExpressionMatch m = call.match(code, pos);
+            if (!m.hasMatch()) break;
+            result += plain(code.mid(pos, m.capturedStart() - pos), sysdate);
+            // The call's closing parenthesis.
+            int depth = 1;
+            qsizetype close = m.capturedEnd();
+            while (close < code.size() && depth > 0) {
+                if (code[close] == u'(')
+                    ++depth;
+                else if (code[close] == u')')
+                    --depth;
+                if (depth > 0) ++close;
+            }
+            if (depth != 0) {
+                *error = QStringLiteral("a parenthesis of %1( is not closed").arg(m.captured(1));
+                return false;
+            }
+            QStringList args = splitArguments(code.mid(m.capturedEnd(), close - m.capturedEnd()));
+            for (QString& a : args) {
+                QString inner;
+                if (!functions(a, &inner, error)) return false;
+                a = inner;
+            }
+            QString replaced;
+            if (!call1(m.captured(1).toUpper(), args, &replaced, error)) return false;
+            result += replaced;
+            pos = close + 1;
+        }
+        result += plain(code.mid(pos), sysdate);
+        *out = result;
+        return true;
+    }
+
+    QString now() const
+    {
+        return backend == Backend::Sqlite
+                   ? QStringLiteral("datetime(%1, %2)")
+                         .arg(masked.quote(QStringLiteral("now")), masked.quote(QStringLiteral("localtime")))
+                   : QStringLiteral("LOCALTIMESTAMP(0)");
+    }
+
+private:
+    QString plain(const QString& code, const QRegularExpression& sysdate)
+    {
+        QString out = code;
+        out.replace(sysdate, now());
+        return out;
+    }
+
+    QString timeOfDay(const QString& x)
+    {
+        return backend == Backend::Sqlite ? QStringLiteral("strftime(%1, %2)")
+                                                .arg(masked.quote(QStringLiteral("%H:%M:%S")), x.trimmed())
+                                          : QStringLiteral("to_char(CAST(%1 AS time), %2)")
+                                                .arg(x.trimmed(), masked.quote(QStringLiteral("HH24:MI:SS")));
+    }
+    QString dayMonthYear(const QString& x)
+    {
+        return backend == Backend::Sqlite ? QStringLiteral("strftime(%1, %2)")
+                                                .arg(masked.quote(QStringLiteral("%d/%m/%Y")), x.trimmed())
+                                          : QStringLiteral("to_char(%1, %2)")
+                                                .arg(x.trimmed(), masked.quote(QStringLiteral("DD/MM/YYYY")));
+    }
+
+    bool call1(const QString& name, const QStringList& args, QString* out, QString* error)
+    {
+        auto wrong = [&](const QString& why) {
+            *error = name + QStringLiteral("(): ") + why;
+            return false;
+        };
+        if (name == QLatin1String("GETDATE")) {
+            if (args.size() != 1 || !args[0].trimmed().isEmpty())
+                return wrong(QStringLiteral("takes no argument"));
+            *out = now();
+            return true;
+        }
+        if (name == QLatin1String("CONVERT")) {
+            if (args.size() != 3)
+                return wrong(QStringLiteral("only the form CONVERT(type, value, style) is known"));
+            const QString style = args[2].trimmed();
+            if (style == QLatin1String("8") || style == QLatin1String("108"))
+                *out = timeOfDay(args[1]);
+            else if (style == QLatin1String("103"))
+                *out = dayMonthYear(args[1]);
+            else
+                return wrong(QStringLiteral("style %1 is not known").arg(style));
+            return true;
+        }
+        QString format;
+        if (args.size() != 2 || !masked.contentOf(args[1], &format))
+            return wrong(QStringLiteral("only the form %1(value, 'format') is known").arg(name));
+        if (name == QLatin1String("TO_CHAR")) {
+            *out = backend == Backend::Sqlite
+                       ? QStringLiteral("strftime(%1, %2)")
+                             .arg(masked.quote(strftimeFormat(format)), args[0].trimmed())
+                       : QStringLiteral("to_char(%1, %2)").arg(args[0].trimmed(), args[1].trimmed());
+            return true;
+        }
+        // TO_DATE: the text read by the positions of the format's parts.
+        if (backend == Backend::Postgres) {
+            *out = QStringLiteral("to_timestamp(%1, %2)").arg(args[0].trimmed(), args[1].trimmed());
+            return true;
+        }
+        const auto at = formatPositions(format);
+        auto part = [&](const char* name, const char* def) {
+            const auto it = at.find(QLatin1String(name));
+            if (it == at.end()) return masked.quote(QLatin1String(def));
+            return QStringLiteral("substr(v, %1, %2)").arg(it->first + 1).arg(it->second);
+        };
+        const QString dash = masked.quote(QStringLiteral("-"));
+        const QString colon = masked.quote(QStringLiteral(":"));
+        *out = QStringLiteral("(SELECT %1 || %7 || %2 || %7 || %3 || %8 || %4 || %9 || %5 || %9 || %6 FROM "
+                              "(SELECT %10 AS v))")
+                   .arg(part("YYYY", "1900"), part("MM", "01"), part("DD", "01"), part("HH", "00"),
+                        part("MI", "00"), part("SS", "00"), dash, masked.quote(QStringLiteral(" ")), colon)
+                   .arg(args[0].trimmed());
+        return true;
+    }
+
+    Backend backend;
+    Masked& masked;
+};
+
+// An outer-join condition of a WHERE: the column of the table kept whole, the column of
+// the table joined when it matches, and the latter's qualifier (alias or table name).
+struct OuterCondition
+{
+    QString kept;
+    QString optional;
+    QString qualifier;
+};
+
+bool outerCondition(const QString& condition, Dialect dialect, OuterCondition* out)
+{
+    static const QRegularExpression star(QStringLiteral("^\\s*(\\S+?)\\s*\\*=\\s*(\\S+?)\\s*$"));
+    static const QRegularExpression plusRight(
+        QStringLiteral("^\\s*(\\S+?)\\s*=\\s*(\\S+?)\\s*\\(\\+\\)\\s*$"));
+    static const QRegularExpression plusLeft(
+        QStringLiteral("^\\s*(\\S+?)\\s*\\(\\+\\)\\s*=\\s*(\\S+?)\\s*$"));
+    QRegularExpressionMatch m;
+    if (dialect == Dialect::SqlServer) {
+        m = star.match(condition);
+        if (!m.hasMatch()) return false;
+        out->kept = m.captured(1);
+        out->optional = m.captured(2);
+    } else if ((m = plusRight.match(condition)).hasMatch()) {
+        out->kept = m.captured(1);
+        out->optional = m.captured(2);
+    } else if ((m = plusLeft.match(condition)).hasMatch()) {
+        out->kept = m.captured(2);
+        out->optional = m.captured(1);
+    } else {
+        return false;
+    }
+    const qsizetype dot = out->optional.lastIndexOf(u'.');
+    if (dot <= 0) return false;
+    out->qualifier = out->optional.left(dot);
+    return true;
+}
+
+// The name a FROM item is referred to by: its alias, or its table name.
+QString fromItemName(const QString& item)
+{
+    const QStringList words = item.simplified().split(u' ');
+    if (words.size() >= 2) return words.last();
+    return words.value(0);
+}
+
+bool outerJoins(QString* code, Dialect dialect, QString* error)
+{
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tail(QStringLiteral("\\b(ORDER\\s+BY|GROUP\\s+BY)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression andWord(QStringLiteral("\\bAND\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QList<QRegularExpressionMatch> froms = topLevel(*code, from);
+    const QList<QRegularExpressionMatch> wheres = topLevel(*code, where);
+    if (froms.isEmpty() || wheres.isEmpty()) return true;
+    const qsizetype fromEnd = froms.first().capturedEnd();
+    const qsizetype whereStart = wheres.first().capturedStart();
+    const qsizetype whereEnd = wheres.first().capturedEnd();
+    if (whereStart < fromEnd) return true;
+    qsizetype conditionsEnd = code->size();
+    for (const QRegularExpressionMatch& m : topLevel(*code, tail))
+        if (m.capturedStart() > whereEnd) {
+            conditionsEnd = m.capturedStart();
+            break;
+        }
+
+    // The WHERE's conditions, split at its top-level ANDs.
+    const QString whereText = code->mid(whereEnd, conditionsEnd - whereEnd);
+    QStringList conditions;
+    qsizetype start = 0;
+    for (const QRegularExpressionMatch& m : topLevel(whereText, andWord)) {
+        conditions.append(whereText.mid(start, m.capturedStart() - start));
+        start = m.capturedEnd();
+    }
+    conditions.append(whereText.mid(start));
+
+    QStringList items = splitArguments(code->mid(fromEnd, whereStart - fromEnd));
+    for (QString& item : items)
+        item = item.trimmed();
+    QList<QStringList> joinsOf(items.size()); // ON conditions per FROM item
+    QStringList rest;
+    bool any = false;
+    for (const QString& c : conditions) {
+        OuterCondition outer;
+        if (!outerCondition(c, dialect, &outer)) {
+            rest.append(c.trimmed());
+            continue;
+        }
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (fromItemName(items[i]).compare(outer.qualifier, Qt::CaseInsensitive) == 0) index = i;
+        if (index < 0) {
+            *error =
+                QStringLiteral("the outer join on %1 names no table of the FROM list").arg(outer.qualifier);
+            return false;
+        }
+        joinsOf[index].append(outer.kept + u'=' + outer.optional);
+        any = true;
+    }
+    if (!any) return true;
+
+    QStringList kept;
+    QStringList joined;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (joinsOf[i].isEmpty())
+            kept.append(items[i]);
+        else
+            joined.append(QStringLiteral("LEFT JOIN ") + items[i] + QStringLiteral(" ON ") +
+                          joinsOf[i].join(QStringLiteral(" AND ")));
+    }
+    if (kept.isEmpty()) {
+        *error = QStringLiteral("every table of the FROM list is outer-joined");
+        return false;
+    }
+    QString fromText = u' ' + kept.join(QStringLiteral(" CROSS JOIN ")) + u' ' + joined.join(u' ') + u' ';
+    QString whereClause;
+    rest.removeAll(QString());
+    if (!rest.isEmpty()) whereClause = QStringLiteral("WHERE ") + rest.join(QStringLiteral(" AND ")) + u' ';
+    *code = code->left(fromEnd) + fromText + whereClause + code->mid(conditionsEnd);
+    return true;
+}
+
+// A quoted value compared with or assigned to a numeric column, read as the dialect does.
+void numericTexts(QString* code, Dialect dialect)
+{
+    static const QRegularExpression compared(
+        QStringLiteral("(\\b(?:\\w+\\.)*(?:SYSTEM_ID|INUSEBY|USERTO|QA_USER|USERFROM|PAGES|ACTION|THING|"
+                       "PERSONORGROUP|ACCESSRIGHTS|DEFAULT_RIGHTS|DOCNUMBER|STATUS|PEOPLE_SYSTEM_ID|"
+                       "GROUPS_SYSTEM_ID)\\s*(?:=|<>|!=)\\s*)(\\x01\\d+\\x02)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString wrap = dialect == Dialect::SqlServer
+                             ? QStringLiteral("\\1CAST(COALESCE(NULLIF(\\2, ''), '0') AS INTEGER)")
+                             : QStringLiteral("\\1CAST(NULLIF(\\2, '') AS INTEGER)");
+    code->replace(compared, wrap);
+}
+
+} // namespace
+
+bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QString* out, QString* error)
+{
+    QString why;
+    Masked masked;
+    if (!masked.take(sql, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    QString code = masked.code;
+    if (!outerJoins(&code, dialect, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    Rewriter rewriter(backend, masked);
+    QString rewritten;
+    if (!rewriter.functions(code, &rewritten, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    numericTexts(&rewritten, dialect);
+    *out = masked.put(rewritten);
+    return true;
+}
+
+QStringList LibraryTables()
+{
+    return {QStringLiteral("SI_BATCH"),     QStringLiteral("PEOPLE"),  QStringLiteral("GROUPS"),
+            QStringLiteral("PEOPLEGROUPS"), QStringLiteral("PROFILE"), QStringLiteral("SECURITY"),
+            QStringLiteral("SI_CONFIG"),    QStringLiteral("SI_AUDIT")};
+}
+
+namespace {
+// Column lists per table in the dialect's shape; "id" marks the SYSTEM_ID the database
+// assigns.
+QString columnsOf(const QString& table, Dialect dialect, Backend backend)
+{
+    const QString timestamp =
+        backend == Backend::Sqlite ? QStringLiteral("TEXT") : QStringLiteral("TIMESTAMP(0)");
+    const bool sqlServer = dialect == Dialect::SqlServer;
+    if (table == QLatin1String("SI_BATCH"))
+        return QStringLiteral(
+                   "SYSTEM_ID INTEGER, NAME VARCHAR(64), CREATED %1, %2QA_COMPLETE CHAR(1), "
+                   "USERFROM INTEGER, QA_USER INTEGER, USERTO INTEGER, INUSEBY INTEGER, PAGES INTEGER, "
+                   "MESSAGE VARCHAR(255)")
+            .arg(timestamp, sqlServer ? QStringLiteral("CREATEDTIME CHAR(8), ") : QString());
+    if (table == QLatin1String("PEOPLE"))
+        return QStringLiteral(
+            "SYSTEM_ID INTEGER, USER_ID VARCHAR(64), FULL_NAME VARCHAR(128), DISABLED CHAR(1)");
+    if (table == QLatin1String("GROUPS")) return QStringLiteral("SYSTEM_ID INTEGER, GROUP_ID VARCHAR(64)");
+    if (table == QLatin1String("PEOPLEGROUPS"))
+        return QStringLiteral("PEOPLE_SYSTEM_ID INTEGER, GROUPS_SYSTEM_ID INTEGER");
+    if (table == QLatin1String("PROFILE"))
+        return QStringLiteral("SYSTEM_ID INTEGER, DOCNUMBER INTEGER, DEFAULT_RIGHTS INTEGER, STATUS INTEGER");
+    if (table == QLatin1String("SECURITY"))
+        return QStringLiteral("THING INTEGER, PERSONORGROUP INTEGER, ACCESSRIGHTS INTEGER");
+    if (table == QLatin1String("SI_CONFIG"))
+        return sqlServer ? QStringLiteral("SYSTEM_ID INTEGER, TARGET_DOCSRVR VARCHAR(64), SETTING "
+                                          "VARCHAR(64), VALUE VARCHAR(255)")
+                         : QStringLiteral("SETTING VARCHAR(64), VALUE VARCHAR(255)");
+    // SI_AUDIT
+    return QStringLiteral("SYSTEM_ID INTEGER, MESSAGE VARCHAR(2000), USER_ID INTEGER, ACTION INTEGER, "
+                          "BATCH_ID VARCHAR(64), ACTIVITY_DATE %1%2")
+        .arg(timestamp, sqlServer ? QStringLiteral(", ACTIVITY_TIME CHAR(8)") : QString());
+}
+} // namespace
+
+QStringList SchemaStatements(Dialect dialect, Backend backend)
+{
+    QStringList out;
+    if (backend == Backend::Postgres) {
+        out << QStringLiteral("CREATE SCHEMA IF NOT EXISTS docsadm")
+            << QStringLiteral("CREATE SEQUENCE IF NOT EXISTS docsadm.system_ids")
+            << QStringLiteral("CREATE OR REPLACE FUNCTION docsadm.assign_system_id() RETURNS trigger "
+                              "LANGUAGE plpgsql AS "
+                              "$$ BEGIN IF NEW.system_id IS NULL OR NEW.system_id = 0 THEN "
+                              "NEW.system_id := nextval('docsadm.system_ids'); END IF; RETURN NEW; END $$");
+    }
+    for (const QString& table : LibraryTables()) {
+        const QString columns = columnsOf(table, dialect, backend);
+        out << QStringLiteral("CREATE TABLE IF NOT EXISTS DOCSADM.%1 (%2)").arg(table, columns);
+        if (!columns.startsWith(QLatin1String("SYSTEM_ID"))) continue;
+        out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1%2_SYSTEM_ID_INDEX ON %3%2 (SYSTEM_ID)")
+                   .arg(backend == Backend::Sqlite ? QStringLiteral("DOCSADM.") : QString(), table,
+                        backend == Backend::Sqlite ? QString() : QStringLiteral("DOCSADM."));
+        if (backend == Backend::Postgres)
+            out << QStringLiteral(
+                       "CREATE OR REPLACE TRIGGER %1_system_id BEFORE INSERT ON docsadm.%1 FOR EACH ROW "
+                       "EXECUTE FUNCTION docsadm.assign_system_id()")
+                       .arg(table.toLower());
+        else
+            out << QStringLiteral(
+                       "CREATE TRIGGER IF NOT EXISTS DOCSADM.%1_SYSTEM_ID AFTER INSERT ON %1 "
+                       "WHEN NEW.SYSTEM_ID IS NULL OR NEW.SYSTEM_ID = 0 BEGIN "
+                       "UPDATE %1 SET SYSTEM_ID = (SELECT COALESCE(MAX(SYSTEM_ID), 0) + 1 FROM %1) "
+                       "WHERE rowid = NEW.rowid; END")
+                       .arg(table);
+    }
+    return out;
+}
+
+qsizetype RequestEnd(const QByteArray& gathered)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < gathered.size(); ++i) {
+        if (gathered[i] == '\'')
+            quoted = !quoted; // '' inside a text toggles twice
+        else if (!quoted && gathered[i] == '\r' && gathered[i + 1] == '\n')
+            return i + 2;
+    }
+    return -1;
+}
+
+bool AnswersAsQuery(const QString& requestText)
+{
+    const QString upper = requestText.toUpper();
+    return upper.contains(QLatin1String("SELECT")) || upper.contains(QLatin1String("SP_NEXTKEY"));
+}
+
+QString UnsendableValue(const QString& value)
+{
+    if (value.contains(QLatin1String("||"))) return QStringLiteral("a value holds the separator \"||\"");
+    if (value.endsWith(u'|'))
+        return QStringLiteral("a value ends with \"|\", which would run into the separator");
+    if (value.contains(QLatin1String("EOT__EOT")))
+        return QStringLiteral("a value holds the terminator \"EOT__EOT\"");
+    return QString();
+}
+
+} // namespace RelaySql
