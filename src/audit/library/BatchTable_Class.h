@@ -13,7 +13,7 @@ struct BatchListEntry
 {
     QString SystemId; // SQL Server only
     QString Name;
-    QString ScanUser, QAUser, ProfileUser, InUseBy; // user ids, upper case
+    QString ScanUser, QAUser, ProfileUser, InUseBy;                 // user ids, upper case
     QString ScanUserName, QAUserName, ProfileUserName, InUseByName; // full names
     QString Date, Time, Message, QAComplete, Pages;
 };
@@ -56,6 +56,9 @@ public:
     bool Delete(const QString& batchName, const QString& message);
     bool BatchNameExists(const QString& batchName);
     bool BatchIsLocked(const QString& batchName, const QString& userId);
+    // Takes the lock for the user with one write that changes only a free row, so of two
+    // workstations only one can win; then reads back whether the user holds the batch
+    // (UserHasBatch) and, when so, loads the batch into the record. No audit row.
     void LockBatch(const QString& batchName, const QString& userId);
     void ReleaseBatch(const QString& batchName, bool override);
     void UnlockBatch(const QString& batchName, bool override);
@@ -65,11 +68,21 @@ public:
     QStringList GetBatchArray();
 
 private:
+    // The PEOPLE system id of a user id through the user table; "" when it does not hold the user.
+    static QString SystemIdOf(const QString& userId);
+    QString GetAuditText();
+    bool CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const;
+    void SortBatchList();
+    static QString FormatBatchLine(const BatchListEntry& entry);
+    void FreeBatch(const QString& batchName, bool override, bool unlock);
+
     QString m_batchId, m_message, m_scannedBy, m_qaUser, m_profileUser, m_scanDate, m_scanTime, m_inUseBy,
         m_pages, m_qaComplete, m_oldBatchName;
     bool m_userHasBatch = false;
-    bool m_isLockWrite = false;
     int32_t m_sortColumn = 0;
     QString m_returnCriteria;
+    // Why the criteria of SetReturnCriteria cannot be used (a user id that is not an id);
+    // the next GetBatchArray then reads as a failed request.
+    QString m_criteriaRefused;
     QList<BatchListEntry> m_list;
 };

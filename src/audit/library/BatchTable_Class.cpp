@@ -1,0 +1,364 @@
+#include "audit/library/BatchTable_Class.h"
+
+#include "audit/library/AuditTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/DocsSql.h"
+#include "audit/library/Docs_Code.h"
+#include "audit/library/UserTable_Class.h"
+#include "foundation/MsgBox.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace {
+const QString kBatchTableModule = QStringLiteral("BatchTable_Class");
+const QString kBatchNoUser = QStringLiteral("**NOUSER**");
+
+AuditTable_Class& batchAuditTable()
+{
+    if (!Docs().AuditTable) Docs().AuditTable = std::make_unique<AuditTable_Class>();
+    return *Docs().AuditTable;
+}
+
+// Who sees which batches: every batch for an administrator or with "Show All Users
+// Batches"; otherwise the batches of the user's scan and profile roles. A user with
+// neither role (batch mode refuses such a user at start-up) gets the narrowest, profile.
+DocsSql::BatchRole batchRole()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    UserSettings_Class* settings = UserSettingsIfLoaded();
+    if ((settings && settings->ShowAllUsersBatches()) || (users && users->IsAdministrator()))
+        return DocsSql::BatchRole::All;
+    const bool scan = users && users->IsScanUser();
+    const bool profile = users && users->IsProfileUser();
+    if (scan && profile) return DocsSql::BatchRole::ScanAndProfile;
+    if (scan) return DocsSql::BatchRole::Scan;
+    return DocsSql::BatchRole::Profile;
+}
+
+QString currentBatchUser()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    return users ? users->CurrentUserID() : QString();
+}
+
+int batchCompareText(const QString& a, const QString& b, Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+{
+    const int c = a.compare(b, cs);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+template <typename T> int batchCompareValues(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int64_t batchDateKey(const QString& text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return date.isValid() ? date.toJulianDay() : std::numeric_limits<int64_t>::min();
+}
+
+int batchTimeKey(const QString& text)
+{
+    const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm:ss"));
+    return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+}
+
+int batchPagesKey(const QString& text)
+{
+    bool ok = false;
+    const int pages = text.trimmed().toInt(&ok);
+    return ok ? pages : 0;
+}
+} // namespace
+
+QString BatchTable_Class::SystemIdOf(const QString& userId)
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    return users ? users->GetSystem_ID(users->GetUserIndex(userId)) : QString();
+}
+
+void BatchTable_Class::GetBatch(const QString& batchName)
+{
+    if (batchName.isEmpty()) return;
+    TarvixResult result;
+    DocsSql::Send(DocsSql::BatchGet(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
+                  QStringLiteral("GetBatch"));
+    if (!result.hasRows()) return;
+    m_inUseBy = result.value(0, 16);
+    m_batchId = result.value(0, 17);
+    m_message = result.value(0, 10);
+    m_pages = result.value(0, 9);
+    m_profileUser = result.value(0, 8);
+    m_qaComplete = result.value(0, 2);
+    m_qaUser = result.value(0, 5);
+    m_scanDate = result.value(0, 1);
+    m_scanTime = result.value(0, 0);
+    m_scannedBy = result.value(0, 13);
+}
+
+bool BatchTable_Class::Create()
+{
+    // The users' system ids from the library itself; "0" for a user it does not know.
+    auto libraryId = [](const QString& userId) {
+        TarvixResult result;
+        DocsSql::Send(DocsSql::PeopleSystemId(userId), result, kBatchTableModule, QStringLiteral("Create"));
+        return result.hasRows() ? result.value(0, 0) : QStringLiteral("0");
+    };
+    DocsSql::BatchRow row;
+    row.ProfileUser = libraryId(m_profileUser);
+    row.QAUser = libraryId(m_qaUser);
+    row.ScanUser = libraryId(m_scannedBy);
+    row.InUseBy = libraryId(m_inUseBy);
+    row.Pages = m_pages;
+    row.Message = m_message;
+    row.Name = m_batchId;
+    TarvixResult result;
+    const bool ok = DocsSql::Send(DocsSql::BatchInsert(DocsSql::CurrentDialect(), row), result,
+                                  kBatchTableModule, QStringLiteral("Create"));
+    if (!ok) {
+        MsgBox(QStringLiteral("An error occurred while adding a row to the the Batch Table"),
+               MsgBoxStyle::Critical, QStringLiteral("Error"));
+    }
+    return ok;
+}
+
+bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
+{
+    // A rename onto a name that exists writes nothing.
+    if (!m_oldBatchName.isEmpty() && m_oldBatchName != m_batchId && BatchNameExists(m_batchId)) return false;
+
+    DocsSql::BatchRow row;
+    row.QAComplete = m_qaComplete;
+    row.ProfileUser = SystemIdOf(m_profileUser);
+    row.QAUser = SystemIdOf(m_qaUser);
+    row.Pages = m_pages;
+    row.Message = m_message;
+    row.ScanUser = SystemIdOf(m_scannedBy);
+    row.InUseBy = SystemIdOf(m_inUseBy);
+    row.Name = m_batchId;
+    const QString key = m_oldBatchName.isEmpty() ? batchName : m_oldBatchName;
+    TarvixResult result;
+    const bool ok =
+        DocsSql::Send(DocsSql::BatchUpdate(row, key), result, kBatchTableModule, QStringLiteral("Update"));
+    if (noAudit) return ok;
+
+    const int16_t action =
+        m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
+    batchAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
+    return ok;
+}
+
+QString BatchTable_Class::GetAuditText()
+{
+    QString text;
+    if (!m_oldBatchName.isEmpty()) {
+        text = QStringLiteral("Old Batch Name = ") + m_oldBatchName + QStringLiteral("|");
+        m_oldBatchName.clear();
+    }
+    text += QStringLiteral("Pages = ") + m_pages + QStringLiteral("|") + QStringLiteral("Scan User = ") +
+            m_scannedBy + QStringLiteral("|") + QStringLiteral("QA User = ") + m_qaUser +
+            QStringLiteral("|") + QStringLiteral("QA Complete = ") + m_qaComplete + QStringLiteral("|") +
+            QStringLiteral("Profile User = ") + m_profileUser + QStringLiteral("|") +
+            QStringLiteral("Message = ") + m_message;
+    return text;
+}
+
+bool BatchTable_Class::Delete(const QString& batchName, const QString& /*message*/)
+{
+    TarvixResult result;
+    return DocsSql::Send(DocsSql::BatchDelete(batchName), result, kBatchTableModule,
+                         QStringLiteral("Delete"));
+}
+
+bool BatchTable_Class::BatchNameExists(const QString& batchName)
+{
+    TarvixResult result;
+    DocsSql::Send(DocsSql::BatchNameExists(DocsSql::CurrentDialect(), batchName), result, kBatchTableModule,
+                  QStringLiteral("BatchNameExists"));
+    return result.hasRows();
+}
+
+bool BatchTable_Class::BatchIsLocked(const QString& batchName, const QString& userId)
+{
+    TarvixResult result;
+    if (userId == kBatchNoUser) {
+        // Held by anybody: no free row of that name.
+        DocsSql::Send(DocsSql::BatchFreeRow(batchName), result, kBatchTableModule,
+                      QStringLiteral("BatchIsLocked"));
+        return !result.hasRows();
+    }
+    DocsSql::Send(DocsSql::BatchHeldBy(SystemIdOf(userId), batchName), result, kBatchTableModule,
+                  QStringLiteral("BatchIsLocked"));
+    return result.hasRows() && result.value(0, 0) != QStringLiteral("0");
+}
+
+void BatchTable_Class::LockBatch(const QString& batchName, const QString& userId)
+{
+    TarvixResult result;
+    DocsSql::Send(DocsSql::BatchLock(SystemIdOf(userId), batchName), result, kBatchTableModule,
+                  QStringLiteral("LockBatch"));
+    m_userHasBatch = BatchIsLocked(batchName, userId);
+    if (m_userHasBatch) GetBatch(batchName);
+}
+
+void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool unlock)
+{
+    if (!m_userHasBatch && !override) return;
+    GetBatch(batchName);
+    if (!unlock) m_inUseBy.clear();
+
+    DocsSql::BatchRow row;
+    row.QAComplete = m_qaComplete;
+    row.ProfileUser = SystemIdOf(m_profileUser);
+    row.QAUser = SystemIdOf(m_qaUser);
+    row.Pages = m_pages;
+    row.Message = m_message;
+    row.ScanUser = SystemIdOf(m_scannedBy);
+    row.Name = batchName;
+    TarvixResult result;
+    DocsSql::Send(DocsSql::BatchFree(row, unlock), result, kBatchTableModule,
+                  unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
+    if (unlock)
+        batchAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
+                                     kBatchNoUser);
+    m_userHasBatch = false;
+}
+
+void BatchTable_Class::ReleaseBatch(const QString& batchName, bool override)
+{
+    FreeBatch(batchName, override, false);
+}
+
+void BatchTable_Class::UnlockBatch(const QString& batchName, bool override)
+{
+    FreeBatch(batchName, override, true);
+}
+
+void BatchTable_Class::SetReturnCriteria(const QString& batchName, const QString& scanUser,
+                                         const QString& qaUser, const QString& profileUser,
+                                         const QString& inUse, const QString& qaComplete)
+{
+    const DocsSql::Statement where = DocsSql::ReturnCriteria(
+        DocsSql::CurrentDialect(), batchRole(), currentBatchUser(),
+        DocsSql::BatchCriteria{batchName, scanUser, qaUser, profileUser, inUse, qaComplete});
+    m_returnCriteria = where.sql;
+    m_criteriaRefused = where.refused;
+}
+
+QStringList BatchTable_Class::GetBatchArray()
+{
+    m_list.clear();
+    const DocsSql::Dialect dialect = DocsSql::CurrentDialect();
+    DocsSql::Statement statement;
+    if (!m_criteriaRefused.isEmpty()) {
+        statement.refused = m_criteriaRefused;
+    } else {
+        statement = DocsSql::BatchList(dialect, m_returnCriteria.isEmpty()
+                                                    ? DocsSql::DefaultJoinClause(dialect, batchRole())
+                                                    : m_returnCriteria);
+    }
+    m_returnCriteria.clear();
+    m_criteriaRefused.clear();
+
+    TarvixResult result;
+    DocsSql::Send(statement, result, kBatchTableModule, QStringLiteral("GetBatchArray"));
+    const bool sqlServer = dialect == DocsSql::Dialect::SqlServer;
+    for (int32_t r = 0; r < result.rowCount; ++r) {
+        BatchListEntry e;
+        e.SystemId = sqlServer ? result.value(r, 18) : QString();
+        e.Name = result.value(r, 17).toUpper();
+        e.InUseBy = result.value(r, 16).toUpper();
+        e.ScanUser = result.value(r, 13).toUpper();
+        e.ProfileUser = result.value(r, 8).toUpper();
+        e.QAUser = result.value(r, 5).toUpper();
+        e.InUseByName = result.value(r, 15);
+        e.ScanUserName = result.value(r, 12);
+        e.ProfileUserName = result.value(r, 7);
+        e.QAUserName = result.value(r, 4);
+        e.Message = result.value(r, 10);
+        e.Pages = result.value(r, 9);
+        e.QAComplete = result.value(r, 2);
+        e.Date = result.value(r, 1);
+        e.Time = result.value(r, 0);
+        m_list.append(e);
+    }
+    SortBatchList();
+    QStringList lines;
+    lines.reserve(m_list.size());
+    for (const BatchListEntry& e : m_list)
+        lines << FormatBatchLine(e);
+    return lines;
+}
+
+bool BatchTable_Class::CompareBatches(const BatchListEntry& a, const BatchListEntry& b) const
+{
+    int code = m_sortColumn;
+    bool descending = false;
+    if (code == 8) {
+        descending = true; // "Y" before "N"
+    } else if (code == 108) {
+        code = 8;
+    } else if (code >= 100 && code <= 109) {
+        code -= 100;
+        descending = true;
+    } else if (code < 0 || code > 9) {
+        code = 0;
+    }
+    int c = 0;
+    switch (code) {
+    case 1:
+        c = batchCompareValues(batchPagesKey(a.Pages), batchPagesKey(b.Pages));
+        break;
+    case 2:
+        c = batchCompareValues(batchDateKey(a.Date), batchDateKey(b.Date));
+        break;
+    case 3:
+        c = batchCompareValues(batchTimeKey(a.Time), batchTimeKey(b.Time));
+        break;
+    case 4:
+        c = batchCompareText(a.ScanUserName, b.ScanUserName);
+        break;
+    case 5:
+        c = batchCompareText(a.QAUserName, b.QAUserName);
+        break;
+    case 6:
+        c = batchCompareText(a.ProfileUserName, b.ProfileUserName);
+        break;
+    case 7:
+        c = batchCompareText(a.InUseByName, b.InUseByName);
+        break;
+    case 8:
+        c = batchCompareText(a.QAComplete, b.QAComplete, Qt::CaseSensitive);
+        break;
+    case 9:
+        c = batchCompareText(a.Message, b.Message);
+        break;
+    default:
+        c = batchCompareText(a.Name, b.Name);
+        break;
+    }
+    return descending ? c < 0 : c > 0;
+}
+
+void BatchTable_Class::SortBatchList()
+{
+    // An exchange sort: each place in turn gets the entry that belongs there, so entries
+    // that compare equal keep the order this gives them.
+    const qsizetype n = m_list.size();
+    for (qsizetype j = 0; j + 1 < n; ++j) {
+        for (qsizetype i = j + 1; i < n; ++i) {
+            if (CompareBatches(m_list[j], m_list[i])) m_list.swapItemsAt(j, i);
+        }
+    }
+}
+
+QString BatchTable_Class::FormatBatchLine(const BatchListEntry& e)
+{
+    return QStringList{e.Name,       e.Pages,           e.Date,        e.Time,       e.ScanUserName,
+                       e.QAUserName, e.ProfileUserName, e.InUseByName, e.QAComplete, e.Message}
+        .join(QLatin1Char('\t'));
+}

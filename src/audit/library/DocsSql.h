@@ -1,0 +1,128 @@
+#pragma once
+// How values enter a statement against the library database, and the statement texts of
+// the library tables. Every statement that the batch, user, rights, configuration and
+// audit tables send is built here, by a pure function (dialect and values in, text out),
+// and every value goes in through one of three routes:
+//   - Text: between single quotes, every embedded quote doubled (both SQL Server and
+//     Oracle read '' as one quote), so a name such as O'Brien is stored as typed;
+//   - Id (a library user id or a setting key): only the characters of IdCharacters; an id
+//     with any other character is refused: the statement carries the refusal instead of a
+//     text and Send logs it and answers as for a failed request (no rows);
+//   - Number: a whole number as digits, anything else (an empty text, an unknown user's
+//     missing system id) as 0, never quoted.
+// Besides the values, the texts are the relay peer's: same fixed pieces, blanks and order.
+
+#include <QString>
+
+#include <cstdint>
+
+struct TarvixResult;
+
+namespace DocsSql {
+
+enum class Dialect { SqlServer, Oracle };
+// The dialect of the library database (Startup().DocsNotOracle).
+Dialect CurrentDialect();
+
+// The characters a library id (user id, setting key) may hold besides ASCII letters and
+// digits. A DM library user id is a login name: letters, digits and these separators; a
+// blank, a quote, a percent sign or any other character is not part of one.
+inline constexpr char IdExtraCharacters[] = "_.-@$";
+
+// A value ready to be embedded, or the reason it cannot be.
+struct Piece
+{
+    QString text;
+    QString refused; // empty when the value may be embedded
+};
+
+// The value with every single quote doubled, for embedding between the statement's quotes.
+QString Text(const QString& value);
+// The id as it stands when every character is allowed (an empty id is allowed: it
+// matches no row), otherwise a refusal naming the id.
+Piece Id(const QString& id);
+bool IsValidId(const QString& id);
+// The whole number the value holds (blanks around it allowed), else "0".
+QString Number(const QString& value);
+
+// One statement: its text, or the reason it is not sent.
+struct Statement
+{
+    QString sql;
+    QString refused;
+    bool ok() const { return refused.isEmpty(); }
+};
+
+// Sends the statement through the relay (Docs_Code::ExecuteTarvixSQL). A refused statement
+// is not sent: the refusal is logged under module and procedure, the result reads as a
+// failed request (counts -1, no rows) and the answer is false.
+bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure);
+
+// ---- Users and groups ----
+// The current user's groups (the user table's creation).
+Statement CurrentUserGroups(Dialect dialect, const QString& userId);
+// The enabled and disabled members of the admin, scan and profile groups (Refresh).
+Statement GroupMembers(Dialect dialect);
+// The current user with each of the user's groups (LoadCurrentUserInfo).
+Statement CurrentUserInfo(Dialect dialect, const QString& userId);
+// A user's PEOPLE.SYSTEM_ID by user id.
+Statement PeopleSystemId(const QString& userId);
+
+// ---- Document rights ----
+Statement ProfileSystemId(int32_t docNumber);
+Statement PersonRights(const QString& profileId, const QString& userId);
+Statement GroupRights(Dialect dialect, const QString& profileId);
+Statement GroupMembership(const QString& userId, const QString& groupId);
+
+// ---- Configuration ----
+Statement ConfigValue(const QString& setting);
+Statement ConfigUpdate(const QString& setting, const QString& value);
+Statement ConfigInsert(Dialect dialect, const QString& setting, const QString& value);
+
+// ---- Batch audit ----
+Statement AuditInsert(Dialect dialect, const QString& message, const QString& userSystemId, int16_t action,
+                      const QString& batchId);
+
+// ---- Batch table ----
+// The columns of one batch row written by Create, Update, ReleaseBatch and UnlockBatch;
+// the four user fields are PEOPLE system ids.
+struct BatchRow
+{
+    QString QAComplete, ProfileUser, QAUser, Pages, Message, ScanUser, InUseBy, Name;
+};
+Statement BatchGet(Dialect dialect, const QString& name);
+Statement BatchInsert(Dialect dialect, const BatchRow& row);
+// The full write of Update: the row of key gets every column of row.
+Statement BatchUpdate(const BatchRow& row, const QString& key);
+// The write of ReleaseBatch and UnlockBatch: every column of row, INUSEBY 0 (the two
+// differ in one blank of the WHERE piece).
+Statement BatchFree(const BatchRow& row, bool unlockForm);
+// Takes the lock of a free row for the user of system id lockerId; a row held by anybody
+// is not changed, so of two workstations only one can win.
+Statement BatchLock(const QString& lockerId, const QString& name);
+Statement BatchDelete(const QString& name);
+Statement BatchNameExists(Dialect dialect, const QString& name);
+// A row of that name that nobody holds.
+Statement BatchFreeRow(const QString& name);
+// A row of that name that the user of system id holderId holds.
+Statement BatchHeldBy(const QString& holderId, const QString& name);
+
+// The batch list: who may see which batches.
+enum class BatchRole { All, ScanAndProfile, Scan, Profile };
+// A join clause from four letters (I inner, O outer) in the order QA, profile, scan, lock,
+// with a blank before and after it.
+QString JoinClause(Dialect dialect, const char* code);
+// The role's clause when no criteria are given.
+QString DefaultJoinClause(Dialect dialect, BatchRole role);
+// The WHERE text of a filtered list (empty arguments are not given); its refusal when a
+// user id is not an id.
+struct BatchCriteria
+{
+    QString name, scanUser, qaUser, profileUser, inUse, qaComplete;
+};
+Statement ReturnCriteria(Dialect dialect, BatchRole role, const QString& currentUserId,
+                         const BatchCriteria& criteria);
+// The list statement: the column list followed by whereText.
+Statement BatchList(Dialect dialect, const QString& whereText);
+
+} // namespace DocsSql
