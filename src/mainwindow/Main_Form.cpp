@@ -1,8 +1,10 @@
 // The main window as a frame: its controls, load, activation and layout.
 #include "mainwindow/Main_Form.h"
-#include "zdx/designer/DefineZones_Form.h"
 #include "recognition/OCR_Code_Page.h"
+#include "zdx/designer/DefineZones_Form.h"
 
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
@@ -11,9 +13,10 @@
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
+#include "mainwindow/Main_FormAnnotationMenus.h"
+#include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
-#include "mainwindow/Main_FormAnnotationMenus.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
 #include "recognition/OCR_Code_PageHandlers.h"
@@ -293,9 +296,24 @@ void Main_Form::Form_Load()
         resize(Form_Code::TwipsToPixels(kMinimumWidth), Form_Code::TwipsToPixels(DefaultHeight()));
     });
     step(proc, [&] {
-        // With or without a document: stand-alone mode starts in the nothing-loaded state.
-        lxSetMenus(Startup().IsNoDocsMode ? QStringLiteral("NODOCS_INITIAL")
-                                          : QStringLiteral("STANDALONE_INITIAL"));
+        // Stand-alone mode starts in the nothing-loaded state with or without a document;
+        // the library modes start on the edited document, or with no image.
+        const StartupGlobals& s = Startup();
+        if (!s.IsBatchMode && !s.IsEditMode)
+            lxSetMenus(s.IsNoDocsMode ? QStringLiteral("NODOCS_INITIAL")
+                                      : QStringLiteral("STANDALONE_INITIAL"));
+        else
+            lxSetMenus(s.IsEditMode && !s.EditDocumentPath.isEmpty() ? QStringLiteral("EDIT_INITIAL")
+                                                                     : QStringLiteral("NO_IMAGE"));
+    });
+    step(proc, [&] {
+        // EDIT mode opens the edited library document as the working document, named by
+        // its number and version.
+        const StartupGlobals& s = Startup();
+        if (!s.IsEditMode || s.EditDocumentPath.isEmpty()) return;
+        mcDocName = Main_FormDocumentRules::EditDocumentName(s.EditDocumentPath);
+        gxLoadImageFile(s.EditDocumentPath, QString(), 1, false, false);
+        update();
     });
     step(proc, [&] {
         // A document named for printing or viewing outside the library modes opens with
@@ -441,8 +459,12 @@ void Main_Form::lxSetMenus(const QString& token)
         in.UseBatchScanningInterface = root->UserSettings().UseBatchScanningInterface();
         if (ZDX_Class* zdx = root->CurrentZDX()) in.DisableZDXPrint = zdx->DisableZDXPrint();
     }
-    // The library user's groups come with the document-management modes; outside them
-    // nobody is a library user.
+    // The library user's groups; outside the document-management modes nobody is a
+    // library user.
+    if (const UserTable_Class* users = Docs().UserTable.get()) {
+        in.IsScanUser = users->IsScanUser();
+        in.IsAdministrator = users->IsAdministrator();
+    }
     const StartupGlobals& s = Startup();
     in.IsNoDocsMode = s.IsNoDocsMode;
     in.DocsRestrictedMode = s.DocsRestrictedMode;

@@ -52,6 +52,10 @@ class QStatusBar;
 class QTimer;
 class TwainControl;
 struct ProfileRunState;
+namespace HummingbirdDm {
+class Application;
+class Profile;
+} // namespace HummingbirdDm
 namespace BCR_Code {
 struct SeparationSettings;
 }
@@ -205,6 +209,11 @@ public:
     // mbCloseSaveSucceeded: both stay clear unless every page was written.
     void SaveImage(bool saveAs);
     void NonEditModeSaveImage(bool saveAs);
+    // EDIT mode's save: the working document goes back into the library document it was
+    // opened from, as a new version (Save As, or the library's EditSaveNewVersion) or over
+    // its current one. Success closes the window (or tells the closing code so); failure
+    // says so and leaves the window and the document as they were.
+    void EditModeSaveImage(bool saveAs);
     // Writes the whole working document into file with the job's compression and output
     // density; false (file untouched) when any page failed.
     bool SaveCurrentImage(const QString& file);
@@ -688,6 +697,19 @@ public:
     bool PreparePages(bool selectedMode, bool allPages, ProfileRunState& run);
     // Names, writes and delivers the prepared document, then removes its pages.
     bool ProcessNoDocsDocument(ProfileRunState& run);
+    // The document-management modes' profiling (Main_Form_ProfileDocs.cpp): the prepared
+    // document is filed into the DM library through a profile the operator fills in, its
+    // pages leave the working document and the batch row follows. True when the document
+    // was filed and the batch brought up to date.
+    bool ProcessDocsDocument(ProfileRunState& run);
+    // The profile step: false when the operator did not complete the profile; done tells
+    // whether the library document was made.
+    bool ProfileDocsDocument(const QString& preparedFile, bool& done, HummingbirdDm::Application* application,
+                             std::unique_ptr<HummingbirdDm::Profile>& profile);
+    // The batch clean-up after the profile step: the profiled pages go, the batch audit row
+    // is written, and the batch is updated or deleted when no pages remain.
+    bool CleanupDocsProfile(bool done, const QString& workFile, bool& selectedMode,
+                            const QList<int32_t>& pageArray, HummingbirdDm::Profile* profile);
     // Removes the delivered document's pages (and the separator that ended it) from the
     // working document and shows the next document; closes the document when none is left.
     // False when the pages could not be removed (the run stops; the output stays delivered).
@@ -818,6 +840,8 @@ public:
 
     // ---- Window state -----------------------------------------------------------------
     bool mbDontPrompt = false;
+    // EDIT mode: the edited library document's number and version ("123.2").
+    QString mcDocName;
     bool mbClosingDown = false;
     bool mbSaveOnClose = false;
     bool mbCloseSaveSucceeded = false;

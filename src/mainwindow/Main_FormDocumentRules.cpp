@@ -1,5 +1,6 @@
 #include "mainwindow/Main_FormDocumentRules.h"
 
+#include "audit/library/Docs_Code.h"
 #include "capture/Image_Code_Files.h"
 #include "foundation/MsgBox.h"
 #include "platform/system/FileSystem.h"
@@ -113,6 +114,25 @@ CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseIn
         return {QStringLiteral("Do you want to save the changes you made?"),
                 MsgBoxStyle::YesNoCancel + MsgBoxStyle::Information};
     return {};
+}
+
+QString EditDocumentName(const QString& editDocumentPath)
+{
+    const qsizetype number = editDocumentPath.indexOf(QStringLiteral("-#"));
+    const qsizetype v = editDocumentPath.indexOf(QStringLiteral("-V"), 0, Qt::CaseInsensitive);
+    QString version;
+    if (number >= 0 && v >= 0) {
+        // The version ends at the next "-"; a path whose folder names the document too, or
+        // a file name with nothing after the version, ends it at the folder's end or at the
+        // extension.
+        qsizetype end = v + 2;
+        while (end < editDocumentPath.size() && editDocumentPath[end] != u'-' &&
+               editDocumentPath[end] != u'/' && editDocumentPath[end] != u'\\' &&
+               editDocumentPath[end] != u'.')
+            ++end;
+        version = editDocumentPath.mid(v + 2, end - (v + 2));
+    }
+    return QString::number(Docs_Code::DocumentNumberFromPath(editDocumentPath)) + u'.' + version;
 }
 
 QString DiscardedDocumentPath(const QString& deletedFolder, const QDateTime& now,

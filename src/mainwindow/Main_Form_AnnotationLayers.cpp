@@ -4,6 +4,8 @@
 // annotations kept with each page of the working file in its annotation tag.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
 #include "capture/Image_Code_Layers.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Pages_Code.h"
@@ -76,9 +78,10 @@ int32_t Main_Form::GetNewLayer()
 
 QString Main_Form::libraryUserFullName() const
 {
-    // The library's user table is not kept by this program: the signed-on user stands
-    // for the library user.
-    return SystemInfo::loggedOnUserName();
+    // The current library user's full name from the library's user table.
+    const UserTable_Class* users = Docs().UserTable.get();
+    if (!users) return QString();
+    return users->GetFull_Name(users->GetUserIndex(users->CurrentUserID()));
 }
 
 int32_t Main_Form::GetTopOrNewLayer(AnnotationModel& control)

@@ -4,6 +4,9 @@
 #include "zdx/entry/IndexPanel.h"
 
 #include "audit/Audit_Code_Writers.h"
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/Docs_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
 #include "forms/CustomMsgBox2_Dialog.h"
@@ -20,6 +23,7 @@
 #include "mainwindow/Main_FormDocumentRules.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/imaging/PageView.h"
 #include "platform/system/FileSystem.h"
 #include "recognition/Dictionary_Code.h"
@@ -338,8 +342,9 @@ bool Main_Form::Form_QueryUnload()
 
     {
         const DocumentRules::CloseQuestion question = DocumentRules::WindowCloseQuestion(doc, closeInputs());
+        int answer = MsgBoxResult::No;
         if (question.asked()) {
-            const int answer = MsgBox(question.prompt, question.style);
+            answer = MsgBox(question.prompt, question.style);
             if (answer == MsgBoxResult::Cancel) {
                 SetMousePointerToCross(ScreenPointer::Default);
                 return true;
@@ -360,6 +365,12 @@ bool Main_Form::Form_QueryUnload()
                 }
             }
         }
+        // Not saved (or nothing to ask): the edited document is closed in the library
+        // without a new version.
+        if (answer != MsgBoxResult::Yes && s.IsEditMode)
+            TrapQuietly([] {
+                if (HummingbirdDm::Document* document = Docs().DocsLibrary.get()) document->Close();
+            });
     }
 
     TrapQuietly([&] { Globals_Code::DeleteCacheFiles({}); });
@@ -377,6 +388,9 @@ bool Main_Form::Form_QueryUnload()
     doc.moPageQAd.reset();
     if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
+    // The edit is over: the connection to the SQL relay goes (the batch modes keep it for
+    // the batch window).
+    if (s.IsEditMode && !s.IsBatchMode) TrapQuietly([] { Docs_Code::CloseTarvixConnection(); });
     if (isVisible()) ScreenPointer::set(ScreenPointer::Default);
     return false;
 }
@@ -384,6 +398,16 @@ bool Main_Form::Form_QueryUnload()
 void Main_Form::Form_Unload()
 {
     TrapQuietly([&] { QCoreApplication::processEvents(); });
+    if (Startup().IsBatchMode) {
+        // The batch modes go back to the batch window; the program goes on.
+        TrapQuietly([] {
+            if (Processing_Form* batches = Processing_Form::instance()) {
+                batches->show();
+                batches->activateWindow();
+            }
+        });
+        return;
+    }
     TrapQuietly([&] { Globals_Code::SaveDebugWindowPosition(); });
     TrapQuietly([&] { RequireUserSettings().Save(false); });
     TrapQuietly([&] { RequireSettings().Save(false); });

@@ -1,6 +1,11 @@
 // The working document's life cycle: load, reload, clear and open.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/Docs_Code.h"
+#include "audit/library/Security_Class.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+
 #include "capture/Image_Code_Files.h"
 #include "capture/Image_Code_SecureTiff.h"
 #include "capture/Image_Code_SystemTiff.h"
@@ -189,7 +194,8 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
     bool batchEnded = false;
     step(proc, [&] {
         // Every remaining page was a separator and the operator agreed to delete them.
-        const DocumentRules::DeleteBatchAction action = DocumentRules::AfterDisplay(doc, open_only, Startup().IsNoDocsMode);
+        const DocumentRules::DeleteBatchAction action =
+            DocumentRules::AfterDisplay(doc, open_only, Startup().IsNoDocsMode);
         if (action == DocumentRules::DeleteBatchAction::None) return;
         batchEnded = true;
         doc.mbDeleteBatch = false;
@@ -216,7 +222,9 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
         in.IsEditMode = s.IsEditMode;
         in.IsNoDocsMode = s.IsNoDocsMode;
         in.EditDocumentLocked = s.EditDocumentLocked;
-        // The library's edit rights come with the document-management modes.
+        // The library user's right to edit the document (EDIT mode's security entries).
+        if (const Security_Class* security = Docs().Security.get())
+            in.mbEditDocumentRights = security->mbEditDocumentRights;
         const DocumentRules::LoadMenuDecision menu = DocumentRules::LoadMenuState(doc, in);
         doc.mbReadOnly = menu.mbReadOnly;
         lxSetMenus(menu.token);
@@ -339,7 +347,20 @@ void Main_Form::clearForReload(bool KeepSeparators)
 
 void Main_Form::ShowPageProperties()
 {
-    // The library profile window of EDIT mode comes with the document-management modes.
+    if (Startup().IsEditMode) {
+        // EDIT mode shows the DM client's own profile window of the edited document.
+        TrapQuietly([] {
+            const std::unique_ptr<HummingbirdDm::Application> client = HummingbirdDm::CreateApplication();
+            const std::unique_ptr<HummingbirdDm::Library> library =
+                client ? client->CurrentLibrary() : nullptr;
+            const std::unique_ptr<HummingbirdDm::Document> document =
+                library
+                    ? library->DocumentByNumber(Docs_Code::DocumentNumberFromPath(Startup().EditDocumentPath))
+                    : nullptr;
+            if (document) document->ShowProfile();
+        });
+        return;
+    }
     PagePropertiesInputs in;
     // Values that cannot be read leave their lines out.
     TrapQuietly([&] {

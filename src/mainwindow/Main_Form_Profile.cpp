@@ -39,8 +39,8 @@
 #include "output/OutputGlobals.h"
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_TiffToText.h"
-#include "output/Profile_Code_AuditStamp.h"
 #include "output/ProfileGlobals.h"
+#include "output/Profile_Code_AuditStamp.h"
 #include "output/Profile_Code_Destinations.h"
 #include "output/Profile_Code_Email.h"
 #include "output/Profile_Code_Naming.h"
@@ -60,10 +60,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QProgressBar>
 #include <QDir>
 #include <QGroupBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -559,10 +559,7 @@ void Main_Form::ProfileDocument(bool forced)
             if (Startup().IsNoDocsMode) {
                 ok = ProcessNoDocsDocument(run);
             } else {
-                // The document-management profiling path comes with the library modes.
-                MsgBox(QStringLiteral("Profiling into a document library is not available in this version."),
-                       MsgBoxStyle::Critical);
-                ok = false;
+                ok = ProcessDocsDocument(run);
             }
         } while (ok && run.ContinueRun && !state.MoreDocumentsPending);
         if (ok && run.ContinueRun && state.MoreDocumentsPending) {
@@ -903,8 +900,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     log(QStringLiteral("Calculating date & time for use in the Audit Database"));
     // The document's time is the operator's: from when work on it began (its pages came
     // in, or the document before it went out), through any index entry, to now.
-    const QDateTime workStarted = doc.WorkStarted.isValid() ? std::min(doc.WorkStarted, run.StartTime)
-                                                            : run.StartTime;
+    const QDateTime workStarted =
+        doc.WorkStarted.isValid() ? std::min(doc.WorkStarted, run.StartTime) : run.StartTime;
     const int32_t duration = int32_t(workStarted.secsTo(QDateTime::currentDateTime()));
 
     // The confirmation is shown once the destination has stored the document.

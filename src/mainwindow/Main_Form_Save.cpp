@@ -7,6 +7,9 @@
 // and a save that failed on any page writes nothing and marks nothing saved.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
+#include "capture/Image_Code_SecureTiff.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "forms/Dialog_Class.h"
@@ -19,6 +22,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "platform/annotate/AnnotationTag.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/pdf/PdfImageWriter.h"
@@ -203,8 +207,85 @@ void Main_Form::SaveImage(bool saveAs)
 {
     if (mbSavingBatch) return;
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    // Document-management saving (EDIT mode) comes with the library modes.
+    if (Startup().IsEditMode) {
+        MainFormSupport::step(QStringLiteral("SaveImage"), [&] { EditModeSaveImage(saveAs); });
+        return;
+    }
     MainFormSupport::step(QStringLiteral("SaveImage"), [&] { NonEditModeSaveImage(saveAs); });
+}
+
+void Main_Form::EditModeSaveImage(bool saveAs)
+{
+    const QString proc = QStringLiteral("EditModeSaveImage");
+    const StartupGlobals& s = Startup();
+    // Each step that fails is logged and ends the save as failed: a document whose file
+    // did not reach the library is never reported as stored.
+    auto failedStep = [&](const QString& why) {
+        Debug_Code::LogError(kMainFormSaveModule, proc, why);
+        return false;
+    };
+    const auto store = [&]() -> bool {
+        // The working file holds the page in view.
+        if (!SaveAnyChanges())
+            return failedStep(QStringLiteral("The page in view could not be written back"));
+        QString file = RequireUserSettings().TempFilePath(0);
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        if (job && job->UseSecureTIFFormat()) {
+            const QString secure =
+                FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("NEW DOCUMENT.TIF"));
+            if (!Image_Code::SaveSecureTiff(file, secure))
+                return failedStep(QStringLiteral("Cannot write the secure copy ") + secure);
+            file = secure;
+        }
+        HummingbirdDm::Document* document = Docs().DocsLibrary.get();
+        if (!document) return failedStep(QStringLiteral("The edited document is not open in the library"));
+        if (saveAs && !document->CurrentVersion())
+            return failedStep(QStringLiteral("The document has no current version"));
+        if (saveAs || s.EditSaveNewVersion) {
+            const QString user = Docs().UserTable ? Docs().UserTable->CurrentUserID() : QString();
+            const std::unique_ptr<HummingbirdDm::Version> version = document->NewVersion(user, user);
+            if (!version) return failedStep(QStringLiteral("The library made no new version"));
+            if (!version->BeginWrite(0))
+                return failedStep(QStringLiteral("The new version cannot be written"));
+            const QString target = version->FilePath();
+            if (const int err = FileOps::copyOver(file, target)) {
+                version->Release(0);
+                return failedStep(
+                    QStringLiteral("Cannot write %1: %2").arg(target, QString::fromLocal8Bit(strerror(err))));
+            }
+            const bool registered = version->RegisterFile();
+            version->Release(0);
+            return registered ||
+                   failedStep(QStringLiteral("The library did not take the new version's file"));
+        }
+        if (const int err = FileOps::copyOver(file, s.EditDocumentPath))
+            return failedStep(QStringLiteral("Cannot write %1: %2")
+                                  .arg(s.EditDocumentPath, QString::fromLocal8Bit(strerror(err))));
+        return document->Save() || failedStep(QStringLiteral("The library did not save the document"));
+    };
+    bool stored = false;
+    MainFormSupport::step(proc, [&] { stored = store(); });
+
+    if (!stored) {
+        MsgBox(saveAs ? QStringLiteral("Unable to save version.")
+                      : QStringLiteral("Unable to save document."),
+               MsgBoxStyle::Critical);
+        if (mbSaveOnClose) mbCloseSaveSucceeded = false;
+        return;
+    }
+    MainFormSupport::step(proc, [&] {
+        menus->mnuSaveImage->setEnabled(false);
+        menus->mnuSaveImageAs->setEnabled(false);
+        if (QAction* save = menus->button(QStringLiteral("Save"))) save->setEnabled(false);
+    });
+    mbDontPrompt = true;
+    if (mbSaveOnClose) {
+        mbCloseSaveSucceeded = true;
+        return;
+    }
+    SetMousePointerToCross(ScreenPointer::Default);
+    // The edit is over: the window closes, which ends EDIT mode.
+    MainFormSupport::step(proc, [&] { close(); });
 }
 
 void Main_Form::mnuSaveImage_Click()

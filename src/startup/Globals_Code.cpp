@@ -4,8 +4,16 @@
 #include "settings/Globals_Code_Shared.h"
 
 #include "audit/Audit_Code_Database.h"
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/AuditTable_Class.h"
+#include "audit/library/ConfigTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/Docs_Code.h"
+#include "audit/library/Security_Class.h"
+#include "audit/library/UserTable_Class.h"
 #include "connectors/common/ConnectorProgress.h"
 #include "forms/Debug_Form.h"
+#include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectEmails_Form.h"
@@ -27,6 +35,7 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "output/Profile_Code_Placing.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/system/EventWait.h"
@@ -110,6 +119,8 @@ struct Owned
     std::unique_ptr<VelmoraSettings_Class> settings;
     std::unique_ptr<SystemFolders_Class> systemFolders;
     QPointer<Main_Form> mainForm;
+    // The batch window of the BATCH and NOBATCH modes.
+    QPointer<Processing_Form> processingForm;
     std::unique_ptr<InstanceLock> lock;
     // The locks of the data folders this instance uses (the common data folder first).
     std::vector<std::unique_ptr<FolderLock>> dataLocks;
@@ -365,6 +376,148 @@ void EndSessionOnSignal(int signalNumber)
     owned().endSessionTimer->start();
     tryEndSession();
 }
+
+// The document-management set-up of every library mode: the relay's host, the library
+// name, the database type and the library's shared settings. Until the library name is
+// known, any failure ends the program with its reason. False when start-up ends.
+bool DocsSetUp()
+{
+    StartupGlobals& s = Startup();
+    VelmoraSettings_Class& root = RequireSettings();
+    UserSettings_Class& user = RequireUserSettings();
+    const auto fatal = [](const QString& reason) {
+        MsgBox(QStringLiteral("DOCS is not properly configured on this PC - program aborting with error: ") +
+                   reason,
+               MsgBoxStyle::Critical);
+        StartupWindows::HideSplash();
+        ScreenPointer::set(ScreenPointer::Default);
+        return false;
+    };
+    try {
+        user.setIgnoreFieldSeparators(false);
+        root.LockAddAuditStamp = false;
+        root.LockForceQA = false;
+        if (JobSettings_Class* job = root.CurrentJob()) job->setUseBatchScanning(true);
+        s.TarvixServerAddress = Docs_Code::ReadRelaySettings().host;
+        if (s.TarvixServerAddress.isEmpty()) {
+            MsgBox(QStringLiteral("Unable to determine TARVIX Server's IP address"), MsgBoxStyle::Critical);
+            StartupWindows::HideSplash();
+            return false;
+        }
+        QString why;
+        if (!HummingbirdDm::CreateApplication(&why))
+            return fatal(why.isEmpty() ? QStringLiteral("the DM client is not set up") : why);
+        Globals_Code::GetDocsLibraryName(QString());
+        // No library name: the look-up said so and ended the program.
+        if (ProcessEnded()) {
+            StartupWindows::HideSplash();
+            return false;
+        }
+    } catch (...) {
+        TrapDetail::recordCurrent();
+        Debug_Code::LogError(kGlobalsCodeModule, QStringLiteral("Main"));
+        return fatal(Err::current().description);
+    }
+
+    step([] { Docs_Code::ProbeDatabaseType(); });
+    step([&] {
+        DocsGlobals& docs = Docs();
+        docs.ConfigTable = std::make_unique<ConfigTable_Class>();
+        ConfigTable_Class& config = *docs.ConfigTable;
+        const auto value = [&](const QString& setting) {
+            config.gxGetValue(setting);
+            return config.Value();
+        };
+        QString location = value(QStringLiteral("Batch_Location"));
+        location.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        // A UNC path keeps its leading pair of backslashes.
+        if (location.startsWith(u'\\') && !location.startsWith(QStringLiteral("\\\\")))
+            location.prepend(u'\\');
+        if (JobSettings_Class* job = root.CurrentJob()) job->setDefOutputDirectory(location);
+        s.ShowRotateOther = value(QStringLiteral("Show_RotateOther")) == QLatin1String("TRUE");
+        s.EditSaveNewVersion = value(QStringLiteral("Edit_SaveNewVersion")) == QLatin1String("TRUE");
+        const bool secure = value(QStringLiteral("UseSecureTIFFormat")) == QLatin1String("TRUE");
+        if (JobSettings_Class* job = root.CurrentJob()) job->setUseSecureTIFFormat(secure);
+        s.PerUserSubDirs = value(QStringLiteral("PerUserSubDirs")) == QLatin1String("TRUE");
+    });
+    step([&] {
+        QString deleted = FileSystem::BuildPath(user.ApplicationDataPath(), QStringLiteral("Deleted"));
+        if (s.PerUserSubDirs) deleted = FileSystem::BuildPath(deleted, root.Username());
+        s.DeletedFilesFolder = deleted;
+        user.setDeleteDirectory(deleted);
+    });
+    step([&] { Common_Functions::DeleteFileIfExists(user.TempFilePath(0)); });
+    return true;
+}
+
+// BATCH and NOBATCH: the user's right to batch work, then the batch window, with the main
+// window loaded behind it and not shown. False when start-up ends.
+bool BatchSetUp()
+{
+    StartupGlobals& s = Startup();
+    s.IsBatchMode = true;
+    s.IsEditMode = false;
+    if (!Globals_Code::CheckDocsUserRights(QStringLiteral("Batch"))) {
+        StartupWindows::HideSplash();
+        return false;
+    }
+    if (!RequireUserSettings().HideSplashScreen()) QThread::msleep(750);
+    StartupWindows::HideSplash();
+    step([] {
+        owned().processingForm = new Processing_Form;
+        owned().processingForm->show();
+    });
+    step([] {
+        owned().mainForm = new Main_Form;
+        StartupWindows::HandOverChannel(*owned().mainForm);
+    });
+    return true;
+}
+
+// EDIT: the document named on the command line (or by a print request) is the edited
+// library document; the user's right to edit, the document's security and whether it may
+// be changed. Without a document the start is not an edit. False when start-up ends.
+bool EditSetUp()
+{
+    StartupGlobals& s = Startup();
+    VelmoraSettings_Class& root = RequireSettings();
+    s.IsBatchMode = false;
+    // The document path of the command line is the edited document from the start.
+    s.EditDocumentPath = root.DocumentPath;
+    if (s.PrintRequested) {
+        s.EditDocumentPath = s.PrintRequestFile;
+        root.EditMode = true;
+    }
+    if (!root.EditMode || s.EditDocumentPath.isEmpty()) {
+        s.IsEditMode = false;
+        return true;
+    }
+    s.IsEditMode = true;
+    if (!QFileInfo(s.EditDocumentPath).isFile()) {
+        MsgBox(QStringLiteral("Invalid edit file name.  Please try again."), MsgBoxStyle::Critical);
+        StartupWindows::HideSplash();
+        return false;
+    }
+    step([&] { Globals_Code::GetDocsLibraryName(s.EditDocumentPath); });
+    if (ProcessEnded()) {
+        StartupWindows::HideSplash();
+        return false;
+    }
+    if (!Globals_Code::CheckDocsUserRights(QStringLiteral("Edit"))) {
+        StartupWindows::HideSplash();
+        return false;
+    }
+    step([&] {
+        DocsGlobals& docs = Docs();
+        docs.AuditTable = std::make_unique<AuditTable_Class>();
+        docs.Security = std::make_unique<Security_Class>();
+        docs.Security->gxGetSecurityPerson(s.EditDocumentPath);
+    });
+    step([&] {
+        if (!Docs_Code::IsDocumentEditable(s.EditDocumentPath)) s.EditDocumentLocked = true;
+    });
+    return true;
+}
 } // namespace
 
 int Main(int argc, char** argv)
@@ -438,8 +591,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     Email_Code::setDownloadWindows(&downloadProgress, SelectEmails_Form::Chooser());
     // Routing's FTP sources and outputs go through the FTP window's transfer.
     Routing_Code::SetFtpTransfer([](const Profile_Code::FtpPutRequest& r) {
-        return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder, r.file,
-                                       r.security);
+        return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
+                                       r.file, r.security);
     });
     // Upload writers: the progress window.
     static StatusWindowConnectorProgress connectorProgress;
@@ -580,29 +733,64 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     ScreenPointer::set(ScreenPointer::Hourglass);
 
     StartupGlobals& s = Startup();
-    if (!RequireSettings().NoDocsMode)
-        log(QStringLiteral(
-                "The document-management modes are not available in this version: starting stand-alone"),
-            Debug_Code::SevereWarning);
-    step([&] {
-        processEvents();
-        s.IsBatchMode = false;
-        s.IsEditMode = false;
-        s.DocsRestrictedMode = false;
-        s.IsNoDocsMode = true;
-    });
-    // A print request makes the named file the document to print (the edit set-up of
-    // the library modes is not part of stand-alone start-up).
-    if (s.PrintRequested) s.EditDocumentPath = s.PrintRequestFile;
+    VelmoraSettings_Class& root = RequireSettings();
+    const bool docsMode = root.EditMode || root.BatchMode || root.NoBatchMode;
+    if (!docsMode) {
+        step([&] {
+            processEvents();
+            s.IsBatchMode = false;
+            s.IsEditMode = false;
+            s.DocsRestrictedMode = false;
+            s.IsNoDocsMode = true;
+        });
+        // A print request makes the named file the document to print (the edit set-up of
+        // the library modes is not part of stand-alone start-up).
+        if (s.PrintRequested) s.EditDocumentPath = s.PrintRequestFile;
+    } else {
+        if (root.NoBatchMode) s.DocsRestrictedMode = true;
+        // The DM client's profile form, open dialog and profile display.
+        InstallDmClientWindows();
+        if (!DocsSetUp()) return end(1);
+        if (root.BatchMode || root.NoBatchMode) {
+            if (!BatchSetUp()) return end(1);
+            step([] {
+                RequireUserSettings().Save(false);
+                if (RequireUserSettings().UseBatchScanningInterface())
+                    if (JobSettings_Class* job = RequireSettings().CurrentJob()) job->Save();
+            });
+            log(QStringLiteral("Global: Parameters initialised"), Debug_Code::Info);
+            ScreenPointer::set(ScreenPointer::Default);
+            return true;
+        }
+        if (!EditSetUp()) return end(1);
+    }
 
     bool recoveredFile = false;
     QString recoveryPath;
-    step([&] {
-        s.DeletedFilesFolder =
-            FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
-        RequireUserSettings().setDeleteDirectory(s.DeletedFilesFolder);
-        if (!s.PrintRequested && !AnotherInstanceMayRun()) recoveredFile = RecoverWorkingFile(&recoveryPath);
-    });
+    if (s.IsNoDocsMode) {
+        step([&] {
+            s.DeletedFilesFolder =
+                FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(), QStringLiteral("Deleted"));
+            RequireUserSettings().setDeleteDirectory(s.DeletedFilesFolder);
+            if (!s.PrintRequested && !AnotherInstanceMayRun())
+                recoveredFile = RecoverWorkingFile(&recoveryPath);
+        });
+    } else if (s.IsEditMode) {
+        bool found = true;
+        step([&] {
+            if (s.DeletedFilesFolder.isEmpty())
+                s.DeletedFilesFolder = FileSystem::BuildPath(RequireUserSettings().ApplicationDataPath(),
+                                                             QStringLiteral("Deleted"));
+            RequireUserSettings().setDeleteDirectory(s.DeletedFilesFolder);
+            Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0));
+            found = QFileInfo(s.EditDocumentPath).isFile();
+        });
+        if (!found) {
+            MsgBox(QStringLiteral("Invalid file name: ") + s.EditDocumentPath, MsgBoxStyle::Critical);
+            StartupWindows::HideSplash();
+            return end(1);
+        }
+    }
     StartupWindows::HideSplash();
     step([] {
         RequireUserSettings().Save(false);
@@ -693,6 +881,10 @@ void ReleaseGlobals()
     StartupWindows::Release();
     delete owned().mainForm.data();
     owned().mainForm = nullptr;
+    delete owned().processingForm.data();
+    owned().processingForm = nullptr;
+    // The library's objects and the relay connection of the document-management modes.
+    ResetDocs();
     InstallSettings(nullptr);
     Globals().SystemFolders = nullptr;
     owned().settings.reset();

@@ -1,0 +1,305 @@
+// Profiling in the document-management modes: the prepared document is filed into the DM
+// library through a new profile that the operator fills in on the client's profile form,
+// its pages leave the working document, and the batch it came from is brought up to date
+// in the library's batch tables (updated while pages remain, deleted with its image copy
+// when none do).
+#include "mainwindow/Main_Form.h"
+
+#include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
+#include "capture/Image_Code_SecureTiff.h"
+#include "capture/Pages_Code.h"
+#include "foundation/Collection.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "output/OutputGlobals.h"
+#include "output/ProfileGlobals.h"
+#include "output/Profile_Code_Pages.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QDateTime>
+
+#include <cstring>
+
+namespace {
+const QString kProfileCode = QStringLiteral("Profile_Code");
+
+void logError(const QString& procedure, const QString& text)
+{
+    Debug_Code::LogError(kProfileCode, procedure, text);
+}
+
+// The batch's image copy in the job's output folder.
+QString batchCopyPath(const QString& batchName)
+{
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    return FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
+                                 batchName + QStringLiteral(".tif"));
+}
+
+QString currentUserId()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    return users ? users->CurrentUserID() : QString();
+}
+
+// The library's batch audit and batch tables; the batch window makes them when it shows
+// the batch list, profiling makes them when they are not there yet.
+AuditTable_Class& auditTable()
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
+    return *docs.AuditTable;
+}
+
+BatchTable_Class& batchTable()
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
+    return *docs.BatchTable;
+}
+} // namespace
+
+bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
+{
+    const QString proc = QStringLiteral("ProcessDocsDocument");
+    QString why;
+    std::unique_ptr<HummingbirdDm::Application> application;
+    Trap(kProfileCode, proc, [&] { application = HummingbirdDm::CreateApplication(&why); });
+    if (!application) logError(proc, QStringLiteral("The DM client is not available: ") + why);
+    std::unique_ptr<HummingbirdDm::Profile> profile;
+    bool done = false;
+    const bool profiled = ProfileDocsDocument(run.WorkFilePath, done, application.get(), profile);
+    if (!profiled) {
+        Profiling().StopPolling = true;
+        return false;
+    }
+    const bool cleaned =
+        CleanupDocsProfile(done, run.WorkFilePath, run.SelectedMode, run.PageArray, profile.get());
+    profile.reset();
+    // The window closed when no page of the batch was left: the run is over.
+    if (!isVisible()) {
+        run.DocumentClosed = true;
+        run.ContinueRun = false;
+    }
+    return cleaned;
+}
+
+bool Main_Form::ProfileDocsDocument(const QString& preparedFile, bool& done,
+                                    HummingbirdDm::Application* application,
+                                    std::unique_ptr<HummingbirdDm::Profile>& profile)
+{
+    const QString proc = QStringLiteral("ProfileDocsDocument");
+    done = false;
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    const bool secure = job && job->UseSecureTIFFormat();
+    const QString newDocument =
+        FileSystem::BuildPath(RequireUserSettings().CachePath(), QStringLiteral("NEW DOCUMENT.TIF"));
+    bool staged = false;
+    Trap(kProfileCode, proc, [&] {
+        Common_Functions::DeleteFileIfExists(newDocument);
+        if (secure) {
+            staged = Image_Code::SaveSecureTiff(preparedFile, newDocument);
+        } else if (const int err = FileOps::copyOver(preparedFile, newDocument)) {
+            logError(proc, QStringLiteral("Cannot copy %1 to %2: %3")
+                               .arg(preparedFile, newDocument, QString::fromLocal8Bit(strerror(err))));
+        } else {
+            staged = true;
+        }
+    });
+
+    Trap(kProfileCode, proc, [&] {
+        std::unique_ptr<HummingbirdDm::Library> library =
+            application ? application->CurrentLibrary() : nullptr;
+        if (library)
+            profile = library->NewProfile(0, secure ? QStringLiteral("VELMORA")
+                                                    : RequireSettings().ProfileAppName());
+    });
+    if (!profile) {
+        // The clean-up reports the abort.
+        logError(proc, QStringLiteral("The DM library made no new profile"));
+        Profiling().StopPolling = true;
+        return true;
+    }
+
+    bool accepted = false;
+    Trap(kProfileCode, proc, [&] { accepted = profile->ShowForm(1) && profile->Save(0); });
+    if (!accepted || profile->DocumentNumber() == 0) {
+        // Cancelled, or the profile was not stored: the pages stay.
+        Debug_Code::LogMessage(QStringLiteral("The DM profile was not completed"), Debug_Code::Info);
+        TrapQuietly([&] { profile->Close(); });
+        return false;
+    }
+
+    // The stored profile's document takes the pages as its first version; a profile whose
+    // file cannot be written is taken out of the library again.
+    QString failure;
+    const bool filed = TrapOr(kProfileCode, proc, false, [&] {
+        if (!staged) {
+            failure = QStringLiteral("the document's pages could not be staged as ") + newDocument;
+            return false;
+        }
+        const std::unique_ptr<HummingbirdDm::Version> version = profile->DocumentVersion();
+        if (!version) {
+            failure = QStringLiteral("the new document has no version");
+            return false;
+        }
+        if (!version->BeginWrite(0)) {
+            failure = QStringLiteral("the new version cannot be written");
+            version->Release(0);
+            return false;
+        }
+        const QString target = version->FilePath();
+        if (const int err = FileOps::copyOver(newDocument, target)) {
+            failure =
+                QStringLiteral("cannot write %1: %2").arg(target, QString::fromLocal8Bit(strerror(err)));
+            version->Release(0);
+            return false;
+        }
+        const bool registered = version->RegisterFile();
+        version->Release(0);
+        if (!registered) failure = QStringLiteral("the library did not take the document's file");
+        return registered;
+    });
+    if (!filed) {
+        logError(proc, failure);
+        bool removed = false;
+        TrapQuietly([&] { removed = profile->Remove(); });
+        TrapQuietly([&] { profile->Close(); });
+        MsgBox(QStringLiteral("The document could not be filed in the library: ") + failure +
+                   (removed
+                        ? QStringLiteral(".\r\nIts profile was removed again; the pages stay in the batch.")
+                        : QStringLiteral(".\r\nIts profile could not be removed from the library; the pages "
+                                         "stay in the batch.")),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    TrapQuietly([&] { profile->Close(); });
+    done = true;
+    doc.ManualSeparatorPages = false;
+    return true;
+}
+
+bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& selectedMode,
+                                   const QList<int32_t>& pageArray, HummingbirdDm::Profile* profile)
+{
+    const QString proc = QStringLiteral("CleanupDocsProfile");
+    if (!done) {
+        MsgBox(QStringLiteral("Maximum profiling retries exceeded, profiling aborted!"),
+               MsgBoxStyle::Critical);
+        return false;
+    }
+    bool result = true;
+    Trap(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(workFile); });
+
+    const QString working = doc.mcFileName;
+    const QString batch = doc.mcBatchName;
+    const int32_t pageCount = ImageFiles::pageCount(working);
+    const Collection& separators = Pages_Code::SeparatorPages();
+    const int32_t selectedCount = Pages_Code::SelectedPages().Count();
+    if (selectedCount + separators.Count() == pageCount) selectedMode = false;
+    const QString documentNumber = QString::number(profile ? profile->DocumentNumber() : 0);
+    const QString userId = currentUserId();
+    const auto audit = [&](int32_t profiled, int32_t remaining) {
+        Trap(kProfileCode, proc, [&] {
+            AuditTable_Class& table = auditTable();
+            table.setBatchID(batch);
+            table.setUserID(userId);
+            table.setAction(AuditTable_Class::ProfiledBatch);
+            table.setMessage(QString::number(profiled) + QStringLiteral(" pages have been profiled.  ") +
+                             QString::number(remaining) +
+                             QStringLiteral(" pages remaining.  Document number is:  ") + documentNumber);
+            if (!table.AuditAction()) logError(proc, QStringLiteral("The batch audit row was not written"));
+        });
+    };
+    const auto deleteBatch = [&](const QString& message) {
+        Trap(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(batchCopyPath(batch)); });
+        Trap(kProfileCode, proc, [&] {
+            if (!batchTable().Delete(batch, message))
+                logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
+        });
+        // The batch list is refreshed by the batch window once it lists the batches.
+    };
+
+    if (selectedMode) {
+        QList<int32_t> removed;
+        if (separators.Count() > 0 && separators.Item(1).toInt() == selectedCount + 1)
+            removed << selectedCount + 1;
+        int32_t counted = 0;
+        for (qsizetype k = pageArray.size(); k >= 1; --k)
+            if (pageArray.at(k - 1) != 0) {
+                removed << int32_t(k);
+                ++counted;
+            }
+        QString error;
+        if (!Profile_Code::RemovePages(working, removed, &error)) {
+            // The document is filed; its pages stay in the batch for the operator to remove.
+            logError(proc, error);
+            MsgBox(QStringLiteral("The profiled pages could not be removed from the batch: ") + error,
+                   MsgBoxStyle::Critical);
+            return false;
+        }
+        const int32_t remaining = FileSystem::FileExists(working) ? ImageFiles::pageCount(working) : 0;
+        audit(counted, remaining);
+        const auto endBatch = [&] {
+            deleteBatch(QStringLiteral(" "));
+            doc.ManualSeparatorPages = false;
+            Trap(kProfileCode, proc, [&] { close(); });
+        };
+        if (remaining <= 0) {
+            endBatch();
+        } else {
+            doc.mbDeleteBatch = false;
+            Trap(kProfileCode, proc, [&] { DisplayDocument(working, 1, false); });
+            if (doc.mbDeleteBatch) {
+                // Only separator pages were left.
+                doc.mbDeleteBatch = false;
+                doc.mbDontUnlock = true;
+                endBatch();
+                result = false;
+            } else {
+                Trap(kProfileCode, proc, [&] {
+                    BatchTable_Class& table = batchTable();
+                    table.setBatch_ID(batch);
+                    // The last word of the page-count panel ("Page 1 of 2").
+                    const QStringList words =
+                        statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts);
+                    table.setPages(words.isEmpty() ? QString() : words.last());
+                    const QDateTime now = QDateTime::currentDateTime();
+                    table.setScanDate(now.toString(QStringLiteral("yyyy/MM/dd")));
+                    table.setScanTime(now.toString(QStringLiteral("h:mm:ss")));
+                    table.setInUseBy(userId);
+                    if (!table.Update(batch, false))
+                        logError(proc,
+                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
+                });
+                // The batch window re-reads its current row once it lists the batches.
+                if (const int err = FileOps::copyOver(working, batchCopyPath(batch)))
+                    logError(proc, QStringLiteral("Cannot write %1: %2")
+                                       .arg(batchCopyPath(batch), QString::fromLocal8Bit(strerror(err))));
+            }
+        }
+    } else {
+        audit(pageCount, 0);
+        deleteBatch(QStringLiteral("Batch deleted after all pages Profiled."));
+        doc.mcBatchName.clear();
+        TrapQuietly([] { batchTable().setBatch_ID(QString()); });
+        doc.mbDontUnlock = true;
+        doc.ManualSeparatorPages = true;
+        Trap(kProfileCode, proc, [&] { close(); });
+    }
+    return result;
+}

@@ -1,0 +1,171 @@
+// The document-management starts as the operator makes them: "-BATCH" and "-NOBATCH" on a
+// workstation whose relay and DM client point at a library with its people and groups. A
+// user of a VELMORA group that allows batch work reaches the batch window with the main
+// window loaded behind it; anyone else is told and the program ends. So does a workstation
+// that names no relay host, or whose DM client is not set up.
+
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/DocsGlobals.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/DocsModeTest.h"
+#include "mainwindow/Main_Form.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "startup/FreshStartTest.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString kNotRegistered = QStringLiteral(
+    "You are not registered to use Velmora in Batch mode.  Please contact your DOCS administrator.");
+
+class DocsModeStartTest : public FreshStartTest
+{
+protected:
+    void SetUp() override
+    {
+        FreshStartTest::SetUp();
+        DocsLibraryFixture::forgetWorkstation();
+    }
+    void TearDown() override
+    {
+        DocsLibraryFixture::forgetWorkstation();
+        FreshStartTest::TearDown();
+    }
+    // The relay and the DM client ready, with ALICE logged on to the client.
+    void prepareLibrary(const QStringList& aliceGroups)
+    {
+        bool skip = false;
+        const QString why = library.prepare(RelayLibrary{}, QStringLiteral("ALICE"), &skip);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        ASSERT_TRUE(library.addUser(QStringLiteral("ALICE"), QStringLiteral("Alice Archer"), aliceGroups))
+            << library.seed.failure().toStdString();
+        ASSERT_TRUE(library.addUser(QStringLiteral("BOB"), QStringLiteral("Bob Baker"),
+                                    {QStringLiteral("VELMORA_ADMIN")}))
+            << library.seed.failure().toStdString();
+    }
+    QStringList prompts() const
+    {
+        QStringList texts;
+        for (const MsgBoxRequest& r : boxes.requests())
+            texts << r.prompt;
+        return texts;
+    }
+
+    DocsLibraryFixture library;
+    TempFolder batches;
+};
+
+struct BatchStartCase
+{
+    const char* name;
+    const char* commandLine;
+    QStringList groups; // ALICE's
+    bool allowed;
+};
+
+class DocsModeBatchStart : public DocsModeStartTest, public ::testing::WithParamInterface<BatchStartCase>
+{
+};
+
+TEST_P(DocsModeBatchStart, TheRightsCheckDecidesBetweenTheBatchWindowAndTheEnd)
+{
+    const BatchStartCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary(c.groups));
+    DocsLibraryFixture::seedingDone();
+
+    const bool started = start(QString::fromLatin1(c.commandLine));
+    if (!c.allowed) {
+        EXPECT_FALSE(started);
+        EXPECT_TRUE(Globals_Code::ProcessEnded());
+        EXPECT_TRUE(prompts().contains(kNotRegistered)) << prompts().join(u'|').toStdString();
+        EXPECT_EQ(Processing_Form::instance(), nullptr);
+        return;
+    }
+    ASSERT_TRUE(started) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    EXPECT_TRUE(Startup().IsBatchMode);
+    EXPECT_FALSE(Startup().IsEditMode);
+    EXPECT_FALSE(Startup().IsNoDocsMode);
+    EXPECT_EQ(Startup().DocsRestrictedMode, QString::fromLatin1(c.commandLine) == QLatin1String("-NOBATCH"));
+
+    Processing_Form* batches = Processing_Form::instance();
+    ASSERT_NE(batches, nullptr);
+    EXPECT_TRUE(batches->isVisible());
+    EXPECT_TRUE(batches->lblLibrary->text().contains(DocsLibraryFixture::kLibrary));
+    EXPECT_TRUE(batches->lblUser->text().contains(QStringLiteral("Alice Archer")));
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr) << "the main window is loaded behind the batch window";
+    EXPECT_FALSE(main->isVisible());
+
+    // Closing the batch window ends the program.
+    batches->close();
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, DocsModeBatchStart,
+    ::testing::Values(BatchStartCase{"BatchWithoutAGroup", "-BATCH", {}, false},
+                      BatchStartCase{"NoBatchWithOnlyTheViewGroup", "-NOBATCH", {"VELMORA_VIEW"}, false},
+                      BatchStartCase{"BatchAsAScanUser", "-BATCH", {"VELMORA_SCAN"}, true},
+                      BatchStartCase{"NoBatchAsAProfileUser", "-NOBATCH", {"VELMORA_PROFILE"}, true}),
+    [](const ::testing::TestParamInfo<BatchStartCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DocsModeStartTest, NoBatchReadsTheLibrarySettingsAsTheOtherModesDo)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    const QString location = batches.path();
+    for (const auto& [setting, value] :
+         {std::pair{QStringLiteral("Batch_Location"), location},
+          std::pair{QStringLiteral("Show_RotateOther"), QStringLiteral("TRUE")},
+          std::pair{QStringLiteral("PerUserSubDirs"), QStringLiteral("TRUE")},
+          std::pair{QStringLiteral("Edit_SaveNewVersion"), QStringLiteral("TRUE")}})
+        ASSERT_TRUE(library.seed.addConfig(setting, value)) << library.seed.failure().toStdString();
+    DocsLibraryFixture::seedingDone();
+
+    ASSERT_TRUE(start(QStringLiteral("-NOBATCH"))) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(Startup().TarvixServerAddress, QStringLiteral("127.0.0.1"));
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->DefOutputDirectory(), location);
+    EXPECT_TRUE(Startup().ShowRotateOther);
+    EXPECT_TRUE(Startup().EditSaveNewVersion);
+    EXPECT_EQ(Startup().DeletedFilesFolder,
+              QDir(RequireUserSettings().ApplicationDataPath()).filePath(QStringLiteral("Deleted/")) +
+                  RequireSettings().Username());
+    EXPECT_EQ(RequireUserSettings().DeleteDirectory(), Startup().DeletedFilesFolder);
+}
+
+TEST_F(DocsModeStartTest, AWorkstationWithoutARelayHostIsToldSoAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    DocsLibraryFixture::seedingDone();
+    ASSERT_TRUE(Registry::deleteSubKey(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird"),
+                                       QStringLiteral("Clusters")));
+
+    EXPECT_FALSE(start(QStringLiteral("-BATCH")));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Unable to determine TARVIX Server's IP address")});
+    EXPECT_EQ(Processing_Form::instance(), nullptr);
+    EXPECT_EQ(Main_Form::instance(), nullptr);
+}
+
+TEST_F(DocsModeStartTest, AWorkstationWithoutTheDmClientEndsWithTheReason)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    DocsLibraryFixture::seedingDone();
+    ASSERT_TRUE(HummingbirdDm::HummingbirdDmStore::unconfigure());
+
+    EXPECT_FALSE(start(QStringLiteral("-NOBATCH")));
+    ASSERT_EQ(prompts().size(), 1) << prompts().join(u'|').toStdString();
+    const QString prefix =
+        QStringLiteral("DOCS is not properly configured on this PC - program aborting with error: ");
+    EXPECT_TRUE(prompts().first().startsWith(prefix)) << prompts().first().toStdString();
+    EXPECT_GT(prompts().first().size(), prefix.size()) << "the reason is given";
+    EXPECT_EQ(Processing_Form::instance(), nullptr);
+}
+} // namespace
