@@ -152,8 +152,24 @@ INSTANTIATE_TEST_SUITE_P(
                   -1,
                   {},
                   "fewer values"},
+        ParseCase{"no_rows_many_columns", QStringLiteral("0||19||EOT__EOT"), true, 0, 19, {QStringList(20)}},
+        ParseCase{"too_many_columns",
+                  QStringLiteral("0||5000||EOT__EOT"),
+                  false,
+                  -1,
+                  -1,
+                  {},
+                  "counts no query gives"},
+        ParseCase{"rows_without_columns",
+                  QStringLiteral("3||0||EOT__EOT"),
+                  false,
+                  -1,
+                  -1,
+                  {},
+                  "counts no query gives"},
+        ParseCase{"no_rows_no_columns", QStringLiteral("0||0||EOT__EOT"), true, 0, 0, {QStringList(1)}},
         ParseCase{"counts_beyond_the_reply",
-                  QStringLiteral("2000000000||2000000000||EOT__EOT"),
+                  QStringLiteral("2000000000||2||EOT__EOT"),
                   false,
                   -1,
                   -1,
@@ -357,9 +373,33 @@ TEST_F(RelayPeerTest, TextAfterTheTerminatorIsNotTakenForTheNextReply)
     QString error;
     ASSERT_TRUE(relay.exchange("LIB:UPDATE X SET A=1\r\n", 5000, &reply, &error)) << error.toStdString();
     EXPECT_EQ(reply, QStringLiteral("OK"));
+    // More text comes after the reply, between two requests: it waits in the socket.
+    peer->write("1||1||late||EOT__EOT");
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return relay.socket()->bytesAvailable() > 0; }, 5000));
     sendWhileWaiting({"1||1||mine||EOT__EOT"});
     ASSERT_TRUE(relay.exchange("LIB:SELECT 1\r\n", 5000, &reply, &error)) << error.toStdString();
     EXPECT_EQ(reply, QStringLiteral("1||1||mine||"));
+}
+
+TEST_F(RelayPeerTest, NoWaitOnceTheProgramIsEndingAndTheConnectionIsClosed)
+{
+    // What the end of the program asks of the event loop: no loop runs after it.
+    QCoreApplication::exit(0);
+    QString reply;
+    QString error;
+    EXPECT_FALSE(relay.exchange("LIB:SELECT 1\r\n", 60000, &reply, &error));
+    EXPECT_EQ(error,
+              QStringLiteral("The program is ending: the reply of the SQL relay at %1 was not waited for")
+                  .arg(name()));
+    EXPECT_FALSE(relay.isOpen());
+    EXPECT_FALSE(relay.open(QStringLiteral("127.0.0.1"), server.serverPort(), 60000, &error));
+    EXPECT_EQ(error, QStringLiteral(
+                         "The program is ending: the connection to the SQL relay at %1 was not waited for")
+                         .arg(name()));
+    // The quit is taken by a short run of the loop, so that later tests' loops run.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST(RelayConnect, RefusedUnusableAndUnconfiguredAddressesAreToldApart)

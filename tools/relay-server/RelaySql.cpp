@@ -495,8 +495,7 @@ QStringList LibraryTables()
 }
 
 namespace {
-// Column lists per table in the dialect's shape; "id" marks the SYSTEM_ID the database
-// assigns.
+// Column lists per table in the dialect's shape.
 QString columnsOf(const QString& table, Dialect dialect, Backend backend)
 {
     const QString timestamp =
@@ -539,6 +538,12 @@ QStringList SchemaStatements(Dialect dialect, Backend backend)
                               "LANGUAGE plpgsql AS "
                               "$$ BEGIN IF NEW.system_id IS NULL OR NEW.system_id = 0 THEN "
                               "NEW.system_id := nextval('docsadm.system_ids'); END IF; RETURN NEW; END $$");
+    } else {
+        // One counter for every table, as on PostgreSQL: a system id names one row of the
+        // whole library (a security entry names a person or a group by it).
+        out << QStringLiteral("CREATE TABLE IF NOT EXISTS DOCSADM.SYSTEM_IDS (LAST_ID INTEGER)")
+            << QStringLiteral("INSERT INTO DOCSADM.SYSTEM_IDS SELECT 0 WHERE NOT EXISTS "
+                              "(SELECT 1 FROM DOCSADM.SYSTEM_IDS)");
     }
     for (const QString& table : LibraryTables()) {
         const QString columns = columnsOf(table, dialect, backend);
@@ -553,11 +558,11 @@ QStringList SchemaStatements(Dialect dialect, Backend backend)
                        "EXECUTE FUNCTION docsadm.assign_system_id()")
                        .arg(table.toLower());
         else
-            out << QStringLiteral(
-                       "CREATE TRIGGER IF NOT EXISTS DOCSADM.%1_SYSTEM_ID AFTER INSERT ON %1 "
-                       "WHEN NEW.SYSTEM_ID IS NULL OR NEW.SYSTEM_ID = 0 BEGIN "
-                       "UPDATE %1 SET SYSTEM_ID = (SELECT COALESCE(MAX(SYSTEM_ID), 0) + 1 FROM %1) "
-                       "WHERE rowid = NEW.rowid; END")
+            out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS DOCSADM.%1_SYSTEM_ID AFTER INSERT ON %1 "
+                                  "WHEN NEW.SYSTEM_ID IS NULL OR NEW.SYSTEM_ID = 0 BEGIN "
+                                  "UPDATE SYSTEM_IDS SET LAST_ID = LAST_ID + 1; "
+                                  "UPDATE %1 SET SYSTEM_ID = (SELECT LAST_ID FROM SYSTEM_IDS) WHERE rowid = "
+                                  "NEW.rowid; END")
                        .arg(table);
     }
     return out;

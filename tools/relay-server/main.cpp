@@ -250,6 +250,18 @@ int main(int argc, char** argv)
     }
     const RelaySql::Backend backend = postgres ? RelaySql::Backend::Postgres : RelaySql::Backend::Sqlite;
 
+    const QHostAddress address(parser.value(listenOpt));
+    if (address.isNull()) {
+        logLine(QStringLiteral("not an address: ") + parser.value(listenOpt));
+        return 2;
+    }
+    bool portOk = false;
+    const uint port = parser.value(portOpt).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        logLine(QStringLiteral("not a port: ") + parser.value(portOpt));
+        return 2;
+    }
+
     QSqlDatabase db;
     if (postgres) {
         QHash<QString, QString> info = connInfo(parser.value(pgOpt));
@@ -294,17 +306,6 @@ int main(int argc, char** argv)
     }
 
     RelayServer server(db, dialect, backend);
-    const QHostAddress address(parser.value(listenOpt));
-    if (address.isNull()) {
-        logLine(QStringLiteral("not an address: ") + parser.value(listenOpt));
-        return 2;
-    }
-    bool portOk = false;
-    const uint port = parser.value(portOpt).toUInt(&portOk);
-    if (!portOk || port > 65535) {
-        logLine(QStringLiteral("not a port: ") + parser.value(portOpt));
-        return 2;
-    }
     if (!server.listen(address, static_cast<quint16>(port))) {
         logLine(QStringLiteral("cannot listen: ") + server.errorString());
         return 1;

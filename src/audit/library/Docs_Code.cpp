@@ -19,25 +19,9 @@
 #include <QFileInfo>
 #include <QPointer>
 
-// WEAK-DM-BEGIN
-namespace HummingbirdDm {
-std::unique_ptr<Application> CreateApplication(QString* error) __attribute__((weak));
-}
-// WEAK-DM-END
-
 namespace {
 const QString kDocsCodeModule = QStringLiteral("Docs_Code");
 const QString kDocsRelayKey = QStringLiteral("Software\\Hummingbird\\Clusters");
-
-// The DM client's application object; null with the reason when there is none.
-std::unique_ptr<HummingbirdDm::Application> dmApplication(QString* error = nullptr)
-{
-    if (!&HummingbirdDm::CreateApplication) {                                          // WEAK-DM
-        if (error) *error = QStringLiteral("the DM client is not part of this build"); // WEAK-DM
-        return nullptr;                                                                // WEAK-DM
-    }                                                                                  // WEAK-DM
-    return HummingbirdDm::CreateApplication(error);
-}
 
 // The one connection to the relay for the whole run, ended with the application.
 RelayConnection& relay()
@@ -213,7 +197,7 @@ bool IsDocumentEditable(const QString& path)
 QString GetDMCurrentLibrary()
 {
     QString error;
-    const std::unique_ptr<HummingbirdDm::Application> app = dmApplication(&error);
+    const std::unique_ptr<HummingbirdDm::Application> app = HummingbirdDm::CreateApplication(&error);
     if (!app) {
         Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".GetDMCurrentLibrary: ") + error,
                                Debug_Code::Warning);
@@ -226,7 +210,7 @@ QString GetDMCurrentLibrary()
 QString GetDMUserID()
 {
     QString error;
-    const std::unique_ptr<HummingbirdDm::Application> app = dmApplication(&error);
+    const std::unique_ptr<HummingbirdDm::Application> app = HummingbirdDm::CreateApplication(&error);
     if (!app) {
         Debug_Code::LogMessage(kDocsCodeModule + QStringLiteral(".GetDMUserID: ") + error,
                                Debug_Code::Warning);
@@ -239,9 +223,11 @@ int32_t DocumentNumberFromPath(const QString& path)
 {
     const qsizetype hash = path.indexOf(QLatin1String("-#"));
     if (hash < 0) return 0;
-    const qsizetype version = path.indexOf(QLatin1String("-V"), 0, Qt::CaseInsensitive);
     const qsizetype start = hash + 2;
-    if (version < start) return 0;
+    // The version mark after the number: a "-v" in a folder name before it ("/tmp/x-vault/")
+    // does not end the number.
+    const qsizetype version = path.indexOf(QLatin1String("-V"), start, Qt::CaseInsensitive);
+    if (version < 0) return 0;
     const QString digits = path.mid(start, version - start).trimmed();
     if (digits.isEmpty()) return 0;
     for (const QChar c : digits)
@@ -262,7 +248,7 @@ void GetDocsLibraryName(const QString& editPath)
         const int32_t number = Docs_Code::DocumentNumberFromPath(editPath);
         std::unique_ptr<HummingbirdDm::Document> document;
         TrapQuietly([&] {
-            if (const std::unique_ptr<HummingbirdDm::Application> app = dmApplication())
+            if (const std::unique_ptr<HummingbirdDm::Application> app = HummingbirdDm::CreateApplication())
                 if (const std::unique_ptr<HummingbirdDm::Library> library = app->CurrentLibrary())
                     document = library->DocumentByNumber(number);
         });

@@ -73,7 +73,7 @@ QString GetDMCurrentLibrary();
 QString GetDMUserID();
 
 // The document number in an edited document's path: the text from two characters after
-// the first "-#" to the first "-V" (searched without regard to case), read as a whole
+// the first "-#" to the first "-V" after it (searched without regard to case), read as a whole
 // number; 0 when that fails.
 int32_t DocumentNumberFromPath(const QString& path);
 

@@ -29,6 +29,9 @@ qsizetype ReplyEnd(const QByteArray& gathered)
 }
 
 namespace {
+// More columns than any query of the library databases can have.
+constexpr int32_t kMaxColumns = 4096;
+
 // A count of the reply's head: decimal digits only, at most a 32-bit whole number.
 bool readCount(QStringView text, int32_t* count)
 {
@@ -73,7 +76,12 @@ bool ParseQueryReply(const QString& text, QueryReply* reply, QString* error)
     // the reply can hold are refused before the table is made.
     const qint64 expected = qint64(rowCount) * colCount;
     const qint64 room = (body.size() - second - 2) / 2;
-    if (expected > room || rowCount > body.size() || colCount > body.size())
+    if (colCount > kMaxColumns || (colCount == 0 && rowCount > 0))
+        return fail(reply, error,
+                    QStringLiteral("The relay's reply has counts no query gives (%1 rows of %2 columns)")
+                        .arg(rowCount)
+                        .arg(colCount));
+    if (expected > room)
         return fail(
             reply, error,
             QStringLiteral("The relay's reply holds fewer values than its counts (%1 rows of %2 columns) say")
@@ -175,12 +183,22 @@ bool RelayConnection::open(const QString& host, quint16 port, int timeoutMs, QSt
     connect(m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     m_socket->connectToHost(host, port);
+    // An event loop does not run once the program has been asked to end: exec() returns -1.
+    bool ending = false;
     if (m_socket->state() != QAbstractSocket::ConnectedState &&
         m_socket->state() != QAbstractSocket::UnconnectedState) {
         timer.start(timeoutMs);
-        loop.exec();
+        ending = loop.exec() == -1;
     }
     if (m_socket->state() == QAbstractSocket::ConnectedState) return true;
+    if (ending) {
+        if (error)
+            *error = QStringLiteral(
+                         "The program is ending: the connection to the SQL relay at %1 was not waited for")
+                         .arg(relayName());
+        close();
+        return false;
+    }
 
     const QAbstractSocket::SocketError socketError = m_socket->error();
     const bool unusable = socketError == QAbstractSocket::HostNotFoundError ||
@@ -253,11 +271,15 @@ bool RelayConnection::exchange(const QByteArray& request, int timeoutMs, QString
     connect(m_socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
-    loop.exec();
+    const bool ending = loop.exec() == -1; // the program has been asked to end
     gathered += m_socket->readAll();
 
     const qsizetype end = RelayProtocol::ReplyEnd(gathered);
     if (end < 0) {
+        if (ending)
+            return failAndClose(
+                QStringLiteral("The program is ending: the reply of the SQL relay at %1 was not waited for")
+                    .arg(relayName()));
         if (timedOut)
             return failAndClose(QStringLiteral("The SQL relay at %1 did not answer within %2 seconds")
                                     .arg(relayName(), seconds(timeoutMs)));

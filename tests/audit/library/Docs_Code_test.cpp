@@ -2,11 +2,15 @@
 #include "audit/library/Docs_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/StartupGlobals.h"
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/dms/hummingbird/HummingbirdDmStore.h"
 #include "platform/registry/Registry.h"
+#include "support/InstalledSettings.h"
 #include "support/LibrarySeed.h"
 #include "support/LoggedTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/RelayTestServer.h"
+#include "support/TempFolder.h"
 
 #include <QTimer>
 
@@ -393,9 +397,10 @@ TEST(DocsDocumentNumber, TextBetweenHashAndVersionMarkReadAsAWholeNumber)
         {"/home/ann/DM/Contract-#12345-V2.tif", 12345},
         {"/home/ann/DM/Contract-#12345-v2.tif", 12345}, // the version mark in any case
         {"C:\\DOCS\\LETTER-#7-V1.TIF", 7},
-        {"/home/ann/DM/Contract-12345-V2.tif", 0},        // no "-#"
-        {"/home/ann/DM/Contract-#12345.tif", 0},          // no "-V"
-        {"/home/ann/DM-v1/Contract-#12345-V2.tif", 0},    // the first "-V" lies before the number
+        {"/home/ann/DM/Contract-12345-V2.tif", 0},         // no "-#"
+        {"/home/ann/DM/Contract-#12345.tif", 0},           // no "-V"
+        {"/home/ann/DM-v1/Contract-#12345-V2.tif", 12345}, // a "-v" before the number is no version mark
+        {"/tmp/test_audit-Vx3Q/PRODLIB-#8-V1/PRODLIB-#8-V1.tif", 8},
         {"/home/ann/DM/Contract-#12a45-V2.tif", 0},       // not a number
         {"/home/ann/DM/Contract-#-V2.tif", 0},            // nothing between
         {"/home/ann/DM/Contract-#99999999999-V2.tif", 0}, // too large
@@ -404,4 +409,152 @@ TEST(DocsDocumentNumber, TextBetweenHashAndVersionMarkReadAsAWholeNumber)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Docs_Code::DocumentNumberFromPath(QString::fromUtf8(c.path)), c.number) << c.path;
+}
+
+// ---------------------------------------------------------------------------------------
+// The library look-ups through the DM client (its stand-in over a store of the test's own).
+
+namespace {
+class DocsLibraryTest : public DocsTest
+{
+protected:
+    void SetUp() override
+    {
+        DocsTest::SetUp();
+        Docs().TarvixLibraryName.clear();
+        ASSERT_TRUE(store.create());
+    }
+    // Makes the client's current library the one given (and the logged-on user).
+    void useLibrary(const QString& library, const QString& user = QStringLiteral("alice"))
+    {
+        QString error;
+        ASSERT_TRUE(store.addLibrary(library, &error)) << error.toStdString();
+        ASSERT_TRUE(store.makeCurrent(library, user, &error)) << error.toStdString();
+    }
+    int32_t addDocument(const QString& library, QString* localPath)
+    {
+        HummingbirdDm::NewDocument doc;
+        doc.library = library;
+        doc.attributes = {{QStringLiteral("DOCNAME"), QStringLiteral("Contract")}};
+        doc.file = data.write(QStringLiteral("contract.tif"), "II*\0");
+        int32_t number = 0;
+        QString error;
+        EXPECT_TRUE(store.addDocument(doc, &number, localPath, &error)) << error.toStdString();
+        return number;
+    }
+
+    TempFolder data;
+    InstalledSettings settings{data.path()};
+    HummingbirdDm::HummingbirdDmStore store{data.file(QStringLiteral("dmstore"))};
+};
+} // namespace
+
+TEST_F(DocsLibraryTest, ClientLibraryAndUserAsTheClientGivesThem)
+{
+    useLibrary(QStringLiteral("PRODLIB"), QStringLiteral("Alice.Archer"));
+    EXPECT_EQ(Docs_Code::GetDMCurrentLibrary(), QStringLiteral("PRODLIB"));
+    EXPECT_EQ(Docs_Code::GetDMUserID(), QStringLiteral("ALICE.ARCHER"));
+
+    ASSERT_TRUE(HummingbirdDm::HummingbirdDmStore::unconfigure());
+    EXPECT_EQ(Docs_Code::GetDMCurrentLibrary(), QString());
+    EXPECT_EQ(Docs_Code::GetDMUserID(), QString());
+}
+
+TEST_F(DocsLibraryTest, RequestPrefixFromTarvixIniOrTheClientsLibrary)
+{
+    struct Case
+    {
+        const char* name;
+        QString library;
+        QByteArray ini; // empty: no tarvix.ini
+        QString prefix;
+    } cases[] = {
+        {"no file: the library", QStringLiteral("PRODLIB"), QByteArray(), QStringLiteral("PRODLIB")},
+        {"file without the key: the library", QStringLiteral("PRODLIB"), "[TARVIX]\r\nOTHER=X\r\n",
+         QStringLiteral("PRODLIB")},
+        {"alias", QStringLiteral("PRODLIB"), "[TARVIX]\r\nPRODLIB=PRODSQL\r\n", QStringLiteral("PRODSQL")},
+        {"alias in any case", QStringLiteral("Test_Lib-2"), "[tarvix]\r\ntest_lib-2=TESTSQL\r\n",
+         QStringLiteral("TESTSQL")},
+        {"empty alias: the library", QStringLiteral("PRODLIB"), "[TARVIX]\r\nPRODLIB=\r\n",
+         QStringLiteral("PRODLIB")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLibrary(c.library);
+        QFile::remove(data.file(QStringLiteral("tarvix.ini")));
+        if (!c.ini.isEmpty()) data.write(QStringLiteral("tarvix.ini"), c.ini);
+        Docs().TarvixLibraryName.clear();
+        Globals_Code::GetDocsLibraryName(QString());
+        EXPECT_EQ(Docs().TarvixLibraryName, c.prefix);
+        EXPECT_FALSE(Docs().DocsLibrary); // no document without a path
+        EXPECT_TRUE(boxes.requests().isEmpty());
+        EXPECT_FALSE(Globals_Code::ProcessEnded());
+    }
+}
+
+TEST_F(DocsLibraryTest, NoLibraryEndsTheProgramWithTheMessage)
+{
+    ASSERT_TRUE(HummingbirdDm::HummingbirdDmStore::unconfigure());
+    Globals_Code::GetDocsLibraryName(QString());
+    EXPECT_EQ(Docs().TarvixLibraryName, QString());
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("Unable to determine your current DOCS library"));
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Critical);
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
+    // The quit the end asks of the event loop is taken by a short run of the loop, so that
+    // the event loops of later tests run.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+TEST_F(DocsLibraryTest, EditedDocumentIsFoundByTheNumberInItsPath)
+{
+    useLibrary(QStringLiteral("PRODLIB"));
+    QString localPath;
+    const int32_t number = addDocument(QStringLiteral("PRODLIB"), &localPath);
+    ASSERT_GT(number, 0);
+    ASSERT_EQ(Docs_Code::DocumentNumberFromPath(localPath), number) << localPath.toStdString();
+
+    Globals_Code::GetDocsLibraryName(localPath);
+    ASSERT_TRUE(Docs().DocsLibrary);
+    EXPECT_EQ(Docs().DocsLibrary->DocumentNumber(), number);
+    EXPECT_EQ(Docs().TarvixLibraryName, QStringLiteral("PRODLIB"));
+
+    // A number the library does not hold leaves an empty document, and says so in the log.
+    const QString missing = QStringLiteral("/tmp/PRODLIB-#%1-V1.tif").arg(number + 100);
+    Globals_Code::GetDocsLibraryName(missing);
+    ASSERT_TRUE(Docs().DocsLibrary);
+    EXPECT_EQ(Docs().DocsLibrary->DocumentNumber(), 0);
+    EXPECT_EQ(Docs().DocsLibrary->FilePath(), QString());
+    EXPECT_TRUE(loggedLine(
+        4,
+        QStringLiteral("Globals_Code.GetDocsLibraryName: the library has no document %1").arg(number + 100)))
+        << logged().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.requests().isEmpty());
+}
+
+TEST_F(DocsLibraryTest, DocumentIsEditableUnlessItsLibraryStatusIsZero)
+{
+    RelayTestServer relay;
+    RELAY_TEST_SERVER_START(relay);
+    useLibrary(QStringLiteral("PRODLIB"));
+    Globals_Code::GetDocsLibraryName(QString());
+    QString path;
+    const int32_t number = addDocument(QStringLiteral("PRODLIB"), &path);
+    Globals_Code::GetDocsLibraryName(path);
+    ASSERT_EQ(Docs().DocsLibrary->DocumentNumber(), number);
+
+    // Not profiled in the library: no status.
+    EXPECT_FALSE(Docs_Code::IsDocumentEditable(path));
+    ASSERT_EQ(boxes.prompts(),
+              QStringList({QStringLiteral("Failed to get document status.  You do not have edit rights.")}));
+    EXPECT_EQ(boxes.requests()[0].style, MsgBoxStyle::Exclamation);
+
+    LibrarySeed seed;
+    ASSERT_GT(seed.addProfile(number, 1), 0) << seed.failure().toStdString();
+    EXPECT_TRUE(Docs_Code::IsDocumentEditable(path));
+    ASSERT_TRUE(
+        seed.run(QStringLiteral("UPDATE DOCSADM.PROFILE SET STATUS = 0 WHERE DOCNUMBER = %1").arg(number)));
+    EXPECT_FALSE(Docs_Code::IsDocumentEditable(path));
+    EXPECT_EQ(boxes.requests().size(), 1); // a status of 0 is no failure
 }
