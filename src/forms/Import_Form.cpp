@@ -8,6 +8,7 @@
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "forms/DialogButtons.h"
 #include "forms/Dialog_Class.h"
+#include "forms/DmClientWindows.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/Progress_Dialog.h"
@@ -243,6 +244,7 @@ QStringList Import_Form::chooseFiles()
         if (type == QLatin1String("POWERDOCS40")) {
             // The document chosen in the DM client's open dialog, copied into the cache;
             // nothing when the operator cancelled or the copy failed (logged).
+            InstallDmClientWindows();
             PowerDOCS5X_Code::Open_Hummingbird_DM_File();
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};

@@ -5,11 +5,11 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Dates.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/OutsideFileNames.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/system/FileOps.h"
-#include "platform/system/FileSystem.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -30,6 +30,9 @@ namespace {
 const QString kModule = QStringLiteral("PowerDOCS5X_Code");
 const QString kUploadProcedure = QStringLiteral("Upload_PowerDOCS5X");
 const QString kOpenProcedure = QStringLiteral("Open_Hummingbird_DM_File");
+// The longest stem of an import copy's name in bytes: room for the unique suffix and the
+// extension within a file name's 255 bytes.
+constexpr qsizetype kLongestImportStem = 200;
 // Error number of a DM client call that failed.
 constexpr int32_t kDmCallFailed = -100101;
 
@@ -214,18 +217,14 @@ QString& importFolder()
     return folder;
 }
 
-// The name an import copy gets from the document's file: its last part only (after "/" or
-// "\"), without control characters and leading dots.
-QString safeBaseName(const QString& path)
+// The name an import copy gets from the document's file: its cleaned last part, without
+// leading points (no hidden file), its stem short enough for the unique suffix.
+QString importName(const QString& path)
 {
-    QString name = FileSystem::GetFileName(path);
-    name = name.mid(name.lastIndexOf(u'\\') + 1);
-    QString clean;
-    for (QChar c : name)
-        if (c.category() != QChar::Other_Control && c != u'/' && c != u'\\') clean += c;
-    while (clean.startsWith(u'.'))
-        clean.remove(0, 1);
-    return clean.trimmed().isEmpty() ? QStringLiteral("document") : clean;
+    QString name = OutsideFileNames::CleanBaseName(path);
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("file") : name;
 }
 
 void openFile()
@@ -254,9 +253,13 @@ void openFile()
     if (!folder.isValid())
         raise(QStringLiteral("No private folder can be made in the cache folder ") + cache +
               QStringLiteral(": ") + folder.errorString());
-    const QString name = safeBaseName(source);
+    const QString name = importName(source);
     const QString suffix = QFileInfo(name).suffix();
-    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    while (base.toUtf8().size() > kLongestImportStem) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
+    }
     int code = 0;
     const QString copy = FileOps::createUnique(folder.path(), base + u'-',
                                                suffix.isEmpty() ? QString() : u'.' + suffix, &code);

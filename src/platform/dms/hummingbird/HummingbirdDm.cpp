@@ -109,8 +109,10 @@ struct Session
     QString localPath(const QString& library, int32_t number, int32_t version, const QString& extension,
                       const QString& fileName) const
     {
+        // The client's names may use "\" between parts, as paths here may.
         return localFolder(library, number, version) + u'/' +
-               (fileName.isEmpty() ? versionName(library, number, version, extension) : fileName);
+               (fileName.isEmpty() ? versionName(library, number, version, extension)
+                                   : QString(fileName).replace(u'\\', u'/'));
     }
 };
 
@@ -210,8 +212,11 @@ QString versionFileName(Session& session, int32_t number, int32_t version)
     return r.isNull() || r.rowCount() == 0 ? QString() : r.row(0).at(0).toString();
 }
 
+// The local copy's path; its version's folder is made, so that a name that leads out of it
+// still resolves.
 QString localPathOf(Session& session, const DocumentRow& document, int32_t version)
 {
+    QDir().mkpath(session.localFolder(document.library, document.number, version));
     return session.localPath(document.library, document.number, version, document.extension,
                              versionFileName(session, document.number, version));
 }
@@ -297,7 +302,14 @@ bool removeDocument(Session& session, const DocumentRow& document)
     const Db::Recordset versions =
         session.db.query(QStringLiteral("SELECT version FROM versions WHERE number = ?"), {document.number});
     if (versions.isNull()) return false;
-    bool removed = true;
+    QStringList files;
+    QStringList folders;
+    for (int i = 0; i < versions.rowCount(); ++i) {
+        const int32_t version = versions.row(i).at(0).toInt();
+        files << session.storedPath(document.library, document.number, version, document.extension)
+              << localPathOf(session, document, version);
+        folders << session.localFolder(document.library, document.number, version);
+    }
     {
         Db::Transaction transaction(session.db);
         if (!transaction.isActive()) return false;
@@ -307,14 +319,11 @@ bool removeDocument(Session& session, const DocumentRow& document)
             if (!session.db.execute(QString::fromLatin1(sql), {document.number})) return false;
         if (!transaction.commit()) return false;
     }
-    for (int i = 0; !versions.isNull() && i < versions.rowCount(); ++i) {
-        const int32_t version = versions.row(i).at(0).toInt();
-        const QString stored =
-            session.storedPath(document.library, document.number, version, document.extension);
-        if (QFileInfo::exists(stored) && !QFile::remove(stored)) removed = false;
-        QDir local(session.localFolder(document.library, document.number, version));
-        if (local.exists() && !local.removeRecursively()) removed = false;
-    }
+    bool removed = true;
+    for (const QString& file : files)
+        if (QFileInfo::exists(file) && !QFile::remove(file)) removed = false;
+    for (const QString& folder : folders)
+        if (QDir local(folder); local.exists() && !local.removeRecursively()) removed = false;
     return removed;
 }
 
