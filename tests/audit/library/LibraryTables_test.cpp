@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -511,9 +512,14 @@ TEST_P(LibraryTablesTest, OfTwoWorkstationsLockingAtOnceOnlyOneHoldsTheBatch)
     ASSERT_TRUE(other.open(m_relay->port()));
 
     // While this workstation's lock request waits for the relay, Bob's workstation takes the
-    // lock the same way and reads back whether it holds the batch.
+    // lock the same way and reads back whether it holds the batch. This workstation's first
+    // request is let out to the relay first (it leaves when the event loop runs).
     bool otherHolds = false;
     QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
         other.run(DocsSql::BatchLock(id(bob), QStringLiteral("B1")).sql);
         otherHolds = !other.run(DocsSql::BatchHeldBy(id(bob), QStringLiteral("B1")).sql).startsWith("0||");
     });
