@@ -118,10 +118,13 @@ CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseIn
 
 QString EditDocumentName(const QString& editDocumentPath)
 {
+    // The version mark after the number, as the number's own rule finds it: a "-v" in a
+    // folder name before the number is not it.
     const qsizetype number = editDocumentPath.indexOf(QStringLiteral("-#"));
-    const qsizetype v = editDocumentPath.indexOf(QStringLiteral("-V"), 0, Qt::CaseInsensitive);
+    const qsizetype v =
+        number < 0 ? -1 : editDocumentPath.indexOf(QStringLiteral("-V"), number + 2, Qt::CaseInsensitive);
     QString version;
-    if (number >= 0 && v >= 0) {
+    if (v >= 0) {
         // The version ends at the next "-"; a path whose folder names the document too, or
         // a file name with nothing after the version, ends it at the folder's end or at the
         // extension.

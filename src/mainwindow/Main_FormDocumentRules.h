@@ -98,8 +98,9 @@ bool WindowClosesDocumentFirst(const CurrentDocumentState& doc, bool UseBatchSca
 CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseInputs& in);
 
 // EDIT mode's name of the edited library document: its number (the library's rule for
-// the number in a document path), "." and its version, the text after the "-V" up to the
-// next "-", folder separator or extension ("12.3" for ".../LIB-#12-V3.tif").
+// the number in a document path), "." and its version, the text after the "-V" that follows
+// the number up to the next "-", folder separator or extension ("12.3" for
+// ".../LIB-#12-V3.tif").
 QString EditDocumentName(const QString& editDocumentPath);
 
 // Where discarded pages are kept in the Deleted folder: "Discarded pages <yyyyMMdd-HHmmss>.tif",

@@ -21,7 +21,6 @@
 #include "platform/annotate/AnnotationTag.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/PageView.h"
-#include "platform/system/SystemInfo.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 

@@ -319,6 +319,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WindowCloseCase>& info) { return std::string(info.param.name); });
 
 // Discarded pages never take the place of pages discarded before them in the same second.
+TEST(DocumentRules, AnEditedLibraryDocumentIsNamedByItsNumberAndVersion)
+{
+    struct Case
+    {
+        const char* path;
+        const char* name;
+    };
+    for (const Case& c : {
+             Case{"/home/me/DOCS/LIB-#12-V3-.tif", "12.3"},
+             // The DM client's local copies: the folder names the document too.
+             Case{"/store/local/LIB/LIB-#12-V3/LIB-#12-V3.tif", "12.3"},
+             // A "-v" in a folder before the number is not the version.
+             Case{"/tmp/t-vault/LIB-#7-v2.tif", "7.2"},
+             Case{"C:\\DOCS\\LIB-#40-V11\\LIB-#40-V11.TIF", "40.11"},
+         }) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Rules::EditDocumentName(QString::fromLatin1(c.path)), QString::fromLatin1(c.name));
+    }
+}
+
 TEST(DocumentRules, DiscardedPagesTakeTheNextFreeNameInTheDeletedFolder)
 {
     const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));

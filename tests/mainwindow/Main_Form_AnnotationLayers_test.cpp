@@ -13,7 +13,6 @@
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
-#include "platform/system/SystemInfo.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "support/MainFormTestBase.h"
@@ -89,9 +88,11 @@ TEST_F(AnnotationLayersTest, ANewLayerIsNamedAfterItsDateAndTimeOrTheLibraryUser
     EXPECT_EQ(model().layer(id)->name(), QStringLiteral("03/02/09 | 14:05:09"));
     EXPECT_FALSE(form->mbLoadingAnnotations);
 
-    Startup().IsNoDocsMode = false; // a document-management mode
+    // A document-management mode names it after the library user of the library's user
+    // table (the EDIT road checks the name); with no table loaded there is no name.
+    Startup().IsNoDocsMode = false;
     const int32_t library = form->GetNewLayer();
-    EXPECT_EQ(model().layer(library)->name(), QStringLiteral("03/02/09 | ") + SystemInfo::loggedOnUserName());
+    EXPECT_EQ(model().layer(library)->name(), QStringLiteral("03/02/09 | "));
 }
 
 TEST_F(AnnotationLayersTest, LoadingADocumentGivesItsPageATopLayerUnlessTheJobIsAZdxJob)

@@ -215,6 +215,47 @@ TEST_F(RoadDocsEdit, TheWindowKnowsTheLibraryUserAndShowsTheClientsProfile)
     EXPECT_TRUE(readOnly);
 }
 
+struct CloseCase
+{
+    const char* name;
+    int answer; // to "Do you want to save the changes you made?"
+    bool stored;
+};
+
+class RoadDocsEditClose : public RoadDocsEdit, public testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(RoadDocsEditClose, ClosingTheWindowAsksAboutTheChanges)
+{
+    const CloseCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(prepare(kAllRights, 1));
+    Main_Form* main = startEdit();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->isDocumentLoaded());
+    QTest::keyClick(main, Qt::Key_F12);
+
+    boxes.queueAnswer(c.answer);
+    main->close();
+
+    EXPECT_TRUE(boxes.prompts().contains(QStringLiteral("Do you want to save the changes you made?")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(Docs().TarvixConnected);
+    const Dm::StoredDocument d = stored();
+    ASSERT_EQ(d.versions.size(), 1);
+    EXPECT_EQ(d.versions.first().checkIns, c.stored ? 1 : 0);
+    EXPECT_EQ(TiffTestFiles::pageWidths(d.versions.first().file).value(0), c.stored ? 400 : 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RoadDocsEditClose,
+                         testing::Values(CloseCase{"YesSavesIntoTheLibrary", MsgBoxResult::Yes, true},
+                                         CloseCase{"NoLeavesTheLibraryDocument", MsgBoxResult::No, false}),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct ReadOnlyCase
 {
     const char* name;

@@ -168,4 +168,15 @@ TEST_F(DocsModeStartTest, AWorkstationWithoutTheDmClientEndsWithTheReason)
     EXPECT_GT(prompts().first().size(), prefix.size()) << "the reason is given";
     EXPECT_EQ(Processing_Form::instance(), nullptr);
 }
+
+TEST_F(DocsModeStartTest, AnEditOfAFileThatIsNotThereIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    DocsLibraryFixture::seedingDone();
+
+    EXPECT_FALSE(
+        start(QStringLiteral("-EDIT \"") + batches.file(QStringLiteral("VELMORA-#7-V1.tif")) + u'"'));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("Invalid edit file name.  Please try again.")});
+    EXPECT_EQ(Main_Form::instance(), nullptr);
+}
 } // namespace
