@@ -433,7 +433,14 @@ bool DocsSetUp()
         // A UNC path keeps its leading pair of backslashes.
         if (location.startsWith(u'\\') && !location.startsWith(QStringLiteral("\\\\")))
             location.prepend(u'\\');
-        if (JobSettings_Class* job = root.CurrentJob()) job->setDefOutputDirectory(location);
+        // A library without a batch folder ("" for no row, "-1" for an empty value) leaves the
+        // job's own output folder: start-up saves the job, and such a value would replace it.
+        if (location.isEmpty() || location == QLatin1String("-1")) {
+            log(QStringLiteral("The library names no Batch_Location: the job's output folder stays"),
+                Debug_Code::SevereWarning);
+        } else if (JobSettings_Class* job = root.CurrentJob()) {
+            job->setDefOutputDirectory(location);
+        }
         s.ShowRotateOther = value(QStringLiteral("Show_RotateOther")) == QLatin1String("TRUE");
         s.EditSaveNewVersion = value(QStringLiteral("Edit_SaveNewVersion")) == QLatin1String("TRUE");
         const bool secure = value(QStringLiteral("UseSecureTIFFormat")) == QLatin1String("TRUE");

@@ -141,6 +141,32 @@ TEST_F(DocsModeStartTest, NoBatchReadsTheLibrarySettingsAsTheOtherModesDo)
     EXPECT_EQ(RequireUserSettings().DeleteDirectory(), Startup().DeletedFilesFolder);
 }
 
+// A library that names no batch folder (no row, or an empty value, which reads as "-1")
+// leaves the job's own output folder as it was; start-up saves the job afterwards.
+class DocsModeWithoutBatchFolder : public DocsModeStartTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(DocsModeWithoutBatchFolder, KeepsTheJobsOutputFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    if (GetParam())
+        ASSERT_TRUE(library.seed.addConfig(QStringLiteral("Batch_Location"), QString()))
+            << library.seed.failure().toStdString();
+    DocsLibraryFixture::seedingDone();
+
+    ASSERT_TRUE(start(QStringLiteral("-BATCH"))) << prompts().join(u'|').toStdString();
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_NE(job->DefOutputDirectory(), QStringLiteral("-1"));
+    EXPECT_TRUE(QDir(job->DefOutputDirectory()).isAbsolute()) << job->DefOutputDirectory().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, DocsModeWithoutBatchFolder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "EmptyValue" : "NoRow");
+                         });
+
 TEST_F(DocsModeStartTest, AWorkstationWithoutARelayHostIsToldSoAndEnds)
 {
     ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
