@@ -1,0 +1,89 @@
+// velmora-dm-store: makes and reads the local store of the DM client stand-in for
+// demonstrations, as the tests do through HummingbirdDmStore.
+//
+//   velmora-dm-store STORE init LIBRARY USER
+//       makes the store with the library and makes it this workstation's DM client, with
+//       USER logged on to LIBRARY (the registry values "Library Store", "Current Library"
+//       and "User ID")
+//   velmora-dm-store STORE add LIBRARY FILE [NAME]
+//       adds FILE as a new document (version 1, document name NAME) and prints its number
+//       and its local file, the file that "velmora -EDIT" opens
+//   velmora-dm-store STORE list [LIBRARY]
+//       lists the documents with their attributes and versions
+
+#include "platform/dms/hummingbird/HummingbirdDmStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage()
+{
+    err() << "usage: velmora-dm-store STORE init LIBRARY USER\n"
+             "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
+             "       velmora-dm-store STORE list [LIBRARY]\n";
+    return 2;
+}
+
+int fail(const QString& what, const QString& error)
+{
+    err() << what << ": " << error << "\n";
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2) return usage();
+    HummingbirdDm::HummingbirdDmStore store(QFileInfo(args[0]).absoluteFilePath());
+    const QString command = args[1];
+    QString error;
+    if (command == QLatin1String("init") && args.size() == 4) {
+        if (!store.create(&error)) return fail(QStringLiteral("Cannot make the store"), error);
+        if (!store.addLibrary(args[2], &error)) return fail(QStringLiteral("Cannot add the library"), error);
+        if (!store.makeCurrent(args[2], args[3], &error))
+            return fail(QStringLiteral("Cannot make the store the workstation's DM client"), error);
+        out() << "Store " << store.folder() << ": library " << args[2] << ", user " << args[3] << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("add") && (args.size() == 4 || args.size() == 5)) {
+        HummingbirdDm::NewDocument document;
+        document.library = args[2];
+        document.file = QFileInfo(args[3]).absoluteFilePath();
+        document.attributes.append({QStringLiteral("DOCNAME"),
+                                    args.size() == 5 ? args[4] : QFileInfo(args[3]).completeBaseName()});
+        int32_t number = 0;
+        QString local;
+        if (!store.addDocument(document, &number, &local, &error))
+            return fail(QStringLiteral("Cannot add ") + args[3], error);
+        out() << "Document " << number << ": " << local << "\n";
+        return 0;
+    }
+    if (command == QLatin1String("list") && args.size() <= 3) {
+        for (const HummingbirdDm::StoredDocument& d : store.documents(args.value(2))) {
+            out() << d.library << " #" << d.number << " (" << d.applicationId << ")\n";
+            for (const auto& [name, value] : d.attributes)
+                out() << "    " << name << " = " << value << "\n";
+            for (const HummingbirdDm::StoredVersion& v : d.versions)
+                out() << "    version " << v.version << " by " << v.author << ": " << v.file
+                      << (v.registered ? "" : " (not registered)") << ", checked in " << v.checkIns
+                      << " times\n";
+        }
+        return 0;
+    }
+    return usage();
+}
