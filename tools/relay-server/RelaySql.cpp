@@ -472,6 +472,13 @@ bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QStr
         return false;
     }
     QString code = masked.code;
+    // One request runs one statement: a database that runs every statement of a text
+    // (PostgreSQL does) must not be handed a second one after a semicolon.
+    const qsizetype semicolon = code.indexOf(u';');
+    if (semicolon >= 0 && !QStringView(code).mid(semicolon + 1).trimmed().isEmpty()) {
+        if (error) *error = QStringLiteral("a request holds more than one statement");
+        return false;
+    }
     if (!outerJoins(&code, dialect, &why)) {
         if (error) *error = why;
         return false;
