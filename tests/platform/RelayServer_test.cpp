@@ -248,7 +248,13 @@ TEST_P(RelayServerStatements, ARequestRunsOneStatementOnly)
     // A second statement after a semicolon is refused with the first, and nothing runs.
     for (const char* sql : {"DELETE FROM DOCSADM.GROUPS WHERE GROUP_ID = 'NONE'; DELETE FROM DOCSADM.GROUPS",
                             "SELECT GROUP_ID FROM DOCSADM.GROUPS WHERE GROUP_ID = 'x';DELETE FROM "
-                            "DOCSADM.GROUPS;"}) {
+                            "DOCSADM.GROUPS;",
+                            // A single quote that the database does not read as the start of a
+                            // text does not hide the second statement.
+                            "SELECT 1 AS \"'\" ; DELETE FROM DOCSADM.GROUPS; -- '",
+                            "SELECT 1 /* ' */ ; DELETE FROM DOCSADM.GROUPS /* ' */",
+                            "SELECT $$'$$ ; DELETE FROM DOCSADM.GROUPS; -- '",
+                            "SELECT E'\\'' ; DELETE FROM DOCSADM.GROUPS; -- '"}) {
         QString reply;
         QString error;
         ASSERT_TRUE(connection.exchange(
