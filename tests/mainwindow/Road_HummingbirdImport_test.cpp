@@ -193,6 +193,31 @@ TEST_P(RoadHummingbirdImportNames, AHostileFileNameStaysInsideThePrivateFolder)
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
+// The copy takes the cleaned name whole in its own private folder, with no mark added that
+// could push a long name past the longest a file can have: the import itself then judges the
+// file, here telling the operator that its format is not one it reads.
+TEST_F(RoadHummingbirdImport, ANameOfTheLongestLengthIsCopiedAndJudgedByTheImport)
+{
+    const QString extension = QString(245, u't');
+    const QString fileName = QStringLiteral("scan.") + extension;
+    const int32_t chosen = libraryDocument(QStringLiteral("Long"), {500, 520}, fileName);
+    ASSERT_GT(chosen, 0);
+    Main_Form* main = startWithADocument();
+    ASSERT_NE(main, nullptr);
+
+    importThrough(main, [&](DmOpen_Dialog& dialog) {
+        ASSERT_TRUE(dialog.selectDocument(chosen));
+        dialog.Open_Button->click();
+    });
+
+    EXPECT_EQ(QFileInfo(Startup().ImportedDMSDocument).fileName(), fileName);
+    ASSERT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(boxes.prompts()[0].startsWith(QStringLiteral("Unsupported file format ") + extension))
+        << boxes.prompts()[0].toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
+    EXPECT_TRUE(importFolders().isEmpty()) << importFolders().join(u' ').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, RoadHummingbirdImportNames,
     testing::Values(HostileName{"ParentFolder", "../x.tif"}, HostileName{"SubFolder", "a/b.tif"},

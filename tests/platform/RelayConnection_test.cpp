@@ -327,6 +327,25 @@ TEST_F(RelayPeerTest, NoTerminatorTimesOutNamesTheRelayAndClosesSoALateReplyIsNe
     EXPECT_EQ(reply, QStringLiteral("1||1||NEW||"));
 }
 
+TEST_F(RelayPeerTest, ReplyLongerThanTheBoundIsNotKeptAndClosesTheConnection)
+{
+    // Far more than the bound without a terminator, then one: the reply is refused once the
+    // bound is passed, not gathered whole.
+    QByteArray flood = "1||1||";
+    flood += QByteArray(RelayProtocol::MaxReplyBytes + 16 * 1024 * 1024, 'A');
+    flood += "||EOT__EOT";
+    QTimer::singleShot(20, peer.get(), [this, &flood] { peer->write(flood); });
+    QString reply = QStringLiteral("stale");
+    QString error;
+    EXPECT_FALSE(relay.exchange("LIB:SELECT 1\r\n", 60000, &reply, &error));
+    EXPECT_TRUE(reply.isEmpty()) << "a reply of " << reply.size() << " characters was kept";
+    EXPECT_EQ(error,
+              QStringLiteral("The SQL relay at %1 sent more than %2 bytes without the end of its reply")
+                  .arg(name())
+                  .arg(RelayProtocol::MaxReplyBytes));
+    EXPECT_FALSE(relay.isOpen());
+}
+
 TEST_F(RelayPeerTest, RelayClosingMidReplyFailsAndClosesTheConnection)
 {
     QTimer::singleShot(20, peer.get(), [this] {

@@ -239,6 +239,35 @@ TEST_P(RelayServerStatements, BatchIsCreatedListedLockedReleasedAndDeleted)
     EXPECT_EQ(rows(exists).size(), 0);
 }
 
+TEST_P(RelayServerStatements, ARequestRunsOneStatementOnly)
+{
+    exec(QStringLiteral("INSERT INTO DOCSADM.GROUPS (GROUP_ID) VALUES ('KEEP;ME')"));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM DOCSADM.GROUPS");
+    ASSERT_EQ(first(count), QStringLiteral("1"));
+
+    // A second statement after a semicolon is refused with the first, and nothing runs.
+    for (const char* sql : {"DELETE FROM DOCSADM.GROUPS WHERE GROUP_ID = 'NONE'; DELETE FROM DOCSADM.GROUPS",
+                            "SELECT GROUP_ID FROM DOCSADM.GROUPS WHERE GROUP_ID = 'x';DELETE FROM "
+                            "DOCSADM.GROUPS;",
+                            // A single quote that the database does not read as the start of a
+                            // text does not hide the second statement.
+                            "SELECT 1 AS \"'\" ; DELETE FROM DOCSADM.GROUPS; -- '",
+                            "SELECT 1 /* ' */ ; DELETE FROM DOCSADM.GROUPS /* ' */",
+                            "SELECT $$'$$ ; DELETE FROM DOCSADM.GROUPS; -- '",
+                            "SELECT E'\\'' ; DELETE FROM DOCSADM.GROUPS; -- '"}) {
+        QString reply;
+        QString error;
+        ASSERT_TRUE(connection.exchange(
+            RelayProtocol::FrameRequest(QStringLiteral("LIB"), QLatin1String(sql)), 10000, &reply, &error))
+            << error.toStdString();
+        EXPECT_TRUE(reply.startsWith(QLatin1String("ERROR"))) << sql << "\n" << reply.toStdString();
+        EXPECT_EQ(first(count), QStringLiteral("1")) << sql;
+    }
+    // A semicolon in a quoted text, and one that only ends the statement, are no second one.
+    EXPECT_EQ(first(QStringLiteral("SELECT GROUP_ID FROM DOCSADM.GROUPS WHERE GROUP_ID = 'KEEP;ME'; ")),
+              QStringLiteral("KEEP;ME"));
+}
+
 TEST_P(RelayServerStatements, UsersGroupsRightsSettingsAndAudit)
 {
     exec(QStringLiteral(

@@ -129,6 +129,13 @@ TEST(RelaySqlRewriteRefusals, UnknownFormsAreRefusedWithTheReason)
         {"SELECT TO_CHAR(X) FROM T", "only the form TO_CHAR(value, 'format') is known"},
         {"SELECT GETDATE(", "is not closed"},
         {"SELECT 1 FROM A WHERE A.X*=Q.Y", "names no table of the FROM list"},
+        // One statement a request, and no form that reads a single quote otherwise.
+        {"SELECT 1 FROM T; DELETE FROM T", "more than one statement"},
+        {"SELECT 1 AS \"'\" ; DELETE FROM T; -- '", "\" outside a quoted text"},
+        {"SELECT 1 /* ' */ ; DELETE FROM T /* ' */", "/* outside a quoted text"},
+        {"SELECT 1 -- ' \n; DELETE FROM T -- '", "-- outside a quoted text"},
+        {"SELECT $$'$$; DELETE FROM T; SELECT '", "$ outside a quoted text"},
+        {"SELECT E'\\'' ; DELETE FROM T; SELECT '", "with a prefix"},
     };
     for (const Case& c : cases) {
         QString out;
@@ -137,6 +144,19 @@ TEST(RelaySqlRewriteRefusals, UnknownFormsAreRefusedWithTheReason)
                                                 &out, &error))
             << c.in;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << c.in << ": " << error.toStdString();
+    }
+}
+
+TEST(RelaySqlRewriteRefusals, ASemicolonThatEndsTheStatementOrIsQuotedIsTaken)
+{
+    for (const char* in :
+         {"SELECT 1 FROM T;", "SELECT 1 FROM T ; ", "SELECT 1 FROM T WHERE A = 'x;y' AND B = '\"$--/*'"}) {
+        QString out;
+        QString error;
+        EXPECT_TRUE(RelaySql::RewriteStatement(QString::fromUtf8(in), Dialect::SqlServer, Backend::Postgres,
+                                               &out, &error))
+            << in << ": " << error.toStdString();
+        EXPECT_EQ(out, QString::fromUtf8(in));
     }
 }
 

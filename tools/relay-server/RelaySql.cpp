@@ -461,6 +461,26 @@ void numericTexts(QString* code, Dialect dialect)
     code->replace(compared, wrap);
 }
 
+// What the statement holds outside its quoted texts that the relay does not run. One request
+// runs one statement: a database that runs every statement of a text (PostgreSQL does) must
+// not be handed a second one after a semicolon. The quoted texts are found by single quotes
+// alone, so the forms in which PostgreSQL reads a single quote otherwise (a double-quoted
+// name, a dollar-quoted text, a comment, a text with a prefix such as E'...') are refused
+// too: a quote inside one of them would hide a semicolon as quoted text.
+QString outsideTextsRefusal(const QString& code)
+{
+    const qsizetype semicolon = code.indexOf(u';');
+    if (semicolon >= 0 && !QStringView(code).mid(semicolon + 1).trimmed().isEmpty())
+        return QStringLiteral("a request holds more than one statement");
+    for (const char* form : {"\"", "$", "--", "/*"})
+        if (code.contains(QLatin1String(form)))
+            return QStringLiteral("%1 outside a quoted text is not taken").arg(QLatin1String(form));
+    static const QRegularExpression prefixed(QStringLiteral("[\\w&]\\x01"));
+    if (code.contains(prefixed))
+        return QStringLiteral("a quoted text with a prefix (such as E'...') is not taken");
+    return QString();
+}
+
 } // namespace
 
 bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QString* out, QString* error)
@@ -472,6 +492,11 @@ bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QStr
         return false;
     }
     QString code = masked.code;
+    why = outsideTextsRefusal(code);
+    if (!why.isEmpty()) {
+        if (error) *error = why;
+        return false;
+    }
     if (!outerJoins(&code, dialect, &why)) {
         if (error) *error = why;
         return false;

@@ -10,6 +10,7 @@
 #include "foundation/Trap.h"
 #include "platform/dms/hummingbird/HummingbirdDm.h"
 #include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -30,9 +31,6 @@ namespace {
 const QString kModule = QStringLiteral("PowerDOCS5X_Code");
 const QString kUploadProcedure = QStringLiteral("Upload_PowerDOCS5X");
 const QString kOpenProcedure = QStringLiteral("Open_Hummingbird_DM_File");
-// The longest stem of an import copy's name in bytes: room for the unique suffix and the
-// extension within a file name's 255 bytes.
-constexpr qsizetype kLongestImportStem = 200;
 // Error number of a DM client call that failed.
 constexpr int32_t kDmCallFailed = -100101;
 
@@ -218,7 +216,7 @@ QString& importFolder()
 }
 
 // The name an import copy gets from the document's file: its cleaned last part, without
-// leading points (no hidden file), its stem short enough for the unique suffix.
+// leading points (no hidden file).
 QString importName(const QString& path)
 {
     QString name = OutsideFileNames::CleanBaseName(path);
@@ -253,17 +251,9 @@ void openFile()
     if (!folder.isValid())
         raise(QStringLiteral("No private folder can be made in the cache folder ") + cache +
               QStringLiteral(": ") + folder.errorString());
-    const QString name = importName(source);
-    const QString suffix = QFileInfo(name).suffix();
-    QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    while (base.toUtf8().size() > kLongestImportStem) {
-        base.chop(1);
-        if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
-    }
-    int code = 0;
-    const QString copy = FileOps::createUnique(folder.path(), base + u'-',
-                                               suffix.isEmpty() ? QString() : u'.' + suffix, &code);
-    if (copy.isEmpty() || (code = FileOps::copyOver(source, copy)) != 0)
+    // The private folder is new and empty: the cleaned name is free in it as it stands.
+    const QString copy = FileSystem::BuildPath(folder.path(), importName(source));
+    if (const int code = FileOps::copyOver(source, copy))
         raise(QStringLiteral("The DM file ") + source +
               QStringLiteral(" could not be copied into the cache: ") +
               QString::fromLocal8Bit(std::strerror(code)));

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace RelayProtocol {
@@ -263,15 +264,36 @@ bool RelayConnection::exchange(const QByteArray& request, int timeoutMs, QString
         timedOut = true;
         loop.quit();
     });
+    bool tooLong = false;
+    qsizetype searched = 0; // the terminator is not in gathered before this point
     auto take = [&] {
         gathered += m_socket->readAll();
-        if (RelayProtocol::ReplyEnd(gathered) >= 0) loop.quit();
+        // Only the new bytes are searched, with the terminator's length less one before them
+        // for a terminator split between two arrivals.
+        const qsizetype from =
+            std::max<qsizetype>(0, searched - qsizetype(sizeof(RelayProtocol::Terminator) - 2));
+        if (gathered.indexOf(RelayProtocol::Terminator, from) >= 0) {
+            loop.quit();
+            return;
+        }
+        searched = gathered.size();
+        if (gathered.size() > RelayProtocol::MaxReplyBytes) {
+            tooLong = true;
+            loop.quit();
+        }
     };
     connect(m_socket, &QTcpSocket::readyRead, &loop, take);
     connect(m_socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     const bool ending = loop.exec() == -1; // the program has been asked to end
+    if (tooLong) {
+        gathered.clear();
+        return failAndClose(
+            QStringLiteral("The SQL relay at %1 sent more than %2 bytes without the end of its reply")
+                .arg(relayName())
+                .arg(RelayProtocol::MaxReplyBytes));
+    }
     gathered += m_socket->readAll();
 
     const qsizetype end = RelayProtocol::ReplyEnd(gathered);

@@ -27,6 +27,9 @@ namespace RelayProtocol {
 
 inline constexpr char Terminator[] = "EOT__EOT";
 inline constexpr char Separator[] = "||";
+// The longest reply gathered while its terminator has not arrived: a relay that sends more
+// is not answering a library query, and its reply is not kept.
+inline constexpr qsizetype MaxReplyBytes = 64 * 1024 * 1024;
 
 // A query's rows as the relay sent them: rows[row][column] from 0, sized
 // (rowCount + 1) x (colCount + 1) with the spare row and column empty; values exactly as
@@ -80,8 +83,8 @@ public:
     // reply after its terminator) are dropped first. False, with the reason in *error and
     // nothing in *reply, when a request is already waiting (that one goes on), the
     // connection is not open, the send fails, the relay closes the connection before the
-    // terminator or the time runs out; in all these cases but the first the connection is
-    // closed, so that a late reply can never be read as the next request's.
+    // terminator, the reply grows beyond MaxReplyBytes without it or the time runs out; in all these cases
+    // but the first the connection is closed, so that a late reply can never be read as the next request's.
     bool exchange(const QByteArray& request, int timeoutMs, QString* reply, QString* error);
 
     // A request is waiting for its reply.
