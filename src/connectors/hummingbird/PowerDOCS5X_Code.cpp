@@ -182,11 +182,15 @@ bool upload()
             setAttribute(*profile, row.FieldName, dateOf(value, length));
     }
 
+    // A stored profile stays only with its version written; every way out short of that
+    // removes it, so a failed row leaves nothing and a resend stores the document once.
+    bool stored = false;
+    bool written = false;
+    const auto removeUnwritten = qScopeGuard([&] {
+        if (stored && !written) removeStoredProfile(*profile);
+    });
     if (profile->Save(0)) {
-        bool written = false;
-        const auto removeUnwritten = qScopeGuard([&] {
-            if (!written) removeStoredProfile(*profile);
-        });
+        stored = true;
         std::unique_ptr<HummingbirdDm::Version> version = profile->DocumentVersion();
         if (!version)
             raise(QStringLiteral("The DM document ") + QString::number(profile->DocumentNumber()) +
@@ -200,11 +204,11 @@ bool upload()
             raise(QStringLiteral("The DM client did not take the file of document ") +
                   QString::number(profile->DocumentNumber()));
         version->Release(0);
-        written = true;
     } else {
         raise(QStringLiteral("The DM profile could not be stored"));
     }
     if (!profile->DocumentVersion()) raise(QStringLiteral("The stored DM document has no version"));
+    written = true;
     return true;
 }
 
