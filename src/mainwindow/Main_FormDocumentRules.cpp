@@ -118,24 +118,8 @@ CloseQuestion WindowCloseQuestion(const CurrentDocumentState& doc, const CloseIn
 
 QString EditDocumentName(const QString& editDocumentPath)
 {
-    // The version mark after the number, as the number's own rule finds it: a "-v" in a
-    // folder name before the number is not it.
-    const qsizetype number = editDocumentPath.indexOf(QStringLiteral("-#"));
-    const qsizetype v =
-        number < 0 ? -1 : editDocumentPath.indexOf(QStringLiteral("-V"), number + 2, Qt::CaseInsensitive);
-    QString version;
-    if (v >= 0) {
-        // The version ends at the next "-"; a path whose folder names the document too, or
-        // a file name with nothing after the version, ends it at the folder's end or at the
-        // extension.
-        qsizetype end = v + 2;
-        while (end < editDocumentPath.size() && editDocumentPath[end] != u'-' &&
-               editDocumentPath[end] != u'/' && editDocumentPath[end] != u'\\' &&
-               editDocumentPath[end] != u'.')
-            ++end;
-        version = editDocumentPath.mid(v + 2, end - (v + 2));
-    }
-    return QString::number(Docs_Code::DocumentNumberFromPath(editDocumentPath)) + u'.' + version;
+    return QString::number(Docs_Code::DocumentNumberFromPath(editDocumentPath)) + u'.' +
+           Docs_Code::DocumentVersionFromPath(editDocumentPath);
 }
 
 QString DiscardedDocumentPath(const QString& deletedFolder, const QDateTime& now,

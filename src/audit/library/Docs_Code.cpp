@@ -219,15 +219,23 @@ QString GetDMUserID()
     return app->UserId().toUpper();
 }
 
-int32_t DocumentNumberFromPath(const QString& path)
+namespace {
+// Where the document number of an edited document's path starts ("-#" + 2) and where its
+// version mark ("-V", without regard to case) stands; -1 for either that is missing. The
+// version mark is the one after the number: a "-v" in a folder name before it
+// ("/tmp/x-vault/") does not end the number.
+std::pair<qsizetype, qsizetype> editPathMarks(const QString& path)
 {
     const qsizetype hash = path.indexOf(QLatin1String("-#"));
-    if (hash < 0) return 0;
-    const qsizetype start = hash + 2;
-    // The version mark after the number: a "-v" in a folder name before it ("/tmp/x-vault/")
-    // does not end the number.
-    const qsizetype version = path.indexOf(QLatin1String("-V"), start, Qt::CaseInsensitive);
-    if (version < 0) return 0;
+    if (hash < 0) return {-1, -1};
+    return {hash + 2, path.indexOf(QLatin1String("-V"), hash + 2, Qt::CaseInsensitive)};
+}
+} // namespace
+
+int32_t DocumentNumberFromPath(const QString& path)
+{
+    const auto [start, version] = editPathMarks(path);
+    if (start < 0 || version < 0) return 0;
     const QString digits = path.mid(start, version - start).trimmed();
     if (digits.isEmpty()) return 0;
     for (const QChar c : digits)
@@ -235,6 +243,19 @@ int32_t DocumentNumberFromPath(const QString& path)
     bool ok = false;
     const int32_t number = digits.toInt(&ok);
     return ok ? number : 0;
+}
+
+QString DocumentVersionFromPath(const QString& path)
+{
+    const auto [start, version] = editPathMarks(path);
+    if (start < 0 || version < 0) return QString();
+    // The version ends at the next "-"; a path whose folder names the document too, or a file
+    // name with nothing after the version, ends it at the folder's end or at the extension.
+    qsizetype end = version + 2;
+    while (end < path.size() && path[end] != u'-' && path[end] != u'/' && path[end] != u'\\' &&
+           path[end] != u'.')
+        ++end;
+    return path.mid(version + 2, end - (version + 2));
 }
 
 } // namespace Docs_Code

@@ -76,6 +76,9 @@ QString GetDMUserID();
 // the first "-#" to the first "-V" after it (searched without regard to case), read as a whole
 // number; 0 when that fails.
 int32_t DocumentNumberFromPath(const QString& path);
+// The version text of an edited document's path: from the version mark after the number to
+// the next "-", folder separator or extension; "" when there is none.
+QString DocumentVersionFromPath(const QString& path);
 
 } // namespace Docs_Code
 
