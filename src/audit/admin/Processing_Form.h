@@ -1,11 +1,13 @@
 #pragma once
-// The batch window of the BATCH and NOBATCH modes. The batch list itself (its columns,
-// the batch commands and their buttons) comes with a later version: for now the window
-// says so and shows the library, the signed-on library user and that user's roles. As
-// with the batch list, closing the window ends the program.
+// The batch list window: the first window of the BATCH and NOBATCH modes. It lists the
+// library's batches (DOCSADM.SI_BATCH through BatchTable_Class) by one of twelve filters
+// and lets the library user create, open, view or QA, profile, mail, delete and unlock
+// them. Closing it ends the program.
 
 #include <QPointer>
 #include <QWidget>
+
+#include <cstdint>
 
 class QLabel;
 
@@ -16,8 +18,20 @@ public:
     explicit Processing_Form(QWidget* parent = nullptr);
     ~Processing_Form() override;
 
-    // The loaded batch window, null when none.
+    // The loaded batch list window, null when none.
     static Processing_Form* instance();
+
+    // Re-runs the selected filter's query and refills the grid, the highlighted batch
+    // highlighted again; vbCalledBySort: started by a header click.
+    void RefreshBatchList(bool vbCalledBySort);
+    // Locks the highlighted batch for the current user and opens it in the batch details
+    // window in edit mode.
+    void OpenCurrentBatch();
+    // Re-reads the highlighted batch from the library and rewrites its row.
+    void lxUpdateCurrentRow();
+
+    // Minutes left until the next automatic refresh.
+    int16_t mnMinutesToRefresh = 0;
 
     QLabel* lblNotice = nullptr;
     QLabel* lblLibrary = nullptr;
