@@ -85,13 +85,15 @@ inline void killChild(QProcess& child)
     ASSERT_TRUE(child.waitForFinished(30000));
 }
 
-// True once ready() holds; false when it still does not after milliseconds.
+// True once ready() holds; false when it still does not after milliseconds. ready() is
+// asked every 20 ms: it lists folders and reads logs, and a tighter loop spent more of the
+// machine than the programs it watches.
 inline bool waitUntil(const std::function<bool()>& ready, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!ready()) {
         if (deadline.hasExpired()) return false;
-        QThread::msleep(1);
+        QThread::msleep(20);
     }
     return true;
 }
