@@ -2,9 +2,11 @@
 
 #include "support/OdbcStrings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVersionNumber>
@@ -234,6 +236,48 @@ struct PostgresCluster::Tools
         asOwner(program, args, &prog, &a);
         return run(prog, a, workDir, output);
     }
+
+    bool initdb(const QString& data, const QString& workDir, QString* output) const
+    {
+        return runAsOwner(initdb(),
+                          {QStringLiteral("-D"), data, QStringLiteral("-U"), kSuperuser, QStringLiteral("-E"),
+                           QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-A"),
+                           QStringLiteral("trust"), QStringLiteral("--no-sync")},
+                          workDir, output);
+    }
+
+    // A fresh, unconfigured data folder at data. initdb runs once per machine and PostgreSQL
+    // version into a template folder beside the clusters (made under a lock, complete before
+    // it gets its name); each cluster starts from a copy of it, which costs a third of an
+    // initdb. Should the template not be usable, initdb runs for this cluster alone.
+    bool makeData(const QString& data, const QString& workDir, const QString& parent, QString* output) const
+    {
+        const QString key = QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(bin), QCryptographicHash::Sha1).toHex().left(12));
+        const QString templateRoot = (parent.isEmpty() ? QDir::tempPath() : parent) +
+                                     QStringLiteral("/velmora-pg-template-%1-%2").arg(uid).arg(key);
+        const QString templateData = templateRoot + QStringLiteral("/data");
+        QDir().mkpath(templateRoot);
+        if (own(templateRoot)) {
+            QLockFile lock(templateRoot + QStringLiteral("/.lock"));
+            lock.setStaleLockTime(0);
+            if (lock.tryLock(kToolTimeoutMs)) {
+                if (!QFileInfo::exists(templateData + QStringLiteral("/PG_VERSION"))) {
+                    const QString making = templateRoot + QStringLiteral("/making");
+                    QString ignored;
+                    runAsOwner(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), making}, templateRoot,
+                               &ignored);
+                    if (initdb(making, templateRoot, &ignored)) QDir().rename(making, templateData);
+                }
+                lock.unlock();
+            }
+        }
+        if (QFileInfo::exists(templateData + QStringLiteral("/PG_VERSION")) &&
+            runAsOwner(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), templateData, data}, workDir,
+                       output))
+            return true;
+        return initdb(data, workDir, output);
+    }
 };
 
 PostgresCluster::PostgresCluster(Setup setup) : m_setup(std::move(setup)), m_tools(std::make_unique<Tools>())
@@ -292,11 +336,7 @@ bool PostgresCluster::start(QString* error)
     }
 
     QString output;
-    if (!t.runAsOwner(t.initdb(),
-                      {QStringLiteral("-D"), data, QStringLiteral("-U"), kSuperuser, QStringLiteral("-E"),
-                       QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-A"),
-                       QStringLiteral("trust"), QStringLiteral("--no-sync")},
-                      m_folder, &output)) {
+    if (!t.makeData(data, m_folder, m_setup.templateParent, &output)) {
         *error = QStringLiteral("initdb failed (the postgres user must be able to reach %1):\n%2")
                      .arg(m_folder, lastLines(output));
         return false;

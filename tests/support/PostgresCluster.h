@@ -35,6 +35,10 @@ public:
         // leave to pass through (not read) it and the folders below it down to the cluster
         // folder. Empty when the temporary folder is open to the server user as it is.
         QString passThroughTop;
+        // Where the template data folder that every cluster is copied from lies (made by the
+        // first cluster; see makeData). Empty: the temporary folder. Programs that give each
+        // run its own temporary folder name a folder their runs share, so initdb runs once.
+        QString templateParent;
     };
 
     explicit PostgresCluster(Setup setup);

@@ -2,6 +2,8 @@
 
 #include "support/TestEnv.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -50,14 +52,16 @@ void PostgresServer::shutdown()
     g_failure.clear();
 }
 
-// The cluster folder lies under the test TMPDIR, in the test program's private folder.
+// The cluster folder lies under the test TMPDIR, in the test program's private folder; the
+// template it is copied from lies beside that folder, shared by the test programs' runs.
 // The password needs quoting in a connection string and in SQL, as users' passwords may.
 PostgresServer::PostgresServer()
     : m_cluster({.database = QStringLiteral("velmora_test"),
                  .user = QStringLiteral("velmora_tester"),
                  .password = QStringLiteral("pw;Vel'mora}1"),
                  .folderPrefix = QStringLiteral("pg"),
-                 .passThroughTop = TestEnv::programRoot()})
+                 .passThroughTop = TestEnv::programRoot(),
+                 .templateParent = QFileInfo(TestEnv::programRoot()).absolutePath()})
 {
 }
 
