@@ -124,8 +124,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     }
     const bool enhanceScans = (job->ImageEnhancementEnabled() & 4) != 0;
     const bool manualDuplexJob = job->ScannerHasManualDuplex() && job->UseManualDuplex();
-    const bool twoPasses =
-        ScanSessionRules::IsManualDuplex(job->ScannerHasManualDuplex(), job->UseManualDuplex(), job->UseNMFD());
+    const bool twoPasses = ScanSessionRules::IsManualDuplex(job->ScannerHasManualDuplex(),
+                                                            job->UseManualDuplex(), job->UseNMFD());
     if (enhanceScans && job->IEDeleteBlankPages() && manualDuplexJob)
         MsgBox(QStringLiteral(
                    "Blank pages can not be deleted whilst scanning in manual duplex mode.  This setting "
@@ -206,7 +206,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             // The pages of the failed pass are not stored: the document is the one before
             // the session, as the message says.
             removeFile(sessionFile);
-            restorePreScanPages(ScanSessionRules::FirstFrontPage(doc.ActionName, start), pass > 1 ? fronts : 0);
+            restorePreScanPages(ScanSessionRules::FirstFrontPage(doc.ActionName, start),
+                                pass > 1 ? fronts : 0);
             setUndoAllEnabled(false);
         } else {
             capture.ImportThroughPostScan = true;
@@ -263,7 +264,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             twain.CloseSession();
             twain.setApplicationIdentity(QStringLiteral("Velmora"), QStringLiteral("Scanning Applications"),
                                          QStringLiteral("4.0"));
-            if (!twain.OpenSession()) Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
+            if (!twain.OpenSession())
+                Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
         });
         step([&] {
             if (job->UseTwainSettings()) return;
@@ -309,7 +311,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
         // The acquisition phase.
         doc.mnImageCount = 0;
-        if (pass == 1) start = ScanSessionRules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
+        if (pass == 1)
+            start = ScanSessionRules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
         Debug_Code::LogMessage(QStringLiteral("Setting TWAIN driver to use Multipage TIFS"),
                                Debug_Code::Info);
         twain.setMultiPage(true);
@@ -347,8 +350,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             continue;
         }
         if (twoPasses)
-            restored = !interleaveManualDuplex(ScanSessionRules::FirstFrontPage(doc.ActionName, start), fronts,
-                                               doc.mnImageCount);
+            restored = !interleaveManualDuplex(ScanSessionRules::FirstFrontPage(doc.ActionName, start),
+                                               fronts, doc.mnImageCount);
         break;
     }
 
@@ -379,7 +382,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         if (!job->DisplayScanCount()) return;
         Debug_Code::LogMessage(QStringLiteral("Displaying Scan Page Count"), Debug_Code::Info);
         MsgBox(ScanSessionRules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,
-                                      capture.Cleanup.RemovedSeparatorCount),
+                                                 capture.Cleanup.RemovedSeparatorCount),
                MsgBoxStyle::Information);
     });
     doc.ManualSeparatorPages = false;
@@ -568,7 +571,7 @@ int32_t Main_Form::popupOrFirstThumbnailPage() const
     return std::max(page, 1);
 }
 
-void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
+bool Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
                               bool newDocument)
 {
     UserSettings_Class& user = RequireUserSettings();
@@ -599,17 +602,19 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
     // Open Queue closes it.
     const QScopedValueRollback open(m_jobWindow, QPointer<Job_Form>(&window));
     doc.ActionName = action;
+    bool ran = false;
     if (newDocument && Startup().AdminDialogOpen) {
-        window.ShowRestricted(Job_Form::NoRestriction, pagesToScan);
+        ran = window.ShowRestricted(Job_Form::NoRestriction, pagesToScan);
     } else if (newDocument) {
         const bool passwords =
             TestIfUsingPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
                                  user.ScanPassword(), (user.ModuleState() & 1) != 0);
-        window.ShowRestricted(passwords ? 2 : Job_Form::NoRestriction, pagesToScan);
+        ran = window.ShowRestricted(passwords ? 2 : Job_Form::NoRestriction, pagesToScan);
     } else {
-        window.ShowActionsForm(action, startingPage, pagesToScan);
+        ran = window.ShowActionsForm(action, startingPage, pagesToScan);
     }
     doc.ActionName.clear();
+    return ran;
 }
 
 void Main_Form::connectScanSession()
