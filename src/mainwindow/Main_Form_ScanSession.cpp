@@ -124,8 +124,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
     }
     const bool enhanceScans = (job->ImageEnhancementEnabled() & 4) != 0;
     const bool manualDuplexJob = job->ScannerHasManualDuplex() && job->UseManualDuplex();
-    const bool twoPasses = ScanSessionRules::IsManualDuplex(job->ScannerHasManualDuplex(),
-                                                            job->UseManualDuplex(), job->UseNMFD());
+    const bool twoPasses =
+        ScanSessionRules::IsManualDuplex(job->ScannerHasManualDuplex(), job->UseManualDuplex(), job->UseNMFD());
     if (enhanceScans && job->IEDeleteBlankPages() && manualDuplexJob)
         MsgBox(QStringLiteral(
                    "Blank pages can not be deleted whilst scanning in manual duplex mode.  This setting "
@@ -206,8 +206,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             // The pages of the failed pass are not stored: the document is the one before
             // the session, as the message says.
             removeFile(sessionFile);
-            restorePreScanPages(ScanSessionRules::FirstFrontPage(doc.ActionName, start),
-                                pass > 1 ? fronts : 0);
+            restorePreScanPages(ScanSessionRules::FirstFrontPage(doc.ActionName, start), pass > 1 ? fronts : 0);
             setUndoAllEnabled(false);
         } else {
             capture.ImportThroughPostScan = true;
@@ -264,8 +263,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             twain.CloseSession();
             twain.setApplicationIdentity(QStringLiteral("Velmora"), QStringLiteral("Scanning Applications"),
                                          QStringLiteral("4.0"));
-            if (!twain.OpenSession())
-                Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
+            if (!twain.OpenSession()) Debug_Code::LogError(kMainFormScanSessionModule, proc, twain.ErrorText());
         });
         step([&] {
             if (job->UseTwainSettings()) return;
@@ -311,8 +309,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
 
         // The acquisition phase.
         doc.mnImageCount = 0;
-        if (pass == 1)
-            start = ScanSessionRules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
+        if (pass == 1) start = ScanSessionRules::StartPosition(firstPage, statusPanelText(StatusPanel::Count));
         Debug_Code::LogMessage(QStringLiteral("Setting TWAIN driver to use Multipage TIFS"),
                                Debug_Code::Info);
         twain.setMultiPage(true);
@@ -350,8 +347,8 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
             continue;
         }
         if (twoPasses)
-            restored = !interleaveManualDuplex(ScanSessionRules::FirstFrontPage(doc.ActionName, start),
-                                               fronts, doc.mnImageCount);
+            restored = !interleaveManualDuplex(ScanSessionRules::FirstFrontPage(doc.ActionName, start), fronts,
+                                               doc.mnImageCount);
         break;
     }
 
@@ -382,7 +379,7 @@ bool Main_Form::StartScanning(int32_t firstPage, int32_t pagesToScan)
         if (!job->DisplayScanCount()) return;
         Debug_Code::LogMessage(QStringLiteral("Displaying Scan Page Count"), Debug_Code::Info);
         MsgBox(ScanSessionRules::ScanSummaryText(doc.mnImageCount, doc.BlankPagesDeleted,
-                                                 capture.Cleanup.RemovedSeparatorCount),
+                                      capture.Cleanup.RemovedSeparatorCount),
                MsgBoxStyle::Information);
     });
     doc.ManualSeparatorPages = false;
