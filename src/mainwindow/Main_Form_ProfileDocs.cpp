@@ -6,6 +6,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
@@ -40,14 +41,6 @@ const QString kProfileCode = QStringLiteral("Profile_Code");
 void logError(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kProfileCode, procedure, text);
-}
-
-// The batch's image copy in the job's output folder.
-QString batchCopyPath(const QString& batchName)
-{
-    JobSettings_Class* job = RequireSettings().CurrentJob();
-    return FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
-                                 batchName + QStringLiteral(".tif"));
 }
 
 QString currentUserId()
@@ -226,7 +219,8 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         });
     };
     const auto deleteBatch = [&](const QString& message) {
-        Trap(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(batchCopyPath(batch)); });
+        Trap(kProfileCode, proc,
+             [&] { Common_Functions::DeleteFileIfExists(BatchImage::CurrentPath(batch)); });
         Trap(kProfileCode, proc, [&] {
             if (!batchTable().Delete(batch, message))
                 logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
@@ -287,9 +281,10 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
                 });
                 // The batch window re-reads its current row once it lists the batches.
-                if (const int err = FileOps::copyOver(working, batchCopyPath(batch)))
-                    logError(proc, QStringLiteral("Cannot write %1: %2")
-                                       .arg(batchCopyPath(batch), QString::fromLocal8Bit(strerror(err))));
+                if (const int err = FileOps::copyOver(working, BatchImage::CurrentPath(batch)))
+                    logError(proc,
+                             QStringLiteral("Cannot write %1: %2")
+                                 .arg(BatchImage::CurrentPath(batch), QString::fromLocal8Bit(strerror(err))));
             }
         }
     } else {

@@ -7,6 +7,7 @@
 // and a save that failed on any page writes nothing and marks nothing saved.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/library/BatchImage.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
 #include "capture/Image_Code_SecureTiff.h"
@@ -373,9 +374,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         // row and the batch windows come with the batch modes.
         if (!doc.mbQA) return;
         if (!SaveAnyChanges()) return;
-        JobSettings_Class* job = RequireSettings().CurrentJob();
-        const QString image = FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
-                                                    doc.mcBatchName + QStringLiteral(".tif"));
+        const QString image = BatchImage::CurrentPath(doc.mcBatchName);
         if (const int err = FileOps::copyOver(doc.mcFileName, image)) {
             Debug_Code::LogError(
                 kMainFormSaveModule, proc,
