@@ -10,11 +10,13 @@
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/DocsModeTest.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "support/RoadTest.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -90,16 +92,16 @@ protected:
     QString skipReason, failure;
 };
 
-#define START_BATCH(groups)                                                                                  \
+#define START_ADMIN_BATCH(groups)                                                                            \
     if (!startBatch(groups) && !skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();              \
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString()
 
-const QStringList kScanUser{QStringLiteral("VELMORA_SCAN")};
-const QStringList kAdministrator{QStringLiteral("VELMORA_ADMIN")};
+const QStringList kDialogScanUser{QStringLiteral("VELMORA_SCAN")};
+const QStringList kDialogAdministrator{QStringLiteral("VELMORA_ADMIN")};
 
 // ---- Grid refresh rate ------------------------------------------------------------------
 
-struct RefreshCase
+struct RefreshRateCase
 {
     const char* name;
     const char* typed;  // keys the operator types into the emptied box
@@ -109,7 +111,7 @@ struct RefreshCase
     int savedRate; // RefreshRate after Save (-1: Save does nothing)
 };
 
-const RefreshCase kRefreshCases[] = {
+const RefreshRateCase kRefreshRateCases[] = {
     {"ThirtyMinutes", "30", nullptr, "30", true, 30},
     {"ZeroSwitchesTheRefreshOff", "0", nullptr, "0", true, 0},
     {"LettersAreRefused", "1a2", nullptr, "12", true, 12},
@@ -120,9 +122,9 @@ const RefreshCase kRefreshCases[] = {
 
 TEST_P(BatchAdminDialogs, TheRefreshRateIsSavedAndRestartsTheCountdown)
 {
-    START_BATCH(kScanUser);
+    START_ADMIN_BATCH(kDialogScanUser);
     Processing_Form& list = *Processing_Form::instance();
-    for (const RefreshCase& c : kRefreshCases) {
+    for (const RefreshRateCase& c : kRefreshRateCases) {
         SCOPED_TRACE(c.name);
         RequireUserSettings().setRefreshRate(15);
         list.mnMinutesToRefresh = 7;
@@ -160,7 +162,7 @@ TEST_P(BatchAdminDialogs, TheRefreshRateIsSavedAndRestartsTheCountdown)
 
 TEST_P(BatchAdminDialogs, TheRefreshRateUpDownStepsTheMinutesAndCancelKeepsTheRate)
 {
-    START_BATCH(kScanUser);
+    START_ADMIN_BATCH(kDialogScanUser);
     RequireUserSettings().setRefreshRate(15);
     Processing_Form::instance()->mnMinutesToRefresh = 4;
     showDialog<RefreshRate_Form>([](RefreshRate_Form& form) {
@@ -179,7 +181,7 @@ TEST_P(BatchAdminDialogs, TheRefreshRateUpDownStepsTheMinutesAndCancelKeepsTheRa
 
 TEST_P(BatchAdminDialogs, AUserWhoIsNoAdministratorCannotUseTheEnterprisePage)
 {
-    START_BATCH(kScanUser);
+    START_ADMIN_BATCH(kDialogScanUser);
     showDialog<AdminSettings_Form>([](AdminSettings_Form& form) {
         EXPECT_EQ(form.windowTitle(), QApplication::applicationName() + QStringLiteral(" - Settings"));
         EXPECT_EQ(form.Settings_SSTab->currentIndex(), 0);
@@ -200,7 +202,7 @@ TEST_P(BatchAdminDialogs, AUserWhoIsNoAdministratorCannotUseTheEnterprisePage)
 
 TEST_P(BatchAdminDialogs, AnAdministratorSavesThePCAndTheLibrarySettings)
 {
-    START_BATCH(kAdministrator);
+    START_ADMIN_BATCH(kDialogAdministrator);
     TempFolder chosen;
     const QString cache = chosen.file(QStringLiteral("cache"));
     QDir().mkpath(cache);
@@ -261,7 +263,7 @@ TEST_P(BatchAdminDialogs, AnAdministratorSavesThePCAndTheLibrarySettings)
 
 TEST_P(BatchAdminDialogs, CancelLeavesTheSettingsAndTheLibraryAsTheyWere)
 {
-    START_BATCH(kAdministrator);
+    START_ADMIN_BATCH(kDialogAdministrator);
     const QString rows = configRows();
     const QByteArray before = userSettingsFile();
     const bool showAll = RequireUserSettings().ShowAllUsersBatches();
@@ -280,4 +282,129 @@ TEST_P(BatchAdminDialogs, CancelLeavesTheSettingsAndTheLibraryAsTheyWere)
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, BatchAdminDialogs, mainRelayLibraries());
+
+// ---- Separator pages --------------------------------------------------------------------
+
+// The separator page settings from the main window's Admin "&Separator Page" (a stand-alone
+// start on the shipped settings).
+class SeparatorPageDialog : public RoadTest
+{
+protected:
+    void SetUp() override
+    {
+        RoadTest::SetUp();
+        main = start();
+        ASSERT_NE(main, nullptr);
+        main->show();
+    }
+    // The menu item as the operator picks it; act works on the dialog and leaves it. The
+    // main window is disabled while the dialog shows.
+    void openSeparatorSettings(const std::function<void(Configuration_Form&)>& act)
+    {
+        onWindow<Configuration_Form>([this, act](Configuration_Form& form) {
+            mainEnabledMeanwhile = main->isEnabled();
+            act(form);
+        });
+        ASSERT_TRUE(use(main->menus->Admin_MenuItem.value(0)));
+        EXPECT_TRUE(modals.contains(QStringLiteral("Configuration_Form")));
+    }
+    static JobSettings_Class& job() { return *RequireSettings().CurrentJob(); }
+
+    Main_Form* main = nullptr;
+    bool mainEnabledMeanwhile = true;
+};
+
+TEST_F(SeparatorPageDialog, OpensWithBlankSeparatorsAndThePercentOfTheJob)
+{
+    job().setSeperatorPageWhitePercent(9050);
+    job().setUseBarcodeAsFileName(true);
+    RequireUserSettings().setBarcodeText(QStringLiteral("SEP"));
+    openSeparatorSettings([](Configuration_Form& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Separator Page Configuration"));
+        EXPECT_TRUE(form.chkUseBlank->isChecked());
+        EXPECT_FALSE(form.chkUseBarcode->isChecked()) << "whatever the job stores";
+        EXPECT_TRUE(form.txtPct->isEnabled());
+        EXPECT_TRUE(form.spnUpDown->isEnabled());
+        EXPECT_FALSE(form.txtBarcode->isEnabled());
+        EXPECT_EQ(form.txtPct->text(), QLocale().toString(90.5));
+        EXPECT_EQ(form.txtPctValue->text(), QStringLiteral("9050"));
+        EXPECT_EQ(form.spnUpDown->value(), 9050);
+        EXPECT_EQ(form.txtBarcode->text(), QStringLiteral("SEP"));
+        EXPECT_FALSE(form.ChkUseBlackSeparator->isChecked());
+        EXPECT_TRUE(form.chkRefresh->isChecked());
+        EXPECT_FALSE(form.chkRefresh->isEnabled()) << "no batch is open for profiling";
+        form.cmdCancel->click();
+    });
+    EXPECT_FALSE(mainEnabledMeanwhile);
+    EXPECT_TRUE(main->isEnabled());
+    // Cancel wrote nothing.
+    EXPECT_EQ(job().SeperatorPageWhitePercent(), 9050);
+    EXPECT_TRUE(job().UseBarcodeAsFileName());
+}
+
+TEST_F(SeparatorPageDialog, OneSeparatorKindIsAlwaysChosen)
+{
+    openSeparatorSettings([](Configuration_Form& form) {
+        form.chkUseBarcode->click();
+        EXPECT_FALSE(form.chkUseBlank->isChecked());
+        EXPECT_FALSE(form.txtPct->isEnabled());
+        EXPECT_FALSE(form.spnUpDown->isEnabled());
+        EXPECT_TRUE(form.txtBarcode->isEnabled());
+        form.chkUseBarcode->click(); // unchecking barcodes chooses blank pages
+        EXPECT_TRUE(form.chkUseBlank->isChecked());
+        EXPECT_TRUE(form.txtPct->isEnabled());
+        EXPECT_FALSE(form.txtBarcode->isEnabled());
+        form.chkUseBlank->click(); // and unchecking blank pages chooses barcodes
+        EXPECT_TRUE(form.chkUseBarcode->isChecked());
+        EXPECT_TRUE(form.txtBarcode->isEnabled());
+        form.cmdCancel->click();
+    });
+}
+
+TEST_F(SeparatorPageDialog, ThePercentIsKeptInHundredthsAndTextThatIsNoNumberIsRefused)
+{
+    job().setSeperatorPageWhitePercent(1000);
+    openSeparatorSettings([this](Configuration_Form& form) {
+        EXPECT_EQ(form.txtPct->text(), QStringLiteral("10"));
+        form.txtPct->selectAll();
+        QTest::keyClicks(form.txtPct, QStringLiteral("12.5.x"));
+        EXPECT_EQ(form.txtPct->text(), QLocale().toString(12.5)) << "one decimal point, digits only";
+        EXPECT_EQ(form.txtPctValue->text(), QStringLiteral("1250"));
+        EXPECT_EQ(form.spnUpDown->value(), 1250);
+        form.spnUpDown->stepUp();
+        EXPECT_EQ(form.txtPct->text(), QLocale().toString(13.5));
+        EXPECT_EQ(form.txtPctValue->text(), QStringLiteral("1350"));
+        // Emptied, the box changes nothing; a pasted text that is no number is refused.
+        form.txtPct->clear();
+        EXPECT_EQ(form.txtPctValue->text(), QStringLiteral("1350"));
+        EXPECT_TRUE(boxes.prompts().isEmpty());
+        form.txtPct->setText(QStringLiteral("abc"));
+        EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("Invalid number, please re-enter.")});
+        EXPECT_EQ(form.txtPctValue->text(), QStringLiteral("1350"));
+        form.cmdCancel->click();
+    });
+    EXPECT_EQ(job().SeperatorPageWhitePercent(), 1000);
+}
+
+TEST_F(SeparatorPageDialog, OKWritesTheJobAndTheBarcodeText)
+{
+    job().setSeperatorPageWhitePercent(1000);
+    job().setUseBarcodeAsFileName(false);
+    openSeparatorSettings([](Configuration_Form& form) {
+        form.txtPct->setText(QStringLiteral("95"));
+        form.chkUseBarcode->click();
+        form.txtBarcode->setText(QStringLiteral("NEXTDOC"));
+        form.cmdOK->click();
+    });
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(job().SeperatorPageWhitePercent(), 9500);
+    EXPECT_TRUE(job().UseBarcodeAsFileName());
+    EXPECT_EQ(RequireUserSettings().BarcodeText(), QStringLiteral("NEXTDOC"));
+    // Written as they were set: the job's file holds them.
+    const QByteArray stored = TempFolder::read(RequireSettings().MainStore().FileName()) +
+                              TempFolder::read(RequireSettings().UserSettingsStore().FileName());
+    EXPECT_TRUE(stored.contains("PctWhite=9500"));
+    EXPECT_TRUE(stored.contains("UseBarcodeAsFileName=True"));
+}
+
 } // namespace
