@@ -4,6 +4,7 @@
 // Each is driven through its controls; Save or OK writes, Cancel leaves everything as it was.
 
 #include "audit/admin/AdminSettings_Form.h"
+#include "audit/admin/BatchWindowHost.h"
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/RefreshRate_Form.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/DocsModeTest.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "support/RoadTest.h"
+#include "support/TiffTestFiles.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -279,6 +281,40 @@ TEST_P(BatchAdminDialogs, CancelLeavesTheSettingsAndTheLibraryAsTheyWere)
     EXPECT_EQ(configRows(), rows);
     EXPECT_EQ(configValue(QStringLiteral("Show_RotateOther")), QStringLiteral("FALSE"));
     EXPECT_EQ(userSettingsFile(), before);
+}
+
+// ---- Separator pages of a batch opened for profiling -----------------------------------
+
+// While the main window shows a batch opened for profiling, "Refresh displayed thumbnails"
+// loads the work file again after OK (the view goes back to page 1); unchecked, the
+// document stays as it is. Either way the main window is usable again.
+TEST_P(BatchAdminDialogs, RefreshingTheThumbnailsLoadsTheProfiledBatchAgain)
+{
+    START_ADMIN_BATCH(kDialogScanUser);
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    const QString pages = tiffOfWidths(QStringLiteral("batch.tif"), {300, 320, 340});
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "not refreshed");
+        // Opened for profiling, as the batch list's Profile opens a batch.
+        main->show();
+        main->doc.mbProfile = true;
+        main->gxLoadImageFile(pages, QStringLiteral("B1"), 1);
+        main->picThumb_Click(2);
+        ASSERT_EQ(main->doc.mnViewedPage, 3);
+        BatchWindows::Host()->SetMainWindowEnabled(false);
+        bool offered = false;
+        showDialog<Configuration_Form>([&](Configuration_Form& form) {
+            offered = form.chkRefresh->isEnabled() && form.chkRefresh->isChecked();
+            form.chkRefresh->setChecked(refresh);
+            form.cmdOK->click();
+        });
+        EXPECT_TRUE(offered);
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_TRUE(main->doc.mbProfile);
+        EXPECT_EQ(main->doc.mnViewedPage, refresh ? 1 : 3);
+        EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 340}));
+    }
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, BatchAdminDialogs, mainRelayLibraries());
