@@ -7,6 +7,7 @@
 
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
@@ -41,14 +42,6 @@ const QString kProfileCode = QStringLiteral("Profile_Code");
 void logError(const QString& procedure, const QString& text)
 {
     Debug_Code::LogError(kProfileCode, procedure, text);
-}
-
-// The batch's image copy in the job's output folder.
-QString batchCopyPath(const QString& batchName)
-{
-    JobSettings_Class* job = RequireSettings().CurrentJob();
-    return FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
-                                 batchName + QStringLiteral(".tif"));
 }
 
 QString currentUserId()
@@ -220,7 +213,8 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         });
     };
     const auto deleteBatch = [&](const QString& message) {
-        Trap(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(batchCopyPath(batch)); });
+        Trap(kProfileCode, proc,
+             [&] { Common_Functions::DeleteFileIfExists(BatchImage::CurrentPath(batch)); });
         Trap(kProfileCode, proc, [&] {
             if (!RequireBatchTable().Delete(batch, message))
                 logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
@@ -271,9 +265,10 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                         logError(proc,
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
                 });
-                if (const int err = FileOps::copyOver(working, batchCopyPath(batch)))
-                    logError(proc, QStringLiteral("Cannot write %1: %2")
-                                       .arg(batchCopyPath(batch), QString::fromLocal8Bit(strerror(err))));
+                if (const int err = FileOps::copyOver(working, BatchImage::CurrentPath(batch)))
+                    logError(proc,
+                             QStringLiteral("Cannot write %1: %2")
+                                 .arg(BatchImage::CurrentPath(batch), QString::fromLocal8Bit(strerror(err))));
             }
         }
     } else {

@@ -8,6 +8,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "audit/admin/Batch_Form.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
 #include "capture/Image_Code_SecureTiff.h"
@@ -386,9 +387,7 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
             Debug_Code::LogError(kMainFormSaveModule, proc,
                                  QStringLiteral("The batch ") + doc.mcBatchName +
                                      QStringLiteral(" was not updated"));
-        JobSettings_Class* job = RequireSettings().CurrentJob();
-        const QString image = FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
-                                                    doc.mcBatchName + QStringLiteral(".tif"));
+        const QString image = BatchImage::CurrentPath(doc.mcBatchName);
         if (const int err = FileOps::copyOver(doc.mcFileName, image)) {
             Debug_Code::LogError(
                 kMainFormSaveModule, proc,

@@ -7,6 +7,7 @@
 // loaded only hides it.
 
 #include "audit/admin/Batch_Form.h"
+#include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
 #include "forms/Job_Form.h"
@@ -174,6 +175,14 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     Batch_Form* window = createBatchWindow();
     EXPECT_TRUE(Startup().BatchFormLoaded);
     EXPECT_EQ(window->windowTitle(), QApplication::applicationName() + QStringLiteral(" - Batch Details"));
+    // Admin > Configuration > Separator Page opens the separator page settings.
+    bool separatorSettings = false;
+    onWindow<Configuration_Form>([&](Configuration_Form& d) {
+        separatorSettings = true;
+        d.reject();
+    });
+    window->mnuSeparatorPage->trigger();
+    EXPECT_TRUE(separatorSettings);
     // The current user is the scan user from the start.
     EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
     // The name is typed in capitals; quotes and the bar do not go in.
