@@ -13,9 +13,9 @@ bool reportIsSqlServer(Dialect dialect)
 QString reportStartCondition(Dialect dialect, const QDate& start)
 {
     return reportIsSqlServer(dialect) ? QStringLiteral(" and datediff(dd,'") + LibraryDay(start) +
-                                            QStringLiteral("', activity_date) >= 0 ")
-                                      : QStringLiteral(" and months_between(activity_date,'") +
-                                            LibraryDay(start) + QStringLiteral("') >= 0 ");
+                                      QStringLiteral("', activity_date) >= 0 ")
+                                : QStringLiteral(" and months_between(activity_date,'") + LibraryDay(start) +
+                                      QStringLiteral("') >= 0 ");
 }
 
 // The condition that keeps the rows up to the range's last day, without the blank that
@@ -23,9 +23,9 @@ QString reportStartCondition(Dialect dialect, const QDate& start)
 QString reportEndCondition(Dialect dialect, const QDate& end)
 {
     return reportIsSqlServer(dialect) ? QStringLiteral(" and datediff(dd,'") + LibraryDay(end) +
-                                            QStringLiteral("', activity_date) <= 0")
-                                      : QStringLiteral(" and months_between(activity_date,'") +
-                                            LibraryDay(end) + QStringLiteral("') <= 0");
+                                      QStringLiteral("', activity_date) <= 0")
+                                : QStringLiteral(" and months_between(activity_date,'") + LibraryDay(end) +
+                                      QStringLiteral("') <= 0");
 }
 
 const QString kReportGroupBy = QStringLiteral(" group by docsadm.people.full_name, action");
@@ -50,8 +50,8 @@ Statement AuditQuery(Dialect dialect, const AuditCriteria& criteria)
     sql += QStringLiteral(
         " from docsadm.si_audit, docsadm.people where docsadm.si_audit.user_id = docsadm.people.system_id ");
     if (criteria.dates.used)
-        sql += reportStartCondition(dialect, criteria.dates.start) +
-               reportEndCondition(dialect, criteria.dates.end) + u' ';
+        sql +=
+            reportStartCondition(dialect, criteria.dates.start) + reportEndCondition(dialect, criteria.dates.end) + u' ';
     if (!criteria.batchName.isEmpty())
         sql += QStringLiteral(" and batch_id = '") + DocsSql::Text(criteria.batchName.toUpper()) +
                QStringLiteral("' ");
@@ -62,9 +62,8 @@ Statement AuditQuery(Dialect dialect, const AuditCriteria& criteria)
         sql += QStringLiteral(" and docsadm.people.user_id = '") + user.text + QStringLiteral("' ");
     }
     if (criteria.action >= 0) sql += QStringLiteral(" and action = ") + QString::number(criteria.action);
-    sql += reportIsSqlServer(dialect)
-               ? QStringLiteral(" order by activity_date, activity_time")
-               : QStringLiteral(" order by to_char(activity_date, 'YYYY/MM/DD HH24:MI:SS')");
+    sql += reportIsSqlServer(dialect) ? QStringLiteral(" order by activity_date, activity_time")
+                                : QStringLiteral(" order by to_char(activity_date, 'YYYY/MM/DD HH24:MI:SS')");
     if (!refused.isEmpty()) return Statement{QString(), refused};
     return Statement{sql, QString()};
 }
