@@ -395,11 +395,13 @@ TEST_P(RoadBatchDetails, ClosingTheMainWindowWhileTheBatchWindowIsLoadedOnlyHide
     EXPECT_TRUE(window->chkViewAfterScan->isEnabled());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the batch's pages wait for its Save";
     EXPECT_EQ(Batch_Form::instance(), window);
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("HIDE1")) << "the window stays loaded with its batch";
 
-    // View shows them again; Save stores them.
+    // View shows them again under the batch's name; Save stores them.
     window->cmdView->click();
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("HIDE1"));
     window->cmdSaveUpdate->click();
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
     EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("HIDE1"))), 2);
