@@ -442,5 +442,52 @@ TEST_P(RoadBatchDetails, ClosingTheMainWindowOnABatchLetsTheBatchGo)
     EXPECT_TRUE(Processing_Form::instance()->isVisible());
 }
 
+TEST_P(RoadBatchDetails, ClosingWithUnsavedChangesAsksAndARefusedSaveKeepsTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    fillIn(*window, QStringLiteral("ASK1"), QStringLiteral("2"));
+    selectTestScanner(*window);
+    scan(*window);
+    type(window->txtCount, QStringLiteral("3"));
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+    const QString question = QStringLiteral("Do you want to save the changes you made to this batch?");
+
+    // Cancel keeps the window; Yes runs Save, which refuses the count: the window stays.
+    for (const int answer : {MsgBoxResult::Cancel, MsgBoxResult::Yes}) {
+        SCOPED_TRACE(answer);
+        const qsizetype seen = boxes.requests().size();
+        boxes.queueAnswer(answer);
+        window->close();
+        ASSERT_GT(boxes.requests().size(), seen);
+        EXPECT_EQ(boxes.requests()[seen].prompt, question);
+        EXPECT_EQ(boxes.requests()[seen].style & 0x70, MsgBoxStyle::Information);
+        EXPECT_EQ(Batch_Form::instance(), window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(errors().last(), QStringLiteral("Batch Page Count does not match the number of pages actually "
+                                              "scanned.  Please check the Batch Page Count and the scanned images."));
+    EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+
+    // No closes it without saving; the scanned pages go with it.
+    boxes.queueAnswer(MsgBoxResult::No);
+    window->close();
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(workingFile()));
+}
+
+TEST_P(RoadBatchDetails, TheBatchListGoesDownAndComesBackWithTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    Processing_Form* list = Processing_Form::instance();
+    ASSERT_NE(list, nullptr);
+    window->showMinimized();
+    EXPECT_TRUE(list->isMinimized());
+    window->showNormal();
+    EXPECT_FALSE(list->isMinimized());
+}
+
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchDetails, mainRelayLibraries());
 } // namespace
