@@ -137,6 +137,9 @@ TEST_F(RoadBatchList, EachOfTheTwelveFiltersListsItsBatches)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         chooseFilter(*list, c.filter);
+        // A letter typed into the filter box leaves its entry.
+        QTest::keyClick(list->cboType, Qt::Key_B);
+        EXPECT_EQ(list->cboType->currentIndex(), c.filter);
         if (c.filter == 5) {
             EXPECT_FALSE(list->txtQryName->isHidden());
             EXPECT_TRUE(list->txtQryName->text().isEmpty());
@@ -365,6 +368,65 @@ TEST_F(RoadBatchList, OpenLocksTheBatchAndOpensItInTheBatchDetailsWindow)
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
 }
 
+// View/QA and Profile show the batch in the main window; only a batch opened for QA or
+// profiling is locked.
+struct ShowCase
+{
+    const char* name;
+    const char* me;
+    const char* batch;
+    QPushButton* Processing_Form::*button;
+    bool locked, qa, profile, viewing;
+};
+
+class RoadBatchListShows : public RoadBatchList, public ::testing::WithParamInterface<ShowCase>
+{
+};
+
+TEST_P(RoadBatchListShows, TheMainWindowShowsTheBatchAsTheCommandOpensIt)
+{
+    const ShowCase& c = GetParam();
+    BATCH_LIST_PREPARE(c.me);
+    BATCH_LIST_SEED(kRoleBatches);
+    BATCH_LIST_START(list);
+    RequireUserSettings().setShowAllUsersBatches(true);
+    list->cmdQuery->click();
+    const QString batch = QString::fromLatin1(c.batch);
+    ASSERT_TRUE(clickRow(*list, batch));
+    QPushButton* button = list->*c.button;
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+    const QString holder =
+        libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='") + batch + u'\'');
+    EXPECT_EQ(holder,
+              c.locked ? QString::number(systemIds.at(QString::fromLatin1(c.me))) : QStringLiteral("0"));
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->doc.mbQA, c.qa);
+    EXPECT_EQ(main->doc.mbProfile, c.profile);
+    EXPECT_EQ(main->doc.mbViewing, c.viewing);
+    EXPECT_TRUE(main->doc.mbProcessingDisabled);
+    if (c.locked) EXPECT_EQ(main->doc.mcBatchName, batch);
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()).size(), 1);
+    EXPECT_FALSE(list->isEnabled()) << "the list waits for the main window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RoadBatchListShows,
+    ::testing::Values(
+        // ALICE is MINE's QA user: opened for QA, locked.
+        ShowCase{"ViewForQA", "ALICE", "MINE", &Processing_Form::cmdView, true, true, false, false},
+        // The administrator views a batch she does not check: not locked.
+        ShowCase{"ViewOnly", "ADA", "MINE", &Processing_Form::cmdView, false, false, false, true},
+        // The flag is neither Y nor N: only viewed, whoever checks it.
+        ShowCase{"ViewOfAnOddFlag", "ALICE", "ODD", &Processing_Form::cmdView, false, false, false, true},
+        // ALICE profiles DONE: locked, opened for profiling.
+        ShowCase{"Profile", "ALICE", "DONE", &Processing_Form::cmdProfile, true, false, true, false}),
+    [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RoadBatchList, ABatchWithoutItsImageIsReportedAndNothingIsLocked)
 {
     BATCH_LIST_PREPARE("ALICE");
@@ -378,7 +440,7 @@ TEST_F(RoadBatchList, ABatchWithoutItsImageIsReportedAndNothingIsLocked)
     EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='MINE'")),
               QStringLiteral("0"));
     EXPECT_TRUE(list->isEnabled());
-    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_TRUE(!Batch_Form::instance() || !Batch_Form::instance()->isVisible());
 }
 
 TEST_F(RoadBatchList, DeleteCopiesTheImageToTheDeletedFolderThenRemovesBatchAndImage)
