@@ -265,7 +265,6 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                         logError(proc,
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
                 });
-                // The batch window re-reads its current row once it lists the batches.
                 if (const int err = FileOps::copyOver(working, BatchImage::CurrentPath(batch)))
                     logError(proc,
                              QStringLiteral("Cannot write %1: %2")

@@ -7,6 +7,7 @@
 // loaded only hides it.
 
 #include "audit/admin/Batch_Form.h"
+#include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
 #include "forms/Job_Form.h"
@@ -174,6 +175,14 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     Batch_Form* window = createBatchWindow();
     EXPECT_TRUE(Startup().BatchFormLoaded);
     EXPECT_EQ(window->windowTitle(), QApplication::applicationName() + QStringLiteral(" - Batch Details"));
+    // Admin > Configuration > Separator Page opens the separator page settings.
+    bool separatorSettings = false;
+    onWindow<Configuration_Form>([&](Configuration_Form& d) {
+        separatorSettings = true;
+        d.reject();
+    });
+    window->mnuSeparatorPage->trigger();
+    EXPECT_TRUE(separatorSettings);
     // The current user is the scan user from the start.
     EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
     // The name is typed in capitals; quotes and the bar do not go in.
@@ -386,11 +395,13 @@ TEST_P(RoadBatchDetails, ClosingTheMainWindowWhileTheBatchWindowIsLoadedOnlyHide
     EXPECT_TRUE(window->chkViewAfterScan->isEnabled());
     EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the batch's pages wait for its Save";
     EXPECT_EQ(Batch_Form::instance(), window);
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("HIDE1")) << "the window stays loaded with its batch";
 
-    // View shows them again; Save stores them.
+    // View shows them again under the batch's name; Save stores them.
     window->cmdView->click();
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("HIDE1"));
     window->cmdSaveUpdate->click();
     EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
     EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("HIDE1"))), 2);

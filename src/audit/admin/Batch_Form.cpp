@@ -1,7 +1,9 @@
 #include "audit/admin/Batch_Form.h"
 
 #include "audit/admin/BatchWindowHost.h"
+#include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
@@ -33,6 +35,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -214,7 +218,24 @@ void Batch_Form::buildControls()
     staStatus->addWidget(m_sourcePanel, 3);
     staStatus->addWidget(m_countPanel, 2);
 
+    // "Admin" > "Configuration" > "Separator Page": the separator page settings, modal.
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("mnuBatchMenus"));
+    QMenu* admin = menuBar->addMenu(QStringLiteral("Admin"));
+    admin->setObjectName(QStringLiteral("mnuAdmin"));
+    QMenu* configuration = admin->addMenu(QStringLiteral("Configuration"));
+    configuration->setObjectName(QStringLiteral("mnuConfiguration"));
+    mnuSeparatorPage = configuration->addAction(QStringLiteral("Separator Page"));
+    mnuSeparatorPage->setObjectName(QStringLiteral("mnuSeparatorPage"));
+    connect(mnuSeparatorPage, &QAction::triggered, this, [this] {
+        Trap(kBatchFormModule, QStringLiteral("mnuSeparatorPage_Click"), [&] {
+            Configuration_Form form(this);
+            ShowModal(form);
+        });
+    });
+
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
     layout->addWidget(details);
     layout->addWidget(actions);
     layout->addStretch();
@@ -554,8 +575,7 @@ QString Batch_Form::workFile() const
 
 QString Batch_Form::batchImagePath(const QString& name) const
 {
-    JobSettings_Class* job = CurrentJobIfLoaded();
-    return FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(), name + QStringLiteral(".tif"));
+    return BatchImage::CurrentPath(name);
 }
 
 void Batch_Form::cmdScanDelete_Click()

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -72,6 +73,7 @@ public:
     QPushButton* cmdSaveUpdate = nullptr;
     QPushButton* cmdExit = nullptr;
     QStatusBar* staStatus = nullptr;
+    QAction* mnuSeparatorPage = nullptr;
 
     // The buttons' commands.
     void cmdQuickScan_Click();
