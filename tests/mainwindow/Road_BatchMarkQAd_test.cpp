@@ -207,4 +207,27 @@ TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenLeavesTheWorkingFileAndSaysWh
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchMarkQAd, mainRelayLibraries());
+
+// Without a batch open for QA there is nothing to mark: a stand-alone start offers neither
+// the "&QA" menu's item nor the "QA" button (either would close the main window).
+class StandAloneMarkQAd : public RoadTest
+{
+};
+
+TEST_F(StandAloneMarkQAd, NothingToMarkWithoutABatchOpenForQA)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    main->show();
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+    EXPECT_FALSE(main->menus->mnuQA->menuAction()->isEnabled());
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));
+    // Nor once a document of the operator's is open.
+    files = {tiffOfWidths(QStringLiteral("own.tif"), {300, 320})};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    ASSERT_TRUE(main->isDocumentLoaded());
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));
+    EXPECT_TRUE(main->isVisible());
+}
 } // namespace
