@@ -14,6 +14,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileOps.h"
@@ -102,6 +103,12 @@ void Main_Form::mnuMarkAsQAd_Click()
 
     doc.mbQA = false;
     doc.mbProfile = false;
+    // The QA marks go with the document: the next batch opened for QA is looked at afresh.
+    step(proc, [&] {
+        menus->mnuMarkAsQAd->setEnabled(false);
+        menus->mnuQA->menuAction()->setEnabled(false);
+        menus->button(QStringLiteral("QA"))->setEnabled(false);
+    });
     if (imageWritten) step(proc, [&] { Common_Functions::DeleteFileIfExists(workingFile); });
     step(proc, [&] {
         if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);

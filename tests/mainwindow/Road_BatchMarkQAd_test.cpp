@@ -162,6 +162,9 @@ TEST_P(RoadBatchMarkQAd, TheCheckedBatchIsRecordedAsQAdAndItsImageIsTheQAdDocume
     EXPECT_FALSE(main->isDocumentLoaded());
     EXPECT_FALSE(main->doc.mbQA);
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    // The next batch opened for QA is looked at afresh.
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));
 }
 
 TEST_P(RoadBatchMarkQAd, WithoutAnOutputFolderOnlyTheLibraryIsUpdated)
