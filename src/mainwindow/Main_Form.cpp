@@ -376,6 +376,7 @@ void Main_Form::changeEvent(QEvent* event)
         else
             Form_Deactivate();
     } else if (event->type() == QEvent::WindowStateChange) {
+        TrapQuietly([this] { followCompanionWindows(); });
         ResizeControls();
     }
 }

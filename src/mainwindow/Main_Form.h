@@ -886,6 +886,19 @@ private:
     // What a new load of the window would start with: the record of how the document was
     // opened from the batch windows goes when the window is unloaded in the batch modes.
     void resetBatchRecord();
+    // The batch row after the working document of a batch changed: its pages (the last
+    // word of the "Count" panel), the date and time, in use by the current user, written
+    // with its batch audit row; the batch list's row is read again. False when the row
+    // was not written.
+    bool updateBatchRow(const QString& batch);
+    // Pages put into the working file from the batch details window (an import, a
+    // separator sheet): the file is loaded under that window's batch name, shown when its
+    // "View After Acquire" is checked and nothing was counted before, and the two windows
+    // share their "Source" and "Count" texts; Save and View are enabled there.
+    void loadForBatchWindow(const QString& working);
+    // The batch windows follow this window down to the task bar and back (maximised is
+    // passed on as normal).
+    void followCompanionWindows();
 
     // ---- IndexPanelHost ----
     bool panelDocumentLoaded() const override;

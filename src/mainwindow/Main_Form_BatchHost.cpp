@@ -4,12 +4,18 @@
 // knowing the window.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "mainwindow/Main_FormMenus.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QScopedValueRollback>
 
 CurrentDocumentState& Main_Form::BatchDocument()
@@ -34,8 +40,6 @@ void Main_Form::resetBatchRecord()
     doc.mbQA = doc.mbProfile = doc.mbViewing = false;
     doc.mbProcessingDisabled = false;
     doc.mbCalledByBatch = false;
-    doc.mbDontUnlock = false;
-    doc.mbDeleteBatch = false;
 }
 
 void Main_Form::LoadBatchImage(const QString& file, const QString& batchName)
@@ -133,4 +137,53 @@ void Main_Form::SetSourceStatus(const QString& text)
 void Main_Form::SetDistributeMenuVisible(bool visible)
 {
     menus->mnuFile_Distribute->setVisible(visible);
+}
+
+bool Main_Form::updateBatchRow(const QString& batch)
+{
+    BatchTable_Class& table = RequireBatchTable();
+    table.setBatch_ID(batch);
+    // The last word of the page-count panel ("Pages: 4").
+    const QStringList words = statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts);
+    table.setPages(words.isEmpty() ? QString() : words.last());
+    const QDateTime now = QDateTime::currentDateTime();
+    table.setScanDate(now.toString(QStringLiteral("yyyy/MM/dd")));
+    table.setScanTime(now.toString(QStringLiteral("h:mm:ss")));
+    const UserTable_Class* users = Docs().UserTable.get();
+    table.setInUseBy(users ? users->CurrentUserID() : QString());
+    const bool written = table.Update(batch, false);
+    if (Processing_Form* list = Processing_Form::instance()) TrapQuietly([&] { list->lxUpdateCurrentRow(); });
+    return written;
+}
+
+void Main_Form::loadForBatchWindow(const QString& working)
+{
+    Batch_Form* batch = Batch_Form::instance();
+    if (!batch) return;
+    const bool countedBefore = !batch->countPanel().isEmpty();
+    clearForReload(false);
+    gxLoadImageFile(working, batch->batchName(), 1);
+    if (batch->viewAfterScan() && !countedBefore) ShowMainWindow(false);
+    setStatusPanelText(StatusPanel::Source, batch->sourcePanel());
+    batch->setCountPanel(statusPanelText(StatusPanel::Count));
+    batch->setSaveEnabled(true);
+    batch->setViewEnabled(true);
+}
+
+void Main_Form::followCompanionWindows()
+{
+    const StartupGlobals& s = Startup();
+    QList<QWidget*> companions;
+    if (s.IsBatchMode && s.BatchFormLoaded)
+        companions << Batch_Form::instance() << Processing_Form::instance();
+    else if (doc.mbQA || doc.mbProfile)
+        companions << Processing_Form::instance();
+    const bool minimized = isMinimized();
+    for (QWidget* window : companions) {
+        if (!window || !window->isVisible()) continue;
+        if (minimized && !window->isMinimized())
+            window->showMinimized();
+        else if (!minimized && window->isMinimized())
+            window->showNormal();
+    }
 }

@@ -3,6 +3,7 @@
 // the program are not built yet (each says so through CommandNotAvailable).
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
 #include "audit/admin/Configuration_Form.h"
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
@@ -508,6 +509,9 @@ void Main_Form::mnuSelectScanner_Click()
         if (!ScanImport_Code::SelectScanner(twnTwain())) return;
         menus->mnuScan.value(0)->setEnabled(true);
         setStatusPanelText(StatusPanel::Source, ScanImport_Code::SourceText());
+        if (Startup().BatchFormLoaded)
+            if (Batch_Form* batch = Batch_Form::instance())
+                batch->setSourcePanel(ScanImport_Code::SourceText());
         if (!ScanImport_Code::IsScannerSelected()) return;
         if (Startup().IsNoDocsMode || doc.mbQA) {
             JobSettings_Class* job = CurrentJobIfLoaded();

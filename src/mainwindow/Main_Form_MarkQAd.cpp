@@ -28,15 +28,8 @@
 using MainFormSupport::step;
 
 namespace {
-// The library's batch table and batch audit: the batch list makes them when it lists the
-// batches; the command makes them when they are not there yet.
-BatchTable_Class& qaBatchTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-    return *docs.BatchTable;
-}
-
+// The library's batch audit: the batch list makes it when it lists the batches; the
+// command makes it when it is not there yet.
 AuditTable_Class& qaAuditTable()
 {
     DocsGlobals& docs = Docs();
@@ -55,7 +48,7 @@ void Main_Form::mnuMarkAsQAd_Click()
     const QString workingFile = RequireUserSettings().TempFilePath(0);
     QString pageCount;
     step(proc, [&] {
-        BatchTable_Class& table = qaBatchTable();
+        BatchTable_Class& table = RequireBatchTable();
         table.GetBatch(batch);
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
         table.setPages(pageCount);

@@ -5,6 +5,7 @@
 // when none do).
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Processing_Form.h"
 #include "audit/library/AuditTable_Class.h"
 #include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
@@ -56,13 +57,6 @@ AuditTable_Class& auditTable()
     DocsGlobals& docs = Docs();
     if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
     return *docs.AuditTable;
-}
-
-BatchTable_Class& batchTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-    return *docs.BatchTable;
 }
 } // namespace
 
@@ -222,10 +216,11 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         Trap(kProfileCode, proc,
              [&] { Common_Functions::DeleteFileIfExists(BatchImage::CurrentPath(batch)); });
         Trap(kProfileCode, proc, [&] {
-            if (!batchTable().Delete(batch, message))
+            if (!RequireBatchTable().Delete(batch, message))
                 logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
         });
-        // The batch list is refreshed by the batch window once it lists the batches.
+        if (Processing_Form* list = Processing_Form::instance())
+            Trap(kProfileCode, proc, [&] { list->RefreshBatchList(false); });
     };
 
     if (selectedMode) {
@@ -266,21 +261,10 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                 result = false;
             } else {
                 Trap(kProfileCode, proc, [&] {
-                    BatchTable_Class& table = batchTable();
-                    table.setBatch_ID(batch);
-                    // The last word of the page-count panel ("Page 1 of 2").
-                    const QStringList words =
-                        statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts);
-                    table.setPages(words.isEmpty() ? QString() : words.last());
-                    const QDateTime now = QDateTime::currentDateTime();
-                    table.setScanDate(now.toString(QStringLiteral("yyyy/MM/dd")));
-                    table.setScanTime(now.toString(QStringLiteral("h:mm:ss")));
-                    table.setInUseBy(userId);
-                    if (!table.Update(batch, false))
+                    if (!updateBatchRow(batch))
                         logError(proc,
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
                 });
-                // The batch window re-reads its current row once it lists the batches.
                 if (const int err = FileOps::copyOver(working, BatchImage::CurrentPath(batch)))
                     logError(proc,
                              QStringLiteral("Cannot write %1: %2")
@@ -291,7 +275,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         audit(pageCount, 0);
         deleteBatch(QStringLiteral("Batch deleted after all pages Profiled."));
         doc.mcBatchName.clear();
-        TrapQuietly([] { batchTable().setBatch_ID(QString()); });
+        TrapQuietly([] { RequireBatchTable().setBatch_ID(QString()); });
         doc.mbDontUnlock = true;
         doc.ManualSeparatorPages = true;
         Trap(kProfileCode, proc, [&] { close(); });

@@ -75,10 +75,8 @@ protected:
         // View/QA of the batch list: the batch locked for ALICE in the program's batch
         // table, the main window told it shows the batch for QA, the batch image loaded,
         // the list disabled meanwhile.
-        DocsGlobals& docs = Docs();
-        if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-        docs.BatchTable->LockBatch(kQABatch, QStringLiteral("ALICE"));
-        if (!docs.BatchTable->UserHasBatch()) {
+        RequireBatchTable().LockBatch(kQABatch, QStringLiteral("ALICE"));
+        if (!RequireBatchTable().UserHasBatch()) {
             failure = QStringLiteral("the batch was not locked");
             return nullptr;
         }
