@@ -14,6 +14,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
+#include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/FileOps.h"
@@ -27,15 +28,8 @@
 using MainFormSupport::step;
 
 namespace {
-// The library's batch table and batch audit: the batch list makes them when it lists the
-// batches; the command makes them when they are not there yet.
-BatchTable_Class& qaBatchTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-    return *docs.BatchTable;
-}
-
+// The library's batch audit: the batch list makes it when it lists the batches; the
+// command makes it when it is not there yet.
 AuditTable_Class& qaAuditTable()
 {
     DocsGlobals& docs = Docs();
@@ -54,7 +48,7 @@ void Main_Form::mnuMarkAsQAd_Click()
     const QString workingFile = RequireUserSettings().TempFilePath(0);
     QString pageCount;
     step(proc, [&] {
-        BatchTable_Class& table = qaBatchTable();
+        BatchTable_Class& table = RequireBatchTable();
         table.GetBatch(batch);
         pageCount = QString::number(ImageFiles::pageCount(workingFile));
         table.setPages(pageCount);
@@ -102,6 +96,12 @@ void Main_Form::mnuMarkAsQAd_Click()
 
     doc.mbQA = false;
     doc.mbProfile = false;
+    // The QA marks go with the document: the next batch opened for QA is looked at afresh.
+    step(proc, [&] {
+        menus->mnuMarkAsQAd->setEnabled(false);
+        menus->mnuQA->menuAction()->setEnabled(false);
+        menus->button(QStringLiteral("QA"))->setEnabled(false);
+    });
     if (imageWritten) step(proc, [&] { Common_Functions::DeleteFileIfExists(workingFile); });
     step(proc, [&] {
         if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);

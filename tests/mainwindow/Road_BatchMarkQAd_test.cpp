@@ -75,10 +75,8 @@ protected:
         // View/QA of the batch list: the batch locked for ALICE in the program's batch
         // table, the main window told it shows the batch for QA, the batch image loaded,
         // the list disabled meanwhile.
-        DocsGlobals& docs = Docs();
-        if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-        docs.BatchTable->LockBatch(kQABatch, QStringLiteral("ALICE"));
-        if (!docs.BatchTable->UserHasBatch()) {
+        RequireBatchTable().LockBatch(kQABatch, QStringLiteral("ALICE"));
+        if (!RequireBatchTable().UserHasBatch()) {
             failure = QStringLiteral("the batch was not locked");
             return nullptr;
         }
@@ -162,6 +160,9 @@ TEST_P(RoadBatchMarkQAd, TheCheckedBatchIsRecordedAsQAdAndItsImageIsTheQAdDocume
     EXPECT_FALSE(main->isDocumentLoaded());
     EXPECT_FALSE(main->doc.mbQA);
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    // The next batch opened for QA is looked at afresh.
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));
 }
 
 TEST_P(RoadBatchMarkQAd, WithoutAnOutputFolderOnlyTheLibraryIsUpdated)
@@ -207,4 +208,27 @@ TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenLeavesTheWorkingFileAndSaysWh
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchMarkQAd, mainRelayLibraries());
+
+// Without a batch open for QA there is nothing to mark: a stand-alone start offers neither
+// the "&QA" menu's item nor the "QA" button (either would close the main window).
+class StandAloneMarkQAd : public RoadTest
+{
+};
+
+TEST_F(StandAloneMarkQAd, NothingToMarkWithoutABatchOpenForQA)
+{
+    Main_Form* main = start();
+    ASSERT_NE(main, nullptr);
+    main->show();
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+    EXPECT_FALSE(main->menus->mnuQA->menuAction()->isEnabled());
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));
+    // Nor once a document of the operator's is open.
+    files = {tiffOfWidths(QStringLiteral("own.tif"), {300, 320})};
+    ASSERT_TRUE(use(main->menus->mnuOpenImage));
+    ASSERT_TRUE(main->isDocumentLoaded());
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
+    EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));
+    EXPECT_TRUE(main->isVisible());
+}
 } // namespace

@@ -650,7 +650,8 @@ QString columnsOf(const QString& table, Dialect dialect, Backend backend)
             .arg(timestamp, sqlServer ? QStringLiteral("CREATEDTIME CHAR(8), ") : QString());
     if (table == QLatin1String("PEOPLE"))
         return QStringLiteral(
-            "SYSTEM_ID INTEGER, USER_ID VARCHAR(64), FULL_NAME VARCHAR(128), DISABLED CHAR(1)");
+            "SYSTEM_ID INTEGER, USER_ID VARCHAR(64), FULL_NAME VARCHAR(128), DISABLED CHAR(1), "
+            "EMAIL_ADDRESS VARCHAR(255)");
     if (table == QLatin1String("GROUPS")) return QStringLiteral("SYSTEM_ID INTEGER, GROUP_ID VARCHAR(64)");
     if (table == QLatin1String("PEOPLEGROUPS"))
         return QStringLiteral("PEOPLE_SYSTEM_ID INTEGER, GROUPS_SYSTEM_ID INTEGER");
