@@ -260,6 +260,8 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     EXPECT_EQ(window->cboQAUser->currentIndex(), -1);
     EXPECT_EQ(window->cboUser->currentIndex(), -1);
     EXPECT_FALSE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_FALSE(window->cmdScanDelete->isEnabled()) << "the next batch needs its details first";
+    EXPECT_FALSE(window->cmdImport->isEnabled());
     EXPECT_TRUE(window->chkViewAfterScan->isEnabled());
 
     // Exit: nothing is asked, the window goes and the batch list is usable again.
