@@ -13,8 +13,11 @@
 #include "forms/Job_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "mainwindow/DocsModeTest.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/SaneRoadTest.h"
+#include "support/TestPages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -517,6 +520,53 @@ TEST_P(RoadBatchDetails, TheBatchListGoesDownAndComesBackWithTheWindow)
     EXPECT_TRUE(list->isMinimized());
     window->showNormal();
     EXPECT_FALSE(list->isMinimized());
+}
+
+TEST_P(RoadBatchDetails, TheMainWindowShowsItsAdminMenuWithTheOptionsAndAuditReporting)
+{
+    START_BATCH_MODE(main);
+    main->show();
+    EXPECT_TRUE(main->menus->mnuAdmin->menuAction()->isVisible());
+    ASSERT_GE(main->menus->Options_MenuItem.size(), 2);
+    EXPECT_TRUE(main->menus->Options_MenuItem[0]->isVisible()) << "Options";
+    EXPECT_TRUE(main->menus->Options_MenuItem[1]->isVisible()) << "Audit Reporting";
+}
+
+TEST_P(RoadBatchDetails, ABatchOfSeparatorSheetsOnlyGoesWhenTheOperatorAgrees)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("SEP1"));
+        seed.setPages(QStringLiteral("2"));
+        seed.setScannedBy(QStringLiteral("BOB"));
+        seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    // Two black sheets, as the test scanner gives them: every page reads as a separator
+    // sheet.
+    ImageControl control;
+    control.setSaveFileName(batchImage(QStringLiteral("SEP1")));
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setTiffCompression(ImageControl::kTiffBilevel);
+    for (int i = 0; i < 2; ++i) {
+        QImage sheet = TestPages::canvas(600, 800);
+        sheet.fill(Qt::black);
+        control.assignImage(TestPages::page(sheet, 1));
+        control.setAppendOnSave(i > 0);
+        ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+    }
+    ASSERT_TRUE(pickBatch(QStringLiteral("SEP1")));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    Processing_Form::instance()->cmdView->click();
+
+    ASSERT_TRUE(boxes.prompts().contains(
+        QStringLiteral("All remaining pages appear to be separators.  Do you wish to delete the remainder of this batch?")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("SEP1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(listedBatches().contains(QStringLiteral("SEP1"))) << "the list was read again";
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchDetails, mainRelayLibraries());
