@@ -10,6 +10,7 @@
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
+#include "forms/Import_Form.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "mainwindow/DocsModeTest.h"
@@ -18,6 +19,7 @@
 #include "platform/imaging/ImageFiles.h"
 #include "support/SaneRoadTest.h"
 #include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -520,6 +522,29 @@ TEST_P(RoadBatchDetails, TheBatchListGoesDownAndComesBackWithTheWindow)
     EXPECT_TRUE(list->isMinimized());
     window->showNormal();
     EXPECT_FALSE(list->isMinimized());
+}
+
+TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("IMP1"), QStringLiteral("3"));
+    ASSERT_TRUE(window->cmdImport->isEnabled()) << "no scanner is needed to import";
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+
+    EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_TRUE(window->cmdView->isEnabled());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("IMP1")) << "loaded under the batch window's name";
+    EXPECT_TRUE(main->isVisible()) << "View After Acquire";
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("IMP1"))), (QList<int>{300, 320, 340}));
+    EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
 }
 
 TEST_P(RoadBatchDetails, TheMainWindowShowsItsAdminMenuWithTheOptionsAndAuditReporting)
