@@ -98,7 +98,8 @@ protected:
         for (int row = 0; row < grid->rowCount(); ++row) {
             if (grid->item(row, 0)->text() != name) continue;
             grid->scrollToItem(grid->item(row, 0));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(row, 0)).center());
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << name.toStdString() << " is not listed";
@@ -275,7 +276,8 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     EXPECT_FALSE(Startup().BatchFormLoaded);
     ASSERT_NE(Processing_Form::instance(), nullptr);
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
-    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV042"))) << listedBatches().join(u' ').toStdString();
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV042")))
+        << listedBatches().join(u' ').toStdString();
 }
 
 TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
@@ -499,8 +501,9 @@ TEST_P(RoadBatchDetails, ClosingWithUnsavedChangesAsksAndARefusedSaveKeepsTheWin
         EXPECT_EQ(Batch_Form::instance(), window);
         EXPECT_TRUE(window->isVisible());
     }
-    EXPECT_EQ(errors().last(), QStringLiteral("Batch Page Count does not match the number of pages actually "
-                                              "scanned.  Please check the Batch Page Count and the scanned images."));
+    EXPECT_EQ(errors().last(),
+              QStringLiteral("Batch Page Count does not match the number of pages actually "
+                             "scanned.  Please check the Batch Page Count and the scanned images."));
     EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
 
     // No closes it without saving; the scanned pages go with it.
@@ -586,8 +589,8 @@ TEST_P(RoadBatchDetails, ABatchOfSeparatorSheetsOnlyGoesWhenTheOperatorAgrees)
     boxes.queueAnswer(MsgBoxResult::Yes);
     Processing_Form::instance()->cmdView->click();
 
-    ASSERT_TRUE(boxes.prompts().contains(
-        QStringLiteral("All remaining pages appear to be separators.  Do you wish to delete the remainder of this batch?")))
+    ASSERT_TRUE(boxes.prompts().contains(QStringLiteral(
+        "All remaining pages appear to be separators.  Do you wish to delete the remainder of this batch?")))
         << boxes.prompts().join(u'|').toStdString();
     EXPECT_EQ(batchValue(QStringLiteral("SEP1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
     EXPECT_FALSE(listedBatches().contains(QStringLiteral("SEP1"))) << "the list was read again";
