@@ -550,6 +550,35 @@ TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
     EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
 }
 
+TEST_P(RoadBatchDetails, SavingABatchOpenForQAWritesItsRowAndImage)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("QA2"));
+        seed.setPages(QStringLiteral("2"));
+        seed.setScannedBy(QStringLiteral("BOB"));
+        seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    ASSERT_TRUE(
+        QFile::copy(tiffOfWidths(QStringLiteral("qa2.tif"), {300, 320}), batchImage(QStringLiteral("QA2"))));
+    ASSERT_TRUE(pickBatch(QStringLiteral("QA2")));
+    Processing_Form::instance()->cmdView->click();
+    ASSERT_TRUE(main->doc.mbQA);
+    // The first page turned by the page menu's "+90", then Save.
+    ASSERT_TRUE(use(main->menus->mnuRotate.value(1)));
+    ASSERT_TRUE(use(main->menus->mnuSaveImage));
+
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("QA2"))), (QList<int>{400, 320}));
+    EXPECT_EQ(batchValue(QStringLiteral("QA2"), QStringLiteral("PAGES")), QStringLiteral("2"));
+    EXPECT_EQ(batchUser(QStringLiteral("QA2"), QStringLiteral("INUSEBY")), QStringLiteral("ALICE"))
+        << "still open for QA";
+    EXPECT_EQ(auditValue(QStringLiteral("QA2"), QStringLiteral("ACTION")), QStringLiteral("1"));
+}
+
 TEST_P(RoadBatchDetails, TheMainWindowShowsItsAdminMenuWithTheOptionsAndAuditReporting)
 {
     START_BATCH_MODE(main);
