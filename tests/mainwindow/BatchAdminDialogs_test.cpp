@@ -238,6 +238,28 @@ TEST_P(BatchAdminDialogs, TheRefreshRateUpDownStepsTheMinutesAndCancelKeepsTheRa
     EXPECT_EQ(Processing_Form::instance()->mnMinutesToRefresh, 4);
 }
 
+// Save is the default button and Cancel the cancel button, also while the minutes box,
+// which takes digits only, has the keyboard.
+TEST_P(BatchAdminDialogs, EnterInTheMinutesSavesAndEscapeCancels)
+{
+    START_ADMIN_BATCH(kDialogScanUser);
+    RequireUserSettings().setRefreshRate(15);
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "Escape");
+        int result = -1;
+        refreshRateDialog([&](RefreshRate_Form& form) {
+            form.show();
+            form.Minutes_TextBox->setFocus();
+            form.Minutes_TextBox->clear();
+            QTest::keyClicks(form.Minutes_TextBox, QStringLiteral("45"));
+            QTest::keyClick(form.Minutes_TextBox, enter ? Qt::Key_Return : Qt::Key_Escape);
+            result = form.result();
+        });
+        EXPECT_EQ(result, enter ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(RequireUserSettings().RefreshRate(), enter ? 45 : 15);
+    }
+}
+
 // ---- Batch settings ---------------------------------------------------------------------
 
 TEST_P(BatchAdminDialogs, AUserWhoIsNoAdministratorCannotUseTheEnterprisePage)
