@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,10 +79,32 @@ protected:
     // The batch list's Create: the batch details window shown, set to a new batch.
     Batch_Form* createBatchWindow()
     {
-        auto* window = new Batch_Form;
-        window->show();
-        window->NewBatchMode();
-        return window;
+        Processing_Form* list = Processing_Form::instance();
+        if (!list || !list->cmdCreate->isEnabled()) return nullptr;
+        list->cmdCreate->click();
+        return Batch_Form::instance();
+    }
+    // The list read again, then a click on the batch's row, as the operator picks it.
+    static ::testing::AssertionResult pickBatch(const QString& name)
+    {
+        Processing_Form* list = Processing_Form::instance();
+        list->RefreshBatchList(false);
+        QTableWidget* grid = list->grdBatch;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->item(row, 0)->text() != name) continue;
+            grid->scrollToItem(grid->item(row, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << name.toStdString() << " is not listed";
+    }
+    static QStringList listedBatches()
+    {
+        QStringList names;
+        QTableWidget* grid = Processing_Form::instance()->grdBatch;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            names << grid->item(row, 0)->text();
+        return names;
     }
     // Typing in a box as the operator types.
     static void type(QLineEdit* box, const QString& text)
@@ -172,7 +195,11 @@ protected:
 TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
 {
     START_BATCH_MODE(main);
+    // Start-up registered the main window as the batch windows' host.
+    EXPECT_EQ(BatchWindows::Host(), static_cast<BatchWindowHost*>(main));
     Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(Processing_Form::instance()->isEnabled()) << "the list waits for the batch window";
     EXPECT_TRUE(Startup().BatchFormLoaded);
     EXPECT_EQ(window->windowTitle(), QApplication::applicationName() + QStringLiteral(" - Batch Details"));
     // Admin > Configuration > Separator Page opens the separator page settings.
@@ -233,6 +260,8 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     EXPECT_EQ(window->cboQAUser->currentIndex(), -1);
     EXPECT_EQ(window->cboUser->currentIndex(), -1);
     EXPECT_FALSE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_FALSE(window->cmdScanDelete->isEnabled()) << "the next batch needs its details first";
+    EXPECT_FALSE(window->cmdImport->isEnabled());
     EXPECT_TRUE(window->chkViewAfterScan->isEnabled());
 
     // Exit: nothing is asked, the window goes and the batch list is usable again.
@@ -241,12 +270,14 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     EXPECT_FALSE(Startup().BatchFormLoaded);
     ASSERT_NE(Processing_Form::instance(), nullptr);
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV042"))) << listedBatches().join(u' ').toStdString();
 }
 
 TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
 {
     START_BATCH_MODE(main);
     Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
     fillIn(*window, QStringLiteral("INV100"), QStringLiteral("2"));
     selectTestScanner(*window);
 
@@ -333,17 +364,12 @@ TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)
     }
     const QString pages = tiffOfWidths(QStringLiteral("old1.tif"), {300, 320, 340});
     ASSERT_TRUE(QFile::copy(pages, batchImage(QStringLiteral("OLD1"))));
-    // The batch list's Open: the batch image fetched into the working file and loaded in
-    // the hidden main window, the batch locked for the user, then the window in edit mode.
-    ASSERT_TRUE(QFile::copy(batchImage(QStringLiteral("OLD1")), workingFile()));
-    main->doc.mbProcessingDisabled = true;
-    main->gxLoadImageFile(workingFile(), QStringLiteral("OLD1"), 1);
-    BatchTable_Class& table = RequireBatchTable();
-    table.LockBatch(QStringLiteral("OLD1"), QStringLiteral("ALICE"));
-    ASSERT_TRUE(table.UserHasBatch());
+    // The batch list's Open: the batch locked for the user and shown in edit mode.
+    ASSERT_TRUE(pickBatch(QStringLiteral("OLD1")));
+    Processing_Form::instance()->cmdOpen->click();
+    Batch_Form* window = Batch_Form::instance();
+    ASSERT_NE(window, nullptr);
     ASSERT_EQ(batchUser(QStringLiteral("OLD1"), QStringLiteral("INUSEBY")), QStringLiteral("ALICE"));
-    auto* window = new Batch_Form;
-    window->EditBatchMode(QStringLiteral("OLD1"));
     EXPECT_EQ(window->txtName->text(), QStringLiteral("OLD1"));
     EXPECT_EQ(window->txtCount->text(), QStringLiteral("3"));
     EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
@@ -378,12 +404,17 @@ TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)
     EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("NEW1"))), 3);
     EXPECT_FALSE(Startup().BatchFormLoaded);
     EXPECT_FALSE(main->isVisible());
+    // The list shows the new name and is usable again.
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("NEW1")));
+    EXPECT_FALSE(listedBatches().contains(QStringLiteral("OLD1")));
 }
 
 TEST_P(RoadBatchDetails, ClosingTheMainWindowWhileTheBatchWindowIsLoadedOnlyHidesIt)
 {
     START_BATCH_MODE(main);
     Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
     fillIn(*window, QStringLiteral("HIDE1"), QStringLiteral("2"));
     selectTestScanner(*window);
     scan(*window);
@@ -416,20 +447,17 @@ TEST_P(RoadBatchDetails, ClosingTheMainWindowOnABatchLetsTheBatchGo)
         seed.setPages(QStringLiteral("1"));
         seed.setScannedBy(QStringLiteral("BOB"));
         seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
         ASSERT_TRUE(seed.Create());
     }
     const QString pages = tiffOfWidths(QStringLiteral("qa.tif"), {300});
     ASSERT_TRUE(QFile::copy(pages, batchImage(QStringLiteral("QA1"))));
     // The batch list's View/QA: the batch locked for the user and opened for QA.
-    BatchTable_Class& table = RequireBatchTable();
-    table.LockBatch(QStringLiteral("QA1"), QStringLiteral("ALICE"));
-    ASSERT_TRUE(table.UserHasBatch());
-    ASSERT_TRUE(QFile::copy(batchImage(QStringLiteral("QA1")), workingFile()));
-    main->doc.mbQA = true;
-    main->doc.mbProcessingDisabled = true;
-    main->gxLoadImageFile(workingFile(), QStringLiteral("QA1"), 1);
-    main->show();
-    if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(false);
+    ASSERT_TRUE(pickBatch(QStringLiteral("QA1")));
+    Processing_Form::instance()->cmdView->click();
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_TRUE(main->doc.mbQA);
+    ASSERT_EQ(batchUser(QStringLiteral("QA1"), QStringLiteral("INUSEBY")), QStringLiteral("ALICE"));
 
     main->close();
     EXPECT_FALSE(main->isVisible());
@@ -440,6 +468,55 @@ TEST_P(RoadBatchDetails, ClosingTheMainWindowOnABatchLetsTheBatchGo)
     ASSERT_NE(Processing_Form::instance(), nullptr);
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
     EXPECT_TRUE(Processing_Form::instance()->isVisible());
+}
+
+TEST_P(RoadBatchDetails, ClosingWithUnsavedChangesAsksAndARefusedSaveKeepsTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("ASK1"), QStringLiteral("2"));
+    selectTestScanner(*window);
+    scan(*window);
+    type(window->txtCount, QStringLiteral("3"));
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+    const QString question = QStringLiteral("Do you want to save the changes you made to this batch?");
+
+    // Cancel keeps the window; Yes runs Save, which refuses the count: the window stays.
+    for (const int answer : {MsgBoxResult::Cancel, MsgBoxResult::Yes}) {
+        SCOPED_TRACE(answer);
+        const qsizetype seen = boxes.requests().size();
+        boxes.queueAnswer(answer);
+        window->close();
+        ASSERT_GT(boxes.requests().size(), seen);
+        EXPECT_EQ(boxes.requests()[seen].prompt, question);
+        EXPECT_EQ(boxes.requests()[seen].style & 0x70, MsgBoxStyle::Information);
+        EXPECT_EQ(Batch_Form::instance(), window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(errors().last(), QStringLiteral("Batch Page Count does not match the number of pages actually "
+                                              "scanned.  Please check the Batch Page Count and the scanned images."));
+    EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+
+    // No closes it without saving; the scanned pages go with it.
+    boxes.queueAnswer(MsgBoxResult::No);
+    window->close();
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(workingFile()));
+}
+
+TEST_P(RoadBatchDetails, TheBatchListGoesDownAndComesBackWithTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    Processing_Form* list = Processing_Form::instance();
+    ASSERT_NE(list, nullptr);
+    window->showMinimized();
+    EXPECT_TRUE(list->isMinimized());
+    window->showNormal();
+    EXPECT_FALSE(list->isMinimized());
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchDetails, mainRelayLibraries());

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,30 +87,18 @@ protected:
         ASSERT_GE(at, 0) << fullName.toStdString();
         list->setCurrentIndex(at);
     }
-    // How the batch list hands a batch to the main window (View/QA, Profile): locked for
-    // ALICE, its image fetched into the working file and loaded, the main window shown.
-    void openFromList(bool forQA)
+    // The list read again and the batch's row clicked, then one of the list's buttons.
+    static void fromList(QPushButton* Processing_Form::*button)
     {
-        BatchTable_Class& table = RequireBatchTable();
-        table.LockBatch(kLifeBatch, QStringLiteral("ALICE"));
-        ASSERT_TRUE(table.UserHasBatch());
-        QFile::remove(workingFile());
-        ASSERT_TRUE(QFile::copy(batchImage(), workingFile()));
-        BatchWindowHost& host = *BatchWindows::Host();
-        host.BatchDocument().mcBatchName = kLifeBatch;
-        host.BatchDocument().mbQA = forQA;
-        host.BatchDocument().mbProfile = !forQA;
-        host.BatchDocument().mbViewing = false;
-        host.BatchDocument().mbProcessingDisabled = true;
-        if (!forQA) {
-            // Profile: the separator list is not the operator's, and this workstation
-            // ignores separator sheets.
-            host.BatchDocument().ManualSeparatorPages = false;
-            Pages_Code::SetSeparatorPages(Collection());
-        }
-        host.LoadBatchImage(workingFile(), kLifeBatch);
-        host.ShowMainWindow(true);
-        Processing_Form::instance()->setEnabled(false);
+        Processing_Form* list = Processing_Form::instance();
+        list->RefreshBatchList(false);
+        QTableWidget* grid = list->grdBatch;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 0)->text() == kLifeBatch)
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualItemRect(grid->item(row, 0)).center());
+        ASSERT_TRUE((list->*button)->isEnabled());
+        (list->*button)->click();
     }
     static void clickThumbnail(Main_Form& main, int box, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -164,9 +153,9 @@ TEST_P(RoadBatchLife, ABatchIsScannedCheckedAndProfiled)
     START_BATCH_MODE(main);
 
     // Made: the batch list's Create, then name, count, users, scanner, Scan and Save.
-    auto* window = new Batch_Form;
-    window->show();
-    window->NewBatchMode();
+    Processing_Form::instance()->cmdCreate->click();
+    Batch_Form* window = Batch_Form::instance();
+    ASSERT_NE(window, nullptr);
     type(window->txtName, QStringLiteral("life1"));
     type(window->txtCount, QStringLiteral("3"));
     choose(window->cboUserFrom, QStringLiteral("Bob Baker"));
@@ -196,7 +185,9 @@ TEST_P(RoadBatchLife, ABatchIsScannedCheckedAndProfiled)
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
 
     // Checked: opened for QA, every page looked at, then "&Mark as QA'd".
-    openFromList(true);
+    fromList(&Processing_Form::cmdView);
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_TRUE(main->doc.mbQA);
     EXPECT_EQ(batchUser(QStringLiteral("INUSEBY")), QStringLiteral("ALICE"));
     for (int box = 0; box < 3; ++box)
         clickThumbnail(*main, box);
@@ -209,7 +200,9 @@ TEST_P(RoadBatchLife, ABatchIsScannedCheckedAndProfiled)
 
     // Profiled: the three pages chosen on the thumbnails and filed as one document; the
     // batch and its image go.
-    openFromList(false);
+    fromList(&Processing_Form::cmdProfile);
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_TRUE(main->doc.mbProfile);
     for (int box = 0; box < 3; ++box) {
         bool chosen = false;
         const Collection& selected = Pages_Code::SelectedPages();

@@ -676,7 +676,8 @@ bool Batch_Form::copyBatchImage(const QString& name)
 
 void Batch_Form::clearForNextBatch()
 {
-    const QScopedValueRollback filling(m_filling, true);
+    // The emptied fields run their rules: Scan, Import Image and Save wait for the next
+    // batch's details.
     txtName->clear();
     txtCount->clear();
     txtMessage->clear();
