@@ -8,6 +8,7 @@
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/RefreshRate_Form.h"
+#include "audit/library/BatchTable_Class.h"
 #include "foundation/SettingsStore_Class.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/DocsModeTest.h"
@@ -15,6 +16,7 @@
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +24,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,13 +69,25 @@ protected:
         }
         return true;
     }
-    // The dialog shown modally from the batch window, as its menu shows it; act works on
-    // its controls and leaves it.
-    template <typename Dialog> void showDialog(std::function<void(Dialog&)> act)
+    // The batch list's Admin menu item as the operator picks it; act works on the dialog
+    // it shows modally and leaves it.
+    template <typename Dialog> void fromAdminMenu(QAction* item, std::function<void(Dialog&)> act)
     {
-        onWindow<Dialog>(act);
-        Dialog dialog(Processing_Form::instance());
-        ShowModal(dialog);
+        bool shown = false;
+        onWindow<Dialog>([&](Dialog& dialog) {
+            shown = true;
+            act(dialog);
+        });
+        ASSERT_TRUE(use(item));
+        EXPECT_TRUE(shown) << item->text().toStdString();
+    }
+    void refreshRateDialog(std::function<void(RefreshRate_Form&)> act)
+    {
+        fromAdminMenu<RefreshRate_Form>(Processing_Form::instance()->mnuAdmin_RefreshRate, act);
+    }
+    void settingsDialog(std::function<void(AdminSettings_Form&)> act)
+    {
+        fromAdminMenu<AdminSettings_Form>(Processing_Form::instance()->mnuAdmin_Settings, act);
     }
     QString configValue(const QString& setting) const
     {
@@ -133,7 +149,7 @@ TEST_P(BatchAdminDialogs, TheRefreshRateIsSavedAndRestartsTheCountdown)
         bool saveEnabled = false;
         QString shown;
         int result = -1;
-        showDialog<RefreshRate_Form>([&](RefreshRate_Form& form) {
+        refreshRateDialog([&](RefreshRate_Form& form) {
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Grid Refresh Rate"));
             EXPECT_EQ(form.Minutes_TextBox->text(), QStringLiteral("15"));
             form.Minutes_TextBox->clear();
@@ -162,12 +178,55 @@ TEST_P(BatchAdminDialogs, TheRefreshRateIsSavedAndRestartsTheCountdown)
     }
 }
 
+// The list's minute timer after a saved rate: 0 leaves the list as it is however many
+// minutes pass; a rate of 1 refreshes it at the next minute, so a batch another workstation
+// made since shows up.
+TEST_P(BatchAdminDialogs, ZeroStopsTheRefreshAndANewRateRestartsTheCountdown)
+{
+    START_ADMIN_BATCH(kDialogScanUser);
+    Processing_Form& list = *Processing_Form::instance();
+    const auto listed = [&list] {
+        QStringList names;
+        for (int r = 0; r < list.grdBatch->rowCount(); ++r)
+            names << list.grdBatch->item(r, 0)->text();
+        return names;
+    };
+    // A minute passes: the list's timer fires.
+    const auto minutePasses = [&list] {
+        ASSERT_TRUE(QMetaObject::invokeMethod(list.timRefreshRate, "timeout", Qt::DirectConnection));
+    };
+    const auto saveRate = [this](const char* minutes) {
+        refreshRateDialog([minutes](RefreshRate_Form& form) {
+            form.Minutes_TextBox->clear();
+            QTest::keyClicks(form.Minutes_TextBox, QString::fromLatin1(minutes));
+            form.Save_Button->click();
+        });
+    };
+    saveRate("0");
+    BatchTable_Class late;
+    late.setBatch_ID(QStringLiteral("LATE"));
+    late.setPages(QStringLiteral("1"));
+    late.setScannedBy(QStringLiteral("ALICE"));
+    late.setQAUser(QStringLiteral("ALICE"));
+    late.setQA_Complete(QStringLiteral("N"));
+    ASSERT_TRUE(late.Create());
+    for (int minute = 0; minute < 20; ++minute)
+        minutePasses();
+    EXPECT_FALSE(listed().contains(QStringLiteral("LATE")));
+    EXPECT_EQ(list.mnMinutesToRefresh, 0);
+
+    saveRate("1");
+    EXPECT_EQ(list.mnMinutesToRefresh, 1);
+    minutePasses();
+    EXPECT_TRUE(listed().contains(QStringLiteral("LATE")));
+}
+
 TEST_P(BatchAdminDialogs, TheRefreshRateUpDownStepsTheMinutesAndCancelKeepsTheRate)
 {
     START_ADMIN_BATCH(kDialogScanUser);
     RequireUserSettings().setRefreshRate(15);
     Processing_Form::instance()->mnMinutesToRefresh = 4;
-    showDialog<RefreshRate_Form>([](RefreshRate_Form& form) {
+    refreshRateDialog([](RefreshRate_Form& form) {
         EXPECT_EQ(form.Save_Button->toolTip(), QStringLiteral("Accept changes, close this screen"));
         EXPECT_EQ(form.Cancel_Button->toolTip(), QStringLiteral("Ignore changes, close this screen"));
         EXPECT_TRUE(form.Save_Button->isDefault());
@@ -179,12 +238,34 @@ TEST_P(BatchAdminDialogs, TheRefreshRateUpDownStepsTheMinutesAndCancelKeepsTheRa
     EXPECT_EQ(Processing_Form::instance()->mnMinutesToRefresh, 4);
 }
 
+// Save is the default button and Cancel the cancel button, also while the minutes box,
+// which takes digits only, has the keyboard.
+TEST_P(BatchAdminDialogs, EnterInTheMinutesSavesAndEscapeCancels)
+{
+    START_ADMIN_BATCH(kDialogScanUser);
+    RequireUserSettings().setRefreshRate(15);
+    for (const bool enter : {false, true}) {
+        SCOPED_TRACE(enter ? "Enter" : "Escape");
+        int result = -1;
+        refreshRateDialog([&](RefreshRate_Form& form) {
+            form.show();
+            form.Minutes_TextBox->setFocus();
+            form.Minutes_TextBox->clear();
+            QTest::keyClicks(form.Minutes_TextBox, QStringLiteral("45"));
+            QTest::keyClick(form.Minutes_TextBox, enter ? Qt::Key_Return : Qt::Key_Escape);
+            result = form.result();
+        });
+        EXPECT_EQ(result, enter ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(RequireUserSettings().RefreshRate(), enter ? 45 : 15);
+    }
+}
+
 // ---- Batch settings ---------------------------------------------------------------------
 
 TEST_P(BatchAdminDialogs, AUserWhoIsNoAdministratorCannotUseTheEnterprisePage)
 {
     START_ADMIN_BATCH(kDialogScanUser);
-    showDialog<AdminSettings_Form>([](AdminSettings_Form& form) {
+    settingsDialog([](AdminSettings_Form& form) {
         EXPECT_EQ(form.windowTitle(), QApplication::applicationName() + QStringLiteral(" - Settings"));
         EXPECT_EQ(form.Settings_SSTab->currentIndex(), 0);
         EXPECT_EQ(form.Settings_SSTab->tabText(0), QStringLiteral("PC"));
@@ -214,7 +295,7 @@ TEST_P(BatchAdminDialogs, AnAdministratorSavesThePCAndTheLibrarySettings)
     ASSERT_TRUE(Startup().EditSaveNewVersion);
     const bool showAll = RequireUserSettings().ShowAllUsersBatches();
 
-    showDialog<AdminSettings_Form>([&](AdminSettings_Form& form) {
+    settingsDialog([&](AdminSettings_Form& form) {
         EXPECT_TRUE(form.Settings_SSTab->isTabEnabled(1));
         // What the program holds when the dialog opens.
         EXPECT_EQ(form.NetImageCache_TextBox->text(), batchFolder.path());
@@ -269,7 +350,7 @@ TEST_P(BatchAdminDialogs, CancelLeavesTheSettingsAndTheLibraryAsTheyWere)
     const QString rows = configRows();
     const QByteArray before = userSettingsFile();
     const bool showAll = RequireUserSettings().ShowAllUsersBatches();
-    showDialog<AdminSettings_Form>([&](AdminSettings_Form& form) {
+    settingsDialog([&](AdminSettings_Form& form) {
         form.ShowAllUserBatches_CheckBox->click();
         form.ProfileAppName_TextBox->setText(QStringLiteral("Never"));
         form.ShowRotateMenuOther_CheckBox->click();
@@ -304,11 +385,14 @@ TEST_P(BatchAdminDialogs, RefreshingTheThumbnailsLoadsTheProfiledBatchAgain)
         ASSERT_EQ(main->doc.mnViewedPage, 3);
         BatchWindows::Host()->SetMainWindowEnabled(false);
         bool offered = false;
-        showDialog<Configuration_Form>([&](Configuration_Form& form) {
+        // As the batch details window's menu shows the dialog.
+        onWindow<Configuration_Form>([&](Configuration_Form& form) {
             offered = form.chkRefresh->isEnabled() && form.chkRefresh->isChecked();
             form.chkRefresh->setChecked(refresh);
             form.cmdOK->click();
         });
+        Configuration_Form dialog;
+        ShowModal(dialog);
         EXPECT_TRUE(offered);
         EXPECT_TRUE(main->isEnabled());
         EXPECT_TRUE(main->doc.mbProfile);

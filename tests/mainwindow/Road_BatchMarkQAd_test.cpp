@@ -6,13 +6,9 @@
 // main window has made way for the batch list. When the image cannot be written the
 // working file, the only copy of the QA'd pages, is kept and the operator is told where.
 
-#include "audit/admin/BatchWindowHost.h"
-#include "audit/admin/Processing_Form.h"
-#include "audit/library/BatchTable_Class.h"
-#include "audit/library/DocsGlobals.h"
-#include "mainwindow/DocsModeTest.h"
+#include "audit/library/BatchListRules.h"
+#include "mainwindow/BatchListRoadTest.h"
 #include "mainwindow/Main_FormMenus.h"
-#include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
 
 #include <QMouseEvent>
@@ -23,73 +19,37 @@ namespace {
 
 const QString kQABatch = QStringLiteral("B7");
 
-class RoadBatchMarkQAd : public RoadTest, public testing::WithParamInterface<RelayLibrary>
+class RoadBatchMarkQAd : public batch_list_road::RoadBatchList,
+                         public testing::WithParamInterface<RelayLibrary>
 {
 protected:
-    void SetUp() override
-    {
-        RoadTest::SetUp();
-        DocsLibraryFixture::forgetWorkstation();
-    }
-    void TearDown() override
-    {
-        DocsLibraryFixture::forgetWorkstation();
-        RoadTest::TearDown();
-    }
-    // The "-BATCH" start as ALICE (scan user), the batch B7 of three pages (300, 320, 340
-    // wide) scanned by her with her as its QA user, in the library's batch table and
-    // folder; then opened for QA as the batch list opens it. Null when the library could
-    // not be made (skipReason then tells whether to skip).
+    // The "-BATCH" start as ALICE (scan user) with the batch B7 of three pages (300, 320,
+    // 340 wide) that she scanned and is to check; then B7 chosen in the batch list and
+    // opened with View/QA. Null when the library could not be made (skipReason then tells
+    // whether to skip).
     Main_Form* openForQA()
     {
-        bool skip = false;
-        const QString why = library.prepare(GetParam(), QStringLiteral("ALICE"), &skip);
-        if (!why.isEmpty()) {
-            (skip ? skipReason : failure) = why;
+        if (!prepare(QStringLiteral("ALICE"), GetParam()) ||
+            !addBatch({kQABatch, 3, QStringLiteral("ALICE"), QStringLiteral("ALICE"), QStringLiteral("CAROL"),
+                       QStringLiteral("N"), QString()}))
+            return nullptr;
+        QFile::remove(batchImage());
+        QFile::copy(tiffOfWidths(QStringLiteral("b7.tif"), {300, 320, 340}), batchImage());
+        list = startList();
+        if (!list) return nullptr;
+        if (!clickRow(*list, kQABatch)) {
+            failure = QStringLiteral("B7 is not listed");
             return nullptr;
         }
-        if (!library.addUser(QStringLiteral("ALICE"), QStringLiteral("Alice Archer"),
-                             {QStringLiteral("VELMORA_SCAN")}) ||
-            !library.seed.addConfig(QStringLiteral("Batch_Location"), batchFolder.path())) {
-            failure = library.seed.failure();
+        list->cmdView->click();
+        Main_Form* main = Main_Form::instance();
+        if (!main || !main->isVisible() || !main->doc.mbQA) {
+            failure = QStringLiteral("B7 was not opened for QA: ") + complaints().join(u'|');
             return nullptr;
         }
-        DocsLibraryFixture::seedingDone();
-        Main_Form* main = start(QStringLiteral("-BATCH"));
-        if (!main || !Processing_Form::instance()) {
-            failure = QStringLiteral("no batch window: ") + boxes.prompts().join(u'|');
-            return nullptr;
-        }
-        BatchTable_Class batch;
-        batch.setBatch_ID(kQABatch);
-        batch.setPages(QStringLiteral("3"));
-        batch.setScannedBy(QStringLiteral("ALICE"));
-        batch.setQAUser(QStringLiteral("ALICE"));
-        batch.setQA_Complete(QStringLiteral("N"));
-        batch.setMessage(QStringLiteral("Scanned"));
-        if (!batch.Create()) {
-            failure = QStringLiteral("the batch row was not made");
-            return nullptr;
-        }
-        QFile::copy(tiffOfWidths(QStringLiteral("scan.tif"), {300, 320, 340}), batchImage());
-        // View/QA of the batch list: the batch locked for ALICE in the program's batch
-        // table, the main window told it shows the batch for QA, the batch image loaded,
-        // the list disabled meanwhile.
-        RequireBatchTable().LockBatch(kQABatch, QStringLiteral("ALICE"));
-        if (!RequireBatchTable().UserHasBatch()) {
-            failure = QStringLiteral("the batch was not locked");
-            return nullptr;
-        }
-        BatchWindowHost& host = *BatchWindows::Host();
-        host.BatchDocument().mcBatchName = kQABatch;
-        host.BatchDocument().mbQA = true;
-        host.BatchDocument().mbViewing = false;
-        host.LoadBatchImage(batchImage(), kQABatch);
-        host.ShowMainWindow(true);
-        Processing_Form::instance()->setEnabled(false);
         return main;
     }
-    QString batchImage() const { return batchFolder.file(kQABatch + QStringLiteral(".tif")); }
+    QString batchImage() const { return RoadBatchList::batchImage(kQABatch); }
     // A click on a thumbnail box, as the QA user looks at its page.
     static void clickThumbnail(Main_Form& main, int box)
     {
@@ -122,10 +82,14 @@ protected:
                                   kQABatch + u'\'');
     }
     static JobSettings_Class& job() { return *RequireSettings().CurrentJob(); }
+    // A cell of B7's row in the batch list.
+    QString listCell(int column) const
+    {
+        const int row = names(*list).indexOf(kQABatch);
+        return row < 0 ? QStringLiteral("(not listed)") : list->grdBatch->item(row, column)->text();
+    }
 
-    mutable DocsLibraryFixture library;
-    TempFolder batchFolder;
-    QString skipReason, failure;
+    Processing_Form* list = nullptr;
 };
 
 #define OPEN_FOR_QA(main)                                                                                    \
@@ -159,7 +123,11 @@ TEST_P(RoadBatchMarkQAd, TheCheckedBatchIsRecordedAsQAdAndItsImageIsTheQAdDocume
     EXPECT_FALSE(main->isVisible());
     EXPECT_FALSE(main->isDocumentLoaded());
     EXPECT_FALSE(main->doc.mbQA);
-    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(list->isEnabled());
+    // The list's row says so too.
+    EXPECT_EQ(listCell(BatchListRules::QACompleteColumn), QStringLiteral("Y"));
+    EXPECT_EQ(listCell(BatchListRules::PagesColumn), QStringLiteral("3"));
+    EXPECT_EQ(listCell(BatchListRules::InUseByColumn), QString());
     // The next batch opened for QA is looked at afresh.
     EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->mnuMarkAsQAd));
     EXPECT_FALSE(Main_FormMenus::itemEnabled(main->menus->button(QStringLiteral("QA"))));

@@ -1,11 +1,11 @@
 // The batch audit and statistics reports as an administrator makes them: the real "-BATCH"
 // start on a library holding audit rows (each SQL dialect on its back end), the criteria
-// dialog opened over the batch list, criteria chosen in its controls, Generate, and the
-// report printed from its preview into a PDF file that poppler reads back: the header with
-// the criteria ("ALL" for those not given), the column captions on every sheet, the rows
-// oldest first with their action texts, the sheet numbers and the end line; the statistics
-// with a line per user (zeros for a user of uncounted actions only) and a TOTAL line that
-// sums the columns. A date range takes in the rows of its first and last day.
+// dialog opened from the batch list's Reports menu, criteria chosen in its controls,
+// Generate, and the report printed from its preview into a PDF file that poppler reads back:
+// the header with the criteria ("ALL" for those not given), the column captions on every
+// sheet, the rows oldest first with their action texts, the sheet numbers and the end line;
+// the statistics with a line per user (zeros for a user of uncounted actions only) and a
+// TOTAL line that sums the columns. A date range takes in the rows of its first and last day.
 
 #include "audit/admin/AuditCriteria_Form.h"
 #include "audit/admin/Processing_Form.h"
@@ -16,10 +16,12 @@
 #include "support/PdfReadBack.h"
 #include "support/RoadTest.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -127,6 +129,16 @@ protected:
                             .arg(values));
     }
 
+    // The batch list's Reports menu, shown to an administrator, and one of its entries.
+    static ::testing::AssertionResult chooseReport(QAction* Processing_Form::*entry)
+    {
+        Processing_Form* list = Processing_Form::instance();
+        if (!list) return ::testing::AssertionFailure() << "no batch list";
+        if (!list->mnuReports->menuAction()->isVisible())
+            return ::testing::AssertionFailure() << "the Reports menu is hidden";
+        return use(list->*entry);
+    }
+
     // Generate in the dialog: the report's preview prints into a new PDF, read back.
     PdfReadBack::Document generate(QPushButton* button)
     {
@@ -232,7 +244,7 @@ TEST_P(RoadBatchReports, AuditReportListsTheRowsOfEachCriterionOldestFirst)
         }
         form.cmdExit->click();
     });
-    AuditCriteria_Form::ShowForm(Processing_Form::instance());
+    ASSERT_TRUE(chooseReport(&Processing_Form::mnuReports_Audit));
 
     ASSERT_EQ(documents.size(), runs.size());
     EXPECT_EQ(previews, runs.size());
@@ -266,7 +278,7 @@ TEST_P(RoadBatchReports, ALongAuditReportRunsOnToMoreSheets)
         doc = generate(form.cmdGenerate);
         form.cmdExit->click();
     });
-    AuditCriteria_Form::ShowForm(Processing_Form::instance());
+    ASSERT_TRUE(chooseReport(&Processing_Form::mnuReports_Audit));
     ASSERT_TRUE(doc.loaded);
     ASSERT_GE(doc.pageSizes.size(), 2);
     const qsizetype last = doc.pageTexts.size() - 1;
@@ -313,7 +325,7 @@ TEST_P(RoadBatchReports, StatisticsReportCountsEachUsersActionsAndTotalsTheColum
         documents.append(generate(form.cmdPrint));
         form.cmdExit->click();
     });
-    Statistics_Form::ShowForm(Processing_Form::instance());
+    ASSERT_TRUE(chooseReport(&Processing_Form::mnuReports_Statistics));
     ASSERT_EQ(documents.size(), 3);
     EXPECT_EQ(previewTitle, QStringLiteral("Velmora - Statistics Report"));
 
@@ -378,7 +390,7 @@ TEST_P(RoadBatchReports, AnEndDateBeforeTheStartDateIsRefused)
         EXPECT_EQ(form.dtpStartDate->date(), QDate(2026, 3, 10));
         form.cmdExit->click();
     });
-    AuditCriteria_Form::ShowForm(Processing_Form::instance());
+    ASSERT_TRUE(chooseReport(&Processing_Form::mnuReports_Audit));
     EXPECT_EQ(complaints(), QStringList{QStringLiteral("End Date cannot be earlier than Start Date!")});
 }
 

@@ -56,8 +56,11 @@ public:
             if (!room(1, error)) return false;
             cells(row, m_body);
         }
-        const int footerLines = int(m_report.footerRows.size()) + (m_report.ruleAfterFooterRows ? 1 : 0) +
-                                (m_report.endText.isEmpty() ? 0 : 2);
+        // The report footer's height in lines: its rows, the rule with its gap, the closing
+        // text with the gap above it.
+        const double footerLines = double(m_report.footerRows.size()) +
+                                   (m_report.ruleAfterFooterRows ? 0.5 : 0) +
+                                   (m_report.endText.isEmpty() ? 0 : 1.5);
         if (!room(footerLines, error)) return false;
         for (const QStringList& row : m_report.footerRows)
             cells(row, m_bold);
@@ -125,7 +128,7 @@ private:
     }
 
     // Starts a new sheet unless the lines fit above the sheet's foot.
-    bool room(int lines, QString* error)
+    bool room(double lines, QString* error)
     {
         if (m_y + lines * m_line <= m_height - m_line * 1.5) return true;
         pageFooter();
