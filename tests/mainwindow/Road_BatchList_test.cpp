@@ -375,7 +375,7 @@ struct ShowCase
     const char* name;
     const char* me;
     const char* batch;
-    QPushButton* Processing_Form::*button;
+    QPushButton* Processing_Form::*button; // null: a double click on the row
     bool locked, qa, profile, viewing;
 };
 
@@ -393,9 +393,15 @@ TEST_P(RoadBatchListShows, TheMainWindowShowsTheBatchAsTheCommandOpensIt)
     list->cmdQuery->click();
     const QString batch = QString::fromLatin1(c.batch);
     ASSERT_TRUE(clickRow(*list, batch));
-    QPushButton* button = list->*c.button;
-    ASSERT_TRUE(button->isEnabled());
-    button->click();
+    if (c.button) {
+        QPushButton* button = list->*c.button;
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+    } else {
+        QTableWidget* grid = list->grdBatch;
+        const QRect cell = grid->visualItemRect(grid->item(list->HighlightedRow(), 0));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
 
     EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
     const QString holder =
@@ -423,6 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"ViewOnly", "ADA", "MINE", &Processing_Form::cmdView, false, false, false, true},
         // The flag is neither Y nor N: only viewed, whoever checks it.
         ShowCase{"ViewOfAnOddFlag", "ALICE", "ODD", &Processing_Form::cmdView, false, false, false, true},
+        // A double click on a row runs View/QA.
+        ShowCase{"DoubleClickViews", "ADA", "DONE", nullptr, false, false, false, true},
         // ALICE profiles DONE: locked, opened for profiling.
         ShowCase{"Profile", "ALICE", "DONE", &Processing_Form::cmdProfile, true, false, true, false}),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
@@ -476,6 +484,20 @@ TEST_F(RoadBatchList, DeleteCopiesTheImageToTheDeletedFolderThenRemovesBatchAndI
     EXPECT_FALSE(boxes.prompts().join(u'|').contains(QStringLiteral("Unable")))
         << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(list->isEnabled());
+}
+
+TEST_F(RoadBatchList, DeleteWithTheDeletedImagesInTheBatchFolderCopiesNothing)
+{
+    BATCH_LIST_PREPARE("ADA");
+    BATCH_LIST_SEED(kBatches);
+    BATCH_LIST_START(list);
+    RequireUserSettings().setDeleteDirectory(batchFolder.path());
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("DELTA")));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    list->cmdDelete->click();
+    EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("DELTA"))));
+    EXPECT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(names(*list), (QStringList{"ALPHA", "ALPINE", "BRAVO", "CHARLIE"}));
 }
 
 // Unlock by the user who holds the batch and by an administrator: the library's lock goes,
