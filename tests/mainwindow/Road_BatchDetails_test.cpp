@@ -10,11 +10,16 @@
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/library/BatchTable_Class.h"
+#include "forms/Import_Form.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "mainwindow/DocsModeTest.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "support/SaneRoadTest.h"
+#include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +98,8 @@ protected:
         for (int row = 0; row < grid->rowCount(); ++row) {
             if (grid->item(row, 0)->text() != name) continue;
             grid->scrollToItem(grid->item(row, 0));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(row, 0)).center());
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << name.toStdString() << " is not listed";
@@ -270,7 +276,8 @@ TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
     EXPECT_FALSE(Startup().BatchFormLoaded);
     ASSERT_NE(Processing_Form::instance(), nullptr);
     EXPECT_TRUE(Processing_Form::instance()->isEnabled());
-    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV042"))) << listedBatches().join(u' ').toStdString();
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV042")))
+        << listedBatches().join(u' ').toStdString();
 }
 
 TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
@@ -494,8 +501,9 @@ TEST_P(RoadBatchDetails, ClosingWithUnsavedChangesAsksAndARefusedSaveKeepsTheWin
         EXPECT_EQ(Batch_Form::instance(), window);
         EXPECT_TRUE(window->isVisible());
     }
-    EXPECT_EQ(errors().last(), QStringLiteral("Batch Page Count does not match the number of pages actually "
-                                              "scanned.  Please check the Batch Page Count and the scanned images."));
+    EXPECT_EQ(errors().last(),
+              QStringLiteral("Batch Page Count does not match the number of pages actually "
+                             "scanned.  Please check the Batch Page Count and the scanned images."));
     EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
 
     // No closes it without saving; the scanned pages go with it.
@@ -517,6 +525,76 @@ TEST_P(RoadBatchDetails, TheBatchListGoesDownAndComesBackWithTheWindow)
     EXPECT_TRUE(list->isMinimized());
     window->showNormal();
     EXPECT_FALSE(list->isMinimized());
+}
+
+TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("IMP1"), QStringLiteral("3"));
+    ASSERT_TRUE(window->cmdImport->isEnabled()) << "no scanner is needed to import";
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+
+    EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_TRUE(window->cmdView->isEnabled());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("IMP1")) << "loaded under the batch window's name";
+    EXPECT_TRUE(main->isVisible()) << "View After Acquire";
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("IMP1"))), (QList<int>{300, 320, 340}));
+    EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+}
+
+TEST_P(RoadBatchDetails, TheMainWindowShowsItsAdminMenuWithTheOptionsAndAuditReporting)
+{
+    START_BATCH_MODE(main);
+    main->show();
+    EXPECT_TRUE(main->menus->mnuAdmin->menuAction()->isVisible());
+    ASSERT_GE(main->menus->Options_MenuItem.size(), 2);
+    EXPECT_TRUE(main->menus->Options_MenuItem[0]->isVisible()) << "Options";
+    EXPECT_TRUE(main->menus->Options_MenuItem[1]->isVisible()) << "Audit Reporting";
+}
+
+TEST_P(RoadBatchDetails, ABatchOfSeparatorSheetsOnlyGoesWhenTheOperatorAgrees)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("SEP1"));
+        seed.setPages(QStringLiteral("2"));
+        seed.setScannedBy(QStringLiteral("BOB"));
+        seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    // Two black sheets, as the test scanner gives them: every page reads as a separator
+    // sheet.
+    ImageControl control;
+    control.setSaveFileName(batchImage(QStringLiteral("SEP1")));
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setTiffCompression(ImageControl::kTiffBilevel);
+    for (int i = 0; i < 2; ++i) {
+        QImage sheet = TestPages::canvas(600, 800);
+        sheet.fill(Qt::black);
+        control.assignImage(TestPages::page(sheet, 1));
+        control.setAppendOnSave(i > 0);
+        ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+    }
+    ASSERT_TRUE(pickBatch(QStringLiteral("SEP1")));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    Processing_Form::instance()->cmdView->click();
+
+    ASSERT_TRUE(boxes.prompts().contains(QStringLiteral(
+        "All remaining pages appear to be separators.  Do you wish to delete the remainder of this batch?")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("SEP1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(listedBatches().contains(QStringLiteral("SEP1"))) << "the list was read again";
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchDetails, mainRelayLibraries());

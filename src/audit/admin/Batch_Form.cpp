@@ -754,10 +754,12 @@ void Batch_Form::cmdSaveUpdate_Click()
         if (written) m_createdOrRenamed = true;
     }
     if (!written) {
-        // The pages stay in the working file for another try.
+        // The pages stay in the working file for another try. A refused insert has told
+        // the operator already; an update refused for its name says nothing by itself.
         mbSaved = false;
-        batchError(QStringLiteral("The batch ") + name +
-                   QStringLiteral(" could not be written to the library."));
+        if (m_editMode)
+            batchError(QStringLiteral("The batch ") + name +
+                       QStringLiteral(" could not be written to the library."));
         cmdSaveUpdate->setEnabled(true);
         return;
     }
