@@ -5,6 +5,7 @@
 
 #include "audit/admin/AdminSettings_Form.h"
 #include "audit/admin/BatchWindowHost.h"
+#include "audit/admin/Batch_Form.h"
 #include "audit/admin/Configuration_Form.h"
 #include "audit/admin/Processing_Form.h"
 #include "audit/admin/RefreshRate_Form.h"
@@ -42,6 +43,8 @@ protected:
     }
     void TearDown() override
     {
+        // A batch details window the list opened goes with the test.
+        if (Batch_Form* window = Batch_Form::instance()) delete window;
         DocsLibraryFixture::forgetWorkstation();
         RoadTest::TearDown();
     }
@@ -362,6 +365,32 @@ TEST_P(BatchAdminDialogs, CancelLeavesTheSettingsAndTheLibraryAsTheyWere)
     EXPECT_EQ(configRows(), rows);
     EXPECT_EQ(configValue(QStringLiteral("Show_RotateOther")), QStringLiteral("FALSE"));
     EXPECT_EQ(userSettingsFile(), before);
+}
+
+// ---- Separator pages from the batch details window -------------------------------------
+
+// The batch list's Create shows the batch details window; its "Admin" > "Configuration" >
+// "Separator Page" shows the separator settings, which OK writes into the current job.
+TEST_P(BatchAdminDialogs, TheBatchDetailsWindowShowsTheSeparatorSettings)
+{
+    START_ADMIN_BATCH(kDialogScanUser);
+    JobSettings_Class& current = job();
+    current.setSeperatorPageWhitePercent(1000);
+    current.setUseBarcodeAsFileName(true);
+    Processing_Form::instance()->cmdCreate->click();
+    Batch_Form* details = Batch_Form::instance();
+    ASSERT_NE(details, nullptr);
+    bool blankFirst = false;
+    onWindow<Configuration_Form>([&](Configuration_Form& form) {
+        blankFirst = form.chkUseBlank->isChecked() && !form.chkUseBarcode->isChecked();
+        form.txtPct->setText(QStringLiteral("80"));
+        form.cmdOK->click();
+    });
+    ASSERT_TRUE(use(details->mnuSeparatorPage));
+    EXPECT_TRUE(modals.contains(QStringLiteral("Configuration_Form")));
+    EXPECT_TRUE(blankFirst) << "blank separators, whatever the job stores";
+    EXPECT_EQ(current.SeperatorPageWhitePercent(), 8000);
+    EXPECT_FALSE(current.UseBarcodeAsFileName());
 }
 
 // ---- Separator pages of a batch opened for profiling -----------------------------------

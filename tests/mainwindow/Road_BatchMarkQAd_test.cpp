@@ -92,14 +92,14 @@ protected:
     Processing_Form* list = nullptr;
 };
 
-#define OPEN_FOR_QA(main)                                                                                    \
+#define MARK_QAD_OPEN_B7(main)                                                                               \
     Main_Form* main = openForQA();                                                                           \
     if (!main && !skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();                            \
     ASSERT_NE(main, nullptr) << failure.toStdString()
 
 TEST_P(RoadBatchMarkQAd, TheCheckedBatchIsRecordedAsQAdAndItsImageIsTheQAdDocument)
 {
-    OPEN_FOR_QA(main);
+    MARK_QAD_OPEN_B7(main);
     ASSERT_EQ(batchColumn(QStringLiteral("QA_COMPLETE")), QStringLiteral("N"));
     ASSERT_NE(batchColumn(QStringLiteral("INUSEBY")), QStringLiteral("0")) << "ALICE holds the batch";
     clickThumbnail(*main, 1);
@@ -135,7 +135,7 @@ TEST_P(RoadBatchMarkQAd, TheCheckedBatchIsRecordedAsQAdAndItsImageIsTheQAdDocume
 
 TEST_P(RoadBatchMarkQAd, WithoutAnOutputFolderOnlyTheLibraryIsUpdated)
 {
-    OPEN_FOR_QA(main);
+    MARK_QAD_OPEN_B7(main);
     checkEveryPage(*main);
     job().setDefOutputDirectory(QString());
     const QByteArray before = TempFolder::read(batchImage());
@@ -153,7 +153,7 @@ TEST_P(RoadBatchMarkQAd, WithoutAnOutputFolderOnlyTheLibraryIsUpdated)
 
 TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenLeavesTheWorkingFileAndSaysWhere)
 {
-    OPEN_FOR_QA(main);
+    MARK_QAD_OPEN_B7(main);
     checkEveryPage(*main);
     // The shared folder went away while the batch was checked.
     const QString gone = batchFolder.file(QStringLiteral("gone"));

@@ -192,8 +192,8 @@ void AdminSettings_Form::buildBindings()
                    << Check(ScanUserCanQA_CheckBox, U::Key_ScanUserCanQA)
                    << Check(HideSplashScreen_CheckBox, U::Key_HideSplashScreen)
                    << Check(FitToWindow_CheckBox, U::Key_FitToWindow)
-                   << Check(DontFindSeparators_CheckBox, U::Key_IgnoreFieldSeparators)
-                   << Text(DeleteImagesDirectory_TextBox, U::Key_DeleteDirectory, TextRule::Trimmed);
+                   << Check(DontFindSeparators_CheckBox, U::Key_IgnoreFieldSeparators);
+    m_folderBindings << Text(DeleteImagesDirectory_TextBox, U::Key_DeleteDirectory, TextRule::Trimmed);
     m_jobBindings << Check(CloseTwainGUIAfterScan_CheckBox, J::Key_CloseTwainAfterScan);
     m_rootBindings << Custom(
         ProfileAppName_TextBox,
@@ -266,6 +266,7 @@ void AdminSettings_Form::Form_Load()
     });
     VelmoraSettings_Class& root = RequireSettings();
     SettingsBinding::LoadAll(m_userBindings, root.UserSettings(), adminSettingsStep(proc));
+    SettingsBinding::LoadAll(m_folderBindings, root.UserSettings(), adminSettingsStep(proc));
     if (JobSettings_Class* job = root.CurrentJob())
         SettingsBinding::LoadAll(m_jobBindings, *job, adminSettingsStep(proc));
     SettingsBinding::LoadAll(m_rootBindings, root, adminSettingsStep(proc));
@@ -311,10 +312,10 @@ void AdminSettings_Form::Save_Button_Click()
     UserSettings_Class& user = root.UserSettings();
     JobSettings_Class* job = root.CurrentJob();
     // The check boxes of the user settings and the job, then the two boxes, in that order.
-    SettingsBinding::SaveAll(m_userBindings.mid(0, 5), user, step);
+    SettingsBinding::SaveAll(m_userBindings, user, step);
     if (job) SettingsBinding::SaveAll(m_jobBindings, *job, step);
     SettingsBinding::SaveAll(m_rootBindings, root, step);
-    SettingsBinding::SaveAll(m_userBindings.mid(5), user, step);
+    SettingsBinding::SaveAll(m_folderBindings, user, step);
     step([&] {
         if (BatchWindowHost* host = BatchWindows::Host())
             host->SetDistributeMenuVisible(user.UseWaterMarking());

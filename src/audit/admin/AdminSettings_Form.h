@@ -61,10 +61,11 @@ private:
     void buildBindings();
     void Form_Load();
 
-    // Bound to the user settings, the current job and the root settings; the enterprise
-    // controls are bound through their own calls (the program-wide flags, the job and the
-    // library's configuration table).
+    // Bound to the user settings (the check boxes, then the deleted-images folder), the
+    // current job and the root settings; the enterprise controls are bound through their own
+    // calls (the program-wide flags, the job and the library's configuration table).
     QList<SettingsControlBinding> m_userBindings;
+    QList<SettingsControlBinding> m_folderBindings;
     QList<SettingsControlBinding> m_jobBindings;
     QList<SettingsControlBinding> m_rootBindings;
     QList<SettingsControlBinding> m_enterpriseBindings;
