@@ -111,19 +111,22 @@ void CentreFormOverForm(QWidget& window, QWidget& mainWindow)
     window.move(left, top);
 }
 
+QWidget* LoadedForm(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
 bool IsFormLoaded(const QString& name)
 {
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
-        return w->objectName().compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return LoadedForm(name) != nullptr;
 }
 
 bool IsFormVisible(const QString& name)
 {
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w->isVisible();
-    return false;
+    const QWidget* w = LoadedForm(name);
+    return w && w->isVisible();
 }
 
 void DoEventsTimes(int n)

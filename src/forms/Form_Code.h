@@ -45,6 +45,9 @@ void CentreFormOverForm(QWidget& window, QWidget& mainWindow);
 
 // ---- Loaded windows ------------------------------------------------------------------
 
+// The first top-level window with that objectName (compared without regard to case); null
+// when none exists.
+QWidget* LoadedForm(const QString& name);
 // True when a top-level window with that objectName exists (compared without regard to case).
 bool IsFormLoaded(const QString& name);
 // Whether the first top-level window of that name is visible; false when none exists.

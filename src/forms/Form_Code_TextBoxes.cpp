@@ -9,6 +9,7 @@
 #include "foundation/Trap.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QSpinBox>
 
 #include <cmath>
@@ -70,6 +71,11 @@ bool PercentageOfText(const QString& text, int32_t* percentage)
         return false;
     *percentage = static_cast<int32_t>(whole);
     return true;
+}
+
+QString HundredthsAsPercentText(int32_t hundredths)
+{
+    return QLocale().toString(hundredths / 100.0, 'g', 15);
 }
 
 void CopyPercentToValue(QLineEdit& percentBox, QLineEdit& valueBox)

@@ -23,6 +23,9 @@ void TextBox_InsertText(QLineEdit& box, const QString& text, bool setFocus);
 // percentage lies outside 32 bits.
 bool PercentageOfText(const QString& text, int32_t* percentage);
 
+// A percentage stored in hundredths as its percent box shows it: 9000 as "90", 1250 as
+// "12.5" (under the program's locale).
+QString HundredthsAsPercentText(int32_t hundredths);
 // Nothing for an empty percent box; a plain number gives valueBox the number times 100
 // as text; anything else shows "Invalid number, please re-enter.".
 void CopyPercentToValue(QLineEdit& percentBox, QLineEdit& valueBox);

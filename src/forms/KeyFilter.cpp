@@ -17,8 +17,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_box || event->type() != QEvent::KeyPress) return false;
-        const QString text = static_cast<QKeyEvent*>(event)->text();
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
         if (text.isEmpty()) return false;
+        // Enter and Escape type nothing into a one-line box: they go on to the window, whose
+        // default and cancel buttons take them.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
+            return false;
         return m_filter(static_cast<int32_t>(text.at(0).unicode()), *m_box) == 0;
     }
 

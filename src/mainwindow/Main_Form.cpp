@@ -77,11 +77,14 @@ Main_Form::Main_Form(QWidget* parent) : QMainWindow(parent)
     // Ad-hoc OCR zones of a working page are drawn in the zone designer.
     DefineZones_Form::Install();
     connectSpellingDictionaries();
+    // The batch windows reach the window through its host interface.
+    BatchWindows::SetHost(this);
     Form_Load();
 }
 
 Main_Form::~Main_Form()
 {
+    if (BatchWindows::Host() == static_cast<BatchWindowHost*>(this)) BatchWindows::SetHost(nullptr);
     if (g_mainForm == this) {
         disconnectSpellingDictionaries();
         g_mainForm = nullptr;
@@ -373,6 +376,7 @@ void Main_Form::changeEvent(QEvent* event)
         else
             Form_Deactivate();
     } else if (event->type() == QEvent::WindowStateChange) {
+        TrapQuietly([this] { followCompanionWindows(); });
         ResizeControls();
     }
 }

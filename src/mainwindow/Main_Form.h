@@ -2,6 +2,7 @@
 // The main window: page view, thumbnails, toolbar, status bar, job-button panel and
 // index panel, and the working document it shows, whose record is the member doc.
 
+#include "audit/admin/BatchWindowHost.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "forms/Form_Code_MouseWheel.h"
 #include "foundation/CurrentDocumentState.h"
@@ -60,7 +61,7 @@ namespace BCR_Code {
 struct SeparationSettings;
 }
 
-class Main_Form : public QMainWindow, public MouseWheelTarget, private IndexPanelHost
+class Main_Form : public QMainWindow, public MouseWheelTarget, private IndexPanelHost, public BatchWindowHost
 {
     Q_OBJECT
 public:
@@ -863,6 +864,42 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // ---- The batch windows' host (Main_Form_BatchHost.cpp) ----
+    CurrentDocumentState& BatchDocument() override;
+    void UnloadMainWindow() override;
+    void LoadBatchImage(const QString& file, const QString& batchName) override;
+    void DisplayBatchDocument(const QString& file, int32_t startPage) override;
+    void ClearMainWindow() override;
+    bool MainWindowShowsPages() const override;
+    void ShowMainWindow(bool crossPointer) override;
+    void HideMainWindow() override;
+    bool MainWindowVisible() const override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void SetMainWindowMinimized(bool minimized) override;
+    bool SaveImageForBatch() override;
+    void ImportImages() override;
+    bool ShowJobActions(const QString& action, int32_t startingPage, int32_t pagesToScan) override;
+    TwainControl& BatchTwain() override;
+    void EnableFirstScanMenu() override;
+    void SetSourceStatus(const QString& text) override;
+    void SetDistributeMenuVisible(bool visible) override;
+    // What a new load of the window would start with: the record of how the document was
+    // opened from the batch windows goes when the window is unloaded in the batch modes.
+    void resetBatchRecord();
+    // The batch row after the working document of a batch changed: its pages (the last
+    // word of the "Count" panel), the date and time, in use by the current user, written
+    // with its batch audit row; the batch list's row is read again. False when the row
+    // was not written.
+    bool updateBatchRow(const QString& batch);
+    // Pages put into the working file from the batch details window (an import, a
+    // separator sheet): the file is loaded under that window's batch name, shown when its
+    // "View After Acquire" is checked and nothing was counted before, and the two windows
+    // share their "Source" and "Count" texts; Save and View are enabled there.
+    void loadForBatchWindow(const QString& working);
+    // The batch windows follow this window down to the task bar and back (maximised is
+    // passed on as normal).
+    void followCompanionWindows();
+
     // ---- IndexPanelHost ----
     bool panelDocumentLoaded() const override;
     QString panelWorkingFile() const override;
@@ -1059,7 +1096,8 @@ private:
     void scanNewDocument();
     // The job window for an operator's scan action ("", "INSERT" or "REPLACE") from a
     // page, or for a new document; ActionName holds the action while it is open.
-    void showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan, bool newDocument);
+    // True when a scan or an import ran from it.
+    bool showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan, bool newDocument);
     // The page of the thumbnail whose popup menu was opened, else of the first thumbnail.
     int32_t popupOrFirstThumbnailPage() const;
     // Insert and Replace through the scanner's own dialog: the page range is asked first.

@@ -233,6 +233,9 @@ void Main_FormMenus::buildImageMenus(QMainWindow* window)
 
     mnuQA = addBarMenu(window, QStringLiteral("mnuQA"), QStringLiteral("&QA"));
     mnuMarkAsQAd = addItem(mnuQA, QStringLiteral("mnuMarkAsQAd"), QStringLiteral("&Mark as QA'd"));
+    // Marking closes the document: it is offered once every page of a batch open for QA has
+    // been looked at (the thumbnail clicks enable it), never before.
+    mnuMarkAsQAd->setEnabled(false);
 }
 
 void Main_FormMenus::buildAdminAndHelpMenus(QMainWindow* window)
@@ -415,6 +418,8 @@ void Main_FormMenus::buildToolbar(QMainWindow* window)
         m_buttons.append(button);
     }
     this->button(QStringLiteral("Tools"))->setCheckable(true);
+    // As "&Mark as QA'd": off until every page of a batch open for QA has been looked at.
+    this->button(QStringLiteral("QA"))->setEnabled(false);
 }
 
 QAction* Main_FormMenus::button(const QString& key) const

@@ -4,7 +4,9 @@
 #include "zdx/entry/IndexPanel.h"
 
 #include "audit/Audit_Code_Writers.h"
+#include "audit/admin/Batch_Form.h"
 #include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
@@ -332,11 +334,15 @@ bool Main_Form::Form_QueryUnload()
     }
     TrapQuietly([&] { saveWindowPosition(); });
 
+    // While the batch details window is loaded the working file holds the pages of its
+    // batch until its Save stores them: the window only goes out of sight (below) and the
+    // document stays.
+    Batch_Form* batchWindow = s.BatchFormLoaded ? Batch_Form::instance() : nullptr;
     bool closeFirst = true;
     TrapQuietly([&] {
         closeFirst = DocumentRules::WindowClosesDocumentFirst(doc, closeInputs().UseBatchScanningInterface);
     });
-    if (closeFirst && !CloseDocument()) return true;
+    if (closeFirst && !batchWindow && !CloseDocument()) return true;
 
     TrapQuietly([&] { SetMousePointerToHourglass(); });
 
@@ -373,8 +379,22 @@ bool Main_Form::Form_QueryUnload()
             });
     }
 
-    TrapQuietly([&] { Globals_Code::DeleteCacheFiles({}); });
+    // Edits of the page in view go into the batch's working file.
+    if (s.BatchFormLoaded && doc.mbChanged)
+        TrapQuietly([&] {
+            SaveAnyChanges();
+            doc.mbChanged = false;
+        });
+    TrapQuietly([&] {
+        QStringList keep;
+        if (batchWindow) keep << FileSystem::GetFileName(RequireUserSettings().TempFilePath(0));
+        Globals_Code::DeleteCacheFiles(keep);
+    });
     TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
+    // A document opened from the batch list gives the list back.
+    if ((doc.mbQA || doc.mbProfile || !doc.mcBatchName.isEmpty() || doc.mbProcessingDisabled) &&
+        !s.BatchFormLoaded)
+        if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);
     doc.mbQA = doc.mbProfile = doc.mbViewing = false;
     doc.mcOriginalFileName.clear();
     mbThumbMenuAllowed = true;
@@ -386,8 +406,19 @@ bool Main_Form::Form_QueryUnload()
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
     });
     doc.moPageQAd.reset();
-    if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
+    if (doc.mcBatchName.isEmpty() && !s.BatchFormLoaded) {
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(RequireUserSettings().TempFilePath(0)); });
+    } else if (s.IsBatchMode && s.BatchFormLoaded) {
+        // The window stays loaded for the batch details window's next scan.
+        if (batchWindow) batchWindow->enableViewAfterScan();
+        SetMousePointerToCross(ScreenPointer::Default);
+        hide();
+        return true;
+    } else if (s.IsBatchMode && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty()) {
+        TrapQuietly([&] { RequireBatchTable().ReleaseBatch(doc.mcBatchName, false); });
+        if (Processing_Form* list = Processing_Form::instance())
+            TrapQuietly([&] { list->lxUpdateCurrentRow(); });
+    }
     // The edit is over: the connection to the SQL relay goes (the batch modes keep it for
     // the batch window).
     if (s.IsEditMode && !s.IsBatchMode) TrapQuietly([] { Docs_Code::CloseTarvixConnection(); });
@@ -399,11 +430,16 @@ void Main_Form::Form_Unload()
 {
     TrapQuietly([&] { QCoreApplication::processEvents(); });
     if (Startup().IsBatchMode) {
-        // The batch modes go back to the batch window; the program goes on.
+        // The batch modes go back to the batch details window when it is loaded, else to
+        // the batch list; the program goes on. A later load starts from a fresh record.
+        resetBatchRecord();
         TrapQuietly([] {
-            if (Processing_Form* batches = Processing_Form::instance()) {
-                batches->show();
-                batches->activateWindow();
+            QWidget* back =
+                Startup().BatchFormLoaded ? static_cast<QWidget*>(Batch_Form::instance()) : nullptr;
+            if (!back) back = Processing_Form::instance();
+            if (back) {
+                back->show();
+                back->activateWindow();
             }
         });
         return;

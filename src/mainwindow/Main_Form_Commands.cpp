@@ -3,6 +3,8 @@
 // the program are not built yet (each says so through CommandNotAvailable).
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
+#include "audit/admin/Configuration_Form.h"
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "forms/About_Form.h"
@@ -243,9 +245,14 @@ void Main_Form::Admin_MenuItem_Click(int index)
 {
     const QString proc = QStringLiteral("Admin_MenuItem_Click");
     if (index == 0) {
-        // "&Separator Page": the separator-page configuration window comes with the batch
-        // windows.
-        step(proc, [&] { CommandNotAvailable(menus->Admin_MenuItem.value(0)); });
+        // "&Separator Page", without a password: the separator settings of the current job,
+        // with this window disabled until they close. The dialog has no owner, so that
+        // disabling this window leaves it usable; it enables this window when it closes.
+        step(proc, [&] {
+            setEnabled(false);
+            Configuration_Form form;
+            ShowModal(form);
+        });
         return;
     }
     static const ModulePassword* const kModules[] = {nullptr, &kJobs, &kZdx, &kUpload, &kRouting};
@@ -502,6 +509,9 @@ void Main_Form::mnuSelectScanner_Click()
         if (!ScanImport_Code::SelectScanner(twnTwain())) return;
         menus->mnuScan.value(0)->setEnabled(true);
         setStatusPanelText(StatusPanel::Source, ScanImport_Code::SourceText());
+        if (Startup().BatchFormLoaded)
+            if (Batch_Form* batch = Batch_Form::instance())
+                batch->setSourcePanel(ScanImport_Code::SourceText());
         if (!ScanImport_Code::IsScannerSelected()) return;
         if (Startup().IsNoDocsMode || doc.mbQA) {
             JobSettings_Class* job = CurrentJobIfLoaded();
@@ -526,12 +536,6 @@ void Main_Form::OCRDocument()
     }
     InternalOCR_Form form(doc.mcFileName, this);
     form.Show();
-}
-
-void Main_Form::mnuMarkAsQAd_Click()
-{
-    // Marking a batch as QA'd comes with the batch list windows.
-    CommandNotAvailable(menus->mnuMarkAsQAd);
 }
 
 void Main_Form::SendDocument()

@@ -1,6 +1,7 @@
 // Showing the working document and splitting it into documents.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
 #include "capture/Pages_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -122,6 +123,10 @@ void Main_Form::DisplayDocument(const QString& file, int32_t startPage, bool ope
         }
         setStatusPanelText(StatusPanel::Zoom, Main_FormZoomRules::ZoomStatusText(picImage->zoom() * 100));
         setStatusPanelText(StatusPanel::Count, DocumentRules::CountPanelText(pages));
+        // The batch details window shows the same count while it is in sight.
+        if (Startup().IsBatchMode)
+            if (Batch_Form* batch = Batch_Form::instance(); batch && batch->isVisible())
+                batch->setCountPanel(DocumentRules::CountPanelText(pages));
         setStatusPanelText(StatusPanel::Name, DocumentRules::NamePanelText(doc));
 
         if (!open_only) barcodeDocumentFound = splitDocument(pages);

@@ -1,6 +1,8 @@
 // The working document's life cycle: load, reload, clear and open.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "audit/library/Security_Class.h"
@@ -207,7 +209,10 @@ void Main_Form::gxLoadImageFile(const QString& VcFilename, const QString& vcBatc
             SetMousePointerToCross(ScreenPointer::Default);
             setEnabled(true);
         } else {
-            // Deleting the batch row and refreshing the batch list come with the batch windows.
+            // The batch ends with its last page: its row goes and the list shows it.
+            TrapQuietly([&] { RequireBatchTable().Delete(doc.mcBatchName, QStringLiteral(" ")); });
+            if (Processing_Form* list = Processing_Form::instance())
+                TrapQuietly([&] { list->RefreshBatchList(false); });
             setEnabled(true);
             close();
         }

@@ -5,6 +5,7 @@
 #include "mainwindow/Main_Form.h"
 
 #include "audit/Audit_Code_Writers.h"
+#include "audit/admin/Batch_Form.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
 #include "capture/CompanionFiles.h"
@@ -282,13 +283,17 @@ bool Main_Form::importIntoDocument(const QString& file, const QStringList& chose
 
     importStep([&] {
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
+        doc.FirstNewPageIndex = position - 1;
+        if (s.BatchFormLoaded && Batch_Form::instance()) {
+            loadForBatchWindow(working);
+            return;
+        }
         // Scanned pages the file's pages joined are still scanned pages.
         clearForReload(false);
-        doc.FirstNewPageIndex = position - 1;
         gxLoadImageFile(working, s.IsBatchMode ? doc.mcBatchName : QString(), 1);
     });
     importStep([&] {
-        if (!job->DeleteFileAfterImporting()) return;
+        if (!job->DeleteFileAfterImporting() || (s.BatchFormLoaded && Batch_Form::instance())) return;
         // Only now that every page is in the working document.
         for (const QString& path : chosen) {
             if (!QFileInfo::exists(path)) continue;

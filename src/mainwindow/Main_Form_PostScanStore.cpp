@@ -5,6 +5,7 @@
 
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
 #include "capture/CaptureGlobals.h"
 #include "capture/CleanUp_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
 #include "platform/imaging/TiffFile.h"
 #include "platform/scan/TwainControl.h"
@@ -137,13 +139,24 @@ bool Main_Form::postScanStore()
         !capture.ImportThroughPostScan && notStored.isEmpty() && !unreadable)
         step(kPostScanStoreProcedure, [&] { postScanRemoveRest(); });
     capture.ImportThroughPostScan = false;
-    // The batch window's page count and Save button are set here once it exists.
+    // The batch details window counts the pages of its batch and may be saved now.
+    Batch_Form* batchWindow = Startup().BatchFormLoaded ? Batch_Form::instance() : nullptr;
+    if (Startup().IsBatchMode && batchWindow && !doc.mcBatchName.isEmpty())
+        step(kPostScanStoreProcedure, [&] {
+            batchWindow->setCountPanel(QStringLiteral("Pages: ") +
+                                       QString::number(std::max(0, ImageFiles::pageCount(doc.mcFileName))));
+            if (batchWindow->lbAllValid(QStringLiteral(" "))) batchWindow->setSaveEnabled(true);
+        });
 
     // Close the scanner session, or keep it for the next batch.
     const QString scanner = ScanImport_Code::GetCurrentScannerName();
-    const bool widetwain = isVisible() && ScanImport_Code::ModelRuleApplies(
-                                              ScanImport_Code::ScannerModelRule::CloseAfterEachBatch, scanner,
-                                              ScanImport_Code::SourceText());
+    const auto closesEachBatch = [&](const QString& sourceText) {
+        return ScanImport_Code::ModelRuleApplies(ScanImport_Code::ScannerModelRule::CloseAfterEachBatch,
+                                                 scanner, sourceText);
+    };
+    const bool widetwain =
+        (isVisible() && closesEachBatch(ScanImport_Code::SourceText())) ||
+        (Startup().IsBatchMode && batchWindow && closesEachBatch(batchWindow->sourcePanel()));
     const bool closeSession = (job && job->CloseTwainAfterScan()) || widetwain;
     if (closeSession && m_twain) m_twain->CloseSession();
     QCoreApplication::processEvents();

@@ -5,7 +5,9 @@
 // when none do).
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Processing_Form.h"
 #include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/BatchTable_Class.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
@@ -42,14 +44,6 @@ void logError(const QString& procedure, const QString& text)
     Debug_Code::LogError(kProfileCode, procedure, text);
 }
 
-// The batch's image copy in the job's output folder.
-QString batchCopyPath(const QString& batchName)
-{
-    JobSettings_Class* job = RequireSettings().CurrentJob();
-    return FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
-                                 batchName + QStringLiteral(".tif"));
-}
-
 QString currentUserId()
 {
     const UserTable_Class* users = Docs().UserTable.get();
@@ -63,13 +57,6 @@ AuditTable_Class& auditTable()
     DocsGlobals& docs = Docs();
     if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
     return *docs.AuditTable;
-}
-
-BatchTable_Class& batchTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-    return *docs.BatchTable;
 }
 } // namespace
 
@@ -226,12 +213,14 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
         });
     };
     const auto deleteBatch = [&](const QString& message) {
-        Trap(kProfileCode, proc, [&] { Common_Functions::DeleteFileIfExists(batchCopyPath(batch)); });
+        Trap(kProfileCode, proc,
+             [&] { Common_Functions::DeleteFileIfExists(BatchImage::CurrentPath(batch)); });
         Trap(kProfileCode, proc, [&] {
-            if (!batchTable().Delete(batch, message))
+            if (!RequireBatchTable().Delete(batch, message))
                 logError(proc, QStringLiteral("The batch ") + batch + QStringLiteral(" was not deleted"));
         });
-        // The batch list is refreshed by the batch window once it lists the batches.
+        if (Processing_Form* list = Processing_Form::instance())
+            Trap(kProfileCode, proc, [&] { list->RefreshBatchList(false); });
     };
 
     if (selectedMode) {
@@ -272,31 +261,21 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
                 result = false;
             } else {
                 Trap(kProfileCode, proc, [&] {
-                    BatchTable_Class& table = batchTable();
-                    table.setBatch_ID(batch);
-                    // The last word of the page-count panel ("Page 1 of 2").
-                    const QStringList words =
-                        statusPanelText(StatusPanel::Count).split(u' ', Qt::SkipEmptyParts);
-                    table.setPages(words.isEmpty() ? QString() : words.last());
-                    const QDateTime now = QDateTime::currentDateTime();
-                    table.setScanDate(now.toString(QStringLiteral("yyyy/MM/dd")));
-                    table.setScanTime(now.toString(QStringLiteral("h:mm:ss")));
-                    table.setInUseBy(userId);
-                    if (!table.Update(batch, false))
+                    if (!updateBatchRow(batch))
                         logError(proc,
                                  QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
                 });
-                // The batch window re-reads its current row once it lists the batches.
-                if (const int err = FileOps::copyOver(working, batchCopyPath(batch)))
-                    logError(proc, QStringLiteral("Cannot write %1: %2")
-                                       .arg(batchCopyPath(batch), QString::fromLocal8Bit(strerror(err))));
+                if (const int err = FileOps::copyOver(working, BatchImage::CurrentPath(batch)))
+                    logError(proc,
+                             QStringLiteral("Cannot write %1: %2")
+                                 .arg(BatchImage::CurrentPath(batch), QString::fromLocal8Bit(strerror(err))));
             }
         }
     } else {
         audit(pageCount, 0);
         deleteBatch(QStringLiteral("Batch deleted after all pages Profiled."));
         doc.mcBatchName.clear();
-        TrapQuietly([] { batchTable().setBatch_ID(QString()); });
+        TrapQuietly([] { RequireBatchTable().setBatch_ID(QString()); });
         doc.mbDontUnlock = true;
         doc.ManualSeparatorPages = true;
         Trap(kProfileCode, proc, [&] { close(); });

@@ -7,6 +7,8 @@
 // and a save that failed on any page writes nothing and marks nothing saved.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
+#include "audit/library/BatchImage.h"
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/UserTable_Class.h"
 #include "capture/Image_Code_SecureTiff.h"
@@ -39,6 +41,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <cmath>
 #include <cstring>
@@ -369,13 +372,22 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
 {
     const QString proc = QStringLiteral("NonEditModeSaveImage");
     if (!doc.mcBatchName.isEmpty() && !saveAs) {
-        // The batch road: only a batch open for QA writes its image. Updating the batch
-        // row and the batch windows come with the batch modes.
+        // The batch road. The batch details window in sight saves the batch itself (its
+        // own call of this save then returns at once).
+        const StartupGlobals& s = Startup();
+        Batch_Form* batchWindow = s.BatchFormLoaded ? Batch_Form::instance() : nullptr;
+        if (s.IsBatchMode && batchWindow && batchWindow->isVisible() && !doc.mbCalledByBatch) {
+            const QScopedValueRollback savingBatch(mbSavingBatch, true);
+            batchWindow->cmdSaveUpdate_Click();
+        }
+        // Only a batch open for QA writes its image.
         if (!doc.mbQA) return;
         if (!SaveAnyChanges()) return;
-        JobSettings_Class* job = RequireSettings().CurrentJob();
-        const QString image = FileSystem::BuildPath(job ? job->DefOutputDirectory() : QString(),
-                                                    doc.mcBatchName + QStringLiteral(".tif"));
+        if (!updateBatchRow(doc.mcBatchName))
+            Debug_Code::LogError(kMainFormSaveModule, proc,
+                                 QStringLiteral("The batch ") + doc.mcBatchName +
+                                     QStringLiteral(" was not updated"));
+        const QString image = BatchImage::CurrentPath(doc.mcBatchName);
         if (const int err = FileOps::copyOver(doc.mcFileName, image)) {
             Debug_Code::LogError(
                 kMainFormSaveModule, proc,

@@ -568,7 +568,7 @@ int32_t Main_Form::popupOrFirstThumbnailPage() const
     return std::max(page, 1);
 }
 
-void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
+bool Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32_t pagesToScan,
                               bool newDocument)
 {
     UserSettings_Class& user = RequireUserSettings();
@@ -599,17 +599,19 @@ void Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
     // Open Queue closes it.
     const QScopedValueRollback open(m_jobWindow, QPointer<Job_Form>(&window));
     doc.ActionName = action;
+    bool ran = false;
     if (newDocument && Startup().AdminDialogOpen) {
-        window.ShowRestricted(Job_Form::NoRestriction, pagesToScan);
+        ran = window.ShowRestricted(Job_Form::NoRestriction, pagesToScan);
     } else if (newDocument) {
         const bool passwords =
             TestIfUsingPasswords(QStringLiteral("Admin"), user.AdminPassword(), QStringLiteral("Job User"),
                                  user.ScanPassword(), (user.ModuleState() & 1) != 0);
-        window.ShowRestricted(passwords ? 2 : Job_Form::NoRestriction, pagesToScan);
+        ran = window.ShowRestricted(passwords ? 2 : Job_Form::NoRestriction, pagesToScan);
     } else {
-        window.ShowActionsForm(action, startingPage, pagesToScan);
+        ran = window.ShowActionsForm(action, startingPage, pagesToScan);
     }
     doc.ActionName.clear();
+    return ran;
 }
 
 void Main_Form::connectScanSession()

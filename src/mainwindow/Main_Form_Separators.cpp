@@ -3,6 +3,7 @@
 // Clear, Insert and Append Separator.
 #include "mainwindow/Main_Form.h"
 
+#include "audit/admin/Batch_Form.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "capture/Pages_Code.h"
 #include "foundation/Common_Functions_Files.h"
@@ -238,10 +239,9 @@ void Main_Form::addSeparatorSheet(bool append)
         if (QAction* undoAll = menus->button(QStringLiteral("UndoAll"))) undoAll->setEnabled(true);
     });
     step(proc, [&] {
-        if (Startup().BatchFormLoaded) {
+        if (Startup().BatchFormLoaded && Batch_Form::instance()) {
             // The batch window's own reload: the next search finds the sheet by its whiteness.
-            clearForReload(false);
-            gxLoadImageFile(working, doc.mcBatchName, 1);
+            loadForBatchWindow(working);
             return;
         }
         if (append) {

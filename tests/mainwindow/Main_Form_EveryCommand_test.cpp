@@ -58,9 +58,6 @@ namespace {
 // list (and then must do something the operator sees).
 const QSet<QString> kNotAvailableYet = {
     QStringLiteral("mnuFile_Distribute"),
-    QStringLiteral("mnuMarkAsQAd"),
-    QStringLiteral("Admin_MenuItem_0"),
-    QStringLiteral("tbr_QA"),
 };
 
 // Items that are never shown and have no command: "Selected Area to 2nd Viewer" of the

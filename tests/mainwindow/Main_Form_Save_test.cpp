@@ -367,8 +367,8 @@ TEST_F(SaveFormTest, OutputDensityChangesOnlyTheAxesItSets)
 } // namespace
 
 namespace {
-// A named batch is saved as its image in the job's output folder, and only while it is
-// open for QA; Save As outside stand-alone mode does nothing.
+// A named batch is saved as its image in the job's output folder (and its batch row in the
+// library), and only while it is open for QA; Save As outside stand-alone mode does nothing.
 TEST_F(SaveFormTest, ABatchIsSavedAsItsImageOnlyInQA)
 {
     JobSettings_Class* job = RequireSettings().CurrentJob();
@@ -388,7 +388,10 @@ TEST_F(SaveFormTest, ABatchIsSavedAsItsImageOnlyInQA)
     EXPECT_FALSE(QFileInfo::exists(image)) << "Save As belongs to stand-alone mode";
     form->SaveImage(false);
     EXPECT_EQ(TiffTestFiles::fingerprints(image), TiffTestFiles::fingerprints(workingFile()));
-    EXPECT_TRUE(boxes.requests().isEmpty());
+    // The batch row is written too; without a library behind it the operator hears only
+    // that the library cannot be reached, and the image is saved all the same.
+    for (const QString& prompt : boxes.prompts())
+        EXPECT_TRUE(prompt.startsWith(QStringLiteral("Unable to establish"))) << prompt.toStdString();
 }
 
 // With the batch-scanning interface the dialog proposes the document's own name with

@@ -215,20 +215,20 @@ TEST_F(RoadDocsEdit, TheWindowKnowsTheLibraryUserAndShowsTheClientsProfile)
     EXPECT_TRUE(readOnly);
 }
 
-struct CloseCase
+struct DocsEditCloseCase
 {
     const char* name;
     int answer; // to "Do you want to save the changes you made?"
     bool stored;
 };
 
-class RoadDocsEditClose : public RoadDocsEdit, public testing::WithParamInterface<CloseCase>
+class RoadDocsEditClose : public RoadDocsEdit, public testing::WithParamInterface<DocsEditCloseCase>
 {
 };
 
 TEST_P(RoadDocsEditClose, ClosingTheWindowAsksAboutTheChanges)
 {
-    const CloseCase& c = GetParam();
+    const DocsEditCloseCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(prepare(kAllRights, 1));
     Main_Form* main = startEdit();
     ASSERT_NE(main, nullptr);
@@ -249,12 +249,11 @@ TEST_P(RoadDocsEditClose, ClosingTheWindowAsksAboutTheChanges)
     EXPECT_EQ(TiffTestFiles::pageWidths(d.versions.first().file).value(0), c.stored ? 400 : 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, RoadDocsEditClose,
-                         testing::Values(CloseCase{"YesSavesIntoTheLibrary", MsgBoxResult::Yes, true},
-                                         CloseCase{"NoLeavesTheLibraryDocument", MsgBoxResult::No, false}),
-                         [](const testing::TestParamInfo<CloseCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RoadDocsEditClose,
+    testing::Values(DocsEditCloseCase{"YesSavesIntoTheLibrary", MsgBoxResult::Yes, true},
+                    DocsEditCloseCase{"NoLeavesTheLibraryDocument", MsgBoxResult::No, false}),
+    [](const testing::TestParamInfo<DocsEditCloseCase>& info) { return std::string(info.param.name); });
 
 struct ReadOnlyCase
 {

@@ -3,6 +3,10 @@
 
 #include "../../tools/relay-server/RelaySql.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using RelaySql::Backend;
@@ -114,7 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
             "WHERE name = 'B'"},
         RewriteCase{"empty_text_in_a_number_column_oracle", Dialect::Oracle, Backend::Sqlite,
                     "SELECT 1 FROM B WHERE docsadm.si_batch.inuseby = '7' ",
-                    "SELECT 1 FROM B WHERE docsadm.si_batch.inuseby = CAST(NULLIF('7', '') AS INTEGER) "}),
+                    "SELECT 1 FROM B WHERE docsadm.si_batch.inuseby = CAST(NULLIF('7', '') AS INTEGER) "},
+        RewriteCase{"datediff_days_sqlite", Dialect::SqlServer, Backend::Sqlite,
+                    "SELECT 1 FROM A WHERE datediff(dd,'2026.3.2', activity_date) >= 0 ",
+                    "SELECT 1 FROM A WHERE CAST(julianday(date(activity_date)) - julianday('2026-03-02') AS "
+                    "INTEGER) >= 0 "},
+        RewriteCase{"datediff_days_postgres", Dialect::SqlServer, Backend::Postgres,
+                    "SELECT 1 FROM A WHERE datediff(dd,'2026.12.31', activity_date) <= 0 ",
+                    "SELECT 1 FROM A WHERE (CAST(activity_date AS date) - CAST('2026-12-31' AS date)) <= 0 "},
+        RewriteCase{"group_by_gets_the_order_of_its_columns", Dialect::SqlServer, Backend::Postgres,
+                    "select max(p.full_name) as max_name, count(action) from a, p where a.u = p.s group by "
+                    "p.full_name, action",
+                    "select max(p.full_name) as max_name, count(action) from a, p where a.u = p.s group by "
+                    "p.full_name, action ORDER BY p.full_name, action"},
+        RewriteCase{"group_by_with_an_order_kept", Dialect::Oracle, Backend::Sqlite,
+                    "SELECT A, COUNT(B) FROM T GROUP BY A HAVING COUNT(B) > 1 ORDER BY 2",
+                    "SELECT A, COUNT(B) FROM T GROUP BY A HAVING COUNT(B) > 1 ORDER BY 2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RelaySqlRewriteRefusals, UnknownFormsAreRefusedWithTheReason)
@@ -136,6 +155,11 @@ TEST(RelaySqlRewriteRefusals, UnknownFormsAreRefusedWithTheReason)
         {"SELECT 1 -- ' \n; DELETE FROM T -- '", "-- outside a quoted text"},
         {"SELECT $$'$$; DELETE FROM T; SELECT '", "$ outside a quoted text"},
         {"SELECT E'\\'' ; DELETE FROM T; SELECT '", "with a prefix"},
+        {"SELECT 1 FROM A WHERE datediff(mm,'2026.3.2', X) >= 0",
+         "only the form DATEDIFF(dd, 'y.m.d', value)"},
+        {"SELECT 1 FROM A WHERE datediff(dd,'2 March', X) >= 0",
+         "only the form DATEDIFF(dd, 'y.m.d', value)"},
+        {"SELECT 1 FROM A WHERE months_between(X, Y) >= 0", "only the form MONTHS_BETWEEN(value, 'y.m.d')"},
     };
     for (const Case& c : cases) {
         QString out;
@@ -145,6 +169,46 @@ TEST(RelaySqlRewriteRefusals, UnknownFormsAreRefusedWithTheReason)
             << c.in;
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << c.in << ": " << error.toStdString();
     }
+}
+
+// Oracle's MONTHS_BETWEEN as the stand-in computes it on SQLite, value for value: whole
+// months for the same day of the month (whatever the time of day) and for two last days of
+// a month, otherwise the days and the time of day in months of 31 days.
+TEST(RelaySqlMonthsBetween, FractionalMonthsAsOracleCountsThem)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("months_between"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    struct Case
+    {
+        const char* date;
+        const char* day;
+        double months;
+    } cases[] = {
+        {"1995-02-02 00:00:00", "1995.1.1", 1 + 1 / 31.0},
+        {"2026-03-13 23:59:59", "2026.3.13", 0},
+        {"2026-03-14 00:00:00", "2026.3.13", 1 / 31.0},
+        {"2026-03-13 12:00:00", "2026.3.14", -0.5 / 31.0},
+        {"2026-03-31 08:00:00", "2026.2.28", 1},
+        {"2026-02-28 10:00:00", "2026.3.1", -1 + (27 + 10 / 24.0) / 31.0},
+        {"2026-05-15 00:00:00", "2026.3.15", 2},
+        {"2025-12-31 18:00:00", "2026.1.30", -1 + (1 + 0.75) / 31.0},
+    };
+    for (const Case& c : cases) {
+        QString rewritten;
+        QString error;
+        ASSERT_TRUE(
+            RelaySql::RewriteStatement(QStringLiteral("SELECT months_between(d,'%1') FROM (SELECT '%2' AS d)")
+                                           .arg(QLatin1String(c.day), QLatin1String(c.date)),
+                                       Dialect::Oracle, Backend::Sqlite, &rewritten, &error))
+            << error.toStdString();
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(rewritten) && query.next()) << query.lastError().text().toStdString();
+        EXPECT_NEAR(query.value(0).toDouble(), c.months, 1e-9) << c.date << " / " << c.day;
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("months_between"));
 }
 
 TEST(RelaySqlRewriteRefusals, ASemicolonThatEndsTheStatementOrIsQuotedIsTaken)

@@ -10,7 +10,15 @@
 //       and its local file, the file that "velmora -EDIT" opens
 //   velmora-dm-store STORE list [LIBRARY]
 //       lists the documents with their attributes and versions
+//   velmora-dm-store STORE lock LIBRARY BATCH USER
+//       another workstation at work: USER takes the lock of BATCH in LIBRARY's batch table
+//       through the SQL relay the registry names, as the batch list's Open does, and the
+//       tool prints "held" (exit 0) or, when somebody else holds the batch, "refused" (exit 3)
 
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/Docs_Code.h"
+#include "audit/library/UserTable_Class.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 
 #include <QCoreApplication>
@@ -33,7 +41,8 @@ int usage()
 {
     err() << "usage: velmora-dm-store STORE init LIBRARY USER\n"
              "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
-             "       velmora-dm-store STORE list [LIBRARY]\n";
+             "       velmora-dm-store STORE list [LIBRARY]\n"
+             "       velmora-dm-store STORE lock LIBRARY BATCH USER\n";
     return 2;
 }
 
@@ -64,8 +73,8 @@ int main(int argc, char** argv)
         HummingbirdDm::NewDocument document;
         document.library = args[2];
         document.file = QFileInfo(args[3]).absoluteFilePath();
-        document.attributes.append({QStringLiteral("DOCNAME"),
-                                    args.size() == 5 ? args[4] : QFileInfo(args[3]).completeBaseName()});
+        document.attributes.append(
+            {QStringLiteral("DOCNAME"), args.size() == 5 ? args[4] : QFileInfo(args[3]).completeBaseName()});
         int32_t number = 0;
         QString local;
         if (!store.addDocument(document, &number, &local, &error))
@@ -84,6 +93,20 @@ int main(int argc, char** argv)
                       << " times\n";
         }
         return 0;
+    }
+    if (command == QLatin1String("lock") && args.size() == 5) {
+        Docs().TarvixLibraryName = args[2];
+        Docs_Code::ProbeDatabaseType();
+        // The library's users, so that the lock names USER by its system id.
+        Docs().UserTable = std::make_unique<UserTable_Class>();
+        Docs().UserTable->Refresh();
+        BatchTable_Class batches;
+        batches.LockBatch(args[3], args[4].toUpper());
+        const bool held = batches.UserHasBatch();
+        out() << (held ? "held" : "refused") << "\n";
+        out().flush();
+        ResetDocs();
+        return held ? 0 : 3;
     }
     return usage();
 }

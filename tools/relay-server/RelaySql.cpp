@@ -1,5 +1,6 @@
 #include "RelaySql.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 namespace RelaySql {
@@ -192,8 +193,9 @@ public:
 
     bool functions(const QString& code, QString* out, QString* error)
     {
-        static const QRegularExpression call(QStringLiteral("\\b(GETDATE|CONVERT|TO_CHAR|TO_DATE)\\s*\\("),
-                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression call(
+            QStringLiteral("\\b(GETDATE|CONVERT|TO_CHAR|TO_DATE|DATEDIFF|MONTHS_BETWEEN)\\s*\\("),
+            QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression sysdate(QStringLiteral("\\bSYSDATE\\b(?!\\s*\\()"),
                                                 QRegularExpression::CaseInsensitiveOption);
         QString result;
@@ -287,6 +289,8 @@ private:
                 return wrong(QStringLiteral("style %1 is not known").arg(style));
             return true;
         }
+        if (name == QLatin1String("DATEDIFF")) return dayDifference(args, out, error);
+        if (name == QLatin1String("MONTHS_BETWEEN")) return monthsBetween(args, out, error);
         QString format;
         if (args.size() != 2 || !masked.contentOf(args[1], &format))
             return wrong(QStringLiteral("only the form %1(value, 'format') is known").arg(name));
@@ -315,6 +319,95 @@ private:
                    .arg(part("YYYY", "1900"), part("MM", "01"), part("DD", "01"), part("HH", "00"),
                         part("MI", "00"), part("SS", "00"), dash, masked.quote(QStringLiteral(" ")), colon)
                    .arg(args[0].trimmed());
+        return true;
+    }
+
+    // A day written as a quoted text: "y.m.d" (as the batch reports write it, without
+    // leading zeros) or "yyyy-mm-dd".
+    bool literalDay(const QString& arg, QDate* day) const
+    {
+        QString text;
+        if (!masked.contentOf(arg, &text)) return false;
+        text = text.trimmed();
+        for (const char* format : {"yyyy.M.d", "yyyy-MM-dd"}) {
+            *day = QDate::fromString(text, QLatin1String(format));
+            if (day->isValid()) return true;
+        }
+        return false;
+    }
+
+    // SQL Server's DATEDIFF(dd, 'day', x): the days from that day to x's day.
+    bool dayDifference(const QStringList& args, QString* out, QString* error)
+    {
+        QDate from;
+        const QString part = args.value(0).trimmed().toLower();
+        if (args.size() != 3 ||
+            (part != QLatin1String("dd") && part != QLatin1String("d") && part != QLatin1String("day")) ||
+            !literalDay(args[1], &from)) {
+            *error = QStringLiteral("DATEDIFF(): only the form DATEDIFF(dd, 'y.m.d', value) is known");
+            return false;
+        }
+        const QString x = args[2].trimmed();
+        const QString day = masked.quote(from.toString(Qt::ISODate));
+        *out = backend == Backend::Sqlite
+                   ? QStringLiteral("CAST(julianday(date(%1)) - julianday(%2) AS INTEGER)").arg(x, day)
+                   : QStringLiteral("(CAST(%1 AS date) - CAST(%2 AS date))").arg(x, day);
+        return true;
+    }
+
+    // Oracle's MONTHS_BETWEEN(x, 'day'), computed as Oracle does: whole months when both
+    // days are the same day of their month or both the last day of their month; otherwise
+    // the month difference plus the difference of the days (time of day included) in
+    // months of 31 days. The day given is at midnight.
+    bool monthsBetween(const QStringList& args, QString* out, QString* error)
+    {
+        QDate to;
+        if (args.size() != 2 || !literalDay(args[1], &to)) {
+            *error =
+                QStringLiteral("MONTHS_BETWEEN(): only the form MONTHS_BETWEEN(value, 'y.m.d') is known");
+            return false;
+        }
+        const QString x = args[0].trimmed();
+        const bool toIsLastDay = to.day() == to.daysInMonth();
+        QString year, month, day, lastDay, dayFraction;
+        if (backend == Backend::Sqlite) {
+            auto part = [&](const char* f) {
+                return QStringLiteral("CAST(strftime(%1, %2) AS INTEGER)")
+                    .arg(masked.quote(QLatin1String(f)), x);
+            };
+            year = part("%Y");
+            month = part("%m");
+            day = part("%d");
+            lastDay =
+                QStringLiteral("date(%1, %2, %3, %4) = date(%1)")
+                    .arg(x, masked.quote(QStringLiteral("start of month")),
+                         masked.quote(QStringLiteral("+1 month")), masked.quote(QStringLiteral("-1 day")));
+            dayFraction = QStringLiteral("(julianday(%1) - julianday(date(%1)))").arg(x);
+        } else {
+            auto part = [&](const char* f) {
+                return QStringLiteral("EXTRACT(%1 FROM %2)").arg(QLatin1String(f), x);
+            };
+            year = part("YEAR");
+            month = part("MONTH");
+            day = part("DAY");
+            lastDay =
+                QStringLiteral("CAST(date_trunc(%2, %1) + CAST(%3 AS interval) AS date) = CAST(%1 AS date)")
+                    .arg(x, masked.quote(QStringLiteral("month")),
+                         masked.quote(QStringLiteral("1 month -1 day")));
+            dayFraction = QStringLiteral("(EXTRACT(EPOCH FROM (%1 - date_trunc(%2, %1))) / 86400)")
+                              .arg(x, masked.quote(QStringLiteral("day")));
+        }
+        const QString whole = QStringLiteral("%1 = %2").arg(day).arg(to.day()) +
+                              (toIsLastDay ? QStringLiteral(" OR ") + lastDay : QString());
+        *out = QStringLiteral(
+                   "((%1 - %2) * 12 + (%3 - %4) + CASE WHEN %5 THEN 0 ELSE (%6 - %7 + %8) / 31.0 END)")
+                   .arg(year)
+                   .arg(to.year())
+                   .arg(month)
+                   .arg(to.month())
+                   .arg(whole, day)
+                   .arg(to.day())
+                   .arg(dayFraction);
         return true;
     }
 
@@ -461,6 +554,28 @@ void numericTexts(QString* code, Dialect dialect)
     code->replace(compared, wrap);
 }
 
+// A GROUP BY without an ORDER BY returns its groups in the order of the grouped columns,
+// as SQL Server and Oracle hand them back from a sorted grouping (callers read the rows of
+// one group key as following each other); PostgreSQL may hash the groups, so the order is
+// written out.
+void groupOrder(QString* code)
+{
+    static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression having(QStringLiteral("\\bHAVING\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QList<QRegularExpressionMatch> groups = topLevel(*code, groupBy);
+    if (groups.size() != 1 || !topLevel(*code, orderBy).isEmpty()) return;
+    qsizetype end = code->size();
+    for (const QRegularExpressionMatch& m : topLevel(*code, having))
+        if (m.capturedStart() > groups.first().capturedEnd()) end = std::min(end, m.capturedStart());
+    QString columns = code->mid(groups.first().capturedEnd(), end - groups.first().capturedEnd()).trimmed();
+    if (columns.endsWith(u';')) return;
+    *code = code->trimmed() + QStringLiteral(" ORDER BY ") + columns;
+}
+
 // What the statement holds outside its quoted texts that the relay does not run. One request
 // runs one statement: a database that runs every statement of a text (PostgreSQL does) must
 // not be handed a second one after a semicolon. The quoted texts are found by single quotes
@@ -508,6 +623,7 @@ bool RewriteStatement(const QString& sql, Dialect dialect, Backend backend, QStr
         return false;
     }
     numericTexts(&rewritten, dialect);
+    groupOrder(&rewritten);
     *out = masked.put(rewritten);
     return true;
 }
@@ -534,7 +650,8 @@ QString columnsOf(const QString& table, Dialect dialect, Backend backend)
             .arg(timestamp, sqlServer ? QStringLiteral("CREATEDTIME CHAR(8), ") : QString());
     if (table == QLatin1String("PEOPLE"))
         return QStringLiteral(
-            "SYSTEM_ID INTEGER, USER_ID VARCHAR(64), FULL_NAME VARCHAR(128), DISABLED CHAR(1)");
+            "SYSTEM_ID INTEGER, USER_ID VARCHAR(64), FULL_NAME VARCHAR(128), DISABLED CHAR(1), "
+            "EMAIL_ADDRESS VARCHAR(255)");
     if (table == QLatin1String("GROUPS")) return QStringLiteral("SYSTEM_ID INTEGER, GROUP_ID VARCHAR(64)");
     if (table == QLatin1String("PEOPLEGROUPS"))
         return QStringLiteral("PEOPLE_SYSTEM_ID INTEGER, GROUPS_SYSTEM_ID INTEGER");

@@ -4,7 +4,10 @@
 // one statement into the back end's form:
 // - old-style outer joins ("a*=b" on SQL Server, "a=b(+)" on Oracle) into LEFT JOINs;
 // - the date functions (GETDATE(), SYSDATE, CONVERT(type, x, 8 | 108 | 103), TO_CHAR(x, fmt),
-//   TO_DATE(text, fmt)) into the back end's own;
+//   TO_DATE(text, fmt), DATEDIFF(dd, 'y.m.d', x), MONTHS_BETWEEN(x, 'y.m.d')) into the back
+//   end's own, MONTHS_BETWEEN with Oracle's fractional months;
+// - a GROUP BY without an ORDER BY gets the order of its grouped columns, as the sorted
+//   grouping of SQL Server and Oracle returns the groups;
 // - a quoted value compared with or assigned to a numeric column is read as that column's
 //   number the way the dialect does it: an empty text is 0 on SQL Server and NULL on Oracle.
 // Quoted texts ('...' with '' inside) are never changed.

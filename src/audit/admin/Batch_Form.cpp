@@ -1,16 +1,872 @@
 #include "audit/admin/Batch_Form.h"
 
+#include "audit/admin/BatchWindowHost.h"
+#include "audit/admin/Configuration_Form.h"
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchImage.h"
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
+#include "capture/ScanImport_Code_Configure.h"
+#include "capture/ScanImport_Code_Negotiate.h"
+#include "forms/FormControls_Code.h"
+#include "forms/KeyFilter.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/CurrentDocumentState.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/StartupGlobals.h"
+#include "foundation/Trap.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/scan/TwainControl.h"
+#include "platform/system/FileOps.h"
+#include "platform/system/FileSystem.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <cstring>
+#include <limits>
+
 QPointer<Batch_Form> Batch_Form::s_instance;
+
+namespace {
+const QString kBatchFormModule = QStringLiteral("Batch_Form");
+const QString kBatchFormPositionKey = QStringLiteral("Batch");
+// The fixed size of the window: 4790 by 6335 twips.
+constexpr int kBatchFormWidth = 4790 / 15;
+constexpr int kBatchFormHeight = 6335 / 15;
+const QString kBatchFormNoUser = QStringLiteral("**NOUSER**");
+
+void batchError(const QString& text)
+{
+    MsgBox(text, MsgBoxStyle::Critical);
+}
+
+BatchTable_Class& batchTableOfDocs()
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
+    return *docs.BatchTable;
+}
+
+QString batchFormUserId()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    return users ? users->CurrentUserID() : QString();
+}
+
+QString batchFormFullName()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    return users ? users->GetFull_Name(users->GetUserIndex(users->CurrentUserID())) : QString();
+}
+
+// The double quote, the apostrophe and the vertical bar are refused with a beep; with
+// upperCase, a to z are typed as A to Z.
+KeyFilterFunction batchNameKeys(bool upperCase)
+{
+    return [upperCase](int32_t key, QLineEdit& box) -> int32_t {
+        if (key == u'"' || key == u'\'' || key == u'|') {
+            QApplication::beep();
+            return 0;
+        }
+        if (upperCase && key >= u'a' && key <= u'z') {
+            box.insert(QString(QChar(key - 32)));
+            return 0;
+        }
+        return key;
+    };
+}
+
+// Digits, TAB and backspace; other keys are refused with a beep.
+int32_t batchCountKeys(int32_t key, QLineEdit&)
+{
+    if ((key >= u'0' && key <= u'9') || key == 8 || key == 9) return key;
+    QApplication::beep();
+    return 0;
+}
+
+// The user list entries: the members of the first group, then every member of the second
+// whose user id is not among them. Each entry is "full name|USER_ID".
+QList<QPair<QString, QString>> batchUserEntries(const Collection& first, const Collection& second)
+{
+    QList<QPair<QString, QString>> entries;
+    QStringList ids;
+    auto addFrom = [&](const Collection& group) {
+        for (int32_t i = 1; i <= group.Count(); ++i) {
+            const QString item = group.Item(i).toString();
+            const qsizetype bar = item.lastIndexOf(u'|');
+            const QString name = bar < 0 ? item : item.left(bar);
+            const QString id = bar < 0 ? QString() : item.mid(bar + 1).toUpper();
+            if (ids.contains(id)) continue;
+            ids << id;
+            entries.append({name, id});
+        }
+    };
+    addFrom(first);
+    addFrom(second);
+    return entries;
+}
+} // namespace
 
 Batch_Form::Batch_Form(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Batch_Form"));
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Batch Details"));
     s_instance = this;
+    buildControls();
+    Form_Load();
 }
 
-Batch_Form::~Batch_Form() = default;
+Batch_Form::~Batch_Form()
+{
+    if (!m_unloaded) TrapQuietly([&] { Form_Unload(); });
+}
 
 Batch_Form* Batch_Form::instance()
 {
     return s_instance.data();
+}
+
+void Batch_Form::buildControls()
+{
+    auto* details = new QGroupBox(QStringLiteral("Batch Details"), this);
+    details->setObjectName(QStringLiteral("fraDetails"));
+    auto* form = new QFormLayout(details);
+    auto named = [](QWidget* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    txtName = static_cast<QLineEdit*>(named(new QLineEdit(details), "txtName"));
+    txtName->setMaxLength(12);
+    txtCount = static_cast<QLineEdit*>(named(new QLineEdit(details), "txtCount"));
+    txtCount->setMaxLength(4);
+    cboUserFrom = static_cast<QComboBox*>(named(new QComboBox(details), "cboUserFrom"));
+    cboQAUser = static_cast<QComboBox*>(named(new QComboBox(details), "cboQAUser"));
+    cboUser = static_cast<QComboBox*>(named(new QComboBox(details), "cboUser"));
+    txtMessage = static_cast<QLineEdit*>(named(new QLineEdit(details), "txtMessage"));
+    txtMessage->setMaxLength(255);
+    form->addRow(QStringLiteral("Batch Name:"), txtName);
+    form->addRow(QStringLiteral("Batch Page Count:"), txtCount);
+    form->addRow(QStringLiteral("Scan User:"), cboUserFrom);
+    form->addRow(QStringLiteral("QA User:"), cboQAUser);
+    form->addRow(QStringLiteral("Profile User:"), cboUser);
+    form->addRow(QStringLiteral("Message:"), txtMessage);
+
+    auto* actions = new QGroupBox(QStringLiteral("Actions"), this);
+    actions->setObjectName(QStringLiteral("fraActions"));
+    auto* grid = new QGridLayout(actions);
+    auto button = [&](const char* name, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, actions);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        return b;
+    };
+    cmdQuickScan = button("cmdQuickScan", QStringLiteral("&Choose Me"),
+                          QStringLiteral("Choose my userid in Scan, QA and Profile User lists"));
+    cmdSelect =
+        button("cmdSelect", QStringLiteral("Se&lect Scanner"), QStringLiteral("Select the scanner source"));
+    cmdScanDelete = button("cmdScanDelete", QStringLiteral("S&can"),
+                           QStringLiteral("Start the scan Operator Actions window"));
+    cmdImport =
+        button("cmdImport", QStringLiteral("&Import Image"), QStringLiteral("Import images from a file"));
+    chkViewAfterScan = new QCheckBox(QStringLiteral("View After Acquire"), actions);
+    chkViewAfterScan->setObjectName(QStringLiteral("chkViewAfterScan"));
+    cmdView = button("cmdView", QStringLiteral("&View"), QStringLiteral("View the batch"));
+    cmdSaveUpdate = button("cmdSaveUpdate", QStringLiteral("&Save"), QStringLiteral("Save the batch"));
+    cmdExit = button("cmdExit", QStringLiteral("E&xit"), QStringLiteral("Close this screen"));
+    grid->addWidget(cmdQuickScan, 0, 0);
+    grid->addWidget(cmdSelect, 0, 1);
+    grid->addWidget(cmdScanDelete, 1, 0);
+    grid->addWidget(cmdImport, 1, 1);
+    grid->addWidget(chkViewAfterScan, 2, 0, 1, 2);
+    grid->addWidget(cmdView, 3, 0);
+    grid->addWidget(cmdSaveUpdate, 3, 1);
+    grid->addWidget(cmdExit, 4, 1);
+    cmdScanDelete->setEnabled(false);
+    cmdImport->setEnabled(false);
+    cmdView->setEnabled(false);
+    cmdSaveUpdate->setEnabled(false);
+
+    staStatus = new QStatusBar(this);
+    staStatus->setObjectName(QStringLiteral("staStatus"));
+    staStatus->setSizeGripEnabled(false);
+    m_sourcePanel = new QLabel(staStatus);
+    m_sourcePanel->setObjectName(QStringLiteral("staStatus_Source"));
+    m_countPanel = new QLabel(staStatus);
+    m_countPanel->setObjectName(QStringLiteral("staStatus_Count"));
+    staStatus->addWidget(m_sourcePanel, 3);
+    staStatus->addWidget(m_countPanel, 2);
+
+    // "Admin" > "Configuration" > "Separator Page": the separator page settings, modal.
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("mnuBatchMenus"));
+    QMenu* admin = menuBar->addMenu(QStringLiteral("Admin"));
+    admin->setObjectName(QStringLiteral("mnuAdmin"));
+    QMenu* configuration = admin->addMenu(QStringLiteral("Configuration"));
+    configuration->setObjectName(QStringLiteral("mnuConfiguration"));
+    mnuSeparatorPage = configuration->addAction(QStringLiteral("Separator Page"));
+    mnuSeparatorPage->setObjectName(QStringLiteral("mnuSeparatorPage"));
+    connect(mnuSeparatorPage, &QAction::triggered, this, [this] {
+        Trap(kBatchFormModule, QStringLiteral("mnuSeparatorPage_Click"), [&] {
+            Configuration_Form form(this);
+            ShowModal(form);
+        });
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(details);
+    layout->addWidget(actions);
+    layout->addStretch();
+    layout->addWidget(staStatus);
+
+    InstallKeyFilter(txtName, batchNameKeys(true));
+    InstallKeyFilter(txtMessage, batchNameKeys(false));
+    InstallKeyFilter(txtCount, batchCountKeys);
+    txtName->installEventFilter(this);
+
+    connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
+    connect(txtCount, &QLineEdit::textChanged, this, [this] { txtCount_Change(); });
+    connect(txtMessage, &QLineEdit::textChanged, this, [this] {
+        if (m_filling) return;
+        mbSaved = false;
+        editSaveRule();
+    });
+    connect(cboUserFrom, &QComboBox::currentIndexChanged, this, [this] { editSaveRule(); });
+    for (QComboBox* list : {cboQAUser, cboUser})
+        connect(list, &QComboBox::currentIndexChanged, this, [this] {
+            if (m_filling) return;
+            editSaveRule();
+            scanImportRule();
+        });
+    connect(cmdQuickScan, &QPushButton::clicked, this, [this] { cmdQuickScan_Click(); });
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { cmdSelect_Click(); });
+    connect(cmdScanDelete, &QPushButton::clicked, this, [this] { cmdScanDelete_Click(); });
+    connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+    connect(cmdView, &QPushButton::clicked, this, [this] { cmdView_Click(); });
+    connect(cmdSaveUpdate, &QPushButton::clicked, this, [this] { cmdSaveUpdate_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+}
+
+void Batch_Form::Form_Load()
+{
+    mbSaved = true;
+    m_firstScan = true;
+    m_createdOrRenamed = false;
+    m_nameValid = m_editMode;
+    TrapQuietly([&] { FormControls_Code::PositionFormFromSettings(*this, kBatchFormPositionKey, false); });
+    setFixedSize(kBatchFormWidth, kBatchFormHeight);
+    TrapQuietly([&] {
+        fillUserLists();
+        // The Scan User step of Choose Me.
+        const int mine = entryOf(*cboUserFrom, batchFormUserId(), batchFormFullName());
+        if (mine >= 0) cboUserFrom->setCurrentIndex(mine);
+    });
+    TrapQuietly([&] { chkViewAfterScan->setChecked(RequireUserSettings().ViewAfterScan()); });
+    Startup().BatchFormLoaded = true;
+    // The scanner the main window's scanning control has chosen.
+    BatchWindowHost* host = BatchWindows::Host();
+    bool scannerKnown = false;
+    TrapQuietly([&] {
+        if (!host) return;
+        TwainControl& twain = host->BatchTwain();
+        if (twain.SourceCount() == 0 && !twain.LoadSources()) return;
+        if (ScanImport_Code::IsScannerSelected())
+            setSourcePanel(ScanImport_Code::SourceText());
+        else if (!twain.CurrentSourceName().isEmpty())
+            setSourcePanel(QStringLiteral("Scanner: ") + twain.CurrentSourceName());
+        scannerKnown = true;
+    });
+    if (!scannerKnown) {
+        m_twainFailed = true;
+        cmdScanDelete->setEnabled(false);
+        Debug_Code::LogMessage(
+            QStringLiteral("The batch window found no scanning control: Scan stays disabled"),
+            Debug_Code::Warning);
+    }
+}
+
+void Batch_Form::fillUserLists()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    if (!users) return;
+    const QScopedValueRollback filling(m_filling, true);
+    for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser})
+        list->clear();
+    for (const auto& [name, id] : batchUserEntries(users->ScanUsers(), users->AdminUsers())) {
+        cboUserFrom->addItem(name, id);
+        cboQAUser->addItem(name, id);
+    }
+    for (const auto& [name, id] : batchUserEntries(users->ProfileUsers(), users->AdminUsers()))
+        cboUser->addItem(name, id);
+    for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser})
+        list->setCurrentIndex(-1);
+}
+
+int Batch_Form::entryOf(const QComboBox& list, const QString& userId, const QString& fullName)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.itemData(i).toString().compare(userId, Qt::CaseInsensitive) == 0 &&
+            (fullName.isNull() || list.itemText(i) == fullName))
+            return i;
+    return -1;
+}
+
+QString Batch_Form::chosenUserId(const QComboBox& list)
+{
+    return list.currentIndex() < 0 ? QString() : list.currentData().toString();
+}
+
+void Batch_Form::NewBatchMode()
+{
+    m_editMode = false;
+    m_nameValid = false;
+    // A new batch starts from an empty working file.
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+    mbAlreadyQAd = false;
+}
+
+void Batch_Form::EditBatchMode(const QString& batchName)
+{
+    m_editMode = true;
+    m_nameValid = true;
+    show();
+    const QScopedValueRollback filling(m_filling, true);
+    BatchTable_Class& table = batchTableOfDocs();
+    TrapQuietly([&] { table.GetBatch(batchName); });
+    m_editName = table.Batch_ID().isEmpty() ? batchName : table.Batch_ID();
+    txtName->setText(table.Batch_ID());
+    txtCount->setText(table.Pages());
+    const UserTable_Class* users = Docs().UserTable.get();
+    auto show = [&](QComboBox* list, const QString& userId) {
+        if (!users) return;
+        const int at = entryOf(*list, userId);
+        if (at >= 0) list->setCurrentIndex(at);
+    };
+    show(cboUserFrom, table.ScannedBy());
+    show(cboQAUser, table.QAUser());
+    show(cboUser, table.ProfileUser());
+    txtMessage->setText(table.Message());
+    cmdSaveUpdate->setText(QStringLiteral("&Update"));
+    cmdView->setEnabled(true);
+    m_loadedName = txtName->text();
+    m_loadedCount = txtCount->text();
+    m_loadedScanUser = cboUserFrom->currentText();
+    m_loadedQAUser = cboQAUser->currentText();
+    m_loadedProfileUser = cboUser->currentText();
+    m_loadedMessage = txtMessage->text();
+    setCountPanel(QStringLiteral("Pages: ") + txtCount->text());
+    m_filling = false;
+    scanImportRule();
+    mbSaved = true;
+}
+
+bool Batch_Form::lbAllValid(const QString& vcCalledBy)
+{
+    if (txtName->text().trimmed().isEmpty() || txtCount->text().isEmpty()) return false;
+    if (cboUserFrom->currentIndex() < 0 || cboQAUser->currentIndex() < 0 || cboUser->currentIndex() < 0)
+        return false;
+    if (countPanel().isEmpty()) return false;
+    if (m_editMode && vcCalledBy != QStringLiteral("txtName") && !m_nameValid) return false;
+    return true;
+}
+
+void Batch_Form::setCountPanel(const QString& text)
+{
+    m_countPanel->setText(text);
+}
+
+QString Batch_Form::countPanel() const
+{
+    return m_countPanel->text();
+}
+
+void Batch_Form::setSourcePanel(const QString& text)
+{
+    m_sourcePanel->setText(text);
+}
+
+QString Batch_Form::sourcePanel() const
+{
+    return m_sourcePanel->text();
+}
+
+void Batch_Form::enableViewAfterScan()
+{
+    chkViewAfterScan->setEnabled(true);
+}
+
+void Batch_Form::setSaveEnabled(bool enabled)
+{
+    cmdSaveUpdate->setEnabled(enabled);
+}
+
+void Batch_Form::setViewEnabled(bool enabled)
+{
+    cmdView->setEnabled(enabled);
+}
+
+bool Batch_Form::viewAfterScan() const
+{
+    return chkViewAfterScan->isChecked();
+}
+
+QString Batch_Form::batchName() const
+{
+    return txtName->text();
+}
+
+int32_t Batch_Form::countPanelPages() const
+{
+    const QString text = countPanel();
+    return text.mid(text.lastIndexOf(u' ') + 1).toInt();
+}
+
+bool Batch_Form::batchChanged() const
+{
+    return txtName->text() != m_loadedName || txtCount->text() != m_loadedCount ||
+           cboUserFrom->currentText() != m_loadedScanUser || cboQAUser->currentText() != m_loadedQAUser ||
+           cboUser->currentText() != m_loadedProfileUser || txtMessage->text() != m_loadedMessage;
+}
+
+void Batch_Form::scanImportRule()
+{
+    if (m_filling) return;
+    mbSaved = false;
+    const bool filled = !txtName->text().trimmed().isEmpty() && !txtCount->text().isEmpty() &&
+                        !cboQAUser->currentText().isEmpty() && !cboUser->currentText().isEmpty();
+    cmdImport->setEnabled(filled);
+    bool selected = false;
+    TrapQuietly([&] { selected = ScanImport_Code::IsScannerSelected(); });
+    cmdScanDelete->setEnabled(filled && selected && !m_twainFailed);
+}
+
+void Batch_Form::editSaveRule()
+{
+    if (m_filling || !m_editMode) return;
+    cmdSaveUpdate->setEnabled(lbAllValid(QStringLiteral(" ")) && batchChanged());
+}
+
+bool Batch_Form::batchExists(const QString& name)
+{
+    bool exists = false;
+    TrapQuietly([&] { exists = batchTableOfDocs().BatchNameExists(name); });
+    return exists;
+}
+
+void Batch_Form::txtName_Change()
+{
+    if (m_filling) return;
+    const QString name = txtName->text().trimmed();
+    if (name.isEmpty()) {
+        cmdSaveUpdate->setEnabled(false);
+        m_nameValid = false;
+    } else if (m_editMode) {
+        if (!lbAllValid(QStringLiteral("txtName")) || !batchChanged()) {
+            cmdSaveUpdate->setEnabled(false);
+        } else {
+            m_nameValid = name == m_loadedName || !batchExists(name);
+            cmdSaveUpdate->setEnabled(m_nameValid);
+        }
+    } else {
+        m_nameValid = !batchExists(name) && lbAllValid(QStringLiteral(" "));
+        cmdSaveUpdate->setEnabled(m_nameValid);
+    }
+    scanImportRule();
+}
+
+void Batch_Form::txtCount_Change()
+{
+    if (m_filling) return;
+    const QString text = txtCount->text();
+    if (!text.isEmpty()) {
+        bool whole = false;
+        const int value = text.toInt(&whole);
+        if (!whole || value > std::numeric_limits<int16_t>::max()) {
+            batchError(
+                QStringLiteral("Invalid number, please re-enter.  Page Count must be greater than 0."));
+            txtCount->setFocus();
+        } else if (value <= 0) {
+            batchError(QStringLiteral("Page Count must be greater than 0"));
+            {
+                const QScopedValueRollback filling(m_filling, true);
+                txtCount->clear();
+            }
+            txtCount->setFocus();
+        }
+    }
+    editSaveRule();
+    scanImportRule();
+}
+
+void Batch_Form::txtName_LostFocus()
+{
+    if (m_editMode || m_unloaded) return;
+    const QString name = txtName->text().trimmed();
+    if (name.isEmpty() || !batchExists(name)) return;
+    batchError(QStringLiteral("A batch by this name already exists.  Please change the batch name."));
+    txtName->setFocus();
+}
+
+bool Batch_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtName && event->type() == QEvent::FocusOut && isVisible())
+        TrapQuietly([&] { txtName_LostFocus(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void Batch_Form::cmdQuickScan_Click()
+{
+    setEnabled(false);
+    const QString id = batchFormUserId();
+    const QString name = batchFormFullName();
+    for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser}) {
+        const int at = entryOf(*list, id, name);
+        if (at >= 0) list->setCurrentIndex(at);
+    }
+    setEnabled(true);
+}
+
+void Batch_Form::cmdSelect_Click()
+{
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
+    Startup().ScannerChanged = true;
+    setEnabled(false);
+    BatchWindowHost* host = BatchWindows::Host();
+    Trap(kBatchFormModule, QStringLiteral("cmdSelect_Click"), [&] {
+        if (!host || !ScanImport_Code::SelectScanner(host->BatchTwain())) return;
+        host->EnableFirstScanMenu();
+        setSourcePanel(QStringLiteral("Scanner: ") + ScanImport_Code::GetCurrentScannerName());
+        m_twainFailed = false;
+        scanImportRule();
+        raise();
+        activateWindow();
+    });
+    setEnabled(true);
+}
+
+QString Batch_Form::workFile() const
+{
+    QString file;
+    TrapQuietly([&] { file = RequireUserSettings().TempFilePath(0); });
+    return file;
+}
+
+QString Batch_Form::batchImagePath(const QString& name) const
+{
+    return BatchImage::CurrentPath(name);
+}
+
+void Batch_Form::cmdScanDelete_Click()
+{
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
+    const QString name = txtName->text().trimmed();
+    if (name.isEmpty()) {
+        batchError(QStringLiteral("Please enter a batch name"));
+        txtName->setFocus();
+        return;
+    }
+    BatchWindowHost* host = BatchWindows::Host();
+    if (!host) return;
+    mbSaved = false;
+    if (m_firstScan) {
+        host->BatchDocument().mcBatchName = name;
+        m_firstScan = false;
+    }
+    const int32_t before = countPanel().isEmpty() ? 0 : countPanelPages();
+    int32_t pages = 1;
+    if (!txtCount->text().isEmpty()) {
+        const int32_t expected = txtCount->text().toInt();
+        pages = countPanel().isEmpty() || before <= 0 ? expected : expected - before;
+    }
+    Trap(kBatchFormModule, QStringLiteral("cmdScanDelete_Click"),
+         [&] { host->ShowJobActions(QStringLiteral("APPEND"), -1, pages); });
+    const QString work = workFile();
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    if (job && !job->CloseTwainAfterScan()) {
+        TrapQuietly([&] {
+            host->BatchTwain().CloseSession();
+            host->LoadBatchImage(work, name);
+            host->BatchDocument().mbChanged = true;
+        });
+    }
+    int32_t now = 0;
+    TrapQuietly([&] {
+        if (FileSystem::FileExists(work)) now = ImageFiles::pageCount(work);
+    });
+    if (now > before) {
+        cmdView->setEnabled(true);
+        if (chkViewAfterScan->isChecked()) {
+            TrapQuietly([&] {
+                if (!host->MainWindowShowsPages()) host->DisplayBatchDocument(work, 1);
+                host->ShowMainWindow(false);
+                host->SetSourceStatus(sourcePanel());
+            });
+            chkViewAfterScan->setEnabled(false);
+        } else {
+            host->HideMainWindow();
+        }
+        cmdSaveUpdate->setEnabled(true);
+        m_firstScan = false;
+    } else if (!cmdView->isEnabled()) {
+        cmdView->setEnabled(false);
+        cmdSaveUpdate->setEnabled(false);
+        host->HideMainWindow();
+    }
+}
+
+void Batch_Form::cmdImport_Click()
+{
+    if (BatchWindowHost* host = BatchWindows::Host())
+        Trap(kBatchFormModule, QStringLiteral("cmdImport_Click"), [&] { host->ImportImages(); });
+}
+
+void Batch_Form::cmdView_Click()
+{
+    BatchWindowHost* host = BatchWindows::Host();
+    if (!host) return;
+    Trap(kBatchFormModule, QStringLiteral("cmdView_Click"), [&] {
+        CurrentDocumentState& doc = host->BatchDocument();
+        if (mbAlreadyQAd) doc.mbViewing = true;
+        host->LoadBatchImage(workFile(), doc.mcBatchName);
+        host->ShowMainWindow(false);
+        host->SetSourceStatus(sourcePanel());
+    });
+}
+
+bool Batch_Form::copyBatchImage(const QString& name)
+{
+    const QString work = workFile();
+    const QString image = batchImagePath(name);
+    if (!FileSystem::FileExists(work)) {
+        Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
+                             QStringLiteral("There is no working file to store as ") + image);
+        return false;
+    }
+    // The copy goes to a new file beside the image and replaces it only when complete.
+    if (const int err = FileOps::copyOver(work, image)) {
+        Debug_Code::LogError(
+            kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
+            QStringLiteral("Cannot write %1: %2").arg(image, QString::fromLocal8Bit(strerror(err))));
+        return false;
+    }
+    return true;
+}
+
+void Batch_Form::clearForNextBatch()
+{
+    // The emptied fields run their rules: Scan, Import Image and Save wait for the next
+    // batch's details.
+    txtName->clear();
+    txtCount->clear();
+    txtMessage->clear();
+    setCountPanel(QString());
+    cboQAUser->setCurrentIndex(-1);
+    cboUser->setCurrentIndex(-1);
+}
+
+void Batch_Form::cmdSaveUpdate_Click()
+{
+    m_saveCompleted = false;
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
+    if (!m_editMode && countPanel().isEmpty()) {
+        batchError(QStringLiteral("You have not scanned anything.  Please scan a document or Exit."));
+        return;
+    }
+    if (!countPanel().isEmpty() && countPanelPages() != txtCount->text().toInt()) {
+        batchError(QStringLiteral("Batch Page Count does not match the number of pages actually scanned.  ") +
+                   QStringLiteral("Please check the Batch Page Count and the scanned images."));
+        txtCount->setFocus();
+        return;
+    }
+    bool scanUserCanQA = false;
+    TrapQuietly([&] { scanUserCanQA = RequireUserSettings().ScanUserCanQA(); });
+    if (cboQAUser->currentText() == cboUserFrom->currentText() && !scanUserCanQA && !mbAlreadyQAd) {
+        batchError(QStringLiteral(
+            "The scan user is not permitted to QA their own scans.  Please select another QA user."));
+        cboQAUser->setFocus();
+        return;
+    }
+    const QString name = txtName->text().trimmed();
+    if (!m_editMode && batchExists(name)) {
+        batchError(QStringLiteral(
+            "A batch by this name has just been created by another person. Please change the batch name."));
+        txtName->setFocus();
+        return;
+    }
+    mbSaved = true;
+    if (name.isEmpty()) return;
+
+    BatchWindowHost* host = BatchWindows::Host();
+    if (host && host->MainWindowVisible() && !host->SaveImageForBatch()) {
+        // The working file would be stored without the page in view: nothing is written.
+        mbSaved = false;
+        batchError(
+            QStringLiteral("The batch could not be saved: the pages in view could not be written to ") +
+            workFile());
+        return;
+    }
+    BatchTable_Class& table = batchTableOfDocs();
+    table.setBatch_ID(name);
+    table.setPages(QString::number(countPanelPages()));
+    table.setScannedBy(chosenUserId(*cboUserFrom));
+    table.setQAUser(chosenUserId(*cboQAUser));
+    table.setProfileUser(chosenUserId(*cboUser));
+    table.setMessage(txtMessage->text());
+    bool written = false;
+    if (m_editMode) {
+        table.setInUseBy(batchFormUserId());
+        table.setoldbatchname(QString());
+        if (name != m_editName) {
+            table.setoldbatchname(m_editName);
+            m_createdOrRenamed = true;
+        }
+        Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
+             [&] { written = table.Update(name, false); });
+        if (written) m_editName = name;
+    } else {
+        table.setInUseBy(QString());
+        table.setQA_Complete(QStringLiteral("N"));
+        table.setoldbatchname(QString());
+        Trap(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"), [&] { written = table.Create(); });
+        cmdSaveUpdate->setEnabled(false);
+        if (written) m_createdOrRenamed = true;
+    }
+    if (!written) {
+        // The pages stay in the working file for another try. A refused insert has told
+        // the operator already; an update refused for its name says nothing by itself.
+        mbSaved = false;
+        if (m_editMode)
+            batchError(QStringLiteral("The batch ") + name +
+                       QStringLiteral(" could not be written to the library."));
+        cmdSaveUpdate->setEnabled(true);
+        return;
+    }
+    if (!m_createdOrRenamed) {
+        TrapQuietly([&] { table.ReleaseBatch(name, false); });
+        if (Processing_Form* list = Processing_Form::instance())
+            TrapQuietly([&] { list->lxUpdateCurrentRow(); });
+    }
+    if (host)
+        TrapQuietly([&] {
+            host->HideMainWindow();
+            host->ClearMainWindow();
+        });
+    chkViewAfterScan->setEnabled(true);
+    cmdView->setEnabled(false);
+    if (copyBatchImage(name)) {
+        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+    } else {
+        // The batch row is written, its image is not: the pages stay in the working file.
+        batchError(QStringLiteral("The batch image could not be written as ") + batchImagePath(name) +
+                   QStringLiteral(".  The scanned pages stay in ") + workFile());
+    }
+    clearForNextBatch();
+    m_firstScan = true;
+    m_saveCompleted = true;
+    if (m_editMode) {
+        close();
+        return;
+    }
+    txtName->setFocus();
+}
+
+void Batch_Form::cmdExit_Click()
+{
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass);
+    TrapQuietly([&] { RequireUserSettings().setViewAfterScan(chkViewAfterScan->isChecked()); });
+    close();
+}
+
+bool Batch_Form::Form_QueryUnload()
+{
+    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
+    if (mbSaved || !cmdSaveUpdate->isEnabled()) return false;
+    const int answer = MsgBox(QStringLiteral("Do you want to save the changes you made to this batch?"),
+                              MsgBoxStyle::YesNoCancel | MsgBoxStyle::Information);
+    if (answer == MsgBoxResult::Cancel) return true;
+    if (answer == MsgBoxResult::Yes) {
+        cmdSaveUpdate_Click();
+        // An update that completed has closed the window already.
+        return !m_saveCompleted;
+    }
+    return false;
+}
+
+void Batch_Form::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    const bool keep = TrapOr(kBatchFormModule, QStringLiteral("Form_QueryUnload"), false,
+                             [this] { return Form_QueryUnload(); });
+    if (keep) {
+        event->ignore();
+        return;
+    }
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    event->accept();
+    Form_Unload();
+}
+
+void Batch_Form::Form_Unload()
+{
+    m_unloaded = true;
+    m_nameValid = false;
+    Startup().BatchFormLoaded = false;
+    mbAlreadyQAd = false;
+    Processing_Form* list = Processing_Form::instance();
+    if (list) list->setEnabled(true);
+    BatchTable_Class* table = Docs().BatchTable.get();
+    if (m_editMode && table && !m_editName.isEmpty())
+        TrapQuietly([&] {
+            if (table->BatchIsLocked(m_editName, kBatchFormNoUser)) table->ReleaseBatch(m_editName, false);
+        });
+    if (m_createdOrRenamed) {
+        if (table && !m_editName.isEmpty()) TrapQuietly([&] { table->ReleaseBatch(m_editName, false); });
+        if (list) TrapQuietly([&] { list->RefreshBatchList(false); });
+        m_createdOrRenamed = false;
+    }
+    TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
+    if (BatchWindowHost* host = BatchWindows::Host()) TrapQuietly([&] { host->UnloadMainWindow(); });
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+    if (s_instance == this) s_instance.clear();
+}
+
+void Batch_Form::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !Startup().IsBatchMode) return;
+    // The batch list goes down and comes back with this window.
+    Processing_Form* list = Processing_Form::instance();
+    if (!list) return;
+    if (isMinimized())
+        list->showMinimized();
+    else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && list->isMinimized())
+        list->showNormal();
 }

@@ -5,7 +5,18 @@
 // edit mode updates one batch and closes.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <cstdint>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
 
 class Batch_Form : public QWidget
 {
@@ -36,12 +47,92 @@ public:
     void enableViewAfterScan();
     // The Save button's enabling after each scanned page.
     void setSaveEnabled(bool enabled);
+    // The View button's enabling after pages were imported.
+    void setViewEnabled(bool enabled);
+    // Whether "View After Acquire" is checked.
+    bool viewAfterScan() const;
     // The batch name typed in txtName.
     QString batchName() const;
 
     bool mbSaved = true;
     bool mbAlreadyQAd = false;
 
+    // The controls, named as the operator knows them (objectName as the member).
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtCount = nullptr;
+    QComboBox* cboUserFrom = nullptr;
+    QComboBox* cboQAUser = nullptr;
+    QComboBox* cboUser = nullptr;
+    QLineEdit* txtMessage = nullptr;
+    QPushButton* cmdQuickScan = nullptr;
+    QPushButton* cmdSelect = nullptr;
+    QPushButton* cmdScanDelete = nullptr;
+    QPushButton* cmdImport = nullptr;
+    QCheckBox* chkViewAfterScan = nullptr;
+    QPushButton* cmdView = nullptr;
+    QPushButton* cmdSaveUpdate = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QStatusBar* staStatus = nullptr;
+    QAction* mnuSeparatorPage = nullptr;
+
+    // The buttons' commands.
+    void cmdQuickScan_Click();
+    void cmdSelect_Click();
+    void cmdScanDelete_Click();
+    void cmdImport_Click();
+    void cmdView_Click();
+    void cmdExit_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     static QPointer<Batch_Form> s_instance;
+
+    void buildControls();
+    void Form_Load();
+    // The closing question; true keeps the window open.
+    bool Form_QueryUnload();
+    void Form_Unload();
+    void fillUserLists();
+    // The entry of the list whose user id is userId (and, when fullName is given, whose
+    // text is it); -1 when none.
+    static int entryOf(const QComboBox& list, const QString& userId, const QString& fullName = QString());
+    static QString chosenUserId(const QComboBox& list);
+    // The page number of the "Count" panel: the text after its last blank (0 when none).
+    int32_t countPanelPages() const;
+    // Whether a value differs from the one loaded in edit mode.
+    bool batchChanged() const;
+    // The enabling of Scan and Import Image after a change.
+    void scanImportRule();
+    void txtName_Change();
+    void txtCount_Change();
+    // A change of a user list, the message or the page count in edit mode.
+    void editSaveRule();
+    void txtName_LostFocus();
+    bool batchExists(const QString& name);
+    QString workFile() const;
+    QString batchImagePath(const QString& name) const;
+    // Copies the working file over the batch image; the old image stays until the whole
+    // copy is in place.
+    bool copyBatchImage(const QString& name);
+    void clearForNextBatch();
+
+    bool m_editMode = false;
+    QString m_editName;
+    bool m_firstScan = true;
+    bool m_saveCompleted = false;
+    bool m_createdOrRenamed = false;
+    bool m_nameValid = false;
+    bool m_twainFailed = false;
+    bool m_unloaded = false;
+    // Changes made by the window itself run no rules.
+    bool m_filling = false;
+    // Values loaded in edit mode.
+    QString m_loadedName, m_loadedCount, m_loadedScanUser, m_loadedQAUser, m_loadedProfileUser,
+        m_loadedMessage;
+    QLabel* m_sourcePanel = nullptr;
+    QLabel* m_countPanel = nullptr;
 };

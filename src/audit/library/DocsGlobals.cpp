@@ -17,6 +17,13 @@ DocsGlobals& Docs()
     return globals;
 }
 
+BatchTable_Class& RequireBatchTable()
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
+    return *docs.BatchTable;
+}
+
 void ResetDocs()
 {
     DocsGlobals& docs = Docs();

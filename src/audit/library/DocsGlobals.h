@@ -39,5 +39,8 @@ struct DocsGlobals
 };
 
 DocsGlobals& Docs();
+// The program-wide batch table, made on first use (the batch list window makes it when it
+// loads; the batch details window, closing and profiling may come first).
+BatchTable_Class& RequireBatchTable();
 // Releases every object above, closes the relay connection and clears the state.
 void ResetDocs();

@@ -150,6 +150,14 @@ Statement PeopleSystemId(const QString& userId)
                         id.refused);
 }
 
+Statement PeopleEmailAddress(const QString& fullName)
+{
+    return sqlStatement(QStringLiteral("Select DOCSADM.PEOPLE.FULL_NAME, DOCSADM.PEOPLE.EMAIL_ADDRESS ") +
+                        QStringLiteral(" From DOCSADM.PEOPLE ") +
+                        QStringLiteral(" Where upper(DOCSADM.PEOPLE.FULL_NAME) = upper('") + Text(fullName) +
+                        QStringLiteral("')"));
+}
+
 // ---- Document rights ----
 
 Statement ProfileSystemId(int32_t docNumber)

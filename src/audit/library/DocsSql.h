@@ -67,6 +67,9 @@ Statement GroupMembers(Dialect dialect);
 Statement CurrentUserInfo(Dialect dialect, const QString& userId);
 // A user's PEOPLE.SYSTEM_ID by user id.
 Statement PeopleSystemId(const QString& userId);
+// A person's full name and e-mail address by full name, compared without regard to case
+// (the batch list's e-mail link).
+Statement PeopleEmailAddress(const QString& fullName);
 
 // ---- Document rights ----
 Statement ProfileSystemId(int32_t docNumber);

@@ -54,13 +54,17 @@ PagePrinter::~PagePrinter()
     end();
 }
 
+void PagePrinter::applyOutputFileForTests()
+{
+    if (testOutputFile().isEmpty()) return;
+    printer().setOutputFormat(QPrinter::PdfFormat);
+    printer().setOutputFileName(testOutputFile());
+}
+
 bool PagePrinter::begin(QString* error)
 {
     QPrinter& p = printer();
-    if (!testOutputFile().isEmpty()) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(testOutputFile());
-    }
+    applyOutputFileForTests();
     if (!p.isValid() || !m_painter.begin(&p)) {
         if (error) *error = QStringLiteral("The printer \"%1\" cannot be opened.").arg(p.printerName());
         return false;

@@ -22,6 +22,10 @@ public:
     static QPrinter& printer();
     // Every print document from now on goes into this PDF file (empty: to the printer).
     static void setOutputFileForTests(const QString& pdfFile);
+    // Points the shared printer at the tests' PDF file when one is set (begin() does it;
+    // a print document drawn on the printer by other means, such as a print preview's,
+    // asks for it first).
+    static void applyOutputFileForTests();
 
     // The system's printers; a printer's number is its place in this list (from 0).
     static QStringList printerNames();

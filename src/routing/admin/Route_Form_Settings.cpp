@@ -99,12 +99,6 @@ QList<QLineEdit*> routeSettingsMailbox(QGridLayout* grid, int firstRow, QWidget*
     return boxes;
 }
 
-// The route's stored percentage (hundredths) as the percent box shows it: 9000 as 90.
-QString routeSettingsPercentText(int32_t hundredths)
-{
-    return QLocale().toString(hundredths / 100.0, 'g', 15);
-}
-
 // The text of the rule editor's rule list (none while the rule tab has no list).
 QString routeSettingsRuleListText(const QComboBox* list)
 {
@@ -627,7 +621,7 @@ void Route_Form::connectRouteControls()
     connect(txtPct, &QLineEdit::textChanged, this, copyPercent);
     connect(txtPctValue, &QLineEdit::textChanged, this, copyPercent);
     connect(spnUpDown, &QSpinBox::valueChanged, this,
-            [this](int hundredths) { txtPct->setText(routeSettingsPercentText(hundredths)); });
+            [this](int hundredths) { txtPct->setText(Form_Code::HundredthsAsPercentText(hundredths)); });
 
     // The crop border: checked on each change, and on each key against the text before it.
     connect(txtIECropBorderPixels, &QLineEdit::textChanged, this,
@@ -772,7 +766,8 @@ void Route_Form::bindRouteControls()
     {
         SettingsControlBinding pct = B::Number(txtPctValue, R::Key_SeperatorPageWhitePercent, QString());
         pct.load = [this](SettingsObject& o) {
-            txtPct->setText(routeSettingsPercentText(o.value(R::Key_SeperatorPageWhitePercent).toInt()));
+            txtPct->setText(
+                Form_Code::HundredthsAsPercentText(o.value(R::Key_SeperatorPageWhitePercent).toInt()));
         };
         SettingsControlBinding separator = B::Options(Separator_Options, R::Key_SeparatorType);
         separator.save = [this, save = separator.save](SettingsObject& o) {

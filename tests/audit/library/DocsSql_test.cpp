@@ -35,6 +35,7 @@ using DocsSql::GroupMembership;
 using DocsSql::GroupRights;
 using DocsSql::IsValidId;
 using DocsSql::Number;
+using DocsSql::PeopleEmailAddress;
 using DocsSql::PeopleSystemId;
 using DocsSql::PersonRights;
 using DocsSql::ProfileSystemId;
@@ -168,6 +169,9 @@ const SqlCase kCases[] = {
     {"people system id, no user", PeopleSystemId(QString()),
      "select system_id from docsadm.people where user_id = ''"},
     {"people system id, id with a semicolon", PeopleSystemId(QStringLiteral("A;DROP")), nullptr},
+    {"e-mail address, a full name with a quote", PeopleEmailAddress(QStringLiteral("Dan O'Brien")),
+     "Select DOCSADM.PEOPLE.FULL_NAME, DOCSADM.PEOPLE.EMAIL_ADDRESS  From DOCSADM.PEOPLE  Where "
+     "upper(DOCSADM.PEOPLE.FULL_NAME) = upper('Dan O''Brien')"},
 
     // Document rights.
     {"profile id", ProfileSystemId(12345), "select system_id from docsadm.profile where docnumber = 12345"},

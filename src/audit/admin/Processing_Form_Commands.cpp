@@ -1,0 +1,313 @@
+// The batch list window's batch commands: Create, Open, View/QA, Profile, Email, Delete,
+// Unlock and Query, and the steps they share (the batch image fetched into the work
+// file, the lock taken or the holder named).
+
+#include "audit/admin/BatchWindowHost.h"
+#include "audit/admin/Batch_Form.h"
+#include "audit/admin/Processing_Form.h"
+#include "audit/admin/Processing_Form_Shared.h"
+#include "audit/library/BatchImage.h"
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/DocsSql.h"
+#include "audit/library/Docs_Code.h"
+#include "audit/library/UserTable_Class.h"
+#include "capture/Pages_Code.h"
+#include "foundation/Collection.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/CurrentDocumentState.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/Trap.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Shell.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+
+namespace {
+
+QString listUserId()
+{
+    const UserTable_Class* users = Docs().UserTable.get();
+    return users ? users->CurrentUserID() : QString();
+}
+
+QString batchOutputFolder()
+{
+    JobSettings_Class* job = CurrentJobIfLoaded();
+    return job ? job->DefOutputDirectory() : QString();
+}
+
+Batch_Form& batchDetailsWindow()
+{
+    if (Batch_Form* form = Batch_Form::instance()) return *form;
+    return *new Batch_Form;
+}
+} // namespace
+
+// ---- Shared steps ----
+
+QString Processing_Form::workFile() const
+{
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    return user ? user->TempFilePath(0) : QString();
+}
+
+QString Processing_Form::batchImagePath(const QString& batchName) const
+{
+    return BatchImage::Path(batchOutputFolder(), batchName);
+}
+
+bool Processing_Form::fetchBatchImage(const QString& batchName)
+{
+    const QString work = workFile();
+    const QString image = batchImagePath(batchName);
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(work); });
+    if (FileSystem::FileExists(image) && Common_Functions::CopyFileOver(image, work)) return true;
+    MsgBox(QStringLiteral("Unable to locate ") + image, MsgBoxStyle::Critical);
+    finishCommand();
+    return false;
+}
+
+void Processing_Form::finishCommand()
+{
+    ScreenPointer::set(ScreenPointer::Default);
+    setEnabled(true);
+}
+
+QString Processing_Form::holderOf(const QString& batchName) const
+{
+    // The row read again: who holds the batch now.
+    BatchTable_Class row;
+    row.GetBatch(batchName);
+    const QString id = row.InUseBy();
+    const UserTable_Class* users = Docs().UserTable.get();
+    const QString name = users && !id.isEmpty() ? users->GetFull_Name(users->GetUserIndex(id)) : QString();
+    return name.isEmpty() ? id : name;
+}
+
+bool Processing_Form::lockOrWarn(const QString& batchName)
+{
+    BatchTable_Class& table = RequireBatchTable();
+    table.LockBatch(batchName, listUserId());
+    if (table.UserHasBatch()) return true;
+    QString prompt = QStringLiteral("This batch is currently locked by another user");
+    const QString holder = holderOf(batchName);
+    if (!holder.isEmpty()) prompt += QStringLiteral("\r\n") + holder;
+    MsgBox(prompt, MsgBoxStyle::Exclamation, QStringLiteral("Locked Batch"));
+    RefreshBatchList(false);
+    finishCommand();
+    return false;
+}
+
+// ---- Commands ----
+
+void Processing_Form::cmdCreate_Click()
+{
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    setEnabled(false);
+    BatchWindowHost* host = BatchWindows::Host();
+    TrapQuietly([&] {
+        if (host) host->UnloadMainWindow();
+        Common_Functions::DeleteFileIfExists(workFile());
+    });
+    Trap(ProcessingFormShared::Module(), QStringLiteral("cmdCreate_Click"), [&] {
+        Batch_Form& details = batchDetailsWindow();
+        details.show();
+        details.NewBatchMode();
+    });
+    // This window stays disabled until the batch details window closes.
+    ScreenPointer::set(ScreenPointer::Default);
+}
+
+void Processing_Form::cmdOpen_Click()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    setEnabled(false);
+    BatchWindowHost* host = BatchWindows::Host();
+    if (host)
+        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
+             [&] { host->UnloadMainWindow(); });
+    const QString name = cell(row, BatchListRules::NameColumn);
+    const bool qad = cell(row, BatchListRules::QACompleteColumn) == QLatin1String("Y");
+    if (!fetchBatchImage(name)) return;
+    if (host) {
+        CurrentDocumentState& doc = host->BatchDocument();
+        if (qad) doc.mbViewing = true;
+        doc.mbProcessingDisabled = true;
+        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdOpen_Click"),
+             [&] { host->LoadBatchImage(workFile(), name); });
+    }
+    OpenCurrentBatch();
+    if (Batch_Form* details = Batch_Form::instance()) details->mbAlreadyQAd = qad;
+    ScreenPointer::set(ScreenPointer::Default);
+}
+
+void Processing_Form::OpenCurrentBatch()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    const QString name = cell(row, BatchListRules::NameColumn);
+    if (!lockOrWarn(name)) return;
+    // This window stays disabled while the batch details window works on the batch.
+    Trap(ProcessingFormShared::Module(), QStringLiteral("OpenCurrentBatch"),
+         [&] { batchDetailsWindow().EditBatchMode(name); });
+}
+
+void Processing_Form::cmdView_Click()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    grdBatch->setFocus();
+    setEnabled(false);
+    BatchWindowHost* host = BatchWindows::Host();
+    if (host)
+        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"),
+             [&] { host->UnloadMainWindow(); });
+    const BatchListRules::RowCells cells = rowCells(row);
+    const QString name = cell(row, BatchListRules::NameColumn);
+    if (!fetchBatchImage(name)) return;
+    if (host) host->BatchDocument().mbViewing = true;
+
+    if (BatchListRules::OpensForQA(role(), cells)) {
+        if (!lockOrWarn(name)) return;
+        if (host) {
+            CurrentDocumentState& doc = host->BatchDocument();
+            doc.mcBatchName = name;
+            doc.mbQA = true;
+            doc.mbViewing = false;
+        }
+    }
+    if (host) {
+        host->BatchDocument().mbProcessingDisabled = true;
+        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdView_Click"), [&] {
+            host->LoadBatchImage(workFile(), name);
+            host->ShowMainWindow(true);
+        });
+    }
+    // This window stays disabled while the main window shows the batch.
+    ScreenPointer::set(ScreenPointer::Default);
+}
+
+void Processing_Form::cmdProfile_Click()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    grdBatch->setFocus();
+    setEnabled(false);
+    const QString name = cell(row, BatchListRules::NameColumn);
+    if (!lockOrWarn(name)) return;
+    // A batch image that cannot be fetched leaves the batch marked in use by the user.
+    if (!fetchBatchImage(name)) return;
+    if (BatchWindowHost* host = BatchWindows::Host()) {
+        CurrentDocumentState& doc = host->BatchDocument();
+        doc.mbQA = false;
+        doc.mbProcessingDisabled = true;
+        doc.mcBatchName = name;
+        doc.mbProfile = true;
+        doc.ManualSeparatorPages = false;
+        UserSettings_Class* user = UserSettingsIfLoaded();
+        if (user && user->IgnoreFieldSeparators()) Pages_Code::SeparatorPages() = Collection();
+        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdProfile_Click"), [&] {
+            host->LoadBatchImage(workFile(), name);
+            host->ShowMainWindow(true);
+            QCoreApplication::processEvents();
+        });
+    }
+    ScreenPointer::set(ScreenPointer::Default);
+}
+
+void Processing_Form::cmdEmail_Click()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    setEnabled(false);
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    const QString name = cell(row, BatchListRules::NameColumn);
+    const BatchListRules::RowCells cells = rowCells(row);
+    if (!fetchBatchImage(name)) return;
+
+    // The recipient's address from the library's people.
+    const QString recipient = BatchListRules::EmailRecipient(cells);
+    QString address;
+    if (!recipient.isEmpty()) {
+        TarvixResult result;
+        DocsSql::Send(DocsSql::PeopleEmailAddress(recipient), result, ProcessingFormShared::Module(),
+                      QStringLiteral("cmdEmail_Click"));
+        if (result.hasRows()) address = result.value(0, 1);
+    }
+    const QUrl link(BatchListRules::EmailLink(address, name), QUrl::StrictMode);
+    QString error;
+    if (!Shell::openUrl(link, &error)) Debug_Code::LogMessage(error, Debug_Code::Warning);
+    finishCommand();
+}
+
+void Processing_Form::cmdDelete_Click()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    const QString name = cell(row, BatchListRules::NameColumn);
+    const int answer = MsgBox(QStringLiteral("You are about to delete batch:  ") + name +
+                                  QStringLiteral("\r\n\r\n") + QStringLiteral("Are you sure?"),
+                              MsgBoxStyle::YesNo + MsgBoxStyle::Exclamation + MsgBoxStyle::DefaultButton2);
+    if (answer != MsgBoxResult::Yes) {
+        grdBatch->setFocus();
+        return;
+    }
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    setEnabled(false);
+    RequireBatchTable().Delete(name, QStringLiteral(" "));
+
+    // A copy of the image goes to the deleted-images folder before the image goes.
+    UserSettings_Class* user = UserSettingsIfLoaded();
+    const QString deleted = user ? user->DeleteDirectory() : QString();
+    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(deleted, true); });
+    const QString image = batchImagePath(name);
+    if (deleted.compare(batchOutputFolder(), Qt::CaseInsensitive) != 0) {
+        const QString target = FileSystem::BuildPath(deleted, FileSystem::GetFileName(image));
+        if (!Common_Functions::CopyFileOver(image, target)) {
+            MsgBox(QStringLiteral("Unable to copy:  ") + image + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("to ") + target,
+                   MsgBoxStyle::Critical);
+        }
+    }
+    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(image); });
+    RefreshBatchList(false);
+    finishCommand();
+}
+
+void Processing_Form::cmdUnlock_Click()
+{
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    setEnabled(false);
+    if (BatchListRules::MayUnlock(role(), rowCells(row))) {
+        RequireBatchTable().UnlockBatch(cell(row, BatchListRules::NameColumn), true);
+        if (QTableWidgetItem* inUse = grdBatch->item(row, BatchListRules::InUseByColumn))
+            inUse->setText(QString());
+        applyButtonRules();
+    }
+    finishCommand();
+}
+
+void Processing_Form::cmdQuery_Click()
+{
+    ScreenPointer::set(ScreenPointer::Hourglass);
+    setEnabled(false);
+    RefreshBatchList(false);
+    lblAvailable->setText(listCaption());
+    finishCommand();
+    grdBatch->setFocus();
+}

@@ -1,0 +1,111 @@
+// "&Mark as QA'd": the batch opened for QA is recorded as checked in the library (its row
+// says QA'd with the current page count, its lock is released, and its audit has the QA
+// row), its image in the job's output folder becomes the QA'd document, and the document
+// closes so that the batch list is usable again.
+#include "mainwindow/Main_Form.h"
+
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/AuditTable_Class.h"
+#include "audit/library/BatchImage.h"
+#include "audit/library/BatchTable_Class.h"
+#include "audit/library/DocsGlobals.h"
+#include "audit/library/UserTable_Class.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "mainwindow/Main_FormSupport.h"
+#include "platform/imaging/ImageFiles.h"
+#include "platform/system/FileOps.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <cstring>
+
+using MainFormSupport::step;
+
+namespace {
+// The library's batch audit: the batch list makes it when it lists the batches; the
+// command makes it when it is not there yet.
+AuditTable_Class& qaAuditTable()
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
+    return *docs.AuditTable;
+}
+} // namespace
+
+void Main_Form::mnuMarkAsQAd_Click()
+{
+    const QString proc = QStringLiteral("mnuMarkAsQAd_Click");
+    const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
+    step(proc, [&] { SaveAnyChanges(); });
+
+    const QString batch = doc.mcBatchName;
+    const QString workingFile = RequireUserSettings().TempFilePath(0);
+    QString pageCount;
+    step(proc, [&] {
+        BatchTable_Class& table = RequireBatchTable();
+        table.GetBatch(batch);
+        pageCount = QString::number(ImageFiles::pageCount(workingFile));
+        table.setPages(pageCount);
+        table.setQA_Complete(QStringLiteral("Y"));
+        if (!table.Update(batch, true))
+            Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                                 QStringLiteral("The batch ") + batch + QStringLiteral(" was not updated"));
+        table.ReleaseBatch(batch, false);
+    });
+
+    // The batch image becomes the QA'd document. It is replaced in one step, so a failed
+    // copy leaves the image that was there; the working file then holds the only copy of
+    // the QA'd pages and stays where it is.
+    bool imageWritten = true;
+    step(proc, [&] {
+        JobSettings_Class* job = RequireSettings().CurrentJob();
+        const QString folder = job ? job->DefOutputDirectory() : QString();
+        if (folder.isEmpty()) return;
+        const QString image = BatchImage::Path(folder, batch);
+        if (const int err = FileOps::copyOver(workingFile, image)) {
+            imageWritten = false;
+            const QString reason = QString::fromLocal8Bit(strerror(err));
+            Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                                 QStringLiteral("Cannot write %1: %2").arg(image, reason));
+            MsgBox(QStringLiteral("The QA'd batch could not be written to ") + image + QStringLiteral(": ") +
+                       reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + workingFile,
+                   MsgBoxStyle::Critical);
+        }
+    });
+
+    step(proc, [&] {
+        AuditTable_Class& audit = qaAuditTable();
+        const UserTable_Class* users = Docs().UserTable.get();
+        audit.setBatchID(batch);
+        audit.setUserID(users ? users->CurrentUserID() : QString());
+        audit.setAction(AuditTable_Class::QAdBatch);
+        audit.setMessage(batch + QStringLiteral(" has been QA'd.  Current page count:  ") + pageCount);
+        if (!audit.AuditAction())
+            Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
+                                 QStringLiteral("The batch audit row was not written"));
+    });
+    step(proc, [&] {
+        if (Processing_Form* list = Processing_Form::instance()) list->lxUpdateCurrentRow();
+    });
+
+    doc.mbQA = false;
+    doc.mbProfile = false;
+    // The QA marks go with the document: the next batch opened for QA is looked at afresh.
+    step(proc, [&] {
+        menus->mnuMarkAsQAd->setEnabled(false);
+        menus->mnuQA->menuAction()->setEnabled(false);
+        menus->button(QStringLiteral("QA"))->setEnabled(false);
+    });
+    if (imageWritten) step(proc, [&] { Common_Functions::DeleteFileIfExists(workingFile); });
+    step(proc, [&] {
+        if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);
+    });
+    step(proc, [&] { hide(); });
+    step(proc, [&] { gxClearForm(false, false); });
+}

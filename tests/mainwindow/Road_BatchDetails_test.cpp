@@ -1,0 +1,630 @@
+// The batch details window as the operator uses it in BATCH mode: the real "-BATCH" start on
+// a library behind the SQL relay stand-in (each SQL dialect on its back end), SANE's test
+// scanner as the workstation's scanner. A new batch is typed in, the scanner chosen, pages
+// scanned through the job window and saved: the library then holds the batch row and the
+// job's output folder the batch image. Save refuses what the batch may not be; an edited
+// batch is renamed by Update and let go; closing the main window while the batch window is
+// loaded only hides it.
+
+#include "audit/admin/Batch_Form.h"
+#include "audit/admin/Configuration_Form.h"
+#include "audit/admin/Processing_Form.h"
+#include "audit/library/BatchTable_Class.h"
+#include "forms/Import_Form.h"
+#include "forms/Job_Form.h"
+#include "forms/SelectSource_Form.h"
+#include "mainwindow/DocsModeTest.h"
+#include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/imaging/ImageFiles.h"
+#include "support/SaneRoadTest.h"
+#include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RoadBatchDetails : public SaneRoadTest, public testing::WithParamInterface<RelayLibrary>
+{
+protected:
+    void SetUp() override
+    {
+        SaneRoadTest::SetUp();
+        DocsLibraryFixture::forgetWorkstation();
+    }
+    void TearDown() override
+    {
+        if (Batch_Form* window = Batch_Form::instance()) delete window;
+        DocsLibraryFixture::forgetWorkstation();
+        SaneRoadTest::TearDown();
+    }
+
+    // The "-BATCH" start as ALICE (scan user) on a library where BOB checks and CAROL
+    // profiles. Null when the library could not be made (skipReason tells whether to skip).
+    Main_Form* startBatchMode()
+    {
+        bool skip = false;
+        const QString why = library.prepare(GetParam(), QStringLiteral("ALICE"), &skip);
+        if (!why.isEmpty()) {
+            (skip ? skipReason : failure) = why;
+            return nullptr;
+        }
+        alice = library.seed.addUser(QStringLiteral("ALICE"), QStringLiteral("Alice Archer"),
+                                     {QStringLiteral("VELMORA_SCAN")});
+        bob = library.seed.addUser(QStringLiteral("BOB"), QStringLiteral("Bob Baker"),
+                                   {QStringLiteral("VELMORA_SCAN")});
+        carol = library.seed.addUser(QStringLiteral("CAROL"), QStringLiteral("Carol Cooper"),
+                                     {QStringLiteral("VELMORA_PROFILE")});
+        if (!alice || !bob || !carol ||
+            !library.seed.addConfig(QStringLiteral("Batch_Location"), batchFolder.path())) {
+            failure = library.seed.failure();
+            return nullptr;
+        }
+        DocsLibraryFixture::seedingDone();
+        Main_Form* main = start(QStringLiteral("-BATCH"));
+        if (!main) {
+            failure = QStringLiteral("no main window: ") + boxes.prompts().join(u'|');
+            return nullptr;
+        }
+        // The workstation's job feeds the test scanner's pages from its feeder.
+        RequireSettings().CurrentJob()->setUseADF(true);
+        RequireSettings().CurrentJob()->setImageEnhancementEnabled(0);
+        return main;
+    }
+    // The batch list's Create: the batch details window shown, set to a new batch.
+    Batch_Form* createBatchWindow()
+    {
+        Processing_Form* list = Processing_Form::instance();
+        if (!list || !list->cmdCreate->isEnabled()) return nullptr;
+        list->cmdCreate->click();
+        return Batch_Form::instance();
+    }
+    // The list read again, then a click on the batch's row, as the operator picks it.
+    static ::testing::AssertionResult pickBatch(const QString& name)
+    {
+        Processing_Form* list = Processing_Form::instance();
+        list->RefreshBatchList(false);
+        QTableWidget* grid = list->grdBatch;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->item(row, 0)->text() != name) continue;
+            grid->scrollToItem(grid->item(row, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(row, 0)).center());
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << name.toStdString() << " is not listed";
+    }
+    static QStringList listedBatches()
+    {
+        QStringList names;
+        QTableWidget* grid = Processing_Form::instance()->grdBatch;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            names << grid->item(row, 0)->text();
+        return names;
+    }
+    // Typing in a box as the operator types.
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+    static void choose(QComboBox* list, const QString& fullName)
+    {
+        const int at = list->findText(fullName);
+        ASSERT_GE(at, 0) << fullName.toStdString();
+        list->setCurrentIndex(at);
+    }
+    // Select Scanner, answered with SANE's test scanner.
+    void selectTestScanner(Batch_Form& window)
+    {
+        onWindow<SelectSource_Form>([](SelectSource_Form& d) {
+            const QList<QListWidgetItem*> test =
+                d.Sources_List->findItems(QStringLiteral("test:0"), Qt::MatchExactly);
+            ASSERT_EQ(test.size(), 1);
+            d.Sources_List->setCurrentItem(test.front());
+            d.OK_Button->click();
+        });
+        window.cmdSelect->click();
+    }
+    // Scan: the job window opens for the pages still missing and the operator presses Scan.
+    void scan(Batch_Form& window)
+    {
+        onWindow<Job_Form>([this](Job_Form& w) {
+            asked << w.PagesToScan();
+            actions << w.ActionName();
+            w.Scan_Button->click();
+        });
+        window.cmdScanDelete->click();
+    }
+    // Name, page count and the three users of a new batch typed in.
+    void fillIn(Batch_Form& window, const QString& name, const QString& count)
+    {
+        type(window.txtName, name);
+        type(window.txtCount, count);
+        choose(window.cboUserFrom, QStringLiteral("Alice Archer"));
+        choose(window.cboQAUser, QStringLiteral("Bob Baker"));
+        choose(window.cboUser, QStringLiteral("Carol Cooper"));
+    }
+
+    QString batchValue(const QString& name, const QString& column) const
+    {
+        return library.seed.first(QStringLiteral("SELECT ") + column +
+                                  QStringLiteral(" FROM DOCSADM.SI_BATCH WHERE NAME='") + name + u'\'');
+    }
+    QString batchUser(const QString& name, const QString& column) const
+    {
+        return library.seed.first(
+            QStringLiteral("SELECT P.USER_ID FROM DOCSADM.SI_BATCH B, DOCSADM.PEOPLE P WHERE B.") + column +
+            QStringLiteral("=P.SYSTEM_ID AND B.NAME='") + name + u'\'');
+    }
+    QString auditValue(const QString& name, const QString& column) const
+    {
+        return library.seed.first(QStringLiteral("SELECT ") + column +
+                                  QStringLiteral(" FROM DOCSADM.SI_AUDIT WHERE BATCH_ID='") + name + u'\'');
+    }
+    QString batchImage(const QString& name) const { return batchFolder.file(name + QStringLiteral(".tif")); }
+    // The error boxes shown, from the request numbered from on.
+    QStringList errors(qsizetype from = 0) const
+    {
+        QStringList texts;
+        const QList<MsgBoxRequest>& requests = boxes.requests();
+        for (qsizetype i = from; i < requests.size(); ++i)
+            if ((requests[i].style & 0x70) == MsgBoxStyle::Critical) texts << requests[i].prompt;
+        return texts;
+    }
+
+    mutable DocsLibraryFixture library;
+    TempFolder batchFolder;
+    QString skipReason, failure;
+    int alice = 0, bob = 0, carol = 0;
+    QList<int32_t> asked;
+    QStringList actions;
+};
+
+#define START_BATCH_MODE(main)                                                                               \
+    Main_Form* main = startBatchMode();                                                                      \
+    if (!main && !skipReason.isEmpty()) GTEST_SKIP() << skipReason.toStdString();                            \
+    ASSERT_NE(main, nullptr) << failure.toStdString()
+
+TEST_P(RoadBatchDetails, ANewBatchIsScannedAndSavedAndTheWindowWaitsForTheNext)
+{
+    START_BATCH_MODE(main);
+    // Start-up registered the main window as the batch windows' host.
+    EXPECT_EQ(BatchWindows::Host(), static_cast<BatchWindowHost*>(main));
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(Processing_Form::instance()->isEnabled()) << "the list waits for the batch window";
+    EXPECT_TRUE(Startup().BatchFormLoaded);
+    EXPECT_EQ(window->windowTitle(), QApplication::applicationName() + QStringLiteral(" - Batch Details"));
+    // Admin > Configuration > Separator Page opens the separator page settings.
+    bool separatorSettings = false;
+    onWindow<Configuration_Form>([&](Configuration_Form& d) {
+        separatorSettings = true;
+        d.reject();
+    });
+    window->mnuSeparatorPage->trigger();
+    EXPECT_TRUE(separatorSettings);
+    // The current user is the scan user from the start.
+    EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
+    // The name is typed in capitals; quotes and the bar do not go in.
+    type(window->txtName, QStringLiteral("inv'0\"4|2"));
+    EXPECT_EQ(window->txtName->text(), QStringLiteral("INV042"));
+    type(window->txtCount, QStringLiteral("5x"));
+    EXPECT_EQ(window->txtCount->text(), QStringLiteral("5"));
+    choose(window->cboQAUser, QStringLiteral("Bob Baker"));
+    choose(window->cboUser, QStringLiteral("Carol Cooper"));
+    EXPECT_FALSE(window->cmdSaveUpdate->isEnabled()) << "nothing scanned yet";
+    selectTestScanner(*window);
+    EXPECT_EQ(window->sourcePanel(), QStringLiteral("Scanner: test:0"));
+    ASSERT_TRUE(window->cmdScanDelete->isEnabled());
+    scan(*window);
+
+    EXPECT_EQ(asked, QList<int32_t>{5});
+    EXPECT_EQ(actions, QStringList{QStringLiteral("APPEND")});
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 5"));
+    EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_TRUE(window->cmdView->isEnabled());
+    // "View After Acquire" showed the scanned batch in the main window.
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("INV042"));
+
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("INV042"), QStringLiteral("PAGES")), QStringLiteral("5"));
+    EXPECT_EQ(batchValue(QStringLiteral("INV042"), QStringLiteral("QA_COMPLETE")), QStringLiteral("N"));
+    EXPECT_EQ(batchUser(QStringLiteral("INV042"), QStringLiteral("USERFROM")), QStringLiteral("ALICE"));
+    EXPECT_EQ(batchUser(QStringLiteral("INV042"), QStringLiteral("QA_USER")), QStringLiteral("BOB"));
+    EXPECT_EQ(batchUser(QStringLiteral("INV042"), QStringLiteral("USERTO")), QStringLiteral("CAROL"));
+    // A new batch is held by nobody; its creation writes no batch audit row.
+    EXPECT_EQ(batchUser(QStringLiteral("INV042"), QStringLiteral("INUSEBY")), QString());
+    EXPECT_EQ(auditValue(QStringLiteral("INV042"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    ASSERT_TRUE(QFileInfo::exists(batchImage(QStringLiteral("INV042"))));
+    EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("INV042"))), 5);
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "the pages are in the batch image";
+
+    // The window stays for the next batch: the scan user kept, the rest empty.
+    ASSERT_EQ(Batch_Form::instance(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(window->txtName->text().isEmpty());
+    EXPECT_TRUE(window->txtCount->text().isEmpty());
+    EXPECT_TRUE(window->countPanel().isEmpty());
+    EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
+    EXPECT_EQ(window->cboQAUser->currentIndex(), -1);
+    EXPECT_EQ(window->cboUser->currentIndex(), -1);
+    EXPECT_FALSE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_FALSE(window->cmdScanDelete->isEnabled()) << "the next batch needs its details first";
+    EXPECT_FALSE(window->cmdImport->isEnabled());
+    EXPECT_TRUE(window->chkViewAfterScan->isEnabled());
+
+    // Exit: nothing is asked, the window goes and the batch list is usable again.
+    window->cmdExit->click();
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_FALSE(Startup().BatchFormLoaded);
+    ASSERT_NE(Processing_Form::instance(), nullptr);
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("INV042")))
+        << listedBatches().join(u' ').toStdString();
+}
+
+TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("INV100"), QStringLiteral("2"));
+    selectTestScanner(*window);
+
+    struct Refusal
+    {
+        const char* situation;
+        std::function<void()> before;
+        QString message;
+        QWidget* focus;
+    };
+    const QString pagesError =
+        QStringLiteral("Batch Page Count does not match the number of pages actually "
+                       "scanned.  Please check the Batch Page Count and the scanned images.");
+    const QList<Refusal> refusals = {
+        {"nothing scanned", [] {},
+         QStringLiteral("You have not scanned anything.  Please scan a document or Exit."), nullptr},
+        {"page count differs from the scanned pages",
+         [&] {
+             scan(*window);
+             type(window->txtCount, QStringLiteral("3"));
+         },
+         pagesError, window->txtCount},
+        {"scan user as QA user",
+         [&] {
+             type(window->txtCount, QStringLiteral("2"));
+             choose(window->cboQAUser, QStringLiteral("Alice Archer"));
+         },
+         QStringLiteral(
+             "The scan user is not permitted to QA their own scans.  Please select another QA user."),
+         window->cboQAUser},
+        {"name taken by another workstation meanwhile",
+         [&] {
+             choose(window->cboQAUser, QStringLiteral("Bob Baker"));
+             ASSERT_TRUE(
+                 library.seed.run(QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (NAME, PAGES, QA_COMPLETE) "
+                                                 "VALUES ('INV100', 7, 'N')")))
+                 << library.seed.failure().toStdString();
+         },
+         QStringLiteral(
+             "A batch by this name has just been created by another person. Please change the batch name."),
+         window->txtName},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.situation);
+        refusal.before();
+        const QString name = window->txtName->text(), count = window->txtCount->text(),
+                      qa = window->cboQAUser->currentText(), panel = window->countPanel();
+        const qsizetype seen = boxes.requests().size();
+        window->cmdSaveUpdate_Click();
+        EXPECT_EQ(errors(seen), QStringList{refusal.message});
+        if (refusal.focus) EXPECT_EQ(window->focusWidget(), refusal.focus);
+        EXPECT_EQ(window->txtName->text(), name);
+        EXPECT_EQ(window->txtCount->text(), count);
+        EXPECT_EQ(window->cboQAUser->currentText(), qa);
+        EXPECT_EQ(window->countPanel(), panel);
+        EXPECT_FALSE(window->mbSaved);
+    }
+    // Nothing of this batch went into the library but the other workstation's row.
+    EXPECT_EQ(batchValue(QStringLiteral("INV100"), QStringLiteral("PAGES")), QStringLiteral("7"));
+    EXPECT_FALSE(QFileInfo::exists(batchImage(QStringLiteral("INV100"))));
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the scanned pages wait for another name";
+
+    // Another name: the batch is saved.
+    type(window->txtName, QStringLiteral("INV101"));
+    const qsizetype seen = boxes.requests().size();
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors(seen).isEmpty()) << errors(seen).join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("INV101"), QStringLiteral("PAGES")), QStringLiteral("2"));
+    EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("INV101"))), 2);
+}
+
+TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("OLD1"));
+        seed.setPages(QStringLiteral("3"));
+        seed.setScannedBy(QStringLiteral("ALICE"));
+        seed.setQAUser(QStringLiteral("BOB"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        seed.setMessage(QStringLiteral("urgent"));
+        ASSERT_TRUE(seed.Create());
+    }
+    const QString pages = tiffOfWidths(QStringLiteral("old1.tif"), {300, 320, 340});
+    ASSERT_TRUE(QFile::copy(pages, batchImage(QStringLiteral("OLD1"))));
+    // The batch list's Open: the batch locked for the user and shown in edit mode.
+    ASSERT_TRUE(pickBatch(QStringLiteral("OLD1")));
+    Processing_Form::instance()->cmdOpen->click();
+    Batch_Form* window = Batch_Form::instance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(batchUser(QStringLiteral("OLD1"), QStringLiteral("INUSEBY")), QStringLiteral("ALICE"));
+    EXPECT_EQ(window->txtName->text(), QStringLiteral("OLD1"));
+    EXPECT_EQ(window->txtCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->cboUserFrom->currentText(), QStringLiteral("Alice Archer"));
+    EXPECT_EQ(window->cboQAUser->currentText(), QStringLiteral("Bob Baker"));
+    EXPECT_EQ(window->cboUser->currentText(), QStringLiteral("Carol Cooper"));
+    EXPECT_EQ(window->txtMessage->text(), QStringLiteral("urgent"));
+    EXPECT_EQ(window->cmdSaveUpdate->text(), QStringLiteral("&Update"));
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    EXPECT_FALSE(window->cmdSaveUpdate->isEnabled()) << "nothing changed yet";
+
+    // A name another batch has disables Update; the loaded name enables it again.
+    ASSERT_TRUE(library.seed.run(
+        QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (NAME, PAGES, QA_COMPLETE) VALUES ('TAKEN', 1, 'N')")));
+    type(window->txtName, QStringLiteral("taken"));
+    EXPECT_FALSE(window->cmdSaveUpdate->isEnabled());
+    type(window->txtMessage, QStringLiteral("urgent!"));
+    EXPECT_FALSE(window->cmdSaveUpdate->isEnabled()) << "the name may not be saved";
+    type(window->txtName, QStringLiteral("OLD1"));
+    EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
+
+    type(window->txtName, QStringLiteral("new1"));
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(Batch_Form::instance(), nullptr) << "Update closes the window";
+    EXPECT_EQ(batchValue(QStringLiteral("OLD1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_EQ(batchValue(QStringLiteral("NEW1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+    EXPECT_EQ(batchValue(QStringLiteral("NEW1"), QStringLiteral("MESSAGE")), QStringLiteral("urgent!"));
+    // The rename is in the batch audit, and nobody holds the batch any more.
+    EXPECT_EQ(auditValue(QStringLiteral("NEW1"), QStringLiteral("ACTION")), QStringLiteral("5"));
+    EXPECT_EQ(batchUser(QStringLiteral("NEW1"), QStringLiteral("INUSEBY")), QString());
+    EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("NEW1"))), 3);
+    EXPECT_FALSE(Startup().BatchFormLoaded);
+    EXPECT_FALSE(main->isVisible());
+    // The list shows the new name and is usable again.
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(listedBatches().contains(QStringLiteral("NEW1")));
+    EXPECT_FALSE(listedBatches().contains(QStringLiteral("OLD1")));
+}
+
+TEST_P(RoadBatchDetails, ClosingTheMainWindowWhileTheBatchWindowIsLoadedOnlyHidesIt)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("HIDE1"), QStringLiteral("2"));
+    selectTestScanner(*window);
+    scan(*window);
+    ASSERT_TRUE(main->isVisible()) << "View After Acquire shows the scanned pages";
+    EXPECT_FALSE(window->chkViewAfterScan->isEnabled());
+
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(window->chkViewAfterScan->isEnabled());
+    EXPECT_EQ(ImageFiles::pageCount(workingFile()), 2) << "the batch's pages wait for its Save";
+    EXPECT_EQ(Batch_Form::instance(), window);
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("HIDE1")) << "the window stays loaded with its batch";
+
+    // View shows them again under the batch's name; Save stores them.
+    window->cmdView->click();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("HIDE1"));
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("HIDE1"))), 2);
+}
+
+TEST_P(RoadBatchDetails, ClosingTheMainWindowOnABatchLetsTheBatchGo)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("QA1"));
+        seed.setPages(QStringLiteral("1"));
+        seed.setScannedBy(QStringLiteral("BOB"));
+        seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    const QString pages = tiffOfWidths(QStringLiteral("qa.tif"), {300});
+    ASSERT_TRUE(QFile::copy(pages, batchImage(QStringLiteral("QA1"))));
+    // The batch list's View/QA: the batch locked for the user and opened for QA.
+    ASSERT_TRUE(pickBatch(QStringLiteral("QA1")));
+    Processing_Form::instance()->cmdView->click();
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_TRUE(main->doc.mbQA);
+    ASSERT_EQ(batchUser(QStringLiteral("QA1"), QStringLiteral("INUSEBY")), QStringLiteral("ALICE"));
+
+    main->close();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(batchUser(QStringLiteral("QA1"), QStringLiteral("INUSEBY")), QString())
+        << "the batch is let go";
+    EXPECT_TRUE(main->doc.mcBatchName.isEmpty()) << "the next load starts afresh";
+    EXPECT_FALSE(main->doc.mbQA);
+    ASSERT_NE(Processing_Form::instance(), nullptr);
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+    EXPECT_TRUE(Processing_Form::instance()->isVisible());
+}
+
+TEST_P(RoadBatchDetails, ClosingWithUnsavedChangesAsksAndARefusedSaveKeepsTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("ASK1"), QStringLiteral("2"));
+    selectTestScanner(*window);
+    scan(*window);
+    type(window->txtCount, QStringLiteral("3"));
+    ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+    const QString question = QStringLiteral("Do you want to save the changes you made to this batch?");
+
+    // Cancel keeps the window; Yes runs Save, which refuses the count: the window stays.
+    for (const int answer : {MsgBoxResult::Cancel, MsgBoxResult::Yes}) {
+        SCOPED_TRACE(answer);
+        const qsizetype seen = boxes.requests().size();
+        boxes.queueAnswer(answer);
+        window->close();
+        ASSERT_GT(boxes.requests().size(), seen);
+        EXPECT_EQ(boxes.requests()[seen].prompt, question);
+        EXPECT_EQ(boxes.requests()[seen].style & 0x70, MsgBoxStyle::Information);
+        EXPECT_EQ(Batch_Form::instance(), window);
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(errors().last(),
+              QStringLiteral("Batch Page Count does not match the number of pages actually "
+                             "scanned.  Please check the Batch Page Count and the scanned images."));
+    EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+
+    // No closes it without saving; the scanned pages go with it.
+    boxes.queueAnswer(MsgBoxResult::No);
+    window->close();
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_EQ(batchValue(QStringLiteral("ASK1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(workingFile()));
+}
+
+TEST_P(RoadBatchDetails, TheBatchListGoesDownAndComesBackWithTheWindow)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    Processing_Form* list = Processing_Form::instance();
+    ASSERT_NE(list, nullptr);
+    window->showMinimized();
+    EXPECT_TRUE(list->isMinimized());
+    window->showNormal();
+    EXPECT_FALSE(list->isMinimized());
+}
+
+TEST_P(RoadBatchDetails, ImportedPagesBecomeTheBatchAndAreSaved)
+{
+    START_BATCH_MODE(main);
+    Batch_Form* window = createBatchWindow();
+    ASSERT_NE(window, nullptr);
+    fillIn(*window, QStringLiteral("IMP1"), QStringLiteral("3"));
+    ASSERT_TRUE(window->cmdImport->isEnabled()) << "no scanner is needed to import";
+    files = {tiffOfWidths(QStringLiteral("letters.tif"), {300, 320, 340})};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    window->cmdImport->click();
+
+    EXPECT_TRUE(files.isEmpty()) << "the file dialog was shown";
+    EXPECT_EQ(window->countPanel(), QStringLiteral("Pages: 3"));
+    EXPECT_TRUE(window->cmdSaveUpdate->isEnabled());
+    EXPECT_TRUE(window->cmdView->isEnabled());
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("IMP1")) << "loaded under the batch window's name";
+    EXPECT_TRUE(main->isVisible()) << "View After Acquire";
+    window->cmdSaveUpdate->click();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("IMP1"))), (QList<int>{300, 320, 340}));
+    EXPECT_EQ(batchValue(QStringLiteral("IMP1"), QStringLiteral("PAGES")), QStringLiteral("3"));
+}
+
+TEST_P(RoadBatchDetails, SavingABatchOpenForQAWritesItsRowAndImage)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("QA2"));
+        seed.setPages(QStringLiteral("2"));
+        seed.setScannedBy(QStringLiteral("BOB"));
+        seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    ASSERT_TRUE(
+        QFile::copy(tiffOfWidths(QStringLiteral("qa2.tif"), {300, 320}), batchImage(QStringLiteral("QA2"))));
+    ASSERT_TRUE(pickBatch(QStringLiteral("QA2")));
+    Processing_Form::instance()->cmdView->click();
+    ASSERT_TRUE(main->doc.mbQA);
+    // The first page turned by the page menu's "+90", then Save.
+    ASSERT_TRUE(use(main->menus->mnuRotate.value(1)));
+    ASSERT_TRUE(use(main->menus->mnuSaveImage));
+
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(batchImage(QStringLiteral("QA2"))), (QList<int>{400, 320}));
+    EXPECT_EQ(batchValue(QStringLiteral("QA2"), QStringLiteral("PAGES")), QStringLiteral("2"));
+    EXPECT_EQ(batchUser(QStringLiteral("QA2"), QStringLiteral("INUSEBY")), QStringLiteral("ALICE"))
+        << "still open for QA";
+    EXPECT_EQ(auditValue(QStringLiteral("QA2"), QStringLiteral("ACTION")), QStringLiteral("1"));
+}
+
+TEST_P(RoadBatchDetails, TheMainWindowShowsItsAdminMenuWithTheOptionsAndAuditReporting)
+{
+    START_BATCH_MODE(main);
+    main->show();
+    EXPECT_TRUE(main->menus->mnuAdmin->menuAction()->isVisible());
+    ASSERT_GE(main->menus->Options_MenuItem.size(), 2);
+    EXPECT_TRUE(main->menus->Options_MenuItem[0]->isVisible()) << "Options";
+    EXPECT_TRUE(main->menus->Options_MenuItem[1]->isVisible()) << "Audit Reporting";
+}
+
+TEST_P(RoadBatchDetails, ABatchOfSeparatorSheetsOnlyGoesWhenTheOperatorAgrees)
+{
+    START_BATCH_MODE(main);
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("SEP1"));
+        seed.setPages(QStringLiteral("2"));
+        seed.setScannedBy(QStringLiteral("BOB"));
+        seed.setQAUser(QStringLiteral("ALICE"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    // Two black sheets, as the test scanner gives them: every page reads as a separator
+    // sheet.
+    ImageControl control;
+    control.setSaveFileName(batchImage(QStringLiteral("SEP1")));
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setTiffCompression(ImageControl::kTiffBilevel);
+    for (int i = 0; i < 2; ++i) {
+        QImage sheet = TestPages::canvas(600, 800);
+        sheet.fill(Qt::black);
+        control.assignImage(TestPages::page(sheet, 1));
+        control.setAppendOnSave(i > 0);
+        ASSERT_TRUE(control.save()) << control.lastError().toStdString();
+    }
+    ASSERT_TRUE(pickBatch(QStringLiteral("SEP1")));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    Processing_Form::instance()->cmdView->click();
+
+    ASSERT_TRUE(boxes.prompts().contains(QStringLiteral(
+        "All remaining pages appear to be separators.  Do you wish to delete the remainder of this batch?")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(batchValue(QStringLiteral("SEP1"), QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_FALSE(listedBatches().contains(QStringLiteral("SEP1"))) << "the list was read again";
+    EXPECT_TRUE(Processing_Form::instance()->isEnabled());
+}
+
+INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchDetails, mainRelayLibraries());
+} // namespace

@@ -1,0 +1,114 @@
+// Two workstations at one library's batch. The program under test runs the batch list as
+// ALICE; the other workstation is a program of its own (the DM store tool) with its own
+// relay connection that takes a batch's lock as BOB, the same conditional write the batch
+// list's Open makes. Whoever writes first holds the batch; the other is refused, and the
+// batch list tells its operator who holds it.
+
+#include "mainwindow/BatchListRoadTest.h"
+
+#include "mainwindow/Main_Form.h"
+
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace road_batch_list_locks {
+using namespace batch_list_road;
+
+const QString kLocked = QStringLiteral("This batch is currently locked by another user\r\nBob Baker");
+
+// MINE: ALICE scanned it and checks it (Open, View/QA). DONE: QA'd, ALICE profiles it.
+const QList<SeedBatch> kLockBatches = {
+    {"DONE", 2, "BOB", "BOB", "ALICE", "Y", ""},
+    {"MINE", 4, "ALICE", "ALICE", "CAROL", "N", ""},
+    {"SECOND", 5, "ALICE", "ALICE", "CAROL", "N", ""},
+};
+
+class RoadBatchListLocks : public RoadBatchList, public ::testing::WithParamInterface<RelayLibrary>
+{
+protected:
+    QString inUseBy(const QString& batch) const
+    {
+        return libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='") + batch +
+                            u'\'');
+    }
+    QString cellOf(const Processing_Form& list, const QString& batch, int column) const
+    {
+        const int row = names(list).indexOf(batch);
+        return row < 0 ? QStringLiteral("(not listed)") : list.grdBatch->item(row, column)->text();
+    }
+};
+
+TEST_P(RoadBatchListLocks, ABatchTheOtherWorkstationTookIsRefusedNamingItsHolder)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    const QString bob = QString::number(systemIds.at(QStringLiteral("BOB")));
+
+    struct Case
+    {
+        QString batch;
+        QPushButton* Processing_Form::*button;
+    };
+    const Case cases[] = {{"MINE", &Processing_Form::cmdOpen},
+                          {"SECOND", &Processing_Form::cmdView}, // opened for QA: locked first
+                          {"DONE", &Processing_Form::cmdProfile}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.batch.toStdString());
+        // The list shows the batch free; then BOB's workstation takes it.
+        ASSERT_TRUE(clickRow(*list, c.batch));
+        QPushButton* button = list->*c.button;
+        ASSERT_TRUE(cellOf(*list, c.batch, 7).isEmpty());
+        ASSERT_TRUE(button->isEnabled());
+        ASSERT_EQ(lockFromAnotherWorkstation(c.batch, QStringLiteral("BOB")), QStringLiteral("held"));
+        ASSERT_EQ(inUseBy(c.batch), bob);
+        const qsizetype before = boxes.requests().size();
+        button->click();
+
+        ASSERT_EQ(boxes.requests().size(), before + 1) << boxes.prompts().join(u'|').toStdString();
+        const MsgBoxRequest& warning = boxes.requests().last();
+        EXPECT_EQ(warning.prompt, kLocked);
+        EXPECT_EQ(warning.title, QStringLiteral("Locked Batch"));
+        EXPECT_EQ(warning.style, MsgBoxStyle::Exclamation);
+        // Nothing was taken from BOB; the refreshed list shows him, and the window is back.
+        EXPECT_EQ(inUseBy(c.batch), bob);
+        EXPECT_EQ(cellOf(*list, c.batch, 7), QStringLiteral("Bob Baker"));
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_FALSE(Main_Form::instance()->isVisible());
+        // The batch is highlighted again and only the mail may go.
+        EXPECT_EQ(buttons(*list), (Buttons{false, false, false, false, false, true}));
+    }
+}
+
+TEST_P(RoadBatchListLocks, ABatchThisWorkstationOpenedIsRefusedToTheOther)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    const QString alice = QString::number(systemIds.at(QStringLiteral("ALICE")));
+
+    // ALICE checks MINE: View/QA opens it for QA in the main window, holding it.
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    list->cmdView->click();
+    ASSERT_EQ(inUseBy(QStringLiteral("MINE")), alice) << boxes.prompts().join(u'|').toStdString();
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->doc.mbQA);
+    EXPECT_EQ(main->doc.mcBatchName, QStringLiteral("MINE"));
+    EXPECT_FALSE(list->isEnabled()) << "the list waits for the main window";
+
+    // BOB's workstation cannot take it; a free batch it can.
+    EXPECT_EQ(lockFromAnotherWorkstation(QStringLiteral("MINE"), QStringLiteral("BOB")),
+              QStringLiteral("refused"));
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), alice);
+    EXPECT_EQ(lockFromAnotherWorkstation(QStringLiteral("SECOND"), QStringLiteral("BOB")),
+              QStringLiteral("held"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, RoadBatchListLocks, ::testing::ValuesIn(mainRelayLibraries()),
+                         [](const ::testing::TestParamInfo<RelayLibrary>& info) {
+                             return relayLibraryName(info.param);
+                         });
+} // namespace road_batch_list_locks
