@@ -23,6 +23,8 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QMenu>
+
 #include <cstring>
 
 using MainFormSupport::step;

@@ -15,6 +15,7 @@
 #include "forms/SelectSource_Form.h"
 #include "mainwindow/DocsModeTest.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/imaging/PageView.h"
 #include "support/SaneRoadTest.h"
 
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "audit/library/BatchListRules.h"
 #include "mainwindow/BatchListRoadTest.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/imaging/PageView.h"
 #include "support/TiffTestFiles.h"
 
 #include <QMouseEvent>

@@ -30,6 +30,7 @@ qsizetype ReplyEnd(const QByteArray& gathered)
 }
 
 namespace {
+
 // More columns than any query of the library databases can have.
 constexpr int32_t kMaxColumns = 4096;
 
@@ -129,6 +130,11 @@ bool ParseQueryReply(const QString& text, QueryReply* reply, QString* error)
 
 } // namespace RelayProtocol
 
+// While a request waits, windows repaint and timers run, but the operator's keys and clicks
+// wait until the reply is in: a request started by a focus change in the middle of a click
+// would otherwise take the button's release before its press, and the click would be lost.
+static constexpr QEventLoop::ProcessEventsFlags RelayWait = QEventLoop::ExcludeUserInputEvents;
+
 RelayConnection::RelayConnection(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this))
 {
     m_socket->setObjectName(QStringLiteral("relaySocket"));
@@ -189,7 +195,7 @@ bool RelayConnection::open(const QString& host, quint16 port, int timeoutMs, QSt
     if (m_socket->state() != QAbstractSocket::ConnectedState &&
         m_socket->state() != QAbstractSocket::UnconnectedState) {
         timer.start(timeoutMs);
-        ending = loop.exec() == -1;
+        ending = loop.exec(RelayWait) == -1;
     }
     if (m_socket->state() == QAbstractSocket::ConnectedState) return true;
     if (ending) {
@@ -286,7 +292,7 @@ bool RelayConnection::exchange(const QByteArray& request, int timeoutMs, QString
     connect(m_socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
-    const bool ending = loop.exec() == -1; // the program has been asked to end
+    const bool ending = loop.exec(RelayWait) == -1; // the program has been asked to end
     if (tooLong) {
         gathered.clear();
         return failAndClose(

@@ -10,7 +10,8 @@
 //
 // The parse and the query detection are free functions (RelayProtocol) so that they can be
 // checked on their own; RelayConnection owns the socket, waits for the reply with the
-// event loop running (timers and windows go on meanwhile) and refuses a second request
+// event loop running (timers and window painting go on meanwhile; the operator's input
+// waits until the reply is in) and refuses a second request
 // while one waits.
 
 #include <QByteArray>
