@@ -799,10 +799,16 @@ void Batch_Form::cmdExit_Click()
     close();
 }
 
+void Batch_Form::EndSession()
+{
+    m_endingSession = true;
+    close();
+}
+
 bool Batch_Form::Form_QueryUnload()
 {
     TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
-    if (mbSaved || !cmdSaveUpdate->isEnabled()) return false;
+    if (m_endingSession || mbSaved || !cmdSaveUpdate->isEnabled()) return false;
     const int answer = MsgBox(QStringLiteral("Do you want to save the changes you made to this batch?"),
                               MsgBoxStyle::YesNoCancel | MsgBoxStyle::Information);
     if (answer == MsgBoxResult::Cancel) return true;
