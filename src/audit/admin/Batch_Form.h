@@ -122,6 +122,9 @@ private:
     // copy is in place.
     bool copyBatchImage(const QString& name);
     void clearForNextBatch();
+    // Moves the working file of a saved batch whose image could not be written to a file
+    // of its own in the deleted-images folder; false (logged) when it could not.
+    bool keepUnstoredPages(const QString& name, QString* kept);
 
     bool m_editMode = false;
     QString m_editName;
@@ -133,6 +136,9 @@ private:
     bool m_unloaded = false;
     // EndSession: the window closes without its question.
     bool m_endingSession = false;
+    // The working file holds pages whose batch image could not be written and that could
+    // not be kept elsewhere: the window's close leaves it.
+    bool m_keepWorkFile = false;
     // Changes made by the window itself run no rules.
     bool m_filling = false;
     // Values loaded in edit mode.
