@@ -60,8 +60,8 @@ void Main_Form::mnuMarkAsQAd_Click()
     });
 
     // The batch image becomes the QA'd document. It is replaced in one step, so a failed
-    // copy leaves the image that was there; the working file then holds the only copy of
-    // the QA'd pages and stays where it is.
+    // copy leaves the image that was there; the QA'd pages then exist only in the working
+    // file, which the batch list's next command empties: they go to a file of their own.
     bool imageWritten = true;
     step(proc, [&] {
         JobSettings_Class* job = RequireSettings().CurrentJob();
@@ -73,8 +73,10 @@ void Main_Form::mnuMarkAsQAd_Click()
             const QString reason = QString::fromLocal8Bit(strerror(err));
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
                                  QStringLiteral("Cannot write %1: %2").arg(image, reason));
+            QString kept;
+            if (!BatchImage::KeepUnstoredPages(workingFile, batch, &kept)) kept = workingFile;
             MsgBox(QStringLiteral("The QA'd batch could not be written to ") + image + QStringLiteral(": ") +
-                       reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + workingFile,
+                       reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + kept,
                    MsgBoxStyle::Critical);
         }
     });

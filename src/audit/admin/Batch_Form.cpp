@@ -30,7 +30,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -675,32 +674,6 @@ bool Batch_Form::copyBatchImage(const QString& name)
     return true;
 }
 
-bool Batch_Form::keepUnstoredPages(const QString& name, QString* kept)
-{
-    QString folder;
-    TrapQuietly([&] { folder = RequireUserSettings().DeleteDirectory(); });
-    if (folder.isEmpty()) return false;
-    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, true); });
-    // An earlier file of the same batch stays as it is.
-    QString target = FileSystem::BuildPath(folder, name + QStringLiteral(".tif"));
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = FileSystem::BuildPath(folder, name + u'-' + QString::number(n) + QStringLiteral(".tif"));
-    QString reason;
-    bool moved = false;
-    TrapQuietly([&] { moved = Common_Functions::MoveFileOver(workFile(), target, &reason); });
-    if (!moved) {
-        Debug_Code::LogError(kBatchFormModule, QStringLiteral("cmdSaveUpdate_Click"),
-                             QStringLiteral("The scanned pages could not be moved to ") + target +
-                                 QStringLiteral(": ") + reason);
-        return false;
-    }
-    Debug_Code::LogMessage(QStringLiteral("The pages of the batch ") + name +
-                               QStringLiteral(", whose image could not be written, are kept as ") + target,
-                           Debug_Code::Warning);
-    *kept = target;
-    return true;
-}
-
 void Batch_Form::clearForNextBatch()
 {
     // The emptied fields run their rules: Scan, Import Image and Save wait for the next
@@ -808,7 +781,7 @@ void Batch_Form::cmdSaveUpdate_Click()
         // The batch row is written, its image is not. The working file is emptied by the
         // next batch and by this window's close: the pages go to a file of their own.
         QString kept;
-        const bool keptAside = keepUnstoredPages(name, &kept);
+        const bool keptAside = BatchImage::KeepUnstoredPages(workFile(), name, &kept);
         if (!keptAside) m_keepWorkFile = true;
         batchError(QStringLiteral("The batch image could not be written as ") + batchImagePath(name) +
                    (keptAside ? QStringLiteral(".  The scanned pages are kept in ") + kept

@@ -122,9 +122,6 @@ private:
     // copy is in place.
     bool copyBatchImage(const QString& name);
     void clearForNextBatch();
-    // Moves the working file of a saved batch whose image could not be written to a file
-    // of its own in the deleted-images folder; false (logged) when it could not.
-    bool keepUnstoredPages(const QString& name, QString* kept);
 
     bool m_editMode = false;
     QString m_editName;
