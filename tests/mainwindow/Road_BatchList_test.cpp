@@ -482,6 +482,35 @@ TEST_P(RoadBatchListSessionEnd, TheBatchIsGivenBackAndTheProgramEnds)
     EXPECT_EQ(boxes.requests().size(), asked) << boxes.prompts().join(u'|').toStdString();
 }
 
+// The batch list's close box while the batch is open in another window: that window
+// closes as its own close closes it (the unsaved change asked about, answered No) and
+// gives the batch back before the program ends.
+TEST_P(RoadBatchListSessionEnd, TheListsCloseBoxGivesTheBatchBackFirst)
+{
+    const SessionEndCase& c = GetParam();
+    BATCH_LIST_PREPARE("ALICE");
+    BATCH_LIST_SEED(kRoleBatches);
+    BATCH_LIST_START(list);
+    RequireUserSettings().setShowAllUsersBatches(true);
+    list->cmdQuery->click();
+    const QString batch = QString::fromLatin1(c.batch);
+    ASSERT_TRUE(clickRow(*list, batch));
+    (list->*c.button)->click();
+    ASSERT_EQ(lockFromAnotherWorkstation(batch, QStringLiteral("BOB")), QStringLiteral("refused"))
+        << boxes.prompts().join(u'|').toStdString();
+    if (Batch_Form* details = Batch_Form::instance()) {
+        QTest::keyClicks(details->txtMessage, QStringLiteral(" again"));
+        boxes.queueAnswer(MsgBoxResult::No);
+    }
+
+    list->close();
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_FALSE(Main_Form::instance()->isVisible());
+    EXPECT_EQ(lockFromAnotherWorkstation(batch, QStringLiteral("BOB")), QStringLiteral("held"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, RoadBatchListSessionEnd,
     ::testing::Values(SessionEndCase{"OpenedForQA", "MINE", &Processing_Form::cmdView},
