@@ -27,17 +27,6 @@
 
 using MainFormSupport::step;
 
-namespace {
-// The library's batch audit: the batch list makes it when it lists the batches; the
-// command makes it when it is not there yet.
-AuditTable_Class& qaAuditTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
-    return *docs.AuditTable;
-}
-} // namespace
-
 void Main_Form::mnuMarkAsQAd_Click()
 {
     const QString proc = QStringLiteral("mnuMarkAsQAd_Click");
@@ -82,7 +71,7 @@ void Main_Form::mnuMarkAsQAd_Click()
     });
 
     step(proc, [&] {
-        AuditTable_Class& audit = qaAuditTable();
+        AuditTable_Class& audit = RequireAuditTable();
         const UserTable_Class* users = Docs().UserTable.get();
         audit.setBatchID(batch);
         audit.setUserID(users ? users->CurrentUserID() : QString());

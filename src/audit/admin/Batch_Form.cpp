@@ -61,13 +61,6 @@ void batchError(const QString& text)
     MsgBox(text, MsgBoxStyle::Critical);
 }
 
-BatchTable_Class& batchTableOfDocs()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-    return *docs.BatchTable;
-}
-
 QString batchFormUserId()
 {
     const UserTable_Class* users = Docs().UserTable.get();
@@ -105,27 +98,6 @@ int32_t batchCountKeys(int32_t key, QLineEdit&)
     return 0;
 }
 
-// The user list entries: the members of the first group, then every member of the second
-// whose user id is not among them. Each entry is "full name|USER_ID".
-QList<QPair<QString, QString>> batchUserEntries(const Collection& first, const Collection& second)
-{
-    QList<QPair<QString, QString>> entries;
-    QStringList ids;
-    auto addFrom = [&](const Collection& group) {
-        for (int32_t i = 1; i <= group.Count(); ++i) {
-            const QString item = group.Item(i).toString();
-            const qsizetype bar = item.lastIndexOf(u'|');
-            const QString name = bar < 0 ? item : item.left(bar);
-            const QString id = bar < 0 ? QString() : item.mid(bar + 1).toUpper();
-            if (ids.contains(id)) continue;
-            ids << id;
-            entries.append({name, id});
-        }
-    };
-    addFrom(first);
-    addFrom(second);
-    return entries;
-}
 } // namespace
 
 Batch_Form::Batch_Form(QWidget* parent) : QWidget(parent)
@@ -314,11 +286,11 @@ void Batch_Form::fillUserLists()
     const QScopedValueRollback filling(m_filling, true);
     for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser})
         list->clear();
-    for (const auto& [name, id] : batchUserEntries(users->ScanUsers(), users->AdminUsers())) {
+    for (const auto& [name, id] : UserTable_Class::ListEntries(users->ScanUsers(), users->AdminUsers())) {
         cboUserFrom->addItem(name, id);
         cboQAUser->addItem(name, id);
     }
-    for (const auto& [name, id] : batchUserEntries(users->ProfileUsers(), users->AdminUsers()))
+    for (const auto& [name, id] : UserTable_Class::ListEntries(users->ProfileUsers(), users->AdminUsers()))
         cboUser->addItem(name, id);
     for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser})
         list->setCurrentIndex(-1);
@@ -353,7 +325,7 @@ void Batch_Form::EditBatchMode(const QString& batchName)
     m_nameValid = true;
     show();
     const QScopedValueRollback filling(m_filling, true);
-    BatchTable_Class& table = batchTableOfDocs();
+    BatchTable_Class& table = RequireBatchTable();
     TrapQuietly([&] { table.GetBatch(batchName); });
     m_editName = table.Batch_ID().isEmpty() ? batchName : table.Batch_ID();
     txtName->setText(table.Batch_ID());
@@ -471,7 +443,7 @@ void Batch_Form::editSaveRule()
 bool Batch_Form::batchExists(const QString& name)
 {
     bool exists = false;
-    TrapQuietly([&] { exists = batchTableOfDocs().BatchNameExists(name); });
+    TrapQuietly([&] { exists = RequireBatchTable().BatchNameExists(name); });
     return exists;
 }
 
@@ -727,7 +699,7 @@ void Batch_Form::cmdSaveUpdate_Click()
             workFile());
         return;
     }
-    BatchTable_Class& table = batchTableOfDocs();
+    BatchTable_Class& table = RequireBatchTable();
     table.setBatch_ID(name);
     table.setPages(QString::number(countPanelPages()));
     table.setScannedBy(chosenUserId(*cboUserFrom));
