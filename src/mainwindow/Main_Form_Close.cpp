@@ -292,6 +292,12 @@ void Main_Form::EndSession()
                            Debug_Code::Info);
     mbEndingSession = true;
     close();
+    // In the batch modes the batch windows are the program's windows: the batch details
+    // window goes first (it releases the batch it edits), then the batch list, whose
+    // close ends the program.
+    if (!Startup().IsBatchMode) return;
+    if (Batch_Form* details = Batch_Form::instance()) TrapQuietly([&] { details->EndSession(); });
+    if (Processing_Form* list = Processing_Form::instance()) TrapQuietly([&] { list->close(); });
 }
 
 void Main_Form::endSessionUnload()
@@ -318,6 +324,10 @@ void Main_Form::endSessionUnload()
     TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
     if (!keep && doc.mcBatchName.isEmpty() && !s.BatchFormLoaded)
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile); });
+    // A batch opened from the batch list (QA, profiling) is given back as a close gives it
+    // back; the batch details window releases its own.
+    if (s.IsBatchMode && !s.BatchFormLoaded && !doc.mbDontUnlock && !doc.mcBatchName.isEmpty())
+        TrapQuietly([&] { RequireBatchTable().ReleaseBatch(doc.mcBatchName, false); });
     TrapQuietly([&] {
         Common_Functions::ClearCollection(&Pages_Code::SelectedPages());
         Common_Functions::ClearCollection(&Pages_Code::SeparatorPages());
@@ -433,6 +443,8 @@ void Main_Form::Form_Unload()
         // The batch modes go back to the batch details window when it is loaded, else to
         // the batch list; the program goes on. A later load starts from a fresh record.
         resetBatchRecord();
+        // At the session's end the batch windows close after this one (EndSession).
+        if (mbEndingSession) return;
         TrapQuietly([] {
             QWidget* back =
                 Startup().BatchFormLoaded ? static_cast<QWidget*>(Batch_Form::instance()) : nullptr;

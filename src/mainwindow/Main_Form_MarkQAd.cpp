@@ -29,17 +29,6 @@
 
 using MainFormSupport::step;
 
-namespace {
-// The library's batch audit: the batch list makes it when it lists the batches; the
-// command makes it when it is not there yet.
-AuditTable_Class& qaAuditTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
-    return *docs.AuditTable;
-}
-} // namespace
-
 void Main_Form::mnuMarkAsQAd_Click()
 {
     const QString proc = QStringLiteral("mnuMarkAsQAd_Click");
@@ -62,8 +51,8 @@ void Main_Form::mnuMarkAsQAd_Click()
     });
 
     // The batch image becomes the QA'd document. It is replaced in one step, so a failed
-    // copy leaves the image that was there; the working file then holds the only copy of
-    // the QA'd pages and stays where it is.
+    // copy leaves the image that was there; the QA'd pages then exist only in the working
+    // file, which the batch list's next command empties: they go to a file of their own.
     bool imageWritten = true;
     step(proc, [&] {
         JobSettings_Class* job = RequireSettings().CurrentJob();
@@ -75,14 +64,16 @@ void Main_Form::mnuMarkAsQAd_Click()
             const QString reason = QString::fromLocal8Bit(strerror(err));
             Debug_Code::LogError(QStringLiteral("Main_Form"), proc,
                                  QStringLiteral("Cannot write %1: %2").arg(image, reason));
+            QString kept;
+            if (!BatchImage::KeepUnstoredPages(workingFile, batch, &kept)) kept = workingFile;
             MsgBox(QStringLiteral("The QA'd batch could not be written to ") + image + QStringLiteral(": ") +
-                       reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + workingFile,
+                       reason + QStringLiteral("\r\n\r\nThe QA'd pages are kept in ") + kept,
                    MsgBoxStyle::Critical);
         }
     });
 
     step(proc, [&] {
-        AuditTable_Class& audit = qaAuditTable();
+        AuditTable_Class& audit = RequireAuditTable();
         const UserTable_Class* users = Docs().UserTable.get();
         audit.setBatchID(batch);
         audit.setUserID(users ? users->CurrentUserID() : QString());

@@ -49,15 +49,6 @@ QString currentUserId()
     const UserTable_Class* users = Docs().UserTable.get();
     return users ? users->CurrentUserID() : QString();
 }
-
-// The library's batch audit and batch tables; the batch window makes them when it shows
-// the batch list, profiling makes them when they are not there yet.
-AuditTable_Class& auditTable()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
-    return *docs.AuditTable;
-}
 } // namespace
 
 bool Main_Form::ProcessDocsDocument(ProfileRunState& run)
@@ -202,7 +193,7 @@ bool Main_Form::CleanupDocsProfile(bool done, const QString& workFile, bool& sel
     const QString userId = currentUserId();
     const auto audit = [&](int32_t profiled, int32_t remaining) {
         Trap(kProfileCode, proc, [&] {
-            AuditTable_Class& table = auditTable();
+            AuditTable_Class& table = RequireAuditTable();
             table.setBatchID(batch);
             table.setUserID(userId);
             table.setAction(AuditTable_Class::ProfiledBatch);

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -354,6 +355,64 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
     EXPECT_TRUE(errors(seen).isEmpty()) << errors(seen).join(u'|').toStdString();
     EXPECT_EQ(batchValue(QStringLiteral("INV101"), QStringLiteral("PAGES")), QStringLiteral("2"));
     EXPECT_EQ(ImageFiles::pageCount(batchImage(QStringLiteral("INV101"))), 2);
+}
+
+// The batch row is written but its image cannot be (a folder stands where it would go):
+// the operator is told, and the scanned pages are kept in a file of their own that neither
+// the next batch nor the window's close empties.
+TEST_P(RoadBatchDetails, PagesWhoseBatchImageCannotBeWrittenAreKept)
+{
+    START_BATCH_MODE(main);
+    struct Case
+    {
+        const char* situation;
+        QString name;
+        int pages;
+    };
+    {
+        BatchTable_Class seed;
+        seed.setBatch_ID(QStringLiteral("OLD2"));
+        seed.setPages(QStringLiteral("3"));
+        seed.setScannedBy(QStringLiteral("ALICE"));
+        seed.setQAUser(QStringLiteral("BOB"));
+        seed.setProfileUser(QStringLiteral("CAROL"));
+        ASSERT_TRUE(seed.Create());
+    }
+    ASSERT_TRUE(QFile::copy(tiffOfWidths(QStringLiteral("old2.tif"), {300, 320, 340}),
+                            batchImage(QStringLiteral("OLD2"))));
+    const QList<Case> cases = {{"a new batch", QStringLiteral("INV200"), 2},
+                               {"an edited batch renamed by Update", QStringLiteral("NEW2"), 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        ASSERT_TRUE(QDir().mkpath(batchImage(c.name)));
+        Batch_Form* window = nullptr;
+        if (c.name == QLatin1String("INV200")) {
+            window = createBatchWindow();
+            ASSERT_NE(window, nullptr);
+            fillIn(*window, c.name, QString::number(c.pages));
+            selectTestScanner(*window);
+            scan(*window);
+        } else {
+            ASSERT_TRUE(pickBatch(QStringLiteral("OLD2")));
+            Processing_Form::instance()->cmdOpen->click();
+            window = Batch_Form::instance();
+            ASSERT_NE(window, nullptr);
+            type(window->txtName, c.name);
+        }
+        ASSERT_TRUE(window->cmdSaveUpdate->isEnabled());
+        const qsizetype seen = boxes.requests().size();
+        window->cmdSaveUpdate->click();
+
+        const QString kept =
+            QDir(RequireUserSettings().DeleteDirectory()).filePath(c.name + QStringLiteral(".tif"));
+        EXPECT_EQ(errors(seen), QStringList{QStringLiteral("The batch image could not be written as ") +
+                                            batchImage(c.name) +
+                                            QStringLiteral(".  The scanned pages are kept in ") + kept});
+        EXPECT_EQ(batchValue(c.name, QStringLiteral("PAGES")), QString::number(c.pages));
+        if (Batch_Form* open = Batch_Form::instance()) open->cmdExit->click();
+        EXPECT_EQ(Batch_Form::instance(), nullptr);
+        EXPECT_EQ(ImageFiles::pageCount(kept), c.pages) << "the pages exist nowhere else";
+    }
 }
 
 TEST_P(RoadBatchDetails, AnEditedBatchIsRenamedByUpdateAndLetGo)

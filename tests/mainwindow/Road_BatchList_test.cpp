@@ -435,6 +435,89 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"Profile", "ALICE", "DONE", &Processing_Form::cmdProfile, true, false, true, false}),
     [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
+// The session ends (a logout, a kill) while the operator works on a batch the list locked
+// for her: nothing is asked, the batch is given back and the program ends. Main_Form's
+// EndSession is what the signal runs once the program is between commands.
+struct SessionEndCase
+{
+    const char* name;
+    const char* batch;
+    QPushButton* Processing_Form::*button;
+};
+
+class RoadBatchListSessionEnd : public RoadBatchList, public ::testing::WithParamInterface<SessionEndCase>
+{
+};
+
+TEST_P(RoadBatchListSessionEnd, TheBatchIsGivenBackAndTheProgramEnds)
+{
+    const SessionEndCase& c = GetParam();
+    BATCH_LIST_PREPARE("ALICE");
+    BATCH_LIST_SEED(kRoleBatches);
+    BATCH_LIST_START(list);
+    RequireUserSettings().setShowAllUsersBatches(true);
+    list->cmdQuery->click();
+    const QString batch = QString::fromLatin1(c.batch);
+    const auto holder = [&] {
+        return libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='") + batch +
+                            u'\'');
+    };
+    ASSERT_TRUE(clickRow(*list, batch));
+    (list->*c.button)->click();
+    ASSERT_EQ(holder(), QString::number(systemIds.at(QStringLiteral("ALICE"))))
+        << boxes.prompts().join(u'|').toStdString();
+    // An unsaved change in the batch details window would be asked about at a close.
+    if (Batch_Form* details = Batch_Form::instance()) {
+        QTest::keyClicks(details->txtMessage, QStringLiteral(" again"));
+        ASSERT_TRUE(details->cmdSaveUpdate->isEnabled());
+    }
+    const qsizetype asked = boxes.requests().size();
+
+    Main_Form::instance()->EndSession();
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
+    // The ended program holds no connection: another workstation finds the batch free.
+    EXPECT_EQ(lockFromAnotherWorkstation(batch, QStringLiteral("BOB")), QStringLiteral("held"));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_EQ(boxes.requests().size(), asked) << boxes.prompts().join(u'|').toStdString();
+}
+
+// The batch list's close box while the batch is open in another window: that window
+// closes as its own close closes it (the unsaved change asked about, answered No) and
+// gives the batch back before the program ends.
+TEST_P(RoadBatchListSessionEnd, TheListsCloseBoxGivesTheBatchBackFirst)
+{
+    const SessionEndCase& c = GetParam();
+    BATCH_LIST_PREPARE("ALICE");
+    BATCH_LIST_SEED(kRoleBatches);
+    BATCH_LIST_START(list);
+    RequireUserSettings().setShowAllUsersBatches(true);
+    list->cmdQuery->click();
+    const QString batch = QString::fromLatin1(c.batch);
+    ASSERT_TRUE(clickRow(*list, batch));
+    (list->*c.button)->click();
+    ASSERT_EQ(lockFromAnotherWorkstation(batch, QStringLiteral("BOB")), QStringLiteral("refused"))
+        << boxes.prompts().join(u'|').toStdString();
+    if (Batch_Form* details = Batch_Form::instance()) {
+        QTest::keyClicks(details->txtMessage, QStringLiteral(" again"));
+        boxes.queueAnswer(MsgBoxResult::No);
+    }
+
+    list->close();
+    EXPECT_TRUE(Globals_Code::ProcessEnded());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Batch_Form::instance(), nullptr);
+    EXPECT_FALSE(Main_Form::instance()->isVisible());
+    EXPECT_EQ(lockFromAnotherWorkstation(batch, QStringLiteral("BOB")), QStringLiteral("held"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RoadBatchListSessionEnd,
+    ::testing::Values(SessionEndCase{"OpenedForQA", "MINE", &Processing_Form::cmdView},
+                      SessionEndCase{"OpenedForProfiling", "DONE", &Processing_Form::cmdProfile},
+                      SessionEndCase{"OpenedInTheBatchDetailsWindow", "MINE", &Processing_Form::cmdOpen}),
+    [](const ::testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RoadBatchList, ABatchWithoutItsImageIsReportedAndNothingIsLocked)
 {
     BATCH_LIST_PREPARE("ALICE");
@@ -483,6 +566,31 @@ TEST_F(RoadBatchList, DeleteCopiesTheImageToTheDeletedFolderThenRemovesBatchAndI
               QStringLiteral("0"));
     EXPECT_FALSE(boxes.prompts().join(u'|').contains(QStringLiteral("Unable")))
         << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(list->isEnabled());
+}
+
+TEST_F(RoadBatchList, DeleteWhoseCopyCannotBeWrittenKeepsTheImage)
+{
+    BATCH_LIST_PREPARE("ADA");
+    BATCH_LIST_SEED(kBatches);
+    BATCH_LIST_START(list);
+    const QString image = batchImage(QStringLiteral("BRAVO"));
+    const QByteArray pages = TempFolder::read(image);
+    ASSERT_FALSE(pages.isEmpty());
+    // A folder stands where the copy would go: the copy cannot be written.
+    const QString target =
+        QDir(RequireUserSettings().DeleteDirectory()).filePath(QStringLiteral("BRAVO.tif"));
+    ASSERT_TRUE(QDir().mkpath(target));
+
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("BRAVO")));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    list->cmdDelete->click();
+    ASSERT_EQ(boxes.requests().size(), 2) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("Unable to copy:  ") + image + QStringLiteral("\r\n\r\nto ") + target);
+    EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Critical);
+    EXPECT_EQ(TempFolder::read(image), pages) << "the batch's pages exist nowhere else";
+    EXPECT_EQ(names(*list), (QStringList{"ALPHA", "ALPINE", "CHARLIE", "DELTA"}));
     EXPECT_TRUE(list->isEnabled());
 }
 

@@ -152,14 +152,13 @@ TEST_P(RoadBatchMarkQAd, WithoutAnOutputFolderOnlyTheLibraryIsUpdated)
     EXPECT_FALSE(main->isVisible());
 }
 
-TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenLeavesTheWorkingFileAndSaysWhere)
+TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenKeepsTheQAdPagesAndSaysWhere)
 {
     MARK_QAD_OPEN_B7(main);
     checkEveryPage(*main);
     // The shared folder went away while the batch was checked.
     const QString gone = batchFolder.file(QStringLiteral("gone"));
     job().setDefOutputDirectory(gone);
-    const QString working = workingFile();
 
     ASSERT_TRUE(use(main->menus->mnuMarkAsQAd));
 
@@ -167,13 +166,23 @@ TEST_P(RoadBatchMarkQAd, AnImageThatCannotBeWrittenLeavesTheWorkingFileAndSaysWh
     EXPECT_TRUE(complaints().first().startsWith(QStringLiteral("The QA'd batch could not be written to ") +
                                                 QDir::toNativeSeparators(gone)))
         << complaints().first().toStdString();
-    EXPECT_TRUE(complaints().first().endsWith(QStringLiteral("The QA'd pages are kept in ") + working));
-    // The QA'd pages are still there; the rest of the command went on.
-    EXPECT_EQ(TiffTestFiles::pageWidths(working), (QList<int>{300, 320, 400}));
+    // The QA'd pages are kept out of the working file, which the list's next command
+    // empties; the rest of the command went on.
+    const QString kept = QDir(RequireUserSettings().DeleteDirectory()).filePath(QStringLiteral("B7.tif"));
+    EXPECT_TRUE(complaints().first().endsWith(QStringLiteral("The QA'd pages are kept in ") + kept))
+        << complaints().first().toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(kept), (QList<int>{300, 320, 400}));
     EXPECT_EQ(batchColumn(QStringLiteral("QA_COMPLETE")), QStringLiteral("Y"));
     EXPECT_EQ(qaAudit(QStringLiteral("MESSAGE")),
               QStringLiteral("B7 has been QA'd.  Current page count:  3"));
     EXPECT_FALSE(main->isVisible());
+
+    // The operator goes on with the next batch: the QA'd pages stay where they were kept.
+    job().setDefOutputDirectory(batchFolder.path());
+    ASSERT_TRUE(list->isEnabled());
+    ASSERT_TRUE(list->cmdCreate->isEnabled());
+    list->cmdCreate->click();
+    EXPECT_EQ(TiffTestFiles::pageWidths(kept), (QList<int>{300, 320, 400}));
 }
 
 INSTANTIATE_RELAY_LIBRARIES(Libraries, RoadBatchMarkQAd, mainRelayLibraries());

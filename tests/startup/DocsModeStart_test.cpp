@@ -14,11 +14,16 @@
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "startup/FreshStartTest.h"
+#include "startup/VelmoraProcess.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 const QString kNotRegistered = QStringLiteral(
@@ -106,6 +111,42 @@ TEST_P(DocsModeBatchStart, TheRightsCheckDecidesBetweenTheBatchWindowAndTheEnd)
     // Closing the batch window ends the program.
     batches->close();
     EXPECT_TRUE(Globals_Code::ProcessEnded());
+}
+
+// A logout or a kill while the batch list is up ends the program in order, as the batch
+// list's Exit does: the built program, started "-BATCH" as the desktop starts it, is sent
+// SIGTERM and ends with success.
+TEST_F(DocsModeStartTest, ATermSignalEndsTheBatchMode)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareLibrary({QStringLiteral("VELMORA_SCAN")}));
+    DocsLibraryFixture::seedingDone();
+
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(
+        VelmoraProcess::startChild(child, {QStringLiteral("-BATCH"), QStringLiteral("-DEBUGFILE")}));
+    const QString log = dataFolder() + QStringLiteral("/Debug/Debug.log");
+    const bool ready = VelmoraProcess::waitUntil(
+        [&] {
+            return child.state() == QProcess::NotRunning ||
+                   QString::fromUtf8(TempFolder::read(log))
+                       .contains(QStringLiteral("Velmora Viewer Window initialisation completed"));
+        },
+        60000);
+    ASSERT_TRUE(ready) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGTERM), 0);
+    const bool ended = child.waitForFinished(30000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << QString::fromLocal8Bit(child.readAllStandardError()).toStdString();
+    EXPECT_TRUE(VelmoraProcess::debugLogTail(dataFolder())
+                    .contains(QStringLiteral("The batch window closes: the program ends")))
+        << VelmoraProcess::debugLogTail(dataFolder()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

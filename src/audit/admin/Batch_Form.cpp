@@ -61,13 +61,6 @@ void batchError(const QString& text)
     MsgBox(text, MsgBoxStyle::Critical);
 }
 
-BatchTable_Class& batchTableOfDocs()
-{
-    DocsGlobals& docs = Docs();
-    if (!docs.BatchTable) docs.BatchTable = std::make_unique<BatchTable_Class>();
-    return *docs.BatchTable;
-}
-
 QString batchFormUserId()
 {
     const UserTable_Class* users = Docs().UserTable.get();
@@ -105,27 +98,6 @@ int32_t batchCountKeys(int32_t key, QLineEdit&)
     return 0;
 }
 
-// The user list entries: the members of the first group, then every member of the second
-// whose user id is not among them. Each entry is "full name|USER_ID".
-QList<QPair<QString, QString>> batchUserEntries(const Collection& first, const Collection& second)
-{
-    QList<QPair<QString, QString>> entries;
-    QStringList ids;
-    auto addFrom = [&](const Collection& group) {
-        for (int32_t i = 1; i <= group.Count(); ++i) {
-            const QString item = group.Item(i).toString();
-            const qsizetype bar = item.lastIndexOf(u'|');
-            const QString name = bar < 0 ? item : item.left(bar);
-            const QString id = bar < 0 ? QString() : item.mid(bar + 1).toUpper();
-            if (ids.contains(id)) continue;
-            ids << id;
-            entries.append({name, id});
-        }
-    };
-    addFrom(first);
-    addFrom(second);
-    return entries;
-}
 } // namespace
 
 Batch_Form::Batch_Form(QWidget* parent) : QWidget(parent)
@@ -314,11 +286,11 @@ void Batch_Form::fillUserLists()
     const QScopedValueRollback filling(m_filling, true);
     for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser})
         list->clear();
-    for (const auto& [name, id] : batchUserEntries(users->ScanUsers(), users->AdminUsers())) {
+    for (const auto& [name, id] : UserTable_Class::ListEntries(users->ScanUsers(), users->AdminUsers())) {
         cboUserFrom->addItem(name, id);
         cboQAUser->addItem(name, id);
     }
-    for (const auto& [name, id] : batchUserEntries(users->ProfileUsers(), users->AdminUsers()))
+    for (const auto& [name, id] : UserTable_Class::ListEntries(users->ProfileUsers(), users->AdminUsers()))
         cboUser->addItem(name, id);
     for (QComboBox* list : {cboUserFrom, cboQAUser, cboUser})
         list->setCurrentIndex(-1);
@@ -353,7 +325,7 @@ void Batch_Form::EditBatchMode(const QString& batchName)
     m_nameValid = true;
     show();
     const QScopedValueRollback filling(m_filling, true);
-    BatchTable_Class& table = batchTableOfDocs();
+    BatchTable_Class& table = RequireBatchTable();
     TrapQuietly([&] { table.GetBatch(batchName); });
     m_editName = table.Batch_ID().isEmpty() ? batchName : table.Batch_ID();
     txtName->setText(table.Batch_ID());
@@ -471,7 +443,7 @@ void Batch_Form::editSaveRule()
 bool Batch_Form::batchExists(const QString& name)
 {
     bool exists = false;
-    TrapQuietly([&] { exists = batchTableOfDocs().BatchNameExists(name); });
+    TrapQuietly([&] { exists = RequireBatchTable().BatchNameExists(name); });
     return exists;
 }
 
@@ -727,7 +699,7 @@ void Batch_Form::cmdSaveUpdate_Click()
             workFile());
         return;
     }
-    BatchTable_Class& table = batchTableOfDocs();
+    BatchTable_Class& table = RequireBatchTable();
     table.setBatch_ID(name);
     table.setPages(QString::number(countPanelPages()));
     table.setScannedBy(chosenUserId(*cboUserFrom));
@@ -778,9 +750,14 @@ void Batch_Form::cmdSaveUpdate_Click()
     if (copyBatchImage(name)) {
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
     } else {
-        // The batch row is written, its image is not: the pages stay in the working file.
+        // The batch row is written, its image is not. The working file is emptied by the
+        // next batch and by this window's close: the pages go to a file of their own.
+        QString kept;
+        const bool keptAside = BatchImage::KeepUnstoredPages(workFile(), name, &kept);
+        if (!keptAside) m_keepWorkFile = true;
         batchError(QStringLiteral("The batch image could not be written as ") + batchImagePath(name) +
-                   QStringLiteral(".  The scanned pages stay in ") + workFile());
+                   (keptAside ? QStringLiteral(".  The scanned pages are kept in ") + kept
+                              : QStringLiteral(".  The scanned pages stay in ") + workFile()));
     }
     clearForNextBatch();
     m_firstScan = true;
@@ -799,10 +776,16 @@ void Batch_Form::cmdExit_Click()
     close();
 }
 
+void Batch_Form::EndSession()
+{
+    m_endingSession = true;
+    close();
+}
+
 bool Batch_Form::Form_QueryUnload()
 {
     TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
-    if (mbSaved || !cmdSaveUpdate->isEnabled()) return false;
+    if (m_endingSession || mbSaved || !cmdSaveUpdate->isEnabled()) return false;
     const int answer = MsgBox(QStringLiteral("Do you want to save the changes you made to this batch?"),
                               MsgBoxStyle::YesNoCancel | MsgBoxStyle::Information);
     if (answer == MsgBoxResult::Cancel) return true;
@@ -854,7 +837,12 @@ void Batch_Form::Form_Unload()
     }
     TrapQuietly([&] { FormControls_Code::SaveFormPosition(*this, kBatchFormPositionKey); });
     if (BatchWindowHost* host = BatchWindows::Host()) TrapQuietly([&] { host->UnloadMainWindow(); });
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
+    if (m_keepWorkFile)
+        Debug_Code::LogMessage(QStringLiteral("The working file ") + workFile() +
+                                   QStringLiteral(" stays: it holds pages whose batch image was not written"),
+                               Debug_Code::Warning);
+    else
+        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(workFile()); });
     if (s_instance == this) s_instance.clear();
 }
 

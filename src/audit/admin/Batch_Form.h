@@ -34,6 +34,9 @@ public:
     void EditBatchMode(const QString& batchName);
     // Save or Update.
     void cmdSaveUpdate_Click();
+    // The session ends (SIGTERM, SIGHUP): the window unloads without its question, as
+    // after No, and so releases the batch it edits.
+    void EndSession();
     // The batch name, page count, three users and the "Count" panel are all set (and in
     // edit mode, unless vcCalledBy is "txtName", the name may be saved).
     bool lbAllValid(const QString& vcCalledBy);
@@ -128,6 +131,11 @@ private:
     bool m_nameValid = false;
     bool m_twainFailed = false;
     bool m_unloaded = false;
+    // EndSession: the window closes without its question.
+    bool m_endingSession = false;
+    // The working file holds pages whose batch image could not be written and that could
+    // not be kept elsewhere: the window's close leaves it.
+    bool m_keepWorkFile = false;
     // Changes made by the window itself run no rules.
     bool m_filling = false;
     // Values loaded in edit mode.

@@ -8,6 +8,7 @@
 #include "audit/admin/AdminSettings_Form.h"
 #include "audit/admin/AuditCriteria_Form.h"
 #include "audit/admin/BatchWindowHost.h"
+#include "audit/admin/Batch_Form.h"
 #include "audit/admin/RefreshRate_Form.h"
 #include "audit/admin/Statistics_Form.h"
 #include "audit/library/AuditTable_Class.h"
@@ -471,8 +472,25 @@ void Processing_Form::cmdExit_Click()
     close();
 }
 
+bool Processing_Form::closeBatchWindows()
+{
+    if (Batch_Form* details = Batch_Form::instance())
+        if (!details->close()) return false;
+    BatchWindowHost* host = BatchWindows::Host();
+    if (!host || !host->MainWindowVisible()) return true;
+    Trap(ProcessingFormShared::Module(), QStringLiteral("Form_QueryUnload"),
+         [&] { host->UnloadMainWindow(); });
+    return !host->MainWindowVisible();
+}
+
 void Processing_Form::closeEvent(QCloseEvent* event)
 {
+    // The close box while a window opened from this one still works on a batch: that
+    // window closes first and gives the batch back; when it stays open, so does this one.
+    if (m_loaded && !closeBatchWindows()) {
+        event->ignore();
+        return;
+    }
     // The batch window is the program's window in the batch modes: closing it ends the
     // program.
     event->accept();

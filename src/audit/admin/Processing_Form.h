@@ -110,6 +110,9 @@ private:
     void layoutControls();
     void setColumnWidthsFromSettings();
     void saveColumnWidths();
+    // The batch details window and the main window close as their own closes close them,
+    // giving back the batch they work on; false when one of them stays open.
+    bool closeBatchWindows();
 
     // The filter box.
     void cboType_Click();

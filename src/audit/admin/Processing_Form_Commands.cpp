@@ -274,15 +274,25 @@ void Processing_Form::cmdDelete_Click()
     const QString deleted = user ? user->DeleteDirectory() : QString();
     TrapQuietly([&] { Common_Functions::MakeDirectoryTree(deleted, true); });
     const QString image = batchImagePath(name);
+    bool copied = true;
     if (deleted.compare(batchOutputFolder(), Qt::CaseInsensitive) != 0) {
         const QString target = FileSystem::BuildPath(deleted, FileSystem::GetFileName(image));
         if (!Common_Functions::CopyFileOver(image, target)) {
+            copied = false;
             MsgBox(QStringLiteral("Unable to copy:  ") + image + QStringLiteral("\r\n\r\n") +
                        QStringLiteral("to ") + target,
                    MsgBoxStyle::Critical);
         }
     }
-    TrapQuietly([&] { Common_Functions::DeleteFileIfExists(image); });
+    // The image is the only copy of the batch's pages until its copy is written: without
+    // the copy it stays in the batch folder.
+    if (copied)
+        TrapQuietly([&] { Common_Functions::DeleteFileIfExists(image); });
+    else
+        Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch ") + name +
+                                   QStringLiteral(" stays as ") + image +
+                                   QStringLiteral(": its copy in the deleted-images folder was not written"),
+                               Debug_Code::Warning);
     RefreshBatchList(false);
     finishCommand();
 }

@@ -42,19 +42,6 @@ private:
     const bool m_wasEnabled;
     ScreenPointer::Scope m_busy;
 };
-
-// "full name|USER_ID" items of a user collection, in its order.
-void appendListUsers(const Collection& users, QStringList& names, QStringList& ids)
-{
-    for (int32_t i = 1; i <= users.Count(); ++i) {
-        const QString item = users.Item(i).toString();
-        const qsizetype bar = item.indexOf(u'|');
-        const QString id = bar < 0 ? QString() : item.mid(bar + 1);
-        if (ids.contains(id, Qt::CaseInsensitive)) continue;
-        names << (bar < 0 ? item : item.left(bar));
-        ids << id;
-    }
-}
 } // namespace
 
 // ---- Who the user is ----
@@ -109,10 +96,12 @@ void Processing_Form::fillUserBox(int32_t filter)
     const UserTable_Class* users = Docs().UserTable.get();
     if (!users) return;
     QStringList names;
-    appendListUsers(BatchListRules::UserBoxListsProfileUsers(filter) ? users->ProfileUsers()
-                                                                     : users->ScanUsers(),
-                    names, m_userIds);
-    appendListUsers(users->AdminUsers(), names, m_userIds);
+    for (const auto& [name, id] : UserTable_Class::ListEntries(
+             BatchListRules::UserBoxListsProfileUsers(filter) ? users->ProfileUsers() : users->ScanUsers(),
+             users->AdminUsers())) {
+        names << name;
+        m_userIds << id;
+    }
     // Each entry's item data is its place (from 1) in the list of user ids.
     for (qsizetype i = 0; i < names.size(); ++i)
         cboAdvQryUser->addItem(names.at(i), int(i + 1));

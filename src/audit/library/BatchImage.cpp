@@ -1,9 +1,15 @@
 #include "audit/library/BatchImage.h"
 
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+
+#include <QFileInfo>
 
 namespace BatchImage {
 QString Path(const QString& outputFolder, const QString& batchName)
@@ -15,5 +21,33 @@ QString CurrentPath(const QString& batchName)
 {
     JobSettings_Class* job = RequireSettings().CurrentJob();
     return Path(job ? job->DefOutputDirectory() : QString(), batchName);
+}
+
+bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QString* kept)
+{
+    QString folder;
+    TrapQuietly([&] { folder = RequireUserSettings().DeleteDirectory(); });
+    if (folder.isEmpty()) return false;
+    TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, true); });
+    // An earlier file of the same batch stays as it is.
+    QString target = FileSystem::BuildPath(folder, batchName + QStringLiteral(".tif"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target =
+            FileSystem::BuildPath(folder, batchName + u'-' + QString::number(n) + QStringLiteral(".tif"));
+    QString reason;
+    bool moved = false;
+    TrapQuietly([&] { moved = Common_Functions::MoveFileOver(workFile, target, &reason); });
+    if (!moved) {
+        Debug_Code::LogError(QStringLiteral("BatchImage"), QStringLiteral("KeepUnstoredPages"),
+                             QStringLiteral("The pages of the batch ") + batchName +
+                                 QStringLiteral(" could not be moved to ") + target + QStringLiteral(": ") +
+                                 reason);
+        return false;
+    }
+    Debug_Code::LogMessage(QStringLiteral("The pages of the batch ") + batchName +
+                               QStringLiteral(", whose image could not be written, are kept as ") + target,
+                           Debug_Code::Warning);
+    *kept = target;
+    return true;
 }
 } // namespace BatchImage

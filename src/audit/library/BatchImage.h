@@ -10,4 +10,9 @@ QString Path(const QString& outputFolder, const QString& batchName);
 // The image of the batch in the current job's output folder (the bare file name when no
 // job is loaded).
 QString CurrentPath(const QString& batchName);
+// Pages of the batch whose image could not be written: the working file that holds them is
+// moved to a file of their own in the deleted-images folder (the batch name with ".tif",
+// "-2", "-3", ... when taken), out of reach of the next batch that empties the working file.
+// True with the file in *kept; false (the reason logged) when the working file stays.
+bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QString* kept);
 } // namespace BatchImage

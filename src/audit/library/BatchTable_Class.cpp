@@ -16,12 +16,6 @@ namespace {
 const QString kBatchTableModule = QStringLiteral("BatchTable_Class");
 const QString kBatchNoUser = QStringLiteral("**NOUSER**");
 
-AuditTable_Class& batchAuditTable()
-{
-    if (!Docs().AuditTable) Docs().AuditTable = std::make_unique<AuditTable_Class>();
-    return *Docs().AuditTable;
-}
-
 // Who sees which batches: every batch for an administrator or with "Show All Users
 // Batches"; otherwise the batches of the user's scan and profile roles. A user with
 // neither role (batch mode refuses such a user at start-up) gets the narrowest, profile.
@@ -148,7 +142,7 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
 
     const int16_t action =
         m_oldBatchName.isEmpty() ? AuditTable_Class::ModifiedBatch : AuditTable_Class::ChangedBatchName;
-    batchAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
+    RequireAuditTable().QuickAudit(m_batchId, action, GetAuditText(), kBatchNoUser);
     return ok;
 }
 
@@ -223,8 +217,8 @@ void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
     DocsSql::Send(DocsSql::BatchFree(row, unlock), result, kBatchTableModule,
                   unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
     if (unlock)
-        batchAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
-                                     kBatchNoUser);
+        RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
+                                       kBatchNoUser);
     m_userHasBatch = false;
 }
 

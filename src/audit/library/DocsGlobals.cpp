@@ -24,6 +24,13 @@ BatchTable_Class& RequireBatchTable()
     return *docs.BatchTable;
 }
 
+AuditTable_Class& RequireAuditTable()
+{
+    DocsGlobals& docs = Docs();
+    if (!docs.AuditTable) docs.AuditTable = std::make_unique<AuditTable_Class>();
+    return *docs.AuditTable;
+}
+
 void ResetDocs()
 {
     DocsGlobals& docs = Docs();

@@ -42,5 +42,7 @@ DocsGlobals& Docs();
 // The program-wide batch table, made on first use (the batch list window makes it when it
 // loads; the batch details window, closing and profiling may come first).
 BatchTable_Class& RequireBatchTable();
+// The program-wide batch audit, made on first use in the same way.
+AuditTable_Class& RequireAuditTable();
 // Releases every object above, closes the relay connection and clears the state.
 void ResetDocs();

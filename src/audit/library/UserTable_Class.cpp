@@ -164,3 +164,19 @@ bool CheckDocsUserRights(const QString& mode)
 }
 
 } // namespace Globals_Code
+
+QList<QPair<QString, QString>> UserTable_Class::ListEntries(const Collection& first, const Collection& second)
+{
+    QList<QPair<QString, QString>> entries;
+    QStringList ids;
+    for (const Collection* group : {&first, &second})
+        for (int32_t i = 1; i <= group->Count(); ++i) {
+            const QString item = group->Item(i).toString();
+            const qsizetype bar = item.lastIndexOf(u'|');
+            const QString id = bar < 0 ? QString() : item.mid(bar + 1).toUpper();
+            if (ids.contains(id)) continue;
+            ids << id;
+            entries.append({bar < 0 ? item : item.left(bar), id});
+        }
+    return entries;
+}

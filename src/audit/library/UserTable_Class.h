@@ -6,6 +6,7 @@
 #include "foundation/Collection.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     const Collection& ProfileUsers() const { return m_profileUsers; }
     const Collection& ViewUsers() const { return m_viewUsers; }
     const Collection& AllUsers() const { return m_allUsers; } // moAllUsers
+    // The entries of a user list: the members of first, then every member of second whose
+    // user id is not among them; each as its full name and user id.
+    static QList<QPair<QString, QString>> ListEntries(const Collection& first, const Collection& second);
     // Whether a group collection was loaded at all (an unset collection holds nobody).
     bool GroupsLoaded() const { return m_groupsLoaded; }
 
