@@ -223,6 +223,9 @@ public:
     virtual std::unique_ptr<Record> recordByNumber(const QString& number) = 0;
     // A new unsaved record of that type; null when the type is not known.
     virtual std::unique_ptr<Record> newRecord(const RecordType& type) = 0;
+    // Removes a saved record with its documents and renditions (a container made for a row
+    // that then failed). False when it is still there (lastError()).
+    virtual bool removeRecord(int32_t uri) = 0;
 
     // Look-ups by name (exact, as the SDK compares: ignoring case); none when nothing matches.
     virtual std::optional<RecordType> recordTypeByName(const QString& name) = 0;

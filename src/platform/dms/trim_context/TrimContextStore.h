@@ -134,7 +134,7 @@ public:
     // Makes every later SDK call of that name fail, as a server that refuses it: "Connect",
     // "IsConnected", "Save", "Verify", "SetDocument", "FetchDocument", "SetContainer",
     // "SetFieldValue", "SetProperty", "AttachAction", "AddRendition", "RecordByUri",
-    // "RecordByNumber", "NewRecord". A call name followed by ":" and n fails only the n-th
+    // "RecordByNumber", "NewRecord", "RemoveRecord". A call name followed by ":" and n fails only the n-th
     // call from now ("Save:2"). Empty: none fails.
     static void setFailingCall(const QString& call);
     static QString failingCall();
