@@ -614,6 +614,16 @@ TEST_F(TrimContextSdkTest, SearchesListEveryMatchOfTensOfThousandsOfRecords)
     EXPECT_EQ(last->title(), QStringLiteral("Title 33000"));
     EXPECT_EQ(last->number(), year() + QStringLiteral("/33000"));
     EXPECT_EQ(all->item(33003), nullptr);
+    // Every result in order, read a page at a time, also across the pages' edges.
+    int32_t misplaced = 0;
+    for (int32_t i = 0; i < 33000; ++i) {
+        std::unique_ptr<Record> r = all->item(i);
+        if (!r || r->title() != QStringLiteral("Title ") + QString::number(i + 1)) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(all->item(33002)->title(), QStringLiteral("Rise 100%"));
+    EXPECT_EQ(all->item(0)->title(), QStringLiteral("Title 1")) << "back to the start";
+    EXPECT_EQ(store.records(kDb).size(), 33003);
     EXPECT_EQ(all->pickOne(nullptr), -1) << "no windows installed: nothing is picked";
     EXPECT_FALSE(all->showSearchDialog(nullptr)) << "no windows installed: the search is cancelled";
 
