@@ -476,6 +476,18 @@ TEST_F(TrimContextSdkTest, RenditionsAreAddedRemovedAndReportTheirKind)
     EXPECT_EQ(s.renditions[1].type, kDocumentRendition);
     EXPECT_EQ(TempFolder::read(s.renditions[1].file), QByteArray("pdf"));
 
+    // A record saved again without a look at its renditions keeps them, also one from a search.
+    std::unique_ptr<Record> retitled = db->recordByUri(uri);
+    ASSERT_TRUE(retitled->setTitle(QStringLiteral("Retitled")));
+    ASSERT_TRUE(retitled->save());
+    std::unique_ptr<RecordSearch> search = db->newRecordSearch(kSearchRecords);
+    ASSERT_EQ(search->count(), 1);
+    std::unique_ptr<Record> found = search->item(0);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->save());
+    EXPECT_EQ(stored(uri).renditions.size(), 2);
+    EXPECT_EQ(stored(uri).title, QStringLiteral("Retitled"));
+
     // Read again: the reported type after item(i) tells the OCR kind; removing one keeps the other.
     std::unique_ptr<Record> again = db->recordByUri(uri);
     std::unique_ptr<Renditions> list = again->renditions();
