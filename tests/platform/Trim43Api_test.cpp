@@ -450,3 +450,31 @@ TEST_F(Trim43ApiTest, LookupLoadsARecordAndTellsItsState)
     app->RecordByUri(out + 100);
     EXPECT_FALSE(app->lastErrorText().isEmpty());
 }
+
+TEST_F(Trim43ApiTest, ARecordHiddenFromTheUserIsCountedWithTheUriZero)
+{
+    connect();
+    NewRecord hidden;
+    hidden.database = kDatabase;
+    hidden.recordType = QStringLiteral("File");
+    hidden.title = QStringLiteral("Board secrets");
+    hidden.restricted = true;
+    int32_t hiddenUri = 0;
+    QString error;
+    ASSERT_TRUE(store.addRecord(hidden, &hiddenUri, &error)) << error.toStdString();
+    const int32_t open = addRecord(QStringLiteral("Board minutes"));
+    Trim43WindowAnswers answers;
+    answers.search(QStringLiteral("board"));
+    std::unique_ptr<Search> search = app->NewSearch();
+    ASSERT_TRUE(search->Edit(nullptr) && search->start());
+    std::unique_ptr<SearchResults> results = app->NewSearchResults();
+    ASSERT_TRUE(search->Fill(*results));
+
+    EXPECT_EQ(results->Count(), 2);
+    EXPECT_EQ(results->ItemUri(0), 0);
+    EXPECT_EQ(results->ItemUri(1), open);
+    EXPECT_FALSE(app->RecordByUri(0)->Lookup(hiddenUri));
+    answers.pick(stored(open).number);
+    EXPECT_EQ(search->PickOne(nullptr), open);
+    EXPECT_EQ(answers.pickListed, QStringList{stored(open).number});
+}

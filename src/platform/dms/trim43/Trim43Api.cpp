@@ -163,7 +163,7 @@ public:
     {
         if (callFails("Lookup")) return fail(refusedText("Lookup"));
         StoredRecord found;
-        if (!Internal::readRecord(session(), uri, &found) ||
+        if (!Internal::readRecord(session(), uri, &found) || found.restricted ||
             found.database.compare(m_connection->database, Qt::CaseInsensitive) != 0)
             return fail(QStringLiteral("There is no record of uri %1").arg(uri));
         m_record = found;
@@ -269,13 +269,14 @@ public:
     {
         if (callFails("start") || !m_edited) return false;
         const Db::Recordset r = m_connection->session->db.query(
-            QStringLiteral("SELECT uri FROM records WHERE database = ? AND (number LIKE ? ESCAPE '!' OR name LIKE ? "
+            QStringLiteral("SELECT uri, restricted FROM records WHERE database = ? AND (number LIKE ? ESCAPE '!' OR name LIKE ? "
                            "ESCAPE '!' OR title LIKE ? ESCAPE '!') ORDER BY uri"),
             {m_connection->database, pattern(), pattern(), pattern()});
         if (r.isNull()) return false;
         m_found.clear();
+        // A record the user may not see is counted, with the uri 0.
         for (int i = 0; i < r.rowCount(); ++i)
-            m_found.append(r.row(i).at(0).toInt());
+            m_found.append(r.row(i).at(1).toInt() != 0 ? 0 : r.row(i).at(0).toInt());
         m_ran = true;
         return true;
     }
@@ -294,7 +295,7 @@ public:
         QList<RecordChoice> choices;
         for (const int32_t uri : m_found) {
             StoredRecord record;
-            if (Internal::readRecord(*m_connection->session, uri, &record))
+            if (uri > 0 && Internal::readRecord(*m_connection->session, uri, &record))
                 choices.append({record.uri, record.number, record.title});
         }
         const int32_t chosen = windows->PickRecord(owner, choices);

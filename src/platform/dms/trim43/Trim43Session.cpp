@@ -25,7 +25,8 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS records (uri INTEGER PRIMARY KEY AUTOINCREMENT, database TEXT NOT NULL COLLATE "
     "NOCASE, record_type TEXT NOT NULL, number TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '', title "
     "TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', date_text TEXT NOT NULL DEFAULT '', "
-    "container_uri INTEGER NOT NULL DEFAULT 0, checked_out INTEGER NOT NULL DEFAULT 0)",
+    "container_uri INTEGER NOT NULL DEFAULT 0, checked_out INTEGER NOT NULL DEFAULT 0, restricted INTEGER NOT NULL "
+    "DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS attributes (uri INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT "
     "NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY (uri, name))",
     "CREATE TABLE IF NOT EXISTS relations (uri INTEGER NOT NULL, related_uri INTEGER NOT NULL, PRIMARY KEY "
@@ -116,7 +117,7 @@ bool readRecord(Session& session, int32_t uri, StoredRecord* out)
 {
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT uri, database, record_type, number, name, title, notes, date_text, container_uri, "
-                       "checked_out FROM records WHERE uri = ?"),
+                       "checked_out, restricted FROM records WHERE uri = ?"),
         {uri});
     if (r.isNull() || r.rowCount() == 0) return false;
     StoredRecord record;
@@ -131,6 +132,7 @@ bool readRecord(Session& session, int32_t uri, StoredRecord* out)
     record.dateText = row.at(7).toString();
     record.containerUri = row.at(8).toInt();
     record.checkedOut = row.at(9).toInt() != 0;
+    record.restricted = row.at(10).toInt() != 0;
     const Db::Recordset a = session.db.query(
         QStringLiteral("SELECT name, value FROM attributes WHERE uri = ? ORDER BY position"), {uri});
     for (int i = 0; !a.isNull() && i < a.rowCount(); ++i)
@@ -171,11 +173,11 @@ bool writeRecord(Session& session, StoredRecord& record, QString* error)
         if (record.name.isEmpty()) record.name = record.number;
     }
     if (!session.db.execute(QStringLiteral("UPDATE records SET record_type = ?, number = ?, name = ?, title = ?, "
-                                           "notes = ?, date_text = ?, container_uri = ?, checked_out = ? WHERE "
-                                           "uri = ?"),
+                                           "notes = ?, date_text = ?, container_uri = ?, checked_out = ?, "
+                                           "restricted = ? WHERE uri = ?"),
                             {notNull(record.recordType), notNull(record.number), notNull(record.name),
                              notNull(record.title), notNull(record.notes), notNull(record.dateText),
-                             record.containerUri, record.checkedOut ? 1 : 0, record.uri}))
+                             record.containerUri, record.checkedOut ? 1 : 0, record.restricted ? 1 : 0, record.uri}))
         return fail();
     if (!session.db.execute(QStringLiteral("DELETE FROM attributes WHERE uri = ?"), {record.uri})) return fail();
     for (int i = 0; i < record.attributes.size(); ++i)

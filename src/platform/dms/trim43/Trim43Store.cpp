@@ -90,6 +90,7 @@ bool Trim43Store::addRecord(const NewRecord& record, int32_t* uri, QString* erro
     stored.notes = record.notes;
     stored.containerUri = record.containerUri;
     stored.checkedOut = record.checkedOut;
+    stored.restricted = record.restricted;
     stored.attributes = record.attributes;
     if (!Internal::writeRecord(session, stored, error)) return false;
     if (!record.file.isEmpty() && !Internal::addRevision(session, stored, record.file, QString(), error))

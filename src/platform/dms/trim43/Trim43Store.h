@@ -40,6 +40,8 @@ struct StoredRecord
     QString dateText;
     int32_t containerUri = 0;
     bool checkedOut = false;
+    // Hidden from the users of the database: a search counts it but gives its uri as 0.
+    bool restricted = false;
     // Attributes by name, in the order they were first set.
     QList<std::pair<QString, QString>> attributes;
     // The uris of the records it is related to.
@@ -63,6 +65,7 @@ struct NewRecord
     QString notes;
     int32_t containerUri = 0;
     bool checkedOut = false;
+    bool restricted = false;
     QList<std::pair<QString, QString>> attributes;
     QString file; // its electronic document; "" for none
 };
