@@ -12,6 +12,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/Progress_Dialog.h"
+#include "forms/dms/Open_TRIM43_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -249,6 +250,12 @@ QStringList Import_Form::chooseFiles()
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }
+        if (type == QLatin1String("TRIM43")) {
+            // The document of the record chosen in the open dialog, fetched into the cache.
+            Open_TRIM43_Form::OpenFromTRIM(this);
+            const QString imported = Startup().ImportedDMSDocument;
+            return imported.isEmpty() ? QStringList() : QStringList{imported};
+        }
         // The other document-management open windows come with their connectors; until then
         // the job is told so rather than importing nothing in silence.
         Debug_Code::LogMessage(QStringLiteral("No document-management import for integration type ") + type,
@@ -359,6 +366,7 @@ void Import_Form::finish()
     m_combined.reset();
     // A document-management copy is the import's own: it goes once the import took it.
     PowerDOCS5X_Code::ReleaseImportedDocument();
+    Open_TRIM43_Form::ReleaseImportedDocument();
     if (isVisible()) hide();
     m_stillProcessing = false;
 }
