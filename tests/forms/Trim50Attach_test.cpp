@@ -76,7 +76,7 @@ TEST_F(Trim50Attach, ASearchOfMoreThanTheListTakesListsTheFirstAndWarns)
     QString error;
     ASSERT_TRUE(store.addRecords(kDb, QStringLiteral("Document"), QStringLiteral("Bulk "), 32740, &error))
         << error.toStdString();
-    sdkWindows.search(QString());
+    sdkWindows().search(QString());
     int rows = 0;
     profile(document(), [&](TRIM50_Form& f) {
         f.cmdSearch->click();

@@ -4,6 +4,8 @@
 
 #include "Trim50FormTest.h"
 
+#include "platform/system/EventWait.h"
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -90,7 +92,7 @@ TEST_F(Trim50Catalog, ADatabaseWithOneRecordTypeNeverAsksWhateverTheJobSays)
     EXPECT_EQ(profileNewRecord(document()), TRIM50_Form::Filed);
 
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(sdkWindows.shown(), 0) << "no pick-one list";
+    EXPECT_EQ(int(sdkWindows().captions().size()), 0) << "no pick-one list";
     ASSERT_EQ(single.records(kDb).size(), 1);
     EXPECT_EQ(single.records(kDb)[0].recordType, QStringLiteral("Memo"));
 }
@@ -98,7 +100,7 @@ TEST_F(Trim50Catalog, ADatabaseWithOneRecordTypeNeverAsksWhateverTheJobSays)
 TEST_F(Trim50Catalog, ABlankRecordTypeLetsTheOperatorPickOneAndAnUnknownOneIsRefused)
 {
     job().setTRIMDefaultRecordType(QString());
-    sdkWindows.pick(QStringLiteral("Letter"));
+    sdkWindows().pick(QStringLiteral("Letter"));
     EXPECT_EQ(profileNewRecord(document()), TRIM50_Form::Filed);
     EXPECT_EQ(filed().recordType, QStringLiteral("Letter"));
 
@@ -269,4 +271,20 @@ TEST_F(Trim50Catalog, ADatabaseThatCannotBeReachedClosesTheDialogUnfiled)
         QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first")))
         << boxes.prompts().join(u'|').toStdString();
     EXPECT_TRUE(records().isEmpty());
+}
+
+// With the job's forced filing the window opens minimised and presses New Record itself once
+// it is up: the operator does nothing in it.
+TEST_F(Trim50Catalog, ForcedFilingFilesWithoutTheOperator)
+{
+    job().setForceNewRecordInTRIM(true);
+    job().setTRIM50DefaultTitle(QStringLiteral("Forced"));
+    bool minimised = false;
+    const int32_t outcome = profile(document(), [&](TRIM50_Form& f) {
+        minimised = f.windowState().testFlag(Qt::WindowMinimized);
+        EventWait::until([&] { return !f.Timer1->isActive(); });
+    });
+    EXPECT_TRUE(minimised);
+    EXPECT_EQ(outcome, TRIM50_Form::Filed);
+    EXPECT_EQ(filed().title, QStringLiteral("Forced"));
 }

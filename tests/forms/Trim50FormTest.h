@@ -18,10 +18,13 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 using TrimContext::TrimContextStore;
 
@@ -42,9 +45,12 @@ protected:
         ASSERT_TRUE(store.addDatabase(kDb, QStringLiteral("Records"), &error)) << error.toStdString();
         ASSERT_TRUE(store.makeCurrent(&error)) << error.toStdString();
         m_previousModal = MsgBoxTesting::setModalHook([this](QWidget& w) { return answer(w); });
+        // The SDK's windows first; every other window comes to answer() below.
+        m_sdkWindows = std::make_unique<TrimDialogAnswerer>();
     }
     void TearDown() override
     {
+        m_sdkWindows.reset();
         MsgBoxTesting::setModalHook(m_previousModal);
         TrimContextStore::setFailingCall(QString());
         TRIM_Code::DisconnectFromTRIM();
@@ -101,7 +107,7 @@ protected:
     int32_t profile(const QString& path, const std::function<void(TRIM50_Form&)>& handler)
     {
         TRIM50_Form form;
-        m_handler = [&](QWidget& w) {
+        windowHandler = [&](QWidget& w) {
             if (auto* f = qobject_cast<TRIM50_Form*>(&w)) {
                 ++shown;
                 handler(*f);
@@ -111,7 +117,7 @@ protected:
         };
         const int32_t outcome = form.ShowForm(path);
         form.Unload();
-        m_handler = {};
+        windowHandler = {};
         return outcome;
     }
     // New Record pressed as the operator does.
@@ -124,16 +130,19 @@ protected:
     TempFolder storeFolder;
     TrimContextStore store{storeFolder.file(QStringLiteral("store"))};
     MsgBoxRecorder boxes{MsgBoxResult::OK};
-    TrimDialogAnswers sdkWindows;
+    // The SDK's pick-one lists and search dialog, answered in the order queued.
+    TrimDialogAnswerer& sdkWindows() { return *m_sdkWindows; }
     // The answer of the input box (the rendition description); rejected when null.
     std::optional<QString> inputAnswer;
     int shown = 0;
+    // Answers the window under test (-1: not that window).
+    std::function<int(QWidget&)> windowHandler;
 
 private:
     int answer(QWidget& w)
     {
-        if (m_handler) {
-            const int r = m_handler(w);
+        if (windowHandler) {
+            const int r = windowHandler(w);
             if (r >= 0) return r;
         }
         if (w.objectName() == QLatin1String("InputBox_Dialog")) {
@@ -142,9 +151,9 @@ private:
             box->setText(*inputAnswer);
             return int(QDialog::Accepted);
         }
-        return sdkWindows.answer(w);
+        return int(QDialog::Rejected);
     }
 
     ModalHook m_previousModal;
-    std::function<int(QWidget&)> m_handler;
+    std::unique_ptr<TrimDialogAnswerer> m_sdkWindows;
 };
