@@ -20,6 +20,7 @@
 #include "forms/SelectEmails_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
+#include "forms/dms/TrimClientWindows.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -676,6 +677,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     });
     step([] { Startup().SplashWaitOver = false; });
     StartupWindows::LoadSplash();
+    // The TRIM Context SDK's pick-one lists and record search dialog.
+    InstallTrimClientWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

@@ -16,6 +16,29 @@
 // last operation (errorText(), "" after a success), as the real records do. Once the
 // store's connections are dropped (TrimContextStore::dropConnections), every call of a
 // database object connected before fails with kConnectionLost and isConnected() is false.
+//
+// How the stand-in behaves where the real SDK leaves it open:
+// - A record is changed only in its object: every setter, setDocument, renditions added or
+//   removed, and the check-out of fetchDocument are written in one transaction at save();
+//   a save that fails leaves the database and the store's files as they were.
+// - A new record is numbered at its first save: the year, "/", and a sequence of at least
+//   5 digits counted per database ("2026/00001"); records added to the store with a number
+//   keep it. Numbers are compared ignoring case.
+// - A document's revisions and renditions are copied into the store at save, each under
+//   its file's base name with characters other than letters, digits, ".", "_", "-" and
+//   blank made "_". setDocument with newRevision false replaces the current revision (a
+//   record without one gets its first). fetchDocument copies the latest revision into the
+//   folder under that stored name.
+// - verify() wants a title that is not blank and a record type the database knows; save()
+//   wants the record type only. Setting an item (location, classification, caveat, level,
+//   action type, field, property, container) that the database does not know fails.
+//   attachAction without a location needs an action type with a responsible location.
+// - A record checked out to another user takes no document and cannot be checked out.
+// - Both search kinds search every record of the database (a record number or title that
+//   contains the text); the program decides what it takes from the results. A search
+//   that was never confirmed in the dialog holds every record.
+// - A call that tests make fail (TrimContextStore::setFailingCall) leaves "The TRIM server
+//   refused the call " + its name in errorText() or lastError().
 
 #include <QDate>
 #include <QDateTime>
