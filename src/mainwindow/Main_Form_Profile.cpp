@@ -11,12 +11,14 @@
 #include "capture/InputQueue_Pickup.h"
 #include "capture/Pages_Code.h"
 #include "capture/PollingRules.h"
+#include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
 #include "forms/OCRCorrections_Form.h"
 #include "forms/OmniPageOCR_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
+#include "forms/dms/TrimDialogs.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Collection.h"
@@ -209,7 +211,7 @@ public:
                           AuditInput input, QWidget* zdxPanel = nullptr, QWidget* owner = nullptr,
                           bool wholeWorkFile = false)
         : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_input(std::move(input)),
-          m_zdx(job, zdxPanel, owner), m_wholeWorkFile(wholeWorkFile)
+          m_zdx(job, zdxPanel, owner), m_owner(owner), m_wholeWorkFile(wholeWorkFile)
     {
     }
     Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
@@ -274,6 +276,14 @@ public:
         return FTP_Form::TransferFiles(put.server, put.port, put.user, put.password, put.remoteFolder,
                                        put.localFolder, put.file, put.security);
     }
+    int32_t ShowTrimProfileDialog(bool trimContext, const QString& path) override
+    {
+        const int32_t outcome = TrimDialogs::ShowProfileDialog(trimContext, path, m_owner);
+        // The main window takes the focus back and what waited behind the dialog runs.
+        if (m_owner) m_owner->activateWindow();
+        QCoreApplication::processEvents();
+        return outcome;
+    }
 
 private:
     JobSettings_Class& m_job;
@@ -281,6 +291,7 @@ private:
     std::function<void()> m_cancelled;
     AuditInput m_input;
     WindowZdxHost m_zdx;
+    QWidget* m_owner = nullptr;
     bool m_wholeWorkFile = false;
 };
 } // namespace
@@ -974,6 +985,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         if (!Main_FormSplitRules::AppendBarcodeIndexFile(RequireUserSettings().CachePath(), csv))
             Debug_Code::LogMessage(QStringLiteral("Failed to copy barcode file contents"), Debug_Code::Error);
     }
+    // The destinations that file through the DM client use its profile form.
+    if (type == QLatin1String("POWERDOCS40") || type == QLatin1String("DOCSOPEN39X")) InstallDmClientWindows();
     QString target;
     if (!Profile_Code::SaveToEDRMS(job, naming, host, doc, in, &target)) {
         state.StopPolling = true;
