@@ -57,19 +57,14 @@ bool isSystemAttribute(const QString& upperName)
     return names.contains(upperName);
 }
 
-// A value as a Boolean the way a Boolean conversion of text reads it: "True" or "False" in
-// any case, or a number (true unless 0). Anything else cannot be read.
+// A value as a Boolean (Connector_Code::ReadBooleanValue); anything else cannot be read.
 bool booleanOf(const QString& value)
 {
-    const QString text = value.trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-    bool number = false;
-    const double n = text.toDouble(&number);
-    if (!number)
+    bool result = false;
+    if (!Connector_Code::ReadBooleanValue(value, &result))
         raise(QStringLiteral("Type mismatch: \"") + value + QStringLiteral("\" is not a Boolean"),
               Err::TypeMismatch);
-    return n != 0;
+    return result;
 }
 
 // The date of a "Date" row: day in characters 1-2, month in 4-5 and the year in 7-10 (length
