@@ -53,6 +53,8 @@ protected:
     int32_t review = 0;
 };
 
+} // namespace
+
 // The start offset in days, hours and minutes from the two pickers.
 struct StartCase
 {

@@ -176,21 +176,33 @@ TEST_F(Trim50Attach, NewRevisionOfARecordWithoutDocumentGivesItTheOutput)
 
 TEST_F(Trim50Attach, ACheckedOutRecordIsRefusedByBothCommands)
 {
-    const int32_t uri = storedRecord(QStringLiteral("Out"), QStringLiteral("R/4"),
+    // Out with a document of the output's type (a revision) and with a PDF (a rendition).
+    const int32_t tif = storedRecord(QStringLiteral("Out tif"), QStringLiteral("R/4"),
+                                     storedFile(QStringLiteral("out.tif")), QStringLiteral("someone"));
+    const int32_t pdf = storedRecord(QStringLiteral("Out pdf"), QStringLiteral("R/5"),
                                      storedFile(QStringLiteral("out.pdf")), QStringLiteral("someone"));
     inputAnswer = QStringLiteral("Copy");
-    const int32_t outcome = profile(document(), [](TRIM50_Form& f) {
+    bool revision = false, rendition = false;
+    const int32_t outcome = profile(document(), [&](TRIM50_Form& f) {
         findByNumber(f, QStringLiteral("R/4"));
+        revision = f.cmdAttachVersion->isEnabled();
         f.cmdAttachVersion->click();
+        findByNumber(f, QStringLiteral("R/5"));
+        rendition = f.cmdAttachRendition->isEnabled();
         f.cmdAttachRendition->click();
         f.btnClose->click();
     });
+    EXPECT_TRUE(revision);
+    EXPECT_TRUE(rendition);
     EXPECT_EQ(outcome, TRIM50_Form::NotFiled);
     EXPECT_EQ(boxes.prompts(), (QStringList{QStringLiteral("This is currently checked out!"),
                                             QStringLiteral("This is currently checked out!")}));
-    const TrimContext::StoredRecord r = record(uri);
-    EXPECT_EQ(r.revisions.size(), 1);
-    EXPECT_TRUE(r.renditions.isEmpty());
+    for (const int32_t uri : {tif, pdf}) {
+        const TrimContext::StoredRecord r = record(uri);
+        EXPECT_EQ(r.revisions.size(), 1);
+        EXPECT_TRUE(r.renditions.isEmpty());
+        EXPECT_EQ(r.checkedOutTo, QStringLiteral("someone"));
+    }
 }
 
 TEST_F(Trim50Attach, ARenditionWithoutDescriptionDoesNothing)

@@ -288,3 +288,16 @@ TEST_F(Trim50Catalog, ForcedFilingFilesWithoutTheOperator)
     EXPECT_EQ(outcome, TRIM50_Form::Filed);
     EXPECT_EQ(filed().title, QStringLiteral("Forced"));
 }
+
+// The connection the program keeps was dropped by the server since the last document: the
+// dialog connects again once and files as usual.
+TEST_F(Trim50Catalog, ADroppedConnectionIsMadeAgainWhenTheDialogLoads)
+{
+    ASSERT_EQ(profileNewRecord(document()), TRIM50_Form::Filed);
+    TrimContextStore::dropConnections();
+
+    EXPECT_EQ(profileNewRecord(document(QStringLiteral("doc2.tif"))), TRIM50_Form::Filed);
+
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(records().size(), 2);
+}

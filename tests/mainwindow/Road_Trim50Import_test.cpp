@@ -25,7 +25,7 @@ using TrimContext::TrimContextStore;
 
 namespace {
 
-const QString kDb = QStringLiteral("45");
+const QString kImportDb = QStringLiteral("45");
 
 class RoadTrim50Import : public RoadTest
 {
@@ -37,8 +37,8 @@ protected:
         TrimContextStore::setFailingCall(QString());
         QString error;
         ASSERT_TRUE(store.create(&error)) << error.toStdString();
-        ASSERT_TRUE(store.addDatabase(kDb, QStringLiteral("Records"), &error)) << error.toStdString();
-        store.addRecordType(kDb, QStringLiteral("Document"));
+        ASSERT_TRUE(store.addDatabase(kImportDb, QStringLiteral("Records"), &error)) << error.toStdString();
+        store.addRecordType(kImportDb, QStringLiteral("Document"));
         ASSERT_TRUE(store.makeCurrent(&error)) << error.toStdString();
     }
     void TearDown() override
@@ -59,7 +59,7 @@ protected:
         if (!widths.isEmpty()) r.file = tiffOfWidths(title + QStringLiteral(".tif"), widths);
         r.checkedOutTo = checkedOutTo;
         QString error;
-        const int32_t uri = store.addRecord(kDb, r, &error);
+        const int32_t uri = store.addRecord(kImportDb, r, &error);
         EXPECT_GT(uri, 0) << error.toStdString();
         return uri;
     }
@@ -71,7 +71,7 @@ protected:
         JobSettings_Class* job = RequireSettings().CurrentJob();
         job->setImportFromEDRMS(true);
         job->setIntegrationType(QStringLiteral("TRIM50"));
-        job->setTRIMDatabaseName(kDb);
+        job->setTRIMDatabaseName(kImportDb);
         files = {tiffOfWidths(QStringLiteral("first.tif"), {300, 320})};
         EXPECT_TRUE(use(main->menus->mnuOpenImage));
         EXPECT_TRUE(main->isDocumentLoaded());
@@ -130,7 +130,7 @@ TEST_F(RoadTrim50Import, TheRecordChosenInTheOpenWindowIsImported)
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 500, 520}));
     TrimContext::StoredRecord record;
-    ASSERT_TRUE(store.record(kDb, chosen, &record));
+    ASSERT_TRUE(store.record(kImportDb, chosen, &record));
     EXPECT_EQ(RequireSettings().CurrentJob()->TRIM50OpenFromEDRMSuri(),
               QString::number(chosen) + QStringLiteral("|||") + record.number + QStringLiteral("|||Invoice 42"));
     EXPECT_TRUE(importedCopy.startsWith(cacheFolder() + QStringLiteral("/TRIMImport-"))) << importedCopy.toStdString();
@@ -223,7 +223,7 @@ TEST_F(RoadTrim50Import, ACancelledOpenWindowImportsNothing)
 TEST_F(RoadTrim50Import, ADatabaseThatCannotBeReachedLeavesOnlyCancel)
 {
     QString error;
-    ASSERT_TRUE(store.setConnectRefused(kDb, true, &error)) << error.toStdString();
+    ASSERT_TRUE(store.setConnectRefused(kImportDb, true, &error)) << error.toStdString();
     Main_Form* main = startWithADocument();
     ASSERT_NE(main, nullptr);
 

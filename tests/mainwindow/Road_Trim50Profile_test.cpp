@@ -24,7 +24,7 @@ using TrimContext::TrimContextStore;
 
 namespace {
 
-const QString kDb = QStringLiteral("45");
+const QString kProfileDb = QStringLiteral("45");
 
 class RoadTrim50Profile : public ShippedProfileTestBase
 {
@@ -36,15 +36,15 @@ protected:
         TrimContextStore::setFailingCall(QString());
         QString error;
         ASSERT_TRUE(store.create(&error)) << error.toStdString();
-        ASSERT_TRUE(store.addDatabase(kDb, QStringLiteral("Records"), &error)) << error.toStdString();
-        store.addRecordType(kDb, QStringLiteral("Document"));
-        store.addRecordType(kDb, QStringLiteral("Letter"));
-        store.addFieldDefinition(kDb, QStringLiteral("Batch"), QStringLiteral("String"));
+        ASSERT_TRUE(store.addDatabase(kProfileDb, QStringLiteral("Records"), &error)) << error.toStdString();
+        store.addRecordType(kProfileDb, QStringLiteral("Document"));
+        store.addRecordType(kProfileDb, QStringLiteral("Letter"));
+        store.addFieldDefinition(kProfileDb, QStringLiteral("Batch"), QStringLiteral("String"));
         TrimContext::NewRecord box;
         box.recordType = QStringLiteral("Document");
         box.title = QStringLiteral("Correspondence 2026");
         box.number = QStringLiteral("C/2026");
-        container = store.addRecord(kDb, box, &error);
+        container = store.addRecord(kProfileDb, box, &error);
         ASSERT_GT(container, 0) << error.toStdString();
         ASSERT_TRUE(store.makeCurrent(&error)) << error.toStdString();
     }
@@ -79,7 +79,7 @@ protected:
     QList<TrimContext::StoredRecord> filed() const
     {
         QList<TrimContext::StoredRecord> records;
-        for (const TrimContext::StoredRecord& r : store.records(kDb))
+        for (const TrimContext::StoredRecord& r : store.records(kProfileDb))
             if (r.uri != container) records << r;
         return records;
     }

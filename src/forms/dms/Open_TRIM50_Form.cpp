@@ -3,6 +3,7 @@
 #include "connectors/common/ImportedDocument.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/dms/TrimContextConnect.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -104,7 +105,7 @@ void Open_TRIM50_Form::Form_Load()
     try {
         JobSettings_Class* job = RequireSettings().CurrentJob();
         if (!job) openFail(QStringLiteral("There is no current job"));
-        if (TRIM_Code::ConnectToTRIMDatabase(job->TRIMDatabaseName(), false)) {
+        if (TrimContextConnect::ConnectAlive(job->TRIMDatabaseName())) {
             ScreenPointer::set(ScreenPointer::Default);
         } else {
             MsgBox(QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first"),

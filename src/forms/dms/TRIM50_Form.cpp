@@ -3,6 +3,7 @@
 
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/dms/TrimContextConnect.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -186,7 +187,7 @@ void TRIM50_Form::Form_Load()
     try {
         JobSettings_Class& job = currentJob();
         if (job.ForceNewRecordInTRIM()) setWindowState(windowState() | Qt::WindowMinimized);
-        if (!TRIM_Code::ConnectToTRIMDatabase(job.TRIMDatabaseName(), false)) {
+        if (!TrimContextConnect::ConnectAlive(job.TRIMDatabaseName())) {
             MsgBox(kTrim50NoConnection, MsgBoxStyle::Exclamation);
             m_closeAtOnce = true;
             return;

@@ -2,6 +2,7 @@
 
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/dms/TrimContextConnect.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
@@ -138,7 +139,7 @@ void TRIMActions_Form::Form_Load()
         JobSettings_Class* job = root.CurrentJob();
         ZDX_Class* zdx = root.CurrentZDX();
         if (job && zdx) job->setTRIMDatabaseName(zdx->TRIMDatabaseName());
-        if (!job || !TRIM_Code::ConnectToTRIMDatabase(job->TRIMDatabaseName(), false))
+        if (!job || !TrimContextConnect::ConnectAlive(job->TRIMDatabaseName()))
             MsgBox(QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first"),
                    MsgBoxStyle::Exclamation);
     });
