@@ -16,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace Trim43;
+// Inside the namespace of the server, so that its names need no qualification here only.
+namespace Trim43 {
 
 namespace {
 
@@ -478,3 +479,5 @@ TEST_F(Trim43ApiTest, ARecordHiddenFromTheUserIsCountedWithTheUriZero)
     EXPECT_EQ(search->PickOne(nullptr), open);
     EXPECT_EQ(answers.pickListed, QStringList{stored(open).number});
 }
+
+} // namespace Trim43
