@@ -5,13 +5,16 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/IndexFile_Class.h"
+#include "connectors/common/ImportedDocument.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "forms/DialogButtons.h"
 #include "forms/Dialog_Class.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FormControls_Code.h"
+#include "forms/dms/Open_TRIM50_Form.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/Progress_Dialog.h"
+#include "forms/dms/Open_TRIM43_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -249,6 +252,15 @@ QStringList Import_Form::chooseFiles()
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }
+        if (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50")) {
+            // The document of the record chosen in the open dialog, fetched into the cache.
+            if (type == QLatin1String("TRIM43"))
+                Open_TRIM43_Form::OpenFromTRIM(this);
+            else
+                Open_TRIM50_Form::ShowImport(this);
+            const QString imported = Startup().ImportedDMSDocument;
+            return imported.isEmpty() ? QStringList() : QStringList{imported};
+        }
         // The other document-management open windows come with their connectors; until then
         // the job is told so rather than importing nothing in silence.
         Debug_Code::LogMessage(QStringLiteral("No document-management import for integration type ") + type,
@@ -358,7 +370,8 @@ void Import_Form::finish()
 {
     m_combined.reset();
     // A document-management copy is the import's own: it goes once the import took it.
-    PowerDOCS5X_Code::ReleaseImportedDocument();
+    ImportedDocument::Release();
+    Open_TRIM43_Form::ReleaseImportedDocument();
     if (isVisible()) hide();
     m_stillProcessing = false;
 }

@@ -7,16 +7,20 @@
 
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CompanionFiles.h"
+#include "connectors/trim_context/TRIM_Code.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "capture/Pages_Code.h"
 #include "capture/PollingRules.h"
+#include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
 #include "forms/InternalOCR_Form.h"
 #include "forms/NamingPrompts_Dialogs.h"
 #include "forms/OCRCorrections_Form.h"
 #include "forms/OmniPageOCR_Form.h"
+#include "forms/PrintBarcode_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
+#include "forms/dms/TrimDialogs.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Collection.h"
@@ -209,7 +213,7 @@ public:
                           AuditInput input, QWidget* zdxPanel = nullptr, QWidget* owner = nullptr,
                           bool wholeWorkFile = false)
         : m_job(job), m_prompts(prompts), m_cancelled(std::move(cancelled)), m_input(std::move(input)),
-          m_zdx(job, zdxPanel, owner), m_wholeWorkFile(wholeWorkFile)
+          m_zdx(job, zdxPanel, owner), m_owner(owner), m_wholeWorkFile(wholeWorkFile)
     {
     }
     Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
@@ -274,6 +278,28 @@ public:
         return FTP_Form::TransferFiles(put.server, put.port, put.user, put.password, put.remoteFolder,
                                        put.localFolder, put.file, put.security);
     }
+    int32_t ShowTrimProfileDialog(bool trimContext, const QString& path) override
+    {
+        const int32_t outcome = TrimDialogs::ShowProfileDialog(trimContext, path, m_owner);
+        // The main window takes the focus back and what waited behind the dialog runs.
+        if (m_owner) m_owner->activateWindow();
+        QCoreApplication::processEvents();
+        return outcome;
+    }
+    void ShowRecordBarcodeSheet(const QString& barcodeName, const QString& databaseId) override
+    {
+        const ProfilingGlobals& state = Profiling();
+        QString why;
+        const std::optional<QString> value =
+            TRIM_Code::BuildTRIMUri(QStringLiteral("R"), databaseId, state.SavedRecordUri, &why);
+        if (!value) {
+            Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("SaveToEDRMS"),
+                                 QStringLiteral("No barcode cover sheet for the record ") + state.SavedRecordNumber +
+                                     QStringLiteral(": ") + why);
+            return;
+        }
+        PrintBarcode_Form::DisplayBarcode(barcodeName, *value, state.SavedRecordNumber, m_owner);
+    }
 
 private:
     JobSettings_Class& m_job;
@@ -281,6 +307,7 @@ private:
     std::function<void()> m_cancelled;
     AuditInput m_input;
     WindowZdxHost m_zdx;
+    QWidget* m_owner = nullptr;
     bool m_wholeWorkFile = false;
 };
 } // namespace
@@ -926,6 +953,19 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     in.pageCount = run.PageCount;
     in.duration = duration;
     in.outputFileSize = size;
+    // The text of the operator's OCR of this document goes beside it in its output folder,
+    // named as the records dialogs look for it there; the destinations clean it up.
+    if (Startup().OCRTextAvailable) {
+        log(QStringLiteral("Copying Adhoc OCR Output to filename.txt"));
+        in.ocrTextPath = TRIM_Code::OcrTextFileOf(
+            Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, out.OutputFileName));
+        const QString adHoc = InternalOCR_Form::AdHocOCRTextPath();
+        step(proc, [&] {
+            QDir().mkpath(QFileInfo(in.ocrTextPath).absolutePath());
+            Common_Functions::DeleteFileIfExists(in.ocrTextPath);
+            if (Common_Functions::CopyFileOver(adHoc, in.ocrTextPath)) Common_Functions::DeleteFileIfExists(adHoc);
+        });
+    }
     WindowDestinationHost host(
         job, prompts,
         [this] {
@@ -974,6 +1014,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
         if (!Main_FormSplitRules::AppendBarcodeIndexFile(RequireUserSettings().CachePath(), csv))
             Debug_Code::LogMessage(QStringLiteral("Failed to copy barcode file contents"), Debug_Code::Error);
     }
+    // The destinations that file through the DM client use its profile form.
+    if (type == QLatin1String("POWERDOCS40") || type == QLatin1String("DOCSOPEN39X")) InstallDmClientWindows();
     QString target;
     if (!Profile_Code::SaveToEDRMS(job, naming, host, doc, in, &target)) {
         state.StopPolling = true;

@@ -1,5 +1,7 @@
 #include "output/Profile_Code_Destinations.h"
 
+#include "output/Profile_Code_DmsDestinations.h"
+
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/AppError.h"
@@ -109,28 +111,6 @@ bool firstPageOnly(JobSettings_Class& job, const QString& tiffFolder, const QStr
     return true;
 }
 
-// A copy of a delivered file for the job's OutputCopyOfDocument, in the copy folder with
-// the sub-folder, under a free name. The document is delivered whether or not its copy
-// could be made; a copy that could not is logged and named to the operator.
-void sendCopyOf(NamingContext& naming, const QString& file, const QString& copyFolder,
-                const QString& subFolder, const QString& procedure)
-{
-    if (copyFolder.trimmed().isEmpty()) {
-        Debug_Code::LogError(kProfileCodeDestinationsModule, procedure,
-                             QStringLiteral("No folder is set for the copy of ") + file);
-        return;
-    }
-    QString copy = OutputPaths::Join(copyFolder, subFolder, FileSystem::GetFileName(file));
-    QString reason;
-    if (PlaceNewFile(naming, file, copy, PlaceMode::Copy, &reason)) {
-        Debug_Code::LogMessage(QStringLiteral("Creating Copy Of ") + file + QStringLiteral(" in ") +
-                                   QFileInfo(copy).absolutePath(),
-                               Debug_Code::Info);
-        return;
-    }
-    if (!reason.isEmpty()) ReportUnwrittenFile(procedure, copy, reason);
-}
-
 // One file per page from the written TIFF: page n as the target with n appended to its
 // base name (PageNumberFormat) and the job's file type as extension. The pages are
 // written aside and go in together; the TIFF goes once they are all in. targetPath comes
@@ -177,9 +157,31 @@ bool writePageFiles(JobSettings_Class& job, NamingContext& naming, const QString
         state.OutputFileList += page + u';';
     if (job.OutputCopyOfDocument())
         for (const QString& page : pagePaths)
-            sendCopyOf(naming, page, job.OutputOriginalFolder(), subFolder, proc);
+            SendCopyOfDocument(naming, page, job.OutputOriginalFolder(), subFolder, proc);
     Common_Functions::DeleteFileIfExists(tiff);
     return true;
+}
+
+// The document-management destinations (Profile_Code_DmsDestinations.h).
+bool isDmsType(const QString& type)
+{
+    static const QStringList types{QStringLiteral("DOCSOPEN39X"), QStringLiteral("POWERDOCS40"),
+                                   QStringLiteral("TRIM43"),      QStringLiteral("TRIM50"),
+                                   QStringLiteral("DOCUSHARE"),   QStringLiteral("ODMA")};
+    return types.contains(type);
+}
+
+// Hands the document to the document-management destination of that type; its outcome.
+int32_t deliverToDms(const QString& type, JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                     const QString& folder, const QString& fileName, const QString& ocrTextPath, QString& target)
+{
+    if (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50"))
+        return Other_Dest_TRIM(job, naming, host, folder, fileName, ocrTextPath, target,
+                               type == QLatin1String("TRIM50"));
+    if (type == QLatin1String("DOCUSHARE")) return Other_Dest_DOCUSHARE(folder, fileName, ocrTextPath, target);
+    if (type == QLatin1String("ODMA")) return Other_Dest_ODMA(folder, fileName, ocrTextPath, target);
+    if (type == QLatin1String("POWERDOCS40")) return Other_Dest_POWERDOCS40(job, naming, folder, fileName, target);
+    return Other_Dest_DOCSOPEN39X(job, naming, folder, fileName, target);
 }
 } // namespace
 
@@ -192,12 +194,41 @@ void ReportUnwrittenFile(const QString& procedure, const QString& path, const QS
     MsgBox(text, MsgBoxStyle::Critical);
 }
 
+void SendCopyOfDocument(NamingContext& naming, const QString& file, const QString& copyFolder,
+                const QString& subFolder, const QString& procedure)
+{
+    if (copyFolder.trimmed().isEmpty()) {
+        Debug_Code::LogError(kProfileCodeDestinationsModule, procedure,
+                             QStringLiteral("No folder is set for the copy of ") + file);
+        return;
+    }
+    QString copy = OutputPaths::Join(copyFolder, subFolder, FileSystem::GetFileName(file));
+    QString reason;
+    if (PlaceNewFile(naming, file, copy, PlaceMode::Copy, &reason)) {
+        Debug_Code::LogMessage(QStringLiteral("Creating Copy Of ") + file + QStringLiteral(" in ") +
+                                   QFileInfo(copy).absolutePath(),
+                               Debug_Code::Info);
+        return;
+    }
+    if (!reason.isEmpty()) ReportUnwrittenFile(procedure, copy, reason);
+}
+
 bool DestinationHost::TransferFiles(const FtpPutRequest& request)
 {
     Debug_Code::LogError(kProfileCodeDestinationsModule, QStringLiteral("Other_Dest_FTP"),
                          QStringLiteral("No FTP transfer is available here; ") + request.file +
                              QStringLiteral(" was not sent"));
     return false;
+}
+
+int32_t DestinationHost::ShowTrimProfileDialog(bool trimContext, const QString& path)
+{
+    Debug_Code::LogError(kProfileCodeDestinationsModule, QStringLiteral("Other_Dest_TRIM"),
+                         QStringLiteral("No TRIM ") +
+                             (trimContext ? QStringLiteral("Context") : QStringLiteral("4.3")) +
+                             QStringLiteral(" profile dialog is available here; ") + path +
+                             QStringLiteral(" was not filed"));
+    return 0;
 }
 
 ZDXHost& DestinationHost::Zdx()
@@ -240,7 +271,7 @@ bool OtherDestNONE(JobSettings_Class& job, NamingContext& naming, const QString&
         });
         state.OutputFileList = targetPath;
         if (job.OutputCopyOfDocument())
-            sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), subFolder, proc);
+            SendCopyOfDocument(naming, targetPath, job.OutputOriginalFolder(), subFolder, proc);
         return true;
     }
     return writePageFiles(job, naming, WithExtension(source, QStringLiteral("tif")), targetPath, subFolder,
@@ -341,7 +372,7 @@ int32_t Other_Dest_FTP(JobSettings_Class& job, NamingContext& naming, Destinatio
     }
     Trap(kProfileCodeDestinationsModule, proc, [&] {
         if (job.OutputCopyOfDocument())
-            sendCopyOf(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
+            SendCopyOfDocument(naming, targetPath, job.OutputOriginalFolder(), QString(), proc);
     });
     Trap(kProfileCodeDestinationsModule, proc, [&] {
         if (job.DeleteAfterSave()) {
@@ -364,6 +395,10 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
     const QString proc = QStringLiteral("SaveToEDRMS");
     ProfilingGlobals& state = Profiling();
     state.OutputFileList.clear();
+    // What the last document was filed as does not name this one.
+    state.SavedRecordNumber.clear();
+    state.SavedRecordNumberText.clear();
+    state.SavedRecordUri.clear();
     const QString type = job.IntegrationType().trimmed().toUpper();
     const bool combine = job.CombineDocuments();
     const bool emailAfter = Startup().EmailAfterProfile;
@@ -460,6 +495,28 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
             if (targetPath) *targetPath = target;
         } else {
             result = false;
+        }
+    } else if (isDmsType(type)) {
+        logDestination(type);
+        QString fileName = sourceName;
+        const QString folder = job.MultiPage() ? sourceFolder : in.workingFolder;
+        if (!job.MultiPage() && !firstPageOnly(job, sourceFolder, in.workingFolder, fileName, target)) {
+            result = false;
+        } else {
+            const int32_t outcome = deliverToDms(type, job, naming, host, folder, fileName, in.ocrTextPath, target);
+            // A filed record's barcode cover sheet, for the systems that give a record number.
+            if (outcome == kDmsSaved && !job.SuppressProfileMessages() &&
+                (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50") ||
+                 type == QLatin1String("ODMA")))
+                Trap(kProfileCodeDestinationsModule, proc,
+                     [&] { host.ShowRecordBarcodeSheet(job.EDRMSBarcodeName(), job.TRIMDatabaseName()); });
+            if (outcome == kDmsSaved) {
+                auditRow(fileName, folder);
+                doc.DocumentSaved = true;
+                if (targetPath) *targetPath = target;
+            } else {
+                result = false;
+            }
         }
     } else if (type == QLatin1String("EMAIL")) {
         // The driver has sent the document (SendEmailMessage) before it comes here.

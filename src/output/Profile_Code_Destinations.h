@@ -11,9 +11,8 @@
 //
 // E-mail ("EMAIL") is sent by the driver before the dispatcher (Profile_Code_Email.h); the
 // dispatcher writes its audit row. The ZDX destination is Other_Dest_ZDX
-// (Profile_Code_ZDXDestination.h). The document-management destinations are not part of
-// this program yet: the dispatcher refuses them with "not available", so the document keeps
-// its pages.
+// (Profile_Code_ZDXDestination.h). The document-management destinations (TRIM, DocuShare,
+// ODMA, Hummingbird DM, DOCS Open) are in Profile_Code_DmsDestinations.h.
 
 #include "output/NamingPrompts.h"
 #include "output/Profile_Code_ZDXIndex.h"
@@ -93,6 +92,19 @@ public:
         (void)files;
         (void)row;
     }
+    // The TRIM profile dialog (the TRIM Context dialog with trimContext, else the TRIM 4.3
+    // dialog) for the document at path: 0 no record was created, 1 the record was saved
+    // (the saved-record result of ProfileGlobals names it), 2 cancelled or failed. Without a
+    // window nothing is filed (0).
+    virtual int32_t ShowTrimProfileDialog(bool trimContext, const QString& path);
+    // The barcode cover sheet of the saved record (SavedRecordUri of the TRIM database
+    // databaseId, labelled with SavedRecordNumber) on the barcode definition barcodeName.
+    // Without a window nothing is shown.
+    virtual void ShowRecordBarcodeSheet(const QString& barcodeName, const QString& databaseId)
+    {
+        (void)barcodeName;
+        (void)databaseId;
+    }
 };
 
 // What the driver hands the dispatcher.
@@ -130,6 +142,12 @@ QString TargetPath(JobSettings_Class& job, const QString& promptFolder, const QS
 // that refuses it): logged, and the operator is told "The document could not be stored as
 // " + path and the reason.
 void ReportUnwrittenFile(const QString& procedure, const QString& path, const QString& reason);
+
+// A copy of a delivered file for the job's OutputCopyOfDocument, in the copy folder with
+// the sub-folder, under a free name. The document is delivered whether or not its copy
+// could be made; a copy that could not is logged and named to the operator.
+void SendCopyOfDocument(NamingContext& naming, const QString& file, const QString& copyFolder,
+                        const QString& subFolder, const QString& procedure);
 
 // Moves (MultiPage) or splits page by page (one file per page, named with the page
 // suffix) the document into targetPath, which comes back as finally written (a free

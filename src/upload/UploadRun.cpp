@@ -5,6 +5,7 @@
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
+#include "connectors/trim_context/TRIMUpload_Code.h"
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -265,8 +266,8 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
     return TrapOr(kModule, QStringLiteral("UploadRow"), false, [&] {
         if (destination == QLatin1String("DocuShare")) return notAvailableYet(destination);
         if (destination == kODBC) return ODBC_Code::UploadODBC();
-        if (destination == QLatin1String("Domino") || destination == QLatin1String("TRIM Context"))
-            return notAvailableYet(destination);
+        if (destination == QLatin1String("Domino")) return notAvailableYet(destination);
+        if (destination == QLatin1String("TRIM Context")) return TRIMUpload_Code::UploadRecordToTRIM();
         if (destination == QLatin1String("HummingbirdDM")) return PowerDOCS5X_Code::Upload_PowerDOCS5X();
         if (destination == QLatin1String("Objective63") || destination == QLatin1String("Objective70") ||
             destination == QLatin1String("WorkSite8X"))

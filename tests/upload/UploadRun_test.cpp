@@ -81,8 +81,7 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
     const Case cases[] = {
         {QStringLiteral("DocuShare"), false, false,
          QStringLiteral("DocuShare uploads are not available yet")},
-        {QStringLiteral("TRIM Context"), true, false,
-         QStringLiteral("TRIM Context uploads are not available yet")},
+        {QStringLiteral("Domino"), true, false, QStringLiteral("Domino uploads are not available yet")},
         {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio44 uploads are not available yet")},
         {QStringLiteral("WorkSite8X"), false, true,
          QStringLiteral("WorkSite8X uploads are not available yet")},

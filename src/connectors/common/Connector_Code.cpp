@@ -74,6 +74,22 @@ bool CheckMandatoryFields(const QList<UploadMappingRow>& rows)
     return true;
 }
 
+bool ReadBooleanValue(const QString& text, bool* value)
+{
+    const QString trimmed = text.trimmed();
+    bool result = false;
+    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        result = true;
+    } else if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0) {
+        bool number = false;
+        const double n = trimmed.toDouble(&number);
+        if (!number) return false;
+        result = n != 0;
+    }
+    if (value) *value = result;
+    return true;
+}
+
 bool FailUpload(const QString& reason)
 {
     UploadGlobals& upload = UploadState();

@@ -46,6 +46,11 @@ bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path);
 // and the field name of the first used mandatory row whose value is blank.
 bool CheckMandatoryFields(const QList<UploadMappingRow>& rows);
 
+// A value as a Boolean the way a Boolean conversion of text reads it: "True" or "False" in
+// any case (blanks around allowed), or a number (true unless 0). False when the text reads as
+// neither; *value is then unchanged.
+bool ReadBooleanValue(const QString& text, bool* value);
+
 // The failure of a writer: the reason goes into UploadErrorText and, while the Upload Admin
 // window is hidden (profiling drives the run), into a message box with the critical icon.
 // Returns false, for "return FailUpload(...)".

@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "connectors/trim_context/TRIM_Code.h"
 
 #include "forms/Form_Code_Lists.h"
 #include "forms/Form_Code_TextBoxes.h"
@@ -397,11 +398,10 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     const auto clearBusy = qScopeGuard([&busy] { busy = false; });
     auto f = z->Fields().item_index(index);
     bool handled = false;
-    const bool recordSystem = f->BrowseDocushareFolder() || f->PrependDocushareFile() ||
-                              f->AppendDocushareFile() || f->ReplaceDocushareFile() ||
-                              f->CreateDocushareFolder() || f->TRIMBrowseButtonType() > 0 ||
-                              f->MeridioBrowseType() > 0 || f->ObjectiveBrowseButtonType() > 0 ||
-                              f->WorkSite8XBrowseButtonType() > 0 || f->QAS_BrowseType() > 0;
+    const bool docuShare = f->BrowseDocushareFolder() || f->PrependDocushareFile() || f->AppendDocushareFile() ||
+                           f->ReplaceDocushareFile() || f->CreateDocushareFolder();
+    const bool laterRecordSystem = docuShare || f->MeridioBrowseType() > 0 || f->ObjectiveBrowseButtonType() > 0 ||
+                                   f->WorkSite8XBrowseButtonType() > 0 || f->QAS_BrowseType() > 0;
     if (f->ZDXEnableODBCLookup() && f->ZDXRebuildODBCLookupList() == 5) {
         // The database search window; a cancelled search leaves the value as it was.
         QString value;
@@ -409,7 +409,13 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
             setFieldValue(index, value);
             handled = true;
         }
-    } else if (recordSystem) {
+    } else if (!docuShare && f->TRIMBrowseButtonType() > 0) {
+        // The TRIM look-up writes its choice; one that keeps the field changes nothing.
+        if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {
+            setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (laterRecordSystem) {
         // The record systems' browses come with their windows.
         Debug_Code::LogMessage(
             QStringLiteral("The browse source of field %1 is not available").arg(index + 1), 4);

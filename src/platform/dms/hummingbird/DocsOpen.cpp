@@ -1,0 +1,101 @@
+#include "platform/dms/hummingbird/DocsOpen.h"
+
+#include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/system/FileOps.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace DocsOpen {
+
+namespace {
+
+bool& clientRunning()
+{
+    static bool running = false;
+    return running;
+}
+
+// A buffer the client fills: the text (cut to fit), a NUL, then the bytes the buffer held
+// before (here the fill pattern of fresh memory).
+QByteArray clientBuffer(const QString& text)
+{
+    QByteArray buffer = text.toLatin1().left(kBufferSize - 1);
+    buffer.append('\0');
+    buffer.append(QByteArray(kBufferSize - buffer.size(), '\xCD'));
+    return buffer;
+}
+
+// The document number a local copy's path names ("<LIB>-#<number>-V<version>" is the name of
+// its folder); 0 when it names none.
+int32_t documentNumberOf(const QString& path)
+{
+    static const QRegularExpression pattern(QStringLiteral("-#(\\d+)-V\\d+$"));
+    const QRegularExpressionMatch match = pattern.match(QFileInfo(path).absolutePath());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+int32_t IsRunning()
+{
+    return clientRunning() ? 1 : 0;
+}
+
+bool SwitchToDesktop()
+{
+    clientRunning() = true;
+    return true;
+}
+
+int32_t SaveFile(const QString& file, const QString& applicationName, QByteArray* path, QByteArray* library)
+{
+    const std::unique_ptr<HummingbirdDm::Application> application = HummingbirdDm::CreateApplication();
+    const std::unique_ptr<HummingbirdDm::Library> current = application ? application->CurrentLibrary() : nullptr;
+    if (!current || !QFileInfo(file).isFile()) return kNotSaved;
+    const std::unique_ptr<HummingbirdDm::Profile> profile = current->NewProfile(0, applicationName);
+    if (!profile) return kNotSaved;
+    profile->SetAttribute(QStringLiteral("DOCNAME"), QFileInfo(file).completeBaseName());
+    if (!profile->ShowForm(1) || !profile->Save(0)) {
+        profile->Close();
+        return kCancelled;
+    }
+    const std::unique_ptr<HummingbirdDm::Version> version = profile->DocumentVersion();
+    const bool stored = version && version->BeginWrite(0) && FileOps::copyOver(file, version->FilePath()) == 0 &&
+                        version->RegisterFile();
+    if (version) version->Release(0);
+    if (!stored) {
+        profile->Remove();
+        profile->Close();
+        return kCancelled;
+    }
+    if (path) *path = clientBuffer(version->FilePath());
+    if (library) *library = clientBuffer(current->Name());
+    profile->Close();
+    return kSaved;
+}
+
+bool CloseDocument(const QString& applicationName, const QString& path)
+{
+    (void)applicationName;
+    const int32_t number = documentNumberOf(path);
+    if (number == 0) return false;
+    const std::unique_ptr<HummingbirdDm::Application> application = HummingbirdDm::CreateApplication();
+    const std::unique_ptr<HummingbirdDm::Library> current = application ? application->CurrentLibrary() : nullptr;
+    const std::unique_ptr<HummingbirdDm::Document> document = current ? current->DocumentByNumber(number) : nullptr;
+    if (!document || QFileInfo(document->FilePath()) != QFileInfo(path)) return false;
+    const bool saved = document->Save();
+    document->Close();
+    return saved;
+}
+
+namespace Testing {
+void setRunning(bool running)
+{
+    clientRunning() = running;
+}
+} // namespace Testing
+
+} // namespace DocsOpen
