@@ -318,3 +318,27 @@ TEST_F(Trim43Attach, ARefusedFetchOrDocumentCallShowsTheReasonAndAttachesNothing
         EXPECT_TRUE(fetchFolders().isEmpty()) << fetchFolders().join(u' ').toStdString();
     }
 }
+
+// A listed record that is gone by the time the operator attaches is reported; the document
+// does not go into the record the search looked up last.
+TEST_F(Trim43Attach, ARecordGoneSinceTheSearchIsReportedAndNothingElseIsTouched)
+{
+    const int32_t gone = addRecord(QStringLiteral("Board first"));
+    const int32_t last = addRecord(QStringLiteral("Board last"));
+    const int32_t outcome = profile([&](TRIM_Form& form) {
+        answers->search(QStringLiteral("board"));
+        form.cmdSearch->click();
+        QString error;
+        EXPECT_TRUE(store.removeRecord(gone, &error)) << error.toStdString();
+        selectUri(form, gone);
+        form.cmdAttach->click();
+        EXPECT_EQ(form.result(), 0);
+        form.btnClose->click();
+    });
+    EXPECT_EQ(outcome, 2);
+    EXPECT_EQ(complaints(), QStringList{QStringLiteral("There is no record of uri %1").arg(gone)});
+    const Trim43::StoredRecord untouched = stored(last);
+    EXPECT_TRUE(untouched.revisions.isEmpty());
+    EXPECT_TRUE(untouched.notes.isEmpty());
+    EXPECT_TRUE(Profiling().SavedRecordNumber.isEmpty());
+}

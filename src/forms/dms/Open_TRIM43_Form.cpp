@@ -141,7 +141,12 @@ void Open_TRIM43_Form::Import_Button_Click()
         return;
     }
     if (!TRIM_Record) TRIM_Record = TRIM_Application->RecordByUri(0);
-    TRIM_Record->Lookup(uri);
+    // The record object still holds the last record looked up: a record that is not found
+    // must not be mistaken for it.
+    if (!TRIM_Record->Lookup(uri)) {
+        MsgBox(TRIM_Record->ErrorMessage(), MsgBoxStyle::Exclamation);
+        return;
+    }
     if (TRIM_Record->CheckedOut()) {
         MsgBox(QStringLiteral("This is currently checked out!"), MsgBoxStyle::Critical);
         return;

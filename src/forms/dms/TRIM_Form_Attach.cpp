@@ -65,7 +65,12 @@ void TRIM_Form::cmdAttach_Click()
     }
     uri = Trim43RecordList::SelectedUri(*TrimRecord_ListView);
     if (!rec) rec = TRIMapp->RecordByUri(0);
-    rec->Lookup(uri);
+    // The record object still holds the last record looked up: a record that is not found
+    // must not be mistaken for it.
+    if (!rec->Lookup(uri)) {
+        MsgBox(rec->ErrorMessage(), MsgBoxStyle::Critical);
+        return;
+    }
     if (rec->CheckedOut()) {
         MsgBox(QStringLiteral("This is currently checked out!"), MsgBoxStyle::Critical);
         return;

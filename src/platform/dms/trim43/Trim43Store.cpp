@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace Trim43 {
 
@@ -96,6 +97,33 @@ bool Trim43Store::addRecord(const NewRecord& record, int32_t* uri, QString* erro
     if (!record.file.isEmpty() && !Internal::addRevision(session, stored, record.file, QString(), error))
         return false;
     if (uri) *uri = stored.uri;
+    return true;
+}
+
+bool Trim43Store::removeRecord(int32_t uri, QString* error)
+{
+    Session session;
+    if (!openStore(session, m_folder, error)) return false;
+    StoredRecord record;
+    if (!Internal::readRecord(session, uri, &record)) {
+        if (error) *error = QStringLiteral("No record of uri %1").arg(uri);
+        return false;
+    }
+    {
+        Db::Transaction transaction(session.db);
+        for (const char* sql : {"DELETE FROM attributes WHERE uri = ?", "DELETE FROM relations WHERE uri = ?",
+                                "DELETE FROM revisions WHERE uri = ?", "DELETE FROM records WHERE uri = ?"})
+            if (!session.db.execute(QString::fromLatin1(sql), {uri})) {
+                if (error) *error = session.db.lastError();
+                return false;
+            }
+        if (!transaction.commit()) {
+            if (error) *error = session.db.lastError();
+            return false;
+        }
+    }
+    for (const QString& file : record.revisions)
+        QFile::remove(file);
     return true;
 }
 
