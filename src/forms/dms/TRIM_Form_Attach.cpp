@@ -47,7 +47,8 @@ void TRIM_Form::cmdSearch_Click()
         // The profile dialog attaches only to records that have no document yet.
         ok = Trim43RecordList::ListResults(
             *srch, *Results, *rec, *TrimRecord_ListView, false,
-            QStringLiteral("Only the first 32,736 results are being dizplayed, some results have been discarded!"),
+            QStringLiteral(
+                "Only the first 32,736 results are being dizplayed, some results have been discarded!"),
             &uri);
         if (Results->Count() > 0) cmdAttach->setEnabled(true);
     }
@@ -102,7 +103,8 @@ void TRIM_Form::attachTo(const QString& path)
         QString error;
         const QString folder = Trim43Fetch::MakePrivateFolder(QStringLiteral("TRIMAttach"), &error);
         const auto removeFolder = qScopeGuard([&] { Trim43Fetch::RemoveFolder(folder); });
-        const QString fetched = folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*rec, folder, true, &error);
+        const QString fetched =
+            folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*rec, folder, true, &error);
         if (fetched.isEmpty()) {
             MsgBox(error, MsgBoxStyle::Critical);
             return;
