@@ -5,11 +5,13 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/IndexFile_Class.h"
+#include "connectors/common/ImportedDocument.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "forms/DialogButtons.h"
 #include "forms/Dialog_Class.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FormControls_Code.h"
+#include "forms/dms/Open_TRIM50_Form.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/Progress_Dialog.h"
 #include "forms/dms/Open_TRIM43_Form.h"
@@ -250,9 +252,12 @@ QStringList Import_Form::chooseFiles()
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }
-        if (type == QLatin1String("TRIM43")) {
+        if (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50")) {
             // The document of the record chosen in the open dialog, fetched into the cache.
-            Open_TRIM43_Form::OpenFromTRIM(this);
+            if (type == QLatin1String("TRIM43"))
+                Open_TRIM43_Form::OpenFromTRIM(this);
+            else
+                Open_TRIM50_Form::ShowImport(this);
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }
@@ -365,7 +370,7 @@ void Import_Form::finish()
 {
     m_combined.reset();
     // A document-management copy is the import's own: it goes once the import took it.
-    PowerDOCS5X_Code::ReleaseImportedDocument();
+    ImportedDocument::Release();
     Open_TRIM43_Form::ReleaseImportedDocument();
     if (isVisible()) hide();
     m_stillProcessing = false;

@@ -140,8 +140,8 @@ TEST_F(TrimConnection, ADisconnectKeepsTheIdAndTheNextConnectConnectsAgain)
 // second time; a call that fails on a live connection is not run again.
 TEST_F(TrimConnection, ACallOnALostConnectionReconnectsOnceAndRunsAgain)
 {
-    const int32_t uri = trim.store.addRecord(q("45"), {q("Document"), q("Kept")});
-    ASSERT_NE(uri, 0) << trim.store.lastError().toStdString();
+    const int32_t uri = trim.addRecord(q("Document"), q("Kept"));
+    ASSERT_NE(uri, 0);
     ASSERT_TRUE(TRIM_Code::ConnectToTRIMDatabase(q("45"), false));
     TrimContext::Database* before = TRIM_Code::TRIMDatabase();
 

@@ -70,6 +70,21 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // Adds a saved record to database "45" (file: its document, "" for none); its uri.
+    int32_t addRecord(const QString& recordType, const QString& title, const QString& number = QString(),
+                      const QString& file = QString())
+    {
+        TrimContext::NewRecord record;
+        record.recordType = recordType;
+        record.title = title;
+        record.number = number;
+        record.file = file;
+        QString error;
+        const int32_t uri = store.addRecord(QStringLiteral("45"), record, &error);
+        EXPECT_NE(uri, 0) << error.toStdString();
+        return uri;
+    }
+
     // The records of database "45".
     QList<TrimContext::StoredRecord> records() const { return store.records(QStringLiteral("45")); }
     TrimContext::StoredRecord record(int32_t uri) const

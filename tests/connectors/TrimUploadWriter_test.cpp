@@ -52,11 +52,10 @@ protected:
     {
         UploadTypeTest::SetUp();
         ASSERT_TRUE(trim.seed());
-        existing = trim.store.addRecord(q("45"), {q("Document"), q("Old title"), q("2008/123"), 0,
-                                                   in.write(q("old.tif"), "old revision")});
-        container = trim.store.addRecord(q("45"), {q("File"), q("Annual Report"), q("ABC/123")});
-        ASSERT_NE(existing, 0) << trim.store.lastError().toStdString();
-        ASSERT_NE(container, 0) << trim.store.lastError().toStdString();
+        existing = trim.addRecord(q("Document"), q("Old title"), q("2008/123"), in.write(q("old.tif"), "old revision"));
+        container = trim.addRecord(q("File"), q("Annual Report"), q("ABC/123"));
+        ASSERT_NE(existing, 0);
+        ASSERT_NE(container, 0);
     }
 
     // The upload type: database 45, column 1 the document, the title from titleColumn (0:

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>

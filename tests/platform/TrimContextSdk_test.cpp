@@ -11,7 +11,6 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -90,16 +89,7 @@ protected:
         EXPECT_TRUE(store.record(kDb, uri, &r)) << store.lastError().toStdString();
         return r;
     }
-    // The files under the store's documents folder.
-    QStringList storedFiles() const
-    {
-        QStringList list;
-        QDirIterator it(QDir(store.folder()).filePath(QStringLiteral("documents")), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            list << it.next();
-        return list;
-    }
+    QStringList storedFiles() const { return store.storedFiles(); }
     std::unique_ptr<InputDocument> input(const QString& path)
     {
         std::unique_ptr<InputDocument> doc = NewInputDocument();
@@ -542,7 +532,10 @@ TEST_F(TrimContextSdkTest, LookUpListsAndNamesAsTheSdkGivesThem)
     EXPECT_EQ(forActions[0].uri, smith);
     EXPECT_FALSE(db->locationByUri(oldOffice)->active);
     EXPECT_EQ(db->locationByName(QStringLiteral("smith, john"))->uri, smith);
+    EXPECT_EQ(db->recordByUri(99999), nullptr);
+    EXPECT_FALSE(db->lastError().isEmpty());
     EXPECT_FALSE(db->locationByUri(0).has_value());
+    EXPECT_TRUE(db->lastError().isEmpty()) << "finding nothing is no failure: no earlier reason is left";
 
     const std::optional<ActionType> reviewType = db->actionTypeByName(QStringLiteral("review"));
     ASSERT_TRUE(reviewType.has_value());

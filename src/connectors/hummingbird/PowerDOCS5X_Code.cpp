@@ -1,6 +1,7 @@
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 
 #include "connectors/common/Connector_Code.h"
+#include "connectors/common/ImportedDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Dates.h"
@@ -207,13 +208,6 @@ bool upload()
     return true;
 }
 
-// The private folder of the last import copy.
-QString& importFolder()
-{
-    static QString folder;
-    return folder;
-}
-
 // The name an import copy gets from the document's file: its cleaned last part, without
 // leading points (no hidden file).
 QString importName(const QString& path)
@@ -242,22 +236,15 @@ void openFile()
     const QString source = version->FilePath();
     if (!QFileInfo(source).isFile()) raise(QStringLiteral("The fetched DM file is not there: ") + source);
 
-    UserSettings_Class* user = UserSettingsIfLoaded();
-    if (!user) raise(QStringLiteral("No user settings: there is no cache folder"));
-    const QString cache = user->CachePath();
-    if (!QDir().mkpath(cache)) raise(QStringLiteral("The cache folder cannot be made: ") + cache);
-    QTemporaryDir folder(QDir(cache).filePath(QStringLiteral("DMImport-XXXXXX")));
-    if (!folder.isValid())
-        raise(QStringLiteral("No private folder can be made in the cache folder ") + cache +
-              QStringLiteral(": ") + folder.errorString());
+    std::unique_ptr<QTemporaryDir> folder = ImportedDocument::NewFolder(QStringLiteral("DMImport"), &error);
+    if (!folder) raise(error);
     // The private folder is new and empty: the cleaned name is free in it as it stands.
-    const QString copy = FileSystem::BuildPath(folder.path(), importName(source));
+    const QString copy = FileSystem::BuildPath(folder->path(), importName(source));
     if (const int code = FileOps::copyOver(source, copy))
         raise(QStringLiteral("The DM file ") + source +
               QStringLiteral(" could not be copied into the cache: ") +
               QString::fromLocal8Bit(std::strerror(code)));
-    folder.setAutoRemove(false);
-    importFolder() = folder.path();
+    ImportedDocument::Keep(std::move(folder));
     Startup().ImportedDMSDocument = copy;
     logInfo(QStringLiteral("Hummingbird DM file imported as ") + copy);
 }
@@ -278,12 +265,7 @@ void Open_Hummingbird_DM_File()
 
 void ReleaseImportedDocument()
 {
-    if (importFolder().isEmpty()) return;
-    QDir folder(importFolder());
-    if (folder.exists() && !folder.removeRecursively())
-        Debug_Code::LogMessage(QStringLiteral("The import folder could not be removed: ") + importFolder(),
-                               Debug_Code::Warning);
-    importFolder().clear();
+    ImportedDocument::Release();
 }
 
 } // namespace PowerDOCS5X_Code

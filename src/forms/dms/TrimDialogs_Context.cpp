@@ -1,7 +1,11 @@
 #include "forms/dms/TrimDialogs.h"
 
-// Holds the place of the TRIM Context profile dialog until it is merged: nothing is filed.
-int32_t TrimDialogs::ShowTrimContextProfile(const QString&, QWidget*)
+#include "forms/dms/TRIM50_Form.h"
+
+int32_t TrimDialogs::ShowTrimContextProfile(const QString& path, QWidget* parent)
 {
-    return 0;
+    TRIM50_Form form(parent);
+    const int32_t outcome = form.ShowForm(path);
+    form.Unload();
+    return outcome;
 }

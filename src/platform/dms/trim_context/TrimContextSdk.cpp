@@ -65,7 +65,7 @@ Db::Recordset lookupRows(Link& link, const char* sql)
 {
     if (!link.alive(nullptr)) return Db::Recordset();
     const Db::Recordset r = link.db().query(QString::fromLatin1(sql), {link.id});
-    if (r.isNull()) link.lastError = link.db().lastError();
+    link.lastError = r.isNull() ? link.db().lastError() : QString();
     return r;
 }
 
@@ -688,6 +688,7 @@ public:
         m_link->connected = false;
         m_link->lost = false;
         m_link->session.reset();
+        m_link->lastError.clear();
         return true;
     }
     bool isConnected() const override
@@ -697,7 +698,9 @@ public:
             return false;
         }
         if (!m_link->connected && !m_link->lost) return false;
-        return m_link->alive(nullptr);
+        if (!m_link->alive(nullptr)) return false;
+        m_link->lastError.clear();
+        return true;
     }
     QString lastError() const override { return m_link->lastError; }
 
@@ -792,6 +795,7 @@ public:
     std::unique_ptr<RecordSearch> newRecordSearch(int32_t kind) override
     {
         if (!m_link->alive(nullptr)) return nullptr;
+        m_link->lastError.clear();
         return std::make_unique<StoreSearch>(m_link, kind);
     }
 

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 
@@ -279,6 +280,16 @@ int32_t TrimContextStore::recordUriByTitle(const QString& db, const QString& tit
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT uri FROM records WHERE db = ? AND title = ? ORDER BY uri LIMIT 1"), {db, title});
     return r.isNull() || r.rowCount() == 0 ? 0 : r.row(0).at(0).toInt();
+}
+
+QStringList TrimContextStore::storedFiles() const
+{
+    QStringList files;
+    QDirIterator it(QDir(m_folder).filePath(QLatin1String(kDocumentsFolder)), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 } // namespace TrimContext
