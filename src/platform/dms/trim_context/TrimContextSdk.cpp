@@ -587,7 +587,7 @@ public:
     }
     int32_t count() const override
     {
-        const_cast<StoreSearch*>(this)->ensureRun();
+        ensureRun();
         return int32_t(m_results.size());
     }
     std::unique_ptr<Record> item(int32_t index) override
@@ -616,12 +616,12 @@ private:
         QString number;
         QString title;
     };
-    void ensureRun()
+    void ensureRun() const
     {
         if (!m_ran) run(QString());
     }
     // Both kinds search every record of the database; the program decides what it takes.
-    bool run(const QString& text)
+    bool run(const QString& text) const
     {
         m_ran = true;
         m_text = text;
@@ -647,9 +647,10 @@ private:
 
     std::shared_ptr<Link> m_link;
     int32_t m_kind;
-    bool m_ran = false;
-    QString m_text;
-    QList<Result> m_results;
+    // The results are read at the first look when no search was confirmed.
+    mutable bool m_ran = false;
+    mutable QString m_text;
+    mutable QList<Result> m_results;
 };
 
 class StoreDatabase final : public Database

@@ -457,6 +457,7 @@ bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString*
         if (error) *error = reason;
         return false;
     };
+    if (!isPlainName(db)) return fail(QStringLiteral("\"") + db + QStringLiteral("\" is not a database id"));
     StoredRecord record;
     if (!loadRecord(session, db, uri, &record))
         return fail(QStringLiteral("The database has no record of URI ") + QString::number(uri));
