@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
