@@ -23,7 +23,7 @@ protected:
         if (HasFatalFailure()) return;
         smith = store.addLocation(kDb, QStringLiteral("Smith, John"));
         store.addLocation(kDb, QStringLiteral("Retired, Ann"), false);
-        review = store.addActionType(kDb, QStringLiteral("Review"), 3, smith);
+        store.addActionType(kDb, QStringLiteral("Review"), 3, smith);
         store.addActionType(kDb, QStringLiteral("Sign"), 1);
     }
     // The window as the browse of a record-action field shows it; handler plays the operator.
@@ -50,7 +50,6 @@ protected:
     }
 
     int32_t smith = 0;
-    int32_t review = 0;
 };
 
 } // namespace

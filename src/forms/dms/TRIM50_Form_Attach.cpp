@@ -21,6 +21,7 @@
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 

@@ -17,6 +17,7 @@
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTreeWidget>
