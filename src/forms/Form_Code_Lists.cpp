@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -205,6 +208,42 @@ void SetSelectedOption(const QList<QAbstractButton*>& options, int32_t index)
         if (groupExclusive) group->setExclusive(true);
     }
     if (index >= 0 && index < options.size() && options[index]) options[index]->setChecked(true);
+}
+
+namespace {
+// Sets the shares of a list whenever its viewport changes size.
+class ColumnShares : public QObject
+{
+public:
+    ColumnShares(QTreeWidget& list, const QList<int32_t>& percents)
+        : QObject(&list), m_list(list), m_percents(percents)
+    {
+    }
+    void apply()
+    {
+        const int width = m_list.viewport()->width();
+        for (int i = 0; i < m_percents.size(); ++i) m_list.setColumnWidth(i, width * m_percents[i] / 100);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeWidget& m_list;
+    QList<int32_t> m_percents;
+};
+} // namespace
+
+void KeepColumnShares(QTreeWidget& list, const QList<int32_t>& percents)
+{
+    auto* shares = new ColumnShares(list, percents);
+    list.header()->setStretchLastSection(false);
+    list.viewport()->installEventFilter(shares);
+    shares->apply();
 }
 
 } // namespace Form_Code

@@ -17,6 +17,7 @@ class QAbstractButton;
 class QAction;
 class QComboBox;
 class QListWidget;
+class QTreeWidget;
 
 namespace Form_Code {
 
@@ -59,6 +60,10 @@ int32_t GetSelectedOptionIndex(const QList<QAbstractButton*>& options, int32_t d
 void SetSelectedOption(const QList<QAbstractButton*>& options, int32_t index);
 
 // The same for arrays of a button type (QList<QRadioButton*>).
+// Gives the list's columns these shares (in per cent) of its visible width, now and
+// whenever the list is resized, so that the shares hold once the window is laid out.
+void KeepColumnShares(QTreeWidget& list, const QList<int32_t>& percents);
+
 template <typename Button> int32_t GetSelectedOptionIndex(const QList<Button*>& options, int32_t defaultIndex)
 {
     return GetSelectedOptionIndex(QList<QAbstractButton*>(options.begin(), options.end()), defaultIndex);

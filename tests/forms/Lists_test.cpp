@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -216,4 +217,23 @@ TEST(ControlArrays, OptionsAndCheckedMenuItems)
     SetAllChecked(items, false);
     for (QAction* a : items)
         EXPECT_FALSE(a->isChecked());
+}
+
+// A list sized before its window is laid out keeps the column shares once it has its
+// real width (the record lists of the records dialogs showed their first column elided).
+TEST(ColumnShares, HoldAfterTheListIsLaidOut)
+{
+    QTreeWidget list;
+    list.setColumnCount(2);
+    KeepColumnShares(list, {23, 77});
+    list.resize(800, 300);
+    list.show();
+    QCoreApplication::processEvents();
+    const int width = list.viewport()->width();
+    ASSERT_GT(width, 600);
+    EXPECT_EQ(list.columnWidth(0), width * 23 / 100);
+    EXPECT_EQ(list.columnWidth(1), width * 77 / 100);
+    list.resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), list.viewport()->width() * 23 / 100);
 }

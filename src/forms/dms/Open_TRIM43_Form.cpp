@@ -2,6 +2,7 @@
 
 #include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_Lists.h"
 #include "forms/dms/Trim43ClientWindows.h"
 #include "forms/dms/Trim43Fetch.h"
 #include "forms/dms/Trim43RecordList.h"
@@ -81,9 +82,7 @@ void Open_TRIM43_Form::load()
 {
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Import File From TRIM Captura 4.3"));
     FormControls_Code::PositionFormFromSettings(*this, kOpenTrim43PositionKey, true);
-    const int width = TrimRecord_ListView->viewport()->width();
-    TrimRecord_ListView->setColumnWidth(0, width * 23 / 100);
-    TrimRecord_ListView->setColumnWidth(1, width * 70 / 100);
+    Form_Code::KeepColumnShares(*TrimRecord_ListView, {23, 70});
     Startup().ImportedDMSDocument.clear();
     InstallTrim43ClientWindows();
 

@@ -3,6 +3,7 @@
 #include "connectors/common/ImportedDocument.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_Lists.h"
 #include "forms/dms/TrimContextConnect.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
@@ -99,8 +100,7 @@ void Open_TRIM50_Form::ShowImport(QWidget* owner)
 void Open_TRIM50_Form::Form_Load()
 {
     FormControls_Code::PositionFormFromSettings(*this, kOpenPositionKey, true);
-    TrimRecord_ListView->setColumnWidth(0, TrimRecord_ListView->width() * 23 / 100);
-    TrimRecord_ListView->setColumnWidth(1, TrimRecord_ListView->width() * 70 / 100);
+    Form_Code::KeepColumnShares(*TrimRecord_ListView, {23, 70});
     Startup().ImportedDMSDocument.clear();
     try {
         JobSettings_Class* job = RequireSettings().CurrentJob();

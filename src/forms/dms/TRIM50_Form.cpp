@@ -3,6 +3,7 @@
 
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_Lists.h"
 #include "forms/dms/TrimContextConnect.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
@@ -181,8 +182,7 @@ void TRIM50_Form::Form_Load()
 {
     m_loaded = true;
     FormControls_Code::PositionFormFromSettings(*this, kTrim50PositionKey, false);
-    TrimRecord_ListView->setColumnWidth(0, TrimRecord_ListView->width() * 23 / 100);
-    TrimRecord_ListView->setColumnWidth(1, TrimRecord_ListView->width() * 77 / 100);
+    Form_Code::KeepColumnShares(*TrimRecord_ListView, {23, 77});
     m_outcome = NotFiled;
     try {
         JobSettings_Class& job = currentJob();

@@ -3,6 +3,7 @@
 #include "connectors/trim43/Trim43Notes.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/FormControls_Code.h"
+#include "forms/Form_Code_Lists.h"
 #include "forms/dms/Trim43ClientWindows.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -175,9 +176,7 @@ bool TRIM_Form::load()
 {
     setWindowTitle(QApplication::applicationName() + QStringLiteral(" - Profile Into TRIM Captura 4.3"));
     FormControls_Code::PositionFormFromSettings(*this, kTrimFormPositionKey, true);
-    const int width = TrimRecord_ListView->viewport()->width();
-    TrimRecord_ListView->setColumnWidth(0, width * 23 / 100);
-    TrimRecord_ListView->setColumnWidth(1, width * 77 / 100);
+    Form_Code::KeepColumnShares(*TrimRecord_ListView, {23, 77});
     m_outcome = 2;
     InstallTrim43ClientWindows();
 
