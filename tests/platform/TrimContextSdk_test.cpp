@@ -11,7 +11,6 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -90,16 +89,7 @@ protected:
         EXPECT_TRUE(store.record(kDb, uri, &r)) << store.lastError().toStdString();
         return r;
     }
-    // The files under the store's documents folder.
-    QStringList storedFiles() const
-    {
-        QStringList list;
-        QDirIterator it(QDir(store.folder()).filePath(QStringLiteral("documents")), QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            list << it.next();
-        return list;
-    }
+    QStringList storedFiles() const { return store.storedFiles(); }
     std::unique_ptr<InputDocument> input(const QString& path)
     {
         std::unique_ptr<InputDocument> doc = NewInputDocument();
@@ -486,6 +476,18 @@ TEST_F(TrimContextSdkTest, RenditionsAreAddedRemovedAndReportTheirKind)
     EXPECT_EQ(s.renditions[1].type, kDocumentRendition);
     EXPECT_EQ(TempFolder::read(s.renditions[1].file), QByteArray("pdf"));
 
+    // A record saved again without a look at its renditions keeps them, also one from a search.
+    std::unique_ptr<Record> retitled = db->recordByUri(uri);
+    ASSERT_TRUE(retitled->setTitle(QStringLiteral("Retitled")));
+    ASSERT_TRUE(retitled->save());
+    std::unique_ptr<RecordSearch> search = db->newRecordSearch(kSearchRecords);
+    ASSERT_EQ(search->count(), 1);
+    std::unique_ptr<Record> found = search->item(0);
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->save());
+    EXPECT_EQ(stored(uri).renditions.size(), 2);
+    EXPECT_EQ(stored(uri).title, QStringLiteral("Retitled"));
+
     // Read again: the reported type after item(i) tells the OCR kind; removing one keeps the other.
     std::unique_ptr<Record> again = db->recordByUri(uri);
     std::unique_ptr<Renditions> list = again->renditions();
@@ -542,7 +544,10 @@ TEST_F(TrimContextSdkTest, LookUpListsAndNamesAsTheSdkGivesThem)
     EXPECT_EQ(forActions[0].uri, smith);
     EXPECT_FALSE(db->locationByUri(oldOffice)->active);
     EXPECT_EQ(db->locationByName(QStringLiteral("smith, john"))->uri, smith);
+    EXPECT_EQ(db->recordByUri(99999), nullptr);
+    EXPECT_FALSE(db->lastError().isEmpty());
     EXPECT_FALSE(db->locationByUri(0).has_value());
+    EXPECT_TRUE(db->lastError().isEmpty()) << "finding nothing is no failure: no earlier reason is left";
 
     const std::optional<ActionType> reviewType = db->actionTypeByName(QStringLiteral("review"));
     ASSERT_TRUE(reviewType.has_value());
@@ -621,6 +626,16 @@ TEST_F(TrimContextSdkTest, SearchesListEveryMatchOfTensOfThousandsOfRecords)
     EXPECT_EQ(last->title(), QStringLiteral("Title 33000"));
     EXPECT_EQ(last->number(), year() + QStringLiteral("/33000"));
     EXPECT_EQ(all->item(33003), nullptr);
+    // Every result in order, read a page at a time, also across the pages' edges.
+    int32_t misplaced = 0;
+    for (int32_t i = 0; i < 33000; ++i) {
+        std::unique_ptr<Record> r = all->item(i);
+        if (!r || r->title() != QStringLiteral("Title ") + QString::number(i + 1)) ++misplaced;
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(all->item(33002)->title(), QStringLiteral("Rise 100%"));
+    EXPECT_EQ(all->item(0)->title(), QStringLiteral("Title 1")) << "back to the start";
+    EXPECT_EQ(store.records(kDb).size(), 33003);
     EXPECT_EQ(all->pickOne(nullptr), -1) << "no windows installed: nothing is picked";
     EXPECT_FALSE(all->showSearchDialog(nullptr)) << "no windows installed: the search is cancelled";
 

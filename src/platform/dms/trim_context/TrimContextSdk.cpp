@@ -65,7 +65,7 @@ Db::Recordset lookupRows(Link& link, const char* sql)
 {
     if (!link.alive(nullptr)) return Db::Recordset();
     const Db::Recordset r = link.db().query(QString::fromLatin1(sql), {link.id});
-    if (r.isNull()) link.lastError = link.db().lastError();
+    link.lastError = r.isNull() ? link.db().lastError() : QString();
     return r;
 }
 
@@ -222,7 +222,15 @@ struct RecordState
     PendingDocument document;
     QList<PendingRendition> renditions;
     int64_t nextNewRendition = 0; // keys of renditions added since: 0, -1, -2, ...
+    bool renditionsRead = false;  // a saved record's renditions are read at their first use
     QString error;
+
+    void readRenditions()
+    {
+        if (renditionsRead) return;
+        if (data.uri != 0 && link->session) renditions = renditionRows(*link->session, data.uri);
+        renditionsRead = true;
+    }
 
     // Starts an operation: false (error set) when the connection is gone or the call is refused.
     bool begin(const char* call = nullptr)
@@ -333,8 +341,7 @@ public:
     {
         m_state->link = std::move(link);
         m_state->data = data;
-        if (data.uri != 0 && m_state->link->session)
-            m_state->renditions = renditionRows(*m_state->link->session, data.uri);
+        m_state->renditionsRead = data.uri == 0;
     }
 
     int32_t uri() const override { return m_state->data.uri; }
@@ -489,6 +496,7 @@ public:
     {
         if (!m_state->begin("Save")) return false;
         if (!recordTypeKnown()) return false;
+        m_state->readRenditions();
         StoredRecord data = m_state->data;
         QString error;
         if (!saveRecord(*link().session, link().id, data, m_state->document, m_state->renditions, &error))
@@ -540,10 +548,15 @@ public:
         if (checkOut) m_state->data.checkedOutTo = currentUser();
         return target;
     }
-    std::unique_ptr<Renditions> renditions() override { return std::make_unique<StoreRenditions>(m_state); }
+    std::unique_ptr<Renditions> renditions() override
+    {
+        if (linkAlive()) m_state->readRenditions();
+        return std::make_unique<StoreRenditions>(m_state);
+    }
 
 private:
     Link& link() { return *m_state->link; }
+    bool linkAlive() { return m_state->link->alive(nullptr); }
     // Whom the record is out to when that is not this user; "" otherwise.
     QString outToOther() const
     {
@@ -587,16 +600,24 @@ public:
     }
     int32_t count() const override
     {
-        const_cast<StoreSearch*>(this)->ensureRun();
+        ensureRun();
         return int32_t(m_results.size());
     }
     std::unique_ptr<Record> item(int32_t index) override
     {
         ensureRun();
         if (index < 0 || index >= count() || !m_link->alive(nullptr)) return nullptr;
-        StoredRecord data;
-        if (!loadRecord(*m_link->session, m_link->id, m_results[index].uri, &data)) return nullptr;
-        return std::make_unique<StoreRecord>(m_link, data);
+        const int32_t uri = m_results[index].uri;
+        if (!m_page.contains(uri)) {
+            // Results are read a page at a time: a list of thousands takes a few statements a page.
+            QList<int32_t> uris;
+            for (int32_t i = index; i < count() && uris.size() < kPageSize; ++i)
+                uris << m_results[i].uri;
+            m_page = loadRecords(*m_link->session, m_link->id, uris);
+        }
+        const auto it = m_page.constFind(uri);
+        if (it == m_page.constEnd()) return nullptr;
+        return std::make_unique<StoreRecord>(m_link, *it);
     }
     int32_t pickOne(QWidget* owner) override
     {
@@ -616,16 +637,17 @@ private:
         QString number;
         QString title;
     };
-    void ensureRun()
+    void ensureRun() const
     {
         if (!m_ran) run(QString());
     }
     // Both kinds search every record of the database; the program decides what it takes.
-    bool run(const QString& text)
+    bool run(const QString& text) const
     {
         m_ran = true;
         m_text = text;
         m_results.clear();
+        m_page.clear();
         if (!m_link->alive(nullptr)) return false;
         QString sql = QStringLiteral("SELECT uri, number, title FROM records WHERE db = ?");
         QVariantList values{m_link->id};
@@ -647,9 +669,11 @@ private:
 
     std::shared_ptr<Link> m_link;
     int32_t m_kind;
-    bool m_ran = false;
-    QString m_text;
-    QList<Result> m_results;
+    // The results are read at the first look when no search was confirmed.
+    mutable bool m_ran = false;
+    mutable QString m_text;
+    mutable QList<Result> m_results;
+    mutable QHash<int32_t, StoredRecord> m_page;
 };
 
 class StoreDatabase final : public Database
@@ -688,6 +712,7 @@ public:
         m_link->connected = false;
         m_link->lost = false;
         m_link->session.reset();
+        m_link->lastError.clear();
         return true;
     }
     bool isConnected() const override
@@ -697,7 +722,9 @@ public:
             return false;
         }
         if (!m_link->connected && !m_link->lost) return false;
-        return m_link->alive(nullptr);
+        if (!m_link->alive(nullptr)) return false;
+        m_link->lastError.clear();
+        return true;
     }
     QString lastError() const override { return m_link->lastError; }
 
@@ -792,6 +819,7 @@ public:
     std::unique_ptr<RecordSearch> newRecordSearch(int32_t kind) override
     {
         if (!m_link->alive(nullptr)) return nullptr;
+        m_link->lastError.clear();
         return std::make_unique<StoreSearch>(m_link, kind);
     }
 

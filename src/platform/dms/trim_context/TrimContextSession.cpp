@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaType>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace TrimContext::Detail {
 
@@ -209,61 +212,88 @@ QString roleName(LocationRole role)
     return QString();
 }
 
+QHash<int32_t, StoredRecord> loadRecords(Session& session, const QString& db, const QList<int32_t>& uris)
+{
+    QHash<int32_t, StoredRecord> found;
+    if (uris.isEmpty()) return found;
+    // The uris go as one bound JSON array: a statement with hundreds of markers takes
+    // longer to parse than to run.
+    QStringList numbers;
+    for (const int32_t uri : uris)
+        numbers << QString::number(uri);
+    const QVariantList values{u'[' + numbers.join(u',') + u']'};
+    const QString in = QStringLiteral(" IN (SELECT value FROM json_each(?))");
+    const auto rows = [&](const char* sql, const char* order) {
+        return session.db.query(QLatin1String(sql) + in + QStringLiteral(" ORDER BY ") + QLatin1String(order), values);
+    };
+    // The database is compared here rather than in the statement, so that the search goes by
+    // the uri alone and not along the index of every record of that database.
+    const Db::Recordset r = rows("SELECT uri, number, title, notes, record_type, container_uri, date_created, date_due, "
+                                 "external_id, classification_uri, security_level, finalised, checked_out_to, db FROM "
+                                 "records WHERE uri",
+                                 "uri");
+    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
+        const QVariantList& row = r.row(i);
+        if (row.at(13).toString() != db) continue;
+        StoredRecord record;
+        record.uri = row.at(0).toInt();
+        record.number = row.at(1).toString();
+        record.title = row.at(2).toString();
+        record.notes = row.at(3).toString();
+        record.recordType = row.at(4).toString();
+        record.containerUri = row.at(5).toInt();
+        record.dateCreated = dateOf(row.at(6).toString());
+        record.dateDue = dateOf(row.at(7).toString());
+        record.externalId = row.at(8).toString();
+        record.classificationUri = row.at(9).toInt();
+        record.securityLevel = row.at(10).toString();
+        record.finalised = row.at(11).toInt() != 0;
+        record.checkedOutTo = row.at(12).toString();
+        found.insert(record.uri, record);
+    }
+    if (found.isEmpty()) return found;
+    // Each attribute row goes to its record; rows of records of another database are passed over.
+    const auto forEach = [&](const Db::Recordset& set, const std::function<void(StoredRecord&, const QVariantList&)>& take) {
+        for (int i = 0; !set.isNull() && i < set.rowCount(); ++i) {
+            const auto it = found.find(set.row(i).at(0).toInt());
+            if (it != found.end()) take(*it, set.row(i));
+        }
+    };
+    forEach(rows("SELECT uri, role, location_uri FROM record_locations WHERE uri", "uri, rowid"),
+            [](StoredRecord& record, const QVariantList& row) {
+                record.locations.append({row.at(1).toString(), row.at(2).toInt()});
+            });
+    forEach(rows("SELECT uri, caveat FROM record_caveats WHERE uri", "uri, position"),
+            [](StoredRecord& record, const QVariantList& row) { record.caveats << row.at(1).toString(); });
+    forEach(rows("SELECT uri, action_type, responsible_uri, start_days, start_hours, start_minutes FROM "
+                 "record_actions WHERE uri",
+                 "uri, position"),
+            [](StoredRecord& record, const QVariantList& row) {
+                record.actions.append(
+                    {row.at(1).toString(), row.at(2).toInt(), row.at(3).toInt(), row.at(4).toInt(), row.at(5).toInt()});
+            });
+    forEach(rows("SELECT uri, kind, name, value, type_id FROM record_values WHERE uri", "uri, position"),
+            [](StoredRecord& record, const QVariantList& row) {
+                const std::pair<QString, QVariant> entry{row.at(2).toString(), storedValue(row.at(3), row.at(4).toInt())};
+                (row.at(1).toString() == QLatin1String("P") ? record.properties : record.fields).append(entry);
+            });
+    forEach(rows("SELECT uri, file FROM revisions WHERE uri", "uri, revision"),
+            [&session](StoredRecord& record, const QVariantList& row) {
+                record.revisions << storedFilePath(session, row.at(1).toString());
+            });
+    forEach(rows("SELECT uri, type, description, notes, file FROM renditions WHERE uri", "uri, id"),
+            [&session](StoredRecord& record, const QVariantList& row) {
+                record.renditions.append({row.at(1).toInt(), row.at(2).toString(), row.at(3).toString(),
+                                          storedFilePath(session, row.at(4).toString())});
+            });
+    return found;
+}
+
 bool loadRecord(Session& session, const QString& db, int32_t uri, StoredRecord* out)
 {
-    const Db::Recordset r = session.db.query(
-        QStringLiteral("SELECT uri, number, title, notes, record_type, container_uri, date_created, date_due, "
-                       "external_id, classification_uri, security_level, finalised, checked_out_to FROM records "
-                       "WHERE uri = ? AND db = ?"),
-        {uri, db});
-    if (r.isNull() || r.rowCount() == 0) return false;
-    const QVariantList& row = r.row(0);
-    StoredRecord record;
-    record.uri = row.at(0).toInt();
-    record.number = row.at(1).toString();
-    record.title = row.at(2).toString();
-    record.notes = row.at(3).toString();
-    record.recordType = row.at(4).toString();
-    record.containerUri = row.at(5).toInt();
-    record.dateCreated = dateOf(row.at(6).toString());
-    record.dateDue = dateOf(row.at(7).toString());
-    record.externalId = row.at(8).toString();
-    record.classificationUri = row.at(9).toInt();
-    record.securityLevel = row.at(10).toString();
-    record.finalised = row.at(11).toInt() != 0;
-    record.checkedOutTo = row.at(12).toString();
-
-    const Db::Recordset locations = session.db.query(
-        QStringLiteral("SELECT role, location_uri FROM record_locations WHERE uri = ? ORDER BY rowid"), {uri});
-    for (int i = 0; !locations.isNull() && i < locations.rowCount(); ++i)
-        record.locations.append({locations.row(i).at(0).toString(), locations.row(i).at(1).toInt()});
-    const Db::Recordset caveats = session.db.query(
-        QStringLiteral("SELECT caveat FROM record_caveats WHERE uri = ? ORDER BY position"), {uri});
-    for (int i = 0; !caveats.isNull() && i < caveats.rowCount(); ++i)
-        record.caveats << caveats.row(i).at(0).toString();
-    const Db::Recordset actions = session.db.query(
-        QStringLiteral("SELECT action_type, responsible_uri, start_days, start_hours, start_minutes FROM "
-                       "record_actions WHERE uri = ? ORDER BY position"),
-        {uri});
-    for (int i = 0; !actions.isNull() && i < actions.rowCount(); ++i) {
-        const QVariantList& a = actions.row(i);
-        record.actions.append({a.at(0).toString(), a.at(1).toInt(), a.at(2).toInt(), a.at(3).toInt(), a.at(4).toInt()});
-    }
-    const Db::Recordset values = session.db.query(
-        QStringLiteral("SELECT kind, name, value, type_id FROM record_values WHERE uri = ? ORDER BY position"),
-        {uri});
-    for (int i = 0; !values.isNull() && i < values.rowCount(); ++i) {
-        const QVariantList& v = values.row(i);
-        const std::pair<QString, QVariant> entry{v.at(1).toString(), storedValue(v.at(2), v.at(3).toInt())};
-        (v.at(0).toString() == QLatin1String("P") ? record.properties : record.fields).append(entry);
-    }
-    const Db::Recordset revisions = session.db.query(
-        QStringLiteral("SELECT file FROM revisions WHERE uri = ? ORDER BY revision"), {uri});
-    for (int i = 0; !revisions.isNull() && i < revisions.rowCount(); ++i)
-        record.revisions << storedFilePath(session, revisions.row(i).at(0).toString());
-    for (const PendingRendition& p : renditionRows(session, uri))
-        record.renditions.append({p.type, p.description, p.notes, storedFilePath(session, p.storedFile)});
-    if (out) *out = record;
+    const QHash<int32_t, StoredRecord> found = loadRecords(session, db, {uri});
+    if (!found.contains(uri)) return false;
+    if (out) *out = found.value(uri);
     return true;
 }
 
@@ -457,6 +487,7 @@ bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString*
         if (error) *error = reason;
         return false;
     };
+    if (!isPlainName(db)) return fail(QStringLiteral("\"") + db + QStringLiteral("\" is not a database id"));
     StoredRecord record;
     if (!loadRecord(session, db, uri, &record))
         return fail(QStringLiteral("The database has no record of URI ") + QString::number(uri));

@@ -13,6 +13,7 @@
 #include "platform/dms/trim_context/TrimContextSdk.h"
 #include "platform/dms/trim_context/TrimContextStore.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,10 @@ QString roleName(LocationRole role);
 
 // One record's rows, read whole; false when the database has no record of that uri.
 bool loadRecord(Session& session, const QString& db, int32_t uri, StoredRecord* out);
+// Several records of db read whole in a few statements (a page of search results), by uri;
+// uris the database has no record of are left out. At most kPageSize uris at once.
+inline constexpr int kPageSize = 500;
+QHash<int32_t, StoredRecord> loadRecords(Session& session, const QString& db, const QList<int32_t>& uris);
 // The uri of the record with that number in db (ignoring case), 0 when none.
 int32_t recordUriByNumber(Session& session, const QString& db, const QString& number);
 // The next free record number of db ("2026/00001" style: the year, "/", a sequence of at

@@ -5,7 +5,10 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace TrimContext {
@@ -232,18 +235,24 @@ bool TrimContextStore::addRecords(const QString& db, const QString& recordType, 
     qlonglong sequence = next.row(0).at(0).toLongLong();
     const QString year = QString::number(QDate::currentDate().year());
     const QString created = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-    Db::Transaction transaction(session.db);
-    if (!transaction.isActive()) return fail(session.db.lastError());
+    // The numbers and titles go as one bound JSON array into one statement.
+    QJsonArray rows;
     for (int32_t n = 1; n <= count; ++n) {
         QString number;
         do {
             number = year + u'/' + QStringLiteral("%1").arg(sequence++, 5, 10, QLatin1Char('0'));
         } while (taken.contains(number));
-        if (!session.db.execute(QStringLiteral("INSERT INTO records (db, number, title, record_type, date_created) "
-                                               "VALUES (?, ?, ?, ?, ?)"),
-                                {db, number, titlePrefix + QString::number(n), storeText(recordType), created}))
-            return fail(session.db.lastError());
+        rows.append(QJsonArray{number, titlePrefix + QString::number(n)});
     }
+    Db::Transaction transaction(session.db);
+    if (!transaction.isActive()) return fail(session.db.lastError());
+    if (count > 0 &&
+        !session.db.execute(QStringLiteral("INSERT INTO records (db, number, title, record_type, date_created) SELECT ?, "
+                                           "json_extract(value, '$[0]'), json_extract(value, '$[1]'), ?, ? FROM "
+                                           "json_each(?) ORDER BY CAST(key AS INTEGER)"),
+                            {db, storeText(recordType), created,
+                             QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}))
+        return fail(session.db.lastError());
     if (!session.db.execute(QStringLiteral("UPDATE databases SET next_number = ? WHERE id = ?"), {sequence, db}) ||
         !transaction.commit())
         return fail(session.db.lastError());
@@ -256,9 +265,13 @@ QList<StoredRecord> TrimContextStore::records(const QString& db) const
     Session session;
     if (!openSession(session, m_folder, false, &m_lastError)) return list;
     const Db::Recordset r = session.db.query(QStringLiteral("SELECT uri FROM records WHERE db = ? ORDER BY uri"), {db});
-    for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
-        StoredRecord record;
-        if (loadRecord(session, db, r.row(i).at(0).toInt(), &record)) list.append(record);
+    for (int first = 0; !r.isNull() && first < r.rowCount(); first += kPageSize) {
+        QList<int32_t> uris;
+        for (int i = first; i < r.rowCount() && i < first + kPageSize; ++i)
+            uris << r.row(i).at(0).toInt();
+        const QHash<int32_t, StoredRecord> page = loadRecords(session, db, uris);
+        for (const int32_t uri : uris)
+            if (page.contains(uri)) list.append(page.value(uri));
     }
     return list;
 }
@@ -279,6 +292,16 @@ int32_t TrimContextStore::recordUriByTitle(const QString& db, const QString& tit
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT uri FROM records WHERE db = ? AND title = ? ORDER BY uri LIMIT 1"), {db, title});
     return r.isNull() || r.rowCount() == 0 ? 0 : r.row(0).at(0).toInt();
+}
+
+QStringList TrimContextStore::storedFiles() const
+{
+    QStringList files;
+    QDirIterator it(QDir(m_folder).filePath(QLatin1String(kDocumentsFolder)), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
 }
 
 } // namespace TrimContext

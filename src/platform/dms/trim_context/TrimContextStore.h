@@ -129,6 +129,9 @@ public:
     bool record(const QString& db, int32_t uri, StoredRecord* out) const;
     // The uri of the record with that title (the first), 0 when none.
     int32_t recordUriByTitle(const QString& db, const QString& title) const;
+    // Every file the store holds for records (revisions and renditions of all databases),
+    // sorted: what a failed upload must not leave behind.
+    QStringList storedFiles() const;
     QString lastError() const { return m_lastError; }
 
     // Makes every later SDK call of that name fail, as a server that refuses it: "Connect",
