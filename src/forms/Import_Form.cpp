@@ -14,6 +14,7 @@
 #include "forms/dms/Open_TRIM50_Form.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/Progress_Dialog.h"
+#include "forms/dms/Open_TRIM43_Form.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
@@ -251,9 +252,12 @@ QStringList Import_Form::chooseFiles()
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }
-        if (type == QLatin1String("TRIM50")) {
-            // The electronic document of a TRIM Context record, fetched into the cache.
-            Open_TRIM50_Form::ShowImport(this);
+        if (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50")) {
+            // The document of the record chosen in the open dialog, fetched into the cache.
+            if (type == QLatin1String("TRIM43"))
+                Open_TRIM43_Form::OpenFromTRIM(this);
+            else
+                Open_TRIM50_Form::ShowImport(this);
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }
@@ -367,6 +371,7 @@ void Import_Form::finish()
     m_combined.reset();
     // A document-management copy is the import's own: it goes once the import took it.
     ImportedDocument::Release();
+    Open_TRIM43_Form::ReleaseImportedDocument();
     if (isVisible()) hide();
     m_stillProcessing = false;
 }

@@ -11,6 +11,7 @@
 #include "audit/library/Docs_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
+#include "connectors/trim_context/TRIM_Code.h"
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
@@ -395,6 +396,11 @@ bool Main_Form::Form_QueryUnload()
             SaveAnyChanges();
             doc.mbChanged = false;
         });
+    // The records system's connection of this session goes; what waited on it runs.
+    if (!s.ConnectedTRIMDatabase.isEmpty()) {
+        TrapQuietly([] { TRIM_Code::DisconnectFromTRIM(); });
+        QCoreApplication::processEvents();
+    }
     TrapQuietly([&] {
         QStringList keep;
         if (batchWindow) keep << FileSystem::GetFileName(RequireUserSettings().TempFilePath(0));

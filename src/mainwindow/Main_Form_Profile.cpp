@@ -7,6 +7,7 @@
 
 #include "audit/Audit_Code_Writers.h"
 #include "capture/CompanionFiles.h"
+#include "connectors/trim_context/TRIM_Code.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/InputQueue_Pickup.h"
 #include "capture/Pages_Code.h"
@@ -17,6 +18,7 @@
 #include "forms/NamingPrompts_Dialogs.h"
 #include "forms/OCRCorrections_Form.h"
 #include "forms/OmniPageOCR_Form.h"
+#include "forms/PrintBarcode_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
 #include "forms/dms/TrimDialogs.h"
 #include "foundation/AppError.h"
@@ -283,6 +285,20 @@ public:
         if (m_owner) m_owner->activateWindow();
         QCoreApplication::processEvents();
         return outcome;
+    }
+    void ShowRecordBarcodeSheet(const QString& barcodeName, const QString& databaseId) override
+    {
+        const ProfilingGlobals& state = Profiling();
+        QString why;
+        const std::optional<QString> value =
+            TRIM_Code::BuildTRIMUri(QStringLiteral("R"), databaseId, state.SavedRecordUri, &why);
+        if (!value) {
+            Debug_Code::LogError(kMainFormProfileModule, QStringLiteral("SaveToEDRMS"),
+                                 QStringLiteral("No barcode cover sheet for the record ") + state.SavedRecordNumber +
+                                     QStringLiteral(": ") + why);
+            return;
+        }
+        PrintBarcode_Form::DisplayBarcode(barcodeName, *value, state.SavedRecordNumber, m_owner);
     }
 
 private:
@@ -937,6 +953,19 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
     in.pageCount = run.PageCount;
     in.duration = duration;
     in.outputFileSize = size;
+    // The text of the operator's OCR of this document goes beside it in its output folder,
+    // named as the records dialogs look for it there; the destinations clean it up.
+    if (Startup().OCRTextAvailable) {
+        log(QStringLiteral("Copying Adhoc OCR Output to filename.txt"));
+        in.ocrTextPath = TRIM_Code::OcrTextFileOf(
+            Profile_Code::TargetPath(job, in.promptFolder, run.SubFolder, out.OutputFileName));
+        const QString adHoc = InternalOCR_Form::AdHocOCRTextPath();
+        step(proc, [&] {
+            QDir().mkpath(QFileInfo(in.ocrTextPath).absolutePath());
+            Common_Functions::DeleteFileIfExists(in.ocrTextPath);
+            if (Common_Functions::CopyFileOver(adHoc, in.ocrTextPath)) Common_Functions::DeleteFileIfExists(adHoc);
+        });
+    }
     WindowDestinationHost host(
         job, prompts,
         [this] {

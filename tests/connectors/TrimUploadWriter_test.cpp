@@ -387,6 +387,23 @@ TEST_F(TrimWriterTest, AMissingDocumentOrAnUnknownDatabaseFailsTheRow)
         << "the connect shows its own box even while the window is on screen";
 }
 
+// Without a record type row or one of the upload type, "Document" is looked up: a database
+// without it refuses the row.
+TEST_F(TrimWriterTest, WithoutARecordTypeDocumentIsLookedUp)
+{
+    QString error;
+    ASSERT_TRUE(trim.store.addDatabase(q("TD"), q("Test Database"), &error)) << error.toStdString();
+    ASSERT_NE(trim.store.addRecordType(q("TD"), q("Memo")), 0);
+    useUploadType("TRIMDatabase=\"TD\"\r\nTRIMObjectType=\"\"\r\nInputFieldNumber0=1\r\nInputFieldNumber1=2\r\n");
+    EXPECT_FALSE(upload(q("Invoice"), {}));
+    EXPECT_EQ(UploadState().UploadErrorText, q("A valid TRIM record type must be selected to create a document."));
+
+    ASSERT_NE(trim.store.addRecordType(q("TD"), q("document")), 0);
+    ASSERT_TRUE(upload(q("Invoice"), {})) << UploadState().UploadErrorText.toStdString();
+    EXPECT_EQ(trim.store.records(q("TD")).size(), 1);
+    EXPECT_EQ(trim.store.records(q("TD")).front().recordType, q("document"));
+}
+
 // Hidden (profiling drives the run), a failing row shows its reason once; an unresolved
 // reference too.
 TEST_F(TrimWriterTest, WithTheWindowHiddenTheReasonIsShownOnce)
@@ -452,6 +469,8 @@ TEST_F(TrimWriterTest, ANewContainerIsNotLeftBehindByAFailedRow)
     } cases[] = {
         {"an unresolved location", q("Nobody"), QString(), q("Unresolved AuthorLoc location Nobody")},
         {"the record's save refused", q("Smith, John"), q("Save:2"), q("The TRIM server refused the call Save")},
+        {"the record's second save with its title refused", q("Smith, John"), q("Save:3"),
+         q("The TRIM server refused the call Save")},
         {"the container refused", q("Smith, John"), q("SetContainer"),
          q("The record could not be put into its container: The TRIM server refused the call SetContainer")},
         {"a field refused", q("Smith, John"), q("SetFieldValue"),

@@ -510,7 +510,7 @@ TEST_F(ProfileDestinationTest, CancelledFileChoiceAndUnavailableDestinationsDeli
     EXPECT_FALSE(doc.DocumentSaved);
     EXPECT_TRUE(QFile::exists(written));
 
-    for (const char* type : {"TRIM50"}) {
+    for (const char* type : {"DOCUSHARE", "ODMA"}) {
         useDestinationJob(QByteArray("IntegrationType=\"") + type + "\"");
         EXPECT_FALSE(deliver(input(QStringLiteral("Doc.tif"), 1), &target)) << type;
         ASSERT_FALSE(boxes.requests().isEmpty());

@@ -135,7 +135,6 @@ QString pickRecordType(TrimContext::Database& database, QWidget* owner)
 
 std::optional<QString> pickLookupItem(TrimContext::Database& database, const QString& setName, QWidget* owner)
 {
-    if (setName.isEmpty()) return std::nullopt;
     const std::optional<QStringList> items = database.lookupSetItems(setName);
     if (!items)
         browseFails(database.lastError().isEmpty() ? QStringLiteral("There is no lookup set ") + setName
@@ -200,7 +199,8 @@ std::optional<QString> BrowseTRIM(int32_t fieldIndex, QWidget* owner)
                MsgBoxStyle::Critical);
         return std::nullopt;
     }
-    if (kind < 1 || kind > 10) return std::nullopt;
+    // Nothing to look up: no connection is asked for either.
+    if (kind < 1 || kind > 10 || (kind == 6 && lookupSet.isEmpty())) return std::nullopt;
 
     if (!ConnectToTRIMDatabase(databaseId, false)) {
         MsgBox(QStringLiteral("Could not connect to TRIM Context, try starting TRIM Context first"),

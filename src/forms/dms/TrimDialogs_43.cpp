@@ -1,7 +1,9 @@
+#include "forms/dms/TRIM_Form.h"
 #include "forms/dms/TrimDialogs.h"
 
-// Holds the place of the TRIM 4.3 profile dialog until it is merged: nothing is filed.
-int32_t TrimDialogs::ShowTrim43Profile(const QString&, QWidget*)
+// The TRIM 4.3 profile dialog for one document: loaded, shown, unloaded.
+int32_t TrimDialogs::ShowTrim43Profile(const QString& path, QWidget* parent)
 {
-    return 0;
+    TRIM_Form form(parent);
+    return form.ShowForm(path);
 }
