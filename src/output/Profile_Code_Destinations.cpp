@@ -10,6 +10,7 @@
 #include "foundation/DateTime_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
+#include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "output/OutputGlobals.h"
@@ -26,6 +27,7 @@
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
 
@@ -557,9 +559,20 @@ bool SaveToEDRMS(JobSettings_Class& job, NamingContext& naming, DestinationHost&
                     if (targetPath)
                         *targetPath =
                             OutputPaths::Join(zin.outputFolder, zout.relativeFolder, zout.placedFileName);
-                    if (!zdx->SuppressZDXMessages())
-                        MsgBox(QStringLiteral("Document Profiled ") + state.SavedRecordNumberText,
-                               MsgBoxStyle::Information);
+                    if (!zdx->SuppressZDXMessages()) {
+                        if (job.PrintERDMSRecordNumbersAsBarcodes()) {
+                            // The record the upload filed it as, on a barcode cover sheet.
+                            ScreenPointer::set(ScreenPointer::Hourglass);
+                            Upload_Class* upload = root ? root->CurrentUpload() : nullptr;
+                            Trap(kProfileCodeDestinationsModule, proc, [&] {
+                                host.ShowRecordBarcodeSheet(job.EDRMSBarcodeName(),
+                                                            upload ? upload->TRIMDatabaseName() : QString());
+                            });
+                        } else {
+                            MsgBox(QStringLiteral("Document Profiled ") + state.SavedRecordNumberText,
+                                   MsgBoxStyle::Information);
+                        }
+                    }
                 }
             }
         }

@@ -5,8 +5,8 @@
 // through a private copy that goes afterwards, a checked-out record is refused, and a failed
 // OCR rendition still leaves the document attached.
 
-#include "forms/dms/TRIM_Form.h"
 #include "forms/Trim43FormTest.h"
+#include "forms/dms/TRIM_Form.h"
 #include "settings/JobSettings_Class.h"
 
 #include <QPushButton>
@@ -40,7 +40,10 @@ protected:
         }
         return texts;
     }
-    static QString row(const Trim43::StoredRecord& r) { return QStringLiteral("uri%1|%2|%3").arg(r.uri).arg(r.name, r.title); }
+    static QString row(const Trim43::StoredRecord& r)
+    {
+        return QStringLiteral("uri%1|%2|%3").arg(r.uri).arg(r.name, r.title);
+    }
     // Searches for the text, selects the record of that uri and attaches.
     int32_t attachTo(int32_t uri, const QString& search = QStringLiteral(""))
     {
@@ -71,7 +74,8 @@ TEST_F(Trim43Attach, TheSearchListsOnlyRecordsWithoutADocumentAfterTheOpenedOne)
     const int32_t other = addRecord(QStringLiteral("Board other paper"));
     addRecord(QStringLiteral("Invoice paper"));
     const int32_t opened = addRecord(QStringLiteral("Opened before"), document);
-    job().setTRIM43OpenFromEDRMSuri(QStringLiteral("%1|||%2|||%3").arg(opened).arg(stored(opened).number, stored(opened).name));
+    job().setTRIM43OpenFromEDRMSuri(
+        QStringLiteral("%1|||%2|||%3").arg(opened).arg(stored(opened).number, stored(opened).name));
     QStringList before;
     QStringList after;
     bool attachEnabled = false;
@@ -83,7 +87,9 @@ TEST_F(Trim43Attach, TheSearchListsOnlyRecordsWithoutADocumentAfterTheOpenedOne)
         attachEnabled = form.cmdAttach->isEnabled();
         form.btnClose->click();
     });
-    EXPECT_EQ(before, QStringList{QStringLiteral("uri%1|%2|%3").arg(opened).arg(stored(opened).number, stored(opened).name)});
+    EXPECT_EQ(before,
+              QStringList{
+                  QStringLiteral("uri%1|%2|%3").arg(opened).arg(stored(opened).number, stored(opened).name)});
     EXPECT_EQ(after, (QStringList{row(stored(paper)), row(stored(other))}));
     EXPECT_TRUE(attachEnabled);
 }
@@ -168,16 +174,18 @@ class Trim43AttachNotes : public Trim43Attach, public testing::WithParamInterfac
 {
 };
 
-const QString kAttachProfiledOcr = QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
-const QString kAttachedOcr = QStringLiteral("''Document_Attached_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
+const QString kAttachProfiledOcr =
+    QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
+const QString kAttachedOcr =
+    QStringLiteral("''Document_Attached_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
 
 TEST_P(Trim43AttachNotes, TheDocumentGoesIntoTheRecordWithTheStampsOfTheJob)
 {
     const AttachCase& c = GetParam();
     const QString original = picked.file(QStringLiteral("original.tif"));
     ASSERT_TRUE(TiffTestFiles::writeBilevel(original, {3}));
-    const int32_t target = addRecord(QStringLiteral("Board target"), c.electronic ? original : QString(), false,
-                                     {{QStringLiteral("Remarks"), QStringLiteral("old value")}});
+    const int32_t target = addRecord(QStringLiteral("Board target"), c.electronic ? original : QString(),
+                                     false, {{QStringLiteral("Remarks"), QStringLiteral("old value")}});
     job().setTRIMNotesAttribute(QString::fromLatin1(c.notesAttribute));
     job().setTRIMUseOCRFile(c.useOcrFile);
     job().setOverWriteOCRText(c.overwrite);
@@ -188,7 +196,8 @@ TEST_P(Trim43AttachNotes, TheDocumentGoesIntoTheRecordWithTheStampsOfTheJob)
     int32_t outcome = -1;
     if (c.electronic) {
         // Found by the record opened earlier, which the dialog lists at once.
-        job().setTRIM43OpenFromEDRMSuri(QStringLiteral("%1|||%2|||%3").arg(target).arg(stored(target).number, stored(target).name));
+        job().setTRIM43OpenFromEDRMSuri(
+            QStringLiteral("%1|||%2|||%3").arg(target).arg(stored(target).number, stored(target).name));
         outcome = profile([&](TRIM_Form& form) {
             selectUri(form, target);
             form.cmdAttach->click();
@@ -207,7 +216,8 @@ TEST_P(Trim43AttachNotes, TheDocumentGoesIntoTheRecordWithTheStampsOfTheJob)
     EXPECT_EQ(TiffTestFiles::fingerprints(record.revisions.last()), TiffTestFiles::fingerprints(document));
     EXPECT_EQ(Profiling().SavedRecordNumber, record.number);
     EXPECT_EQ(Profiling().SavedRecordUri, QString::number(target));
-    EXPECT_EQ(Profiling().SavedRecordNumberText, QStringLiteral("(TRIM Record Number = ") + record.number + u')');
+    EXPECT_EQ(Profiling().SavedRecordNumberText,
+              QStringLiteral("(TRIM Record Number = ") + record.number + u')');
     EXPECT_FALSE(Profiling().DocumentOCRDone);
     EXPECT_FALSE(Startup().OCRTextAvailable);
     const QList<Trim43::StoredRecord> made = recordsAfter(target);
@@ -224,18 +234,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Trim43AttachNotes,
     testing::Values(
         AttachCase{"WithDocumentOcrIntoNotes", true, "notes", true, false, false,
-                   kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, QStringLiteral("old value"),
+                   kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf,
+                   QStringLiteral("old value"),
                    kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, false},
         AttachCase{"WithoutDocumentOcrIntoNotes", false, "Notes", true, false, false,
-                   kAttachedOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, QStringLiteral("old value"), QString(), false},
+                   kAttachedOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, QStringLiteral("old value"),
+                   QString(), false},
         AttachCase{"WithDocumentAttributeOverwritten", true, "Remarks", true, false, true, QString(),
-                   kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, false},
+                   kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf,
+                   kAttachProfiledOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, false},
         AttachCase{"WithDocumentAttributeAppended", true, "Remarks", true, false, false, QString(),
                    QStringLiteral("old value") + kAttachCrLf + kAttachProfiledOcr + kAttachCrLf + kAttachOcr,
-                   QStringLiteral("old value") + kAttachCrLf + kAttachProfiledOcr + kAttachCrLf + kAttachOcr, false},
+                   QStringLiteral("old value") + kAttachCrLf + kAttachProfiledOcr + kAttachCrLf + kAttachOcr,
+                   false},
         AttachCase{"WithoutDocumentAttributeAppended", false, "Remarks", true, false, false, QString(),
-                   QStringLiteral("old value") + kAttachCrLf + kAttachedOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf,
-                   QStringLiteral("old value") + kAttachCrLf + kAttachedOcr + kAttachTwoCrLf + kAttachOcr + kAttachTwoCrLf, false},
+                   QStringLiteral("old value") + kAttachCrLf + kAttachedOcr + kAttachTwoCrLf + kAttachOcr +
+                       kAttachTwoCrLf,
+                   QStringLiteral("old value") + kAttachCrLf + kAttachedOcr + kAttachTwoCrLf + kAttachOcr +
+                       kAttachTwoCrLf,
+                   false},
         AttachCase{"WithDocumentRenditionAndAttribute", true, "Remarks", true, true, false,
                    QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached, "
                                   "Rendition_Notes_Field_Updated_With_OCR_Text") +
@@ -256,12 +273,14 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         AttachCase{"WithoutDocumentRenditionNoAttribute", false, "", true, true, false,
                    QStringLiteral("''Document_And_OCR_Rendition_Attached_By_Velmora") + kAttachTwoCrLf,
-                   QStringLiteral("old value"), QStringLiteral("''Document_And_OCR_Rendition_Attached_By_Velmora") + kAttachTwoCrLf,
-                   true},
+                   QStringLiteral("old value"),
+                   QStringLiteral("''Document_And_OCR_Rendition_Attached_By_Velmora") + kAttachTwoCrLf, true},
         AttachCase{"WithDocumentNoOcr", true, "Notes", false, false, false,
-                   QStringLiteral("''Document_Profiled_By_Velmora") + kAttachTwoCrLf, QStringLiteral("old value"),
+                   QStringLiteral("''Document_Profiled_By_Velmora") + kAttachTwoCrLf,
+                   QStringLiteral("old value"),
                    QStringLiteral("''Document_Profiled_By_Velmora") + kAttachTwoCrLf, false},
-        AttachCase{"WithoutDocumentNoOcr", false, "Notes", false, false, false, QString(), QStringLiteral("old value"),
+        AttachCase{"WithoutDocumentNoOcr", false, "Notes", false, false, false, QString(),
+                   QStringLiteral("old value"),
                    QStringLiteral("''Document_Attached_By_Velmora") + kAttachTwoCrLf, false}),
     [](const testing::TestParamInfo<AttachCase>& info) { return std::string(info.param.name); });
 
@@ -300,7 +319,8 @@ TEST_F(Trim43Attach, ARefusedFetchOrDocumentCallShowsTheReasonAndAttachesNothing
     const QString original = picked.file(QStringLiteral("original.tif"));
     ASSERT_TRUE(TiffTestFiles::writeBilevel(original, {3}));
     const int32_t target = addRecord(QStringLiteral("Board target"), original);
-    job().setTRIM43OpenFromEDRMSuri(QStringLiteral("%1|||%2|||%3").arg(target).arg(stored(target).number, stored(target).name));
+    job().setTRIM43OpenFromEDRMSuri(
+        QStringLiteral("%1|||%2|||%3").arg(target).arg(stored(target).number, stored(target).name));
     for (const char* failing : {"GETDOCUMENT", "SetDocument"}) {
         SCOPED_TRACE(failing);
         Trim43::Trim43Store::setFailingCall(QString::fromLatin1(failing));
@@ -313,8 +333,33 @@ TEST_F(Trim43Attach, ARefusedFetchOrDocumentCallShowsTheReasonAndAttachesNothing
         });
         EXPECT_EQ(outcome, 2);
         ASSERT_EQ(complaints().size(), shown + 1);
-        EXPECT_EQ(complaints().last(), QStringLiteral("The TRIM API server refused the call ") + QLatin1String(failing));
+        EXPECT_EQ(complaints().last(),
+                  QStringLiteral("The TRIM API server refused the call ") + QLatin1String(failing));
         EXPECT_EQ(stored(target).revisions.size(), 1);
         EXPECT_TRUE(fetchFolders().isEmpty()) << fetchFolders().join(u' ').toStdString();
     }
+}
+
+// A listed record that is gone by the time the operator attaches is reported; the document
+// does not go into the record the search looked up last.
+TEST_F(Trim43Attach, ARecordGoneSinceTheSearchIsReportedAndNothingElseIsTouched)
+{
+    const int32_t gone = addRecord(QStringLiteral("Board first"));
+    const int32_t last = addRecord(QStringLiteral("Board last"));
+    const int32_t outcome = profile([&](TRIM_Form& form) {
+        answers->search(QStringLiteral("board"));
+        form.cmdSearch->click();
+        QString error;
+        EXPECT_TRUE(store.removeRecord(gone, &error)) << error.toStdString();
+        selectUri(form, gone);
+        form.cmdAttach->click();
+        EXPECT_EQ(form.result(), 0);
+        form.btnClose->click();
+    });
+    EXPECT_EQ(outcome, 2);
+    EXPECT_EQ(complaints(), QStringList{QStringLiteral("There is no record of uri %1").arg(gone)});
+    const Trim43::StoredRecord untouched = stored(last);
+    EXPECT_TRUE(untouched.revisions.isEmpty());
+    EXPECT_TRUE(untouched.notes.isEmpty());
+    EXPECT_TRUE(Profiling().SavedRecordNumber.isEmpty());
 }

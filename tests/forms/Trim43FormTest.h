@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(store.create(&error)) << error.toStdString();
         ASSERT_TRUE(store.addDatabase(QStringLiteral("45"), &error)) << error.toStdString();
         ASSERT_TRUE(store.addUser(QStringLiteral("45"), QStringLiteral("clerk"), kPassword, &error));
-        ASSERT_TRUE(store.addRecordType(QStringLiteral("45"), QStringLiteral("Document"), &documentType, &error));
+        ASSERT_TRUE(
+            store.addRecordType(QStringLiteral("45"), QStringLiteral("Document"), &documentType, &error));
         ASSERT_TRUE(store.addRecordType(QStringLiteral("45"), QStringLiteral("File"), &fileType, &error));
         ASSERT_TRUE(store.makeCurrent(&error)) << error.toStdString();
         JobSettings_Class& job = *root->CurrentJob();
@@ -99,8 +100,9 @@ protected:
     // The private folders of fetched documents left under the cache.
     QStringList fetchFolders() const
     {
-        return QDir(cacheFolder()).entryList({QStringLiteral("TRIMAttach-*"), QStringLiteral("DMImport-*")},
-                                             QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(cacheFolder())
+            .entryList({QStringLiteral("TRIMAttach-*"), QStringLiteral("DMImport-*")},
+                       QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     TempFolder storeFolder;

@@ -3,8 +3,8 @@
 // private folder under the cache and remembers the record in the job, and the refusals
 // (no row, a checked-out record, a failed fetch, no connection) leave nothing to import.
 
-#include "forms/dms/Open_TRIM43_Form.h"
 #include "forms/Trim43FormTest.h"
+#include "forms/dms/Open_TRIM43_Form.h"
 #include "settings/JobSettings_Class.h"
 
 #include <QFileInfo>
@@ -65,7 +65,8 @@ TEST_F(Trim43Open, TheChosenRecordsDocumentIsFetchedIntoAPrivateFolderAndRemembe
 
     EXPECT_EQ(names, QStringList{QStringLiteral("Board scanned")});
     const QString copy = Startup().ImportedDMSDocument;
-    EXPECT_TRUE(QFileInfo(copy).absolutePath().startsWith(cacheFolder() + QStringLiteral("/DMImport-"))) << copy.toStdString();
+    EXPECT_TRUE(QFileInfo(copy).absolutePath().startsWith(cacheFolder() + QStringLiteral("/DMImport-")))
+        << copy.toStdString();
     EXPECT_EQ(TiffTestFiles::fingerprints(copy), TiffTestFiles::fingerprints(document));
     const Trim43::StoredRecord record = stored(scanned);
     EXPECT_EQ(job().TRIM43OpenFromEDRMSuri(),
@@ -91,9 +92,10 @@ TEST_F(Trim43Open, RefusalsLeaveNothingToImport)
     };
     const Case cases[] = {
         {"NoRow", nullptr, "", QStringLiteral("Please select a record first!"), MsgBoxStyle::Exclamation},
-        {"CheckedOut", "Board out", "", QStringLiteral("This is currently checked out!"), MsgBoxStyle::Critical},
-        {"FetchRefused", "Board scanned", "GETDOCUMENT", QStringLiteral("The TRIM API server refused the call GETDOCUMENT"),
-         MsgBoxStyle::Exclamation},
+        {"CheckedOut", "Board out", "", QStringLiteral("This is currently checked out!"),
+         MsgBoxStyle::Critical},
+        {"FetchRefused", "Board scanned", "GETDOCUMENT",
+         QStringLiteral("The TRIM API server refused the call GETDOCUMENT"), MsgBoxStyle::Exclamation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,8 @@
 // the saved-record result and the job's remembered choices; and the failures: no record type,
 // an invalid record type, a refused container or save, a failed connection.
 
-#include "forms/dms/TRIM_Form.h"
 #include "forms/Trim43FormTest.h"
+#include "forms/dms/TRIM_Form.h"
 #include "foundation/Debug_Code.h"
 #include "settings/JobSettings_Class.h"
 
@@ -34,7 +34,8 @@ protected:
         answers->on<TRIM_Form>([&](TRIM_Form& form) {
             act(form);
             for (int i = 0; i < form.lstLog->topLevelItemCount(); ++i)
-                statusRows << form.lstLog->topLevelItem(i)->text(0) + u'|' + form.lstLog->topLevelItem(i)->text(1);
+                statusRows << form.lstLog->topLevelItem(i)->text(0) + u'|' +
+                                  form.lstLog->topLevelItem(i)->text(1);
         });
         TRIM_Form form;
         return form.ShowForm(document);
@@ -108,7 +109,8 @@ TEST_F(Trim43Profile, ANewRecordGetsItsTypeTitleContainerDateValueAndDocument)
     EXPECT_EQ(TiffTestFiles::fingerprints(record.revisions[0]), TiffTestFiles::fingerprints(document));
     EXPECT_EQ(statusRows, QStringList{QStringLiteral("doc1.tif|Done: ") + record.number});
     EXPECT_EQ(Profiling().SavedRecordNumber, record.number);
-    EXPECT_EQ(Profiling().SavedRecordNumberText, QStringLiteral("(TRIM Record Number = ") + record.number + u')');
+    EXPECT_EQ(Profiling().SavedRecordNumberText,
+              QStringLiteral("(TRIM Record Number = ") + record.number + u')');
     EXPECT_EQ(Profiling().SavedRecordUri, QString::number(record.uri));
     // The job remembers the choices for the next document.
     EXPECT_EQ(job().TRIMRecordType(), QStringLiteral("Document"));
@@ -138,7 +140,8 @@ TEST_F(Trim43Profile, TheTitleComesFromTheTemplateOrTheFileName)
         {"ContainerWithoutTitle", QStringLiteral("<<CONTAINER>>"), QStringLiteral("2004/0013"),
          QStringLiteral("2004/0013")},
         {"RecordType", QStringLiteral("A <<record_type>>"), QString(), QStringLiteral("A File")},
-        {"Plain", QStringLiteral("Fixed title"), QStringLiteral("2004/0012: Minutes"), QStringLiteral("Fixed title")},
+        {"Plain", QStringLiteral("Fixed title"), QStringLiteral("2004/0012: Minutes"),
+         QStringLiteral("Fixed title")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,7 +184,8 @@ class Trim43ProfileNotes : public Trim43Profile, public testing::WithParamInterf
 };
 
 const QString kProfileOcr = QStringLiteral("First line\r\nSay 'hello'");
-const QString kProfileWithOcr = QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
+const QString kProfileWithOcr =
+    QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
 const QString kRenditionStamp = QStringLiteral("''OCR_Rendition_Attached_By_Velmora");
 const QString kRenditionWithOcr =
     QStringLiteral("''OCR_Rendition_Attached_By_Velmora, Rendition_Notes_Field_Updated_With_OCR_Text");
@@ -206,8 +210,9 @@ TEST_P(Trim43ProfileNotes, TheNotesStampAndOcrTextGoWhereTheJobSays)
     EXPECT_EQ(main.attribute(QStringLiteral("Remarks")), c.remarks);
     if (c.rendition) {
         const Trim43::StoredRecord& rendition = made[1];
-        EXPECT_EQ(rendition.title, QStringLiteral("OCR Rendition of a TIF File, please use Navigate Related Records "
-                                                  "to display the TIF File"));
+        EXPECT_EQ(rendition.title,
+                  QStringLiteral("OCR Rendition of a TIF File, please use Navigate Related Records "
+                                 "to display the TIF File"));
         EXPECT_EQ(rendition.recordType, QStringLiteral("Document"));
         EXPECT_EQ(rendition.related, QList<int32_t>{main.uri});
         EXPECT_EQ(rendition.notes, c.renditionNotes);
@@ -225,36 +230,116 @@ TEST_P(Trim43ProfileNotes, TheNotesStampAndOcrTextGoWhereTheJobSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trim43ProfileNotes,
-    testing::Values(
-        NotesCase{"OcrIntoTheNotes", "Notes", true, true, false, false, true, kProfileWithOcr + kProfileTwoCrLf + kProfileOcr,
-                  QString(), false, {}, {}},
-        NotesCase{"NotesInCapitals", "NOTES", true, false, false, false, true, kProfileWithOcr + kProfileTwoCrLf + kProfileOcr,
-                  QString(), false, {}, {}},
-        NotesCase{"OcrIntoAnAttribute", "Remarks", true, true, false, false, true, QString(),
-                  kProfileWithOcr + kProfileTwoCrLf + kProfileOcr, false, {}, {}},
-        NotesCase{"LinesJoinedByBlanks", "Notes", true, true, false, true, true,
-                  kProfileWithOcr + kProfileTwoCrLf + QStringLiteral("First line Say 'hello'"), QString(), false, {}, {}},
-        NotesCase{"MissingOcrFileStillStamps", "Notes", true, true, false, false, false, kProfileWithOcr + kProfileTwoCrLf,
-                  QString(), false, {}, {}},
-        NotesCase{"NoOcrAtProfile", "Notes", false, false, false, false, true, kProfileStamp + kProfileTwoCrLf, QString(),
-                  false, {}, {}},
-        NotesCase{"NoNotesAttribute", "", true, true, false, false, true, kProfileStamp + kProfileTwoCrLf, QString(), false,
-                  {}, {}},
-        NotesCase{"RenditionWithOcrInItsNotes", "Notes", true, true, true, false, true,
-                  QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached, "
-                                 "Rendition_Notes_Field Updated_With_OCR_Text") +
-                      kProfileTwoCrLf,
-                  QString(), true, kRenditionWithOcr + kProfileTwoCrLf + kProfileOcr, QString()},
-        NotesCase{"RenditionWithOcrInItsAttribute", "Remarks", false, true, true, false, true,
-                  QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached, "
-                                 "Rendition_Notes_Field Updated_With_OCR_Text") +
-                      kProfileTwoCrLf,
-                  QString(), true, QString(), kRenditionWithOcr + kProfileTwoCrLf + kProfileOcr},
-        NotesCase{"RenditionWithoutNotesAttribute", "", false, true, true, false, true,
-                  QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached") + kProfileTwoCrLf, QString(),
-                  true, kRenditionStamp + kProfileTwoCrLf, QString()},
-        NotesCase{"RenditionWantedButNoOcrText", "Notes", false, false, true, false, true, kProfileStamp + kProfileTwoCrLf,
-                  QString(), false, {}, {}}),
+    testing::Values(NotesCase{"OcrIntoTheNotes",
+                              "Notes",
+                              true,
+                              true,
+                              false,
+                              false,
+                              true,
+                              kProfileWithOcr + kProfileTwoCrLf + kProfileOcr,
+                              QString(),
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"NotesInCapitals",
+                              "NOTES",
+                              true,
+                              false,
+                              false,
+                              false,
+                              true,
+                              kProfileWithOcr + kProfileTwoCrLf + kProfileOcr,
+                              QString(),
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"OcrIntoAnAttribute",
+                              "Remarks",
+                              true,
+                              true,
+                              false,
+                              false,
+                              true,
+                              QString(),
+                              kProfileWithOcr + kProfileTwoCrLf + kProfileOcr,
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"LinesJoinedByBlanks",
+                              "Notes",
+                              true,
+                              true,
+                              false,
+                              true,
+                              true,
+                              kProfileWithOcr + kProfileTwoCrLf + QStringLiteral("First line Say 'hello'"),
+                              QString(),
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"MissingOcrFileStillStamps",
+                              "Notes",
+                              true,
+                              true,
+                              false,
+                              false,
+                              false,
+                              kProfileWithOcr + kProfileTwoCrLf,
+                              QString(),
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"NoOcrAtProfile",
+                              "Notes",
+                              false,
+                              false,
+                              false,
+                              false,
+                              true,
+                              kProfileStamp + kProfileTwoCrLf,
+                              QString(),
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"NoNotesAttribute",
+                              "",
+                              true,
+                              true,
+                              false,
+                              false,
+                              true,
+                              kProfileStamp + kProfileTwoCrLf,
+                              QString(),
+                              false,
+                              {},
+                              {}},
+                    NotesCase{"RenditionWithOcrInItsNotes", "Notes", true, true, true, false, true,
+                              QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached, "
+                                             "Rendition_Notes_Field Updated_With_OCR_Text") +
+                                  kProfileTwoCrLf,
+                              QString(), true, kRenditionWithOcr + kProfileTwoCrLf + kProfileOcr, QString()},
+                    NotesCase{"RenditionWithOcrInItsAttribute", "Remarks", false, true, true, false, true,
+                              QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached, "
+                                             "Rendition_Notes_Field Updated_With_OCR_Text") +
+                                  kProfileTwoCrLf,
+                              QString(), true, QString(), kRenditionWithOcr + kProfileTwoCrLf + kProfileOcr},
+                    NotesCase{"RenditionWithoutNotesAttribute", "", false, true, true, false, true,
+                              QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached") +
+                                  kProfileTwoCrLf,
+                              QString(), true, kRenditionStamp + kProfileTwoCrLf, QString()},
+                    NotesCase{"RenditionWantedButNoOcrText",
+                              "Notes",
+                              false,
+                              false,
+                              true,
+                              false,
+                              true,
+                              kProfileStamp + kProfileTwoCrLf,
+                              QString(),
+                              false,
+                              {},
+                              {}}),
     [](const testing::TestParamInfo<NotesCase>& info) { return std::string(info.param.name); });
 
 // The record is filed before its OCR rendition is made: when the rendition fails, the
@@ -318,8 +403,10 @@ TEST_F(Trim43Profile, ARefusedContainerOrSaveFailsTheFilingWithItsReason)
     const Case cases[] = {
         {"ContainerRefused", "SetContainer", false,
          QStringLiteral("Error: could not set container. The TRIM API server refused the call SetContainer")},
-        {"SaveRefused", "SaveWithFile", false, QStringLiteral("Error: The TRIM API server refused the call SaveWithFile")},
-        {"ConfirmationRefused", "", true, QStringLiteral("Error: The record was not saved: the operator cancelled")},
+        {"SaveRefused", "SaveWithFile", false,
+         QStringLiteral("Error: The TRIM API server refused the call SaveWithFile")},
+        {"ConfirmationRefused", "", true,
+         QStringLiteral("Error: The record was not saved: the operator cancelled")},
     };
     job().setTRIMContainerUri(QString::number(container));
     for (const Case& c : cases) {
@@ -450,8 +537,9 @@ TEST_F(Trim43Profile, ThePasswordReachesTheServerButNoTextShowsIt)
         EXPECT_FALSE(TempFolder::read(tmp.file(QStringLiteral("Velmora.cfg"))).contains(c.password.toUtf8()));
     }
     ASSERT_EQ(complaints().size(), 1);
-    EXPECT_EQ(complaints()[0], QStringLiteral("Log on to the TRIM database \"45\" failed for the user \"clerk\": the "
-                                              "login or the password is wrong"));
+    EXPECT_EQ(complaints()[0],
+              QStringLiteral("Log on to the TRIM database \"45\" failed for the user \"clerk\": the "
+                             "login or the password is wrong"));
 }
 
 TEST_F(Trim43Profile, WithoutTheServerTheDialogSaysItCannotConnect)
@@ -462,7 +550,8 @@ TEST_F(Trim43Profile, WithoutTheServerTheDialogSaysItCannotConnect)
     EXPECT_EQ(profile([&](TRIM_Form&) { shown = true; }), 2);
     EXPECT_FALSE(shown);
     ASSERT_EQ(complaints().size(), 1);
-    EXPECT_TRUE(complaints()[0].startsWith(QStringLiteral("Can't connect to TRIM API Server.The TRIM API server is not "
-                                                          "set up")))
+    EXPECT_TRUE(complaints()[0].startsWith(
+        QStringLiteral("Can't connect to TRIM API Server.The TRIM API server is not "
+                       "set up")))
         << complaints()[0].toStdString();
 }

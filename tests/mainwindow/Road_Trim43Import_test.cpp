@@ -81,7 +81,8 @@ protected:
     }
     static void choose(Open_TRIM43_Form& dialog, const QString& title)
     {
-        const QList<QTreeWidgetItem*> found = dialog.TrimRecord_ListView->findItems(title, Qt::MatchExactly, 1);
+        const QList<QTreeWidgetItem*> found =
+            dialog.TrimRecord_ListView->findItems(title, Qt::MatchExactly, 1);
         ASSERT_EQ(found.size(), 1) << title.toStdString();
         dialog.TrimRecord_ListView->setCurrentItem(found[0]);
         Q_EMIT dialog.TrimRecord_ListView->itemClicked(found[0], 0);
@@ -89,7 +90,8 @@ protected:
     static QString cacheFolder() { return RequireUserSettings().CachePath(); }
     static QStringList importFolders()
     {
-        return QDir(cacheFolder()).entryList({QStringLiteral("DMImport-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(cacheFolder())
+            .entryList({QStringLiteral("DMImport-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     TempFolder trim;
@@ -101,7 +103,8 @@ protected:
 TEST_F(RoadTrim43Import, TheRecordChosenInTheOpenDialogIsImportedAndRemembered)
 {
     addRecord(QStringLiteral("Minutes"), tiffOfWidths(QStringLiteral("minutes.tif"), {200}));
-    const int32_t chosen = addRecord(QStringLiteral("Invoice 42"), tiffOfWidths(QStringLiteral("invoice.tif"), {500, 520}));
+    const int32_t chosen =
+        addRecord(QStringLiteral("Invoice 42"), tiffOfWidths(QStringLiteral("invoice.tif"), {500, 520}));
     Main_Form* main = startWithADocument();
     ASSERT_NE(main, nullptr);
     Trim43WindowAnswers answers;

@@ -35,7 +35,8 @@ protected:
         ASSERT_TRUE(store.create(&error)) << error.toStdString();
         ASSERT_TRUE(store.addDatabase(QStringLiteral("45"), &error)) << error.toStdString();
         ASSERT_TRUE(store.addUser(QStringLiteral("45"), QStringLiteral("clerk"), kRoadTrimPassword, &error));
-        ASSERT_TRUE(store.addRecordType(QStringLiteral("45"), QStringLiteral("Correspondence"), nullptr, &error));
+        ASSERT_TRUE(
+            store.addRecordType(QStringLiteral("45"), QStringLiteral("Correspondence"), nullptr, &error));
         Trim43::NewRecord container;
         container.database = QStringLiteral("45");
         container.recordType = QStringLiteral("File");
@@ -74,8 +75,9 @@ protected:
         Db::Connection c;
         const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
         EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
-        const Db::Recordset r = c.query(
-            QStringLiteral("select count(*) from Completed_Work where Other_Destination = ?"), {QStringLiteral("TRIM43")});
+        const Db::Recordset r =
+            c.query(QStringLiteral("select count(*) from Completed_Work where Other_Destination = ?"),
+                    {QStringLiteral("TRIM43")});
         return r.isNull() ? -1 : r.row(0)[0].toInt();
     }
     // The records filed (every record but the container).

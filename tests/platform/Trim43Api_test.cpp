@@ -43,7 +43,10 @@ protected:
     }
     void TearDown() override { Trim43Store::setFailingCall(QString()); }
 
-    void connect() { ASSERT_TRUE(app->Connect(kLogin, kPassword, kDatabase)) << app->lastErrorText().toStdString(); }
+    void connect()
+    {
+        ASSERT_TRUE(app->Connect(kLogin, kPassword, kDatabase)) << app->lastErrorText().toStdString();
+    }
     QString tiff(const QString& name, int seed = 1)
     {
         const QString path = files.file(name);
@@ -106,11 +109,13 @@ TEST_P(Trim43ApiConnect, ConnectsOnlyWithTheRightLoginPasswordAndDatabase)
     Trim43Store::setFailingCall(QString::fromLatin1(c.failingCall));
     const QString password = QString::fromLatin1(c.password);
 
-    const bool connected = app->Connect(QString::fromLatin1(c.login), password, QString::fromLatin1(c.database));
+    const bool connected =
+        app->Connect(QString::fromLatin1(c.login), password, QString::fromLatin1(c.database));
 
     EXPECT_EQ(connected, c.errorPart == nullptr);
     if (c.errorPart) {
-        EXPECT_TRUE(app->lastErrorText().contains(QString::fromLatin1(c.errorPart))) << app->lastErrorText().toStdString();
+        EXPECT_TRUE(app->lastErrorText().contains(QString::fromLatin1(c.errorPart)))
+            << app->lastErrorText().toStdString();
         if (!password.isEmpty()) EXPECT_FALSE(app->lastErrorText().contains(password));
         // Without a connection nothing is found.
         EXPECT_EQ(app->RecordTypeByUri(documentType)->uri(), 0);
@@ -123,14 +128,17 @@ TEST_P(Trim43ApiConnect, ConnectsOnlyWithTheRightLoginPasswordAndDatabase)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Trim43ApiConnect,
-    testing::Values(ConnectCase{"RightPassword", "demo", "S3cret-pass!", "45", "", nullptr},
-                    ConnectCase{"LoginInAnyCase", "DEMO", "S3cret-pass!", "45", "", nullptr},
-                    ConnectCase{"WrongPassword", "demo", "s3cret-pass!", "45", "", "the login or the password is wrong"},
-                    ConnectCase{"EmptyPassword", "demo", "", "45", "", "the login or the password is wrong"},
-                    ConnectCase{"UnknownUser", "guest", "S3cret-pass!", "45", "", "the login or the password is wrong"},
-                    ConnectCase{"UserOfAnotherDatabase", "demo", "S3cret-pass!", "46", "", "the login or the password is wrong"},
-                    ConnectCase{"UnknownDatabase", "demo", "S3cret-pass!", "99", "", "\"99\" is not known"},
-                    ConnectCase{"RefusedByTheServer", "demo", "S3cret-pass!", "45", "Connect", "refused the call Connect"}),
+    testing::Values(
+        ConnectCase{"RightPassword", "demo", "S3cret-pass!", "45", "", nullptr},
+        ConnectCase{"LoginInAnyCase", "DEMO", "S3cret-pass!", "45", "", nullptr},
+        ConnectCase{"WrongPassword", "demo", "s3cret-pass!", "45", "", "the login or the password is wrong"},
+        ConnectCase{"EmptyPassword", "demo", "", "45", "", "the login or the password is wrong"},
+        ConnectCase{"UnknownUser", "guest", "S3cret-pass!", "45", "", "the login or the password is wrong"},
+        ConnectCase{"UserOfAnotherDatabase", "demo", "S3cret-pass!", "46", "",
+                    "the login or the password is wrong"},
+        ConnectCase{"UnknownDatabase", "demo", "S3cret-pass!", "99", "", "\"99\" is not known"},
+        ConnectCase{"RefusedByTheServer", "demo", "S3cret-pass!", "45", "Connect",
+                    "refused the call Connect"}),
     [](const testing::TestParamInfo<ConnectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Trim43ApiTest, TheStoreKeepsNoPasswordButASaltedHash)
@@ -250,7 +258,8 @@ TEST_F(Trim43ApiTest, TheConfirmationShowsTheRecordsDetails)
 TEST_F(Trim43ApiTest, AContainerOrRelationMustBeARecordOfTheDatabase)
 {
     connect();
-    const int32_t elsewhere = addRecord(QStringLiteral("Other database"), QString(), false, QStringLiteral("46"));
+    const int32_t elsewhere =
+        addRecord(QStringLiteral("Other database"), QString(), false, QStringLiteral("46"));
     std::unique_ptr<Record> record = app->NewRecord(*app->RecordTypeByUri(documentType));
     for (const int32_t uri : {999, elsewhere, 0}) {
         EXPECT_FALSE(record->SetContainer(uri, true)) << uri;
@@ -261,7 +270,8 @@ TEST_F(Trim43ApiTest, AContainerOrRelationMustBeARecordOfTheDatabase)
     Trim43Store::setFailingCall(QStringLiteral("SetContainer"));
     const int32_t container = addRecord(QStringLiteral("Board"));
     EXPECT_FALSE(record->SetContainer(container, true));
-    EXPECT_TRUE(record->ErrorMessage().contains(QStringLiteral("refused"))) << record->ErrorMessage().toStdString();
+    EXPECT_TRUE(record->ErrorMessage().contains(QStringLiteral("refused")))
+        << record->ErrorMessage().toStdString();
 }
 
 TEST_F(Trim43ApiTest, ARelationIsKeptAtTheNextSave)
@@ -298,12 +308,9 @@ TEST_F(Trim43ApiTest, TheSearchFindsRecordsOfTheDatabaseByNumberOrTitle)
         QList<int32_t> found;
     };
     const Case cases[] = {
-        {QStringLiteral("board m"), {minutes}},
-        {QStringLiteral("BOARD"), {minutes, agenda, 5}},
-        {stored(agenda).number, {agenda}},
-        {QStringLiteral("%"), {5}},
-        {QStringLiteral("_oard"), {}},
-        {QStringLiteral(""), {1, 2, 3, 5}},
+        {QStringLiteral("board m"), {minutes}}, {QStringLiteral("BOARD"), {minutes, agenda, 5}},
+        {stored(agenda).number, {agenda}},      {QStringLiteral("%"), {5}},
+        {QStringLiteral("_oard"), {}},          {QStringLiteral(""), {1, 2, 3, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.value_or(QStringLiteral("(cancelled)")).toStdString());
@@ -359,7 +366,8 @@ TEST_F(Trim43ApiTest, TheRecordTypePickerListsTheDatabasesTypes)
     EXPECT_EQ(answers.recordTypesListed, (QStringList{QStringLiteral("Document"), QStringLiteral("File")}));
     EXPECT_FALSE(app->RecordTypeByUri(0)->Pick(nullptr, true)) << "cancelled";
     EXPECT_EQ(app->RecordTypeByUri(12345)->uri(), 0);
-    EXPECT_TRUE(app->lastErrorText().contains(QStringLiteral("no record type"))) << app->lastErrorText().toStdString();
+    EXPECT_TRUE(app->lastErrorText().contains(QStringLiteral("no record type")))
+        << app->lastErrorText().toStdString();
     app->RecordTypeByUri(fileType);
     EXPECT_TRUE(app->lastErrorText().isEmpty());
 }
@@ -380,7 +388,8 @@ TEST_F(Trim43ApiTest, GetDocumentCopiesTheLatestRevisionIntoTheFolderGiven)
     EXPECT_EQ(TiffTestFiles::fingerprints(copy), TiffTestFiles::fingerprints(first));
     // A new revision is what the next fetch gives.
     const QString second = tiff(QStringLiteral("second.tif"), 2);
-    ASSERT_TRUE(record->SetDocument(second, true, false, QStringLiteral("notes of 2"))) << record->ErrorMessage().toStdString();
+    ASSERT_TRUE(record->SetDocument(second, true, false, QStringLiteral("notes of 2")))
+        << record->ErrorMessage().toStdString();
     const QString again = record->GETDOCUMENT(QStringLiteral("%TEMP%"), true, false, QString());
     const auto removeAgain = qScopeGuard([&] { QFile::remove(again); });
     EXPECT_EQ(QFileInfo(again).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
@@ -407,7 +416,8 @@ TEST_F(Trim43ApiTest, SetDocumentGivesARecordItsFirstDocumentOrANewRevision)
         int revisions;
     };
     // A record with a document takes only a new revision.
-    for (const Case& c : {Case{scanned, false, false, 1}, Case{paper, false, true, 1}, Case{scanned, true, true, 2}}) {
+    for (const Case& c :
+         {Case{scanned, false, false, 1}, Case{paper, false, true, 1}, Case{scanned, true, true, 2}}) {
         std::unique_ptr<Record> record = app->RecordByUri(c.uri);
         record->SetNotes(QStringLiteral("stamp"), true, false);
         EXPECT_EQ(record->SetDocument(file, c.newRevision, false, QStringLiteral("n")), c.ok) << c.uri;

@@ -51,9 +51,9 @@ public:
         };
     }
 
-    QStringList shown;                 // objectNames of the windows answered, in order
-    QStringList pickListed;            // record numbers of the last pick-one list
-    QStringList recordTypesListed;     // names of the last record type picker
+    QStringList shown;                      // objectNames of the windows answered, in order
+    QStringList pickListed;                 // record numbers of the last pick-one list
+    QStringList recordTypesListed;          // names of the last record type picker
     QList<Trim43::RecordDetails> confirmed; // the details of every confirmation shown
 
 private:

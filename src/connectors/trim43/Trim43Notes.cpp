@@ -70,11 +70,13 @@ bool NamesTheNotes(const QString& notesAttribute)
 NotesText NewRecordNotes(const OcrSwitches& job, const QString& ocrText)
 {
     if (attributeSet(job) && job.ocrTextAtProfile && !job.useOcrFile)
-        return withOcr(job, QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text") +
-                                kTwoCrLf + ocrText);
+        return withOcr(
+            job,
+            QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text") +
+                kTwoCrLf + ocrText);
     if (job.ocrTextAvailable && job.useOcrFile && attributeSet(job))
-        return toNotes(QStringLiteral(
-            "''Document_Profiled_By_Velmora, OCR_Rendition_Attached, Rendition_Notes_Field Updated_With_OCR_Text"));
+        return toNotes(QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached, "
+                                      "Rendition_Notes_Field Updated_With_OCR_Text"));
     if (job.ocrTextAvailable && job.useOcrFile)
         return toNotes(QStringLiteral("''Document_Profiled_By_Velmora, OCR_Rendition_Attached"));
     return toNotes(QStringLiteral("''Document_Profiled_By_Velmora"));
@@ -83,16 +85,21 @@ NotesText NewRecordNotes(const OcrSwitches& job, const QString& ocrText)
 NotesText RenditionNotes(const OcrSwitches& job, const QString& ocrText)
 {
     if (!attributeSet(job)) return toNotes(QStringLiteral("''OCR_Rendition_Attached_By_Velmora"));
-    return withOcr(job, QStringLiteral("''OCR_Rendition_Attached_By_Velmora, Rendition_Notes_Field_Updated_With_OCR_Text") +
-                            kTwoCrLf + ocrText);
+    return withOcr(
+        job,
+        QStringLiteral("''OCR_Rendition_Attached_By_Velmora, Rendition_Notes_Field_Updated_With_OCR_Text") +
+            kTwoCrLf + ocrText);
 }
 
-NotesText AttachNotes(const OcrSwitches& job, bool electronic, const QString& ocrText, const QString& currentValue)
+NotesText AttachNotes(const OcrSwitches& job, bool electronic, const QString& ocrText,
+                      const QString& currentValue)
 {
     if (attributeSet(job) && job.ocrTextAvailable && !job.useOcrFile) {
-        const QString stamp = electronic
-                                  ? QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text")
-                                  : QStringLiteral("''Document_Attached_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
+        const QString stamp =
+            electronic
+                ? QStringLiteral("''Document_Profiled_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text")
+                : QStringLiteral(
+                      "''Document_Attached_By_Velmora, Document_Notes_Field_Updated_With_OCR_Text");
         const QString whole = stamp + kTwoCrLf + ocrText + kTwoCrLf;
         if (NamesTheNotes(job.notesAttribute)) {
             NotesText notes = withOcr(job, whole);

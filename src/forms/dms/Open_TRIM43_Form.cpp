@@ -43,7 +43,8 @@ Open_TRIM43_Form::Open_TRIM43_Form(QWidget* parent) : QDialog(parent)
     Search_Button = new QPushButton(QStringLiteral("&Search TRIM"), this);
     Search_Button->setObjectName(QStringLiteral("Search_Button"));
     Search_Button->setAutoDefault(false);
-    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("&Import"), QStringLiteral("Import_Button"));
+    const DialogButtons buttons =
+        MakeDialogButtons(this, QStringLiteral("&Import"), QStringLiteral("Import_Button"));
     Import_Button = buttons.accept;
     Cancel_Button = buttons.cancel;
     buttons.row->insertWidget(0, Search_Button);
@@ -55,7 +56,8 @@ Open_TRIM43_Form::Open_TRIM43_Form(QWidget* parent) : QDialog(parent)
     connect(Search_Button, &QPushButton::clicked, this, [this] { Search_Button_Click(); });
     connect(Import_Button, &QPushButton::clicked, this, [this] { Import_Button_Click(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { Cancel_Button_Click(); });
-    connect(TrimRecord_ListView, &QTreeWidget::itemClicked, this, [this] { Import_Button->setEnabled(true); });
+    connect(TrimRecord_ListView, &QTreeWidget::itemClicked, this,
+            [this] { Import_Button->setEnabled(true); });
 }
 
 Open_TRIM43_Form::~Open_TRIM43_Form() = default;
@@ -125,7 +127,8 @@ void Open_TRIM43_Form::Search_Button_Click()
         // Only records with an electronic document can be imported.
         ok = Trim43RecordList::ListResults(
             *m_search, *TRIM_Search_Results, *TRIM_Record, *TrimRecord_ListView, true,
-            QStringLiteral("Only the first 32,736 results are being displayed, some results have been discarded!"),
+            QStringLiteral(
+                "Only the first 32,736 results are being displayed, some results have been discarded!"),
             nullptr);
     if (!ok) Import_Button->setEnabled(false);
 }
@@ -141,7 +144,12 @@ void Open_TRIM43_Form::Import_Button_Click()
         return;
     }
     if (!TRIM_Record) TRIM_Record = TRIM_Application->RecordByUri(0);
-    TRIM_Record->Lookup(uri);
+    // The record object still holds the last record looked up: a record that is not found
+    // must not be mistaken for it.
+    if (!TRIM_Record->Lookup(uri)) {
+        MsgBox(TRIM_Record->ErrorMessage(), MsgBoxStyle::Exclamation);
+        return;
+    }
     if (TRIM_Record->CheckedOut()) {
         MsgBox(QStringLiteral("This is currently checked out!"), MsgBoxStyle::Critical);
         return;
@@ -154,7 +162,8 @@ void Open_TRIM43_Form::Import_Button_Click()
     // Fetched into a private folder under the cache, which goes once the import took the file.
     QString error;
     const QString folder = Trim43Fetch::MakePrivateFolder(QStringLiteral("DMImport"), &error);
-    const QString copy = folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*TRIM_Record, folder, false, &error);
+    const QString copy =
+        folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*TRIM_Record, folder, false, &error);
     if (copy.isEmpty()) {
         Trim43Fetch::RemoveFolder(folder);
         MsgBox(error, MsgBoxStyle::Exclamation);

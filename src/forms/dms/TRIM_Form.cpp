@@ -35,8 +35,8 @@
 namespace {
 
 const QString kTrimFormPositionKey = QStringLiteral("Trim43");
-const QString kTrimRenditionTitle =
-    QStringLiteral("OCR Rendition of a TIF File, please use Navigate Related Records to display the TIF File");
+const QString kTrimRenditionTitle = QStringLiteral(
+    "OCR Rendition of a TIF File, please use Navigate Related Records to display the TIF File");
 
 JobSettings_Class* trimFormJob()
 {
@@ -87,8 +87,10 @@ void TRIM_Form::buildControls()
     Default_Title_TextBox = trimFormTextBox(fraNewRecord, QStringLiteral("Default_Title_TextBox"));
     UseValue_Textbox = trimFormTextBox(fraNewRecord, QStringLiteral("UseValue_Textbox"));
     InField_Textbox = trimFormTextBox(fraNewRecord, QStringLiteral("InField_Textbox"));
-    btnSelectRecordType = trimFormButton(fraNewRecord, QStringLiteral("btnSelectRecordType"), QStringLiteral("..."));
-    btnSelectContainer = trimFormButton(fraNewRecord, QStringLiteral("btnSelectContainer"), QStringLiteral("..."));
+    btnSelectRecordType =
+        trimFormButton(fraNewRecord, QStringLiteral("btnSelectRecordType"), QStringLiteral("..."));
+    btnSelectContainer =
+        trimFormButton(fraNewRecord, QStringLiteral("btnSelectContainer"), QStringLiteral("..."));
     confirmCheck = new QCheckBox(QStringLiteral("Confirm each document's profile information"), fraNewRecord);
     confirmCheck->setObjectName(QStringLiteral("confirmCheck"));
     btnOK = trimFormButton(fraNewRecord, QStringLiteral("btnOK"), QStringLiteral("&New Record"));
@@ -321,8 +323,8 @@ void TRIM_Form::btnOK_Click()
 }
 
 void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& CurrentFile,
-                               const Trim43::RecordType& RecordType, int32_t locContainerUri, QTreeWidgetItem*& itmX,
-                               bool confirmEach)
+                               const Trim43::RecordType& RecordType, int32_t locContainerUri,
+                               QTreeWidgetItem*& itmX, bool confirmEach)
 {
     itmX = new QTreeWidgetItem(lstLog, {CurrentFile, QStringLiteral("Processing...")});
     JobSettings_Class* job = trimFormJob();
@@ -336,7 +338,8 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
                 : TRIM_Code::BuildTRIMTitle(job->TRIMDefaultTitle(), now, job->TRIMContainer().trimmed(),
                                             RecordType.name());
         record->SetTitle(title);
-        Debug_Code::LogMessage(QStringLiteral("TRIM Title after initial save = ") + record->Title(), Debug_Code::Info);
+        Debug_Code::LogMessage(QStringLiteral("TRIM Title after initial save = ") + record->Title(),
+                               Debug_Code::Info);
         if (locContainerUri > 0 && !record->SetContainer(locContainerUri, true)) {
             setStatus(itmX, QStringLiteral("Error: could not set container. ") + record->ErrorMessage());
             m_outcome = 0;
@@ -346,8 +349,9 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
         const QString useValue = job->TRIMUseValue().trimmed();
         const QString inField = job->TRIMInField().trimmed();
         if (!useValue.isEmpty() && !inField.isEmpty())
-            record->SETATTRIBUTE(inField, TRIM_Code::BuildTRIMTitle(useValue, now, job->TRIMContainer().trimmed(),
-                                                                    job->TRIMRecordType().trimmed()));
+            record->SETATTRIBUTE(inField,
+                                 TRIM_Code::BuildTRIMTitle(useValue, now, job->TRIMContainer().trimmed(),
+                                                           job->TRIMRecordType().trimmed()));
         const Trim43Notes::OcrSwitches switches = Trim43Notes::JobSwitches(*job);
         const QString ocrText = TRIM_Code::ReadOcrText(fullFileName, job->RemoveCRLF());
         Trim43Notes::Write(*record, Trim43Notes::NewRecordNotes(switches, ocrText));
@@ -360,7 +364,8 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
         profiling.SavedRecordNumberText = QStringLiteral("(TRIM Record Number = ") + record->number() + u')';
         profiling.SavedRecordNumber = record->number();
         profiling.SavedRecordUri = QString::number(record->uri());
-        Debug_Code::LogMessage(QStringLiteral("TRIM Title after save = ") + record->Title(), Debug_Code::Info);
+        Debug_Code::LogMessage(QStringLiteral("TRIM Title after save = ") + record->Title(),
+                               Debug_Code::Info);
 
         QString done = QStringLiteral("Done: ") + record->numberShown();
         if (Startup().OCRTextAvailable && job->TRIMUseOCRFile()) {
@@ -369,8 +374,8 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
                 // The record is filed: filing again would make a second one. The operator is
                 // told that its OCR rendition is missing.
                 done += QStringLiteral(" (OCR rendition not attached: ") + error + u')';
-                Debug_Code::LogMessage(QStringLiteral("The OCR rendition of TRIM record ") + record->number() +
-                                           QStringLiteral(" was not attached: ") + error,
+                Debug_Code::LogMessage(QStringLiteral("The OCR rendition of TRIM record ") +
+                                           record->number() + QStringLiteral(" was not attached: ") + error,
                                        Debug_Code::Warning);
                 MsgBox(QStringLiteral("The document was filed as TRIM record ") + record->numberShown() +
                            QStringLiteral(", but the OCR rendition was not attached: ") + error,
@@ -383,7 +388,8 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
         m_outcome = 1;
         setStatus(itmX, done);
         record->SetTitle(title);
-        Debug_Code::LogMessage(QStringLiteral("TRIM Title before closing = ") + record->Title(), Debug_Code::Info);
+        Debug_Code::LogMessage(QStringLiteral("TRIM Title before closing = ") + record->Title(),
+                               Debug_Code::Info);
 
         AutoModeScope<JobSettings_Class> storing(*job, false, true);
         job->setTRIMRecordType(RecordTypeTB->text().trimmed());
@@ -397,8 +403,8 @@ void TRIM_Form::CatalogOneFile(const QString& fullFileName, const QString& Curre
     }
 }
 
-bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Record& main, int32_t locContainerUri,
-                                const QString& documentPath, QString* error)
+bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Record& main,
+                                int32_t locContainerUri, const QString& documentPath, QString* error)
 {
     JobSettings_Class* job = trimFormJob();
     std::unique_ptr<Trim43::Record> rendition = TRIMapp->NewRecord(type);
@@ -414,8 +420,9 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
     }
     rendition->Relate(main.uri(), 0);
     if (job)
-        Trim43Notes::Write(*rendition, Trim43Notes::RenditionNotes(Trim43Notes::JobSwitches(*job),
-                                                           TRIM_Code::ReadOcrText(documentPath, job->RemoveCRLF())));
+        Trim43Notes::Write(
+            *rendition, Trim43Notes::RenditionNotes(Trim43Notes::JobSwitches(*job),
+                                                    TRIM_Code::ReadOcrText(documentPath, job->RemoveCRLF())));
     rendition->Save();
     return true;
 }

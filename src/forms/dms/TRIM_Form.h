@@ -36,8 +36,9 @@ public:
     int32_t ShowForm(const QString& trim_file_path);
     // Catalogues one file into a new record of the record type in the container of that uri
     // (0 or less: none); itmX receives the status row. The outcome and the row tell the result.
-    void CatalogOneFile(const QString& fullFileName, const QString& CurrentFile, const Trim43::RecordType& RecordType,
-                        int32_t locContainerUri, QTreeWidgetItem*& itmX, bool confirmEach);
+    void CatalogOneFile(const QString& fullFileName, const QString& CurrentFile,
+                        const Trim43::RecordType& RecordType, int32_t locContainerUri, QTreeWidgetItem*& itmX,
+                        bool confirmEach);
     int32_t outcome() const { return m_outcome; }
     int32_t selectedRecordTypeUri() const { return m_selectedRecordTypeUri; }
     int32_t selectedContainerUri() const { return m_selectedContainerUri; }

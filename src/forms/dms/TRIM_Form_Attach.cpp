@@ -47,7 +47,8 @@ void TRIM_Form::cmdSearch_Click()
         // The profile dialog attaches only to records that have no document yet.
         ok = Trim43RecordList::ListResults(
             *srch, *Results, *rec, *TrimRecord_ListView, false,
-            QStringLiteral("Only the first 32,736 results are being dizplayed, some results have been discarded!"),
+            QStringLiteral(
+                "Only the first 32,736 results are being dizplayed, some results have been discarded!"),
             &uri);
         if (Results->Count() > 0) cmdAttach->setEnabled(true);
     }
@@ -65,7 +66,12 @@ void TRIM_Form::cmdAttach_Click()
     }
     uri = Trim43RecordList::SelectedUri(*TrimRecord_ListView);
     if (!rec) rec = TRIMapp->RecordByUri(0);
-    rec->Lookup(uri);
+    // The record object still holds the last record looked up: a record that is not found
+    // must not be mistaken for it.
+    if (!rec->Lookup(uri)) {
+        MsgBox(rec->ErrorMessage(), MsgBoxStyle::Critical);
+        return;
+    }
     if (rec->CheckedOut()) {
         MsgBox(QStringLiteral("This is currently checked out!"), MsgBoxStyle::Critical);
         return;
@@ -97,7 +103,8 @@ void TRIM_Form::attachTo(const QString& path)
         QString error;
         const QString folder = Trim43Fetch::MakePrivateFolder(QStringLiteral("TRIMAttach"), &error);
         const auto removeFolder = qScopeGuard([&] { Trim43Fetch::RemoveFolder(folder); });
-        const QString fetched = folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*rec, folder, true, &error);
+        const QString fetched =
+            folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*rec, folder, true, &error);
         if (fetched.isEmpty()) {
             MsgBox(error, MsgBoxStyle::Critical);
             return;

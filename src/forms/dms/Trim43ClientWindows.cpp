@@ -35,7 +35,8 @@ QLabel* trim43DetailLabel(QWidget* owner, const QString& name, const QString& te
 
 } // namespace
 
-Trim43RecordType_Dialog::Trim43RecordType_Dialog(const QList<Trim43::RecordTypeChoice>& types, QWidget* parent)
+Trim43RecordType_Dialog::Trim43RecordType_Dialog(const QList<Trim43::RecordTypeChoice>& types,
+                                                 QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Trim43RecordType_Dialog"));
@@ -126,7 +127,8 @@ int32_t Trim43PickOne_Dialog::selectedUri() const
     return selected.isEmpty() ? 0 : selected.front()->data(0, Qt::UserRole).toInt();
 }
 
-Trim43Confirm_Dialog::Trim43Confirm_Dialog(const Trim43::RecordDetails& details, QWidget* parent) : QDialog(parent)
+Trim43Confirm_Dialog::Trim43Confirm_Dialog(const Trim43::RecordDetails& details, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("Trim43Confirm_Dialog"));
     setWindowTitle(QStringLiteral("Confirm Record Details"));

@@ -51,7 +51,8 @@ bool RemoveFolder(const QString& folder)
     if (folder.isEmpty()) return true;
     QDir dir(folder);
     if (!dir.exists() || dir.removeRecursively()) return true;
-    Debug_Code::LogMessage(QStringLiteral("The folder of a fetched TRIM document could not be removed: ") + folder,
+    Debug_Code::LogMessage(QStringLiteral("The folder of a fetched TRIM document could not be removed: ") +
+                               folder,
                            Debug_Code::Warning);
     return false;
 }

@@ -43,8 +43,9 @@ bool ListResults(Trim43::Search& search, Trim43::SearchResults& results, Trim43:
         const int32_t uri = results.ItemUri(index);
         if (uri <= 0) break;
         if (lastUri) *lastUri = uri;
-        record.Lookup(uri);
-        if (record.IsElectronic() != electronic) continue;
+        // A record that cannot be looked up is left out rather than shown with the values of
+        // the record looked up before it.
+        if (!record.Lookup(uri) || record.IsElectronic() != electronic) continue;
         AddRow(list, QStringLiteral("uri") + QString::number(uri), record.name(), record.Title());
         if (list.topLevelItemCount() >= kMaxRows) {
             MsgBox(overflowMessage, MsgBoxStyle::Exclamation);

@@ -80,7 +80,8 @@ public:
     {
         m_record.database = m_connection->database;
     }
-    ApiRecord(std::shared_ptr<Connection> connection, const QString& recordType) : ApiRecord(std::move(connection))
+    ApiRecord(std::shared_ptr<Connection> connection, const QString& recordType)
+        : ApiRecord(std::move(connection))
     {
         m_record.recordType = recordType;
     }
@@ -122,12 +123,14 @@ public:
     {
         if (callFails("SaveWithFile")) return fail(refusedText("SaveWithFile"));
         if (m_record.uri != 0) return fail(QStringLiteral("The record is saved already"));
-        if (!QFileInfo(path).isFile()) return fail(QStringLiteral("The file ") + path + QStringLiteral(" does not exist"));
+        if (!QFileInfo(path).isFile())
+            return fail(QStringLiteral("The file ") + path + QStringLiteral(" does not exist"));
         if (confirm) {
             ClientWindows* windows = clientWindows();
             StoredRecord container;
             RecordDetails details{m_record.recordType, m_record.title, QString(), path};
-            if (m_record.containerUri > 0 && Internal::readRecord(session(), m_record.containerUri, &container))
+            if (m_record.containerUri > 0 &&
+                Internal::readRecord(session(), m_record.containerUri, &container))
                 details.container = container.number;
             if (!windows || !windows->ConfirmRecord(owner, details))
                 return fail(QStringLiteral("The record was not saved: the operator cancelled"));
@@ -244,7 +247,10 @@ class ApiSearchResults final : public SearchResults
 {
 public:
     int32_t Count() const override { return int32_t(uris.size()); }
-    int32_t ItemUri(int32_t index) const override { return index >= 0 && index < uris.size() ? uris[index] : 0; }
+    int32_t ItemUri(int32_t index) const override
+    {
+        return index >= 0 && index < uris.size() ? uris[index] : 0;
+    }
 
     QList<int32_t> uris;
 };
@@ -269,7 +275,8 @@ public:
     {
         if (callFails("start") || !m_edited) return false;
         const Db::Recordset r = m_connection->session->db.query(
-            QStringLiteral("SELECT uri, restricted FROM records WHERE database = ? AND (number LIKE ? ESCAPE '!' OR name LIKE ? "
+            QStringLiteral("SELECT uri, restricted FROM records WHERE database = ? AND (number LIKE ? ESCAPE "
+                           "'!' OR name LIKE ? "
                            "ESCAPE '!' OR title LIKE ? ESCAPE '!') ORDER BY uri"),
             {m_connection->database, pattern(), pattern(), pattern()});
         if (r.isNull()) return false;
@@ -299,7 +306,8 @@ public:
                 choices.append({record.uri, record.number, record.title});
         }
         const int32_t chosen = windows->PickRecord(owner, choices);
-        return std::any_of(choices.begin(), choices.end(), [&](const RecordChoice& c) { return c.uri == chosen; })
+        return std::any_of(choices.begin(), choices.end(),
+                           [&](const RecordChoice& c) { return c.uri == chosen; })
                    ? chosen
                    : 0;
     }
@@ -327,8 +335,8 @@ public:
         m_connection->connected = false;
         if (callFails("Connect")) return fail(refusedText("Connect"));
         Session& session = *m_connection->session;
-        const Db::Recordset known =
-            session.db.query(QStringLiteral("SELECT name FROM databases WHERE name = ?"), {database.trimmed()});
+        const Db::Recordset known = session.db.query(
+            QStringLiteral("SELECT name FROM databases WHERE name = ?"), {database.trimmed()});
         if (known.isNull() || known.rowCount() == 0)
             return fail(QStringLiteral("The TRIM database \"") + database.trimmed() +
                         QStringLiteral("\" is not known to the TRIM API server"));
@@ -358,7 +366,10 @@ public:
             m_lastError.clear();
         return record;
     }
-    std::unique_ptr<SearchResults> NewSearchResults() override { return std::make_unique<ApiSearchResults>(); }
+    std::unique_ptr<SearchResults> NewSearchResults() override
+    {
+        return std::make_unique<ApiSearchResults>();
+    }
     std::unique_ptr<RecordType> RecordTypeByUri(int32_t uri) override
     {
         if (!connected()) return std::make_unique<ApiRecordType>(m_connection, 0, QString());
@@ -410,7 +421,8 @@ std::unique_ptr<Application> CreateApplication(QString* error)
             .text.trimmed();
     if (folder.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The TRIM API server is not set up on this workstation: HKEY_LOCAL_MACHINE\\") +
+            *error = QStringLiteral(
+                         "The TRIM API server is not set up on this workstation: HKEY_LOCAL_MACHINE\\") +
                      QLatin1String(kServerKey) + QStringLiteral(" names no \"") + QLatin1String(kStoreValue) +
                      QStringLiteral("\"");
         return nullptr;

@@ -22,10 +22,13 @@ const char* const kSchema[] = {
     "NOCASE, password_hash TEXT NOT NULL, PRIMARY KEY (database, login))",
     "CREATE TABLE IF NOT EXISTS record_types (uri INTEGER PRIMARY KEY AUTOINCREMENT, database TEXT NOT NULL "
     "COLLATE NOCASE, name TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS records (uri INTEGER PRIMARY KEY AUTOINCREMENT, database TEXT NOT NULL COLLATE "
-    "NOCASE, record_type TEXT NOT NULL, number TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '', title "
+    "CREATE TABLE IF NOT EXISTS records (uri INTEGER PRIMARY KEY AUTOINCREMENT, database TEXT NOT NULL "
+    "COLLATE "
+    "NOCASE, record_type TEXT NOT NULL, number TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '', "
+    "title "
     "TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', date_text TEXT NOT NULL DEFAULT '', "
-    "container_uri INTEGER NOT NULL DEFAULT 0, checked_out INTEGER NOT NULL DEFAULT 0, restricted INTEGER NOT NULL "
+    "container_uri INTEGER NOT NULL DEFAULT 0, checked_out INTEGER NOT NULL DEFAULT 0, restricted INTEGER "
+    "NOT NULL "
     "DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS attributes (uri INTEGER NOT NULL, position INTEGER NOT NULL, name TEXT NOT "
     "NULL COLLATE NOCASE, value TEXT NOT NULL, PRIMARY KEY (uri, name))",
@@ -78,17 +81,23 @@ bool openSession(Session& session, const QString& folder, bool create, QString* 
     session.folder = folder;
     const QString database = QDir(folder).filePath(kDatabaseFile);
     if (!create && !QFileInfo(database).isFile()) {
-        if (error) *error = QStringLiteral("The TRIM API server's store ") + folder + QStringLiteral(" has no database");
+        if (error)
+            *error =
+                QStringLiteral("The TRIM API server's store ") + folder + QStringLiteral(" has no database");
         return false;
     }
     if (create && (!QDir().mkpath(folder) || !QDir().mkpath(session.documentsFolder()))) {
-        if (error) *error = QStringLiteral("The TRIM API server's store folder ") + folder + QStringLiteral(" cannot be made");
+        if (error)
+            *error = QStringLiteral("The TRIM API server's store folder ") + folder +
+                     QStringLiteral(" cannot be made");
         return false;
     }
     Db::ConnectionSettings settings;
     settings.database = database;
     if (!session.db.open(settings)) {
-        if (error) *error = QStringLiteral("The TRIM API server's store cannot be opened: ") + session.db.lastError();
+        if (error)
+            *error =
+                QStringLiteral("The TRIM API server's store cannot be opened: ") + session.db.lastError();
         return false;
     }
     if (create)
@@ -116,8 +125,9 @@ bool passwordMatches(const QString& password, const QString& stored)
 bool readRecord(Session& session, int32_t uri, StoredRecord* out)
 {
     const Db::Recordset r = session.db.query(
-        QStringLiteral("SELECT uri, database, record_type, number, name, title, notes, date_text, container_uri, "
-                       "checked_out, restricted FROM records WHERE uri = ?"),
+        QStringLiteral(
+            "SELECT uri, database, record_type, number, name, title, notes, date_text, container_uri, "
+            "checked_out, restricted FROM records WHERE uri = ?"),
         {uri});
     if (r.isNull() || r.rowCount() == 0) return false;
     StoredRecord record;
@@ -167,27 +177,29 @@ bool writeRecord(Session& session, StoredRecord& record, QString* error)
         if (id.isNull() || id.rowCount() == 0) return fail();
         record.uri = id.row(0).at(0).toInt();
         // Record numbers are the year and the record's uri: "2026/0007".
-        record.number = QStringLiteral("%1/%2")
-                            .arg(QDate::currentDate().year())
-                            .arg(record.uri, 4, 10, QLatin1Char('0'));
+        record.number =
+            QStringLiteral("%1/%2").arg(QDate::currentDate().year()).arg(record.uri, 4, 10, QLatin1Char('0'));
         if (record.name.isEmpty()) record.name = record.number;
     }
-    if (!session.db.execute(QStringLiteral("UPDATE records SET record_type = ?, number = ?, name = ?, title = ?, "
-                                           "notes = ?, date_text = ?, container_uri = ?, checked_out = ?, "
-                                           "restricted = ? WHERE uri = ?"),
-                            {notNull(record.recordType), notNull(record.number), notNull(record.name),
-                             notNull(record.title), notNull(record.notes), notNull(record.dateText),
-                             record.containerUri, record.checkedOut ? 1 : 0, record.restricted ? 1 : 0, record.uri}))
+    if (!session.db.execute(
+            QStringLiteral("UPDATE records SET record_type = ?, number = ?, name = ?, title = ?, "
+                           "notes = ?, date_text = ?, container_uri = ?, checked_out = ?, "
+                           "restricted = ? WHERE uri = ?"),
+            {notNull(record.recordType), notNull(record.number), notNull(record.name), notNull(record.title),
+             notNull(record.notes), notNull(record.dateText), record.containerUri, record.checkedOut ? 1 : 0,
+             record.restricted ? 1 : 0, record.uri}))
         return fail();
-    if (!session.db.execute(QStringLiteral("DELETE FROM attributes WHERE uri = ?"), {record.uri})) return fail();
+    if (!session.db.execute(QStringLiteral("DELETE FROM attributes WHERE uri = ?"), {record.uri}))
+        return fail();
     for (int i = 0; i < record.attributes.size(); ++i)
         if (!session.db.execute(
                 QStringLiteral("INSERT INTO attributes (uri, position, name, value) VALUES (?, ?, ?, ?)"),
                 {record.uri, i, notNull(record.attributes[i].first), notNull(record.attributes[i].second)}))
             return fail();
     for (const int32_t related : record.related)
-        if (!session.db.execute(QStringLiteral("INSERT OR IGNORE INTO relations (uri, related_uri) VALUES (?, ?)"),
-                                {record.uri, related}))
+        if (!session.db.execute(
+                QStringLiteral("INSERT OR IGNORE INTO relations (uri, related_uri) VALUES (?, ?)"),
+                {record.uri, related}))
             return fail();
     if (!transaction.commit()) return fail();
     return true;
@@ -205,7 +217,9 @@ bool addRevision(Session& session, StoredRecord& record, const QString& file, co
     const QString stored = QDir(session.documentsFolder()).filePath(name);
     QDir().mkpath(session.documentsFolder());
     if (const int code = FileOps::copyOver(file, stored)) {
-        if (error) *error = QStringLiteral("The file ") + file + QStringLiteral(" could not be stored (error %1)").arg(code);
+        if (error)
+            *error = QStringLiteral("The file ") + file +
+                     QStringLiteral(" could not be stored (error %1)").arg(code);
         return false;
     }
     if (!session.db.execute(

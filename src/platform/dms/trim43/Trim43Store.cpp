@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace Trim43 {
 
@@ -18,7 +19,8 @@ bool openStore(Session& session, const QString& folder, QString* error)
 
 bool databaseKnown(Session& session, const QString& name)
 {
-    const Db::Recordset r = session.db.query(QStringLiteral("SELECT name FROM databases WHERE name = ?"), {name});
+    const Db::Recordset r =
+        session.db.query(QStringLiteral("SELECT name FROM databases WHERE name = ?"), {name});
     return !r.isNull() && r.rowCount() > 0;
 }
 
@@ -48,7 +50,8 @@ bool Trim43Store::addDatabase(const QString& name, QString* error)
     return true;
 }
 
-bool Trim43Store::addUser(const QString& database, const QString& login, const QString& password, QString* error)
+bool Trim43Store::addUser(const QString& database, const QString& login, const QString& password,
+                          QString* error)
 {
     Session session;
     if (!openStore(session, m_folder, error)) return false;
@@ -99,16 +102,43 @@ bool Trim43Store::addRecord(const NewRecord& record, int32_t* uri, QString* erro
     return true;
 }
 
+bool Trim43Store::removeRecord(int32_t uri, QString* error)
+{
+    Session session;
+    if (!openStore(session, m_folder, error)) return false;
+    StoredRecord record;
+    if (!Internal::readRecord(session, uri, &record)) {
+        if (error) *error = QStringLiteral("No record of uri %1").arg(uri);
+        return false;
+    }
+    {
+        Db::Transaction transaction(session.db);
+        for (const char* sql : {"DELETE FROM attributes WHERE uri = ?", "DELETE FROM relations WHERE uri = ?",
+                                "DELETE FROM revisions WHERE uri = ?", "DELETE FROM records WHERE uri = ?"})
+            if (!session.db.execute(QString::fromLatin1(sql), {uri})) {
+                if (error) *error = session.db.lastError();
+                return false;
+            }
+        if (!transaction.commit()) {
+            if (error) *error = session.db.lastError();
+            return false;
+        }
+    }
+    for (const QString& file : record.revisions)
+        QFile::remove(file);
+    return true;
+}
+
 bool Trim43Store::makeCurrent(QString* error)
 {
-    return Registry::writeString(Registry::Root::LocalMachine, QLatin1String(kServerKey), QLatin1String(kStoreValue),
-                                 QDir(m_folder).absolutePath(), error);
+    return Registry::writeString(Registry::Root::LocalMachine, QLatin1String(kServerKey),
+                                 QLatin1String(kStoreValue), QDir(m_folder).absolutePath(), error);
 }
 
 bool Trim43Store::unconfigure(QString* error)
 {
-    return Registry::writeString(Registry::Root::LocalMachine, QLatin1String(kServerKey), QLatin1String(kStoreValue),
-                                 QString(), error);
+    return Registry::writeString(Registry::Root::LocalMachine, QLatin1String(kServerKey),
+                                 QLatin1String(kStoreValue), QString(), error);
 }
 
 QList<StoredRecord> Trim43Store::records() const
@@ -136,7 +166,8 @@ QString Trim43Store::usersTableText() const
     Session session;
     if (!openStore(session, m_folder, &m_lastError)) return QString();
     QString text;
-    const Db::Recordset r = session.db.query(QStringLiteral("SELECT database, login, password_hash FROM users"));
+    const Db::Recordset r =
+        session.db.query(QStringLiteral("SELECT database, login, password_hash FROM users"));
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i)
         for (int c = 0; c < 3; ++c)
             text += r.row(i).at(c).toString() + u'\n';

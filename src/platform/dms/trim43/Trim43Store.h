@@ -88,6 +88,9 @@ public:
     bool addRecordType(const QString& database, const QString& name, int32_t* uri, QString* error = nullptr);
     // Adds a record (with the file as its document when given); *uri gets its uri.
     bool addRecord(const NewRecord& record, int32_t* uri, QString* error = nullptr);
+    // Removes a record with its attributes, relations and documents (as another user of the
+    // records system may while a dialog still lists it).
+    bool removeRecord(int32_t uri, QString* error = nullptr);
     // Makes this store the workstation's server (its folder as "Store").
     bool makeCurrent(QString* error = nullptr);
     // Forgets the server's configuration.
