@@ -371,7 +371,6 @@ void Import_Form::finish()
     m_combined.reset();
     // A document-management copy is the import's own: it goes once the import took it.
     ImportedDocument::Release();
-    Open_TRIM43_Form::ReleaseImportedDocument();
     if (isVisible()) hide();
     m_stillProcessing = false;
 }

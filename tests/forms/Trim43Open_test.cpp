@@ -4,6 +4,7 @@
 // (no row, a checked-out record, a failed fetch, no connection) leave nothing to import.
 
 #include "forms/Trim43FormTest.h"
+#include "connectors/common/ImportedDocument.h"
 #include "forms/dms/Open_TRIM43_Form.h"
 #include "settings/JobSettings_Class.h"
 
@@ -20,7 +21,7 @@ class Trim43Open : public Trim43FormTest
 protected:
     void TearDown() override
     {
-        Open_TRIM43_Form::ReleaseImportedDocument();
+        ImportedDocument::Release();
         Trim43FormTest::TearDown();
     }
     // Opens the dialog; the handler acts as the operator.
@@ -73,7 +74,7 @@ TEST_F(Trim43Open, TheChosenRecordsDocumentIsFetchedIntoAPrivateFolderAndRemembe
               QStringLiteral("%1|||%2|||%3").arg(scanned).arg(record.number, record.name));
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     // The import window releases the copy once it took it.
-    Open_TRIM43_Form::ReleaseImportedDocument();
+    ImportedDocument::Release();
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(fetchFolders().isEmpty()) << fetchFolders().join(u' ').toStdString();
 }

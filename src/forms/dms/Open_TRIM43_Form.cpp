@@ -1,5 +1,6 @@
 #include "forms/dms/Open_TRIM43_Form.h"
 
+#include "connectors/common/ImportedDocument.h"
 #include "forms/DialogButtons.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_Lists.h"
@@ -24,13 +25,6 @@
 namespace {
 
 const QString kOpenTrim43PositionKey = QStringLiteral("Open_TRIM43_Form");
-
-// The private folder of the document fetched last, until the import window took it.
-QString& trim43ImportFolder()
-{
-    static QString folder;
-    return folder;
-}
 
 } // namespace
 
@@ -65,17 +59,10 @@ Open_TRIM43_Form::~Open_TRIM43_Form() = default;
 
 void Open_TRIM43_Form::OpenFromTRIM(QWidget* parent)
 {
-    ReleaseImportedDocument();
+    ImportedDocument::Release();
     Open_TRIM43_Form form(parent);
     form.load();
     ShowModal(form);
-}
-
-void Open_TRIM43_Form::ReleaseImportedDocument()
-{
-    if (trim43ImportFolder().isEmpty()) return;
-    Trim43Fetch::RemoveFolder(trim43ImportFolder());
-    trim43ImportFolder().clear();
 }
 
 void Open_TRIM43_Form::load()
@@ -160,15 +147,13 @@ void Open_TRIM43_Form::Import_Button_Click()
     }
     // Fetched into a private folder under the cache, which goes once the import took the file.
     QString error;
-    const QString folder = Trim43Fetch::MakePrivateFolder(QStringLiteral("DMImport"), &error);
-    const QString copy =
-        folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*TRIM_Record, folder, false, &error);
+    std::unique_ptr<QTemporaryDir> folder = ImportedDocument::NewFolder(QStringLiteral("DMImport"), &error);
+    const QString copy = folder ? Trim43Fetch::FetchInto(*TRIM_Record, folder->path(), false, &error) : QString();
     if (copy.isEmpty()) {
-        Trim43Fetch::RemoveFolder(folder);
         MsgBox(error, MsgBoxStyle::Exclamation);
         return;
     }
-    trim43ImportFolder() = folder;
+    ImportedDocument::Keep(std::move(folder));
     if (JobSettings_Class* job = RequireSettings().CurrentJob()) {
         job->setTRIM43OpenFromEDRMSuri(QString::number(TRIM_Record->uri()) + QStringLiteral("|||") +
                                        TRIM_Record->number() + QStringLiteral("|||") + TRIM_Record->name());

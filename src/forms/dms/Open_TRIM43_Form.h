@@ -24,9 +24,6 @@ public:
     // Loads the dialog and shows it modally; afterwards ImportedDMSDocument names the
     // fetched document ("" when nothing was fetched).
     static void OpenFromTRIM(QWidget* parent);
-    // Removes the private folder of the last fetched document (after the import window
-    // took it).
-    static void ReleaseImportedDocument();
 
     QTreeWidget* TrimRecord_ListView = nullptr;
     QPushButton* Search_Button = nullptr;

@@ -5,6 +5,8 @@
 #include "connectors/trim43/Trim43Notes.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/dms/TRIM_Form.h"
+
+#include "connectors/common/ImportedDocument.h"
 #include "forms/dms/Trim43Fetch.h"
 #include "forms/dms/Trim43RecordList.h"
 #include "foundation/Common_Functions_Files.h"
@@ -101,10 +103,9 @@ void TRIM_Form::attachTo(const QString& path)
         // The record's document is fetched into a private folder, replaced by this document
         // and handed back as a new revision; the folder goes afterwards.
         QString error;
-        const QString folder = Trim43Fetch::MakePrivateFolder(QStringLiteral("TRIMAttach"), &error);
-        const auto removeFolder = qScopeGuard([&] { Trim43Fetch::RemoveFolder(folder); });
-        const QString fetched =
-            folder.isEmpty() ? QString() : Trim43Fetch::FetchInto(*rec, folder, true, &error);
+        const std::unique_ptr<QTemporaryDir> folder =
+            ImportedDocument::NewFolder(QStringLiteral("TRIMAttach"), &error);
+        const QString fetched = folder ? Trim43Fetch::FetchInto(*rec, folder->path(), true, &error) : QString();
         if (fetched.isEmpty()) {
             MsgBox(error, MsgBoxStyle::Critical);
             return;
