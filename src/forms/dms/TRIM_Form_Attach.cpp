@@ -21,7 +21,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTreeWidget>
 
 void TRIM_Form::listOpenedRecord()
