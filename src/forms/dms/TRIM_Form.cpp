@@ -418,12 +418,20 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
         *error = rendition->ErrorMessage();
         return false;
     }
-    rendition->Relate(main.uri(), 0);
+    // The relation is kept only by the save that follows: a rendition whose relation was not
+    // saved cannot be found from the record, and the operator is told so.
+    if (!rendition->Relate(main.uri(), 0)) {
+        *error = rendition->ErrorMessage();
+        return false;
+    }
     if (job)
         Trim43Notes::Write(
             *rendition, Trim43Notes::RenditionNotes(Trim43Notes::JobSwitches(*job),
                                                     TRIM_Code::ReadOcrText(documentPath, job->RemoveCRLF())));
-    rendition->Save();
+    if (!rendition->Save()) {
+        *error = rendition->ErrorMessage();
+        return false;
+    }
     return true;
 }
 
