@@ -407,6 +407,11 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
                                 int32_t locContainerUri, const QString& documentPath, QString* error)
 {
     JobSettings_Class* job = trimFormJob();
+    // The record type picker cancelled: there is no record type to make the rendition of.
+    if (type.uri() == 0) {
+        *error = QStringLiteral("no record type was chosen");
+        return false;
+    }
     std::unique_ptr<Trim43::Record> rendition = TRIMapp->NewRecord(type);
     rendition->SetTitle(kTrimRenditionTitle);
     if (locContainerUri > 0 && !rendition->SetContainer(locContainerUri, true)) {
