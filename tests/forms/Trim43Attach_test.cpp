@@ -312,6 +312,23 @@ TEST_F(Trim43Attach, TheRenditionAsksForARecordTypeWhenNoneIsChosen)
     EXPECT_TRUE(answers->shown.contains(QStringLiteral("Trim43RecordType_Dialog")));
 }
 
+// The operator who cancels the record type picker of the rendition gets the document attached
+// and is told that the rendition was not made; no record without a record type is filed.
+TEST_F(Trim43Attach, ACancelledRecordTypePickerMakesNoRenditionAndWarns)
+{
+    const int32_t target = addRecord(QStringLiteral("Board target"));
+    job().setTRIMUseOCRFile(true);
+    Startup().OCRTextAvailable = true;
+    writeOcrText("words");
+    EXPECT_EQ(attachTo(target), 1);
+    EXPECT_TRUE(answers->shown.contains(QStringLiteral("Trim43RecordType_Dialog")));
+    EXPECT_EQ(stored(target).revisions.size(), 1);
+    EXPECT_TRUE(recordsAfter(target).isEmpty()) << "no rendition record";
+    ASSERT_EQ(complaints().size(), 1);
+    EXPECT_TRUE(complaints()[0].contains(QStringLiteral("the OCR rendition was not attached")))
+        << complaints()[0].toStdString();
+}
+
 // A refused fetch or document call leaves the dialog open with nothing attached and the
 // private copy gone.
 TEST_F(Trim43Attach, ARefusedFetchOrDocumentCallShowsTheReasonAndAttachesNothing)

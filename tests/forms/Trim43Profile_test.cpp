@@ -357,10 +357,13 @@ TEST_F(Trim43Profile, AFailedOcrRenditionLeavesTheRecordFiledAndWarns)
         const char* failing;
         int32_t succeedFirst;
         bool withContainer;
+        // The rendition record stays when it was saved before its relation was refused.
+        qsizetype recordsMade;
     };
     const int32_t container = addRecord(QStringLiteral("Board"));
-    const Case cases[] = {{"RenditionSaveRefused", "SaveWithFile", 1, false},
-                          {"RenditionContainerRefused", "SetContainer", 1, true}};
+    const Case cases[] = {{"RenditionSaveRefused", "SaveWithFile", 1, false, 1},
+                          {"RenditionContainerRefused", "SetContainer", 1, true, 1},
+                          {"RenditionRelationNotSaved", "Save", 0, false, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t before = store.records().last().uri;
@@ -372,7 +375,7 @@ TEST_F(Trim43Profile, AFailedOcrRenditionLeavesTheRecordFiledAndWarns)
         EXPECT_EQ(fileAs(QStringLiteral("Document")), 1);
 
         const QList<Trim43::StoredRecord> made = recordsAfter(before);
-        ASSERT_EQ(made.size(), 1) << "the main record only";
+        ASSERT_EQ(made.size(), c.recordsMade);
         EXPECT_EQ(Profiling().SavedRecordNumber, made[0].number);
         EXPECT_EQ(Profiling().SavedRecordUri, QString::number(made[0].uri));
         ASSERT_EQ(boxes.requests().size(), shown + 1);

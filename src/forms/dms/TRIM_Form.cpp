@@ -406,6 +406,11 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
                                 int32_t locContainerUri, const QString& documentPath, QString* error)
 {
     JobSettings_Class* job = trimFormJob();
+    // The record type picker cancelled: there is no record type to make the rendition of.
+    if (type.uri() == 0) {
+        *error = QStringLiteral("no record type was chosen");
+        return false;
+    }
     std::unique_ptr<Trim43::Record> rendition = TRIMapp->NewRecord(type);
     rendition->SetTitle(kTrimRenditionTitle);
     if (locContainerUri > 0 && !rendition->SetContainer(locContainerUri, true)) {
@@ -417,12 +422,20 @@ bool TRIM_Form::attachRendition(const Trim43::RecordType& type, const Trim43::Re
         *error = rendition->ErrorMessage();
         return false;
     }
-    rendition->Relate(main.uri(), 0);
+    // The relation is kept only by the save that follows: a rendition whose relation was not
+    // saved cannot be found from the record, and the operator is told so.
+    if (!rendition->Relate(main.uri(), 0)) {
+        *error = rendition->ErrorMessage();
+        return false;
+    }
     if (job)
         Trim43Notes::Write(
             *rendition, Trim43Notes::RenditionNotes(Trim43Notes::JobSwitches(*job),
                                                     TRIM_Code::ReadOcrText(documentPath, job->RemoveCRLF())));
-    rendition->Save();
+    if (!rendition->Save()) {
+        *error = rendition->ErrorMessage();
+        return false;
+    }
     return true;
 }
 
