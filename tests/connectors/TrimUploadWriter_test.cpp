@@ -316,6 +316,14 @@ TEST_F(TrimWriterTest, AnExistingRecordIsUpdatedByUriNumberOrBarcode)
         EXPECT_EQ(TempFolder::read(r.revisions.last()), documentBytes);
     }
 
+    // The record is saved once when it kept the row's title: a second save, which could be
+    // refused after the document was filed into the record, is not made.
+    TrimContextStore::setFailingCall(q("Save:2"));
+    useTrim(trimMapped(2, q("Record"), "String", 3));
+    ASSERT_TRUE(upload(q("New title 2"), {q("2008/123")})) << UploadState().UploadErrorText.toStdString();
+    TrimContextStore::setFailingCall(QString());
+    EXPECT_EQ(trim.record(existing).revisions.size(), 5) << "one new revision, the row filed";
+
     // Without a title column the record keeps its title.
     useTrim(trimMapped(2, q("Record"), "String", 3), "Document", 0);
     ASSERT_TRUE(upload(QString(), {q("2008/123")})) << UploadState().UploadErrorText.toStdString();
@@ -469,8 +477,6 @@ TEST_F(TrimWriterTest, ANewContainerIsNotLeftBehindByAFailedRow)
     } cases[] = {
         {"an unresolved location", q("Nobody"), QString(), q("Unresolved AuthorLoc location Nobody")},
         {"the record's save refused", q("Smith, John"), q("Save:2"), q("The TRIM server refused the call Save")},
-        {"the record's second save with its title refused", q("Smith, John"), q("Save:3"),
-         q("The TRIM server refused the call Save")},
         {"the container refused", q("Smith, John"), q("SetContainer"),
          q("The record could not be put into its container: The TRIM server refused the call SetContainer")},
         {"a field refused", q("Smith, John"), q("SetFieldValue"),

@@ -315,9 +315,14 @@ bool fileRow(const QList<UploadMappingRow>& rows, const RowSettings& settings, M
     logUpload(QStringLiteral("Saving Record to TRIM"));
     saveRecord(*record);
     if (!existing) made.record = record->uri();
-    // The record type may title a new record itself: the row's title is set once more.
-    if (!record->setTitle(title)) sdkFails(QStringLiteral("The record's title could not be set"), record->errorText());
-    saveRecord(*record);
+    // The record type may title a new record itself: the row's title is set once more. A
+    // record that kept the row's title is not saved a second time, so that an existing
+    // record, which a failed row cannot take back, is never left filed by a row that failed.
+    if (record->title() != title) {
+        if (!record->setTitle(title))
+            sdkFails(QStringLiteral("The record's title could not be set"), record->errorText());
+        saveRecord(*record);
+    }
 
     const QString numberText = QStringLiteral("(TRIM Record Number = ") + record->number() + u')';
     logUpload(QStringLiteral("Forced TRIM Title to = ") + title);
