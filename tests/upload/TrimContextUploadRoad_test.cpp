@@ -119,9 +119,9 @@ TEST_F(RoadTrimContextUpload, TwentyRowsBecomeRecordsAndAFailedRowLeavesNothingB
         ASSERT_EQ(w.txtInputFile->text(), indexFile);
         w.cmdApply->click();
         ASSERT_TRUE(w.cmdRun->isEnabled());
-        // Each filed row saves its container, its record, and the record again with its
-        // title; the unresolved row saves nothing.
-        const int savesBefore = 3 * (refusedSaveRow - 2);
+        // Each filed row saves its container and its record (which keeps the row's title, so
+        // it is not saved again); the unresolved row saves nothing.
+        const int savesBefore = 2 * (refusedSaveRow - 2);
         TrimContextStore::setFailingCall(QStringLiteral("Save:%1").arg(savesBefore + 2));
         w.cmdRun->click();
         status = w.txtStatus->text();
