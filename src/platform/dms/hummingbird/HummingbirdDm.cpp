@@ -1,4 +1,5 @@
 #include "platform/dms/hummingbird/HummingbirdDm.h"
+#include "platform/dms/StandInStore.h"
 
 #include "platform/db/DbConnection.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
@@ -49,8 +50,7 @@ ClientWindows*& installedWindows()
 // A library name becomes part of folder and file names: letters, digits, "_" and "-" only.
 bool isLibraryName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return plain.match(name).hasMatch();
+    return StandInStore::IsPlainName(name);
 }
 
 // The extension of a new document's files by its application id; "dat" for any other.
@@ -137,34 +137,8 @@ const char* const kSchema[] = {
 bool openSession(Session& session, const QString& folder, bool create, QString* error)
 {
     session.folder = folder;
-    const QString database = QDir(folder).filePath(kDatabaseName);
-    if (!create && !QFileInfo(database).isFile()) {
-        if (error)
-            *error = QStringLiteral("The DM library store ") + folder +
-                     QStringLiteral(" cannot be opened: ") + database + QStringLiteral(" does not exist");
-        return false;
-    }
-    if (create && !QDir().mkpath(folder)) {
-        if (error)
-            *error =
-                QStringLiteral("The DM library store folder ") + folder + QStringLiteral(" cannot be made");
-        return false;
-    }
-    Db::ConnectionSettings settings;
-    settings.database = database;
-    if (!session.db.open(settings)) {
-        if (error)
-            *error = QStringLiteral("The DM library store ") + folder +
-                     QStringLiteral(" cannot be opened: ") + session.db.lastError();
-        return false;
-    }
-    if (create)
-        for (const char* sql : kSchema)
-            if (!session.db.execute(QString::fromLatin1(sql))) {
-                if (error) *error = session.db.lastError();
-                return false;
-            }
-    return true;
+    return StandInStore::Open(session.db, folder, kDatabaseName, create, kSchema,
+                              QStringLiteral("The DM library store"), error);
 }
 
 // The stored spelling of a library of the store; "" when the store has none of that name.

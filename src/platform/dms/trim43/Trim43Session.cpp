@@ -1,4 +1,5 @@
 #include "platform/dms/trim43/Trim43Session.h"
+#include "platform/dms/StandInStore.h"
 
 #include "platform/system/FileOps.h"
 
@@ -79,34 +80,14 @@ QString Session::documentsFolder() const
 bool openSession(Session& session, const QString& folder, bool create, QString* error)
 {
     session.folder = folder;
-    const QString database = QDir(folder).filePath(kDatabaseFile);
-    if (!create && !QFileInfo(database).isFile()) {
-        if (error)
-            *error =
-                QStringLiteral("The TRIM API server's store ") + folder + QStringLiteral(" has no database");
-        return false;
-    }
-    if (create && (!QDir().mkpath(folder) || !QDir().mkpath(session.documentsFolder()))) {
+    if (create && !QDir().mkpath(session.documentsFolder())) {
         if (error)
             *error = QStringLiteral("The TRIM API server's store folder ") + folder +
                      QStringLiteral(" cannot be made");
         return false;
     }
-    Db::ConnectionSettings settings;
-    settings.database = database;
-    if (!session.db.open(settings)) {
-        if (error)
-            *error =
-                QStringLiteral("The TRIM API server's store cannot be opened: ") + session.db.lastError();
-        return false;
-    }
-    if (create)
-        for (const char* sql : kSchema)
-            if (!session.db.execute(QString::fromLatin1(sql))) {
-                if (error) *error = session.db.lastError();
-                return false;
-            }
-    return true;
+    return StandInStore::Open(session.db, folder, kDatabaseFile, create, kSchema,
+                              QStringLiteral("The TRIM API server's store"), error);
 }
 
 QString hashPassword(const QString& password)

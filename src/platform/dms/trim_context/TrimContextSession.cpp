@@ -1,4 +1,5 @@
 #include "platform/dms/trim_context/TrimContextSession.h"
+#include "platform/dms/StandInStore.h"
 
 #include "platform/system/FileOps.h"
 
@@ -136,38 +137,13 @@ void removeStoredFile(const QString& path)
 bool openSession(Session& session, const QString& folder, bool create, QString* error)
 {
     session.folder = QDir(folder).absolutePath();
-    const QString database = QDir(folder).filePath(QLatin1String(kDatabaseFile));
-    if (!create && !QFileInfo(database).isFile()) {
-        if (error)
-            *error = QStringLiteral("The TRIM store ") + folder + QStringLiteral(" cannot be opened: ") +
-                     database + QStringLiteral(" does not exist");
-        return false;
-    }
-    if (create && !QDir().mkpath(folder)) {
-        if (error) *error = QStringLiteral("The TRIM store folder ") + folder + QStringLiteral(" cannot be made");
-        return false;
-    }
-    Db::ConnectionSettings settings;
-    settings.database = database;
-    if (!session.db.open(settings)) {
-        if (error)
-            *error = QStringLiteral("The TRIM store ") + folder + QStringLiteral(" cannot be opened: ") +
-                     session.db.lastError();
-        return false;
-    }
-    if (create)
-        for (const char* sql : kSchema)
-            if (!session.db.execute(QString::fromLatin1(sql))) {
-                if (error) *error = session.db.lastError();
-                return false;
-            }
-    return true;
+    return StandInStore::Open(session.db, folder, QLatin1String(kDatabaseFile), create, kSchema,
+                              QStringLiteral("The TRIM store"), error);
 }
 
 bool isPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return plain.match(name).hasMatch();
+    return StandInStore::IsPlainName(name);
 }
 
 QString safeFileName(const QString& name)
@@ -200,14 +176,22 @@ QString storedFilePath(const Session& session, const QString& relative)
 QString roleName(LocationRole role)
 {
     switch (role) {
-    case LocationRole::Addressee: return QStringLiteral("Addressee");
-    case LocationRole::Author: return QStringLiteral("Author");
-    case LocationRole::Client: return QStringLiteral("Client");
-    case LocationRole::Creator: return QStringLiteral("Creator");
-    case LocationRole::Home: return QStringLiteral("Home");
-    case LocationRole::Owner: return QStringLiteral("Owner");
-    case LocationRole::PrimaryContact: return QStringLiteral("PrimaryContact");
-    case LocationRole::Current: return QStringLiteral("Current");
+    case LocationRole::Addressee:
+        return QStringLiteral("Addressee");
+    case LocationRole::Author:
+        return QStringLiteral("Author");
+    case LocationRole::Client:
+        return QStringLiteral("Client");
+    case LocationRole::Creator:
+        return QStringLiteral("Creator");
+    case LocationRole::Home:
+        return QStringLiteral("Home");
+    case LocationRole::Owner:
+        return QStringLiteral("Owner");
+    case LocationRole::PrimaryContact:
+        return QStringLiteral("PrimaryContact");
+    case LocationRole::Current:
+        return QStringLiteral("Current");
     }
     return QString();
 }
@@ -224,14 +208,16 @@ QHash<int32_t, StoredRecord> loadRecords(Session& session, const QString& db, co
     const QVariantList values{u'[' + numbers.join(u',') + u']'};
     const QString in = QStringLiteral(" IN (SELECT value FROM json_each(?))");
     const auto rows = [&](const char* sql, const char* order) {
-        return session.db.query(QLatin1String(sql) + in + QStringLiteral(" ORDER BY ") + QLatin1String(order), values);
+        return session.db.query(QLatin1String(sql) + in + QStringLiteral(" ORDER BY ") + QLatin1String(order),
+                                values);
     };
     // The database is compared here rather than in the statement, so that the search goes by
     // the uri alone and not along the index of every record of that database.
-    const Db::Recordset r = rows("SELECT uri, number, title, notes, record_type, container_uri, date_created, date_due, "
-                                 "external_id, classification_uri, security_level, finalised, checked_out_to, db FROM "
-                                 "records WHERE uri",
-                                 "uri");
+    const Db::Recordset r =
+        rows("SELECT uri, number, title, notes, record_type, container_uri, date_created, date_due, "
+             "external_id, classification_uri, security_level, finalised, checked_out_to, db FROM "
+             "records WHERE uri",
+             "uri");
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {
         const QVariantList& row = r.row(i);
         if (row.at(13).toString() != db) continue;
@@ -253,7 +239,8 @@ QHash<int32_t, StoredRecord> loadRecords(Session& session, const QString& db, co
     }
     if (found.isEmpty()) return found;
     // Each attribute row goes to its record; rows of records of another database are passed over.
-    const auto forEach = [&](const Db::Recordset& set, const std::function<void(StoredRecord&, const QVariantList&)>& take) {
+    const auto forEach = [&](const Db::Recordset& set,
+                             const std::function<void(StoredRecord&, const QVariantList&)>& take) {
         for (int i = 0; !set.isNull() && i < set.rowCount(); ++i) {
             const auto it = found.find(set.row(i).at(0).toInt());
             if (it != found.end()) take(*it, set.row(i));
@@ -269,14 +256,16 @@ QHash<int32_t, StoredRecord> loadRecords(Session& session, const QString& db, co
                  "record_actions WHERE uri",
                  "uri, position"),
             [](StoredRecord& record, const QVariantList& row) {
-                record.actions.append(
-                    {row.at(1).toString(), row.at(2).toInt(), row.at(3).toInt(), row.at(4).toInt(), row.at(5).toInt()});
+                record.actions.append({row.at(1).toString(), row.at(2).toInt(), row.at(3).toInt(),
+                                       row.at(4).toInt(), row.at(5).toInt()});
             });
-    forEach(rows("SELECT uri, kind, name, value, type_id FROM record_values WHERE uri", "uri, position"),
-            [](StoredRecord& record, const QVariantList& row) {
-                const std::pair<QString, QVariant> entry{row.at(2).toString(), storedValue(row.at(3), row.at(4).toInt())};
-                (row.at(1).toString() == QLatin1String("P") ? record.properties : record.fields).append(entry);
-            });
+    forEach(
+        rows("SELECT uri, kind, name, value, type_id FROM record_values WHERE uri", "uri, position"),
+        [](StoredRecord& record, const QVariantList& row) {
+            const std::pair<QString, QVariant> entry{row.at(2).toString(),
+                                                     storedValue(row.at(3), row.at(4).toInt())};
+            (row.at(1).toString() == QLatin1String("P") ? record.properties : record.fields).append(entry);
+        });
     forEach(rows("SELECT uri, file FROM revisions WHERE uri", "uri, revision"),
             [&session](StoredRecord& record, const QVariantList& row) {
                 record.revisions << storedFilePath(session, row.at(1).toString());
@@ -318,7 +307,8 @@ QList<PendingRendition> renditionRows(Session& session, int32_t uri)
 int32_t recordUriByNumber(Session& session, const QString& db, const QString& number)
 {
     const Db::Recordset r = session.db.query(
-        QStringLiteral("SELECT uri FROM records WHERE db = ? AND number = ? ORDER BY uri LIMIT 1"), {db, number});
+        QStringLiteral("SELECT uri FROM records WHERE db = ? AND number = ? ORDER BY uri LIMIT 1"),
+        {db, number});
     return r.isNull() || r.rowCount() == 0 ? 0 : r.row(0).at(0).toInt();
 }
 
@@ -332,7 +322,8 @@ QString nextRecordNumber(Session& session, const QString& db)
     do {
         number = year + u'/' + QStringLiteral("%1").arg(next++, 5, 10, QLatin1Char('0'));
     } while (recordUriByNumber(session, db, number) != 0);
-    session.db.execute(QStringLiteral("UPDATE databases SET next_number = ? WHERE id = ?"), {qlonglong(next), db});
+    session.db.execute(QStringLiteral("UPDATE databases SET next_number = ? WHERE id = ?"),
+                       {qlonglong(next), db});
     return number;
 }
 
@@ -349,7 +340,9 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
         if (error) *error = reason;
         return false;
     };
-    const auto dbFail = [&] { return fail(QStringLiteral("The record could not be saved: ") + session.db.lastError()); };
+    const auto dbFail = [&] {
+        return fail(QStringLiteral("The record could not be saved: ") + session.db.lastError());
+    };
     if (!isPlainName(db)) return fail(QStringLiteral("\"") + db + QStringLiteral("\" is not a database id"));
 
     Db::Transaction transaction(session.db);
@@ -358,50 +351,58 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
     if (isNew) {
         if (record.number.trimmed().isEmpty()) record.number = nextRecordNumber(session, db);
         if (!record.dateCreated.isValid()) record.dateCreated = QDateTime::currentDateTime();
-        if (!session.db.execute(QStringLiteral("INSERT INTO records (db, number, title, record_type) VALUES (?, ?, ?, ?)"),
-                                {db, record.number, notNull(record.title), notNull(record.recordType)}))
+        if (!session.db.execute(
+                QStringLiteral("INSERT INTO records (db, number, title, record_type) VALUES (?, ?, ?, ?)"),
+                {db, record.number, notNull(record.title), notNull(record.recordType)}))
             return dbFail();
         const Db::Recordset id = session.db.query(QStringLiteral("SELECT last_insert_rowid()"));
         if (id.isNull() || id.rowCount() == 0) return dbFail();
         record.uri = id.row(0).at(0).toInt();
     }
     if (!session.db.execute(
-            QStringLiteral("UPDATE records SET number = ?, title = ?, notes = ?, record_type = ?, container_uri = ?, "
-                           "date_created = ?, date_due = ?, external_id = ?, classification_uri = ?, "
-                           "security_level = ?, finalised = ?, checked_out_to = ? WHERE uri = ?"),
+            QStringLiteral(
+                "UPDATE records SET number = ?, title = ?, notes = ?, record_type = ?, container_uri = ?, "
+                "date_created = ?, date_due = ?, external_id = ?, classification_uri = ?, "
+                "security_level = ?, finalised = ?, checked_out_to = ? WHERE uri = ?"),
             {notNull(record.number), notNull(record.title), notNull(record.notes), notNull(record.recordType),
-             record.containerUri, dateText(record.dateCreated), dateText(record.dateDue), notNull(record.externalId),
-             record.classificationUri, notNull(record.securityLevel), record.finalised ? 1 : 0,
-             notNull(record.checkedOutTo), record.uri}) ||
+             record.containerUri, dateText(record.dateCreated), dateText(record.dateDue),
+             notNull(record.externalId), record.classificationUri, notNull(record.securityLevel),
+             record.finalised ? 1 : 0, notNull(record.checkedOutTo), record.uri}) ||
         session.db.rowsAffected() == 0)
         return dbFail();
 
     for (const char* table : kAttributeTables)
-        if (!session.db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE uri = ?"),
+        if (!session.db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                                    QStringLiteral(" WHERE uri = ?"),
                                 {record.uri}))
             return dbFail();
     for (const auto& [role, location] : record.locations)
-        if (!session.db.execute(QStringLiteral("INSERT INTO record_locations (uri, role, location_uri) VALUES (?, ?, ?)"),
-                                {record.uri, role, location}))
+        if (!session.db.execute(
+                QStringLiteral("INSERT INTO record_locations (uri, role, location_uri) VALUES (?, ?, ?)"),
+                {record.uri, role, location}))
             return dbFail();
     for (int i = 0; i < record.caveats.size(); ++i)
-        if (!session.db.execute(QStringLiteral("INSERT INTO record_caveats (uri, position, caveat) VALUES (?, ?, ?)"),
-                                {record.uri, i, record.caveats[i]}))
+        if (!session.db.execute(
+                QStringLiteral("INSERT INTO record_caveats (uri, position, caveat) VALUES (?, ?, ?)"),
+                {record.uri, i, record.caveats[i]}))
             return dbFail();
     for (int i = 0; i < record.actions.size(); ++i) {
         const StoredAction& a = record.actions[i];
         if (!session.db.execute(
-                QStringLiteral("INSERT INTO record_actions (uri, position, action_type, responsible_uri, start_days, "
-                               "start_hours, start_minutes) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {record.uri, i, a.actionType, a.responsibleLocationUri, a.startDays, a.startHours, a.startMinutes}))
+                QStringLiteral(
+                    "INSERT INTO record_actions (uri, position, action_type, responsible_uri, start_days, "
+                    "start_hours, start_minutes) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {record.uri, i, a.actionType, a.responsibleLocationUri, a.startDays, a.startHours,
+                 a.startMinutes}))
             return dbFail();
     }
     int position = 0;
     for (const auto& [kind, list] : {std::pair{"F", &record.fields}, std::pair{"P", &record.properties}})
         for (const auto& [name, value] : *list)
             if (!session.db.execute(
-                    QStringLiteral("INSERT INTO record_values (uri, kind, position, name, value, type_id) VALUES "
-                                   "(?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral(
+                        "INSERT INTO record_values (uri, kind, position, name, value, type_id) VALUES "
+                        "(?, ?, ?, ?, ?, ?)"),
                     {record.uri, QLatin1String(kind), position++, name, value, value.metaType().id()}))
                 return dbFail();
 
@@ -414,7 +415,8 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
     const QString recordFolder =
         QLatin1String(kDocumentsFolder) + u'/' + db + u'/' + QString::number(record.uri) + u'/';
     const auto storeFile = [&](const QString& source, const char* prefix, QString* relative) {
-        *relative = recordFolder + QLatin1String(prefix) + QString::number(slot++) + u'/' + safeFileName(source);
+        *relative =
+            recordFolder + QLatin1String(prefix) + QString::number(slot++) + u'/' + safeFileName(source);
         const QString target = storedFilePath(session, *relative);
         if (target.isEmpty() || !QFileInfo(source).isFile() || !copyInto(source, target)) return false;
         copied << target;
@@ -424,21 +426,26 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
     if (!document.source.isEmpty()) {
         QString relative;
         if (!storeFile(document.source, "d", &relative))
-            return fail(QStringLiteral("The document ") + document.source + QStringLiteral(" could not be stored"));
-        const Db::Recordset last =
-            session.db.query(QStringLiteral("SELECT MAX(revision), COUNT(*) FROM revisions WHERE uri = ?"), {record.uri});
+            return fail(QStringLiteral("The document ") + document.source +
+                        QStringLiteral(" could not be stored"));
+        const Db::Recordset last = session.db.query(
+            QStringLiteral("SELECT MAX(revision), COUNT(*) FROM revisions WHERE uri = ?"), {record.uri});
         if (last.isNull()) return dbFail();
         const int32_t current = last.row(0).at(0).toInt();
         if (document.newRevision || current == 0) {
-            if (!session.db.execute(QStringLiteral("INSERT INTO revisions (uri, revision, file) VALUES (?, ?, ?)"),
-                                    {record.uri, current + 1, relative}))
+            if (!session.db.execute(
+                    QStringLiteral("INSERT INTO revisions (uri, revision, file) VALUES (?, ?, ?)"),
+                    {record.uri, current + 1, relative}))
                 return dbFail();
         } else {
-            const Db::Recordset old = session.db.query(
-                QStringLiteral("SELECT file FROM revisions WHERE uri = ? AND revision = ?"), {record.uri, current});
-            if (!old.isNull() && old.rowCount() > 0) obsolete << storedFilePath(session, old.row(0).at(0).toString());
-            if (!session.db.execute(QStringLiteral("UPDATE revisions SET file = ? WHERE uri = ? AND revision = ?"),
-                                    {relative, record.uri, current}))
+            const Db::Recordset old =
+                session.db.query(QStringLiteral("SELECT file FROM revisions WHERE uri = ? AND revision = ?"),
+                                 {record.uri, current});
+            if (!old.isNull() && old.rowCount() > 0)
+                obsolete << storedFilePath(session, old.row(0).at(0).toString());
+            if (!session.db.execute(
+                    QStringLiteral("UPDATE revisions SET file = ? WHERE uri = ? AND revision = ?"),
+                    {relative, record.uri, current}))
                 return dbFail();
         }
     }
@@ -447,8 +454,10 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
     for (const PendingRendition& p : renditions) {
         if (p.id > 0) {
             kept << p.id;
-            if (!session.db.execute(QStringLiteral("UPDATE renditions SET notes = ?, description = ? WHERE id = ? AND uri = ?"),
-                                    {notNull(p.notes), notNull(p.description), qlonglong(p.id), record.uri}))
+            if (!session.db.execute(
+                    QStringLiteral(
+                        "UPDATE renditions SET notes = ?, description = ? WHERE id = ? AND uri = ?"),
+                    {notNull(p.notes), notNull(p.description), qlonglong(p.id), record.uri}))
                 return dbFail();
             continue;
         }
@@ -456,7 +465,8 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
         if (!storeFile(p.source, "r", &relative))
             return fail(QStringLiteral("The rendition ") + p.source + QStringLiteral(" could not be stored"));
         if (!session.db.execute(
-                QStringLiteral("INSERT INTO renditions (uri, type, description, notes, file) VALUES (?, ?, ?, ?, ?)"),
+                QStringLiteral(
+                    "INSERT INTO renditions (uri, type, description, notes, file) VALUES (?, ?, ?, ?, ?)"),
                 {record.uri, p.type, notNull(p.description), notNull(p.notes), relative}))
             return dbFail();
         const Db::Recordset id = session.db.query(QStringLiteral("SELECT last_insert_rowid()"));
@@ -467,11 +477,13 @@ bool saveRecord(Session& session, const QString& db, StoredRecord& record, const
         for (const PendingRendition& saved : renditionRows(session, record.uri))
             if (!kept.contains(saved.id)) {
                 obsolete << storedFilePath(session, saved.storedFile);
-                if (!session.db.execute(QStringLiteral("DELETE FROM renditions WHERE id = ?"), {qlonglong(saved.id)}))
+                if (!session.db.execute(QStringLiteral("DELETE FROM renditions WHERE id = ?"),
+                                        {qlonglong(saved.id)}))
                     return dbFail();
             }
 
-    if (!session.db.execute(QStringLiteral("UPDATE records SET next_slot = ? WHERE uri = ?"), {slot, record.uri}))
+    if (!session.db.execute(QStringLiteral("UPDATE records SET next_slot = ? WHERE uri = ?"),
+                            {slot, record.uri}))
         return dbFail();
     if (!transaction.commit()) return dbFail();
     for (const QString& file : obsolete)
@@ -495,12 +507,14 @@ bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString*
         session.db.query(QStringLiteral("SELECT COUNT(*) FROM records WHERE container_uri = ?"), {uri});
     if (inside.isNull()) return fail(session.db.lastError());
     if (inside.row(0).at(0).toInt() > 0)
-        return fail(QStringLiteral("The record ") + record.number + QStringLiteral(" contains other records"));
+        return fail(QStringLiteral("The record ") + record.number +
+                    QStringLiteral(" contains other records"));
     {
         Db::Transaction transaction(session.db);
         if (!transaction.isActive()) return fail(session.db.lastError());
         for (const char* table : kAttributeTables)
-            if (!session.db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE uri = ?"),
+            if (!session.db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                                        QStringLiteral(" WHERE uri = ?"),
                                     {uri}))
                 return fail(session.db.lastError());
         for (const char* sql : {"DELETE FROM revisions WHERE uri = ?", "DELETE FROM renditions WHERE uri = ?",
@@ -508,10 +522,11 @@ bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString*
             if (!session.db.execute(QString::fromLatin1(sql), {uri})) return fail(session.db.lastError());
         if (!transaction.commit()) return fail(session.db.lastError());
     }
-    const QString folder = storedFilePath(
-        session, QLatin1String(kDocumentsFolder) + u'/' + db + u'/' + QString::number(uri));
+    const QString folder =
+        storedFilePath(session, QLatin1String(kDocumentsFolder) + u'/' + db + u'/' + QString::number(uri));
     if (!folder.isEmpty() && QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
-        return fail(QStringLiteral("The files of record ") + record.number + QStringLiteral(" could not be removed"));
+        return fail(QStringLiteral("The files of record ") + record.number +
+                    QStringLiteral(" could not be removed"));
     return true;
 }
 

@@ -1,0 +1,46 @@
+#include "platform/dms/StandInStore.h"
+
+#include "platform/db/DbConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace StandInStore {
+
+bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bool create,
+          std::span<const char* const> schema, const QString& what, QString* error)
+{
+    const QString database = QDir(folder).filePath(fileName);
+    if (!create && !QFileInfo(database).isFile()) {
+        if (error)
+            *error = what + u' ' + folder + QStringLiteral(" cannot be opened: ") + database +
+                     QStringLiteral(" does not exist");
+        return false;
+    }
+    if (create && !QDir().mkpath(folder)) {
+        if (error) *error = what + QStringLiteral(" folder ") + folder + QStringLiteral(" cannot be made");
+        return false;
+    }
+    Db::ConnectionSettings settings;
+    settings.database = database;
+    if (!db.open(settings)) {
+        if (error) *error = what + u' ' + folder + QStringLiteral(" cannot be opened: ") + db.lastError();
+        return false;
+    }
+    if (create)
+        for (const char* sql : schema)
+            if (!db.execute(QString::fromLatin1(sql))) {
+                if (error) *error = db.lastError();
+                return false;
+            }
+    return true;
+}
+
+bool IsPlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return plain.match(name).hasMatch();
+}
+
+} // namespace StandInStore

@@ -1,0 +1,25 @@
+#pragma once
+// What the stand-ins of the document-management clients share: each keeps its store in a
+// folder holding one SQLite file, opened (and on creation made, with its schema) here, and
+// turns remote names into folder and file names only after one check.
+
+#include <QString>
+
+#include <span>
+
+namespace Db {
+class Connection;
+}
+
+namespace StandInStore {
+
+// Opens the SQLite file fileName of the store folder into db. With create the folder is made
+// and every statement of schema run (they create only what is missing); without it a store
+// whose file is missing is refused. what names the store in the reason ("The TRIM store").
+bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bool create,
+          std::span<const char* const> schema, const QString& what, QString* error);
+
+// A name that may become part of a folder or file name: 1 to 64 letters, digits, "_" or "-".
+bool IsPlainName(const QString& name);
+
+} // namespace StandInStore
