@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+class JobSettings_Class;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -103,6 +104,7 @@ private:
     OcrAction attachOcrAction() const;
     // The OCR rendition of the attach commands (asks before replacing one of its kind).
     void addAttachOcrRendition(TrimContext::Record& record, const QString& document, const QString& text);
+    void carryAttachOcrText(TrimContext::Record& record, const QString& document, JobSettings_Class& job);
     // The common start of New Revision and New Rendition: the chosen record (checked: not
     // out), the saved-record result set to it; null when the command ends here.
     std::unique_ptr<TrimContext::Record> attachTarget();

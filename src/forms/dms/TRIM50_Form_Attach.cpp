@@ -170,6 +170,21 @@ void TRIM50_Form::addAttachOcrRendition(Record& record, const QString& document,
     }
 }
 
+// The OCR text of an attach: into the notes or field, as an OCR rendition, or nowhere.
+void TRIM50_Form::carryAttachOcrText(Record& record, const QString& document, JobSettings_Class& job)
+{
+    switch (attachOcrAction()) {
+    case OcrAction::Notes:
+        placeOcrText(record, TRIM_Code::ReadOcrText(document, job.RemoveCRLF()));
+        break;
+    case OcrAction::Rendition:
+        addAttachOcrRendition(record, document, TRIM_Code::ReadOcrText(document, job.RemoveCRLF()));
+        break;
+    case OcrAction::None:
+        break;
+    }
+}
+
 void TRIM50_Form::attachSaved()
 {
     // The attach keeps the OCR text file and OCRTextAtProfile (the new-record filing clears them).
@@ -195,16 +210,7 @@ void TRIM50_Form::cmdAttachRendition_Click()
         if (!record) return;
         JobSettings_Class& job = currentJob();
         const QString document = txtFilePath->text();
-        switch (attachOcrAction()) {
-        case OcrAction::Notes:
-            placeOcrText(*record, TRIM_Code::ReadOcrText(document, job.RemoveCRLF()));
-            break;
-        case OcrAction::Rendition:
-            addAttachOcrRendition(*record, document, TRIM_Code::ReadOcrText(document, job.RemoveCRLF()));
-            break;
-        case OcrAction::None:
-            break;
-        }
+        carryAttachOcrText(*record, document, job);
         // The document itself always goes in: "filed" means the record holds it.
         std::unique_ptr<Renditions> renditions = record->renditions();
         if (!renditions || !renditions->add(document, kDocumentRendition, description)) fail(reasonOf(*record));
@@ -247,16 +253,7 @@ void TRIM50_Form::cmdAttachVersion_Click()
             if (!ImportedDocument::IsFileDirectlyIn(folder->path(), local))
                 fail(QStringLiteral("The fetched document is not in its folder: ") + local);
         }
-        switch (attachOcrAction()) {
-        case OcrAction::Notes:
-            placeOcrText(*record, TRIM_Code::ReadOcrText(document, job.RemoveCRLF()));
-            break;
-        case OcrAction::Rendition:
-            addAttachOcrRendition(*record, document, TRIM_Code::ReadOcrText(document, job.RemoveCRLF()));
-            break;
-        case OcrAction::None:
-            break;
-        }
+        carryAttachOcrText(*record, document, job);
         const std::unique_ptr<InputDocument> input = NewInputDocument();
         if (!local.isEmpty()) {
             // The new revision keeps the stored file's name, with the output's content.
