@@ -43,4 +43,22 @@ bool IsPlainName(const QString& name)
     return plain.match(name).hasMatch();
 }
 
+void FailingCall::set(const QString& name, int succeedFirst, bool onlyOnce)
+{
+    m_name = name;
+    m_succeedFirst = succeedFirst > 0 ? succeedFirst : 0;
+    m_onlyOnce = onlyOnce;
+}
+
+bool FailingCall::fails(const char* call)
+{
+    if (m_name.isEmpty() || m_name != QLatin1String(call)) return false;
+    if (m_succeedFirst > 0) {
+        --m_succeedFirst;
+        return false;
+    }
+    if (m_onlyOnce) m_name.clear();
+    return true;
+}
+
 } // namespace StandInStore

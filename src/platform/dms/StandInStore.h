@@ -22,4 +22,22 @@ bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bo
 // A name that may become part of a folder or file name: 1 to 64 letters, digits, "_" or "-".
 bool IsPlainName(const QString& name);
 
+// The switch by which tests make a stand-in's calls fail, as a server that refuses them: the
+// calls of one name fail after the first succeedFirst of them have worked, every one from
+// then on, or (onlyOnce) just that one, after which the switch is off again.
+class FailingCall
+{
+public:
+    void set(const QString& name, int succeedFirst = 0, bool onlyOnce = false);
+    void clear() { set(QString()); }
+    const QString& name() const { return m_name; }
+    // True when this call of that name is to fail.
+    bool fails(const char* call);
+
+private:
+    QString m_name;
+    int m_succeedFirst = 0;
+    bool m_onlyOnce = false;
+};
+
 } // namespace StandInStore

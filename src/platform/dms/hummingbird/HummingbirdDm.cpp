@@ -30,15 +30,15 @@ const QStringList& formAttributes()
     return names;
 }
 
-QString& failingCallName()
+StandInStore::FailingCall& failingSwitch()
 {
-    static QString name;
-    return name;
+    static StandInStore::FailingCall failing;
+    return failing;
 }
 
 bool callFails(const char* call)
 {
-    return !failingCallName().isEmpty() && failingCallName() == QLatin1String(call);
+    return failingSwitch().fails(call);
 }
 
 ClientWindows*& installedWindows()
@@ -762,12 +762,12 @@ QStringList HummingbirdDmStore::localFiles() const
 
 void HummingbirdDmStore::setFailingCall(const QString& call)
 {
-    failingCallName() = call;
+    failingSwitch().set(call);
 }
 
 QString HummingbirdDmStore::failingCall()
 {
-    return failingCallName();
+    return failingSwitch().name();
 }
 
 } // namespace HummingbirdDm

@@ -58,15 +58,9 @@ QString storedExtension(const QString& source)
     return plain.match(suffix).hasMatch() ? suffix.toLower() : QStringLiteral("dat");
 }
 
-struct FailingCall
+StandInStore::FailingCall& failingCall()
 {
-    QString name;
-    int32_t succeedFirst = 0;
-};
-
-FailingCall& failingCall()
-{
-    static FailingCall call;
+    static StandInStore::FailingCall call;
     return call;
 }
 
@@ -225,13 +219,7 @@ int32_t recordTypeUri(Session& session, const QString& database, const QString& 
 
 bool callFails(const char* call)
 {
-    FailingCall& failing = failingCall();
-    if (failing.name.isEmpty() || failing.name != QLatin1String(call)) return false;
-    if (failing.succeedFirst > 0) {
-        --failing.succeedFirst;
-        return false;
-    }
-    return true;
+    return failingCall().fails(call);
 }
 
 } // namespace Trim43::Internal
@@ -247,7 +235,7 @@ QString StoredRecord::attribute(const QString& name) const
 
 void Trim43Store::setFailingCall(const QString& call, int32_t succeedFirst)
 {
-    Internal::failingCall() = {call, succeedFirst};
+    Internal::failingCall().set(call, succeedFirst);
 }
 
 } // namespace Trim43

@@ -74,20 +74,16 @@ const char* const kSchema[] = {
 const char* const kAttributeTables[] = {"record_locations", "record_caveats", "record_actions",
                                         "record_values"};
 
-QString& failingName()
+StandInStore::FailingCall& failingSwitch()
 {
-    static QString name;
-    return name;
+    static StandInStore::FailingCall failing;
+    return failing;
 }
+// The switch as the test set it ("Save" or "Save:2").
 QString& failingText()
 {
     static QString text;
     return text;
-}
-int& failingCountdown()
-{
-    static int n = 0;
-    return n;
 }
 uint64_t& generation()
 {
@@ -532,13 +528,7 @@ bool removeRecordRows(Session& session, const QString& db, int32_t uri, QString*
 
 bool callFails(const char* call)
 {
-    QString& name = failingName();
-    if (name.isEmpty() || name != QLatin1String(call)) return false;
-    int& countdown = failingCountdown();
-    if (countdown <= 0) return true; // every call of that name
-    if (--countdown > 0) return false;
-    name.clear(); // the n-th call fails, later ones work
-    return true;
+    return failingSwitch().fails(call);
 }
 
 uint64_t connectionGeneration()
@@ -561,14 +551,15 @@ void TrimContextStore::setFailingCall(const QString& call)
     const int colon = call.indexOf(u':');
     bool ok = false;
     const int n = colon < 0 ? 0 : call.mid(colon + 1).trimmed().toInt(&ok);
-    Detail::failingName() = (colon < 0 ? call : call.left(colon)).trimmed();
-    Detail::failingCountdown() = ok && n > 0 ? n : 0;
+    // "Name:n" fails the n-th call of that name only; "Name" every one.
+    const bool nth = ok && n > 0;
+    Detail::failingSwitch().set((colon < 0 ? call : call.left(colon)).trimmed(), nth ? n - 1 : 0, nth);
     Detail::failingText() = call;
 }
 
 QString TrimContextStore::failingCall()
 {
-    return Detail::failingName().isEmpty() ? QString() : Detail::failingText();
+    return Detail::failingSwitch().name().isEmpty() ? QString() : Detail::failingText();
 }
 
 void TrimContextStore::dropConnections()
