@@ -1,0 +1,120 @@
+#pragma once
+// The DocuShare connector: the one DocuShare connection of the process and what its four
+// entry points share (the upload writer, the browse button of a ZDX field, the import of a
+// DocuShare document, the profile dialog), the target text that says where a document goes,
+// items by handle and their object type, the two Upload Admin lists, and the upload writer.
+//
+// The connection is kept for the process and reused while the entry point's address and
+// user are the ones it was made with (compared exactly); another address or user logs on
+// again. Nothing logs off.
+
+#include "platform/dms/docushare/DocuShareClient.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace Docushare_Code {
+
+// ---- The connection -------------------------------------------------------------------
+
+// The server of the connection (DocuShareServer); null before the first check.
+DocuShare::Server* DocuShareServer();
+bool DocuShareLoggedOn();
+// Logs on by address (a "/" is appended when missing) or, with an empty address, through the
+// client's server list. Shows the logon's own four failure boxes.
+bool LogonDocuShareServer(const QString& address, const QString& user, const QString& password);
+
+enum class Connection { Ready, NotInstalled, LogonFailed };
+// The check each entry point runs before its first client call, with its own settings.
+Connection CheckConnection(const QString& address, const QString& user, const QString& password);
+// Forgets the connection (start-up, tests).
+void ResetConnection();
+
+// ---- Items ------------------------------------------------------------------------------
+
+// Which settings a type-resolution failure points the operator at: "UPLOAD" (upload writer,
+// browse, import) or "EDRMS" (the profile dialog).
+// Sets the item's type number to the one whose name is objectType (ignoring case; "DOCUMENT"
+// is 3 without a search). False after the box "Unable to find the ... object type!".
+bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind);
+// The stored item of that handle, opened as objectType; null after a failure (its box shown).
+std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const QString& handle,
+                                              const QString& settingsKind);
+
+// ---- Target texts -----------------------------------------------------------------------
+
+enum class TargetKind { Invalid, Prepend, Append, NewInCollection, Replace, CollectionPath };
+struct Target
+{
+    TargetKind kind = TargetKind::Invalid;
+    QString name;       // before the last switch: the title (versions: the local copy's name)
+    QString handle;     // after the last switch (untrimmed text, may be empty or not a number)
+    QStringList path;   // CollectionPath: root title, then the sub-collection titles
+};
+// The first rule that matches: " -pf ", " -af ", " -cf ", " -rf " (with case, the last
+// occurrence of that switch), then a leading "\".
+Target ParseTarget(const QString& text);
+// title + " -cf " + handle (and the other switches): what browse and the profile dialog write.
+QString CollectionTarget(const QString& title, int32_t handle);
+
+// ---- Lists and the writer ----------------------------------------------------------------
+
+QStringList GetDocuShareFieldTypes();
+QStringList GetDocuShareFieldNames();
+
+// The upload writer for "DocuShare": one row of the upload run.
+bool Upload_DocuShare();
+
+// The documents of a collection that the picker lists for the stored action (0 download:
+// TIFF and PDF; else the kind the job profiles), as "title - handle" entries; the status of
+// DSLoadChildren in *status.
+struct ListedDocument
+{
+    QString title;
+    int32_t handle = 0;
+};
+QList<ListedDocument> CollectionDocuments(DocuShare::Item& collection, int32_t action, int32_t* status);
+
+// ---- Browse and import -------------------------------------------------------------------
+
+// What the browse button needs of the index panel and of the DocuShare windows. The index
+// panel implements it for the field being browsed.
+class BrowseHost
+{
+public:
+    virtual ~BrowseHost() = default;
+    virtual QWidget* owner() = 0;
+    // Main_Form.FieldValue of the field.
+    virtual void setFieldValue(int32_t fieldIndex, const QString& value) = 0;
+    // The field's value box gets the focus and the field is processed (Main_Form.ProcessField).
+    virtual void focusAndProcessField(int32_t fieldIndex) = 0;
+    // mbLastZDXWasDSBrowseButton = true, LastZDXDocushareBrowseIndex = fieldIndex.
+    virtual void markBrowseStarted(int32_t fieldIndex) = 0;
+};
+
+// The DocuShare windows the connector opens, installed by the window layer (SetWindows).
+class Windows
+{
+public:
+    virtual ~Windows() = default;
+    // DocuShareSaveAction_Form.ShowDialog for the current ZDX's field: stores the choice (or
+    // -1) in the job's LastDocuShareBrowseAction.
+    virtual void chooseSaveAction(QWidget* owner, int32_t fieldIndex) = 0;
+    // AppendToDocushareFile_Form for the stored action: "title - handle", "" when nothing.
+    virtual QString pickDocument(QWidget* owner) = 0;
+};
+void SetWindows(Windows* windows);
+
+// The browse button of a ZDX field with DocuShare flags.
+void DSBrowseButton(int32_t fieldIndex, BrowseHost& host);
+// The import window's DocuShare open: Startup().ImportedDMSDocument names the fetched copy
+// (in a private folder under the cache, ImportedDocument), "" when nothing was imported.
+void OpenDocuShare_File(QWidget* owner);
+
+} // namespace Docushare_Code

@@ -1,0 +1,31 @@
+#pragma once
+// The Objective 6.3 connector: no connection is kept (every call logs on and ends logged
+// off), the error text of the last operation, look-ups, folder paths and KESTRA file folders
+// through the 6.3 library, the one-call catalogue write, and the upload writer for
+// "Objective63".
+
+#include "connectors/objective/Objective70_Code.h"
+
+#include <QString>
+
+namespace Objective63_Code {
+
+bool ConnectObjective63(const QString& server, const QString& port, const QString& user, const QString& password);
+void DisconnectObjective63();
+QString Objective63ErrorText();
+void SetObjective63ErrorText(const QString& context);
+// The 6.3 library while logged on; null otherwise.
+Objective::Library* Library();
+
+QString GetObjective63ObjectTypeId(const QString& typeName);
+QString GetObjective63FieldId(const QString& fieldName);
+QString CreateObjective63Folder(const QString& name, const QString& parentId);
+QString ResolveObjective63FolderPath(const QString& path);
+QString FindKestraFileFolder63(const QString& value);
+// Pairs of field id and value, joined for the library only at the call.
+bool UpdateObjective63Catalogue(const QString& documentId, const QString& catalogueId,
+                                const Objective70_Code::CatalogueFields& fields);
+
+bool UploadObjective63();
+
+} // namespace Objective63_Code
