@@ -21,6 +21,7 @@
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
 #include "forms/dms/OdmaClientWindows.h"
+#include "forms/dms/QasSearchWindow.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
@@ -680,8 +681,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     StartupWindows::LoadSplash();
     // The TRIM Context SDK's pick-one lists and record search dialog.
     InstallTrimClientWindows();
-    // ODMA's document picker.
+    // ODMA's document picker and the QAS address search.
     InstallOdmaClientWindows();
+    InstallQasSearchWindow();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.
