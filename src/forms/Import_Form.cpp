@@ -7,6 +7,7 @@
 #include "capture/IndexFile_Class.h"
 #include "connectors/common/ImportedDocument.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
+#include "connectors/odma/ODMA_Code.h"
 #include "forms/DialogButtons.h"
 #include "forms/Dialog_Class.h"
 #include "forms/DmClientWindows.h"
@@ -258,6 +259,13 @@ QStringList Import_Form::chooseFiles()
                 Open_TRIM43_Form::OpenFromTRIM(this);
             else
                 Open_TRIM50_Form::ShowImport(this);
+            const QString imported = Startup().ImportedDMSDocument;
+            return imported.isEmpty() ? QStringList() : QStringList{imported};
+        }
+        if (type == QLatin1String("ODMA")) {
+            // The document chosen through ODMA, copied into the cache; its ODMA id is kept
+            // for profiling to save back to.
+            ODMA_Code::Open_ODMA_File(this);
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }

@@ -52,6 +52,9 @@ struct StartupGlobals
     QString OpenedFilePath;
     // A document fetched from a document-management system for import (empty: none).
     QString ImportedDMSDocument;
+    // The ODMA id of the document last imported through ODMA (empty: none); profiling's ODMA
+    // destination saves the profiled document back to it and empties it.
+    QString LastODMADocID;
     QString PdfKeywords;
     QString PdfBookmark;
     // Index, OCR and PDF state of the working document that every load resets.

@@ -11,6 +11,7 @@
 #include "audit/library/Docs_Code.h"
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
+#include "connectors/qas/QAS_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "foundation/AppError.h"
@@ -401,6 +402,8 @@ bool Main_Form::Form_QueryUnload()
         TrapQuietly([] { TRIM_Code::DisconnectFromTRIM(); });
         QCoreApplication::processEvents();
     }
+    // The address look-up's interface, when a look-up started it.
+    TrapQuietly([] { QAS_Code::QAS_Terminate(); });
     TrapQuietly([&] {
         QStringList keep;
         if (batchWindow) keep << FileSystem::GetFileName(RequireUserSettings().TempFilePath(0));

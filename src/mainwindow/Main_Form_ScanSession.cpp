@@ -3,6 +3,7 @@
 // blank-page deletion and the summary), the session through the scanner's own dialog,
 // the Scan menu's Append, Insert and Replace, and the job's output prompt.
 
+#include "connectors/odma/ODMA_Code.h"
 #include "mainwindow/Main_Form.h"
 
 #include "capture/CaptureGlobals.h"
@@ -10,6 +11,7 @@
 #include "capture/ScanImport_Code_Configure.h"
 #include "capture/ScanImport_Code_Negotiate.h"
 #include "capture/ScanSessionRules.h"
+#include "connectors/odma/ODMA_Code.h"
 #include "forms/JobOutputSettings_Prompt.h"
 #include "forms/Job_Form.h"
 #include "forms/SelectPages_Form.h"
@@ -588,6 +590,7 @@ bool Main_Form::showJobWindow(const QString& action, int32_t startingPage, int32
         return current && ValidJobFolders() && runCommit(*current);
     });
     window.setDocumentLoaded(isDocumentLoaded());
+    window.setOdmaSystemsSource([](QString* error) { return ODMA_Code::RegisteredSystems(error); });
     window.setReloadCalls(
         [this] {
             // Edits that could not be written back would be lost by the reload: it stops.

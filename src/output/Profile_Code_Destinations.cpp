@@ -181,7 +181,7 @@ int32_t deliverToDms(const QString& type, JobSettings_Class& job, NamingContext&
         return Other_Dest_TRIM(job, naming, host, folder, fileName, ocrTextPath, target,
                                type == QLatin1String("TRIM50"));
     if (type == QLatin1String("DOCUSHARE")) return Other_Dest_DOCUSHARE(folder, fileName, ocrTextPath, target);
-    if (type == QLatin1String("ODMA")) return Other_Dest_ODMA(folder, fileName, ocrTextPath, target);
+    if (type == QLatin1String("ODMA")) return Other_Dest_ODMA(job, naming, folder, fileName, ocrTextPath, target);
     if (type == QLatin1String("POWERDOCS40")) return Other_Dest_POWERDOCS40(job, naming, folder, fileName, target);
     return Other_Dest_DOCSOPEN39X(job, naming, folder, fileName, target);
 }

@@ -212,11 +212,6 @@ int32_t Other_Dest_DOCUSHARE(const QString&, const QString&, const QString&, con
     return connectorNotAvailable(QStringLiteral("DocuShare"), QStringLiteral("Other_Dest_DOCUSHARE"));
 }
 
-int32_t Other_Dest_ODMA(const QString&, const QString&, const QString&, const QString&)
-{
-    return connectorNotAvailable(QStringLiteral("ODMA"), QStringLiteral("Other_Dest_ODMA"));
-}
-
 int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
                                const QString& fileName, QString& targetPath)
 {

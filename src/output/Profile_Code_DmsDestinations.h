@@ -17,8 +17,8 @@
 // Any other outcome is passed on as it is, with nothing cleaned up. The dispatcher
 // (SaveToEDRMS) counts 1 as delivered; otherwise the document keeps its pages.
 //
-// The DocuShare and ODMA connectors are not part of this program yet: those destinations
-// refuse with a message that names them (outcome 0; nothing is copied).
+// The DocuShare connector is not part of this program yet: that destination refuses with a
+// message that names it (outcome 0; nothing is copied).
 
 #include <QString>
 
@@ -46,11 +46,19 @@ int32_t Other_Dest_TRIM(JobSettings_Class& job, NamingContext& naming, Destinati
                         const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
                         QString& targetPath, bool trimContext);
 
-// DocuShare and ODMA: refused (0) with a message that names the connector.
+// DocuShare: refused (0) with a message that names the connector.
 int32_t Other_Dest_DOCUSHARE(const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
                              const QString& targetPath);
-int32_t Other_Dest_ODMA(const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
-                        const QString& targetPath);
+
+// ODMA (Profile_Code_OdmaDestination.cpp): the document is copied to targetPath (under a free
+// name; targetPath comes back as written) and saved through ODMA into the job's
+// ODMADestination: back over the document an ODMA import remembered (LastODMADocID) when the
+// destination is "MHODMA", else as a new document. 1 saved (LastODMADocID is emptied), 2 when
+// the system was reached but the save failed (the document is closed again), 0 when the system
+// or the registration was refused. An "OBJECTIV" save names its record in the saved-record
+// result.
+int32_t Other_Dest_ODMA(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,
+                        const QString& fileName, const QString& ocrTextPath, QString& targetPath);
 
 // Hummingbird DM: the document is staged as "NEW DOCUMENT." + the job's file type (a secure
 // TIFF with UseSecureTIFFormat) in the cache output folder and copied over that name in the

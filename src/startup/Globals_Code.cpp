@@ -20,6 +20,8 @@
 #include "forms/SelectEmails_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
+#include "forms/dms/OdmaClientWindows.h"
+#include "forms/dms/QasSearchWindow.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "forms/dms/DocuShareClientWindows.h"
 #include "foundation/AppError.h"
@@ -682,6 +684,9 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     InstallTrimClientWindows();
     // The DocuShare client's server list and collection chooser.
     InstallDocuShareClientWindows();
+    // ODMA's document picker and the QAS address search.
+    InstallOdmaClientWindows();
+    InstallQasSearchWindow();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "connectors/qas/QAS_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 
 #include "forms/Form_Code_Lists.h"
@@ -401,7 +402,7 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     const bool docuShare = f->BrowseDocushareFolder() || f->PrependDocushareFile() || f->AppendDocushareFile() ||
                            f->ReplaceDocushareFile() || f->CreateDocushareFolder();
     const bool laterRecordSystem = docuShare || f->MeridioBrowseType() > 0 || f->ObjectiveBrowseButtonType() > 0 ||
-                                   f->WorkSite8XBrowseButtonType() > 0 || f->QAS_BrowseType() > 0;
+                                   f->WorkSite8XBrowseButtonType() > 0;
     if (f->ZDXEnableODBCLookup() && f->ZDXRebuildODBCLookupList() == 5) {
         // The database search window; a cancelled search leaves the value as it was.
         QString value;
@@ -412,6 +413,12 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     } else if (!docuShare && f->TRIMBrowseButtonType() > 0) {
         // The TRIM look-up writes its choice; one that keeps the field changes nothing.
         if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {
+            setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (!docuShare && f->QAS_BrowseType() > 0) {
+        // The address picked in the QAS search window, its lines joined.
+        if (const std::optional<QString> value = QAS_Code::LookupQASAddress(index)) {
             setFieldValue(index, *value);
             handled = true;
         }

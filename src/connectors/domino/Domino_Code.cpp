@@ -1,0 +1,135 @@
+#include "connectors/domino/Domino_Code.h"
+
+#include "connectors/common/ConnectorProgress.h"
+#include "connectors/common/Connector_Code.h"
+#include "foundation/AppError.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
+#include "platform/dms/domino/Notes.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+
+namespace Domino_Code {
+
+namespace {
+const QString kModule = QStringLiteral("Domino_Code");
+const QString kProcedure = QStringLiteral("UploadDomino");
+
+void logInfo(const QString& text)
+{
+    Debug_Code::LogMessage(text, 8);
+}
+
+// A value that does not convert ends the row as an error of its own (logged by the run).
+[[noreturn]] void notConvertible(const QString& value, const QString& what, int32_t number)
+{
+    Err::raise(number, kModule, QStringLiteral("The value \"") + value + QStringLiteral("\" is not ") + what);
+}
+
+double floatOf(const QString& value)
+{
+    double v = 0;
+    if (!Common_Functions::ToLocaleNumber(value, &v)) notConvertible(value, QStringLiteral("a number"), Err::TypeMismatch);
+    return v;
+}
+
+// A whole number of 32 bits: the nearest, a half to the even neighbour.
+int32_t integerOf(const QString& value)
+{
+    const double v = std::nearbyint(floatOf(value));
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        notConvertible(value, QStringLiteral("a 32-bit whole number"), Err::Overflow);
+    return static_cast<int32_t>(v);
+}
+
+// The value an item is written with, by the row's type; invalid for a type that writes
+// nothing.
+QVariant itemValue(const QString& type, const QString& value)
+{
+    if (type == QLatin1String("Float")) return floatOf(value);
+    if (type == QLatin1String("Integer")) return QVariant::fromValue<int32_t>(integerOf(value));
+    if (type == QLatin1String("String")) return value;
+    return {};
+}
+
+bool upload()
+{
+    logInfo(QStringLiteral("New file, uploading to Domino"));
+    const QList<Connector_Code::UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("Domino"));
+    QString document;
+    if (!Connector_Code::UploadDocumentFile(rows, &document)) return false;
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
+    if (!type) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
+
+    // Every value is prepared, and every mandatory one checked, before Domino is reached.
+    QList<std::pair<QString, QVariant>> items;
+    for (int i = 1; i < rows.size(); ++i) {
+        logInfo(QStringLiteral("New file, parsing Domino index field ") + QString::number(i));
+        const Connector_Code::UploadMappingRow& row = rows[i];
+        if (row.FieldName.isEmpty() || row.InputFieldNumber == 0) continue;
+        const QString value = Connector_Code::MappingValue(row);
+        if (value.trimmed().isEmpty()) {
+            if (row.FieldMandatory)
+                return Connector_Code::FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+            continue;
+        }
+        // Fixed names (Author, Title, ...) and items alike are written by their type.
+        const QVariant item = itemValue(row.FieldType, value);
+        if (item.isValid()) items.append({row.FieldName, item});
+    }
+
+    logInfo(QStringLiteral("Storing File"));
+    QString error;
+    std::unique_ptr<Notes::Session> session = Notes::CreateSession(&error);
+    if (!session) Err::raise(429, kModule, error);
+    std::unique_ptr<Notes::Database> database = session->GetDatabase(type->DominoServer(), type->DominoDataBase());
+    if (!database) {
+        Debug_Code::LogError(kModule, kProcedure, session->lastError());
+        return Connector_Code::FailUpload(QStringLiteral("Unable to connect to Domino database!"));
+    }
+    std::unique_ptr<Notes::Document> doc = database->CreateDocument();
+    Notes::RichTextItem* attachment = nullptr;
+    const bool made = doc && doc->setForm(type->DominoFormName()) && doc->setSaveMessageOnSend(true) &&
+                      (attachment = doc->CreateRichTextItem(QStringLiteral("Attachment"))) &&
+                      attachment->EmbedObject(Notes::kEmbedAttachment, QString(), document,
+                                              QStringLiteral("Attachment"));
+    if (!made) {
+        if (doc) Debug_Code::LogError(kModule, kProcedure, attachment ? attachment->lastError() : doc->lastError());
+        return Connector_Code::FailUpload(QStringLiteral("Unable to create document to upload to Domino database!"));
+    }
+    // An item Domino refuses fails the row: the document is not saved without it.
+    for (const auto& [name, value] : items)
+        if (!doc->ReplaceItemValue(name, value))
+            return Connector_Code::FailUpload(QStringLiteral("Unable to set the Domino item ") + name +
+                                              QStringLiteral(": ") + doc->lastError());
+
+    Connector_Code::ProgressShown progress(QStringLiteral("Uploading to Domino ... Please Wait"), 1);
+    QCoreApplication::processEvents();
+    const bool saved = doc->setPostedDate(QDateTime::currentDateTime()) &&
+                       (!type->DominoComputeWithForm() || doc->ComputeWithForm(false, false)) &&
+                       doc->Save(false, false);
+    if (!saved) {
+        Debug_Code::LogError(kModule, kProcedure, doc->lastError());
+        return Connector_Code::FailUpload(QStringLiteral("Upload failed to Domino database!"));
+    }
+    Connector_Code::Progress().SetValue(1);
+    QCoreApplication::processEvents();
+    return true;
+}
+} // namespace
+
+bool UploadDomino()
+{
+    return TrapOr(kModule, kProcedure, false, [] { return upload(); });
+}
+
+} // namespace Domino_Code

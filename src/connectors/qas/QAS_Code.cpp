@@ -1,0 +1,163 @@
+#include "connectors/qas/QAS_Code.h"
+
+#include "foundation/AppError.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Trap.h"
+#include "platform/dms/qas/QasLibrary.h"
+#include "settings/RootSettings.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+
+namespace QAS_Code {
+
+namespace {
+const QString kModule = QStringLiteral("QAS_Code");
+constexpr int32_t kBufferLength = 256;
+
+bool& started()
+{
+    static bool s = false;
+    return s;
+}
+
+// The text of a result buffer: before its first NUL, or the whole buffer without its
+// trailing blanks when it holds none.
+QString bufferText(const QByteArray& buffer)
+{
+    const qsizetype nul = buffer.indexOf('\0');
+    if (nul >= 0) return QString::fromLocal8Bit(buffer.left(nul));
+    QByteArray text = buffer;
+    while (text.endsWith(' ')) text.chop(1);
+    return QString::fromLocal8Bit(text);
+}
+
+// The interface; raises the loader's error when it is not installed.
+Qas::Library& library()
+{
+    QString error;
+    Qas::Library* lib = Qas::LoadLibrary(&error);
+    if (!lib) Err::raise(48, kModule, error);
+    return *lib;
+}
+} // namespace
+
+bool QASStarted()
+{
+    return started();
+}
+
+void LogQASError(int32_t code, const QString& procedure)
+{
+    QString message;
+    if (code < 0)
+        TrapQuietly([&] {
+            QByteArray buffer(kBufferLength, ' ');
+            library().QAErrorMessage(code, &buffer, kBufferLength);
+            message = bufferText(buffer).trimmed();
+        });
+    Debug_Code::LogError(kModule, procedure,
+                         QStringLiteral("QAS: ") + QString::number(code) + QStringLiteral(" : ") + message);
+}
+
+bool QAS_Initialise(bool restart)
+{
+    if (started() && !restart) return true;
+    Qas::Library* lib = nullptr;
+    try {
+        lib = &library();
+    } catch (const AppError& e) {
+        Err::trap(e);
+        Debug_Code::LogError(kModule, QStringLiteral("QAS_Initialise"), e.description());
+        MsgBox(QStringLiteral("QAS Initialise Error: ") + e.description(), MsgBoxStyle::Critical);
+        return false;
+    }
+    bool usable = false;
+    Trap(kModule, QStringLiteral("QAS_Initialise"), [&] {
+        if (restart) lib->QAProWV_UIShutdown(0);
+        const int32_t code = lib->QAProWV_UIStartup(QString::fromLatin1(kQasWindowTitle), QString(), QString(),
+                                                    QString(), QString(), 4);
+        if (code == 0) {
+            started() = true;
+            usable = true;
+            return;
+        }
+        started() = false;
+        LogQASError(code, QStringLiteral("QAS_Login"));
+        lib->QAProWV_UIShutdown(code);
+    });
+    return usable;
+}
+
+QStringList QAS_AddressSearch()
+{
+    const QString proc = QStringLiteral("QAS_AddressSearch");
+    QStringList lines;
+    Trap(kModule, proc, [&] {
+        Qas::Library& lib = library();
+        const int32_t found = lib.QAProWV_UISearch(QStringLiteral(" "));
+        if (found < 0) {
+            LogQASError(found, proc);
+            return;
+        }
+        if (found == 0) return;
+        int32_t count = 0;
+        if (const int32_t code = lib.QAProWV_UIResultCount(&count)) {
+            LogQASError(code, proc);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            QByteArray buffer(kBufferLength, ' ');
+            const int32_t code = lib.QAProWV_UIGetResult(i, &buffer, kBufferLength);
+            if (code == 0)
+                lines << bufferText(buffer);
+            else
+                LogQASError(code, proc);
+        }
+    });
+    return lines;
+}
+
+std::optional<QString> LookupQASAddress(int32_t fieldIndex)
+{
+    if (!QAS_Initialise(false)) return std::nullopt;
+    int32_t browseType = 0;
+    TrapQuietly([&] {
+        ZDX_Class* zdx = RequireSettings().CurrentZDX();
+        if (!zdx || fieldIndex < 0 || fieldIndex >= zdx->Fields().Count()) return;
+        browseType = zdx->Fields().item_index(fieldIndex)->QAS_BrowseType();
+    });
+    if (browseType != 1) return std::nullopt;
+    const QStringList lines = QAS_AddressSearch();
+    if (lines.isEmpty()) return std::nullopt;
+    return lines.join(QStringLiteral(", "));
+}
+
+void QAS_Terminate()
+{
+    if (!started()) return;
+    Trap(kModule, QStringLiteral("QAS_Terminate"), [] {
+        started() = false;
+        library().QAProWV_UIShutdown(0);
+    });
+}
+
+QString GetQASSystemInfo()
+{
+    QStringList lines;
+    Trap(kModule, QStringLiteral("GetQASSystemInfo"), [&] {
+        Qas::Library& lib = library();
+        for (int32_t i = 0;; ++i) {
+            QByteArray buffer(kBufferLength, ' ');
+            if (lib.QASystemInfo(i, &buffer, kBufferLength) != 0) break;
+            lines << bufferText(buffer);
+        }
+        QByteArray last(kBufferLength, ' ');
+        lib.QASystemInfo(-1, &last, kBufferLength);
+    });
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace QAS_Code

@@ -1,0 +1,182 @@
+// Profiling through ODMA as the operator walks it: the program started on the shipped settings
+// with a job of their own whose integration type is ODMA (destination "MHODMA" or "OBJECTIV"),
+// a document of four pages split every two, and the main window's Profile command. The system
+// then holds the first two pages as a new document, the working document keeps the other two,
+// and the work audit has the document's row. After an ODMA import (File > Import with the
+// system's picker) the next profiled document is saved back over the imported one, once. A save
+// the system refuses files nothing, keeps every page and leaves no document open.
+
+#include "audit/Audit_Code_Database.h"
+#include "forms/Import_Form.h"
+#include "forms/dms/TrimClientWindows.h"
+#include "foundation/StartupGlobals.h"
+#include "mainwindow/ShippedProfileTestBase.h"
+#include "platform/db/DbConnection.h"
+#include "platform/dms/odma/OdmaStore.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RoadOdmaProfile : public ShippedProfileTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ShippedProfileTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        QString error;
+        ASSERT_TRUE(store.create(&error)) << error.toStdString();
+        ASSERT_TRUE(store.addSystem(QStringLiteral("MHODMA"), QStringLiteral("Document Library"), {}, &error));
+        Odma::SystemOptions records;
+        records.keyPrefix = QStringLiteral("A");
+        records.plainSaveAsIds = true;
+        ASSERT_TRUE(store.addSystem(QStringLiteral("OBJECTIV"), QStringLiteral("Records"), records, &error));
+        ASSERT_TRUE(store.makeCurrent(&error)) << error.toStdString();
+        Startup().LastODMADocID.clear();
+    }
+    void TearDown() override
+    {
+        Odma::OdmaStore::setFailingCall(QString());
+        ShippedProfileTestBase::TearDown();
+    }
+    void startOdmaJob(const QByteArray& destination)
+    {
+        startWithJob(QByteArray(), "ODMA Filing",
+                     "IntegrationType=\"ODMA\"\r\nODMADestination=\"" + destination + "\"\r\nDefOutputDirectory=\"" +
+                         output.path().toUtf8() +
+                         "\"\r\nUseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=2\r\n"
+                         "UseAutoNaming=True\r\nMultiPage=True\r\nUpdateAuditDatabase=True\r\n"
+                         "ImportFromEDRMS=True\r\nProfileFileType=\"TIF\"");
+    }
+    // The import window (Import) and the system's picker (the document named pick).
+    int answerModal(QWidget& window) override
+    {
+        if (auto* import = qobject_cast<Import_Form*>(&window)) {
+            import->Import_Button->click();
+            return import->result();
+        }
+        if (auto* picker = qobject_cast<TrimPickOne_Dialog*>(&window)) {
+            if (picker->selectRow(pick)) picker->OK_Button->click();
+            else picker->Cancel_Button->click();
+            return picker->result();
+        }
+        return 0;
+    }
+    int completedRows()
+    {
+        Db::Connection c;
+        const Audit_Code::AuditDatabase db = Audit_Code::CurrentAuditDatabase();
+        EXPECT_TRUE(Audit_Code::OpenAuditConnection(c, db.path, db.useOdbc, db.dsn, db.user, db.password));
+        const Db::Recordset r = c.query(
+            QStringLiteral("select count(*) from Completed_Work where Other_Destination = ?"), {QStringLiteral("ODMA")});
+        return r.isNull() ? -1 : r.row(0)[0].toInt();
+    }
+    QStringList outputFiles() { return QDir(output.path()).entryList(QDir::Files); }
+
+    TempFolder storeFolder;
+    TempFolder output;
+    Odma::OdmaStore store{storeFolder.file(QStringLiteral("odma"))};
+    QString pick;
+};
+
+struct NewDocumentCase
+{
+    const char* destination;
+    const char* id;
+    const char* recordNumberText; // "" when the system names no record
+};
+
+void PrintTo(const NewDocumentCase& c, std::ostream* os)
+{
+    *os << c.destination;
+}
+
+class RoadOdmaProfileNew : public RoadOdmaProfile, public testing::WithParamInterface<NewDocumentCase>
+{
+};
+
+} // namespace
+
+TEST_P(RoadOdmaProfileNew, TheSystemHoldsTheProfiledDocumentAsANewDocument)
+{
+    const NewDocumentCase& c = GetParam();
+    startOdmaJob(c.destination);
+    loadPages({10, 11, 12, 13});
+
+    pressProfile();
+
+    const QList<Odma::StoredDocument> documents = store.documents(QString::fromLatin1(c.destination));
+    ASSERT_EQ(documents.size(), 1) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(documents[0].id, QString::fromLatin1(c.id));
+    EXPECT_EQ(documents[0].format, QStringLiteral(".tif"));
+    ASSERT_EQ(documents[0].versions.size(), 1);
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[0].versions[0]), original.mid(0, 2));
+    ASSERT_TRUE(main().isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original.mid(2, 2));
+    EXPECT_EQ(completedRows(), 1);
+    EXPECT_EQ(Profiling().SavedRecordNumberText, QString::fromLatin1(c.recordNumberText));
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, RoadOdmaProfileNew,
+                         testing::Values(NewDocumentCase{"MHODMA", "::ODMA\\MHODMA\\D0000001", ""},
+                                         NewDocumentCase{"OBJECTIV", "::ODMA\\OBJECTIV\\A0000001",
+                                                         "(Objective Record Number = a0000001)"}),
+                         [](const testing::TestParamInfo<NewDocumentCase>& info) {
+                             return std::string(info.param.destination);
+                         });
+
+TEST_F(RoadOdmaProfile, AfterAnImportTheNextDocumentIsSavedBackOverTheImportedOne)
+{
+    QString imported, error;
+    const QString pages = files.file(QStringLiteral("library.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
+    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
+        << error.toStdString();
+    startOdmaJob("MHODMA");
+    loadPages({10, 11});
+    pick = QStringLiteral("Contract");
+    main().menus->mnuImport->trigger();
+    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    const QList<QByteArray> working = TiffTestFiles::fingerprints(workingFile());
+    ASSERT_EQ(working.size(), 4);
+
+    pressProfile();
+
+    Odma::StoredDocument stored;
+    ASSERT_TRUE(store.document(imported, &stored));
+    ASSERT_EQ(stored.versions.size(), 2) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(stored.versions[1]), working.mid(0, 2));
+    EXPECT_EQ(store.documents(QStringLiteral("MHODMA")).size(), 1) << "no new document";
+    EXPECT_TRUE(Startup().LastODMADocID.isEmpty());
+
+    // The next document is a new one: the imported one is saved back to once.
+    pressProfile();
+    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
+    ASSERT_EQ(documents.size(), 2);
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), working.mid(2, 2));
+    ASSERT_TRUE(store.document(imported, &stored));
+    EXPECT_EQ(stored.versions.size(), 2);
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+}
+
+TEST_F(RoadOdmaProfile, ARefusedSaveFilesNothingAndKeepsEveryPage)
+{
+    startOdmaJob("MHODMA");
+    loadPages({10, 11, 12, 13});
+    Odma::OdmaStore::setFailingCall(QStringLiteral("ODMSaveDoc"));
+
+    pressProfile();
+
+    EXPECT_TRUE(store.documents(QStringLiteral("MHODMA")).isEmpty()) << "the new document was never saved";
+    ASSERT_TRUE(main().isDocumentLoaded());
+    EXPECT_EQ(TiffTestFiles::fingerprints(workingFile()), original);
+    EXPECT_EQ(completedRows(), 0);
+    EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(u' ').toStdString();
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
+}
