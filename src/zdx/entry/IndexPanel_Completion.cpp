@@ -6,6 +6,8 @@
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
 #include "connectors/trim_context/TRIM_Code.h"
+#include "connectors/worksite/WorkSite8X_Code.h"
+#include "forms/dms/WorkSite8XOtherLookup_Form.h"
 
 #include "forms/Form_Code_Lists.h"
 #include "forms/Form_Code_TextBoxes.h"
@@ -412,6 +414,18 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     } else if (!docuShare && f->TRIMBrowseButtonType() > 0) {
         // The TRIM look-up writes its choice; one that keeps the field changes nothing.
         if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {
+            setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (!docuShare && f->WorkSite8XBrowseButtonType() > 0) {
+        // The WorkSite folder browse (type 1) or the lookup window (custom attribute, user,
+        // class); a folder picked or an id chosen fills the field.
+        const std::optional<QString> value =
+            f->WorkSite8XBrowseButtonType() == 1
+                ? WorkSite8X_Code::BrowseWorkSiteFolder(index, window())
+                : std::optional<QString>(WorkSite8XOtherLookup_Form::ShowDialog(
+                      index, [this](int32_t i) { return FieldValue(i); }, window()));
+        if (value && !value->isEmpty()) {
             setFieldValue(index, *value);
             handled = true;
         }
