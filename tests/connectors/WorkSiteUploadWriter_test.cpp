@@ -98,7 +98,7 @@ TEST_P(WorkSiteWriterCases, TheRowIsCheckedInWithItsProfileOrFailsWithItsReason)
 {
     const WriterCase& c = GetParam();
     useWorkSite(c.mapping);
-    const QByteArray content = "II*\0 the document";
+    const QByteArray content = "II* the document";
     const QString path = document(q(c.document), content);
     useRow(QStringList{q(c.document), q("Invoice 42")} + c.row);
 

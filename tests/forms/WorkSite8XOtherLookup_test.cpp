@@ -163,11 +163,11 @@ TEST_F(WorkSiteLookupTest, FailuresAreShownAndGiveNothing)
     EXPECT_EQ(modals, 0) << "the window is not shown";
 
     root->CurrentZDX()->setWorkSite8XServer(q("WSPROD"));
-    root->CurrentZDX()->setWorkSite8XPassword(q("wrong"));
+    root->CurrentZDX()->setWorkSite8XPassword(q("pa55-X9"));
     EXPECT_EQ(lookUp(users, a), QString());
     ASSERT_EQ(boxes.prompts().size(), 2);
     EXPECT_TRUE(boxes.prompts()[1].startsWith(q("Worksite Error: "))) << boxes.prompts()[1].toStdString();
-    EXPECT_FALSE(boxes.prompts()[1].contains(q("wrong")));
+    EXPECT_FALSE(boxes.prompts()[1].contains(q("pa55-X9"))) << "the password is never shown";
 
     root->CurrentZDX()->setWorkSite8XPassword(q("s3cret"));
     WorkSite::WorkSiteStore::setFailingCall(q("Search"));

@@ -90,8 +90,12 @@ protected:
         ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
     }
     IndexPanel* panel() { return form->indexPanel; }
+    // The operator goes on to field i (Next) and presses its browse button.
     void browse(int i)
     {
+        for (int step = 0; step < 8 && panel()->PanelFieldIndex() < i; ++step)
+            panel()->NextZone_Button->click();
+        ASSERT_EQ(panel()->PanelFieldIndex(), i);
         QPushButton* button = panel()->cmdBrowseFolder[i];
         ASSERT_TRUE(button->isVisibleTo(form.get())) << "field " << i << " shows no browse button";
         button->click();

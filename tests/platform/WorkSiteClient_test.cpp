@@ -113,7 +113,7 @@ TEST_F(WorkSiteClientTest, ACheckedInProfileIsADocumentWithItsAttributesAndFile)
     ASSERT_TRUE(profile->SetAttribute(kAuthor, QStringLiteral("mlee")));
     ASSERT_TRUE(profile->SetAttribute(kDescription, QStringLiteral("Invoice 42")));
     ASSERT_TRUE(profile->SetAttribute(kCustomBase + 22, QDate(2007, 3, 1)));
-    const QString file = folder.write(QStringLiteral("scan.tif"), "II*\0 scan");
+    const QString file = folder.write(QStringLiteral("scan.tif"), QByteArray("II*\0 scan", 9));
     ASSERT_TRUE(profile->CheckIn(file, 1, 0)) << profile->lastError().toStdString();
     ASSERT_TRUE(profile->Finish());
     EXPECT_GT(profile->DocumentNumber(), 0);

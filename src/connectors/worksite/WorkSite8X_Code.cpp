@@ -164,6 +164,8 @@ bool upload()
     // The progress window of steps 10 to 15.
     std::unique_ptr<Connector_Code::ProgressShown> progress;
     Connection connection;
+    // What the failure texts name lives outside the steps that fail.
+    RowValues values;
     std::unique_ptr<WorkSite::Profile> profile;
     WorkSite::Database* database = nullptr;
     const auto closeProgress = [&](bool filled) {
@@ -209,7 +211,7 @@ bool upload()
         logInfo(QStringLiteral("Connected to WorkSite Server ") + server);
 
         // 2. and 3. The folder and the database.
-        const RowValues values = rowValues(rows);
+        values = rowValues(rows);
         failText = [&](const QString&) { return QStringLiteral("Invalid Folder specified ") + values.folder; };
         std::unique_ptr<WorkSite::Folder> folder;
         if (!values.folder.isEmpty()) {
