@@ -24,6 +24,7 @@
 #include "forms/dms/QasSearchWindow.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "forms/dms/DocuShareClientWindows.h"
+#include "forms/dms/WorkSite8XFolderBrowse.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -687,6 +688,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // ODMA's document picker and the QAS address search.
     InstallOdmaClientWindows();
     InstallQasSearchWindow();
+    // The WorkSite client's folder-browse window.
+    InstallWorkSiteClientWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

@@ -7,6 +7,7 @@
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
+#include "connectors/worksite/WorkSite8X_Code.h"
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Paths.h"
@@ -270,6 +271,7 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
         if (destination == QLatin1String("Domino")) return Domino_Code::UploadDomino();
         if (destination == QLatin1String("TRIM Context")) return TRIMUpload_Code::UploadRecordToTRIM();
         if (destination == QLatin1String("HummingbirdDM")) return PowerDOCS5X_Code::Upload_PowerDOCS5X();
+        if (destination == QLatin1String("WorkSite8X")) return WorkSite8X_Code::UploadWorkSite();
         if (destination == QLatin1String("Objective63") || destination == QLatin1String("Objective70") ||
             destination == QLatin1String("WorkSite8X"))
             return notAvailableYet(destination);

@@ -84,7 +84,7 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
         {QStringLiteral("Domino"), true, false, QStringLiteral("Domino uploads are not available yet")},
         {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio44 uploads are not available yet")},
         {QStringLiteral("WorkSite8X"), false, true,
-         QStringLiteral("WorkSite8X uploads are not available yet")},
+         QStringLiteral("Failed to connect to the Worksite Server ")},
         {QStringLiteral("odbc"), false, false, QString()},
         {QStringLiteral("Nowhere"), true, true, QString()},
     };

@@ -7,6 +7,8 @@
 #include "zdx/entry/IndexPanel.h"
 #include "connectors/qas/QAS_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
+#include "connectors/worksite/WorkSite8X_Code.h"
+#include "forms/dms/WorkSite8XOtherLookup_Form.h"
 
 #include "forms/Form_Code_Lists.h"
 #include "forms/Form_Code_TextBoxes.h"
@@ -419,6 +421,18 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     } else if (!docuShare && f->QAS_BrowseType() > 0) {
         // The address picked in the QAS search window, its lines joined.
         if (const std::optional<QString> value = QAS_Code::LookupQASAddress(index)) {
+            setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (!docuShare && f->WorkSite8XBrowseButtonType() > 0) {
+        // The WorkSite folder browse (type 1) or the lookup window (custom attribute, user,
+        // class); a folder picked or an id chosen fills the field.
+        const std::optional<QString> value =
+            f->WorkSite8XBrowseButtonType() == 1
+                ? WorkSite8X_Code::BrowseWorkSiteFolder(index, window())
+                : std::optional<QString>(WorkSite8XOtherLookup_Form::ShowDialog(
+                      index, [this](int32_t i) { return FieldValue(i); }, window()));
+        if (value && !value->isEmpty()) {
             setFieldValue(index, *value);
             handled = true;
         }
