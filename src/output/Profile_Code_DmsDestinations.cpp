@@ -207,9 +207,18 @@ int32_t Other_Dest_TRIM(JobSettings_Class& job, NamingContext& naming, Destinati
     return outcome;
 }
 
-int32_t Other_Dest_DOCUSHARE(const QString&, const QString&, const QString&, const QString&)
+int32_t Other_Dest_DOCUSHARE(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                             const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
+                             QString& targetPath)
 {
-    return connectorNotAvailable(QStringLiteral("DocuShare"), QStringLiteral("Other_Dest_DOCUSHARE"));
+    const QString proc = QStringLiteral("Other_Dest_DOCUSHARE");
+    const QString source = FileSystem::BuildPath(workingFolder, fileName);
+    if (!copyToTarget(naming, source, targetPath, proc)) return kDmsNotSaved;
+    int32_t outcome = kDmsNotSaved;
+    if (!Trap(kDmsDestinationsModule, proc, [&] { outcome = host.ShowDocuShareProfileDialog(targetPath); }))
+        outcome = kDmsNotSaved;
+    CleanUpDmsOutcome(job, naming, outcome, source, targetPath, ocrTextPath, proc);
+    return outcome;
 }
 
 int32_t Other_Dest_ODMA(const QString&, const QString&, const QString&, const QString&)

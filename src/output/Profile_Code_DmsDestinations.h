@@ -17,8 +17,8 @@
 // Any other outcome is passed on as it is, with nothing cleaned up. The dispatcher
 // (SaveToEDRMS) counts 1 as delivered; otherwise the document keeps its pages.
 //
-// The DocuShare and ODMA connectors are not part of this program yet: those destinations
-// refuse with a message that names them (outcome 0; nothing is copied).
+// The ODMA connector is not part of this program yet: that destination refuses with a
+// message that names it (outcome 0; nothing is copied).
 
 #include <QString>
 
@@ -46,9 +46,14 @@ int32_t Other_Dest_TRIM(JobSettings_Class& job, NamingContext& naming, Destinati
                         const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
                         QString& targetPath, bool trimContext);
 
-// DocuShare and ODMA: refused (0) with a message that names the connector.
-int32_t Other_Dest_DOCUSHARE(const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
-                             const QString& targetPath);
+// DocuShare: the document is copied to targetPath (under a free name, never over a file;
+// targetPath comes back as written) and the window's DocuShare profile dialog files the copy
+// as a new document. The dialog's outcome (0 failed, 1 uploaded, 2 cancelled).
+int32_t Other_Dest_DOCUSHARE(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                             const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
+                             QString& targetPath);
+
+// ODMA: refused (0) with a message that names the connector.
 int32_t Other_Dest_ODMA(const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
                         const QString& targetPath);
 

@@ -22,6 +22,7 @@
 #include "forms/SendEmail_Form.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "forms/dms/DocuShareClientWindows.h"
+#include "forms/dms/DocuShareDialogs.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -682,6 +683,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     InstallTrimClientWindows();
     // The DocuShare client's server list and collection chooser.
     InstallDocuShareClientWindows();
+    // The DocuShare connector's save-action window and document picker.
+    InstallDocuShareWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.
