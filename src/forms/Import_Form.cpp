@@ -6,6 +6,7 @@
 #include "capture/Image_Code_WorkFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "connectors/common/ImportedDocument.h"
+#include "connectors/docushare/Docushare_Code.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "connectors/odma/ODMA_Code.h"
 #include "forms/DialogButtons.h"
@@ -250,6 +251,12 @@ QStringList Import_Form::chooseFiles()
             // nothing when the operator cancelled or the copy failed (logged).
             InstallDmClientWindows();
             PowerDOCS5X_Code::Open_Hummingbird_DM_File();
+            const QString imported = Startup().ImportedDMSDocument;
+            return imported.isEmpty() ? QStringList() : QStringList{imported};
+        }
+        if (type == QLatin1String("DOCUSHARE30") || type == QLatin1String("DOCUSHARE")) {
+            // The DocuShare document chosen in the picker, fetched into a private cache folder.
+            Docushare_Code::OpenDocuShare_File(this);
             const QString imported = Startup().ImportedDMSDocument;
             return imported.isEmpty() ? QStringList() : QStringList{imported};
         }

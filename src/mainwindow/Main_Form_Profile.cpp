@@ -20,6 +20,7 @@
 #include "forms/OmniPageOCR_Form.h"
 #include "forms/PrintBarcode_Form.h"
 #include "forms/ZDX_RouteTo_Form.h"
+#include "forms/dms/DocuShareDialogs.h"
 #include "forms/dms/TrimDialogs.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
@@ -217,6 +218,8 @@ public:
     {
     }
     Profile_Code::ZDXHost& Zdx() override { return m_zdx; }
+    // How the DocuShare profile dialog pages the document in view.
+    void setViewer(DocuShareViewerLink viewer) { m_viewer = std::move(viewer); }
     bool WriteAuditRow(const Profile_Code::DocumentAuditRow& row) override
     {
         return Audit_Code::AuditEvent(eventFor(row));
@@ -286,6 +289,13 @@ public:
         QCoreApplication::processEvents();
         return outcome;
     }
+    int32_t ShowDocuShareProfileDialog(const QString& path) override
+    {
+        const int32_t outcome = DocuShareDialogs::ShowProfileDialog(path, m_owner, m_viewer);
+        if (m_owner) m_owner->activateWindow();
+        QCoreApplication::processEvents();
+        return outcome;
+    }
     void ShowRecordBarcodeSheet(const QString& barcodeName, const QString& databaseId) override
     {
         const ProfilingGlobals& state = Profiling();
@@ -309,6 +319,7 @@ private:
     WindowZdxHost m_zdx;
     QWidget* m_owner = nullptr;
     bool m_wholeWorkFile = false;
+    DocuShareViewerLink m_viewer;
 };
 } // namespace
 
@@ -977,6 +988,8 @@ bool Main_Form::ProcessNoDocsDocument(ProfileRunState& run)
             doc.IsBusy = false;
         },
         auditInputOf(doc, job), fraZDX, this, doc.AllPagesOutput);
+    host.setViewer({[this] { return statusPanelText(StatusPanel::Count); }, [this] { return doc.mnViewedPage; },
+                    [this](int32_t page, bool useOffset) { JumpToPage(page, useOffset); }});
     // E-mail after profiling: the document is stored in its output folder and sent before
     // the dispatcher records it; a failed send keeps the document's pages. The automatic
     // run stores each document now and mails them together once it has profiled the last.

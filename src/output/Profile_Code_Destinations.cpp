@@ -180,7 +180,8 @@ int32_t deliverToDms(const QString& type, JobSettings_Class& job, NamingContext&
     if (type == QLatin1String("TRIM43") || type == QLatin1String("TRIM50"))
         return Other_Dest_TRIM(job, naming, host, folder, fileName, ocrTextPath, target,
                                type == QLatin1String("TRIM50"));
-    if (type == QLatin1String("DOCUSHARE")) return Other_Dest_DOCUSHARE(folder, fileName, ocrTextPath, target);
+    if (type == QLatin1String("DOCUSHARE"))
+        return Other_Dest_DOCUSHARE(job, naming, host, folder, fileName, ocrTextPath, target);
     if (type == QLatin1String("ODMA")) return Other_Dest_ODMA(job, naming, folder, fileName, ocrTextPath, target);
     if (type == QLatin1String("POWERDOCS40")) return Other_Dest_POWERDOCS40(job, naming, folder, fileName, target);
     return Other_Dest_DOCSOPEN39X(job, naming, folder, fileName, target);
@@ -229,6 +230,14 @@ int32_t DestinationHost::ShowTrimProfileDialog(bool trimContext, const QString& 
                          QStringLiteral("No TRIM ") +
                              (trimContext ? QStringLiteral("Context") : QStringLiteral("4.3")) +
                              QStringLiteral(" profile dialog is available here; ") + path +
+                             QStringLiteral(" was not filed"));
+    return 0;
+}
+
+int32_t DestinationHost::ShowDocuShareProfileDialog(const QString& path)
+{
+    Debug_Code::LogError(kProfileCodeDestinationsModule, QStringLiteral("Other_Dest_DOCUSHARE"),
+                         QStringLiteral("No DocuShare profile dialog is available here; ") + path +
                              QStringLiteral(" was not filed"));
     return 0;
 }

@@ -97,6 +97,9 @@ public:
     // (the saved-record result of ProfileGlobals names it), 2 cancelled or failed. Without a
     // window nothing is filed (0).
     virtual int32_t ShowTrimProfileDialog(bool trimContext, const QString& path);
+    // The DocuShare profile dialog for the document at path: 0 not uploaded, 1 uploaded as a
+    // new document, 2 cancelled. Without a window nothing is filed (0).
+    virtual int32_t ShowDocuShareProfileDialog(const QString& path);
     // The barcode cover sheet of the saved record (SavedRecordUri of the TRIM database
     // databaseId, labelled with SavedRecordNumber) on the barcode definition barcodeName.
     // Without a window nothing is shown.

@@ -34,18 +34,6 @@ void logDmsError(const QString& procedure, const QString& text)
     Debug_Code::LogError(kDmsDestinationsModule, procedure, text);
 }
 
-// A connector that comes with a later part of the program: the operator is told which, and
-// the document keeps its pages.
-int32_t connectorNotAvailable(const QString& connector, const QString& procedure)
-{
-    const QString text = QStringLiteral("The ") + connector +
-                         QStringLiteral(" connector is not available in this version; the document has not "
-                                        "been stored.");
-    logDmsError(procedure, text);
-    MsgBox(text, MsgBoxStyle::Critical);
-    return kDmsNotSaved;
-}
-
 // The DOCS application name is what the DM and DOCS Open clients file under: a blank one
 // stops the destination before anything is written.
 bool docsApplicationNameSet(const QString& applicationName, const QString& procedure)
@@ -207,9 +195,18 @@ int32_t Other_Dest_TRIM(JobSettings_Class& job, NamingContext& naming, Destinati
     return outcome;
 }
 
-int32_t Other_Dest_DOCUSHARE(const QString&, const QString&, const QString&, const QString&)
+int32_t Other_Dest_DOCUSHARE(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                             const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
+                             QString& targetPath)
 {
-    return connectorNotAvailable(QStringLiteral("DocuShare"), QStringLiteral("Other_Dest_DOCUSHARE"));
+    const QString proc = QStringLiteral("Other_Dest_DOCUSHARE");
+    const QString source = FileSystem::BuildPath(workingFolder, fileName);
+    if (!copyToTarget(naming, source, targetPath, proc)) return kDmsNotSaved;
+    int32_t outcome = kDmsNotSaved;
+    if (!Trap(kDmsDestinationsModule, proc, [&] { outcome = host.ShowDocuShareProfileDialog(targetPath); }))
+        outcome = kDmsNotSaved;
+    CleanUpDmsOutcome(job, naming, outcome, source, targetPath, ocrTextPath, proc);
+    return outcome;
 }
 
 int32_t Other_Dest_POWERDOCS40(JobSettings_Class& job, NamingContext& naming, const QString& workingFolder,

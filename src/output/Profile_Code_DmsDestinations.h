@@ -16,9 +16,6 @@
 //
 // Any other outcome is passed on as it is, with nothing cleaned up. The dispatcher
 // (SaveToEDRMS) counts 1 as delivered; otherwise the document keeps its pages.
-//
-// The DocuShare connector is not part of this program yet: that destination refuses with a
-// message that names it (outcome 0; nothing is copied).
 
 #include <QString>
 
@@ -46,9 +43,12 @@ int32_t Other_Dest_TRIM(JobSettings_Class& job, NamingContext& naming, Destinati
                         const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
                         QString& targetPath, bool trimContext);
 
-// DocuShare: refused (0) with a message that names the connector.
-int32_t Other_Dest_DOCUSHARE(const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
-                             const QString& targetPath);
+// DocuShare: the document is copied to targetPath (under a free name, never over a file;
+// targetPath comes back as written) and the window's DocuShare profile dialog files the copy
+// as a new document. The dialog's outcome (0 failed, 1 uploaded, 2 cancelled).
+int32_t Other_Dest_DOCUSHARE(JobSettings_Class& job, NamingContext& naming, DestinationHost& host,
+                             const QString& workingFolder, const QString& fileName, const QString& ocrTextPath,
+                             QString& targetPath);
 
 // ODMA (Profile_Code_OdmaDestination.cpp): the document is copied to targetPath (under a free
 // name; targetPath comes back as written) and saved through ODMA into the job's

@@ -25,6 +25,7 @@
 #include "forms/dms/TrimClientWindows.h"
 #include "forms/dms/DocuShareClientWindows.h"
 #include "forms/dms/WorkSite8XFolderBrowse.h"
+#include "forms/dms/DocuShareDialogs.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -690,6 +691,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     InstallQasSearchWindow();
     // The WorkSite client's folder-browse window.
     InstallWorkSiteClientWindows();
+    // The DocuShare connector's save-action window and document picker.
+    InstallDocuShareWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

@@ -4,6 +4,7 @@
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/domino/Domino_Code.h"
+#include "connectors/docushare/Docushare_Code.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
@@ -266,7 +267,7 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
 {
     UploadState().Destination = destination;
     return TrapOr(kModule, QStringLiteral("UploadRow"), false, [&] {
-        if (destination == QLatin1String("DocuShare")) return notAvailableYet(destination);
+        if (destination == QLatin1String("DocuShare")) return Docushare_Code::Upload_DocuShare();
         if (destination == kODBC) return ODBC_Code::UploadODBC();
         if (destination == QLatin1String("Domino")) return Domino_Code::UploadDomino();
         if (destination == QLatin1String("TRIM Context")) return TRIMUpload_Code::UploadRecordToTRIM();

@@ -41,7 +41,7 @@ protected:
         ASSERT_GT(paid, 0) << store.lastError().toStdString();
         InstallDocuShareClientWindows();
     }
-    void TearDown() override { SetClientWindows(nullptr); }
+    void TearDown() override { DocuShare::SetClientWindows(nullptr); }
 
     std::shared_ptr<Server> logon()
     {

@@ -2,7 +2,7 @@
 // profiling calls it: the TRIM family's clean-up by the dialog's outcome (which files are
 // left in the output, copy and cache folders), the TRIM dialog and barcode cover sheet as
 // the window is asked for them, the first page only for one file per page, the DocuShare
-// and ODMA refusal that keeps the document, and the Hummingbird DM and DOCS Open
+// profile dialog and its clean-up, the ODMA refusal that keeps the document, and the Hummingbird DM and DOCS Open
 // destinations filing into the DM client stand-in's store through the client's own profile
 // form.
 
@@ -64,6 +64,11 @@ public:
         }
         return outcome;
     }
+    int32_t ShowDocuShareProfileDialog(const QString& path) override
+    {
+        docuShareDialogs << DialogCall{false, path, TiffTestFiles::fingerprints(path)};
+        return outcome;
+    }
     void ShowRecordBarcodeSheet(const QString& barcodeName, const QString& databaseId) override
     {
         sheets << barcodeName + u'|' + databaseId + u'|' + Profiling().SavedRecordUri + u'|' +
@@ -72,6 +77,7 @@ public:
 
     int32_t outcome = Profile_Code::kDmsSaved;
     QList<DialogCall> dialogs;
+    QList<DialogCall> docuShareDialogs;
     QStringList sheets;
     QList<Profile_Code::DocumentAuditRow> rows;
 };
@@ -285,7 +291,68 @@ TEST_F(DmsDestinationTest, TrimNeverReplacesAFileOfTheOutputFolder)
     EXPECT_EQ(dmsFilesIn(out), QStringList{QStringLiteral("Doc.tif")}) << "the cancelled copy went";
 }
 
-// ---- DocuShare and ODMA -----------------------------------------------------------------
+// ---- DocuShare: the profile dialog and the clean-up by its outcome ---------------------
+
+class DocuShareCleanUpTable : public DmsDestinationTest, public ::testing::WithParamInterface<CleanUpCase>
+{
+};
+
+TEST_P(DocuShareCleanUpTable, TheDialogGetsACopyAndItsOutcomeDecidesWhatIsLeft)
+{
+    const CleanUpCase& c = GetParam();
+    const auto flag = [](bool on) { return on ? QByteArray("True") : QByteArray("False"); };
+    useDmsJob("DOCUSHARE", "OutputCopyOfDocument=" + flag(c.copyOfDocument) + "\r\nDeleteAfterSave=" +
+                               flag(c.deleteAfterSave) + "\r\nOCREachDocument=" + flag(c.ocrEachDocument));
+    const QString source = document(QStringLiteral("Doc.tif"), {11, 12});
+    const QList<QByteArray> pages = TiffTestFiles::fingerprints(source);
+    const QString ocrText = outFile(QStringLiteral("Doc_ocr.txt"));
+    ASSERT_FALSE(tmp.write(QStringLiteral("out/Doc_ocr.txt"), "the OCR text").isEmpty());
+    host.outcome = c.outcome;
+
+    const bool delivered = deliver(QStringLiteral("Doc.tif"), nullptr, ocrText);
+
+    EXPECT_TRUE(host.dialogs.isEmpty()) << "no TRIM dialog";
+    ASSERT_EQ(host.docuShareDialogs.size(), 1);
+    EXPECT_EQ(host.docuShareDialogs[0].path, outFile(QStringLiteral("Doc.tif")));
+    EXPECT_EQ(host.docuShareDialogs[0].pages, pages) << "the dialog files the whole document";
+    EXPECT_EQ(delivered, c.outcome == Profile_Code::kDmsSaved);
+    EXPECT_EQ(host.rows.size(), delivered ? 1 : 0);
+    EXPECT_EQ(QFileInfo::exists(outFile(QStringLiteral("Doc.tif"))), c.target);
+    EXPECT_EQ(QFileInfo::exists(FileSystem::BuildPath(copies, QStringLiteral("Doc.tif"))), c.copy);
+    EXPECT_EQ(QFileInfo::exists(ocrText), c.ocrText);
+    EXPECT_EQ(QFileInfo::exists(source), c.source);
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, DocuShareCleanUpTable,
+    ::testing::Values(
+        // name, outcome, copy, delete, ocr;          target, copy, ocr text, source
+        CleanUpCase{"Failed", 0, true, true, true, false, false, true, true},
+        CleanUpCase{"Uploaded", 1, false, false, false, true, false, true, false},
+        CleanUpCase{"UploadedEverySwitch", 1, true, true, true, false, true, false, false},
+        CleanUpCase{"Cancelled", 2, false, false, false, false, false, true, true},
+        CleanUpCase{"CancelledWithOcr", 2, true, true, true, false, false, false, true}),
+    [](const ::testing::TestParamInfo<CleanUpCase>& info) { return std::string(info.param.name); });
+
+// A file of the output folder under the document's name is neither replaced nor removed:
+// the dialog gets the copy under a free name.
+TEST_F(DmsDestinationTest, DocuShareNeverReplacesAFileOfTheOutputFolder)
+{
+    useDmsJob("DOCUSHARE", "AutoCreateSubVersions=True");
+    ASSERT_FALSE(tmp.write(QStringLiteral("out/Doc.tif"), "the operator's own file").isEmpty());
+    document(QStringLiteral("Doc.tif"), {11});
+    host.outcome = Profile_Code::kDmsNotSaved;
+
+    EXPECT_FALSE(deliver(QStringLiteral("Doc.tif")));
+
+    ASSERT_EQ(host.docuShareDialogs.size(), 1);
+    EXPECT_NE(host.docuShareDialogs[0].path, outFile(QStringLiteral("Doc.tif")));
+    EXPECT_EQ(TempFolder::read(outFile(QStringLiteral("Doc.tif"))), QByteArray("the operator's own file"));
+    EXPECT_EQ(dmsFilesIn(out), QStringList{QStringLiteral("Doc.tif")}) << "the failed copy went";
+}
+
+// ---- ODMA ------------------------------------------------------------------------------
 
 struct RefusalCase
 {
@@ -316,9 +383,7 @@ TEST_P(DmsRefusalTable, NamesTheConnectorAndKeepsTheDocument)
     EXPECT_TRUE(dmsFilesIn(out).isEmpty()) << dmsFilesIn(out).join(u',').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Connectors, DmsRefusalTable,
-                         ::testing::Values(RefusalCase{"DocuShare", "DOCUSHARE", "DocuShare"},
-                                           RefusalCase{"Odma", "ODMA", "ODMA"}),
+INSTANTIATE_TEST_SUITE_P(Connectors, DmsRefusalTable, ::testing::Values(RefusalCase{"Odma", "ODMA", "ODMA"}),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -510,14 +510,18 @@ TEST_F(ProfileDestinationTest, CancelledFileChoiceAndUnavailableDestinationsDeli
     EXPECT_FALSE(doc.DocumentSaved);
     EXPECT_TRUE(QFile::exists(written));
 
-    for (const char* type : {"DOCUSHARE", "ODMA"}) {
-        useDestinationJob(QByteArray("IntegrationType=\"") + type + "\"");
-        EXPECT_FALSE(deliver(input(QStringLiteral("Doc.tif"), 1), &target)) << type;
-        ASSERT_FALSE(boxes.requests().isEmpty());
-        EXPECT_TRUE(boxes.requests().last().prompt.contains(QLatin1String("not available"))) << type;
-        EXPECT_TRUE(QFile::exists(written)) << type;
-        EXPECT_TRUE(host.rows.isEmpty()) << type;
-    }
+    useDestinationJob("IntegrationType=\"ODMA\"");
+    EXPECT_FALSE(deliver(input(QStringLiteral("Doc.tif"), 1), &target));
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    EXPECT_TRUE(boxes.requests().last().prompt.contains(QLatin1String("not available")));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(host.rows.isEmpty());
+
+    // Without a window to show the DocuShare dialog in, nothing is filed and the document stays.
+    useDestinationJob("IntegrationType=\"DOCUSHARE\"");
+    EXPECT_FALSE(deliver(input(QStringLiteral("Doc.tif"), 1), &target));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_TRUE(host.rows.isEmpty());
 }
 
 TEST_F(ProfileDestinationTest, KeepingTheDocumentForAnotherUseReportsItUndelivered)

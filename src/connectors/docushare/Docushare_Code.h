@@ -96,6 +96,8 @@ public:
     virtual void focusAndProcessField(int32_t fieldIndex) = 0;
     // mbLastZDXWasDSBrowseButton = true, LastZDXDocushareBrowseIndex = fieldIndex.
     virtual void markBrowseStarted(int32_t fieldIndex) = 0;
+    // The input box for the name of a new collection: the operator's answer, "" when cancelled.
+    virtual QString inputBox(const QString& prompt, const QString& title) = 0;
 };
 
 // The DocuShare windows the connector opens, installed by the window layer (SetWindows).
@@ -110,6 +112,8 @@ public:
     virtual QString pickDocument(QWidget* owner) = 0;
 };
 void SetWindows(Windows* windows);
+// The installed windows; null before SetWindows.
+Windows* InstalledWindows();
 
 // The browse button of a ZDX field with DocuShare flags.
 void DSBrowseButton(int32_t fieldIndex, BrowseHost& host);

@@ -249,6 +249,8 @@ private:
     void addFieldControls();
     void applyVisibility(int32_t i);
     void focusBox(int32_t i);
+    // The DocuShare browse of field i (IndexPanel_DocuShareBrowse.cpp).
+    void browseDocuShare(int32_t i);
     bool browseShownByShowField(ZDX_Field_Class& f) const;
     FieldWalk::Field walkField(int32_t i);
     FieldWalk::Document walkDocument();

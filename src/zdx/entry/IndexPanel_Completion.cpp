@@ -412,6 +412,10 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
             setFieldValue(index, value);
             handled = true;
         }
+    } else if (docuShare) {
+        // The DocuShare browse writes the field itself; the field is then processed again.
+        browseDocuShare(index);
+        return;
     } else if (!docuShare && f->TRIMBrowseButtonType() > 0) {
         // The TRIM look-up writes its choice; one that keeps the field changes nothing.
         if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {

@@ -1,0 +1,150 @@
+// The one DocuShare connection of the process: the server object of the last logon, kept
+// while the entry points ask for the address and user it was made with, and made again when
+// they ask for another one. Nothing logs off.
+
+#include "connectors/docushare/Docushare_Code.h"
+
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/StartupGlobals.h"
+
+namespace Docushare_Code {
+
+namespace {
+
+struct ConnectionState
+{
+    std::shared_ptr<DocuShare::Server> server;
+    std::unique_ptr<DocuShare::Store> store;
+    // A logon for the configured address and user succeeded.
+    bool connected = false;
+    // The logon routine succeeded last.
+    bool loggedOn = false;
+};
+
+ConnectionState& state()
+{
+    static ConnectionState s;
+    return s;
+}
+
+void forgetLogon()
+{
+    Startup().DocuShareServerAddress.clear();
+    Startup().DocuShareUserName.clear();
+    state().loggedOn = false;
+}
+
+bool logonByAddress(QString address, const QString& user, const QString& password)
+{
+    ConnectionState& s = state();
+    s.server = DocuShare::NewServer();
+    if (!s.server) {
+        forgetLogon();
+        return false;
+    }
+    if (!address.endsWith(u'/')) address += u'/';
+    s.server->setDocuShareAddress(address);
+    s.server->setUsername(user);
+    s.server->setPassword(password);
+    const int32_t result = s.server->Logon();
+    if (result == DocuShare::kOk) {
+        Startup().DocuShareServerAddress = s.server->DocuShareAddress();
+        Startup().DocuShareUserName = s.server->Username();
+        s.loggedOn = true;
+        return true;
+    }
+    if (result != DocuShare::kCancelled)
+        MsgBox(QStringLiteral("Set Name and Address Logon failed with result: ") + QString::number(result));
+    forgetLogon();
+    return false;
+}
+
+bool logonThroughServerList()
+{
+    ConnectionState& s = state();
+    const auto fail = [&s](const QString& text) {
+        if (!text.isEmpty()) MsgBox(text);
+        s.loggedOn = false;
+        return false;
+    };
+    s.store = DocuShare::NewStore();
+    if (!s.store) return fail(QString());
+    int32_t result = s.store->Load();
+    if (result != DocuShare::kOk)
+        return fail(QStringLiteral("Store object load failed with result: ") + QString::number(result));
+    result = s.store->DoSelectDialog(0, QStringLiteral("Select and Logon"),
+                                     QStringLiteral("Select a server to logon to."), QString(), 0, 1);
+    if (result == DocuShare::kCancelled) return fail(QString());
+    if (result != DocuShare::kOk)
+        return fail(QStringLiteral("Server select failed with result: ") + QString::number(result));
+    s.store->Reset();
+    while (s.store->NextPos() != 0) {
+        std::shared_ptr<DocuShare::Server> server = s.store->NextItem();
+        if (server && server->IsSelected() == 1) {
+            s.server = server;
+            s.loggedOn = true;
+            return true;
+        }
+    }
+    return fail(QStringLiteral("Selected server never found"));
+}
+
+} // namespace
+
+DocuShare::Server* DocuShareServer()
+{
+    return state().server.get();
+}
+
+bool DocuShareLoggedOn()
+{
+    return state().loggedOn;
+}
+
+bool LogonDocuShareServer(const QString& address, const QString& user, const QString& password)
+{
+    if (!address.isEmpty()) return logonByAddress(address, user, password);
+    return logonThroughServerList();
+}
+
+Connection CheckConnection(const QString& address, const QString& user, const QString& password)
+{
+    ConnectionState& s = state();
+    if (!s.connected) {
+        s.server = DocuShare::NewServer();
+        if (!s.server) return Connection::NotInstalled;
+    }
+    // The session belongs to the address and the user it was made with: another address, or
+    // another user of a logon by address, logs on again rather than working as someone else.
+    const StartupGlobals& g = Startup();
+    const bool sameAddress = address == g.DocuShareServerAddress;
+    const bool sameUser = address.isEmpty() || user == g.DocuShareUserName;
+    if (!sameAddress || !sameUser) {
+        s.connected = false;
+        s.loggedOn = false;
+    }
+    if (!s.connected) {
+        if (!LogonDocuShareServer(address, user, password)) {
+            s.connected = false;
+            s.loggedOn = false;
+            return s.server ? Connection::LogonFailed : Connection::NotInstalled;
+        }
+    }
+    s.connected = true;
+    s.loggedOn = true;
+    return Connection::Ready;
+}
+
+void ResetConnection()
+{
+    ConnectionState& s = state();
+    s.server.reset();
+    s.store.reset();
+    s.connected = false;
+    s.loggedOn = false;
+    Startup().DocuShareServerAddress.clear();
+    Startup().DocuShareUserName.clear();
+}
+
+} // namespace Docushare_Code

@@ -1,0 +1,80 @@
+// Items by handle, the object type an item is given, and the documents of a collection that
+// the document picker lists.
+
+#include "connectors/docushare/Docushare_Code.h"
+
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/MsgBox.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+
+namespace Docushare_Code {
+
+namespace {
+
+// The server's type numbers that type resolution tries, 0 to 100.
+constexpr int32_t kLastTypeNumber = 100;
+
+bool isDocumentType(const QString& objectType)
+{
+    return objectType.toUpper() == QLatin1String("DOCUMENT");
+}
+
+} // namespace
+
+bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind)
+{
+    for (int32_t n = 0; n <= kLastTypeNumber; ++n) {
+        item.setTypeNum(n);
+        if (item.Type().compare(objectType, Qt::CaseInsensitive) == 0) return true;
+    }
+    MsgBox(QStringLiteral("Unable to find the ") + objectType + QStringLiteral(" object type!") +
+               QStringLiteral("\r\n") + QStringLiteral("Please check the Docushare ") + settingsKind +
+               QStringLiteral(" settings"),
+           MsgBoxStyle::Critical);
+    return false;
+}
+
+std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const QString& handle,
+                                              const QString& settingsKind)
+{
+    DocuShare::Server* server = DocuShareServer();
+    if (!server) return nullptr;
+    if (isDocumentType(objectType)) {
+        std::unique_ptr<DocuShare::Item> item = server->CreateObject(QStringLiteral("File-") + handle);
+        if (item) item->setTypeNum(DocuShare::kTypeDocument);
+        return item;
+    }
+    std::unique_ptr<DocuShare::Item> item = server->CreateObject(objectType + u'-' + handle);
+    if (item && !ResolveObjectType(*item, objectType, settingsKind)) return nullptr;
+    return item;
+}
+
+QList<ListedDocument> CollectionDocuments(DocuShare::Item& collection, int32_t action, int32_t* status)
+{
+    QList<ListedDocument> documents;
+    const int32_t loaded = collection.DSLoadChildren();
+    if (status) *status = loaded;
+    if (loaded != DocuShare::kOk) return documents;
+    std::unique_ptr<DocuShare::Enumerator> children = collection.EnumObjects(DocuShare::kEnumChildren);
+    if (!children) return documents;
+
+    QString wanted = QStringLiteral("/PDF");
+    if (action != 0) {
+        JobSettings_Class* job = CurrentJobIfLoaded();
+        if (job && job->ProfileFileType() == QLatin1String("TIF")) wanted = QStringLiteral("/TIF");
+    }
+    children->Reset();
+    while (children->NextPos() != 0) {
+        std::unique_ptr<DocuShare::Item> child = children->NextItem();
+        if (!child) continue;
+        const QString mime = child->MimeType().toUpper();
+        const ListedDocument entry{child->Title(), child->HandleNum()};
+        // A download offers both kinds; a new version only the kind the job profiles.
+        if (action == 0 && mime.contains(QLatin1String("/TIF"))) documents << entry;
+        if (mime.contains(wanted)) documents << entry;
+    }
+    return documents;
+}
+
+} // namespace Docushare_Code

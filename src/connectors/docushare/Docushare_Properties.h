@@ -1,0 +1,50 @@
+#pragma once
+// How the upload writer turns mapping rows 2 to 11 into properties of the DocuShare item it
+// is about to send: six fixed names set the item's own properties, any other name a custom
+// property whose type decides the code and the converted value. A value that does not
+// convert fails the row, naming the field and the value.
+
+#include "connectors/common/Connector_Code.h"
+#include "platform/dms/docushare/DocuShareClient.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace Docushare_Code {
+
+// The code CustomProp takes for a type of the grid's list (compared with case); 0 for any
+// other text, which sets nothing.
+int32_t PropertyCode(const QString& type);
+
+// The value of a custom property of that type, as CustomProp takes it. False, with the
+// reason in *error, when the value does not convert (a Boolean that is no True, False or
+// number, a number that is none, an Integer outside 32 bits, a date that is none).
+// A Date row whose length is neither 10 nor 8 converts to nothing: true with an invalid
+// *converted. Menu values always convert; *menuInvalid tells that "-1" stands in for one
+// whose number could not be read.
+bool ConvertPropertyValue(const QString& type, const QString& length, const QString& value,
+                          QVariant* converted, QString* error, bool* menuInvalid = nullptr);
+
+// Dates of a row by its length: "10" reads characters 1-2, 4-5 and 7-10 as day, month and
+// year; "8" characters 1-2, 4-5 and 7-8 with a two-digit year (00 to 29 in this century,
+// 30 to 99 in the last). Null for any other length, or when the characters name no date.
+QDate PropertyDate(const QString& value, const QString& length);
+
+// A Menu value "n.Option": n as a decimal text ("02" gives "2"), "-1" when n is no whole
+// number from -32768 to 32767 (*valid false). A value with no "." after its first character
+// is read as n by itself.
+QString MenuNumber(const QString& value, bool* valid);
+
+enum class PropertyMode { NewVersion, NewDocument };
+
+// Sets the properties of rows 2 to 11 on the item. False when the row fails (a blank
+// mandatory value, a value that does not convert); the reason is then in UploadErrorText.
+// In new-document mode the properties set are saved once, after the last row.
+bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMappingRow>& rows,
+                     PropertyMode mode);
+
+} // namespace Docushare_Code

@@ -1,0 +1,329 @@
+// The upload writer for "DocuShare": one index row becomes a new version of a stored
+// document (its pages put before or after the new ones, or replaced by them) or a new
+// document in a collection named by its handle or by a path of collection titles.
+
+#include "connectors/docushare/Docushare_Code.h"
+#include "connectors/docushare/Docushare_Properties.h"
+
+#include "capture/Image_Code_TiffPages.h"
+#include "connectors/common/Connector_Code.h"
+#include "connectors/common/ImportedDocument.h"
+#include "connectors/common/UploadDocument.h"
+#include "connectors/common/UploadGlobals.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Paths.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/OutsideFileNames.h"
+#include "foundation/Trap.h"
+#include "output/PDF_Code_PostProcess.h"
+#include "output/ProfileGlobals.h"
+#include "platform/imaging/ImageControl.h"
+#include "platform/system/FileSystem.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace Docushare_Code {
+
+namespace {
+
+const QString kUploadModule = QStringLiteral("DocuShare_Code");
+const QString kUploadProcedure = QStringLiteral("Upload_DocuShare");
+const QString kNotMapped =
+    QStringLiteral("The DocuShare Folder/File index field is not mapped to an upload text file input field!");
+const QString kInvalidCollection = QStringLiteral("Invalid DocuShare Collection Name!");
+
+using Connector_Code::FailUpload;
+using Connector_Code::UploadMappingRow;
+
+void logUpload(const QString& text)
+{
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+}
+
+bool failWithoutBox(const QString& reason)
+{
+    UploadState().UploadErrorText = reason;
+    return false;
+}
+
+bool isDocumentObjectType(const QString& objectType)
+{
+    return objectType.toUpper() == QLatin1String("DOCUMENT");
+}
+
+// The children of an item that DSLoadChildren loaded; none when it has none or fails.
+std::vector<std::unique_ptr<DocuShare::Item>> childrenOf(DocuShare::Item& item)
+{
+    std::vector<std::unique_ptr<DocuShare::Item>> children;
+    if (item.DSLoadChildren() != DocuShare::kOk) return children;
+    std::unique_ptr<DocuShare::Enumerator> list = item.EnumObjects(DocuShare::kEnumChildren);
+    if (!list) return children;
+    list->Reset();
+    list->Length();
+    while (list->NextPos() != 0)
+        if (std::unique_ptr<DocuShare::Item> child = list->NextItem()) children.push_back(std::move(child));
+    return children;
+}
+
+const DocuShare::Item* childTitled(const std::vector<std::unique_ptr<DocuShare::Item>>& children, const QString& title)
+{
+    for (const std::unique_ptr<DocuShare::Item>& child : children)
+        if (child->Title().compare(title, Qt::CaseInsensitive) == 0) return child.get();
+    return nullptr;
+}
+
+// The collection at the path: the root collection by its title, then each sub-collection
+// under the one before, made when missing. 0 after a failure (its reason reported).
+int32_t collectionOfPath(DocuShare::Server& server, DocuShare::Item& root, const QStringList& path)
+{
+    const QString rootTitle = path.value(0);
+    const auto roots = childrenOf(root);
+    const DocuShare::Item* found = childTitled(roots, rootTitle);
+    if (!found) {
+        FailUpload(QStringLiteral("Root Level Collection ") + rootTitle + QStringLiteral(" Does Not Exist!"));
+        return 0;
+    }
+    int32_t current = found->HandleNum();
+    for (int i = 1; i < path.size(); ++i) {
+        const QString& title = path[i];
+        std::unique_ptr<DocuShare::Item> parent = server.CreateObject(QStringLiteral("Collection"));
+        if (!parent || !parent->setHandleNum(current)) {
+            FailUpload(kInvalidCollection);
+            return 0;
+        }
+        const auto children = childrenOf(*parent);
+        if (const DocuShare::Item* child = childTitled(children, title)) {
+            current = child->HandleNum();
+            continue;
+        }
+        parent->DSLoadChildren();
+        std::unique_ptr<DocuShare::Item> made = server.CreateObject(QStringLiteral("Collection"));
+        const bool placed = made && made->setTitle(title) && made->setParent(parent->HandleNum());
+        if (!placed || made->DSCreate() != DocuShare::kOk) {
+            FailUpload(QStringLiteral("Unable To Create Sub Level Collection ") + title + u'!');
+            return 0;
+        }
+        logUpload(QStringLiteral("Created DocuShare collection ") + title);
+        current = made->HandleNum();
+    }
+    return current;
+}
+
+// The title of a new document: row 2's value, a TIFF name given the PDF extension.
+bool newDocumentTitle(const UploadMappingRow& row, QString* title)
+{
+    if (row.InputFieldNumber < 1) return FailUpload(QStringLiteral("Missing upload file title!"));
+    const QString value = Connector_Code::MappingValue(row);
+    *title = value;
+    if (row.InputFieldNumber == 1) return true;
+    if (value.contains(QLatin1String(".tif")))
+        *title = Common_Functions::ChangeFileExtension(value, QStringLiteral("pdf"));
+    else if (value.contains(QLatin1String(".TIF")))
+        *title = Common_Functions::ChangeFileExtension(value, QStringLiteral("PDF"));
+    return true;
+}
+
+bool uploadNewDocument(DocuShare::Server& server, const QList<UploadMappingRow>& rows, const Target& target,
+                       const QString& objectType)
+{
+    logUpload(QStringLiteral("New file, adding it to an existing collection"));
+    std::unique_ptr<DocuShare::Item> root = server.CreateObject(QStringLiteral("Server"));
+    logUpload(QStringLiteral("New file, created DS server object"));
+    std::unique_ptr<DocuShare::Item> item = server.CreateObject(QStringLiteral("File"));
+    logUpload(QStringLiteral("New file, created DS item object"));
+    if (!root || !item)
+        return FailUpload(QStringLiteral("The DocuShare server refused a new document: ") + server.lastError());
+    if (isDocumentObjectType(objectType))
+        item->setTypeNum(DocuShare::kTypeDocument);
+    else if (!ResolveObjectType(*item, objectType, QStringLiteral("UPLOAD")))
+        return false;
+    logUpload(QStringLiteral("New file, set object file item typenum"));
+
+    QString path;
+    if (!Connector_Code::UploadDocumentFile(rows, &path)) return false;
+    logUpload(QStringLiteral("New file, working out the name"));
+    item->setName(QFileInfo(path).absoluteFilePath());
+
+    logUpload(QStringLiteral("New file, working out the title"));
+    QString title;
+    if (!newDocumentTitle(rows[2], &title)) return false;
+    item->setTitle(title);
+
+    logUpload(QStringLiteral("New file, working out the parent"));
+    int32_t parent = 0;
+    if (target.kind == TargetKind::NewInCollection) {
+        if (!Common_Functions::WholeNumberValue(target.handle.trimmed(), &parent)) return FailUpload(kInvalidCollection);
+    } else {
+        parent = collectionOfPath(server, *root, target.path);
+        if (parent == 0) return false;
+    }
+    if (!item->setParent(parent)) {
+        Debug_Code::LogError(kUploadModule, kUploadProcedure, item->lastError());
+        return FailUpload(kInvalidCollection);
+    }
+
+    if (!ApplyProperties(*item, rows, PropertyMode::NewDocument)) return false;
+
+    logUpload(QStringLiteral("Storing File"));
+    const int32_t result = item->DSUpload();
+    if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSUpload failed with result: ") + QString::number(result));
+    logUpload(target.kind == TargetKind::NewInCollection ? QStringLiteral("Folder File upload worked okay")
+                                                       : QStringLiteral("Debug: Folder File upload worked okay"));
+    return true;
+}
+
+// The new content of the downloaded copy: the new pages before or after its pages, or the
+// new document alone.
+bool combine(TargetKind kind, const QString& source, const QString& local)
+{
+    const bool tif = local.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive);
+    if (kind == TargetKind::Replace) {
+        // The download must never go back as the new version unchanged.
+        if (FileSystem::FileExists(source) && Common_Functions::CopyFileOver(source, local)) return true;
+        return FailUpload(QStringLiteral("DSUpload failed, problem replacing the downloaded file with ") + source);
+    }
+    const bool prepend = kind == TargetKind::Prepend;
+    bool ok = false;
+    if (tif) {
+        ImageControl control;
+        ok = Image_Code::AppendToTIF(source, local, prepend, control);
+    } else {
+        ok = PDF_Code::AppendToPDF(source, local, prepend);
+    }
+    if (ok) return true;
+    if (prepend && tif) {
+        MsgBox(QStringLiteral("Prepend To TIF failed"));
+        return failWithoutBox(QStringLiteral("DSUpload failed, problem prepending to downloaded TIF"));
+    }
+    if (prepend) {
+        MsgBox(QStringLiteral("Prepend To PDF failed"));
+        return FailUpload(QStringLiteral("DSUpload failed, problem prepending to downloaded PDF"));
+    }
+    return FailUpload(tif ? QStringLiteral("DSUpload failed, problem appending to downloaded TIF")
+                          : QStringLiteral("DSUpload failed, problem appending to downloaded PDF"));
+}
+
+bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target, const QString& objectType)
+{
+    const char* modeWords[] = {"Prepend", "Append", "Replace"};
+    const int mode = target.kind == TargetKind::Prepend ? 0 : target.kind == TargetKind::Append ? 1 : 2;
+    const QString documentValue = Connector_Code::MappingValue(rows[0]);
+    if (mode == 0) logUpload(QStringLiteral("Prepending to an existing DocuShare File"));
+    if (mode == 1) logUpload(QStringLiteral("Appending to an existing DocuShare File"));
+    if (mode == 2) logUpload(QStringLiteral("Replace an existing DocuShare File with new version"));
+
+    if (target.handle.trimmed().isEmpty()) return false;
+    std::unique_ptr<DocuShare::Item> item = ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"));
+    if (!item) {
+        DocuShare::Server* server = DocuShareServer();
+        const QString reason = server ? server->lastError() : QString();
+        // A failed type search has shown its box already and leaves no text.
+        if (reason.isEmpty()) return false;
+        return FailUpload(QStringLiteral("Unable to open the DocuShare document ") + target.handle.trimmed() +
+                          QStringLiteral(": ") + reason);
+    }
+
+    // The title the target names comes from outside: the copy is made under its cleaned base
+    // name in a folder of this row's own, removed with everything in it once the row is done.
+    QString error;
+    std::unique_ptr<QTemporaryDir> folder = ImportedDocument::NewFolder(QStringLiteral("DocuShareVersion"), &error);
+    if (!folder) return FailUpload(QStringLiteral("No folder for the downloaded DocuShare file: ") + error);
+    const QString local = OutsideFileNames::FreeLocalPath(folder->path(), target.name);
+    item->setName(local);
+    if (!isDocumentObjectType(objectType)) item->DSLoadProps();
+
+    int32_t result = item->DSDownload(0);
+    if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSDownload failed with result: ") + QString::number(result));
+
+    QString source;
+    QString reason;
+    if (!Connector_Code::UploadDocumentPath(documentValue, UploadState().UploadInputFile, &source, &reason))
+        return FailUpload(reason);
+    if (!combine(target.kind, source, local)) return false;
+
+    item->setCOMMENT(QStringLiteral("New version created using Velmora"));
+    if (!ApplyProperties(*item, rows, PropertyMode::NewVersion)) return false;
+
+    logUpload(QStringLiteral("Attempting actual upload to an existing file"));
+    result = item->DSUpload();
+    if (result != DocuShare::kOk) return FailUpload(QStringLiteral("DSUpload failed with result: ") + QString::number(result));
+    logUpload(QLatin1String(modeWords[mode]) + QStringLiteral(" File upload worked okay"));
+    result = item->DSSaveProps();
+    if (result != DocuShare::kOk)
+        return FailUpload(QStringLiteral("DSSaveProps failed with result: ") + QString::number(result));
+    logUpload(QStringLiteral("Properties upload worked okay"));
+    return true;
+}
+
+bool upload()
+{
+    // A row of this writer never names a saved record, whatever an earlier row left.
+    ProfilingGlobals& result = Profiling();
+    result.SavedRecordNumber.clear();
+    result.SavedRecordNumberText.clear();
+    result.SavedRecordUri.clear();
+
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
+    if (!type) return FailUpload(QStringLiteral("No upload type is chosen"));
+
+    logUpload(QStringLiteral("Create DocuShare Server Object"));
+    const Connection connection =
+        CheckConnection(type->DocuShareServerURL(), type->DocuShareUserid(), type->DocuSharePassword());
+    if (connection == Connection::NotInstalled)
+        return FailUpload(QStringLiteral("Docushare Windows Client Software is not installed!"));
+    logUpload(QStringLiteral("Reselecting the server"));
+    if (connection == Connection::LogonFailed) {
+        const QString text = QStringLiteral("Unable to connect to the DocuShare Server!");
+        MsgBox(text);
+        logUpload(text);
+        return failWithoutBox(text);
+    }
+    logUpload(QStringLiteral("Ccnnected okay to the DocuShare Server!"));
+    DocuShare::Server* server = DocuShareServer();
+    if (!server) return FailUpload(QStringLiteral("Docushare Windows Client Software is not installed!"));
+
+    const QList<UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("DocuShare"));
+    if (rows.size() < 12) return FailUpload(kNotMapped);
+    if (rows[1].InputFieldNumber < 1) {
+        logUpload(kNotMapped);
+        return FailUpload(kNotMapped);
+    }
+    logUpload(QStringLiteral("Figuring out which input field is mapped to the Docushare Folder/File Field"));
+    const QString targetText = Connector_Code::MappingValue(rows[1]);
+    if (targetText.trimmed().isEmpty()) {
+        logUpload(kNotMapped);
+        return FailUpload(kNotMapped);
+    }
+    const Target target = ParseTarget(targetText);
+    const QString objectType = type->DocuShareObjectType();
+    switch (target.kind) {
+    case TargetKind::Prepend:
+    case TargetKind::Append:
+    case TargetKind::Replace:
+        return uploadNewVersion(rows, target, objectType);
+    case TargetKind::NewInCollection:
+    case TargetKind::CollectionPath:
+        return uploadNewDocument(*server, rows, target, objectType);
+    case TargetKind::Invalid:
+        break;
+    }
+    logUpload(QStringLiteral("Debug: Folder File argument syntax is invalid"));
+    return failWithoutBox(QStringLiteral("Upload failed due to invalid DocuShare Folder/File argument syntax"));
+}
+
+} // namespace
+
+bool Upload_DocuShare()
+{
+    return TrapOr(kUploadModule, kUploadProcedure, false, [] { return upload(); });
+}
+
+} // namespace Docushare_Code
