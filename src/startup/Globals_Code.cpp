@@ -15,6 +15,7 @@
 #include "forms/Debug_Form.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
+#include "forms/dms/ObjectiveBrowseWindows.h"
 #include "forms/dms/TRIMActions_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectEmails_Form.h"
@@ -608,6 +609,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     Connector_Code::setConnectorProgress(&connectorProgress);
     // The TRIM Context browse of record actions: the Insert Action window.
     TRIMActions_Form::Install();
+    // The Objective browse of ZDX fields: the folder tree and the group, user and workflow choosers.
+    InstallObjectiveBrowseWindows();
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // A field's output value fills the field and group tokens of its prefix and suffix.

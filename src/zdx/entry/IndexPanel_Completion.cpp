@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "connectors/objective/Objective70_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 
 #include "forms/Form_Code_Lists.h"
@@ -412,6 +413,12 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     } else if (!docuShare && f->TRIMBrowseButtonType() > 0) {
         // The TRIM look-up writes its choice; one that keeps the field changes nothing.
         if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {
+            setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (!docuShare && f->ObjectiveBrowseButtonType() > 0) {
+        // The Objective choosers write their choice; a closed one keeps the field.
+        if (const std::optional<QString> value = Objective70_Code::BrowseObjective(index, window())) {
             setFieldValue(index, *value);
             handled = true;
         }
