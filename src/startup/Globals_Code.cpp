@@ -21,6 +21,7 @@
 #include "forms/SelectEmails_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
+#include "forms/dms/ObjectiveLoginDialog.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
@@ -611,6 +612,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     TRIMActions_Form::Install();
     // The Objective browse of ZDX fields: the folder tree and the group, user and workflow choosers.
     InstallObjectiveBrowseWindows();
+    // The Objective 7.0 log-on asks for a login through the password window.
+    ObjectiveLoginDialog::Install();
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // A field's output value fills the field and group tokens of its prefix and suffix.
