@@ -204,15 +204,8 @@ void ObjectiveBrowse_Form::loadChildren63(const QString& key)
 {
     Objective::Library* library = LibraryOf(m_version);
     if (!library) return;
-    const std::optional<QString> query = ParentFolderQuery(key);
-    if (!query) {
-        Debug_Code::LogMessage(QStringLiteral("The folder id ") + key +
-                                   QStringLiteral(" holds a double quote and cannot be searched for"),
-                               Debug_Code::Warning);
-        return;
-    }
     QList<Hit> hits;
-    if (!SearchHits(*library, QStringLiteral("any object"), *query, isFolderOrFile, &hits)) {
+    if (!SearchHits(*library, QStringLiteral("any object"), ParentFolderQuery(key), isFolderOrFile, &hits)) {
         Debug_Code::LogMessage(QStringLiteral("Search Parent Folder For Children Objects Failed"), Debug_Code::Info);
         return;
     }

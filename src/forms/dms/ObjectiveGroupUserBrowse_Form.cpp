@@ -132,14 +132,7 @@ void ObjectiveGroupUserBrowse_Form::LoadGroupUserNodes(const QString& key, const
             SearchHits(*library, QStringLiteral("group"), AllGroupsQuery(),
                        [](const QString& id) { return IdBeginsWith(id, u'g'); }, &hits);
         } else if (!ChoosingGroups) {
-            const std::optional<QString> query = GroupMembersQuery(key);
-            if (!query) {
-                Debug_Code::LogMessage(QStringLiteral("The group id ") + key +
-                                           QStringLiteral(" holds a double quote and cannot be searched for"),
-                                       Debug_Code::Warning);
-                return;
-            }
-            SearchHits(*library, QStringLiteral("user"), *query,
+            SearchHits(*library, QStringLiteral("user"), GroupMembersQuery(key),
                        [](const QString& id) { return IdBeginsWith(id, u'u'); }, &hits);
         }
     });

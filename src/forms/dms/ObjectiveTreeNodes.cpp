@@ -2,6 +2,7 @@
 
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
+#include "connectors/objective/ObjectiveValues.h"
 #include "forms/FormControls_Code.h"
 #include "foundation/Common_Functions_Text.h"
 
@@ -27,13 +28,6 @@ QTreeWidgetItem* makeNode(const QString& key, const QString& text, int32_t pictu
     node->setIcon(0, pictureIcon(picture));
     node->setFlags(node->flags() & ~Qt::ItemIsEditable);
     return node;
-}
-
-// A value placed inside the double quotes of a query: refused when it holds a double quote.
-std::optional<QString> quoted(const QString& value)
-{
-    if (value.contains(u'"')) return std::nullopt;
-    return QStringLiteral("\"") + value + QStringLiteral("\"");
 }
 
 } // namespace
@@ -133,23 +127,21 @@ bool SearchHits(Objective::Library& library, const QString& objectType, const QS
     for (int32_t n = 1; n <= count; ++n) {
         Objective::Handle object = 0;
         if (library.ObjPBGetSearchResult(search, n, &object) != 0 || object == 0) continue;
-        QString id;
-        if (library.ObjPBGetObjectAttr(object, QStringLiteral("id_object"), &id, kAttributeSize) != 0) continue;
-        id = Cut(id);
-        if (id.isEmpty() || !accept(id)) continue;
-        QString name;
-        if (library.ObjPBGetObjectAttr(object, QStringLiteral("name"), &name, kAttributeSize) != 0) continue;
-        hits->append(Hit{id, Cut(name)});
+        QString id, name;
+        const bool read =
+            library.ObjPBGetObjectAttr(object, QStringLiteral("id_object"), &id, kAttributeSize) == 0 &&
+            !Cut(id).isEmpty() && accept(Cut(id)) &&
+            library.ObjPBGetObjectAttr(object, QStringLiteral("name"), &name, kAttributeSize) == 0;
+        library.ObjPBFreeObjectHdl(object);
+        if (read) hits->append(Hit{Cut(id), Cut(name)});
     }
     library.ObjPBFreeSearchResults(search);
     return true;
 }
 
-std::optional<QString> ParentFolderQuery(const QString& folderId)
+QString ParentFolderQuery(const QString& folderId)
 {
-    const std::optional<QString> value = quoted(folderId);
-    if (!value) return std::nullopt;
-    return QStringLiteral("\"parent folder\" is ") + *value;
+    return QStringLiteral("\"parent folder\" is ") + ObjectiveValues::QuotedQueryValue(folderId);
 }
 
 QString AllGroupsQuery()
@@ -157,11 +149,9 @@ QString AllGroupsQuery()
     return QStringLiteral("\"object id\" begins \"");
 }
 
-std::optional<QString> GroupMembersQuery(const QString& groupId)
+QString GroupMembersQuery(const QString& groupId)
 {
-    const std::optional<QString> value = quoted(groupId);
-    if (!value) return std::nullopt;
-    return QStringLiteral("\"parent group\" is ") + *value;
+    return QStringLiteral("\"parent group\" is ") + ObjectiveValues::QuotedQueryValue(groupId);
 }
 
 QString AllUsersQuery()

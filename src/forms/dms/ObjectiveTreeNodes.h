@@ -72,11 +72,11 @@ struct Hit
 bool SearchHits(Objective::Library& library, const QString& objectType, const QString& query,
                 const std::function<bool(const QString& id)>& accept, QList<Hit>* hits);
 
-// The queries of the choosers. A query that places an id inside double quotes is refused
-// (nullopt) when the id holds a double quote, which would end the quotes early.
-std::optional<QString> ParentFolderQuery(const QString& folderId);  // 6.3 children of a folder
-QString AllGroupsQuery();                                           // every group
-std::optional<QString> GroupMembersQuery(const QString& groupId);   // the users of a group
-QString AllUsersQuery();                                            // every user
+// The queries of the choosers. An id placed inside the double quotes of a query goes through
+// the connectors' quoting, so a double quote in it cannot end the quotes early.
+QString ParentFolderQuery(const QString& folderId); // 6.3 children of a folder
+QString AllGroupsQuery();                           // every group
+QString GroupMembersQuery(const QString& groupId);  // the users of a group
+QString AllUsersQuery();                            // every user
 
 } // namespace ObjectiveTreeNodes
