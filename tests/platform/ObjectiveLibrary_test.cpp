@@ -17,7 +17,23 @@
 
 #include <functional>
 
-using namespace Objective;
+// Names are brought in one by one inside this file's namespace: the test programs compile
+// in unity batches, where a using-directive would meet other stand-ins' names.
+namespace ObjectiveLibraryTests {
+
+using Objective::CatalogueValue;
+using Objective::Handle;
+using Objective::Library;
+using Objective::LibraryFileVersion;
+using Objective::LoadLibrary;
+using Objective::ObjectKind;
+using Objective::ObjectiveStore;
+using Objective::StoredObject;
+using Objective::StoredSlip;
+using Objective::Version;
+using Objective::kDocumentTypeId;
+using Objective::kFolderTypeId;
+using Objective::kRootFolderId;
 
 namespace {
 
@@ -703,3 +719,5 @@ TEST_F(ObjectiveLibraryTest, EveryRoutineCanBeMadeToFail)
     EXPECT_EQ(ObjectiveStore::callCount(QStringLiteral("ObjPBConnectObjective")), 2);
     EXPECT_EQ(ObjectiveStore::callCount(QStringLiteral("ObjPBDisconnectObjective")), 1);
 }
+
+} // namespace ObjectiveLibraryTests
