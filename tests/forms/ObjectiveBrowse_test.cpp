@@ -17,7 +17,7 @@ namespace {
 
 using Objective::ObjectiveStore;
 
-class ObjectiveBrowse : public ObjectiveFormTest
+class ObjectiveFolderTree : public ObjectiveFormTest
 {
 protected:
     void SetUp() override
@@ -66,7 +66,7 @@ const QString kSyntaxMessage =
 
 // The top node is the field's parent folder ("id || text"), the global root folder when the
 // setting is empty; any other form is reported once and starts at the root.
-TEST_F(ObjectiveBrowse, TheTreeStartsAtTheFieldsParentFolder)
+TEST_F(ObjectiveFolderTree, TheTreeStartsAtTheFieldsParentFolder)
 {
     const auto rootChildren = [this] {
         return QStringList{finance + q("=Finance"), accounts + q("=Accounts")};
@@ -114,7 +114,7 @@ TEST_F(ObjectiveBrowse, TheTreeStartsAtTheFieldsParentFolder)
 // Folders (picture 1) and files (picture 2) are listed, documents are not; a double click
 // loads a node's children once however often it comes, and the Select button names what is
 // selected. 7.0 lists a node's children, 6.3 searches for the objects in the folder.
-TEST_F(ObjectiveBrowse, FoldersAndFilesAreListedOnceAndTheSelectedOneIsChosen)
+TEST_F(ObjectiveFolderTree, FoldersAndFilesAreListedOnceAndTheSelectedOneIsChosen)
 {
     for (const QString version : {q("7.0"), q("6.3")}) {
         SCOPED_TRACE(version.toStdString());
@@ -157,7 +157,7 @@ TEST_F(ObjectiveBrowse, FoldersAndFilesAreListedOnceAndTheSelectedOneIsChosen)
 
 // Enter in the tree chooses the selected node; Close and the window's close box choose
 // nothing, and a field of another browse type shows an empty tree.
-TEST_F(ObjectiveBrowse, EnterChoosesCloseAndTheCloseBoxDoNot)
+TEST_F(ObjectiveFolderTree, EnterChoosesCloseAndTheCloseBoxDoNot)
 {
     const int32_t field = addField(1);
     EXPECT_EQ(browse(field, q("7.0"),
@@ -194,7 +194,7 @@ TEST_F(ObjectiveBrowse, EnterChoosesCloseAndTheCloseBoxDoNot)
 // "Create Folder (Electronic)" opens the create row for the selected node; an empty name and
 // a name a child already shows (in any letter case) are refused, another name becomes a new
 // folder in the store and in the tree. Both versions.
-TEST_F(ObjectiveBrowse, CreateFolderRefusesEmptyAndUsedNamesAndAddsANewOne)
+TEST_F(ObjectiveFolderTree, CreateFolderRefusesEmptyAndUsedNamesAndAddsANewOne)
 {
     for (const QString version : {q("7.0"), q("6.3")}) {
         SCOPED_TRACE(version.toStdString());
@@ -248,7 +248,7 @@ TEST_F(ObjectiveBrowse, CreateFolderRefusesEmptyAndUsedNamesAndAddsANewOne)
 }
 
 // A folder the server refuses to make is reported by the connector and adds no node.
-TEST_F(ObjectiveBrowse, AFolderTheServerRefusesAddsNoNode)
+TEST_F(ObjectiveFolderTree, AFolderTheServerRefusesAddsNoNode)
 {
     const int32_t field = addField(1);
     QStringList children;
@@ -268,7 +268,7 @@ TEST_F(ObjectiveBrowse, AFolderTheServerRefusesAddsNoNode)
 }
 
 // Children that cannot be listed add nothing and show nothing; the tree keeps its top node.
-TEST_F(ObjectiveBrowse, ChildrenThatCannotBeListedAddNothing)
+TEST_F(ObjectiveFolderTree, ChildrenThatCannotBeListedAddNothing)
 {
     const struct
     {
@@ -306,7 +306,7 @@ TEST_F(ObjectiveBrowse, ChildrenThatCannotBeListedAddNothing)
 
 // A 6.3 parent folder whose id holds a double quote is searched for as that id: the quote
 // does not end the quoted id early and turn the rest into query words.
-TEST_F(ObjectiveBrowse, A63FolderIdWithADoubleQuoteIsSearchedForAsItIs)
+TEST_F(ObjectiveFolderTree, A63FolderIdWithADoubleQuoteIsSearchedForAsItIs)
 {
     const int32_t field = addField(1, q("fA0\" begins \"f || Everything"));
     ObjectiveStore::resetCallCounts();
