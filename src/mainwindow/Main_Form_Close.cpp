@@ -12,6 +12,7 @@
 #include "capture/Image_Code_SystemTiff.h"
 #include "capture/Pages_Code.h"
 #include "connectors/qas/QAS_Code.h"
+#include "connectors/objective/Objective70_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "forms/CustomMsgBox2_Dialog.h"
 #include "foundation/AppError.h"
@@ -397,7 +398,11 @@ bool Main_Form::Form_QueryUnload()
             SaveAnyChanges();
             doc.mbChanged = false;
         });
-    // The records system's connection of this session goes; what waited on it runs.
+    // The records systems' connections of this session go; what waited on them runs.
+    if (Objective70_Code::IsConnected()) {
+        TrapQuietly([] { Objective70_Code::DisconnectObjective70(); });
+        QCoreApplication::processEvents();
+    }
     if (!s.ConnectedTRIMDatabase.isEmpty()) {
         TrapQuietly([] { TRIM_Code::DisconnectFromTRIM(); });
         QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "forms/Debug_Form.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
+#include "forms/dms/ObjectiveBrowseWindows.h"
 #include "forms/dms/TRIMActions_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectEmails_Form.h"
@@ -22,6 +23,7 @@
 #include "forms/SendEmail_Form.h"
 #include "forms/dms/OdmaClientWindows.h"
 #include "forms/dms/QasSearchWindow.h"
+#include "forms/dms/ObjectiveLoginDialog.h"
 #include "forms/dms/TrimClientWindows.h"
 #include "forms/dms/DocuShareClientWindows.h"
 #include "forms/dms/WorkSite8XFolderBrowse.h"
@@ -613,6 +615,10 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     Connector_Code::setConnectorProgress(&connectorProgress);
     // The TRIM Context browse of record actions: the Insert Action window.
     TRIMActions_Form::Install();
+    // The Objective browse of ZDX fields: the folder tree and the group, user and workflow choosers.
+    InstallObjectiveBrowseWindows();
+    // The Objective 7.0 log-on asks for a login through the password window.
+    ObjectiveLoginDialog::Install();
     // The clean-up chain tests page orientation by reading the page.
     OCR_Code::InstallCaptureOrientation();
     // A field's output value fills the field and group tokens of its prefix and suffix.

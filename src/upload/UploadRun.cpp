@@ -6,6 +6,8 @@
 #include "connectors/domino/Domino_Code.h"
 #include "connectors/docushare/Docushare_Code.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
+#include "connectors/objective/Objective63_Code.h"
+#include "connectors/objective/Objective70_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
@@ -273,9 +275,8 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
         if (destination == QLatin1String("TRIM Context")) return TRIMUpload_Code::UploadRecordToTRIM();
         if (destination == QLatin1String("HummingbirdDM")) return PowerDOCS5X_Code::Upload_PowerDOCS5X();
         if (destination == QLatin1String("WorkSite8X")) return WorkSite8X_Code::UploadWorkSite();
-        if (destination == QLatin1String("Objective63") || destination == QLatin1String("Objective70") ||
-            destination == QLatin1String("WorkSite8X"))
-            return notAvailableYet(destination);
+        if (destination == QLatin1String("Objective63")) return Objective63_Code::UploadObjective63();
+        if (destination == QLatin1String("Objective70")) return Objective70_Code::UploadObjective70();
         if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
         if (destination == QLatin1String("Meridio44")) return notAvailableYet(destination);
         return false; // no writer: the reason stays empty

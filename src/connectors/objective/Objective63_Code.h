@@ -14,14 +14,23 @@ bool ConnectObjective63(const QString& server, const QString& port, const QStrin
 void DisconnectObjective63();
 QString Objective63ErrorText();
 void SetObjective63ErrorText(const QString& context);
+void RecordObjective63ErrorText(const QString& text);
+QString Objective63DefaultOwnerId();
+QString Objective63DefaultFolderId();
 // The 6.3 library while logged on; null otherwise.
 Objective::Library* Library();
 
 QString GetObjective63ObjectTypeId(const QString& typeName);
 QString GetObjective63FieldId(const QString& fieldName);
+QString AddObjective63Document(const QString& path, const QString& parentId, const QString& name,
+                               const QString& objectTypeId, const QString& comment, const QString& ownerId,
+                               const QString& status, const QString& corporateValue,
+                               const QString& classification);
+QString FindObjective63ChildFolder(const QString& parentId, const QString& name, bool useMisspellings);
 QString CreateObjective63Folder(const QString& name, const QString& parentId);
 QString ResolveObjective63FolderPath(const QString& path);
-QString FindKestraFileFolder63(const QString& value);
+QString FindObjective63FileByNumber(const QString& number);
+QString FindKestraFileFolder63(const QString& fileNumberText, const QString& subFolders);
 // Pairs of field id and value, joined for the library only at the call.
 bool UpdateObjective63Catalogue(const QString& documentId, const QString& catalogueId,
                                 const Objective70_Code::CatalogueFields& fields);

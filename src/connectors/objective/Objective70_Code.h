@@ -1,7 +1,7 @@
 #pragma once
 // The Objective 7.0 connector: the one connection of the process (reused while server, port
-// and user stay the same, compared exactly; the password is never part of the key nor of a
-// log line), the error text of the last operation, object look-ups, folder paths and KESTRA
+// and user stay the same, compared exactly, and the password is unchanged; the password is
+// never part of the key nor of a log line, only a salted digest of it is kept), the error text of the last operation, object look-ups, folder paths and KESTRA
 // file folders, catalogue data and workflows, the two Upload Admin lists, the upload writer
 // for "Objective70", and the browse of ZDX fields (which also serves 6.3, see
 // Objective63_Code.h).
@@ -31,6 +31,8 @@ void DisconnectObjective70();
 bool IsConnected();
 QString ObjectiveErrorText();
 void SetObjectiveErrorText(const QString& context); // context + ": " + the library's message
+// Sets the error text to exactly text (no library message).
+void RecordObjectiveErrorText(const QString& text);
 QString ObjectiveDefaultOwnerId();
 QString ObjectiveDefaultFolderId();
 // The connected 7.0 library; null when not connected.
@@ -48,25 +50,41 @@ QString GetObjective70ObjectName(const QString& objectId);
 QString GetObjective70FieldId(const QString& fieldName);
 bool CheckObjective70CatalogueId(const QString& catalogueId);
 bool DeleteObjective70Object(const QString& objectId);
+// Stores the file as a new document (ObjPBAddDocument2); its id, "" after a failure ("Add
+// Document error: " and the message in ObjectiveErrorText()).
+QString AddObjective70Document(const QString& path, const QString& parentId, const QString& name,
+                               const QString& objectTypeId, const QString& comment, const QString& ownerId,
+                               const QString& status, const QString& corporateValue,
+                               const QString& classification);
 QStringList GetObjective70FieldTypes();
 QStringList GetObjective70FieldNames();
 
 // ---- Folders and KESTRA file folders ------------------------------------------------------------
 
-// The new folder's id; "" after a failure (its message shown).
+// The id of the folder named name (any case) among parentId's children; "" when there is none,
+// "-1" when the children could not be listed. With useMisspellings three known misspellings
+// of folder names are forgiven (enquiries/inquires for inquiries, err for eer).
+QString FindObjective70ChildFolder(const QString& parentId, const QString& name, bool useMisspellings);
+// The folder browser's new folder: its id; "" after a failure (its message shown).
 QString CreateObjective70Folder(const QString& name, const QString& parentId);
 // The id of the folder a "\a\b\c" path names under the root, made where missing; "" after
 // the first failure (reason in ObjectiveErrorText()).
 QString ResolveObjective70FolderPath(const QString& path);
-QString FindKestraFileFolder(const QString& value);
+// The file that carries the file number (a search on "file number"); "" after a failure.
+QString FindObjective70FileByNumber(const QString& number);
+// The sub folder (subFolders: "name\" or "name\name") of the file a KESTRA file-number text
+// names; "" after a failure (reason in ObjectiveErrorText() and UploadErrorText).
+QString FindKestraFileFolder(const QString& fileNumberText, const QString& subFolders);
 
 // ---- Catalogue data and workflows -------------------------------------------------------------------
 
 // Name/value pairs kept apart until the library call.
 using CatalogueFields = QList<QPair<QString, QString>>;
 bool UpdateObjective70Catalogue(const QString& documentId, const QString& catalogueId, const CatalogueFields& fields);
-// The started slip's id, "" after a failure.
-QString RunObjective70Workflow(const QString& workflowId, const QString& documentId, const QString& ownerId);
+// Starts the workflow on the document with a slip titled by the prefix, the document name and
+// today's date; false with the reason in UploadErrorText.
+bool RunObjective70Workflow(const QString& workflowId, const QString& documentName, const QString& documentId,
+                            const QString& ownerId, const QString& titlePrefix, const QString& comment);
 
 // ---- The writer --------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "capture/CompanionFiles.h"
 #include "capture/IndexFile_Class.h"
 #include "capture/Pages_Code.h"
+#include "connectors/objective/Objective70_Code.h"
 #include "forms/ChooseFromList_Form.h"
 #include "forms/Form_Code_Lists.h"
 #include "forms/InputBox_Dialog.h"
@@ -328,6 +329,8 @@ void IndexPanel::SelectZDX(const QString& zdxName, bool startFirstField)
             s.FirstDocumentOfBatch = false;
         }
     });
+    // A ZDX of integration type Objective 7.0 logs on now; a failure is only logged.
+    panelStep(proc, [] { Objective70_Code::LogonForCurrentZdx(); });
     panelStep(proc, [&] { Load_ZDX(zdxName); });
     g.IndexPanelZDXName = zdxName;
     panelStep(proc, [&] {

@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "connectors/objective/Objective70_Code.h"
 #include "connectors/qas/QAS_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
@@ -437,6 +438,12 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
                 : std::optional<QString>(WorkSite8XOtherLookup_Form::ShowDialog(
                       index, [this](int32_t i) { return FieldValue(i); }, window()));
         if (value && !value->isEmpty()) {
+            setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (!docuShare && f->ObjectiveBrowseButtonType() > 0) {
+        // The Objective choosers write their choice; a closed one keeps the field.
+        if (const std::optional<QString> value = Objective70_Code::BrowseObjective(index, window())) {
             setFieldValue(index, *value);
             handled = true;
         }

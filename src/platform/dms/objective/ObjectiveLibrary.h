@@ -3,7 +3,8 @@
 // and the 6.3 library ("objpb63.dll"). Each routine is a member of the same name; a routine
 // that answers a status answers 0 on success, and the library's message of the last failed
 // call is then read with ObjPBGetErrorMsg. Texts that the real routines return in buffers of
-// a fixed size come back as QString cut to that size (the size is the argument named so).
+// a fixed size come back as QString cut to what fits beside the closing NUL (size - 1
+// characters; the size is the argument named so); lists of ids keep only whole ids.
 //
 // The libraries have no Linux build: this is a stand-in over a local store (a SQLite file and
 // a folder of document files; see ObjectiveStore.h) so that uploads and browsing run end to
@@ -14,7 +15,10 @@
 // document id's first letter + a number catalogues, "w..." workflows, "dotdA12" the type of
 // folders the program makes. A call that tests make fail (ObjectiveStore::setFailingCall with
 // the routine's name) answers a non-zero status with the message
-// "The Objective server refused the call " + its name.
+// "The Objective server refused the call " + its name. The catalogue routines of one version
+// are not in the other library: the 7.0 handle routines, ObjPBRunWorkflow and
+// ObjPBGetAutostartWorkflowsForObjectType fail in "objpb63.dll", ObjPBUpdateCatData in
+// "objpb.dll".
 
 #include <QString>
 #include <QStringList>
@@ -53,8 +57,15 @@ public:
     virtual int32_t ObjPBGetObjectChildren(const QString& parentId, int32_t maxCount, QString* ids, int32_t size,
                                            int32_t* count) = 0;
 
-    // objectType "file", "folder", "user", "group" (6.3 also "any object"); the query is the
-    // library's query language (see ObjectiveStore.h for what the stand-in reads).
+    // objectType "file", "folder", "document", "user", "group" or "any object"; the query is
+    // one condition of the library's query language, a double-quoted field, an operator and a
+    // double-quoted value whose closing quote may be left out:
+    //   "file number""is exactly""42"     "parent folder" is "fA12     "name" is "
+    //   "object id" begins "              "parent group" is "gA3
+    // Fields: "name", "file number", "parent folder", "parent group", "object id"; operators
+    // is, is exactly, begins (see ObjectiveQuery.h for how they compare). Inside a value \"
+    // is a double quote and \\ a backslash, so a value with a quote is written with the
+    // quote escaped; a query the library cannot read fails with a message and finds nothing.
     virtual int32_t ObjPBSearchObject2(const QString& objectType, const QString& query, int32_t maxHits,
                                        Handle* search, int32_t* count) = 0;
     virtual int32_t ObjPBGetSearchResult(Handle search, int32_t hit, Handle* object) = 0;
@@ -77,7 +88,8 @@ public:
     virtual int32_t ObjPBSetCatFieldValue(Handle catalogue, const QString& fieldName, const QString& value) = 0;
     virtual int32_t ObjPBCommitCatalogueData(Handle catalogue) = 0;
     virtual void ObjPBFreeCatHandle(Handle catalogue) = 0;
-    // 6.3 catalogue data in one call: "fieldId,value,fieldId,value...".
+    // 6.3 catalogue data in one call: "fieldId,value,fieldId,value...", written together or
+    // not at all. Inside a piece \, is a comma and \\ a backslash.
     virtual int32_t ObjPBUpdateCatData(const QString& documentId, const QString& catalogueId,
                                        const QString& list) = 0;
 

@@ -1,0 +1,225 @@
+// The upload writer for "Objective63": as the 7.0 writer, but every call logs on and ends
+// logged off, catalogue fields are addressed by field id and written in one call, and there is
+// no workflow. A document whose catalogue could not be written is removed again, and the local
+// document is left to the upload run.
+
+#include "connectors/objective/Objective63_Code.h"
+#include "connectors/objective/ObjectiveUploadRow.h"
+#include "connectors/objective/ObjectiveValues.h"
+
+#include "connectors/common/ConnectorProgress.h"
+#include "connectors/common/Connector_Code.h"
+#include "connectors/common/UploadGlobals.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/Trap.h"
+#include "output/ProfileGlobals.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+
+#include <QCoreApplication>
+
+namespace Objective63_Code {
+
+namespace {
+
+using Connector_Code::FailUpload;
+using Connector_Code::UploadMappingRow;
+
+const QString kUpload63Module = QStringLiteral("Objective63_Code");
+
+void upload63Log(const QString& text, int32_t level = Debug_Code::Info)
+{
+    Debug_Code::LogMessage(text, level);
+}
+
+// Logs off on every way out of a call that logged on.
+struct LoggedOn
+{
+    ~LoggedOn() { DisconnectObjective63(); }
+};
+
+// The catalogue the list goes into: the document's own, or the one named after the document
+// type among the first 50. "" after a failure (the row's reason given).
+QString catalogueOf(const QString& documentId, const QString& docType)
+{
+    Objective::Library* library = Library();
+    const Objective::Handle handle = library ? library->ObjPBGetObjectHdl(documentId) : 0;
+    if (handle == 0) {
+        SetObjective63ErrorText(QStringLiteral("Catalog error"));
+        FailUpload(Objective63ErrorText());
+        return QString();
+    }
+    QString catalogue;
+    const int32_t status = library->ObjPBGetObjectAttr(handle, QStringLiteral("id_catalogue"), &catalogue, 255);
+    library->ObjPBFreeObjectHdl(handle);
+    if (status != 0) {
+        SetObjective63ErrorText(QStringLiteral("Catalog error"));
+        FailUpload(Objective63ErrorText());
+        return QString();
+    }
+    catalogue = Common_Functions::TrimNullTerminated(catalogue, false);
+    if (!catalogue.isEmpty()) return catalogue;
+    const QString wanted = docType + QStringLiteral(" TYPE CATALOGUE");
+    const QString letter = documentId.left(1);
+    for (int n = 1; n <= 50; ++n) {
+        const QString candidate = QStringLiteral("c") + letter + QString::number(n);
+        const Objective::Handle h = library->ObjPBGetObjectHdl(candidate);
+        if (h == 0) continue;
+        QString name;
+        const int32_t read = library->ObjPBGetObjectAttr(h, QStringLiteral("name"), &name, 255);
+        library->ObjPBFreeObjectHdl(h);
+        if (read != 0) {
+            SetObjective63ErrorText(QStringLiteral("Catalog error"));
+            FailUpload(Objective63ErrorText());
+            return QString();
+        }
+        name = Common_Functions::TrimNullTerminated(name, false);
+        upload63Log(QStringLiteral("Catalogue Name = ") + name);
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0) return candidate;
+    }
+    const QString notFound = QStringLiteral("Could not find catalogue for your document type");
+    SetObjective63ErrorText(notFound);
+    FailUpload(notFound);
+    return QString();
+}
+
+void rollBack63(const QString& documentId)
+{
+    upload63Log(QStringLiteral("Incomplete Transaction, attempting to remove the document we have partially saved"),
+            Debug_Code::Warning);
+    Objective::Library* library = Library();
+    if (library && library->ObjPBDeleteObject(documentId) == 0)
+        upload63Log(QStringLiteral("Successfully removed document (object_id = ") + documentId + u')');
+    else
+        upload63Log(QStringLiteral("Failed to remove document (object_id = ") + documentId + u')', Debug_Code::Warning);
+}
+
+// A custom row: the field id of its whole name and its converted value. False when the row
+// fails the writer.
+bool addCustomRow63(const UploadMappingRow& row, const QString& value, Objective70_Code::CatalogueFields& fields)
+{
+    const QString fieldId = Common_Functions::TrimNullTerminated(GetObjective63FieldId(row.FieldName), false);
+    if (fieldId.isEmpty()) return FailUpload(Objective63ErrorText());
+    const std::optional<QString> converted = ObjectiveUploadRow::Objective63Value(row, value);
+    if (!converted) return false;
+    if (converted->isNull()) return true;
+    fields.append({fieldId, *converted});
+    return true;
+}
+
+bool upload63()
+{
+    ProfilingGlobals& result = Profiling();
+    result.SavedRecordNumber.clear();
+    result.SavedRecordNumberText.clear();
+    result.SavedRecordUri.clear();
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
+    if (!type) return FailUpload(QStringLiteral("No upload type is chosen"));
+
+    const QString server = type->Objective63Server();
+    upload63Log(QStringLiteral("Connecting to Objective Database ") + server);
+    if (!ConnectObjective63(server, type->Objective63Port(), type->Objective63Userid(), type->Objective63Password()))
+        return FailUpload(Objective63ErrorText());
+    LoggedOn loggedOn;
+    upload63Log(QStringLiteral("Connected to Objective Database ") + server);
+    upload63Log(QStringLiteral("New file, working out the name"));
+
+    const QList<UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("Objective63"));
+    QString path;
+    if (!Connector_Code::UploadDocumentFile(rows, &path)) return false;
+    upload63Log(QStringLiteral("New file, working out the name"));
+    const QString name = rows[1].InputFieldNumber >= 1 ? Connector_Code::MappingValue(rows[1]) : QString();
+    const QString docType = type->Objective63DocType();
+    ObjectiveUploadRow::Attributes a;
+    if (docType.toUpper() != QLatin1String("DOCUMENT"))
+        a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective63ObjectTypeId(docType), false);
+
+    Objective70_Code::CatalogueFields fields;
+    for (int i = 2; i < rows.size(); ++i) {
+        const UploadMappingRow& row = rows[i];
+        upload63Log(QStringLiteral("New file, working on Objective index field ") + row.FieldName);
+        if (!row.IsUsed()) continue;
+        const QString value = Connector_Code::MappingValue(row);
+        if (value.trimmed().isEmpty()) {
+            if (row.FieldMandatory)
+                return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+            continue;
+        }
+        const QString rowName = row.FieldName.trimmed().toUpper();
+        if (!ObjectiveUploadRow::IsFixedName(rowName, true)) {
+            if (!addCustomRow63(row, value, fields)) return false;
+        } else if (rowName == QLatin1String("DOCUMENT TYPE")) {
+            a.objectTypeId = Common_Functions::TrimNullTerminated(GetObjective63ObjectTypeId(value), false);
+        } else if (rowName == QLatin1String("NOTE")) {
+            UploadMappingRow note = row;
+            note.FieldName = QStringLiteral("Note");
+            note.FieldType = QStringLiteral("String");
+            if (!addCustomRow63(note, value, fields)) return false;
+        } else if (rowName == QLatin1String("RUN WORKFLOW")) {
+            upload63Log(QStringLiteral("The RUN WORKFLOW option is not supported with Objective 6.3)"));
+        } else if (rowName == QLatin1String("PARENT FOLDER")) {
+            if (value.startsWith(u'\\')) {
+                upload63Log(QStringLiteral("Attempting to validate/create folder: ") + value);
+                a.parentId = ResolveObjective63FolderPath(value);
+                if (a.parentId.isEmpty()) return FailUpload(Objective63ErrorText());
+                upload63Log(QStringLiteral("Validate/create folder was successful"));
+            } else {
+                a.parentId = ObjectiveValues::NormaliseFolderId(value);
+            }
+        } else if (rowName == QLatin1String("KESTRA FILE")) {
+            upload63Log(QStringLiteral("Input Value = ") + value);
+            QString fileNumber, subFolders;
+            if (!ObjectiveValues::SplitKestraValue(value, &fileNumber, &subFolders)) {
+                const QString reason = QStringLiteral("Incorrect format for KESTRA File Number\\KESTRA Sub Folder");
+                RecordObjective63ErrorText(reason);
+                return FailUpload(reason);
+            }
+            upload63Log(fileNumber + QStringLiteral(" / ") + subFolders);
+            a.parentId = FindKestraFileFolder63(fileNumber, subFolders);
+            if (a.parentId.isEmpty()) return FailUpload(Objective63ErrorText());
+            upload63Log(QStringLiteral("FolderID = ") + a.parentId);
+        } else {
+            a.set(rowName, value);
+        }
+    }
+
+    Connector_Code::ProgressShown progress(QStringLiteral("Uploading to Objective ... Please Wait"), 1);
+    QCoreApplication::processEvents();
+    if (a.ownerId.isEmpty()) a.ownerId = Objective63DefaultOwnerId();
+    if (a.parentId.isEmpty()) a.parentId = Objective63DefaultFolderId();
+    const QString documentId = AddObjective63Document(path, a.parentId, name, a.objectTypeId, a.comment, a.ownerId,
+                                                      a.status, a.corporateValue, a.classification);
+    if (documentId.isEmpty()) return FailUpload(Objective63ErrorText());
+
+    if (!fields.isEmpty()) {
+        const QString catalogue = catalogueOf(documentId, docType);
+        if (catalogue.isEmpty()) {
+            rollBack63(documentId);
+            return false;
+        }
+        if (!UpdateObjective63Catalogue(documentId, catalogue, fields)) {
+            FailUpload(Objective63ErrorText());
+            rollBack63(documentId);
+            return false;
+        }
+    }
+    const QString number = documentId.toLower();
+    result.SavedRecordNumber = number;
+    result.SavedRecordNumberText = QStringLiteral("(Objective Record Number = ") + number + u')';
+    UploadState().UploadErrorText.clear();
+    Connector_Code::Progress().SetValue(1);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+bool UploadObjective63()
+{
+    return TrapOr(kUpload63Module, QStringLiteral("UploadObjective63"), false, [] { return upload63(); });
+}
+
+} // namespace Objective63_Code

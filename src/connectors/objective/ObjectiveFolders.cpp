@@ -1,0 +1,253 @@
+#include "connectors/objective/ObjectiveFolders.h"
+
+#include "connectors/common/UploadGlobals.h"
+#include "connectors/objective/ObjectiveValues.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+
+namespace ObjectiveFolders {
+
+namespace {
+
+const QString kRootFolder = QStringLiteral("fA0");
+const QString kFolderType = QStringLiteral("dotdA12");
+
+void logInfo(const QString& text)
+{
+    Debug_Code::LogMessage(text, Debug_Code::Info);
+}
+
+QString cut(const QString& text)
+{
+    return Common_Functions::TrimNullTerminated(text, false);
+}
+
+// Records the failure and hands it to the upload run as the row's reason.
+void fails(const Side& side, const QString& text, bool withMessage)
+{
+    side.record(text, withMessage);
+    UploadState().UploadErrorText = side.errorText();
+}
+
+// The library in use, or a recorded failure when the version is not logged on.
+Objective::Library* libraryOf(const Side& side, const QString& context)
+{
+    if (!side.library) fails(side, context + QStringLiteral(": not connected to Objective"), false);
+    return side.library;
+}
+
+// Whether the existing folder name answers the name asked for through a known misspelling.
+bool misspellingMatches(const QString& asked, const QString& existing)
+{
+    struct Pair
+    {
+        const char* asked;
+        const char* existing;
+    };
+    static constexpr Pair kPairs[] = {{"enquiries", "inquiries"}, {"inquires", "inquiries"}, {"err", "eer"}};
+    for (const Pair& pair : kPairs) {
+        if (asked == QLatin1String(pair.asked) && existing == QLatin1String(pair.existing)) {
+            logInfo(QStringLiteral("Converting folder typo ") + QLatin1String(pair.asked) + QStringLiteral(" to ") +
+                    QLatin1String(pair.existing));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Makes the folder in the form the library version takes: 7.0.5 and later take an extra
+// empty text; 6.3 and earlier 7.0 libraries six arguments.
+QString addFolder(const Side& side, const QString& name, const QString& parentId)
+{
+    if (!side.library) return QString();
+    bool withExtraText = false;
+    if (!side.v63) {
+        const QString version = Objective::LibraryFileVersion();
+        withExtraText = !version.isEmpty() && Common_Functions::CompareVersions(version, QStringLiteral("7.0.5")) >= 0;
+    }
+    QString id;
+    if (side.library->ObjPBAddFolder(name, parentId, QString(), kFolderType, 0, withExtraText, QString(), &id, 255) !=
+        0)
+        return QString();
+    return cut(id);
+}
+
+} // namespace
+
+QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings)
+{
+    Objective::Library* library = libraryOf(side, QStringLiteral("Search Folder For Children Objects error"));
+    if (!library) return QStringLiteral("-1");
+    QString ids;
+    int32_t count = 0;
+    if (library->ObjPBGetObjectChildren(parentId, 5000, &ids, 25000, &count) != 0) {
+        logInfo(QStringLiteral("Search Parent Folder For Children Objects Failed"));
+        fails(side, QStringLiteral("Search Folder For Children Objects error"), true);
+        if (side.v63) side.disconnect();
+        return QStringLiteral("-1");
+    }
+    if (count < 1) return QString();
+    const QString asked = name.toLower();
+    for (const QString& child : cut(ids).split(u',')) {
+        const QString id = child.trimmed();
+        if (!id.startsWith(u'f')) continue;
+        const Objective::Handle handle = library->ObjPBGetObjectHdl(id);
+        if (handle == 0) continue;
+        QString childName;
+        const bool read = library->ObjPBGetObjectAttr(handle, QStringLiteral("name"), &childName, 255) == 0;
+        library->ObjPBFreeObjectHdl(handle);
+        if (!read) continue;
+        const QString existing = cut(childName).toLower();
+        if (existing == asked || (useMisspellings && misspellingMatches(asked, existing))) return cut(id);
+    }
+    return QString();
+}
+
+QString ResolveFolderPath(const Side& side, const QString& path)
+{
+    QString current = kRootFolder;
+    const QStringList pieces = path.split(u'\\');
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        if (piece.isEmpty()) continue; // "\a\\b" and a closing "\" name no folder
+        logInfo(QStringLiteral("Checking If SubFolder ") + piece + QStringLiteral(" Exists!"));
+        const QString found = FindChildFolder(side, current, piece, false);
+        logInfo(QStringLiteral("Processing Parent Folder Search Query Result"));
+        if (found == QLatin1String("-1")) {
+            logInfo(QStringLiteral("Search For Parent Folder Failed"));
+            fails(side, QStringLiteral("Search Parent Folder error"), true);
+            if (side.v63) side.disconnect();
+            return QString();
+        }
+        if (!found.isEmpty()) {
+            current = found;
+            continue;
+        }
+        logInfo(QStringLiteral("Parent Folder Does Not Exist, Creating It"));
+        const QString made = addFolder(side, piece, current);
+        if (made.isEmpty()) {
+            // The walk stops here: a folder made under an empty parent would land elsewhere.
+            logInfo(QStringLiteral("Create Parent Folder Failed"));
+            fails(side, QStringLiteral("Create Folder error"), true);
+            if (side.v63) side.disconnect();
+            return QString();
+        }
+        current = made;
+        logInfo(QStringLiteral("Created Parent Folder ID Is") + current);
+    }
+    return current;
+}
+
+QString CreateFolderForBrowser(const Side& side, const QString& name, const QString& parentId)
+{
+    const QString found = FindChildFolder(side, parentId, name, false);
+    logInfo(QStringLiteral("Processing Folder Search Query Result"));
+    if (found == QLatin1String("-1")) {
+        logInfo(QStringLiteral("Search For Folder Failed"));
+        MsgBox(QStringLiteral("Search Folder error"), MsgBoxStyle::Critical);
+        return QString();
+    }
+    if (!found.isEmpty()) {
+        MsgBox(QStringLiteral("A sub folder with this name already exists, please expand this node!"),
+               MsgBoxStyle::Information);
+        return QString();
+    }
+    logInfo(QStringLiteral("Parent Folder Does Not Exist, Creating It"));
+    const QString made = addFolder(side, name, parentId);
+    if (made.isEmpty()) {
+        logInfo(QStringLiteral("Create Folder Failed"));
+        MsgBox(QStringLiteral("Create Folder Error!"), MsgBoxStyle::Critical);
+        return QString();
+    }
+    logInfo(QStringLiteral("Created Folder ID Is") + made);
+    return made;
+}
+
+QString FindFileByNumber(const Side& side, const QString& number)
+{
+    Objective::Library* library = libraryOf(side, QStringLiteral("Search By File Number error"));
+    if (!library) return QString();
+    logInfo(QStringLiteral("Running File Search Query"));
+    Objective::Handle search = 0;
+    int32_t count = 0;
+    const int32_t status = library->ObjPBSearchObject2(
+        QStringLiteral("file"), QStringLiteral("\"file number\"\"is exactly\"") + ObjectiveValues::QuotedQueryValue(number), 10, &search, &count);
+    logInfo(QStringLiteral("Processing Initial File Search Query Result"));
+    if (status != 0) {
+        logInfo(QStringLiteral("Search For Parent Folder Failed"));
+        fails(side, QStringLiteral("Search By File Number error"), true);
+        MsgBox(side.errorText(), MsgBoxStyle::OKOnly);
+        side.disconnect();
+        return QString();
+    }
+    if (count != 1) {
+        library->ObjPBFreeSearchResults(search);
+        fails(side,
+              count < 1 ? QStringLiteral("Search By File Number error - no files found")
+                        : QStringLiteral("Search By File Number error - more than 1 file found"),
+              false);
+        side.disconnect();
+        return QString();
+    }
+    logInfo(QStringLiteral("Found 1 file that matches"));
+    Objective::Handle hit = 0;
+    if (library->ObjPBGetSearchResult(search, 1, &hit) != 0) {
+        library->ObjPBFreeSearchResults(search);
+        fails(side, QStringLiteral("Search By File Number error"), true);
+        return QString();
+    }
+    logInfo(QStringLiteral("Getting file details"));
+    QString id;
+    if (library->ObjPBGetObjectAttr(hit, QStringLiteral("id_object"), &id, 255) != 0) {
+        fails(side, QStringLiteral("Search By File Number error"), true);
+        library->ObjPBFreeSearchResults(search);
+        side.disconnect();
+        return QString();
+    }
+    id = cut(id);
+    logInfo(QStringLiteral("File ID is ") + id);
+    library->ObjPBFreeSearchResults(search);
+    return id;
+}
+
+QString FindKestraFileFolder(const Side& side, const QString& fileNumberText, const QString& subFolders)
+{
+    const std::optional<QString> number = ObjectiveValues::ConvertKestraFileNumber(fileNumberText);
+    if (!number || number->isEmpty()) {
+        fails(side, QStringLiteral("KESTRA file number format is wrong"), false);
+        side.disconnect();
+        return QString();
+    }
+    logInfo(QStringLiteral("Real KESTRA File Number = ") + *number);
+    logInfo(QStringLiteral("Searching for the Folder ID using the File Number"));
+    const QString fileId = FindFileByNumber(side, *number);
+    if (fileId.isEmpty()) return QString(); // the search has told why
+
+    QStringList names;
+    if (subFolders.endsWith(u'\\')) {
+        names << QString(subFolders).remove(u'\\');
+    } else {
+        const QStringList pieces = subFolders.split(u'\\');
+        names << pieces.value(0) << pieces.value(1);
+    }
+    QString current = fileId;
+    for (const QString& name : names) {
+        logInfo(QStringLiteral("Checking If SubFolder(s) ") + name + QStringLiteral(" Exists!"));
+        const QString found = FindChildFolder(side, current, name, true);
+        if (found == QLatin1String("-1")) {
+            logInfo(QStringLiteral("Search For Parent Folder Failed"));
+            fails(side, QStringLiteral("KESTRA file number not found"), false);
+            side.disconnect();
+            return QString();
+        }
+        if (found.isEmpty()) {
+            fails(side, QStringLiteral("KESTRA sub folder not found: ") + subFolders, false);
+            return QString();
+        }
+        current = found;
+    }
+    return current;
+}
+
+} // namespace ObjectiveFolders

@@ -1,0 +1,32 @@
+#pragma once
+// The folder operations both Objective versions share: a child folder by name, a folder path
+// walked and made below the global root folder, the folder browser's new folder, the file that
+// carries a file number, and the KESTRA sub folder of a file. Each version's connector hands
+// in its side: its library and how it records its error text and closes its connection.
+
+#include "platform/dms/objective/ObjectiveLibrary.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace ObjectiveFolders {
+
+struct Side
+{
+    Objective::Library* library = nullptr; // null when not logged on
+    bool v63 = false;
+    // The error text set to text + ": " + the library's message (withMessage) or to text.
+    std::function<void(const QString& text, bool withMessage)> record;
+    std::function<QString()> errorText;
+    // Closes the version's connection.
+    std::function<void()> disconnect;
+};
+
+QString FindChildFolder(const Side& side, const QString& parentId, const QString& name, bool useMisspellings);
+QString ResolveFolderPath(const Side& side, const QString& path);
+QString CreateFolderForBrowser(const Side& side, const QString& name, const QString& parentId);
+QString FindFileByNumber(const Side& side, const QString& number);
+QString FindKestraFileFolder(const Side& side, const QString& fileNumberText, const QString& subFolders);
+
+} // namespace ObjectiveFolders

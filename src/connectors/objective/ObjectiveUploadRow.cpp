@@ -1,0 +1,79 @@
+#include "connectors/objective/ObjectiveUploadRow.h"
+
+#include "connectors/objective/ObjectiveValues.h"
+
+#include <QLocale>
+
+namespace ObjectiveUploadRow {
+
+namespace {
+
+bool typeIs(const Connector_Code::UploadMappingRow& row, const char* type)
+{
+    return row.FieldType.trimmed().compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
+}
+
+bool plainType(const Connector_Code::UploadMappingRow& row)
+{
+    return typeIs(row, "Currency") || typeIs(row, "Number") || typeIs(row, "String");
+}
+
+std::optional<QString> unreadable(const Connector_Code::UploadMappingRow& row, const char* what, const QString& value)
+{
+    Connector_Code::FailUpload(QStringLiteral("The value of ") + row.FieldName + QStringLiteral(" is not a ") +
+                               QLatin1String(what) + QStringLiteral(": ") + value);
+    return std::nullopt;
+}
+
+} // namespace
+
+void Attributes::set(const QString& rowName, const QString& value)
+{
+    if (rowName == QLatin1String("CLASSIFICATION")) classification = value;
+    else if (rowName == QLatin1String("COMMENT")) comment = value;
+    else if (rowName == QLatin1String("CORPORATE VALUE")) corporateValue = value;
+    else if (rowName == QLatin1String("OWNER")) ownerId = value;
+    else if (rowName == QLatin1String("STATUS")) status = value;
+}
+
+bool IsFixedName(const QString& rowName, bool v63)
+{
+    static const QStringList shared{QStringLiteral("CLASSIFICATION"), QStringLiteral("COMMENT"),
+                                    QStringLiteral("CORPORATE VALUE"), QStringLiteral("DOCUMENT TYPE"),
+                                    QStringLiteral("NOTE"),            QStringLiteral("OWNER"),
+                                    QStringLiteral("PARENT FOLDER"),   QStringLiteral("RUN WORKFLOW"),
+                                    QStringLiteral("STATUS"),          QStringLiteral("KESTRA FILE")};
+    if (shared.contains(rowName)) return true;
+    return !v63 && (rowName == QLatin1String("CATALOGUE ID") || rowName == QLatin1String("KEYWORD"));
+}
+
+std::optional<QString> Objective70Value(const Connector_Code::UploadMappingRow& row, const QString& value)
+{
+    if (typeIs(row, "Boolean")) {
+        bool on = false;
+        if (!Connector_Code::ReadBooleanValue(value, &on)) return unreadable(row, "Boolean", value);
+        return on ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (plainType(row)) return value;
+    if (typeIs(row, "Date")) {
+        const std::optional<QDate> date = ObjectiveValues::Objective70Date(value, row.FieldLength);
+        if (!date) return QString(); // the rule has no case for it: the row adds nothing
+        if (!date->isValid()) return unreadable(row, "date", value);
+        return QLocale().toString(*date, QLocale::ShortFormat);
+    }
+    return QString();
+}
+
+std::optional<QString> Objective63Value(const Connector_Code::UploadMappingRow& row, const QString& value)
+{
+    if (typeIs(row, "Boolean")) return ObjectiveValues::Objective63Boolean(value);
+    if (plainType(row)) return value;
+    if (typeIs(row, "Date")) {
+        const QDate date = ObjectiveValues::Objective63Date(value, row.FieldLength.trimmed());
+        if (!date.isValid()) return unreadable(row, "date", value);
+        return ObjectiveValues::Objective63DateText(date);
+    }
+    return QString();
+}
+
+} // namespace ObjectiveUploadRow
