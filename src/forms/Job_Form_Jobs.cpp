@@ -32,9 +32,9 @@
 #include <QRegularExpression>
 
 namespace {
-const QString kModule = QStringLiteral("Job_Form");
+const QString kJobsModule = QStringLiteral("Job_Form");
 
-JobSettings_Class* currentJob()
+JobSettings_Class* currentJobOrNull()
 {
     VelmoraSettings_Class* root = SettingsIfLoaded();
     return root ? root->CurrentJob() : nullptr;
@@ -53,8 +53,8 @@ struct FlagScope
 
 void Job_Form::LoadSettings()
 {
-    Trap(kModule, QStringLiteral("LoadSettings"), [&] {
-        JobSettings_Class* job = currentJob();
+    Trap(kJobsModule, QStringLiteral("LoadSettings"), [&] {
+        JobSettings_Class* job = currentJobOrNull();
         if (!job) {
             m_edit.reset();
             return;
@@ -113,11 +113,11 @@ bool Job_Form::SaveSettings_Click(bool checkFolders)
 {
     Debug_Code::LogMessage(QStringLiteral("Save Button Clicked"), Debug_Code::Info);
     if (m_saving) return false;
-    JobSettings_Class* job = currentJob();
+    JobSettings_Class* job = currentJobOrNull();
     if (!job || !m_edit) return true; // no job to store
     const FlagScope saving(m_saving);
     bool saved = false;
-    Trap(kModule, QStringLiteral("SaveSettings_Click"), [&] {
+    Trap(kJobsModule, QStringLiteral("SaveSettings_Click"), [&] {
         if (!validateBeforeSave()) return;
         VelmoraSettings_Class& root = *SettingsIfLoaded();
         UserSettings_Class& user = root.UserSettings();
@@ -197,7 +197,7 @@ bool Job_Form::AddJob(const QString& copyFromName)
     UserSettings_Class* user = UserSettingsIfLoaded();
     if (!user) return false;
     bool added = false;
-    Trap(kModule, QStringLiteral("AddJob"), [&] {
+    Trap(kJobsModule, QStringLiteral("AddJob"), [&] {
         JobsSettings_Collection& jobs = user->Jobs();
         QString proposal;
         if (!copyFromName.isEmpty()) proposal = ItemNameRules::ProposeCopyName(copyFromName, jobs.jobnames());
@@ -223,7 +223,7 @@ void Job_Form::New_Button_Click()
 
 void Job_Form::Copy_Button_Click()
 {
-    if (JobSettings_Class* job = currentJob()) AddJob(job->name());
+    if (JobSettings_Class* job = currentJobOrNull()) AddJob(job->name());
 }
 
 void Job_Form::Delete_Button_Click()
@@ -231,7 +231,7 @@ void Job_Form::Delete_Button_Click()
     UserSettings_Class* user = UserSettingsIfLoaded();
     const QString name = lstSettings->currentText();
     if (!user || name.isEmpty()) return;
-    Trap(kModule, QStringLiteral("Delete_Button_Click"), [&] {
+    Trap(kJobsModule, QStringLiteral("Delete_Button_Click"), [&] {
         if (!ItemDelete::ConfirmItemDelete(QStringLiteral("jobtype"), name)) return;
         user->Jobs().Remove(name, true);
         const int at = lstSettings->currentIndex();

@@ -14,7 +14,7 @@
 namespace {
 const QString kSystemFoldersClassModule = QStringLiteral("SystemFolders_Class");
 
-void logFailure(const QString& what, const QString& folder)
+void logFolderFailure(const QString& what, const QString& folder)
 {
     Debug_Code::LogError(kSystemFoldersClassModule, QStringLiteral("HasWritePermissions"),
                          what + QStringLiteral(" - ") + folder);
@@ -62,7 +62,7 @@ bool SystemFolders_Class::HasWritePermissions(const QString& folder) const
     const QByteArray native = QFile::encodeName(FileSystem::toNative(probe));
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        logFailure(QString::fromLocal8Bit(std::strerror(errno)), folder);
+        logFolderFailure(QString::fromLocal8Bit(std::strerror(errno)), folder);
     else
         ::close(fd);
 
@@ -72,7 +72,7 @@ bool SystemFolders_Class::HasWritePermissions(const QString& folder) const
         return false;
     }
     Debug_Code::LogMessage(QStringLiteral("Has write permissions on ") + folder, Debug_Code::Detail);
-    if (::unlink(native.constData()) != 0) logFailure(QString::fromLocal8Bit(std::strerror(errno)), folder);
+    if (::unlink(native.constData()) != 0) logFolderFailure(QString::fromLocal8Bit(std::strerror(errno)), folder);
     if (!FileSystem::FileExists(probe)) {
         Debug_Code::LogMessage(QStringLiteral("Has modify permissions on ") + folder, Debug_Code::Detail);
         return true;
