@@ -22,6 +22,7 @@
 #include "forms/SendEmail_Form.h"
 #include "forms/dms/ObjectiveLoginDialog.h"
 #include "forms/dms/TrimClientWindows.h"
+#include "forms/dms/DocuShareClientWindows.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -682,6 +683,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     StartupWindows::LoadSplash();
     // The TRIM Context SDK's pick-one lists and record search dialog.
     InstallTrimClientWindows();
+    // The DocuShare client's server list and collection chooser.
+    InstallDocuShareClientWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

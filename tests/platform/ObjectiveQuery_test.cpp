@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace Objective::Detail;
+// Names are brought in one by one inside this file's namespace: the test programs compile
+// in unity batches, where a using-directive would meet other stand-ins' names.
+namespace ObjectiveQueryTests {
+
+using Objective::Detail::Query;
+using Objective::Detail::QueryField;
+using Objective::Detail::QueryOperator;
+using Objective::Detail::ReadQuery;
 
 TEST(ObjectiveQuery, ReadsEachFormTheProgramSends)
 {
@@ -104,3 +111,5 @@ TEST(ObjectiveQuery, HowTheOperatorsCompare)
         EXPECT_EQ(q.matches(QString::fromUtf8(c.text)), c.matches) << c.value << " / " << c.text;
     }
 }
+
+} // namespace ObjectiveQueryTests

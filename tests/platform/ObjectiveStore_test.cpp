@@ -10,7 +10,15 @@
 
 #include <functional>
 
-using namespace Objective;
+// Names are brought in one by one inside this file's namespace: the test programs compile
+// in unity batches, where a using-directive would meet other stand-ins' names.
+namespace ObjectiveStoreTests {
+
+using Objective::ObjectKind;
+using Objective::ObjectiveStore;
+using Objective::StoredObject;
+using Objective::kFolderTypeId;
+using Objective::kRootFolderId;
 
 namespace {
 
@@ -142,3 +150,5 @@ TEST_F(ObjectiveStoreTest, MadeAgainTheStoreIsKept)
     EXPECT_FALSE(missing.object(QString::fromLatin1(kRootFolderId), &o));
     EXPECT_TRUE(missing.children(QString::fromLatin1(kRootFolderId)).isEmpty());
 }
+
+} // namespace ObjectiveStoreTests

@@ -2,8 +2,10 @@
 
 #include "platform/db/DbConnection.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace StandInStore {
@@ -41,6 +43,27 @@ bool IsPlainName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     return plain.match(name).hasMatch();
+}
+
+namespace {
+QString hashWithSalt(const QString& salt, const QString& password)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash((salt + u':' + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+} // namespace
+
+QString HashPassword(const QString& password)
+{
+    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16);
+    return salt + u'$' + hashWithSalt(salt, password);
+}
+
+bool PasswordMatches(const QString& password, const QString& stored)
+{
+    const qsizetype dollar = stored.indexOf(u'$');
+    if (dollar <= 0) return false;
+    return hashWithSalt(stored.left(dollar), password) == stored.mid(dollar + 1);
 }
 
 void FailingCall::set(const QString& name, int succeedFirst, bool onlyOnce)

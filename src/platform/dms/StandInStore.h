@@ -22,6 +22,11 @@ bool Open(Db::Connection& db, const QString& folder, const QString& fileName, bo
 // A name that may become part of a folder or file name: 1 to 64 letters, digits, "_" or "-".
 bool IsPlainName(const QString& name);
 
+// A salted hash of a password ("salt$hash"), and whether a password matches one: the stores
+// keep users' passwords only this way, never in clear.
+QString HashPassword(const QString& password);
+bool PasswordMatches(const QString& password, const QString& stored);
+
 // The switch by which tests make a stand-in's calls fail, as a server that refuses them: the
 // calls of one name fail after the first succeedFirst of them have worked, every one from
 // then on, or (onlyOnce) just that one, after which the switch is off again.

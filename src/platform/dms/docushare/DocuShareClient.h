@@ -100,11 +100,17 @@ public:
     // "DSITEMENUMLib.ItemObj" only: what the picker chooses ("Collection").
     virtual bool setHandle(const QString& kind) = 0;
 
+    // Stored item: reads its properties again (dropping those set and not saved).
     virtual int32_t DSLoadProps() = 0;
-    // Writes the properties set since the last load or save to the stored item.
+    // Stored item: writes the properties set since the last load or save. New item: its custom
+    // properties set so far are saved with it, to be stored by its DSUpload; custom properties
+    // set after the last DSSaveProps are not sent.
     virtual int32_t DSSaveProps() = 0;
-    // New item: stores it as a new document of its Parent, from name. Stored document: adds
-    // name as its newest version (with the properties set on the item).
+    // New item: stores it as a new document of its Parent, from name, with its title (the
+    // file's name when none is set), its other standard properties, COMMENT as the first
+    // version's comment, and the custom properties saved by DSSaveProps. Stored document: adds
+    // name as its newest version (COMMENT, when set, is the version's comment) and writes every
+    // property set on the item. All or nothing: a refused upload leaves the store as it was.
     virtual int32_t DSUpload() = 0;
     // New collection item: makes it under Parent with its Title.
     virtual int32_t DSCreate() = 0;
@@ -136,12 +142,16 @@ class Server
 {
 public:
     virtual ~Server() = default;
+    // Address and user read back as they were set (a logon finds the server ignoring case
+    // and a missing trailing "/", and the user ignoring case).
     virtual QString DocuShareAddress() const = 0;
     virtual void setDocuShareAddress(const QString& v) = 0;
     virtual QString Username() const = 0;
     virtual void setUsername(const QString& v) = 0;
     virtual void setPassword(const QString& v) = 0;
-    // 0 logged on; kCancelled; kRefused for an unknown address, user or password.
+    // 0 logged on; kCancelled when no user was set and the operator cancelled the client's
+    // logon window (ClientWindows::selectServer over this address); kRefused for an unknown
+    // address, user or password.
     virtual int32_t Logon() = 0;
     // 1 on the server chosen in the store's select dialog.
     virtual int32_t IsSelected() const = 0;

@@ -44,12 +44,6 @@ QString notNull(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-QString hashWithSalt(const QString& salt, const QString& password)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash((salt + u':' + password).toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 // A stored file's extension: the source's, when it is a plain one; "dat" otherwise.
 QString storedExtension(const QString& source)
 {
@@ -86,15 +80,12 @@ bool openSession(Session& session, const QString& folder, bool create, QString* 
 
 QString hashPassword(const QString& password)
 {
-    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16);
-    return salt + u'$' + hashWithSalt(salt, password);
+    return StandInStore::HashPassword(password);
 }
 
 bool passwordMatches(const QString& password, const QString& stored)
 {
-    const qsizetype dollar = stored.indexOf(u'$');
-    if (dollar <= 0) return false;
-    return hashWithSalt(stored.left(dollar), password) == stored.mid(dollar + 1);
+    return StandInStore::PasswordMatches(password, stored);
 }
 
 bool readRecord(Session& session, int32_t uri, StoredRecord* out)
