@@ -583,6 +583,11 @@ TEST_F(ObjectiveLibraryTest, TheOneCallCatalogueWriteOf63)
         EXPECT_EQ(stored("Amount"), QStringLiteral("12,50")) << list.toStdString();
     }
     EXPECT_NE(lib->ObjPBUpdateCatData(doc, QStringLiteral("cA99"), amount + QStringLiteral(",1")), 0);
+    ObjectiveStore::setFailingCall(QStringLiteral("ObjPBUpdateCatData"));
+    EXPECT_NE(lib->ObjPBUpdateCatData(doc, catalogue, amount + QStringLiteral(",1")), 0);
+    EXPECT_EQ(message(lib), QStringLiteral("The Objective server refused the call ObjPBUpdateCatData"));
+    ObjectiveStore::setFailingCall(QString());
+    EXPECT_EQ(stored("Amount"), QStringLiteral("12,50")) << "a refused write changes nothing";
 
     // The 7.0 catalogue routines and workflows are not in the 6.3 library.
     EXPECT_EQ(lib->ObjPBGetCatHandle(doc, catalogue), 0);
@@ -638,6 +643,14 @@ TEST_F(ObjectiveLibraryTest, WorkflowsStartOnADocument)
         EXPECT_EQ(slip, QString());
     }
     EXPECT_EQ(store.slips().size(), 2);
+
+    // A removed document takes its slips with it; a slip id is never given twice.
+    ASSERT_EQ(lib->ObjPBDeleteObject(doc), 0) << message(lib).toStdString();
+    EXPECT_TRUE(store.slips().isEmpty());
+    const QString next = addDocument(lib, QString::fromLatin1(kRootFolderId));
+    ASSERT_EQ(lib->ObjPBRunWorkflow(pay, QStringLiteral("T"), {}, {}, {}, next, {}, {}, {}, {}, 0, &slip, 16), 0);
+    EXPECT_NE(slip, slips[0].id);
+    EXPECT_NE(slip, slips[1].id);
 }
 
 TEST_F(ObjectiveLibraryTest, EveryRoutineCanBeMadeToFail)

@@ -126,7 +126,7 @@ public:
             QStringLiteral("SELECT password_hash, user_id, folder_id FROM accounts WHERE login = ?"), {user.trimmed()});
         if (account.isNull()) return fail(session->db.lastError());
         // One answer for an unknown login and a wrong password.
-        if (account.rowCount() == 0 || !passwordMatches(password, account.row(0).at(0).toString()))
+        if (account.rowCount() == 0 || !StandInStore::PasswordMatches(password, account.row(0).at(0).toString()))
             return fail(QStringLiteral("Invalid user name or password"));
         m_ownerId = account.row(0).at(1).toString();
         put(ownerId, ownerSize, m_ownerId);
@@ -431,13 +431,15 @@ public:
             return fail(QStringLiteral("The document ") + documentId + QStringLiteral(" does not exist"));
         if (!ownerId.isEmpty() && (!kindOf(*m_session, ownerId, &kind) || kind != ObjectKind::User))
             return fail(QStringLiteral("The slip owner ") + ownerId + QStringLiteral(" is not a user"));
-        const Db::Recordset next = db().query(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM slips"));
-        if (next.isNull()) return fail(db().lastError());
-        const QString id = QStringLiteral("sA") + QString::number(next.row(0).at(0).toLongLong());
+        QString error;
+        Db::Transaction transaction(db());
+        const QString id = nextSequenceId(*m_session, QStringLiteral("sA"), 0, &error);
+        if (!transaction.isActive() || id.isEmpty()) return fail(error.isEmpty() ? db().lastError() : error);
         if (!db().execute(QStringLiteral("INSERT INTO slips (id, workflow_id, document_id, title, owner_id, comment) "
                                          "VALUES (?, ?, ?, ?, ?, ?)"),
                           {id, workflowId, documentId, slipTitle.isNull() ? QStringLiteral("") : slipTitle,
-                           ownerId.isEmpty() ? m_ownerId : ownerId, comment.isNull() ? QStringLiteral("") : comment}))
+                           ownerId.isEmpty() ? m_ownerId : ownerId, comment.isNull() ? QStringLiteral("") : comment}) ||
+            !transaction.commit())
             return fail(db().lastError());
         put(slipId, size, id);
         return kOk;

@@ -4,12 +4,10 @@
 #include "platform/registry/Registry.h"
 #include "platform/system/FileOps.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace Objective::Detail {
@@ -206,12 +204,8 @@ QStringList childIds(Session& session, const QString& parentId)
     return ids;
 }
 
-namespace {
-
-// The next id of a kind's sequence; documents have seven digits ("A0000007").
-QString nextId(Session& session, ObjectKind kind, QString* error)
+QString nextSequenceId(Session& session, const QString& prefix, int digits, QString* error)
 {
-    const QString prefix = QLatin1String(kindText(kind).prefix);
     const Db::Recordset r =
         session.db.query(QStringLiteral("SELECT next FROM sequences WHERE prefix = ?"), {prefix});
     if (r.isNull()) {
@@ -224,8 +218,15 @@ QString nextId(Session& session, ObjectKind kind, QString* error)
         if (error) *error = session.db.lastError();
         return QString();
     }
-    return kind == ObjectKind::Document ? prefix + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'))
-                                        : prefix + QString::number(n);
+    return prefix + QStringLiteral("%1").arg(n, digits, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// The next id of a kind's sequence; documents have seven digits ("A0000007").
+QString nextId(Session& session, ObjectKind kind, QString* error)
+{
+    return nextSequenceId(session, QLatin1String(kindText(kind).prefix), kind == ObjectKind::Document ? 7 : 0, error);
 }
 
 bool insertRow(Session& session, const StoredObject& o, const QString& storedRelative, QString* error)
@@ -308,27 +309,6 @@ bool removeObject(Session& session, const QString& id, QString* error)
     if (!transaction.commit()) return fail(session.db.lastError());
     if (!o.storedFile.isEmpty()) QFile::remove(o.storedFile);
     return true;
-}
-
-namespace {
-QString hashWithSalt(const QString& salt, const QString& password)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash((salt + u':' + password).toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-} // namespace
-
-QString hashPassword(const QString& password)
-{
-    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16);
-    return salt + u'$' + hashWithSalt(salt, password);
-}
-
-bool passwordMatches(const QString& password, const QString& stored)
-{
-    const qsizetype dollar = stored.indexOf(u'$');
-    if (dollar <= 0) return false;
-    return hashWithSalt(stored.left(dollar), password) == stored.mid(dollar + 1);
 }
 
 QString storedFilePath(const Session& session, const QString& relative)

@@ -47,6 +47,10 @@ bool kindOf(Session& session, const QString& id, ObjectKind* kind);
 // The ids of the objects whose parent is parentId, in the order they were added.
 QStringList childIds(Session& session, const QString& parentId);
 
+// The next id of a sequence: the prefix and its next number, at least digits long. Ids are
+// never given twice, even after their object was removed.
+QString nextSequenceId(Session& session, const QString& prefix, int digits, QString* error);
+
 // A new object of a kind (id, name, parent and the other attributes of `object`); its id is
 // made here and returned, "" on failure (*error).
 QString insertObject(Session& session, StoredObject object, QString* error);
@@ -56,11 +60,6 @@ QString insertDocument(Session& session, StoredObject document, const QString& s
 // Removes a document with its catalogue values, slips and stored file, or an empty folder or
 // file; false (*error) for anything else.
 bool removeObject(Session& session, const QString& id, QString* error);
-
-// A salted hash of a password ("salt$hash") and whether a password matches one: accounts
-// keep their passwords only this way.
-QString hashPassword(const QString& password);
-bool passwordMatches(const QString& password, const QString& stored);
 
 // The absolute path of a stored relative path; "" when it would lie outside the store.
 QString storedFilePath(const Session& session, const QString& relative);

@@ -170,7 +170,7 @@ bool ObjectiveStore::addAccount(const QString& login, const QString& password, c
             return false;
         if (s.db.execute(QStringLiteral("INSERT INTO accounts (login, password_hash, user_id, folder_id) VALUES "
                                         "(?, ?, ?, ?)"),
-                         {login.trimmed(), hashPassword(password), userId, folder}))
+                         {login.trimmed(), StandInStore::HashPassword(password), userId, folder}))
             return true;
         *reason = QStringLiteral("The login ") + login + QStringLiteral(" cannot be added: ") + s.db.lastError();
         return false;
@@ -243,16 +243,13 @@ QString ObjectiveStore::addObjectType(const QString& name, const QString& catalo
         if (!catalogueId.isEmpty() && !expectKind(s, catalogueId, {ObjectKind::Catalogue}, "a catalogue", reason))
             return false;
         Db::Transaction transaction(s.db);
-        const Db::Recordset next =
-            s.db.query(QStringLiteral("SELECT next FROM sequences WHERE prefix = 'dotdA'"));
-        if (!transaction.isActive() || next.isNull() || next.rowCount() == 0) {
-            *reason = s.db.lastError();
+        // The sequence starts after the built-in types.
+        const QString typeId = nextSequenceId(s, QStringLiteral("dotdA"), 0, reason);
+        if (!transaction.isActive() || typeId.isEmpty()) {
+            if (reason->isEmpty()) *reason = s.db.lastError();
             return false;
         }
-        const qlonglong n = next.row(0).at(0).toLongLong();
-        const QString typeId = QStringLiteral("dotdA") + QString::number(n);
-        if (!s.db.execute(QStringLiteral("UPDATE sequences SET next = ? WHERE prefix = 'dotdA'"), {n + 1}) ||
-            !s.db.execute(QStringLiteral("INSERT INTO object_types (id, name, catalogue_id) VALUES (?, ?, ?)"),
+        if (!s.db.execute(QStringLiteral("INSERT INTO object_types (id, name, catalogue_id) VALUES (?, ?, ?)"),
                           {typeId, name.trimmed(), catalogueId.isNull() ? QStringLiteral("") : catalogueId}) ||
             !transaction.commit()) {
             *reason = s.db.lastError();
