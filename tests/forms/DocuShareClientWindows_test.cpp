@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace DocuShare;
+// Inside the client's namespace rather than with a using-directive: test files are compiled
+// together in batches.
+namespace DocuShare {
 
 namespace {
 
@@ -85,7 +87,7 @@ TEST_F(DocuShareClientWindowsTest, SelectAndLogonThroughTheServerList)
         std::shared_ptr<Server> chosen = selected(*servers);
         ASSERT_NE(chosen, nullptr);
         EXPECT_EQ(chosen->DocuShareAddress(), kOther);
-        EXPECT_EQ(chosen->Username(), QStringLiteral("Clerk"));
+        EXPECT_EQ(chosen->Username(), QStringLiteral("clerk"));
         // The chosen server serves as the logged-on server object.
         EXPECT_NE(chosen->CreateObject(QStringLiteral("Server")), nullptr);
     }
@@ -182,3 +184,5 @@ TEST_F(DocuShareClientWindowsTest, TheCollectionChooserShowsTheTreeAndGivesTheCh
     EXPECT_TRUE(dialog.OK_Button->isEnabled());
     EXPECT_EQ(dialog.chosenHandle(), invoices);
 }
+
+} // namespace DocuShare

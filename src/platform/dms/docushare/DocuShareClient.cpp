@@ -515,8 +515,7 @@ public:
             return status(kRefused, QStringLiteral("Logon to ") + m_address +
                                         QStringLiteral(" refused: unknown server or user, or a wrong password"));
         link->user = r.row(0).at(0).toString();
-        m_address = link->address;
-        m_user = link->user;
+        // The address and user read back as they were given.
         m_link = link;
         lastLink() = link;
         return kOk;

@@ -142,12 +142,16 @@ class Server
 {
 public:
     virtual ~Server() = default;
+    // Address and user read back as they were set (a logon finds the server ignoring case
+    // and a missing trailing "/", and the user ignoring case).
     virtual QString DocuShareAddress() const = 0;
     virtual void setDocuShareAddress(const QString& v) = 0;
     virtual QString Username() const = 0;
     virtual void setUsername(const QString& v) = 0;
     virtual void setPassword(const QString& v) = 0;
-    // 0 logged on; kCancelled; kRefused for an unknown address, user or password.
+    // 0 logged on; kCancelled when no user was set and the operator cancelled the client's
+    // logon window (ClientWindows::selectServer over this address); kRefused for an unknown
+    // address, user or password.
     virtual int32_t Logon() = 0;
     // 1 on the server chosen in the store's select dialog.
     virtual int32_t IsSelected() const = 0;
