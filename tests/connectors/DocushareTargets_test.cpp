@@ -12,7 +12,7 @@ using Docushare_Code::TargetKind;
 
 namespace {
 
-struct TargetCase
+struct DsTargetCase
 {
     const char* text;
     TargetKind kind;
@@ -22,7 +22,7 @@ struct TargetCase
 
 TEST(DocushareTargets, ParseTargetReadsTheFirstSwitchAtItsLastOccurrence)
 {
-    const TargetCase cases[] = {
+    const DsTargetCase cases[] = {
         {"Report.tif -pf 12", TargetKind::Prepend, "Report.tif", "12"},
         {"Report.pdf -af 7", TargetKind::Append, "Report.pdf", "7"},
         {"Projects -cf 3", TargetKind::NewInCollection, "Projects", "3"},
@@ -40,7 +40,7 @@ TEST(DocushareTargets, ParseTargetReadsTheFirstSwitchAtItsLastOccurrence)
         {"Projects", TargetKind::Invalid, "", ""},
         {"", TargetKind::Invalid, "", ""},
     };
-    for (const TargetCase& c : cases) {
+    for (const DsTargetCase& c : cases) {
         SCOPED_TRACE(c.text);
         const Docushare_Code::Target t = ParseTarget(QString::fromUtf8(c.text));
         EXPECT_EQ(t.kind, c.kind);
@@ -80,7 +80,7 @@ TEST(DocushareTargets, GridListsBeginWithTheEmptyEntry)
                                   QStringLiteral("Summary"), QStringLiteral("Title")}));
 }
 
-struct ConversionCase
+struct DsConversionCase
 {
     const char* type;
     const char* length;
@@ -91,7 +91,7 @@ struct ConversionCase
 
 TEST(DocushareProperties, ValuesConvertByTheirTypeOrFail)
 {
-    const ConversionCase cases[] = {
+    const DsConversionCase cases[] = {
         {"Boolean", "", "True", true, QVariant(true)},
         {"Boolean", "", " false ", true, QVariant(false)},
         {"Boolean", "", "0", true, QVariant(false)},
@@ -120,7 +120,7 @@ TEST(DocushareProperties, ValuesConvertByTheirTypeOrFail)
         // A type outside the list, in the wrong case too, sends nothing.
         {"string", "", "anything", true, {}},
     };
-    for (const ConversionCase& c : cases) {
+    for (const DsConversionCase& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value);
         QVariant converted;
         QString error;

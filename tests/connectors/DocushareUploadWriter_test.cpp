@@ -10,6 +10,7 @@
 #include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/PdfReadBack.h"
+#include "support/Text.h"
 #include "support/PdfTestFiles.h"
 #include "support/TiffTestFiles.h"
 #include "upload/UploadTypeTest.h"
@@ -25,11 +26,6 @@ using DocuShare::DocuShareStore;
 using DocuShare::StoredItem;
 
 namespace {
-
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Mapping row i: its name, type, length, mandatory flag and input column.
 QByteArray dsMapped(int i, const char* name, const char* type, int column, bool mandatory = false,
@@ -135,7 +131,7 @@ TEST_F(DocushareWriterTest, APathFindsCollectionsIgnoringCaseAndMakesTheMissingO
     EXPECT_EQ(ds.documentsIn(quarter).size(), 2);
 }
 
-struct FailureCase
+struct DsFailureCase
 {
     const char* what;
     QStringList row;
@@ -148,7 +144,7 @@ TEST_F(DocushareWriterTest, EachFailureTellsItsReasonAndStoresNothing)
     useDocuShare(dsMapped(3, "Approved", "Boolean", 4) + dsMapped(4, "Reference", "String", 5, true));
     document(q("a.tif"));
     const QString alpha = QStringLiteral("Alpha -cf %1").arg(ds.alpha);
-    const FailureCase cases[] = {
+    const DsFailureCase cases[] = {
         {"no switch", {q("a.tif"), q("Alpha"), q("T"), q(""), q("R")},
          q("Upload failed due to invalid DocuShare Folder/File argument syntax"), false},
         {"blank target", {q("a.tif"), q("  "), q("T"), q(""), q("R")},
@@ -168,7 +164,7 @@ TEST_F(DocushareWriterTest, EachFailureTellsItsReasonAndStoresNothing)
     };
     for (bool hidden : {false, true}) {
         UploadState().DialogVisible = !hidden;
-        for (const FailureCase& c : cases) {
+        for (const DsFailureCase& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (hidden ? " (hidden)" : ""));
             const qsizetype before = boxes.prompts().size();
             EXPECT_FALSE(upload(c.row));
@@ -209,15 +205,16 @@ TEST_F(DocushareWriterTest, AMandatoryTitleRowIsCheckedAlthoughTheTitleComesFrom
     EXPECT_TRUE(ds.documentsIn(ds.alpha).isEmpty());
 }
 
-TEST_F(DocushareWriterTest, AnInvalidMenuValueIsShownAndSentAsMinusOne)
+TEST_F(DocushareWriterTest, AnInvalidMenuValueIsShownAndTheRowStillStored)
 {
     useDocuShare(dsMapped(3, "Priority", "Menu", 4));
     document(q("a.tif"));
     ASSERT_TRUE(upload({q("a.tif"), QStringLiteral("Alpha -cf %1").arg(ds.alpha), q("T"), q("x.Urgent")}));
     EXPECT_EQ(boxes.prompts(),
               QStringList{q("Invalid Menu value. Required in format 0.Option1, 1.Option2, 2.Option3 etc")});
+    // The row is stored all the same (the server takes no menu choice -1, so none is set).
     ASSERT_EQ(ds.documentsIn(ds.alpha).size(), 1);
-    EXPECT_EQ(ds.documentsIn(ds.alpha).front().property(q("Priority")), QVariant(q("-1")));
+    EXPECT_FALSE(ds.documentsIn(ds.alpha).front().property(q("Priority")).isValid());
 }
 
 TEST_F(DocushareWriterTest, TheSavedRecordOfAnEarlierRowIsCleared)
@@ -330,7 +327,7 @@ TEST_F(DocushareWriterTest, WithoutTheClientTheRowFails)
 
 // ---- New versions ----------------------------------------------------------------------
 
-struct VersionCase
+struct DsVersionCase
 {
     const char* what;
     const char* sw;
@@ -365,7 +362,7 @@ protected:
 
 TEST_F(DocushareVersionTest, EachModeStoresANewVersionOfTheDocument)
 {
-    const VersionCase cases[] = {
+    const DsVersionCase cases[] = {
         {"prepend TIFF", " -pf ", false, {3, 4, 1, 2}, 0},
         {"append TIFF", " -af ", false, {1, 2, 3, 4}, 0},
         {"replace TIFF", " -rf ", false, {3, 4}, 0},
@@ -374,7 +371,7 @@ TEST_F(DocushareVersionTest, EachModeStoresANewVersionOfTheDocument)
         {"replace PDF", " -rf ", true, {}, 2},
     };
     useDocuShare(dsMapped(3, "Title", "String", 4) + dsMapped(4, "Approved", "Boolean", 5));
-    for (const VersionCase& c : cases) {
+    for (const DsVersionCase& c : cases) {
         SCOPED_TRACE(c.what);
         const QString stored = c.pdf ? pdf(q("stored.pdf"), 3) : tiff(q("stored.tif"), {1, 2});
         const int32_t handle = ds.addDocument(ds.alpha, stored, c.pdf ? q("Stored.pdf") : q("Stored.TIF"));

@@ -1,0 +1,183 @@
+// The DocuShare browse button of the index panel as the operator uses it: a ZDX job whose
+// fields carry DocuShare options, a document loaded and F4 pressed, then the field's browse
+// button. The browse logs on with the ZDX's DocuShare settings (the client stand-in's store),
+// shows the client's collection chooser, the new-collection name box, the save-action window
+// or the document picker (answered as the operator would), and the field shows the target
+// text the upload writer reads.
+
+#include "connectors/DocushareTestStore.h"
+#include "forms/InputBox_Dialog.h"
+#include "forms/dms/DocuShareClientWindows.h"
+#include "foundation/StartupGlobals.h"
+#include "indexing/IndexingGlobals.h"
+#include "mainwindow/Main_Form.h"
+#include "settings/JobSettings_Class.h"
+#include "settings/RootSettings.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+#include "settings/ZDX_Fields_Collection.h"
+#include "support/DocuShareClientAnswers.h"
+#include "support/ProfileWindowTestBase.h"
+#include "support/Text.h"
+#include "zdx/entry/IndexPanel.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The DocuShare options of one field.
+struct DsOptions
+{
+    bool browseFolder = false, prepend = false, append = false, createFolder = false, replace = false;
+};
+
+class RoadDocuShareBrowse : public ProfileWindowTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ProfileWindowTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        InstallDocuShareClientWindows(); // as start-up installs them
+        ASSERT_TRUE(ds.seed());
+    }
+    void TearDown() override
+    {
+        Indexing() = IndexingGlobals{};
+        ProfileWindowTestBase::TearDown();
+    }
+    int answerModal(QWidget& window) override
+    {
+        if (auto* box = qobject_cast<InputBox_Dialog*>(&window)) {
+            inputTitles << box->windowTitle();
+            if (newCollectionNames.isEmpty()) return QDialog::Rejected;
+            box->txtInput->setText(newCollectionNames.takeFirst());
+            box->accept();
+            return QDialog::Accepted;
+        }
+        return QDialog::Rejected;
+    }
+
+    // A ZDX job whose ZDX logs on as user with password, one field per options given, a
+    // document loaded and the first field processed.
+    void indexWith(const QList<DsOptions>& fields, const QString& user = q("alice"),
+                   const QString& password = q("secret"))
+    {
+        useSettings("\r\n[ZDX]\r\nZDXNames=\"Forms\"\r\nLastZDXName=\"Forms\"\r\n",
+                    "IntegrationType=\"ZDX\"\r\nZDXName=\"Forms\"\r\nDefOutputDirectory=\"" + out.toUtf8() + "\"\r\n");
+        Indexing() = IndexingGlobals{};
+        Profiling().DocumentIndexed = false;
+        Startup().FirstDocumentOfBatch = false;
+        ZDX_Class& z = *root->CurrentZDX();
+        z.setDocuShareServerURL(DocushareTestStore::kAddress);
+        z.setDocuShareUserid(user);
+        z.setDocuSharePassword(password);
+        for (const DsOptions& o : fields) {
+            ASSERT_TRUE(z.Fields().AddNew(z.Fields().Count(), -1));
+            ZDX_Field_Class& f = *z.Fields().item_index(z.Fields().Count() - 1);
+            f.setName(QStringLiteral("Field %1").arg(z.Fields().Count()));
+            f.setBrowseDocushareFolder(o.browseFolder);
+            f.setPrependDocushareFile(o.prepend);
+            f.setAppendDocushareFile(o.append);
+            f.setCreateDocushareFolder(o.createFolder);
+            f.setReplaceDocushareFile(o.replace);
+        }
+        loadBilevel(q("doc.tif"), seeds(1));
+        QSignalSpy processed(panel(), &IndexPanel::fieldProcessed);
+        pressProfile();
+        ASSERT_TRUE(form->fraZDX->isVisibleTo(form.get()));
+        ASSERT_TRUE(processed.wait(10000)) << "the first field was not processed";
+    }
+    IndexPanel* panel() { return form->indexPanel; }
+    void browse(int i)
+    {
+        QPushButton* button = panel()->cmdBrowseFolder[i];
+        ASSERT_TRUE(button->isVisibleTo(form.get())) << "field " << i << " shows no browse button";
+        button->click();
+    }
+    JobSettings_Class& job() { return *RequireSettings().CurrentJob(); }
+
+    DocushareTestStore ds;
+    QStringList newCollectionNames;
+    QStringList inputTitles;
+};
+
+} // namespace
+
+TEST_F(RoadDocuShareBrowse, ACollectionChosenInTheClientsChooserBecomesTheFieldsTarget)
+{
+    indexWith({DsOptions{.browseFolder = true}});
+    DocuShareClientAnswerer client;
+    client.choose({q("Projects"), q("Alpha")});
+    browse(0);
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Alpha -cf %1").arg(ds.alpha));
+    EXPECT_EQ(job().LastDocuShareBrowseAction(), 0);
+    EXPECT_EQ(job().DocuShareServerURL(), DocushareTestStore::kAddress) << "the job takes the ZDX's address";
+    EXPECT_EQ(Startup().DocuShareUserName, q("alice"));
+    EXPECT_EQ(client.lastRoots(), QStringList{q("Projects")});
+
+    // A cancelled chooser leaves the field as it was.
+    client.cancel();
+    browse(0);
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Alpha -cf %1").arg(ds.alpha));
+    EXPECT_EQ(client.pending(), 0);
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+    EXPECT_FALSE(panel()->mbLastZDXWasDSBrowseButton);
+    EXPECT_FALSE(Startup().IndexingBusy);
+}
+
+TEST_F(RoadDocuShareBrowse, ANewCollectionIsMadeUnlessOneOfThatNameIsThere)
+{
+    indexWith({DsOptions{.createFolder = true}});
+    DocuShareClientAnswerer client;
+    // A name that matches Alpha in another case reuses it.
+    client.choose({q("Projects")});
+    newCollectionNames = {q("ALPHA")};
+    browse(0);
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Alpha -cf %1").arg(ds.alpha));
+    EXPECT_EQ(inputTitles, QStringList{q("Create A DocuShare Folder")});
+
+    client.choose({q("Projects")});
+    newCollectionNames = {q("Beta")};
+    browse(0);
+    const int32_t beta = ds.store.handleByTitle(DocushareTestStore::kAddress, q("Beta"), ds.projects);
+    ASSERT_NE(beta, 0) << "the new collection is made under the chosen one";
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Beta -cf %1").arg(beta));
+
+    // A blank name makes nothing.
+    client.choose({q("Projects")});
+    newCollectionNames = {q("  ")};
+    browse(0);
+    EXPECT_EQ(ds.store.children(DocushareTestStore::kAddress, ds.projects).size(), 2);
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Beta -cf %1").arg(beta));
+    EXPECT_EQ(client.pending(), 0);
+}
+
+TEST_F(RoadDocuShareBrowse, TheBrowseLogsOnAsTheZdxsUserNotOnAnEarlierSession)
+{
+    indexWith({DsOptions{.browseFolder = true}}, q("bob"), q("wrong"));
+    // Alice's session is open at the same address.
+    ASSERT_EQ(Docushare_Code::CheckConnection(DocushareTestStore::kAddress, q("alice"), q("secret")),
+              Docushare_Code::Connection::Ready);
+    DocuShareClientAnswerer client;
+    client.choose({q("Projects"), q("Alpha")});
+    browse(0);
+    EXPECT_EQ(form->FieldValue(0), QString());
+    EXPECT_EQ(prompts(), (QStringList{q("Set Name and Address Logon failed with result: 1"),
+                                      q("Unable to connect to the server")}));
+    EXPECT_EQ(client.pending(), 1) << "no chooser without a logon";
+}
+
+TEST_F(RoadDocuShareBrowse, WithoutTheClientTheOperatorIsTold)
+{
+    indexWith({DsOptions{.browseFolder = true}});
+    DocuShare::DocuShareStore::unconfigure();
+    browse(0);
+    EXPECT_EQ(prompts(), QStringList{q("Docushare Windows Client Software is not installed")});
+    EXPECT_EQ(form->FieldValue(0), QString());
+}
