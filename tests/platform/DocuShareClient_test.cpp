@@ -260,6 +260,7 @@ TEST_F(DocuShareClientTest, NewDocumentWithItsProperties)
     EXPECT_EQ(s.keywords, QStringLiteral("scan, test"));
     EXPECT_EQ(s.summary, QStringLiteral("Two pages"));
     EXPECT_EQ(s.mimeType, QStringLiteral("image/tiff"));
+    EXPECT_EQ(s.owner, QStringLiteral("Scanner"));
     EXPECT_EQ(s.property(QStringLiteral("reference")), QVariant(QStringLiteral("INV-7")));
     EXPECT_EQ(s.property(QStringLiteral("Paid")), QVariant(true));
     EXPECT_EQ(s.property(QStringLiteral("Pages")), QVariant(int32_t(2)));
@@ -337,19 +338,32 @@ TEST_F(DocuShareClientTest, NewVersionOfAStoredDocument)
     EXPECT_EQ(TempFolder::read(s.versions[0].file), TempFolder::read(tiff));
     EXPECT_EQ(TempFolder::read(s.versions[1].file), TempFolder::read(pdf));
     EXPECT_EQ(s.versions[1].comment, QStringLiteral("Second version"));
+    EXPECT_EQ(s.versions[0].owner, QString()) << "added by the store";
+    EXPECT_EQ(s.versions[1].owner, QStringLiteral("Scanner"));
     EXPECT_EQ(s.mimeType, QStringLiteral("application/pdf"));
     EXPECT_EQ(s.summary, QStringLiteral("Now a letter"));
     EXPECT_EQ(s.title, QStringLiteral("Invoice 1.tif"));
     EXPECT_EQ(s.property(QStringLiteral("Pages")), QVariant(int32_t(1)));
     EXPECT_EQ(s.property(QStringLiteral("Checked")), QVariant(true));
 
+    // Each version records the user logged on who added it.
+    ASSERT_TRUE(store.addUser(kAddress, QStringLiteral("Reviewer"), QStringLiteral("r")));
+    std::shared_ptr<Server> reviewer = logon(QStringLiteral("reviewer"), QStringLiteral("r"));
+    ASSERT_NE(reviewer, nullptr);
+    std::unique_ptr<Item> third = reviewer->CreateObject(QStringLiteral("File-") + QString::number(invoice));
+    ASSERT_TRUE(third->setName(tiff));
+    ASSERT_EQ(third->DSUpload(), kOk);
+    ASSERT_EQ(stored(invoice).versions.size(), 3);
+    EXPECT_EQ(stored(invoice).versions[2].owner, QStringLiteral("Reviewer"));
+    EXPECT_EQ(stored(invoice).mimeType, QStringLiteral("image/tiff"));
+
     // Download gives the newest version.
     std::unique_ptr<Item> again = server->CreateObject(QStringLiteral("File-") + QString::number(invoice));
     ASSERT_EQ(again->DSLoadProps(), kOk);
     ASSERT_TRUE(again->setName(files.file(QStringLiteral("copy"))));
     ASSERT_EQ(again->DSDownload(0), kOk);
-    EXPECT_EQ(TempFolder::read(files.file(QStringLiteral("copy"))), TempFolder::read(pdf));
-    EXPECT_TRUE(again->MimeType().toUpper().contains(QStringLiteral("/PDF")));
+    EXPECT_EQ(TempFolder::read(files.file(QStringLiteral("copy"))), TempFolder::read(tiff));
+    EXPECT_TRUE(again->MimeType().toUpper().contains(QStringLiteral("/TIF")));
 }
 
 TEST_F(DocuShareClientTest, CollectionWalkAndCreation)
@@ -392,6 +406,7 @@ TEST_F(DocuShareClientTest, CollectionWalkAndCreation)
     EXPECT_GT(made->HandleNum(), 0);
     EXPECT_EQ(store.handleByTitle(kAddress, QStringLiteral("2024"), invoices), made->HandleNum());
     EXPECT_EQ(stored(made->HandleNum()).typeNum, kTypeCollection);
+    EXPECT_EQ(stored(made->HandleNum()).owner, QStringLiteral("Scanner"));
     // Handles are unique across collections and documents.
     QSet<int32_t> handles{finance, invoices, empty, invoice, report, made->HandleNum()};
     EXPECT_EQ(handles.size(), 6);

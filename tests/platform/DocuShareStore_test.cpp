@@ -138,4 +138,31 @@ TEST_F(DocuShareStoreTest, MakingAStoreAgainKeepsItAsItIs)
     EXPECT_FALSE(none.lastError().isEmpty());
 }
 
+TEST_F(DocuShareStoreTest, MimeTypeFromTheContentThenTheEnding)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* mimeType;
+    };
+    const Case cases[] = {
+        {"scan.tif", QByteArray("II*\0\x08\0\0\0", 8), "image/tiff"},
+        {"big-endian.tiff", QByteArray("MM\0*\0\0\0\x08", 8), "image/tiff"},
+        {"tiff-named.pdf", QByteArray("II*\0\x08\0\0\0", 8), "image/tiff"},
+        {"pdf-named.TIF", "%PDF-1.7\n", "application/pdf"},
+        {"notes.txt", "plain words", "text/plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewStoredDocument d;
+        d.parent = top;
+        d.file = files.write(QLatin1String(c.name), c.bytes);
+        const int32_t handle = store.addDocument(kServerAddress, d);
+        StoredItem item;
+        ASSERT_TRUE(store.item(kServerAddress, handle, &item)) << store.lastError().toStdString();
+        EXPECT_EQ(item.mimeType, QLatin1String(c.mimeType));
+    }
+}
+
 } // namespace DocuShare

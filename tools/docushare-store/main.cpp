@@ -67,6 +67,7 @@ void list(const DocuShare::DocuShareStore& store, const QString& address, int32_
         const auto field = [&](const char* name, const QString& value) {
             if (!value.isEmpty()) out() << indent << "    " << name << ": " << value << "\n";
         };
+        field("owner", item.owner);
         field("author", item.author);
         field("comment", item.comment);
         field("description", item.description);
@@ -76,7 +77,8 @@ void list(const DocuShare::DocuShareStore& store, const QString& address, int32_
             out() << indent << "    property " << p.name << " (code " << p.code << ") = " << p.value.toString() << "\n";
         for (const DocuShare::StoredVersion& v : item.versions)
             out() << indent << "    version " << v.number << ": " << v.file
-                  << (v.comment.isEmpty() ? QString() : QStringLiteral(" (") + v.comment + u')') << "\n";
+                  << (v.comment.isEmpty() ? QString() : QStringLiteral(" (") + v.comment + u')')
+                  << (v.owner.isEmpty() ? QString() : QStringLiteral(" by ") + v.owner) << "\n";
         if (item.isCollection()) list(store, address, item.handle, depth + 1);
     }
 }

@@ -219,7 +219,8 @@ public:
         QString reason;
         const bool ok = transaction.isActive() && writePending(*l) &&
                         addVersion(l->session, l->server, m_handle, m_name,
-                                   m_dirty.contains(Field::Comment) ? COMMENT() : QString(), &copied, &reason) &&
+                                   m_dirty.contains(Field::Comment) ? COMMENT() : QString(), l->user, &copied,
+                                   &reason) &&
                         transaction.commit();
         if (!ok) {
             if (!copied.isEmpty()) QFile::remove(copied);
@@ -244,8 +245,9 @@ public:
         const int32_t handle = transaction.isActive() ? takeHandle(l->session, l->server) : 0;
         if (handle == 0 ||
             !l->session.db.execute(
-                QStringLiteral("INSERT INTO items (server, handle, parent, type_num, title) VALUES (?, ?, ?, ?, ?)"),
-                {l->server, handle, m_parent, kTypeCollection, notNull(Title())}) ||
+                QStringLiteral(
+                    "INSERT INTO items (server, handle, parent, type_num, title, owner) VALUES (?, ?, ?, ?, ?, ?)"),
+                {l->server, handle, m_parent, kTypeCollection, notNull(Title()), l->user}) ||
             !transaction.commit())
             return status(kRefused, l->session.db.lastError());
         m_kind = Kind::Stored;
@@ -398,10 +400,11 @@ private:
         fields.description = Description();
         fields.keywords = keywords();
         fields.summary = Summary();
+        fields.owner = l.user;
         QString copied, reason;
         Db::Transaction transaction(l.session.db);
         const int32_t handle = transaction.isActive() ? insertDocument(l.session, l.server, fields, &reason) : 0;
-        bool ok = handle != 0 && addVersion(l.session, l.server, handle, m_name, COMMENT(), &copied, &reason);
+        bool ok = handle != 0 && addVersion(l.session, l.server, handle, m_name, COMMENT(), l.user, &copied, &reason);
         for (int i = 0; ok && i < m_savedProps.size(); ++i)
             ok = writeProperty(l.session, l.server, handle, m_savedProps[i]);
         if (!ok || !transaction.commit()) {

@@ -27,12 +27,13 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS items (server INTEGER NOT NULL, handle INTEGER NOT NULL, parent INTEGER NOT NULL, "
     "type_num INTEGER NOT NULL, title TEXT NOT NULL, author TEXT NOT NULL DEFAULT '', comment TEXT NOT NULL "
     "DEFAULT '', description TEXT NOT NULL DEFAULT '', keywords TEXT NOT NULL DEFAULT '', summary TEXT NOT NULL "
-    "DEFAULT '', mime_type TEXT NOT NULL DEFAULT '', PRIMARY KEY (server, handle))",
+    "DEFAULT '', mime_type TEXT NOT NULL DEFAULT '', owner TEXT NOT NULL DEFAULT '', PRIMARY KEY (server, handle))",
     "CREATE INDEX IF NOT EXISTS items_parent ON items (server, parent)",
     "CREATE TABLE IF NOT EXISTS properties (server INTEGER NOT NULL, handle INTEGER NOT NULL, name TEXT NOT NULL "
     "COLLATE NOCASE, code INTEGER NOT NULL, value, PRIMARY KEY (server, handle, name))",
     "CREATE TABLE IF NOT EXISTS versions (server INTEGER NOT NULL, handle INTEGER NOT NULL, number INTEGER NOT "
-    "NULL, file TEXT NOT NULL, comment TEXT NOT NULL DEFAULT '', PRIMARY KEY (server, handle, number))",
+    "NULL, file TEXT NOT NULL, comment TEXT NOT NULL DEFAULT '', owner TEXT NOT NULL DEFAULT '', PRIMARY KEY "
+    "(server, handle, number))",
 };
 
 QString notNull(const QString& text)
@@ -127,8 +128,8 @@ int32_t takeHandle(Session& session, qlonglong server)
 bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* out)
 {
     const Db::Recordset r = session.db.query(
-        QStringLiteral("SELECT parent, type_num, title, author, comment, description, keywords, summary, mime_type "
-                       "FROM items WHERE server = ? AND handle = ?"),
+        QStringLiteral("SELECT parent, type_num, title, author, comment, description, keywords, summary, mime_type, "
+                       "owner FROM items WHERE server = ? AND handle = ?"),
         {server, handle});
     if (r.isNull() || r.rowCount() == 0) return false;
     const QVariantList& row = r.row(0);
@@ -144,6 +145,7 @@ bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* ou
     item.keywords = row.at(6).toString();
     item.summary = row.at(7).toString();
     item.mimeType = row.at(8).toString();
+    item.owner = row.at(9).toString();
     const Db::Recordset p = session.db.query(
         QStringLiteral("SELECT name, code, value FROM properties WHERE server = ? AND handle = ? ORDER BY rowid"),
         {server, handle});
@@ -155,13 +157,15 @@ bool loadItem(Session& session, qlonglong server, int32_t handle, StoredItem* ou
         item.properties.append(property);
     }
     const Db::Recordset v = session.db.query(
-        QStringLiteral("SELECT number, file, comment FROM versions WHERE server = ? AND handle = ? ORDER BY number"),
+        QStringLiteral("SELECT number, file, comment, owner FROM versions WHERE server = ? AND handle = ? ORDER BY "
+                       "number"),
         {server, handle});
     for (int i = 0; !v.isNull() && i < v.rowCount(); ++i) {
         StoredVersion version;
         version.number = v.row(i).at(0).toInt();
         version.file = storedFilePath(session, v.row(i).at(1).toString());
         version.comment = v.row(i).at(2).toString();
+        version.owner = v.row(i).at(3).toString();
         item.versions.append(version);
     }
     if (out) *out = item;
@@ -200,7 +204,7 @@ QString mimeTypeOf(const QString& path)
 }
 
 bool addVersion(Session& session, qlonglong server, int32_t handle, const QString& source, const QString& comment,
-                QString* copied, QString* error)
+                const QString& owner, QString* copied, QString* error)
 {
     if (!QFileInfo(source).isFile()) {
         if (error) *error = QStringLiteral("The file ") + source + QStringLiteral(" does not exist");
@@ -227,8 +231,8 @@ bool addVersion(Session& session, qlonglong server, int32_t handle, const QStrin
     }
     if (copied) *copied = target;
     if (!session.db.execute(
-            QStringLiteral("INSERT INTO versions (server, handle, number, file, comment) VALUES (?, ?, ?, ?, ?)"),
-            {server, handle, number, relative, notNull(comment)}) ||
+            QStringLiteral("INSERT INTO versions (server, handle, number, file, comment, owner) VALUES (?, ?, ?, ?, ?, ?)"),
+            {server, handle, number, relative, notNull(comment), notNull(owner)}) ||
         !session.db.execute(QStringLiteral("UPDATE items SET mime_type = ? WHERE server = ? AND handle = ?"),
                             {mimeTypeOf(source), server, handle})) {
         if (error) *error = session.db.lastError();
@@ -245,10 +249,11 @@ int32_t insertDocument(Session& session, qlonglong server, const DocumentFields&
         return 0;
     }
     if (!session.db.execute(QStringLiteral("INSERT INTO items (server, handle, parent, type_num, title, author, "
-                                           "comment, description, keywords, summary) VALUES (?, ?, ?, ?, ?, ?, ?, "
-                                           "?, ?, ?)"),
+                                           "comment, description, keywords, summary, owner) VALUES (?, ?, ?, ?, ?, "
+                                           "?, ?, ?, ?, ?, ?)"),
                             {server, handle, f.parent, f.typeNum, notNull(f.title), notNull(f.author),
-                             notNull(f.comment), notNull(f.description), notNull(f.keywords), notNull(f.summary)})) {
+                             notNull(f.comment), notNull(f.description), notNull(f.keywords), notNull(f.summary),
+                             notNull(f.owner)})) {
         if (error) *error = session.db.lastError();
         return 0;
     }

@@ -63,13 +63,15 @@ struct DocumentFields
     int32_t parent = 0;
     int32_t typeNum = kTypeDocument;
     QString title, author, comment, description, keywords, summary;
+    QString owner; // the user who stores it
 };
 
 // Inside the caller's transaction: copies source into the store as the next version of the
-// document (its mime type follows the file) and records it with its comment. *copied gets the
+// document (its mime type follows the file) and records it with its comment and the user who
+// added it. *copied gets the
 // stored copy, which the caller removes when the transaction does not commit.
 bool addVersion(Session& session, qlonglong server, int32_t handle, const QString& source, const QString& comment,
-                QString* copied, QString* error);
+                const QString& owner, QString* copied, QString* error);
 // Inserts a new document's row under a fresh handle (inside the caller's transaction);
 // 0 with the reason in *error.
 int32_t insertDocument(Session& session, qlonglong server, const DocumentFields& fields, QString* error);

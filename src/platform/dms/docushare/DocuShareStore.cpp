@@ -159,7 +159,7 @@ int32_t DocuShareStore::addDocument(const QString& address, const NewStoredDocum
     QString copied;
     Db::Transaction transaction(session.db);
     const int32_t handle = transaction.isActive() ? insertDocument(session, server, fields, &m_lastError) : 0;
-    bool ok = handle != 0 && addVersion(session, server, handle, document.file, QString(), &copied, &m_lastError);
+    bool ok = handle != 0 && addVersion(session, server, handle, document.file, QString(), QString(), &copied, &m_lastError);
     for (int i = 0; ok && i < document.properties.size(); ++i) {
         StoredProperty property = document.properties[i];
         ok = valueSuits(property.code, property.value, &property.value) &&

@@ -42,6 +42,7 @@ struct StoredVersion
     int32_t number = 0;
     QString file; // the stored copy (absolute)
     QString comment;
+    QString owner; // the user logged on who added it ("" when added by the store)
 };
 
 // A collection or a document as the store holds it.
@@ -55,6 +56,8 @@ struct StoredItem
     // Documents only:
     QString author, comment, description, keywords, summary;
     QString mimeType;
+    // The user logged on who made the item ("" when added by the store).
+    QString owner;
     QList<StoredProperty> properties;
     QList<StoredVersion> versions; // oldest first
 
