@@ -7,7 +7,10 @@
 
 #include "connectors/DocushareTestStore.h"
 #include "forms/InputBox_Dialog.h"
+#include "forms/dms/AppendToDocushareFile_Form.h"
 #include "forms/dms/DocuShareClientWindows.h"
+#include "forms/dms/DocuShareDialogs.h"
+#include "forms/dms/DocuShareSaveAction_Form.h"
 #include "foundation/StartupGlobals.h"
 #include "indexing/IndexingGlobals.h"
 #include "mainwindow/Main_Form.h"
@@ -23,6 +26,8 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -44,6 +49,7 @@ protected:
         ProfileWindowTestBase::SetUp();
         if (HasFatalFailure()) return;
         InstallDocuShareClientWindows(); // as start-up installs them
+        InstallDocuShareWindows();
         ASSERT_TRUE(ds.seed());
     }
     void TearDown() override
@@ -59,6 +65,30 @@ protected:
             box->txtInput->setText(newCollectionNames.takeFirst());
             box->accept();
             return QDialog::Accepted;
+        }
+        if (auto* actions = qobject_cast<DocuShareSaveAction_Form*>(&window)) {
+            ++saveActionWindows;
+            if (chosenAction < 0) {
+                actions->Cancel_Button->click();
+            } else {
+                actions->SaveAction_OptionButton[chosenAction]->setChecked(true);
+                actions->Next_Button->click();
+            }
+            return actions->result();
+        }
+        if (auto* picker = qobject_cast<AppendToDocushareFile_Form*>(&window)) {
+            pickerCaptions << picker->windowTitle();
+            picker->cmdDSBrowseFolder->click();
+            for (int i = 0; i < picker->lstDSFolderContents->count(); ++i) {
+                if (!pickedTitle.isEmpty() && picker->lstDSFolderContents->item(i)->text().startsWith(pickedTitle + u' ')) {
+                    picker->lstDSFolderContents->setCurrentRow(i);
+                    Q_EMIT picker->lstDSFolderContents->itemClicked(picker->lstDSFolderContents->item(i));
+                    picker->cmdSelectFile->click();
+                    return picker->result();
+                }
+            }
+            picker->cmdClose->click();
+            return picker->result();
         }
         return QDialog::Rejected;
     }
@@ -105,6 +135,11 @@ protected:
     DocushareTestStore ds;
     QStringList newCollectionNames;
     QStringList inputTitles;
+    // The save-action window's answer (-1: Cancel), the picker's title ("" closes it).
+    int chosenAction = -1;
+    int saveActionWindows = 0;
+    QString pickedTitle;
+    QStringList pickerCaptions;
 };
 
 } // namespace
@@ -180,4 +215,56 @@ TEST_F(RoadDocuShareBrowse, WithoutTheClientTheOperatorIsTold)
     browse(0);
     EXPECT_EQ(prompts(), QStringList{q("Docushare Windows Client Software is not installed")});
     EXPECT_EQ(form->FieldValue(0), QString());
+}
+
+TEST_F(RoadDocuShareBrowse, APickedDocumentBecomesAReplaceTarget)
+{
+    const int32_t stored = ds.addDocument(ds.alpha, bilevelTiff(q("stored.tif"), seeds(1)), q("Plan - 2024.tif"));
+    ASSERT_NE(stored, 0);
+    indexWith({DsOptions{.replace = true}});
+    DocuShareClientAnswerer client;
+
+    client.choose({q("Projects"), q("Alpha")});
+    pickedTitle = q("Plan - 2024.tif");
+    browse(0);
+    // The switch replaces every " - ": the writer takes the handle after the last one.
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Plan -rf 2024.tif -rf %1").arg(stored));
+    EXPECT_EQ(saveActionWindows, 0) << "one option needs no choice";
+    EXPECT_EQ(pickerCaptions, QStringList{q("Select DocuShare File to Replace:")});
+    const Docushare_Code::Target target = Docushare_Code::ParseTarget(form->FieldValue(0));
+    EXPECT_EQ(target.kind, Docushare_Code::TargetKind::Replace);
+    EXPECT_EQ(target.handle, QString::number(stored));
+
+    // A closed picker empties the field.
+    client.choose({q("Projects"), q("Alpha")});
+    pickedTitle.clear();
+    browse(0);
+    EXPECT_EQ(form->FieldValue(0), QString());
+    EXPECT_EQ(client.pending(), 0);
+}
+
+TEST_F(RoadDocuShareBrowse, TheSaveActionWindowChoosesBetweenTheFieldsOptions)
+{
+    const int32_t stored = ds.addDocument(ds.alpha, bilevelTiff(q("stored.tif"), seeds(1)), q("Plan.tif"));
+    ASSERT_NE(stored, 0);
+    indexWith({DsOptions{.prepend = true, .append = true}});
+    DocuShareClientAnswerer client;
+
+    client.choose({q("Projects"), q("Alpha")});
+    pickedTitle = q("Plan.tif");
+    chosenAction = 2;
+    browse(0);
+    EXPECT_EQ(saveActionWindows, 1);
+    EXPECT_EQ(job().LastDocuShareBrowseAction(), 2);
+    EXPECT_EQ(pickerCaptions, QStringList{q("Select DocuShare File to Append To:")});
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Plan.tif -af %1").arg(stored));
+
+    // Cancel in the save-action window: nothing else happens.
+    chosenAction = -1;
+    browse(0);
+    EXPECT_EQ(saveActionWindows, 2);
+    EXPECT_EQ(job().LastDocuShareBrowseAction(), -1);
+    EXPECT_EQ(pickerCaptions.size(), 1);
+    EXPECT_EQ(form->FieldValue(0), QStringLiteral("Plan.tif -af %1").arg(stored));
+    EXPECT_EQ(client.pending(), 0);
 }
