@@ -123,6 +123,7 @@ TEST_F(RoadDocuShareProfile, TheDocumentIsUploadedAsANewDocumentWithThePropertie
     pressProfile();
 
     EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
     const QList<DocuShare::StoredItem> documents = filed();
     ASSERT_EQ(documents.size(), 1) << prompts().join(u'|').toStdString();
     const DocuShare::StoredItem& d = documents[0];

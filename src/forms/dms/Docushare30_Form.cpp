@@ -166,8 +166,12 @@ Docushare30_Form::Docushare30_Form(QWidget* parent, DocuShareViewerLink viewer)
         auto* length = docushare30TextBox(fraNewRecord, QStringLiteral("txtCustomLength_") + n);
         auto* mandatory = docushare30CheckBox(fraNewRecord, QStringLiteral("chkMandatoryCustomField_") + n,
                                               QStringLiteral("Mandatory"));
+        // The cover lies over the value box's drop-down button; clicks and typing go through
+        // to the box.
         auto* cover = new QFrame(fraNewRecord);
         cover->setObjectName(QStringLiteral("FraCover_") + n);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cover->setFocusPolicy(Qt::NoFocus);
         cover->hide();
         auto* frame = new QGroupBox(fraNewRecord);
         frame->setObjectName(QStringLiteral("Frame") + QString::number(i + 1));
@@ -375,8 +379,12 @@ void Docushare30_Form::fillCustomSlot(int i)
         chkMandatoryCustomField[i]->setChecked(true);
         lblCustomName[i]->setStyleSheet(QStringLiteral("color: red;"));
     }
-    // A value box with fewer than two choices is covered: there is nothing to choose from.
-    FraCover[i]->setVisible(cmbCustomValue[i]->count() < 2);
+    // A value box with fewer than two choices is covered: there is nothing to choose from, so
+    // it shows as a plain text box.
+    const bool covered = cmbCustomValue[i]->count() < 2;
+    FraCover[i]->setVisible(covered);
+    cmbCustomValue[i]->setStyleSheet(
+        covered ? QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }") : QString());
 }
 
 void Docushare30_Form::CmdBrowseCollection_Click()
