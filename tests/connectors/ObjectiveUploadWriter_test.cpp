@@ -27,7 +27,7 @@ using Objective::StoredObject;
 
 namespace {
 
-struct Mapped
+struct ObjectiveMapping
 {
     QString name;
     const char* type = "String";
@@ -36,7 +36,7 @@ struct Mapped
 };
 
 // Rows 2 on of the version's prefix, each fed by the next column from 3 on.
-QByteArray mappedRows(const char* prefix, const QList<Mapped>& rows)
+QByteArray mappedRows(const char* prefix, const QList<ObjectiveMapping>& rows)
 {
     QByteArray keys;
     for (int i = 0; i < rows.size(); ++i) {
@@ -73,7 +73,7 @@ protected:
     }
 
     // The upload type of the version ("Objective70" or "Objective63") with these rows.
-    void useObjective(const char* prefix, const QList<Mapped>& rows, const QByteArray& docType = "Document")
+    void useObjective(const char* prefix, const QList<ObjectiveMapping>& rows, const QByteArray& docType = "Document")
     {
         const QByteArray p(prefix);
         useUploadType("EDRMSTab=\"" + p + "\"\r\n" + p + "Server=\"Objective\"\r\n" + p + "Port=\"8008\"\r\n" + p +
@@ -117,7 +117,7 @@ TEST_F(ObjectiveWriterTest, SevenDotZeroRowsBecomeDocumentsAsTheirRowsSay)
     struct Case
     {
         const char* name;
-        QList<Mapped> rows;
+        QList<ObjectiveMapping> rows;
         QStringList values;
         Check check;
     };
@@ -188,7 +188,7 @@ TEST_F(ObjectiveWriterTest, SevenDotZeroRowsThatFailLeaveNothingInObjective)
     struct Case
     {
         const char* name;
-        QList<Mapped> rows;
+        QList<ObjectiveMapping> rows;
         QStringList values;
         QString failingCall;
         QString reason; // the start of UploadErrorText
@@ -327,7 +327,7 @@ TEST_F(ObjectiveWriterTest, SixDotThreeRowsThatFailLeaveNothingAndEndLoggedOff)
     struct Case
     {
         const char* name;
-        QList<Mapped> rows;
+        QList<ObjectiveMapping> rows;
         QStringList values;
         QString failingCall;
         QString reason;

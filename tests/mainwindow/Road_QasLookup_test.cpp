@@ -16,6 +16,7 @@
 #include "settings/ZDX_Field_Class.h"
 #include "settings/ZDX_Fields_Collection.h"
 #include "support/ProfileWindowTestBase.h"
+#include "support/Text.h"
 #include "support/TrimDialogAnswers.h"
 #include "zdx/entry/IndexPanel.h"
 
@@ -26,11 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class RoadQasLookup : public ProfileWindowTestBase
 {

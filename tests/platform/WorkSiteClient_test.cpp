@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace WorkSite;
+// Inside the client's namespace, so that its names need no qualification here only.
+namespace WorkSite {
 
 namespace {
 
@@ -216,3 +217,5 @@ TEST_F(WorkSiteClientTest, SearchesFindByIdOrDescriptionUpToTheMaximumRows)
     EXPECT_TRUE(database->SearchUsers(QString(), 3, true, &overflow).isEmpty());
     EXPECT_FALSE(database->lastError().isEmpty());
 }
+
+} // namespace WorkSite

@@ -20,9 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using Notes::DominoStore;
-using Notes::StoredDocument;
-
 namespace {
 
 const QString kServer = QStringLiteral("Mail01/Acme");
@@ -45,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        DominoStore::setFailingCall(QString());
+        Notes::DominoStore::setFailingCall(QString());
         RoadTest::TearDown();
     }
 
@@ -117,7 +114,7 @@ protected:
     }
 
     TempFolder notes;
-    DominoStore store{notes.file(QStringLiteral("store"))};
+    Notes::DominoStore store{notes.file(QStringLiteral("store"))};
     QString status;
 };
 
@@ -140,9 +137,9 @@ TEST_F(RoadDominoUpload, EachRowBecomesADocumentWithItsItemsAndItsAttachment)
     setUpAndRun(main, indexFile, false);
 
     EXPECT_EQ(status, QStringLiteral("Upload completed.")) << uploadLog().toStdString();
-    const QList<StoredDocument> stored = store.documents(kServer, kDatabase);
+    const QList<Notes::StoredDocument> stored = store.documents(kServer, kDatabase);
     ASSERT_EQ(stored.size(), 3) << uploadLog().toStdString();
-    const StoredDocument& a = stored[0];
+    const Notes::StoredDocument& a = stored[0];
     EXPECT_EQ(a.form, QStringLiteral("ScannedDoc"));
     EXPECT_TRUE(a.saveMessageOnSend);
     EXPECT_TRUE(a.posted.isValid());
@@ -168,7 +165,7 @@ TEST_F(RoadDominoUpload, TheFormsFormulasRunWhenTheUploadTypeAsks)
 
     setUpAndRun(main, indexFile, true);
 
-    const QList<StoredDocument> stored = store.documents(kServer, kDatabase);
+    const QList<Notes::StoredDocument> stored = store.documents(kServer, kDatabase);
     ASSERT_EQ(stored.size(), 1) << uploadLog().toStdString();
     EXPECT_EQ(stored[0].item(QStringLiteral("Status")), QVariant(QStringLiteral("Filed")));
 }
@@ -194,7 +191,7 @@ TEST_P(RoadDominoUploadFailures, TheRowFailsAndLeavesNothingInTheDatabase)
 {
     const FailingRow& c = GetParam();
     const QString indexFile = indexOf({c.row});
-    DominoStore::setFailingCall(QString::fromLatin1(c.failingCall));
+    Notes::DominoStore::setFailingCall(QString::fromLatin1(c.failingCall));
     Main_Form* main = start();
     ASSERT_NE(main, nullptr);
 

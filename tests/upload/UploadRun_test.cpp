@@ -67,8 +67,9 @@ TEST_F(UploadRunRows, SingleLogFileIsNamedAfterTheUploadType)
               QByteArray("a.tif - upload completed\r\nb.tif - upload completed\r\n"));
 }
 
-// A destination whose writer comes later fails its rows with its own reason (in a box
-// only when the dialog is hidden); a text that names no destination fails with none.
+// A destination whose client is not installed fails its rows with its own reason (in a box
+// only when the dialog is hidden; Notes missing is a failure without one, which the run
+// logs); a text that names no destination fails with none.
 TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
 {
     struct Case
@@ -80,8 +81,8 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
     };
     const Case cases[] = {
         {QStringLiteral("DocuShare"), false, false,
-         QStringLiteral("DocuShare uploads are not available yet")},
-        {QStringLiteral("Domino"), true, false, QStringLiteral("Domino uploads are not available yet")},
+         QStringLiteral("Docushare Windows Client Software is not installed!")},
+        {QStringLiteral("Domino"), true, false, QString()},
         {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio44 uploads are not available yet")},
         {QStringLiteral("WorkSite8X"), false, true,
          QStringLiteral("Failed to connect to the Worksite Server ")},

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-using WorkSite::StoredDocument;
 using WorkSite::WorkSiteStore;
 
 namespace {
@@ -132,7 +131,7 @@ TEST_F(RoadWorkSiteUpload, RowsAreCheckedInIntoTheirFolderOrWithoutOne)
     });
 
     EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
-    const QList<StoredDocument> stored = store.documents();
+    const QList<WorkSite::StoredDocument> stored = store.documents();
     ASSERT_EQ(stored.size(), 2) << "the row with a blank Custom1 fails";
     const struct
     {
@@ -143,7 +142,7 @@ TEST_F(RoadWorkSiteUpload, RowsAreCheckedInIntoTheirFolderOrWithoutOne)
     } expected[] = {{"Invoice 42", "INV", "C1", {QStringLiteral("F100")}}, {"Letter 7", "DOC", "C2", {}}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const StoredDocument& d = stored[i];
+        const WorkSite::StoredDocument& d = stored[i];
         EXPECT_EQ(d.database, QStringLiteral("ACTIVE"));
         EXPECT_EQ(d.attribute(WorkSite::kDescription), QString::fromLatin1(expected[i].description));
         EXPECT_EQ(d.attribute(WorkSite::kClass), QString::fromLatin1(expected[i].className));
@@ -181,7 +180,7 @@ TEST_F(RoadWorkSiteUpload, ARefusedFolderLeavesNothingBehind)
     ASSERT_NE(main, nullptr);
     setUpAndRun(main, indexFile, [&](Upload_Form& w) { w.cmdRun->click(); });
 
-    const QList<StoredDocument> stored = store.documents();
+    const QList<WorkSite::StoredDocument> stored = store.documents();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].attribute(WorkSite::kDescription), QStringLiteral("Open matter"));
     EXPECT_EQ(store.storedFiles().size(), 1) << store.storedFiles().join(u' ').toStdString();
