@@ -354,18 +354,19 @@ TEST_F(DmsDestinationTest, DocuShareNeverReplacesAFileOfTheOutputFolder)
 
 // ---- ODMA ------------------------------------------------------------------------------
 
+// A destination whose system is not there: the operator is told and the document stays.
 struct RefusalCase
 {
     const char* name;
     QByteArray type;
-    const char* connector;
+    const char* prompt;
 };
 
 class DmsRefusalTable : public DmsDestinationTest, public ::testing::WithParamInterface<RefusalCase>
 {
 };
 
-TEST_P(DmsRefusalTable, NamesTheConnectorAndKeepsTheDocument)
+TEST_P(DmsRefusalTable, ASystemThatIsNotThereKeepsTheDocument)
 {
     const RefusalCase& c = GetParam();
     useDmsJob(c.type);
@@ -374,16 +375,14 @@ TEST_P(DmsRefusalTable, NamesTheConnectorAndKeepsTheDocument)
 
     EXPECT_FALSE(deliver(QStringLiteral("Doc.tif")));
 
-    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("The ") + QLatin1String(c.connector) +
-                                           QStringLiteral(" connector is not available in this version; the "
-                                                          "document has not been stored.")});
+    EXPECT_EQ(boxes.prompts(), QStringList{QString::fromLatin1(c.prompt)});
     EXPECT_FALSE(doc.DocumentSaved);
     EXPECT_TRUE(host.rows.isEmpty());
     EXPECT_EQ(TiffTestFiles::fingerprints(source), pages);
     EXPECT_TRUE(dmsFilesIn(out).isEmpty()) << dmsFilesIn(out).join(u',').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Connectors, DmsRefusalTable, ::testing::Values(RefusalCase{"Odma", "ODMA", "ODMA"}),
+INSTANTIATE_TEST_SUITE_P(Connectors, DmsRefusalTable, ::testing::Values(RefusalCase{"Odma", "ODMA", "ODMA Set DMS Failed!"}),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.name);
                          });

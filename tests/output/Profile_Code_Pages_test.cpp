@@ -510,10 +510,11 @@ TEST_F(ProfileDestinationTest, CancelledFileChoiceAndUnavailableDestinationsDeli
     EXPECT_FALSE(doc.DocumentSaved);
     EXPECT_TRUE(QFile::exists(written));
 
+    // No ODMA system on this workstation: refused, and said so.
     useDestinationJob("IntegrationType=\"ODMA\"");
     EXPECT_FALSE(deliver(input(QStringLiteral("Doc.tif"), 1), &target));
     ASSERT_FALSE(boxes.requests().isEmpty());
-    EXPECT_TRUE(boxes.requests().last().prompt.contains(QLatin1String("not available")));
+    EXPECT_EQ(boxes.requests().last().prompt, QStringLiteral("ODMA Set DMS Failed!"));
     EXPECT_TRUE(QFile::exists(written));
     EXPECT_TRUE(host.rows.isEmpty());
 
