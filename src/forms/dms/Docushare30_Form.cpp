@@ -206,6 +206,8 @@ Docushare30_Form::Docushare30_Form(QWidget* parent, DocuShareViewerLink viewer)
         length->installEventFilter(this);
         connect(type, &QComboBox::activated, this, [this, i] { cmbCustomType_Click(i); });
     }
+    // The value boxes take the room the type, length and check boxes leave.
+    grid->setColumnStretch(1, 1);
 
     cmdProfile = docushare30Button(this, QStringLiteral("cmdProfile"), QStringLiteral("&Upload"));
     cmdCancel = docushare30Button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
