@@ -61,24 +61,13 @@ QString catalogueOf(const QString& documentId, const QString& docType)
     }
     catalogue = Common_Functions::TrimNullTerminated(catalogue, false);
     if (!catalogue.isEmpty()) return catalogue;
-    const QString wanted = docType + QStringLiteral(" TYPE CATALOGUE");
-    const QString letter = documentId.left(1);
-    for (int n = 1; n <= 50; ++n) {
-        const QString candidate = QStringLiteral("c") + letter + QString::number(n);
-        const Objective::Handle h = library->ObjPBGetObjectHdl(candidate);
-        if (h == 0) continue;
-        QString name;
-        const int32_t read = library->ObjPBGetObjectAttr(h, QStringLiteral("name"), &name, 255);
-        library->ObjPBFreeObjectHdl(h);
-        if (read != 0) {
-            SetObjective63ErrorText(QStringLiteral("Catalog error"));
-            FailUpload(Objective63ErrorText());
-            return QString();
-        }
-        name = Common_Functions::TrimNullTerminated(name, false);
-        upload63Log(QStringLiteral("Catalogue Name = ") + name);
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0) return candidate;
+    const std::optional<QString> found = ObjectiveUploadRow::FindTypeCatalogue(*library, documentId, docType, 50);
+    if (!found) {
+        SetObjective63ErrorText(QStringLiteral("Catalog error"));
+        FailUpload(Objective63ErrorText());
+        return QString();
     }
+    if (!found->isEmpty()) return *found;
     const QString notFound = QStringLiteral("Could not find catalogue for your document type");
     SetObjective63ErrorText(notFound);
     FailUpload(notFound);

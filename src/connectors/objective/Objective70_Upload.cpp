@@ -93,24 +93,13 @@ QString defaultCatalogue(const QString& documentId, const QString& catalogueIdRo
     upload70Log(QStringLiteral("CatalogueID = ") + catalogue);
     if (!catalogue.isEmpty()) return catalogue;
 
-    const QString wanted = docType + QStringLiteral(" TYPE CATALOGUE");
-    const QString letter = documentId.left(1);
-    for (int n = 1; n <= 200; ++n) {
-        const QString candidate = QStringLiteral("c") + letter + QString::number(n);
-        const Objective::Handle h = library->ObjPBGetObjectHdl(candidate);
-        if (h == 0) continue;
-        QString name;
-        const int32_t read = library->ObjPBGetObjectAttr(h, QStringLiteral("name"), &name, 255);
-        library->ObjPBFreeObjectHdl(h);
-        if (read != 0) {
-            SetObjectiveErrorText(QStringLiteral("Get catalogue name error"));
-            FailUpload(ObjectiveErrorText());
-            return QString();
-        }
-        name = Common_Functions::TrimNullTerminated(name, false);
-        upload70Log(QStringLiteral("Catalogue Name = ") + name);
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0) return candidate;
+    const std::optional<QString> found = ObjectiveUploadRow::FindTypeCatalogue(*library, documentId, docType, 200);
+    if (!found) {
+        SetObjectiveErrorText(QStringLiteral("Get catalogue name error"));
+        FailUpload(ObjectiveErrorText());
+        return QString();
     }
+    if (!found->isEmpty()) return *found;
     const QString notFound = QStringLiteral("Could not find catalogue for your document type");
     SetObjectiveErrorText(notFound);
     FailUpload(notFound);

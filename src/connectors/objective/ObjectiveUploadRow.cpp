@@ -1,6 +1,8 @@
 #include "connectors/objective/ObjectiveUploadRow.h"
 
 #include "connectors/objective/ObjectiveValues.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
 
 #include <QLocale>
 
@@ -72,6 +74,26 @@ std::optional<QString> Objective63Value(const Connector_Code::UploadMappingRow& 
         const QDate date = ObjectiveValues::Objective63Date(value, row.FieldLength.trimmed());
         if (!date.isValid()) return unreadable(row, "date", value);
         return ObjectiveValues::Objective63DateText(date);
+    }
+    return QString();
+}
+
+std::optional<QString> FindTypeCatalogue(Objective::Library& library, const QString& documentId,
+                                         const QString& docType, int count)
+{
+    const QString wanted = docType + QStringLiteral(" TYPE CATALOGUE");
+    const QString letter = documentId.left(1);
+    for (int n = 1; n <= count; ++n) {
+        const QString candidate = QStringLiteral("c") + letter + QString::number(n);
+        const Objective::Handle h = library.ObjPBGetObjectHdl(candidate);
+        if (h == 0) continue;
+        QString name;
+        const int32_t read = library.ObjPBGetObjectAttr(h, QStringLiteral("name"), &name, 255);
+        library.ObjPBFreeObjectHdl(h);
+        if (read != 0) return std::nullopt;
+        name = Common_Functions::TrimNullTerminated(name, false);
+        Debug_Code::LogMessage(QStringLiteral("Catalogue Name = ") + name, Debug_Code::Info);
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0) return candidate;
     }
     return QString();
 }

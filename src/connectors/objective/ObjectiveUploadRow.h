@@ -4,6 +4,7 @@
 // converted by its field type.
 
 #include "connectors/common/Connector_Code.h"
+#include "platform/dms/objective/ObjectiveLibrary.h"
 
 #include <QString>
 
@@ -35,5 +36,11 @@ bool IsFixedName(const QString& rowName, bool v63);
 // nullopt when the value cannot be read for its type (the row has failed, its reason given).
 std::optional<QString> Objective70Value(const Connector_Code::UploadMappingRow& row, const QString& value);
 std::optional<QString> Objective63Value(const Connector_Code::UploadMappingRow& row, const QString& value);
+
+// The catalogue of a document type, found by its name "<docType> TYPE CATALOGUE" (ignoring case)
+// among the catalogue ids "c" + the document id's first letter + 1 .. count (each name read is
+// logged): its id, "" when none has that name; nullopt when a catalogue's name could not be read.
+std::optional<QString> FindTypeCatalogue(Objective::Library& library, const QString& documentId,
+                                         const QString& docType, int count);
 
 } // namespace ObjectiveUploadRow
