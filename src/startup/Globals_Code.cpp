@@ -21,6 +21,7 @@
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
 #include "forms/dms/TrimClientWindows.h"
+#include "forms/dms/MeridioClientWindows.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -679,6 +680,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     StartupWindows::LoadSplash();
     // The TRIM Context SDK's pick-one lists and record search dialog.
     InstallTrimClientWindows();
+    // The Meridio module's category, container and keyword windows.
+    InstallMeridioClientWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

@@ -4,6 +4,7 @@
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
+#include "connectors/meridio/Meridio_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
 #include "foundation/Array_Code.h"
@@ -273,7 +274,8 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
             destination == QLatin1String("WorkSite8X"))
             return notAvailableYet(destination);
         if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
-        if (destination == QLatin1String("Meridio44")) return notAvailableYet(destination);
+        if (destination == QLatin1String("Meridio44"))
+            return Meridio_Code::UploadMeridio(indexFile, true);
         return false; // no writer: the reason stays empty
     });
 }

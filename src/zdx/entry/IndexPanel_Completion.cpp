@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "connectors/meridio/Meridio_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
 
 #include "forms/Form_Code_Lists.h"
@@ -413,6 +414,17 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
         // The TRIM look-up writes its choice; one that keeps the field changes nothing.
         if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {
             setFieldValue(index, *value);
+            handled = true;
+        }
+    } else if (!docuShare && f->MeridioBrowseType() > 0) {
+        // The Meridio category, keyword or container browse writes the field and its partner.
+        const Meridio_Code::FieldValues current{FieldValue(index), PartnerFieldValue(index)};
+        const auto chosen = TrapOr(kIndexPanelCompletionModule, QStringLiteral("cmdBrowseFolder_Click"),
+                                   std::optional<Meridio_Code::FieldValues>(),
+                                   [&] { return Meridio_Code::BrowseMeridio(*z, *f, current); });
+        if (chosen) {
+            setFieldValue(index, chosen->field);
+            if (f->PartnerOffset() > 0) setPartnerFieldValue(index, chosen->partner);
             handled = true;
         }
     } else if (laterRecordSystem) {
