@@ -9,6 +9,7 @@
 #include "support/MeridioTestServer.h"
 #include "support/RoadTest.h"
 #include "support/TiffTestFiles.h"
+#include "settings/Upload_Class.h"
 #include "upload/admin/Upload_Form.h"
 
 #include <QCheckBox>
@@ -92,6 +93,7 @@ protected:
             w.cmbInputFieldList[1]->setCurrentIndex(2);
             for (int i = 0; i < mapping.size(); ++i)
                 mapRow(w, i + 2, mapping[i].name, mapping[i].type, mapping[i].column);
+            if (adjust) adjust(w);
             files = {indexFile};
             w.cmdInputBrowse->click();
             ASSERT_EQ(w.txtInputFile->text(), indexFile);
@@ -123,6 +125,8 @@ protected:
     MeridioTestServer server;
     TempFolder share;
     QHash<QString, QByteArray> images;
+    // What a test sets in the window besides the connection and the mapping.
+    std::function<void(Upload_Form&)> adjust;
 };
 
 } // namespace
@@ -196,5 +200,33 @@ TEST_F(RoadMeridioUpload, WithoutFolderOrContainerTheDocumentGoesToTheDefaultFol
     EXPECT_EQ(status, QStringLiteral("Upload completed."));
     EXPECT_EQ(stored(1).folderIds, QList<int32_t>{MeridioTestServer::kDefaultFolder});
     EXPECT_EQ(stored(1).categoryId, MeridioTestServer::kFinanceCategory);
+    EXPECT_EQ(shareLeft(), QStringList());
+}
+
+TEST_F(RoadMeridioUpload, APlainHttpServerTakesTheTickedAllowBox)
+{
+    MeridioTestServer plain;
+    ASSERT_TRUE(plain.start(/*plain*/ true));
+    adjust = [&](Upload_Form& w) {
+        w.MeridioServer_TextBox->setText(QStringLiteral("http://") + plain.serverName());
+        EXPECT_FALSE(w.MeridioAllowPlainHttp_CheckBox->isChecked()) << "off unless ticked";
+        w.MeridioAllowPlainHttp_CheckBox->setChecked(true);
+    };
+    const QString status = run(QStringLiteral("Plain"), {}, QList<QStringList>{QStringList()});
+    EXPECT_EQ(status, QStringLiteral("Upload completed."));
+    ASSERT_EQ(plain.services.store().documents().size(), 1);
+    EXPECT_EQ(plain.services.store().documents()[0].title, QStringLiteral("Letter 1"));
+    EXPECT_TRUE(RequireSettings().CurrentUpload()->MeridioAllowPlainHttp()) << "kept in the upload type";
+}
+
+TEST_F(RoadMeridioUpload, APlainHttpServerIsRefusedWhileTheAllowBoxIsClear)
+{
+    MeridioTestServer plain;
+    ASSERT_TRUE(plain.start(/*plain*/ true));
+    adjust = [&](Upload_Form& w) { w.MeridioServer_TextBox->setText(QStringLiteral("http://") + plain.serverName()); };
+    const QString status = run(QStringLiteral("Plain"), {}, QList<QStringList>{QStringList()});
+    EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
+    EXPECT_TRUE(plain.services.requests().isEmpty()) << "the log-on never left the workstation";
+    EXPECT_TRUE(documentLeft(1));
     EXPECT_EQ(shareLeft(), QStringList());
 }
