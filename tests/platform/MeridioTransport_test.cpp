@@ -44,7 +44,7 @@ TEST(MeridioTransport, OverHttpsADocumentIsAddedFiledAndDeclared)
     auto module = moduleFor(server.serverName());
     ASSERT_NE(module, nullptr);
     const QString session = module->LogOn(MeridioTestServer::user(), MeridioTestServer::password());
-    ASSERT_FALSE(session.isEmpty()) << module->LastError().toStdString();
+    ASSERT_FALSE(session.isEmpty()) << module->lastError().toStdString();
 
     TempFolder share;
     const QString file = share.write(QStringLiteral("letter.pdf"), "%PDF-1.4 letter");
@@ -58,12 +58,12 @@ TEST(MeridioTransport, OverHttpsADocumentIsAddedFiledAndDeclared)
     d.propertyKinds = {QStringLiteral("numValue")};
     d.propertyValues = {QStringLiteral("42")};
     int32_t id = 0;
-    ASSERT_TRUE(module->AddDocument(session, d, &id)) << module->LastError().toStdString();
+    ASSERT_TRUE(module->AddDocument(session, d, &id)) << module->lastError().toStdString();
     EXPECT_EQ(module->DefaultFolder(session), MeridioTestServer::kDefaultFolder);
     EXPECT_TRUE(module->FileInFolder(session, MeridioTestServer::kInvoicesFolder, id));
     EXPECT_TRUE(module->DeclareAsRecord(session, id, MeridioTestServer::kContractsContainer));
     EXPECT_FALSE(module->FileInFolder(session, 999, id)) << "no such folder";
-    EXPECT_FALSE(module->LastError().isEmpty());
+    EXPECT_FALSE(module->lastError().isEmpty());
     EXPECT_TRUE(module->LogOff(session));
 
     const QList<Meridio::StoredDocument> stored = server.services.store().documents();
@@ -87,7 +87,7 @@ TEST(MeridioTransport, AWrongPasswordGivesNoSession)
     auto module = moduleFor(server.serverName());
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->LogOn(MeridioTestServer::user(), QStringLiteral("guess")).isEmpty());
-    EXPECT_FALSE(module->LastError().contains(QStringLiteral("guess"))) << "the password is never in a reason";
+    EXPECT_FALSE(module->lastError().contains(QStringLiteral("guess"))) << "the password is never in a reason";
     EXPECT_FALSE(module->UnifiedLogOn().isEmpty()) << "the workstation's user is known to the server";
 }
 
@@ -99,13 +99,13 @@ TEST(MeridioTransport, APlainHttpAddressIsRefusedBeforeAnythingIsSentUnlessAllow
     auto refusing = moduleFor(address);
     ASSERT_NE(refusing, nullptr);
     EXPECT_TRUE(refusing->LogOn(MeridioTestServer::user(), MeridioTestServer::password()).isEmpty());
-    EXPECT_TRUE(refusing->LastError().contains(QStringLiteral("plain HTTP"))) << refusing->LastError().toStdString();
+    EXPECT_TRUE(refusing->lastError().contains(QStringLiteral("plain HTTP"))) << refusing->lastError().toStdString();
     EXPECT_TRUE(server.services.requests().isEmpty()) << "the log-on never left the workstation";
 
     auto allowed = moduleFor(address, /*allowPlainHttp*/ true);
     ASSERT_NE(allowed, nullptr);
     EXPECT_FALSE(allowed->LogOn(MeridioTestServer::user(), MeridioTestServer::password()).isEmpty())
-        << allowed->LastError().toStdString();
+        << allowed->lastError().toStdString();
     EXPECT_EQ(server.services.requests(), QStringList{QStringLiteral("/dmws/meridiodmws.asmx LogOn")});
 }
 
@@ -120,7 +120,7 @@ TEST(MeridioTransport, AServerWhoseCertificateIsNotTrustedIsRefused)
     auto module = moduleFor(server.serverName());
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(module->LogOn(MeridioTestServer::user(), MeridioTestServer::password()).isEmpty());
-    EXPECT_TRUE(module->LastError().contains(QStringLiteral("cannot be reached"))) << module->LastError().toStdString();
+    EXPECT_TRUE(module->lastError().contains(QStringLiteral("cannot be reached"))) << module->lastError().toStdString();
     EXPECT_TRUE(server.services.requests().isEmpty()) << "nothing was sent to the untrusted server";
 }
 

@@ -263,7 +263,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
     const QString session = logOn(*module, user, type->MeridioPassword());
     if (session.isEmpty()) {
         failed = true;
-        logMeridioError(procedure, module->LastError());
+        logMeridioError(procedure, module->lastError());
         step(2, QStringLiteral("Failed to connect to Meridio"));
         if (!quiet)
             MsgBox(QStringLiteral("Failed to connect to Meridio with ") +
@@ -291,7 +291,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
         int32_t documentId = 0;
         if (!module->AddDocument(session, values.document, &documentId)) {
             failed = true;
-            logMeridioError(procedure, module->LastError());
+            logMeridioError(procedure, module->lastError());
             step(5, QStringLiteral("Failed to Add Document to Meridio"));
             if (!quiet)
                 MsgBox(QStringLiteral("Failed to Upload Document to Meridio."), MsgBoxStyle::Critical,
@@ -305,7 +305,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
                 if (module->FileInFolder(session, values.folderId, documentId)) {
                     step(8, QStringLiteral("Saving Document to Folder"));
                 } else {
-                    logMeridioError(procedure, module->LastError());
+                    logMeridioError(procedure, module->lastError());
                     step(8, QStringLiteral("Failed to Save Document to Folder"));
                     Debug_Code::LogMessage(QStringLiteral("Failed to save document in Folder id: ") + id +
                                                QStringLiteral("."),
@@ -318,7 +318,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
                 if (module->DeclareAsRecord(session, documentId, values.containerId)) {
                     step(8, QStringLiteral("Document Marked as Record"));
                 } else {
-                    logMeridioError(procedure, module->LastError());
+                    logMeridioError(procedure, module->lastError());
                     step(8, QStringLiteral("Failed to Mark Document as Record"));
                     Debug_Code::LogMessage(QStringLiteral("Failed to mark document as record in Folder id: ") + id +
                                                QStringLiteral("."),
@@ -329,7 +329,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
         }
     }
     copy.remove();
-    if (!session.isEmpty() && !module->LogOff(session)) logMeridioError(procedure, module->LastError());
+    if (!session.isEmpty() && !module->LogOff(session)) logMeridioError(procedure, module->lastError());
     module.reset();
     if (failed) return false;
     step(10, QStringLiteral("Upload Completed"));
@@ -355,7 +355,7 @@ int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t c
     }
     configure(*module, connection.server, connection.allowPlainHttp);
     const QString session = logOn(*module, connection.user, connection.password);
-    if (session.isEmpty()) logMeridioError(procedure, module->LastError());
+    if (session.isEmpty()) logMeridioError(procedure, module->lastError());
     hourglass.reset();
 
     VelmoraSettings_Class* root = SettingsIfLoaded();
@@ -370,7 +370,7 @@ int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t c
     if (!session.isEmpty()) {
         result = containers ? module->ContainerBrowse(session, currentId, name)
                             : module->CategoryLookup(session, currentId, name);
-        if (result < 0 && !module->LastError().isEmpty()) logMeridioError(procedure, module->LastError());
+        if (result < 0 && !module->lastError().isEmpty()) logMeridioError(procedure, module->lastError());
     }
     hourglass.emplace();
     if (root) {
@@ -411,8 +411,8 @@ QStringList BrowseMeridioKeywords(const BrowseConnection& connection, bool hasPa
     Meridio::KeywordPicker picker;
     QStringList result;
     if (!picker.Pick(preselected, keywordConnection, &picked)) {
-        if (!picker.LastError().isEmpty())
-            Err::raise(kMeridioCallFailed, kMeridioModule, picker.LastError());
+        if (!picker.lastError().isEmpty())
+            Err::raise(kMeridioCallFailed, kMeridioModule, picker.lastError());
         return result;
     }
     for (const QString& entry : picked) {

@@ -72,13 +72,13 @@ public:
     // Plain http service addresses are refused unless this is set.
     void SetAllowPlainHttp(bool allow);
 
-    // The session text; "" when the log-on failed (reason in LastError).
+    // The session text; "" when the log-on failed (reason in lastError).
     QString LogOn(const QString& user, const QString& password);
     // The log-on as the workstation's user.
     QString UnifiedLogOn();
     bool LogOff(const QString& session);
 
-    // The calls below return false (or a value below 0) with the reason in LastError.
+    // The calls below return false (or a value below 0) with the reason in lastError.
     bool AddDocument(const QString& session, const NewDocument& document, int32_t* documentId);
     int32_t DefaultFolder(const QString& session);
     bool FileInFolder(const QString& session, int32_t folderId, int32_t documentId);
@@ -90,7 +90,7 @@ public:
     WindowPosition lookupPosition;
     WindowPosition browsePosition;
 
-    QString LastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError; }
 
 private:
     Module() = default;
@@ -112,7 +112,7 @@ class KeywordConnection
 public:
     bool Initialise(const QString& user, const QString& password, const QString& server);
     void SetAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
-    QString LastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError; }
 
 private:
     friend class KeywordPicker;
@@ -129,7 +129,7 @@ class KeywordPicker
 {
 public:
     bool Pick(const QStringList& preselected, KeywordConnection& connection, QStringList* picked);
-    QString LastError() const { return m_lastError; }
+    QString lastError() const { return m_lastError; }
 
 private:
     QString m_lastError;
