@@ -325,3 +325,25 @@ TEST_F(MeridioWriterTest, TheShareCopyTakesAFreeNameInItsOwnFolder)
     EXPECT_EQ(shareLeft(), QStringList{QStringLiteral("a.pdf")});
     EXPECT_EQ(TempFolder::read(stored()[0].storedFile), QByteArray("%PDF-1.4 a"));
 }
+
+TEST_F(MeridioWriterTest, NotQuietALogOnFailureNamesTheUserButNeverThePassword)
+{
+    server.services.failing().set(QStringLiteral("LogOn"));
+    useMeridio(QByteArray());
+    document(QStringLiteral("a.pdf"));
+    useRow({QStringLiteral("a.pdf"), QStringLiteral("Title")});
+    EXPECT_FALSE(Meridio_Code::UploadMeridio(indexFile(), false));
+    ASSERT_EQ(boxes.requests().size(), 1);
+    EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("Failed to connect to Meridio with  user name 'clerk'"));
+    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Meridio Login Failed"));
+    EXPECT_FALSE(boxes.requests()[0].prompt.contains(MeridioTestServer::password()));
+
+    server.services.failing().set(QStringLiteral("UnifiedLogOn"));
+    useMeridio(QByteArray());
+    SettingsIfLoaded()->CurrentUpload()->setMeridioUser(QStringLiteral("  "));
+    EXPECT_FALSE(Meridio_Code::UploadMeridio(indexFile(), false));
+    ASSERT_EQ(boxes.requests().size(), 2);
+    EXPECT_EQ(boxes.requests()[1].prompt, QStringLiteral("Failed to connect to Meridio with unified login"));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(shareLeft(), QStringList());
+}
