@@ -90,6 +90,7 @@
     X(String, MeridioUser, "MeridioUser", "", KeyOptions())                                                  \
     X(Encrypted, MeridioPassword, "MeridioPassword", "", KeyOptions())                                       \
     X(String, MeridioUploadShare, "MeridioUploadShare", "", KeyOptions())                                    \
+    X(Boolean, MeridioAllowPlainHttp, "MeridioAllowPlainHttp", false, KeyOptions())                          \
     X(String, PowerDOCSAPPID, "PowerDOCSAPP_ID", "ACROBAT", KeyOptions())                                    \
     X(String, Objective63Server, "Objective63Server", "Objective", KeyOptions())                             \
     X(String, Objective63Userid, "Objective63Userid", "", KeyOptions())                                      \

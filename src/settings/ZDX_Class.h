@@ -100,6 +100,7 @@ class ZDX_Fields_Collection;
     X(String, MeridioServer, "MeridioServer", "", KeyOptions())                                              \
     X(String, MeridioUser, "MeridioUser", "", KeyOptions())                                                  \
     X(Encrypted, MeridioPassword, "MeridioPassword", "", KeyOptions())                                       \
+    X(Boolean, MeridioAllowPlainHttp, "MeridioAllowPlainHttp", false, KeyOptions())                          \
     X(String, ObjectiveServer, "ObjectiveServer", "", KeyOptions())                                          \
     X(String, ObjectivePort, "ObjectivePort", "8008", KeyOptions())                                          \
     X(String, ObjectiveUserid, "ObjectiveUserid", "", KeyOptions())                                          \

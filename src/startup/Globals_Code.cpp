@@ -28,6 +28,7 @@
 #include "forms/dms/DocuShareClientWindows.h"
 #include "forms/dms/WorkSite8XFolderBrowse.h"
 #include "forms/dms/DocuShareDialogs.h"
+#include "forms/dms/MeridioClientWindows.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -699,6 +700,8 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     InstallWorkSiteClientWindows();
     // The DocuShare connector's save-action window and document picker.
     InstallDocuShareWindows();
+    // The Meridio module's category, container and keyword windows.
+    InstallMeridioClientWindows();
     step([] {
         // Read through the store that will hold the user settings: the user's own file
         // when the workstation's settings are not in use.

@@ -8,6 +8,7 @@
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
+#include "connectors/meridio/Meridio_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
@@ -278,7 +279,8 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
         if (destination == QLatin1String("Objective63")) return Objective63_Code::UploadObjective63();
         if (destination == QLatin1String("Objective70")) return Objective70_Code::UploadObjective70();
         if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
-        if (destination == QLatin1String("Meridio44")) return notAvailableYet(destination);
+        if (destination == QLatin1String("Meridio44"))
+            return Meridio_Code::UploadMeridio(indexFile, true);
         return false; // no writer: the reason stays empty
     });
 }

@@ -83,7 +83,8 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
         {QStringLiteral("DocuShare"), false, false,
          QStringLiteral("Docushare Windows Client Software is not installed!")},
         {QStringLiteral("Domino"), true, false, QString()},
-        {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio44 uploads are not available yet")},
+        // Meridio without a server: its own reason, and its own box even with the dialog shown.
+        {QStringLiteral("Meridio44"), true, true, QStringLiteral("Meridio Server location is not defined")},
         {QStringLiteral("WorkSite8X"), false, true,
          QStringLiteral("Failed to connect to the Worksite Server ")},
         {QStringLiteral("odbc"), false, false, QString()},
@@ -121,8 +122,11 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
         EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("batch.csv_rev_lck"))));
         EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
         const int rows = c.halt ? 1 : 2;
+        const QStringList ownBoxes = c.destination == QLatin1String("Meridio44")
+                                         ? QStringList(rows, QStringLiteral("Please enter the Meridio Server location!"))
+                                         : QStringList();
         EXPECT_EQ(answers.prompts(),
-                  c.visible || c.reason.isEmpty() ? QStringList() : QStringList(rows, c.reason));
+                  (c.visible || c.reason.isEmpty() ? QStringList() : QStringList(rows, c.reason)) + ownBoxes);
         QFile::remove(index);
     }
 }

@@ -538,11 +538,14 @@ QWidget* Upload_Form::buildPanels()
     MeridioUser_TextBox = uploadBox(QStringLiteral("MeridioUser_TextBox"));
     MeridioPassword_TextBox = uploadPasswordBox(QStringLiteral("MeridioPassword_TextBox"));
     MeridioUploadShare_TextBox = uploadBox(QStringLiteral("MeridioUploadShare_TextBox"));
+    MeridioAllowPlainHttp_CheckBox =
+        uploadCheck(QStringLiteral("MeridioAllowPlainHttp_CheckBox"), QStringLiteral("Allow plain HTTP"));
     mappingPanel(9, QStringLiteral("Map to Meridio 4.4"),
                  connectionRows({{QStringLiteral("Server"), MeridioServer_TextBox},
                                  {QStringLiteral("User"), MeridioUser_TextBox},
                                  {QStringLiteral("Pwd"), MeridioPassword_TextBox},
-                                 {QStringLiteral("Upload Share"), MeridioUploadShare_TextBox}}),
+                                 {QStringLiteral("Upload Share"), MeridioUploadShare_TextBox},
+                                 {QString(), MeridioAllowPlainHttp_CheckBox}}),
                  family("Meridio44", "Meridio", &MeridioFieldName_ComboBox, &MeridioFieldType_ComboBox,
                         &MeridioFieldLength_TextBox, &MeridioMandatoryField_CheckBox,
                         Upload_Class::Key_MeridioFieldName, Upload_Class::Key_MeridioFieldType,
@@ -671,6 +674,7 @@ void Upload_Form::buildBindings()
         plain(MeridioUser_TextBox, U::Key_MeridioUser),
         plain(MeridioPassword_TextBox, U::Key_MeridioPassword),
         plain(MeridioUploadShare_TextBox, U::Key_MeridioUploadShare),
+        Check(MeridioAllowPlainHttp_CheckBox, U::Key_MeridioAllowPlainHttp),
         trimmed(DiscPath_TextBox, U::Key_VelmArchiveDiscPath),
         Check(StoreIndexes_CheckBox, U::Key_VelmArchiveStoreIndexes),
         Check(StoreImagesWithOriginalFilenames_CheckBox, U::Key_VelmArchiveStoreImagesWithOriginalFilenames),

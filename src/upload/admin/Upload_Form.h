@@ -224,6 +224,8 @@ public:
     QLineEdit* MeridioUser_TextBox = nullptr;
     QLineEdit* MeridioPassword_TextBox = nullptr;
     QLineEdit* MeridioUploadShare_TextBox = nullptr;
+    // Lets a plain http server address through (the log-on then travels unprotected).
+    QCheckBox* MeridioAllowPlainHttp_CheckBox = nullptr;
     QList<QComboBox*> MeridioFieldName_ComboBox, MeridioFieldType_ComboBox;
     QList<QLineEdit*> MeridioFieldLength_TextBox;
     QList<QCheckBox*> MeridioMandatoryField_CheckBox;

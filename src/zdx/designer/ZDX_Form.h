@@ -105,6 +105,8 @@ public:
     QLineEdit* MeridioServer_TextBox = nullptr;
     QLineEdit* MeridioUser_TextBox = nullptr;
     QLineEdit* MeridioPassword_TextBox = nullptr;
+    // Lets a plain http server address through (the log-on then travels unprotected).
+    QCheckBox* MeridioAllowPlainHttp_CheckBox = nullptr;
     QLineEdit* ObjectiveServer_TextBox = nullptr;
     QLineEdit* ObjectivePort_TextBox = nullptr;
     QLineEdit* ObjectiveLogin_TextBox = nullptr;

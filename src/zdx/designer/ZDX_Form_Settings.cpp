@@ -147,6 +147,7 @@ QWidget* ZDX_Form::buildEdrmsTab()
     MeridioServer_TextBox = textBox("MeridioServer_TextBox");
     MeridioUser_TextBox = textBox("MeridioUser_TextBox");
     MeridioPassword_TextBox = textBox("MeridioPassword_TextBox", true);
+    MeridioAllowPlainHttp_CheckBox = check("MeridioAllowPlainHttp_CheckBox", "Allow plain HTTP");
     ObjectiveServer_TextBox = textBox("ObjectiveServer_TextBox");
     ObjectivePort_TextBox = textBox("ObjectivePort_TextBox");
     ObjectiveLogin_TextBox = textBox("ObjectiveLogin_TextBox");
@@ -174,7 +175,8 @@ QWidget* ZDX_Form::buildEdrmsTab()
          "Meridio Server Settings",
          {{"Server:", MeridioServer_TextBox},
           {"User:", MeridioUser_TextBox},
-          {"Password:", MeridioPassword_TextBox}}},
+          {"Password:", MeridioPassword_TextBox},
+          {"", MeridioAllowPlainHttp_CheckBox}}},
         {"Objective_Frame",
          "Objective Server Settings",
          {{"Server:", ObjectiveServer_TextBox},
@@ -215,6 +217,7 @@ QWidget* ZDX_Form::buildEdrmsTab()
         SettingsBinding::Text(MeridioServer_TextBox, ZDX_Class::Key_MeridioServer),
         SettingsBinding::Text(MeridioUser_TextBox, ZDX_Class::Key_MeridioUser),
         SettingsBinding::Text(MeridioPassword_TextBox, ZDX_Class::Key_MeridioPassword),
+        SettingsBinding::Check(MeridioAllowPlainHttp_CheckBox, ZDX_Class::Key_MeridioAllowPlainHttp),
         SettingsBinding::Text(ObjectiveServer_TextBox, ZDX_Class::Key_ObjectiveServer),
         SettingsBinding::Text(ObjectivePort_TextBox, ZDX_Class::Key_ObjectivePort),
         SettingsBinding::Text(ObjectiveLogin_TextBox, ZDX_Class::Key_ObjectiveUserid),

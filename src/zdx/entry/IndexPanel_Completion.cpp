@@ -5,6 +5,7 @@
 
 #include "foundation/Common_Functions_Text.h"
 #include "zdx/entry/IndexPanel.h"
+#include "connectors/meridio/Meridio_Code.h"
 #include "connectors/objective/Objective70_Code.h"
 #include "connectors/qas/QAS_Code.h"
 #include "connectors/trim_context/TRIM_Code.h"
@@ -404,8 +405,6 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
     bool handled = false;
     const bool docuShare = f->BrowseDocushareFolder() || f->PrependDocushareFile() || f->AppendDocushareFile() ||
                            f->ReplaceDocushareFile() || f->CreateDocushareFolder();
-    const bool laterRecordSystem = docuShare || f->MeridioBrowseType() > 0 || f->ObjectiveBrowseButtonType() > 0 ||
-                                   f->WorkSite8XBrowseButtonType() > 0;
     if (f->ZDXEnableODBCLookup() && f->ZDXRebuildODBCLookupList() == 5) {
         // The database search window; a cancelled search leaves the value as it was.
         QString value;
@@ -417,19 +416,19 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
         // The DocuShare browse writes the field itself; the field is then processed again.
         browseDocuShare(index);
         return;
-    } else if (!docuShare && f->TRIMBrowseButtonType() > 0) {
+    } else if (f->TRIMBrowseButtonType() > 0) {
         // The TRIM look-up writes its choice; one that keeps the field changes nothing.
         if (const std::optional<QString> value = TRIM_Code::BrowseTRIM(index, window())) {
             setFieldValue(index, *value);
             handled = true;
         }
-    } else if (!docuShare && f->QAS_BrowseType() > 0) {
+    } else if (f->QAS_BrowseType() > 0) {
         // The address picked in the QAS search window, its lines joined.
         if (const std::optional<QString> value = QAS_Code::LookupQASAddress(index)) {
             setFieldValue(index, *value);
             handled = true;
         }
-    } else if (!docuShare && f->WorkSite8XBrowseButtonType() > 0) {
+    } else if (f->WorkSite8XBrowseButtonType() > 0) {
         // The WorkSite folder browse (type 1) or the lookup window (custom attribute, user,
         // class); a folder picked or an id chosen fills the field.
         const std::optional<QString> value =
@@ -441,16 +440,23 @@ void IndexPanel::cmdBrowseFolder_Click(int32_t index)
             setFieldValue(index, *value);
             handled = true;
         }
-    } else if (!docuShare && f->ObjectiveBrowseButtonType() > 0) {
+    } else if (f->ObjectiveBrowseButtonType() > 0) {
         // The Objective choosers write their choice; a closed one keeps the field.
         if (const std::optional<QString> value = Objective70_Code::BrowseObjective(index, window())) {
             setFieldValue(index, *value);
             handled = true;
         }
-    } else if (laterRecordSystem) {
-        // The record systems' browses come with their windows.
-        Debug_Code::LogMessage(
-            QStringLiteral("The browse source of field %1 is not available").arg(index + 1), 4);
+    } else if (f->MeridioBrowseType() > 0) {
+        // The Meridio category, keyword or container browse writes the field and its partner.
+        const Meridio_Code::FieldValues current{FieldValue(index), PartnerFieldValue(index)};
+        const auto chosen = TrapOr(kIndexPanelCompletionModule, QStringLiteral("cmdBrowseFolder_Click"),
+                                   std::optional<Meridio_Code::FieldValues>(),
+                                   [&] { return Meridio_Code::BrowseMeridio(*z, *f, current); });
+        if (chosen) {
+            setFieldValue(index, chosen->field);
+            if (f->PartnerOffset() > 0) setPartnerFieldValue(index, chosen->partner);
+            handled = true;
+        }
     } else if (f->UseBrowseDialogDirectoryName()) {
         JobSettings_Class* job = CurrentJobIfLoaded();
         const QString output = job ? job->DefOutputDirectory() : QString();

@@ -125,6 +125,8 @@ TEST_F(ZdxAdminTest, AdminMenuCreatesEditsCopiesAndDeletesAndAFreshStartReadsThe
         w.OutputFileNameFieldDelimiter_TextBox->setText(q("-"));
         w.EDRMS_ComboBox->setCurrentIndex(w.EDRMS_ComboBox->findText(q("Meridio")));
         w.MeridioServer_TextBox->setText(q("http://records.example/"));
+        EXPECT_FALSE(w.MeridioAllowPlainHttp_CheckBox->isChecked()) << "plain HTTP is off unless ticked";
+        w.MeridioAllowPlainHttp_CheckBox->setChecked(true);
         w.DefaultViewerImagePosition_ComboBox->setCurrentIndex(2);
         EXPECT_FALSE(w.findChild<QGroupBox*>(q("Meridio_Frame"))->isHidden());
         EXPECT_TRUE(w.findChild<QGroupBox*>(q("DocuShare_Frame"))->isHidden());
@@ -169,6 +171,7 @@ TEST_F(ZdxAdminTest, AdminMenuCreatesEditsCopiesAndDeletesAndAFreshStartReadsThe
     EXPECT_EQ(z.OutputFileNameFieldDelimiter(), q("-"));
     EXPECT_EQ(z.EDRMSIntegrationType(), q("Meridio"));
     EXPECT_EQ(z.MeridioServer(), q("http://records.example/"));
+    EXPECT_TRUE(z.MeridioAllowPlainHttp());
     EXPECT_EQ(z.DefaultViewerImagePosition(), 2);
 }
 

@@ -1,0 +1,457 @@
+#include "connectors/meridio/Meridio_Code.h"
+
+#include "connectors/common/ConnectorFieldLists.h"
+#include "connectors/common/ConnectorProgress.h"
+#include "connectors/common/Connector_Code.h"
+#include "connectors/common/UploadGlobals.h"
+#include "foundation/AppError.h"
+#include "foundation/Array_Code.h"
+#include "foundation/Common_Functions_Files.h"
+#include "foundation/Common_Functions_Text.h"
+#include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
+#include "foundation/OutsideFileNames.h"
+#include "foundation/ScreenPointer.h"
+#include "foundation/Trap.h"
+#include "output/ProfileGlobals.h"
+#include "platform/dms/meridio/MeridioModule.h"
+#include "platform/dms/meridio/MeridioTransport.h"
+#include "platform/dms/meridio/MeridioWebServices.h"
+#include "settings/RootSettings.h"
+#include "settings/Upload_Class.h"
+#include "settings/VelmoraSettings_Class.h"
+#include "settings/ZDX_Class.h"
+#include "settings/ZDX_Field_Class.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace Meridio_Code {
+
+namespace {
+
+const QString kMeridioModule = QStringLiteral("Meridio_Code");
+const QString kCrLf = QStringLiteral("\r\n");
+// Error number of a module or picker call that failed.
+constexpr int32_t kMeridioCallFailed = -100143;
+
+void logMeridioError(const QString& procedure, const QString& description)
+{
+    Debug_Code::LogError(kMeridioModule, procedure, description);
+}
+
+QString notInstalledText()
+{
+    return QStringLiteral("Failed to start Velmora to Meridio module.  Perhaps it is not installed.");
+}
+
+// The values of mapping rows 2 and on, as "add document" takes them.
+struct RowValues
+{
+    int32_t folderId = -1;
+    int32_t containerId = -1;
+    Meridio::NewDocument document;
+};
+
+// Reads the named rows; false (UploadErrorText set) at the first id that is not a whole number.
+bool readRowValues(const QList<Connector_Code::UploadMappingRow>& rows, int32_t rowCount, RowValues* out)
+{
+    const auto wholeNumber = [](const QString& name, const QString& value, int32_t* id) {
+        if (!Common_Functions::IsWholeNumber(value)) {
+            UploadState().UploadErrorText = name + QStringLiteral(" value '") + value + QStringLiteral("' is not an integer");
+            return false;
+        }
+        *id = value.trimmed().toInt();
+        return true;
+    };
+    Meridio::NewDocument& d = out->document;
+    for (int i = 2; i < rowCount && i < rows.size(); ++i) {
+        const QString name = rows[i].FieldName.toUpper();
+        if (name.isEmpty()) continue;
+        const QString value = Connector_Code::MappingValue(rows[i]);
+        if (name == QLatin1String("RECORD CONTAINER ID")) {
+            if (!wholeNumber(name, value, &out->containerId)) return false;
+        } else if (name == QLatin1String("FOLDER ID")) {
+            if (!wholeNumber(name, value, &out->folderId)) return false;
+        } else if (name == QLatin1String("AUTHOR")) {
+            d.author = value;
+            d.authorSet = true;
+        } else if (name == QLatin1String("COMMENT")) {
+            d.comment = value;
+            d.commentSet = true;
+        } else if (name == QLatin1String("CATEGORY ID")) {
+            if (value.isEmpty()) continue;
+            if (!wholeNumber(name, value, &d.categoryId)) return false;
+            d.categorySet = true;
+        } else if (name == QLatin1String("KEYWORD IDS")) {
+            if (!value.isEmpty()) d.keywordIds = KeywordIdList(value);
+        } else if (!value.isEmpty()) {
+            d.propertyNames.append(rows[i].FieldName);
+            d.propertyKinds.append(PropertyKind(rows[i].FieldType));
+            d.propertyValues.append(value);
+        }
+    }
+    return true;
+}
+
+void configure(Meridio::Module& module, const QString& server, bool allowPlainHttp)
+{
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    module.SetModulePath(root ? root->MeridioDLL_Path() : QString());
+    module.SetDocumentServiceAddress(Meridio::ServiceAddress(server, Meridio::kDocumentServicePath));
+    module.SetRecordsServiceAddress(Meridio::ServiceAddress(server, Meridio::kRecordsServicePath));
+    module.SetAllowPlainHttp(allowPlainHttp);
+}
+
+QString logOn(Meridio::Module& module, const QString& user, const QString& password)
+{
+    return user.trimmed().isEmpty() ? module.UnifiedLogOn() : module.LogOn(user, password);
+}
+
+// The upload share's private folder for this row's copy, removed (with the copy) when it
+// goes: several workstations share the share, so the copy never takes a name another has.
+class ShareCopy
+{
+public:
+    explicit ShareCopy(const QString& share)
+        : m_folder(QDir(share).filePath(QStringLiteral("velmora-upload-XXXXXX")))
+    {
+        m_folder.setAutoRemove(true);
+    }
+    bool make(const QString& document, QString* error)
+    {
+        if (!m_folder.isValid()) {
+            *error = QStringLiteral("No folder can be made on the upload share: ") + m_folder.errorString();
+            return false;
+        }
+        const QString target = OutsideFileNames::FreeLocalPath(m_folder.path(), QFileInfo(document).fileName());
+        if (!QFile::copy(document, target)) {
+            *error = QStringLiteral("The document could not be copied to ") + target;
+            return false;
+        }
+        m_path = target;
+        return true;
+    }
+    const QString& path() const { return m_path; }
+    void remove()
+    {
+        if (!m_path.isEmpty() && !Common_Functions::DeleteUntilGone(m_path, 20, 100))
+            Debug_Code::LogMessage(QStringLiteral("The copy on the upload share could not be deleted: ") + m_path,
+                                   Debug_Code::Warning);
+        m_path.clear();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+};
+
+QString folderFailureText(const QString& id)
+{
+    return QStringLiteral("Velmora failed to save the document to a folder in Meridio.") + kCrLf +
+           QStringLiteral("Please check that Folder id: ") + id + QStringLiteral(" exists in Meridio.") + kCrLf + kCrLf +
+           QStringLiteral("Note: The file has still been uploaded and can be found in Meridio.") + kCrLf +
+           QStringLiteral("You will need to manually put the document in the correct folder via the Meridio client "
+                          "interface.");
+}
+
+QString recordFailureText(const QString& id)
+{
+    return QStringLiteral("Velmora failed to mark document as record in Meridio.") + kCrLf +
+           QStringLiteral("Please check that Folder id: ") + id + QStringLiteral(" exists in Meridio.") + kCrLf + kCrLf +
+           QStringLiteral("Note: The file has still been uploaded and can be found in Meridio.") + kCrLf +
+           QStringLiteral("You will need to manually mark the document as record via the Meridio client interface.");
+}
+
+} // namespace
+
+QStringList GetMeridioFieldNames()
+{
+    return ConnectorFieldLists::FieldNames(QStringLiteral("Meridio44"));
+}
+
+QStringList GetMeridioFieldTypes()
+{
+    return ConnectorFieldLists::FieldTypes(QStringLiteral("Meridio44"));
+}
+
+QList<int32_t> KeywordIdList(const QString& value)
+{
+    if (!value.contains(QLatin1Char(':'))) {
+        QString plain = value;
+        plain.remove(QLatin1Char(' '));
+        return Array_Code::SplitToLongArray(plain, true, true, QStringLiteral("|"));
+    }
+    QList<int32_t> ids;
+    for (const QString& part : value.split(QLatin1Char('|'))) {
+        const QString last = part.split(QStringLiteral(":$:")).constLast();
+        if (!Common_Functions::IsWholeNumber(last)) continue;
+        bool ok = false;
+        const int32_t id = last.trimmed().toInt(&ok);
+        if (ok) ids.append(id);
+    }
+    return ids;
+}
+
+QString PropertyKind(const QString& fieldType)
+{
+    const QString type = fieldType.toUpper();
+    if (type == QLatin1String("INTEGER")) return QStringLiteral("numValue");
+    if (type == QLatin1String("DATE")) return QStringLiteral("dateValue");
+    return QStringLiteral("textValue");
+}
+
+bool UploadMeridio(const QString& indexFile, bool quiet)
+{
+    const QString procedure = QStringLiteral("UploadMeridio");
+    // The document path is resolved by the one routine of every writer, against the run's
+    // UploadInputFile: the index file the run hands over here.
+    Q_UNUSED(indexFile);
+    // A row never reports the record an earlier row (or document) made.
+    Profiling().SavedRecordNumber.clear();
+    Profiling().SavedRecordNumberText.clear();
+    Profiling().SavedRecordUri.clear();
+
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
+    if (!type) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
+    const QString server = type->MeridioServer();
+    const QString user = type->MeridioUser();
+    const QString share = type->MeridioUploadShare();
+    if (server.isEmpty()) {
+        UploadState().UploadErrorText = QStringLiteral("Meridio Server location is not defined");
+        MsgBox(QStringLiteral("Please enter the Meridio Server location!"), MsgBoxStyle::Exclamation,
+               QStringLiteral("Missing required setting"));
+        return false;
+    }
+    if (share.trimmed().isEmpty() || !QFileInfo(share).isDir()) {
+        UploadState().UploadErrorText = QStringLiteral("Meridio Upload Share location is not defined or unreachable");
+        if (share.trimmed().isEmpty())
+            MsgBox(QStringLiteral("Please enter the Meridio Upload Share location!"), MsgBoxStyle::Exclamation,
+                   QStringLiteral("Missing required setting"));
+        else
+            MsgBox(QStringLiteral("The Meridio Upload Share location '") + share +
+                       QStringLiteral("' does not exist or is unreachable."),
+                   MsgBoxStyle::Exclamation, QStringLiteral("Folder missing or unreachable"));
+        return false;
+    }
+    const QList<Connector_Code::UploadMappingRow> rows = Connector_Code::UploadMappingRows(QStringLiteral("Meridio"));
+    RowValues values;
+    if (!readRowValues(rows, type->MeridioFieldCount(), &values)) return false;
+    if (!Connector_Code::CheckMandatoryFields(rows.mid(2))) return false;
+
+    QString error;
+    std::unique_ptr<Meridio::Module> module = Meridio::Module::Create(&error);
+    if (!module) {
+        UploadState().UploadErrorText = notInstalledText() + QStringLiteral(" System Error: ") + error;
+        MsgBox(notInstalledText() + kCrLf + kCrLf + QStringLiteral("System Error: ") + error, MsgBoxStyle::Critical,
+               QStringLiteral("Failed to load DLL"));
+        return false;
+    }
+    std::optional<Connector_Code::ProgressShown> progress;
+    if (!quiet) progress.emplace(QStringLiteral("Uploading to Meridio"), 10);
+    const auto step = [&](int32_t value, const QString& status) {
+        Debug_Code::LogMessage(status, Debug_Code::Detail);
+        if (!quiet) Connector_Code::Progress().SetValue(value);
+    };
+    step(1, QStringLiteral("Connecting to Meridio"));
+    bool failed = false;
+    module->SetFlag(true);
+    configure(*module, server, type->MeridioAllowPlainHttp());
+    const QString session = logOn(*module, user, type->MeridioPassword());
+    if (session.isEmpty()) {
+        failed = true;
+        logMeridioError(procedure, module->lastError());
+        step(2, QStringLiteral("Failed to connect to Meridio"));
+        if (!quiet)
+            MsgBox(QStringLiteral("Failed to connect to Meridio with ") +
+                       (user.trimmed().isEmpty() ? QStringLiteral("unified login")
+                                                 : QStringLiteral(" user name '") + user.trimmed() + QStringLiteral("'")),
+                   MsgBoxStyle::Critical, QStringLiteral("Meridio Login Failed"));
+    } else {
+        step(2, QStringLiteral("Connected to Meridio"));
+    }
+
+    ShareCopy copy(share);
+    QString document;
+    if (!failed) {
+        if (!Connector_Code::UploadDocumentFile(rows, &document)) {
+            failed = true;
+        } else if (!copy.make(document, &error)) {
+            failed = true;
+            logMeridioError(procedure, error);
+        }
+    }
+    if (!failed) {
+        step(3, QStringLiteral("Adding to Meridio"));
+        values.document.file = copy.path();
+        values.document.title = Connector_Code::MappingValue(rows.value(1));
+        int32_t documentId = 0;
+        if (!module->AddDocument(session, values.document, &documentId)) {
+            failed = true;
+            logMeridioError(procedure, module->lastError());
+            step(5, QStringLiteral("Failed to Add Document to Meridio"));
+            if (!quiet)
+                MsgBox(QStringLiteral("Failed to Upload Document to Meridio."), MsgBoxStyle::Critical,
+                       QStringLiteral("Upload Failure"));
+        } else {
+            step(5, QStringLiteral("Document Added to Meridio"));
+            if (values.folderId < 0 && values.containerId < 0) values.folderId = module->DefaultFolder(session);
+            if (values.folderId >= 0) {
+                const QString id = QString::number(values.folderId);
+                Debug_Code::LogMessage(QStringLiteral("Saving in folder - Folder ID: ") + id, Debug_Code::Info);
+                if (module->FileInFolder(session, values.folderId, documentId)) {
+                    step(8, QStringLiteral("Saving Document to Folder"));
+                } else {
+                    logMeridioError(procedure, module->lastError());
+                    step(8, QStringLiteral("Failed to Save Document to Folder"));
+                    Debug_Code::LogMessage(QStringLiteral("Failed to save document in Folder id: ") + id +
+                                               QStringLiteral("."),
+                                           Debug_Code::Warning);
+                    MsgBox(folderFailureText(id), MsgBoxStyle::Exclamation, QStringLiteral("Save in Folder Failure"));
+                }
+            } else {
+                const QString id = QString::number(values.containerId);
+                Debug_Code::LogMessage(QStringLiteral("Marking as Record - Folder ID: ") + id, Debug_Code::Info);
+                if (module->DeclareAsRecord(session, documentId, values.containerId)) {
+                    step(8, QStringLiteral("Document Marked as Record"));
+                } else {
+                    logMeridioError(procedure, module->lastError());
+                    step(8, QStringLiteral("Failed to Mark Document as Record"));
+                    Debug_Code::LogMessage(QStringLiteral("Failed to mark document as record in Folder id: ") + id +
+                                               QStringLiteral("."),
+                                           Debug_Code::Warning);
+                    MsgBox(recordFailureText(id), MsgBoxStyle::Exclamation, QStringLiteral("Mark as Record Failure"));
+                }
+            }
+        }
+    }
+    copy.remove();
+    if (!session.isEmpty() && !module->LogOff(session)) logMeridioError(procedure, module->lastError());
+    module.reset();
+    if (failed) return false;
+    step(10, QStringLiteral("Upload Completed"));
+    UploadState().UploadErrorText.clear();
+    return true;
+}
+
+namespace {
+
+// The category lookup and the container browse share every step but the window.
+int32_t browseOne(bool containers, const BrowseConnection& connection, int32_t currentId, QString& name)
+{
+    const QString procedure =
+        containers ? QStringLiteral("BrowseMeridioContainers") : QStringLiteral("BrowseMeridioCategory");
+    std::optional<ScreenPointer::Scope> hourglass(std::in_place);
+    QString error;
+    std::unique_ptr<Meridio::Module> module = Meridio::Module::Create(&error);
+    if (!module) {
+        hourglass.reset();
+        MsgBox(notInstalledText() + kCrLf + kCrLf + QStringLiteral("System Error: ") + error, MsgBoxStyle::Critical,
+               QStringLiteral("Failed to load DLL"));
+        return -1;
+    }
+    configure(*module, connection.server, connection.allowPlainHttp);
+    const QString session = logOn(*module, connection.user, connection.password);
+    if (session.isEmpty()) logMeridioError(procedure, module->lastError());
+    hourglass.reset();
+
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Meridio::WindowPosition& position = containers ? module->browsePosition : module->lookupPosition;
+    if (root) {
+        position = containers ? Meridio::WindowPosition{root->MeridioBrowseLeft(), root->MeridioBrowseTop(),
+                                                        root->MeridioBrowseRight(), root->MeridioBrowseBottom()}
+                              : Meridio::WindowPosition{root->MeridioLookupLeft(), root->MeridioLookupTop(),
+                                                        root->MeridioLookupRight(), root->MeridioLookupBottom()};
+    }
+    int32_t result = -1;
+    if (!session.isEmpty()) {
+        result = containers ? module->ContainerBrowse(session, currentId, name)
+                            : module->CategoryLookup(session, currentId, name);
+        if (result < 0 && !module->lastError().isEmpty()) logMeridioError(procedure, module->lastError());
+    }
+    hourglass.emplace();
+    if (root) {
+        if (containers) {
+            root->setMeridioBrowseLeft(position.left);
+            root->setMeridioBrowseTop(position.top);
+            root->setMeridioBrowseRight(position.right);
+            root->setMeridioBrowseBottom(position.bottom);
+        } else {
+            root->setMeridioLookupLeft(position.left);
+            root->setMeridioLookupTop(position.top);
+            root->setMeridioLookupRight(position.right);
+            root->setMeridioLookupBottom(position.bottom);
+        }
+    }
+    if (!session.isEmpty()) module->LogOff(session);
+    return result;
+}
+
+} // namespace
+
+int32_t BrowseMeridioCategory(const BrowseConnection& connection, int32_t currentId, QString& name)
+{
+    return browseOne(false, connection, currentId, name);
+}
+
+int32_t BrowseMeridioContainers(const BrowseConnection& connection, QString& name, int32_t currentId)
+{
+    return browseOne(true, connection, currentId, name);
+}
+
+QStringList BrowseMeridioKeywords(const BrowseConnection& connection, bool hasPartner, const QStringList& preselected,
+                                  QStringList& picked)
+{
+    Meridio::KeywordConnection keywordConnection;
+    keywordConnection.SetAllowPlainHttp(connection.allowPlainHttp);
+    keywordConnection.Initialise(connection.user, connection.password, connection.server);
+    Meridio::KeywordPicker picker;
+    QStringList result;
+    if (!picker.Pick(preselected, keywordConnection, &picked)) {
+        if (!picker.lastError().isEmpty())
+            Err::raise(kMeridioCallFailed, kMeridioModule, picker.lastError());
+        return result;
+    }
+    for (const QString& entry : picked) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        if (!Common_Functions::IsUnsignedWholeNumber(parts.constLast())) continue;
+        result.append(hasPartner ? parts.constFirst() : parts.constLast());
+    }
+    return result;
+}
+
+std::optional<FieldValues> BrowseMeridio(ZDX_Class& zdx, ZDX_Field_Class& field, const FieldValues& current)
+{
+    const BrowseConnection connection{zdx.MeridioServer(), zdx.MeridioUser(), zdx.MeridioPassword(),
+                                      zdx.MeridioAllowPlainHttp()};
+    const bool hasPartner = field.PartnerOffset() > 0;
+    const int32_t kind = field.MeridioBrowseType();
+    if (kind == 1 || kind == 3) {
+        std::optional<FieldValues> changed;
+        TrapQuietly([&] {
+            QString name = hasPartner ? current.field : QString();
+            const QString idText = hasPartner ? current.partner : current.field;
+            const int32_t id = Common_Functions::IsWholeNumber(idText) ? idText.trimmed().toInt() : -1;
+            const int32_t chosen =
+                kind == 1 ? BrowseMeridioCategory(connection, id, name) : BrowseMeridioContainers(connection, name, id);
+            if (chosen < 0) return;
+            changed = hasPartner ? FieldValues{name, QString::number(chosen)} : FieldValues{QString::number(chosen), {}};
+        });
+        return changed;
+    }
+    if (kind == 2) {
+        const QStringList preselected =
+            hasPartner ? current.partner.split(QLatin1Char('|'), Qt::SkipEmptyParts) : QStringList();
+        QStringList picked;
+        const QStringList keywords = BrowseMeridioKeywords(connection, hasPartner, preselected, picked);
+        if (keywords.isEmpty()) return std::nullopt;
+        if (!hasPartner) return FieldValues{keywords.join(QLatin1Char('|')), {}};
+        return FieldValues{keywords.join(QStringLiteral(" | ")), picked.join(QLatin1Char('|'))};
+    }
+    return std::nullopt;
+}
+
+} // namespace Meridio_Code
