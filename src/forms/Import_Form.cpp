@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +53,13 @@ const QString kCrLf = QStringLiteral("\r\n");
 template <typename F> bool step(F&& f)
 {
     return Trap(kImportFormModule, kImportProcedure, std::forward<F>(f));
+}
+
+// The job's import window opens its document through ODMA.
+bool importsThroughOdma()
+{
+    JobSettings_Class* job = RequireSettings().CurrentJob();
+    return job && job->ImportFromEDRMS() && job->IntegrationType() == QLatin1String("ODMA");
 }
 
 void copyIfThere(const QString& source, const QString& target)
@@ -200,6 +208,11 @@ void Import_Form::Import_Button_Click()
     Profiling().StopPolling = true;
 
     const QStringList files = chooseFiles();
+    // An ODMA document whose pages the import does not take is not remembered either:
+    // profiling would save the next document back over it.
+    const auto forgetUnimported = qScopeGuard([this] {
+        if (!m_imported && importsThroughOdma()) Startup().LastODMADocID.clear();
+    });
     if (files.isEmpty()) {
         finish();
         return;

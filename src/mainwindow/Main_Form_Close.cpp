@@ -59,6 +59,22 @@ void reportDocumentsProcessed(CurrentDocumentState& d)
         d.DocumentsProcessed = 0;
     }
 }
+
+// The records systems' connections of this session go, what waited on them runs, and the
+// address look-up's interface is shut down when a look-up started it. Every close does
+// this, the one of a session that ends included.
+void closeFormConnections()
+{
+    if (Objective70_Code::IsConnected()) {
+        TrapQuietly([] { Objective70_Code::DisconnectObjective70(); });
+        QCoreApplication::processEvents();
+    }
+    if (!Startup().ConnectedTRIMDatabase.isEmpty()) {
+        TrapQuietly([] { TRIM_Code::DisconnectFromTRIM(); });
+        QCoreApplication::processEvents();
+    }
+    TrapQuietly([] { QAS_Code::QAS_Terminate(); });
+}
 } // namespace
 
 Main_FormDocumentRules::CloseInputs Main_Form::closeInputs() const
@@ -317,6 +333,7 @@ void Main_Form::endSessionUnload()
         const AutoModeScope saving(user, false, true);
         user.setLastPageProcessed(0);
     });
+    closeFormConnections();
     if (keep)
         Debug_Code::LogMessage(QStringLiteral("Unprofiled pages stay in ") + workFile +
                                    QStringLiteral(" for recovery at the next start"),
@@ -398,17 +415,7 @@ bool Main_Form::Form_QueryUnload()
             SaveAnyChanges();
             doc.mbChanged = false;
         });
-    // The records systems' connections of this session go; what waited on them runs.
-    if (Objective70_Code::IsConnected()) {
-        TrapQuietly([] { Objective70_Code::DisconnectObjective70(); });
-        QCoreApplication::processEvents();
-    }
-    if (!s.ConnectedTRIMDatabase.isEmpty()) {
-        TrapQuietly([] { TRIM_Code::DisconnectFromTRIM(); });
-        QCoreApplication::processEvents();
-    }
-    // The address look-up's interface, when a look-up started it.
-    TrapQuietly([] { QAS_Code::QAS_Terminate(); });
+    closeFormConnections();
     TrapQuietly([&] {
         QStringList keep;
         if (batchWindow) keep << FileSystem::GetFileName(RequireUserSettings().TempFilePath(0));

@@ -2,11 +2,13 @@
 // is written back, the job is saved with what the tabs show, and the working document is
 // loaded again; a reload that fails the folder check leaves the window open and usable.
 // With "Minimise Viewer During Scan" the main window is minimised while the job window is
-// open; "&Close" gives the main window back its plain caption.
+// open; "&Close" gives the main window back its plain caption. A job that profiles through
+// ODMA is offered the systems ODMA has registered.
 
 #include "forms/Job_Form.h"
 #include "foundation/StartupGlobals.h"
 #include "mainwindow/Main_FormMenus.h"
+#include "platform/dms/odma/OdmaStore.h"
 #include "platform/imaging/ImageFiles.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -21,6 +23,7 @@
 #include <QGroupBox>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QDir>
 #include <QPushButton>
 
@@ -138,6 +141,31 @@ TEST_F(JobWindowFromMainWindow, AdminJobsOpensTheWholeEditorForTheAdministrator)
     EXPECT_TRUE(adminWhileOpen);
     EXPECT_FALSE(Startup().AdminDialogOpen);
 }
+TEST_F(JobWindowFromMainWindow, AnOdmaJobIsOfferedTheSystemsOdmaHasRegistered)
+{
+    TempFolder odma;
+    Odma::OdmaStore store(odma.file(QStringLiteral("store")));
+    QString error;
+    ASSERT_TRUE(store.create(&error)) << error.toStdString();
+    ASSERT_TRUE(store.addSystem(QStringLiteral("MHODMA"), QStringLiteral("Document Library"), {}, &error));
+    ASSERT_TRUE(store.addSystem(QStringLiteral("OBJECTIV"), QStringLiteral("Records"), {}, &error));
+    ASSERT_TRUE(store.makeCurrent(&error)) << error.toStdString();
+    RequireSettings().CurrentJob()->setIntegrationType(QStringLiteral("ODMA"));
+    QStringList offered;
+    inWindow = [&](Job_Form& w) {
+        w.cmdAdvancedOptions->click();
+        for (int i = 0; i < w.lstODMADestinations->count(); ++i) offered << w.lstODMADestinations->item(i)->text();
+        w.cmdExit->click();
+    };
+    QAction* jobs = form->menus->Admin_MenuItem.value(1);
+    ASSERT_TRUE(jobs);
+    jobs->setEnabled(true);
+    jobs->trigger();
+    EXPECT_EQ(opened, 1) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("MHODMA"), QStringLiteral("OBJECTIV")}));
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
 // The job window over a loaded document (Scan, Append, Insert, Replace) is guarded as over a
 // new one: with a job password in use, or the job-button interface, the operator keeps the
 // job list and the Scan and Output settings only; without either the window is whole.

@@ -4,7 +4,8 @@
 // then File > Import with the import window and the system's document picker. The chosen
 // document's pages join the shown document through a copy in a private folder under the cache,
 // and its ODMA id is remembered for profiling to save back to. A cancelled picker, a system
-// that is not there, and a copy that cannot be made import nothing and remember nothing.
+// that is not there, a copy that cannot be made and a document the import does not take
+// import nothing and remember nothing.
 
 #include "forms/Import_Form.h"
 #include "forms/dms/TrimClientWindows.h"
@@ -135,6 +136,28 @@ TEST_F(RoadOdmaImport, ASystemThatSpeaksOnlyTheOlderVersionRegistersOnTheSecondT
     EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320, 410}));
     EXPECT_TRUE(logged(QStringLiteral("ODMA Register App Version = 100")));
     EXPECT_EQ(Startup().LastODMADocID, chosen);
+}
+
+// A document the import does not take (not an image) is told as any such file is, and its id
+// is not kept: the next profiled document must not be saved back over it.
+TEST_F(RoadOdmaImport, ADocumentTheImportRefusesIsNotRemembered)
+{
+    QString id, error;
+    const QString memo = odma.write(QStringLiteral("memo.doc"), QByteArray("Minutes of the meeting\r\n"));
+    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Minutes"), memo, &id, &error))
+        << error.toStdString();
+    Main_Form* main = startWithADocument(QStringLiteral("MHODMA"));
+    ASSERT_NE(main, nullptr);
+
+    importThrough(main, QStringLiteral("Minutes"));
+
+    EXPECT_EQ(TiffTestFiles::pageWidths(workingFile()), (QList<int>{300, 320}));
+    ASSERT_EQ(complaints().size(), 1) << complaints().join(u'|').toStdString();
+    EXPECT_TRUE(complaints().front().startsWith(QStringLiteral("Unsupported file format")))
+        << complaints().front().toStdString();
+    EXPECT_TRUE(Startup().LastODMADocID.isEmpty()) << Startup().LastODMADocID.toStdString();
+    EXPECT_TRUE(importFolders().isEmpty());
+    EXPECT_TRUE(store.openWorkingFiles().isEmpty());
 }
 
 struct ImportFailure

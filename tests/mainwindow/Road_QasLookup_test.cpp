@@ -2,7 +2,8 @@
 // has the QAS look-up, a document loaded and F4 pressed, then the field's browse button. The
 // address interface starts once, its search window (answered as the operator would) lists the
 // addresses, and the field shows the picked address's lines joined by ", ". Closing the main
-// window shuts the interface down, once, and only when a look-up started it.
+// window shuts the interface down, once, and only when a look-up started it; so does the
+// close of a session that ends.
 
 #include "connectors/qas/QAS_Code.h"
 #include "forms/dms/QasSearchWindow.h"
@@ -147,6 +148,9 @@ class RoadQasClose : public RoadQasLookup
 class RoadQasCloseUnused : public RoadQasLookup
 {
 };
+class RoadQasEndSession : public RoadQasLookup
+{
+};
 
 TEST_F(RoadQasClose, ClosingTheMainWindowShutsTheInterfaceDownOnce)
 {
@@ -166,4 +170,18 @@ TEST_F(RoadQasCloseUnused, ClosingWithoutALookupMakesNoCall)
     form->close();
     EXPECT_EQ(Qas::QasStore::startups(), 0);
     EXPECT_EQ(Qas::QasStore::shutdowns(), 0);
+}
+
+// A session that ends (the program told to stop) closes the window without questions; the
+// interface is shut down all the same.
+TEST_F(RoadQasEndSession, AnEndingSessionShutsTheInterfaceDownToo)
+{
+    indexWith({1});
+    TrimDialogAnswerer answers;
+    answers.pick(q("22 Low Rd, Shelbyville"));
+    browse(0);
+    ASSERT_TRUE(QAS_Code::QASStarted());
+    form->EndSession();
+    EXPECT_EQ(Qas::QasStore::shutdowns(), 1);
+    EXPECT_FALSE(QAS_Code::QASStarted());
 }

@@ -4,6 +4,7 @@
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
+#include "platform/dms/ClientBuffers.h"
 #include "platform/dms/qas/QasLibrary.h"
 #include "settings/RootSettings.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -21,17 +22,6 @@ bool& started()
 {
     static bool s = false;
     return s;
-}
-
-// The text of a result buffer: before its first NUL, or the whole buffer without its
-// trailing blanks when it holds none.
-QString bufferText(const QByteArray& buffer)
-{
-    const qsizetype nul = buffer.indexOf('\0');
-    if (nul >= 0) return QString::fromLocal8Bit(buffer.left(nul));
-    QByteArray text = buffer;
-    while (text.endsWith(' ')) text.chop(1);
-    return QString::fromLocal8Bit(text);
 }
 
 // The interface; raises the loader's error when it is not installed.
@@ -56,7 +46,7 @@ void LogQASError(int32_t code, const QString& procedure)
         TrapQuietly([&] {
             QByteArray buffer(kBufferLength, ' ');
             library().QAErrorMessage(code, &buffer, kBufferLength);
-            message = bufferText(buffer).trimmed();
+            message = ClientBuffers::Text(buffer).trimmed();
         });
     Debug_Code::LogError(kModule, procedure,
                          QStringLiteral("QAS: ") + QString::number(code) + QStringLiteral(" : ") + message);
@@ -112,7 +102,7 @@ QStringList QAS_AddressSearch()
             QByteArray buffer(kBufferLength, ' ');
             const int32_t code = lib.QAProWV_UIGetResult(i, &buffer, kBufferLength);
             if (code == 0)
-                lines << bufferText(buffer);
+                lines << ClientBuffers::Text(buffer);
             else
                 LogQASError(code, proc);
         }
@@ -152,7 +142,7 @@ QString GetQASSystemInfo()
         for (int32_t i = 0;; ++i) {
             QByteArray buffer(kBufferLength, ' ');
             if (lib.QASystemInfo(i, &buffer, kBufferLength) != 0) break;
-            lines << bufferText(buffer);
+            lines << ClientBuffers::Text(buffer);
         }
         QByteArray last(kBufferLength, ' ');
         lib.QASystemInfo(-1, &last, kBufferLength);

@@ -205,7 +205,7 @@ bool upload()
         if (!Connect(connection, server, type->WorkSite8XUserid(), type->WorkSite8XPassword(), &error,
                      &loginError)) {
             Debug_Code::LogMessage(error, Debug_Code::Warning);
-            return fail(QStringLiteral("Failed to connect to the Worksite Server ") + server);
+            return fail(ConnectFailureText(server));
         }
         if (!loginError.isEmpty()) clientFails(loginError);
         logInfo(QStringLiteral("Connected to WorkSite Server ") + server);
@@ -367,7 +367,7 @@ void browse(int32_t fieldIndex, QObject* parentWindow, std::optional<QString>& c
     QString error, loginError;
     if (!Connect(connection, server, zdx->WorkSite8XUserid(), zdx->WorkSite8XPassword(), &error, &loginError)) {
         Debug_Code::LogMessage(error, Debug_Code::Warning);
-        MsgBox(QStringLiteral("Failed to connect to the Worksite Server ") + server, MsgBoxStyle::OKOnly);
+        ShowConnectFailure(server);
         return;
     }
     if (!loginError.isEmpty()) clientFails(loginError);
@@ -440,13 +440,28 @@ std::optional<QString> BrowseWorkSiteFolder(int32_t fieldIndex, QObject* parentW
     try {
         browse(fieldIndex, parentWindow, chosen);
     } catch (const ClientError& e) {
-        MsgBox(QStringLiteral("Worksite Error: ") + e.description, MsgBoxStyle::Critical);
+        ShowWorksiteError(e.description);
         return std::nullopt;
     } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("Worksite Error: ") + QString::fromLocal8Bit(e.what()), MsgBoxStyle::Critical);
+        ShowWorksiteError(QString::fromLocal8Bit(e.what()));
         return std::nullopt;
     }
     return chosen;
+}
+
+QString ConnectFailureText(const QString& server)
+{
+    return QStringLiteral("Failed to connect to the Worksite Server ") + server;
+}
+
+void ShowConnectFailure(const QString& server)
+{
+    MsgBox(ConnectFailureText(server), MsgBoxStyle::OKOnly);
+}
+
+void ShowWorksiteError(const QString& description)
+{
+    MsgBox(QStringLiteral("Worksite Error: ") + description, MsgBoxStyle::Critical);
 }
 
 QString NrtIniPath()

@@ -44,6 +44,13 @@ struct Connection
 bool Connect(Connection& connection, const QString& server, const QString& userId, const QString& password,
              QString* error, QString* loginError);
 
+// What the operator is told when no session to the server stands ("Failed to connect to the
+// Worksite Server " + server; ShowConnectFailure shows it in a plain box), and when a client
+// call of a browse or look-up fails ("Worksite Error: " + its description, error icon).
+QString ConnectFailureText(const QString& server);
+void ShowConnectFailure(const QString& server);
+void ShowWorksiteError(const QString& description);
+
 // The file that maps TIF and PDF documents to WorkSite document types ("nrt.ini"): on
 // this platform in the program's common data folder.
 QString NrtIniPath();

@@ -140,7 +140,7 @@ QString WorkSite8XOtherLookup_Form::showFor(int32_t fieldIndex, const FieldValue
                                       &error, &loginError)) {
             Debug_Code::LogMessage(error, Debug_Code::Warning);
             closeConnection();
-            MsgBox(QStringLiteral("Failed to connect to the Worksite Server ") + server, MsgBoxStyle::OKOnly);
+            WorkSite8X_Code::ShowConnectFailure(server);
             return QString();
         }
         if (!loginError.isEmpty()) lookupFails(loginError);
@@ -158,11 +158,11 @@ QString WorkSite8XOtherLookup_Form::showFor(int32_t fieldIndex, const FieldValue
         else if (kind == 4) setWindowTitle(product + QStringLiteral(" - WorkSite Class Lookup"));
     } catch (const LookupError& e) {
         closeConnection();
-        MsgBox(QStringLiteral("Worksite Error: ") + e.description, MsgBoxStyle::Critical);
+        WorkSite8X_Code::ShowWorksiteError(e.description);
         return QString();
     } catch (const std::exception& e) {
         closeConnection();
-        MsgBox(QStringLiteral("Worksite Error: ") + QString::fromLocal8Bit(e.what()), MsgBoxStyle::Critical);
+        WorkSite8X_Code::ShowWorksiteError(QString::fromLocal8Bit(e.what()));
         return QString();
     }
     ShowModal(*this);
@@ -177,9 +177,9 @@ void WorkSite8XOtherLookup_Form::cmdSearch_Click()
     try {
         search();
     } catch (const LookupError& e) {
-        MsgBox(QStringLiteral("Worksite Error: ") + e.description, MsgBoxStyle::Critical);
+        WorkSite8X_Code::ShowWorksiteError(e.description);
     } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("Worksite Error: ") + QString::fromLocal8Bit(e.what()), MsgBoxStyle::Critical);
+        WorkSite8X_Code::ShowWorksiteError(QString::fromLocal8Bit(e.what()));
     }
 }
 

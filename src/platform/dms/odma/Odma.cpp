@@ -1,5 +1,6 @@
 #include "platform/dms/odma/Odma.h"
 
+#include "platform/dms/ClientBuffers.h"
 #include "platform/dms/odma/OdmaSession.h"
 #include "platform/system/FileOps.h"
 
@@ -90,8 +91,7 @@ bool documentOf(Session& session, const Registration& r, const QString& docId, S
 
 QString BufferText(const QByteArray& buffer)
 {
-    const qsizetype nul = buffer.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? buffer : buffer.left(nul));
+    return ClientBuffers::Text(buffer);
 }
 
 int32_t ODMGetDMSList(QByteArray* out, int32_t size)

@@ -50,7 +50,8 @@ inline constexpr int32_t ODM_E_HANDLE = 5;    // not a registered application
 inline constexpr int32_t ODM_E_DOCID = 6;     // no such document
 inline constexpr int32_t ODM_E_NOTOPEN = 7;   // the document is not open for this application
 
-// The text a buffer holds: up to its first NUL.
+// The text a buffer holds: up to its first NUL (ClientBuffers::Text, the rule of every
+// client library's buffers).
 QString BufferText(const QByteArray& buffer);
 
 // The registered systems' ids, each ended by a NUL and the list by an empty entry, in a buffer

@@ -1,6 +1,7 @@
 #include "platform/dms/worksite/WorkSiteClient.h"
 
 #include "platform/db/DbConnection.h"
+#include "platform/dms/StandInStore.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
 #include "platform/dms/worksite/WorkSiteStoreFiles.h"
 #include "platform/registry/Registry.h"
@@ -320,7 +321,7 @@ public:
         const Db::Recordset r = m_store->db.query(
             QStringLiteral("SELECT id, password_hash FROM users WHERE server = ? AND id = ?"), {m_server, userId});
         // The reason never holds the password given.
-        if (r.isNull() || r.rowCount() == 0 || !Internal::passwordMatches(password, r.row(0).at(1).toString()))
+        if (r.isNull() || r.rowCount() == 0 || !StandInStore::PasswordMatches(password, r.row(0).at(1).toString()))
             return fail(QStringLiteral("Log-in to ") + m_server + QStringLiteral(" refused: the user id or the "
                                                                                  "password is wrong"));
         return connect(r.row(0).at(0).toString());

@@ -5,10 +5,8 @@
 #include "platform/dms/worksite/WorkSiteStoreFiles.h"
 #include "platform/registry/Registry.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QRandomGenerator>
 
 namespace WorkSite {
 
@@ -41,12 +39,6 @@ const char* const kSchema[] = {
     "KEY (folder_id, number))",
 };
 
-QString hashWithSalt(const QString& salt, const QString& password)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash((salt + u':' + password).toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
 StandInStore::FailingCall& failingSwitch()
 {
     static StandInStore::FailingCall failing;
@@ -70,19 +62,6 @@ QString storedFile(const QString& folder, const QString& database, int32_t numbe
 {
     return documentsFolder(folder) + u'/' + database + u'/' + QString::number(number) +
            (ending.isEmpty() ? QString() : u'.' + ending);
-}
-
-QString hashPassword(const QString& password)
-{
-    const QString salt = QString::number(QRandomGenerator::system()->generate64(), 16);
-    return salt + u'$' + hashWithSalt(salt, password);
-}
-
-bool passwordMatches(const QString& password, const QString& stored)
-{
-    const qsizetype dollar = stored.indexOf(u'$');
-    if (dollar <= 0) return false;
-    return hashWithSalt(stored.left(dollar), password) == stored.mid(dollar + 1);
 }
 
 bool callFails(const char* call)
@@ -133,7 +112,7 @@ bool WorkSiteStore::addUser(const QString& server, const QString& id, const QStr
                             const QString& password, QString* error)
 {
     return run(QStringLiteral("INSERT OR REPLACE INTO users (server, id, full_name, password_hash) VALUES (?, ?, ?, ?)"),
-               {server, id, fullName, Internal::hashPassword(password)}, error);
+               {server, id, fullName, StandInStore::HashPassword(password)}, error);
 }
 
 bool WorkSiteStore::addClass(const QString& database, const QString& id, const QString& description,

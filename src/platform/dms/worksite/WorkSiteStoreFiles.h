@@ -1,7 +1,7 @@
 #pragma once
 // What the WorkSite client stand-in (WorkSiteClient.cpp) and its store (WorkSiteStore.cpp)
-// share: opening the store with its tables, where a checked-in file lies, password hashes,
-// and the switch that makes calls fail.
+// share: opening the store with its tables, where a checked-in file lies, and the switch
+// that makes calls fail.
 
 #include <QString>
 
@@ -19,10 +19,6 @@ bool openStore(Db::Connection& db, const QString& folder, bool create, QString* 
 // The checked-in file of a document: "documents/<database>/<number>.<ending>".
 QString storedFile(const QString& folder, const QString& database, int32_t number, const QString& ending);
 QString documentsFolder(const QString& folder);
-
-// A salted hash of a password, and whether a password matches one.
-QString hashPassword(const QString& password);
-bool passwordMatches(const QString& password, const QString& stored);
 
 // True when this call of that name is to fail.
 bool callFails(const char* call);
