@@ -331,6 +331,9 @@ void Main_Form::gxClearForm(bool vbClose, bool KeepSeparators)
     for (const StatusPanel panel : {StatusPanel::Name, StatusPanel::Count, StatusPanel::Zoom})
         setStatusPanelText(panel, QString());
     lxSetMenus(vbClose ? QStringLiteral("NODOCS_INITIAL") : QStringLiteral("CLEAR"));
+    // A document imported through ODMA that leaves the window unprofiled is not saved back
+    // to: the next document profiled is another one.
+    if (vbClose) Startup().LastODMADocID.clear();
     JobSettings_Class* job = CurrentJobIfLoaded();
     if (!(job && job->CombineDocuments())) d.InsertTargetFile.clear();
 }

@@ -165,6 +165,34 @@ TEST_F(RoadOdmaProfile, AfterAnImportTheNextDocumentIsSavedBackOverTheImportedOn
     EXPECT_TRUE(store.openWorkingFiles().isEmpty());
 }
 
+// An imported document the operator closes without profiling is not saved back to: the next
+// document profiled goes in as a new one.
+TEST_F(RoadOdmaProfile, AnImportedDocumentClosedUnprofiledIsNotSavedBackTo)
+{
+    QString imported, error;
+    const QString pages = files.file(QStringLiteral("library.tif"));
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(pages, {20, 21}));
+    ASSERT_TRUE(store.addDocument(QStringLiteral("MHODMA"), QStringLiteral("Contract"), pages, &imported, &error))
+        << error.toStdString();
+    startOdmaJob("MHODMA");
+    loadPages({10, 11});
+    pick = QStringLiteral("Contract");
+    main().menus->mnuImport->trigger();
+    ASSERT_EQ(Startup().LastODMADocID, imported) << prompts().join(u'|').toStdString();
+    ASSERT_TRUE(main().menus->mnuClose->isEnabled());
+    main().menus->mnuClose->trigger();
+
+    loadPages({30, 31});
+    pressProfile();
+
+    Odma::StoredDocument stored;
+    ASSERT_TRUE(store.document(imported, &stored));
+    EXPECT_EQ(stored.versions.size(), 1) << "the imported document keeps its one version";
+    const QList<Odma::StoredDocument> documents = store.documents(QStringLiteral("MHODMA"));
+    ASSERT_EQ(documents.size(), 2) << prompts().join(u'|').toStdString();
+    EXPECT_EQ(TiffTestFiles::fingerprints(documents[1].versions.value(0)), original.mid(0, 2));
+}
+
 TEST_F(RoadOdmaProfile, ARefusedSaveFilesNothingAndKeepsEveryPage)
 {
     startOdmaJob("MHODMA");
