@@ -6,6 +6,7 @@
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
+#include "foundation/Debug_Code.h"
 #include "support/LoggedTest.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/ObjectiveTestStore.h"
