@@ -4,11 +4,13 @@
 
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/docushare/Docushare_Code.h"
+#include "forms/dms/DocuShareClientWindows.h"
 #include "foundation/StartupGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "support/DocuShareClientAnswers.h"
 #include "support/PdfReadBack.h"
 #include "support/Text.h"
 #include "support/PdfTestFiles.h"
@@ -18,6 +20,7 @@
 #include "connectors/DocushareTestStore.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -304,6 +307,31 @@ TEST_F(DocushareWriterTest, TheSameUserReusesTheSessionWithoutLoggingOnAgain)
     ASSERT_TRUE(upload(row));
     DocuShareStore::setFailingCall(q("Logon"));
     EXPECT_TRUE(upload(row)) << error().toStdString();
+}
+
+TEST_F(DocushareWriterTest, AnUploadTypeWithoutAUserAsksOnceAndKeepsTheSession)
+{
+    // No user configured: the client asks for one at the first row; the rows after it go on
+    // in that session rather than asking the operator again for every row.
+    useDocuShare(QByteArray(), "", "");
+    InstallDocuShareClientWindows();
+    const auto noWindows = qScopeGuard([] { DocuShare::SetClientWindows(nullptr); });
+    DocuShareClientAnswerer answers;
+    answers.logon(DocushareTestStore::kAddress, q("alice"), q("secret"));
+    document(q("a.tif"));
+    const QStringList row{q("a.tif"), QStringLiteral("Alpha -cf %1").arg(ds.alpha), q("T")};
+    ASSERT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_EQ(Startup().DocuShareUserName, q("alice"));
+    EXPECT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_EQ(answers.titles().size(), 1) << answers.titles().join(u'|').toStdString();
+    EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 3);
+
+    // A configured user is another session: it logs on as that user.
+    useDocuShare(QByteArray(), "bob", "hunter2");
+    ASSERT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_EQ(Startup().DocuShareUserName, q("bob"));
+    EXPECT_EQ(answers.titles().size(), 1);
 }
 
 TEST_F(DocushareWriterTest, AnAddressWithoutItsSlashIsSentWithOne)
