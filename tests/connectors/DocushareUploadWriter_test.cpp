@@ -485,6 +485,27 @@ TEST_F(DocushareVersionTest, CombiningFailuresNameTheModeAndKind)
     EXPECT_EQ(ds.item(pdfHandle).versions.size(), 1);
 }
 
+TEST_F(DocushareVersionTest, ATypeTheSearchCannotFindShowsItsBoxAloneWhateverAnEarlierRowLeft)
+{
+    // A type the server numbers beyond the search: the document opens, its type is not found.
+    ASSERT_TRUE(ds.store.addType(DocushareTestStore::kAddress, 150, q("Memo")));
+    useDocuShare(QByteArray(), "alice", "secret", "Memo");
+    const int32_t handle = ds.addDocument(ds.alpha, tiff(q("stored.tif"), {1}), q("Stored.tif"), 150);
+    ASSERT_NE(handle, 0);
+    tiff(q("new.tif"), {2});
+    // An earlier row named a document the server does not have.
+    EXPECT_FALSE(upload({q("new.tif"), q("Gone.tif -af 999999"), q("")}));
+    EXPECT_TRUE(error().startsWith(q("Unable to open the DocuShare document 999999: "))) << error().toStdString();
+    const qsizetype earlierBoxes = boxes.prompts().size();
+    UploadState().UploadErrorText.clear();
+
+    EXPECT_FALSE(upload({q("new.tif"), q("Stored.tif -af ") + QString::number(handle), q("")}));
+    EXPECT_EQ(boxes.prompts().mid(earlierBoxes),
+              QStringList{q("Unable to find the Memo object type!\r\nPlease check the Docushare UPLOAD settings")});
+    EXPECT_TRUE(error().isEmpty()) << "the type's box is the only word of it: " << error().toStdString();
+    EXPECT_EQ(ds.item(handle).versions.size(), 1);
+}
+
 TEST_F(DocushareVersionTest, AFailedDownloadAndAnEmptyHandleStoreNothing)
 {
     useDocuShare();
