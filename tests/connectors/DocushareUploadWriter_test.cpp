@@ -4,11 +4,13 @@
 
 #include "connectors/common/UploadGlobals.h"
 #include "connectors/docushare/Docushare_Code.h"
+#include "forms/dms/DocuShareClientWindows.h"
 #include "foundation/StartupGlobals.h"
 #include "output/ProfileGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
+#include "support/DocuShareClientAnswers.h"
 #include "support/PdfReadBack.h"
 #include "support/Text.h"
 #include "support/PdfTestFiles.h"
@@ -18,6 +20,7 @@
 #include "connectors/DocushareTestStore.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -306,6 +309,31 @@ TEST_F(DocushareWriterTest, TheSameUserReusesTheSessionWithoutLoggingOnAgain)
     EXPECT_TRUE(upload(row)) << error().toStdString();
 }
 
+TEST_F(DocushareWriterTest, AnUploadTypeWithoutAUserAsksOnceAndKeepsTheSession)
+{
+    // No user configured: the client asks for one at the first row; the rows after it go on
+    // in that session rather than asking the operator again for every row.
+    useDocuShare(QByteArray(), "", "");
+    InstallDocuShareClientWindows();
+    const auto noWindows = qScopeGuard([] { DocuShare::SetClientWindows(nullptr); });
+    DocuShareClientAnswerer answers;
+    answers.logon(DocushareTestStore::kAddress, q("alice"), q("secret"));
+    document(q("a.tif"));
+    const QStringList row{q("a.tif"), QStringLiteral("Alpha -cf %1").arg(ds.alpha), q("T")};
+    ASSERT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_EQ(Startup().DocuShareUserName, q("alice"));
+    EXPECT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_EQ(answers.titles().size(), 1) << answers.titles().join(u'|').toStdString();
+    EXPECT_EQ(ds.documentsIn(ds.alpha).size(), 3);
+
+    // A configured user is another session: it logs on as that user.
+    useDocuShare(QByteArray(), "bob", "hunter2");
+    ASSERT_TRUE(upload(row)) << error().toStdString();
+    EXPECT_EQ(Startup().DocuShareUserName, q("bob"));
+    EXPECT_EQ(answers.titles().size(), 1);
+}
+
 TEST_F(DocushareWriterTest, AnAddressWithoutItsSlashIsSentWithOne)
 {
     useUploadType("EDRMSTab=\"DocuShare\"\r\nDocuShareServerURL=\"http://ds.example\"\r\nDocuShareUserid=\"alice\"\r\n"
@@ -455,6 +483,27 @@ TEST_F(DocushareVersionTest, CombiningFailuresNameTheModeAndKind)
     }
     EXPECT_EQ(ds.item(tif).versions.size(), 1);
     EXPECT_EQ(ds.item(pdfHandle).versions.size(), 1);
+}
+
+TEST_F(DocushareVersionTest, ATypeTheSearchCannotFindShowsItsBoxAloneWhateverAnEarlierRowLeft)
+{
+    // A type the server numbers beyond the search: the document opens, its type is not found.
+    ASSERT_TRUE(ds.store.addType(DocushareTestStore::kAddress, 150, q("Memo")));
+    useDocuShare(QByteArray(), "alice", "secret", "Memo");
+    const int32_t handle = ds.addDocument(ds.alpha, tiff(q("stored.tif"), {1}), q("Stored.tif"), 150);
+    ASSERT_NE(handle, 0);
+    tiff(q("new.tif"), {2});
+    // An earlier row named a document the server does not have.
+    EXPECT_FALSE(upload({q("new.tif"), q("Gone.tif -af 999999"), q("")}));
+    EXPECT_TRUE(error().startsWith(q("Unable to open the DocuShare document 999999: "))) << error().toStdString();
+    const qsizetype earlierBoxes = boxes.prompts().size();
+    UploadState().UploadErrorText.clear();
+
+    EXPECT_FALSE(upload({q("new.tif"), q("Stored.tif -af ") + QString::number(handle), q("")}));
+    EXPECT_EQ(boxes.prompts().mid(earlierBoxes),
+              QStringList{q("Unable to find the Memo object type!\r\nPlease check the Docushare UPLOAD settings")});
+    EXPECT_TRUE(error().isEmpty()) << "the type's box is the only word of it: " << error().toStdString();
+    EXPECT_EQ(ds.item(handle).versions.size(), 1);
 }
 
 TEST_F(DocushareVersionTest, AFailedDownloadAndAnEmptyHandleStoreNothing)

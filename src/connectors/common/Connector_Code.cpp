@@ -70,8 +70,13 @@ bool CheckMandatoryFields(const QList<UploadMappingRow>& rows)
 {
     for (const UploadMappingRow& row : rows)
         if (row.IsUsed() && row.FieldMandatory && MappingValue(row).trimmed().isEmpty())
-            return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+            return FailBlankMandatory(row);
     return true;
+}
+
+bool FailBlankMandatory(const UploadMappingRow& row)
+{
+    return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
 }
 
 bool ReadBooleanValue(const QString& text, bool* value)

@@ -46,6 +46,10 @@ bool UploadDocumentFile(const QList<UploadMappingRow>& rows, QString* path);
 // and the field name of the first used mandatory row whose value is blank.
 bool CheckMandatoryFields(const QList<UploadMappingRow>& rows);
 
+// The failure of a mandatory row whose value is blank: "Blank Mandatory field detected - "
+// and the row's field name, through FailUpload. Returns false.
+bool FailBlankMandatory(const UploadMappingRow& row);
+
 // A value as a Boolean the way a Boolean conversion of text reads it: "True" or "False" in
 // any case (blanks around allowed), or a number (true unless 0). False when the text reads as
 // neither; *value is then unchanged.

@@ -43,9 +43,10 @@ void ResetConnection();
 // Sets the item's type number to the one whose name is objectType (ignoring case; "DOCUMENT"
 // is 3 without a search). False after the box "Unable to find the ... object type!".
 bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const QString& settingsKind);
-// The stored item of that handle, opened as objectType; null after a failure (its box shown).
+// The stored item of that handle, opened as objectType; null after a failure. *typeMissing
+// tells a type the server lacks (its box shown) from an item the server could not open.
 std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const QString& handle,
-                                              const QString& settingsKind);
+                                              const QString& settingsKind, bool* typeMissing = nullptr);
 
 // ---- Target texts -----------------------------------------------------------------------
 

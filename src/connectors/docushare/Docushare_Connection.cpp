@@ -20,6 +20,9 @@ struct ConnectionState
     bool connected = false;
     // The logon routine succeeded last.
     bool loggedOn = false;
+    // The user the entry point configured when the session was made: "" when the client
+    // asked the operator for one.
+    QString configuredUser;
 };
 
 ConnectionState& state()
@@ -119,7 +122,9 @@ Connection CheckConnection(const QString& address, const QString& user, const QS
     // another user of a logon by address, logs on again rather than working as someone else.
     const StartupGlobals& g = Startup();
     const bool sameAddress = address == g.DocuShareServerAddress;
-    const bool sameUser = address.isEmpty() || user == g.DocuShareUserName;
+    // The user compared is the one configured, not the one the server reports: a session the
+    // operator typed a user into stays in use while the configuration names no user.
+    const bool sameUser = address.isEmpty() || user == s.configuredUser;
     if (!sameAddress || !sameUser) {
         s.connected = false;
         s.loggedOn = false;
@@ -130,6 +135,7 @@ Connection CheckConnection(const QString& address, const QString& user, const QS
             s.loggedOn = false;
             return s.server ? Connection::LogonFailed : Connection::NotInstalled;
         }
+        s.configuredUser = user;
     }
     s.connected = true;
     s.loggedOn = true;
@@ -143,6 +149,7 @@ void ResetConnection()
     s.store.reset();
     s.connected = false;
     s.loggedOn = false;
+    s.configuredUser.clear();
     Startup().DocuShareServerAddress.clear();
     Startup().DocuShareUserName.clear();
 }

@@ -55,10 +55,13 @@ void openFile(QWidget* owner)
     const QString title = at >= 0 ? picked.left(at) : picked;
     if (handle.isEmpty()) return;
 
-    std::unique_ptr<DocuShare::Item> item = ItemByHandle(job->DocuShareObjectType(), handle, QStringLiteral("UPLOAD"));
+    bool typeMissing = false;
+    std::unique_ptr<DocuShare::Item> item =
+        ItemByHandle(job->DocuShareObjectType(), handle, QStringLiteral("UPLOAD"), &typeMissing);
     if (!item) {
         DocuShare::Server* server = DocuShareServer();
-        if (server && !server->lastError().isEmpty()) Debug_Code::LogError(kImportModule, kImportProcedure, server->lastError());
+        if (!typeMissing && server && !server->lastError().isEmpty())
+            Debug_Code::LogError(kImportModule, kImportProcedure, server->lastError());
         return;
     }
     item->DSLoadProps();

@@ -36,8 +36,9 @@ bool ResolveObjectType(DocuShare::Item& item, const QString& objectType, const Q
 }
 
 std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const QString& handle,
-                                              const QString& settingsKind)
+                                              const QString& settingsKind, bool* typeMissing)
 {
+    if (typeMissing) *typeMissing = false;
     DocuShare::Server* server = DocuShareServer();
     if (!server) return nullptr;
     if (isDocumentType(objectType)) {
@@ -46,7 +47,10 @@ std::unique_ptr<DocuShare::Item> ItemByHandle(const QString& objectType, const Q
         return item;
     }
     std::unique_ptr<DocuShare::Item> item = server->CreateObject(objectType + u'-' + handle);
-    if (item && !ResolveObjectType(*item, objectType, settingsKind)) return nullptr;
+    if (item && !ResolveObjectType(*item, objectType, settingsKind)) {
+        if (typeMissing) *typeMissing = true;
+        return nullptr;
+    }
     return item;
 }
 

@@ -166,7 +166,7 @@ bool ApplyProperties(DocuShare::Item& item, const QList<Connector_Code::UploadMa
         const QString value = Connector_Code::MappingValue(row);
         if (value.trimmed().isEmpty()) {
             if (row.FieldMandatory)
-                return Connector_Code::FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+                return Connector_Code::FailBlankMandatory(row);
             continue;
         }
         const QString upperName = row.FieldName.trimmed().toUpper();

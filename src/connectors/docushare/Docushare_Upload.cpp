@@ -220,11 +220,15 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
     if (mode == 2) logUpload(QStringLiteral("Replace an existing DocuShare File with new version"));
 
     if (target.handle.trimmed().isEmpty()) return false;
-    std::unique_ptr<DocuShare::Item> item = ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"));
+    bool typeMissing = false;
+    std::unique_ptr<DocuShare::Item> item =
+        ItemByHandle(objectType, target.handle.trimmed(), QStringLiteral("UPLOAD"), &typeMissing);
     if (!item) {
+        // A failed type search has shown its box already and leaves no text, whatever error
+        // an earlier call left on the server.
+        if (typeMissing) return false;
         DocuShare::Server* server = DocuShareServer();
         const QString reason = server ? server->lastError() : QString();
-        // A failed type search has shown its box already and leaves no text.
         if (reason.isEmpty()) return false;
         return FailUpload(QStringLiteral("Unable to open the DocuShare document ") + target.handle.trimmed() +
                           QStringLiteral(": ") + reason);

@@ -79,7 +79,7 @@ bool upload()
         const QString value = Connector_Code::MappingValue(row);
         if (value.trimmed().isEmpty()) {
             if (row.FieldMandatory)
-                return Connector_Code::FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+                return Connector_Code::FailBlankMandatory(row);
             continue;
         }
         // Fixed names (Author, Title, ...) and items alike are written by their type.

@@ -134,7 +134,7 @@ bool upload63()
         const QString value = Connector_Code::MappingValue(row);
         if (value.trimmed().isEmpty()) {
             if (row.FieldMandatory)
-                return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+                return Connector_Code::FailBlankMandatory(row);
             continue;
         }
         const QString rowName = row.FieldName.trimmed().toUpper();

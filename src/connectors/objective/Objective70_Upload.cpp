@@ -58,7 +58,7 @@ bool addCustomRow70(const UploadMappingRow& row, const QString& value, Catalogue
                                            : reason);
     }
     if (value.trimmed().isEmpty()) {
-        if (row.FieldMandatory) return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+        if (row.FieldMandatory) return Connector_Code::FailBlankMandatory(row);
         return true;
     }
     const std::optional<QString> converted = ObjectiveUploadRow::Objective70Value(row, value);
@@ -161,7 +161,7 @@ bool upload70()
         }
         if (value.trimmed().isEmpty()) {
             if (row.FieldMandatory)
-                return FailUpload(QStringLiteral("Blank Mandatory field detected - ") + row.FieldName);
+                return Connector_Code::FailBlankMandatory(row);
             continue;
         }
         if (rowName == QLatin1String("CATALOGUE ID")) {
