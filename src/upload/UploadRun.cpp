@@ -260,11 +260,6 @@ struct RunContext
     QString firstJournal;
 };
 
-bool notAvailableYet(const QString& destination)
-{
-    return Connector_Code::FailUpload(destination + QStringLiteral(" uploads are not available yet"));
-}
-
 // The writer of the destination, in the order the destinations are tested.
 bool dispatch(const QString& destination, const QString& indexFile, const QString& rawRow)
 {

@@ -3,6 +3,7 @@
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/MsgBox.h"
+#include "output/ProfileGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -107,6 +108,18 @@ bool FailUpload(const QString& reason)
                                             : QCoreApplication::applicationName() +
                                                   QStringLiteral(" - Upload to ") + upload.Destination);
     return false;
+}
+
+Upload_Class* BeginRow()
+{
+    ProfilingGlobals& result = Profiling();
+    result.SavedRecordNumber.clear();
+    result.SavedRecordNumberText.clear();
+    result.SavedRecordUri.clear();
+    VelmoraSettings_Class* root = SettingsIfLoaded();
+    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
+    if (!type) FailUpload(QStringLiteral("No upload type is chosen"));
+    return type;
 }
 
 } // namespace Connector_Code

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class Upload_Class;
+
 namespace Connector_Code {
 
 // One of the twelve mapping rows of a destination: the target field's name, type, length
@@ -59,5 +61,10 @@ bool ReadBooleanValue(const QString& text, bool* value);
 // window is hidden (profiling drives the run), into a message box with the critical icon.
 // Returns false, for "return FailUpload(...)".
 bool FailUpload(const QString& reason);
+
+// The start of a writer's row: the saved-record result an earlier row left is emptied (a
+// failed row names no record), and the current upload type is returned; null when there is
+// none (the row has failed: "No upload type is chosen").
+Upload_Class* BeginRow();
 
 } // namespace Connector_Code

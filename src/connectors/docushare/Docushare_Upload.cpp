@@ -268,15 +268,9 @@ bool uploadNewVersion(const QList<UploadMappingRow>& rows, const Target& target,
 
 bool upload()
 {
-    // A row of this writer never names a saved record, whatever an earlier row left.
-    ProfilingGlobals& result = Profiling();
-    result.SavedRecordNumber.clear();
-    result.SavedRecordNumberText.clear();
-    result.SavedRecordUri.clear();
-
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
-    if (!type) return FailUpload(QStringLiteral("No upload type is chosen"));
+    // A row starts with no saved record from the row before it.
+    Upload_Class* type = Connector_Code::BeginRow();
+    if (!type) return false;
 
     logUpload(QStringLiteral("Create DocuShare Server Object"));
     const Connection connection =

@@ -209,14 +209,9 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
     // The document path is resolved by the one routine of every writer, against the run's
     // UploadInputFile: the index file the run hands over here.
     Q_UNUSED(indexFile);
-    // A row never reports the record an earlier row (or document) made.
-    Profiling().SavedRecordNumber.clear();
-    Profiling().SavedRecordNumberText.clear();
-    Profiling().SavedRecordUri.clear();
-
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
-    if (!type) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
+    // A row starts with no saved record from the row before it.
+    Upload_Class* type = Connector_Code::BeginRow();
+    if (!type) return false;
     const QString server = type->MeridioServer();
     const QString user = type->MeridioUser();
     const QString share = type->MeridioUploadShare();

@@ -100,13 +100,10 @@ bool addCustomRow63(const UploadMappingRow& row, const QString& value, Objective
 
 bool upload63()
 {
+    // A row starts with no saved record from the row before it.
+    Upload_Class* type = Connector_Code::BeginRow();
+    if (!type) return false;
     ProfilingGlobals& result = Profiling();
-    result.SavedRecordNumber.clear();
-    result.SavedRecordNumberText.clear();
-    result.SavedRecordUri.clear();
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
-    if (!type) return FailUpload(QStringLiteral("No upload type is chosen"));
 
     const QString server = type->Objective63Server();
     upload63Log(QStringLiteral("Connecting to Objective Database ") + server);

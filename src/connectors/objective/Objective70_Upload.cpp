@@ -119,14 +119,10 @@ void rollBack70(const QString& documentId)
 
 bool upload70()
 {
-    // The result names this row's document or nothing: never the previous row's.
+    // A row starts with no saved record from the row before it.
+    Upload_Class* type = Connector_Code::BeginRow();
+    if (!type) return false;
     ProfilingGlobals& result = Profiling();
-    result.SavedRecordNumber.clear();
-    result.SavedRecordNumberText.clear();
-    result.SavedRecordUri.clear();
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
-    if (!type) return FailUpload(QStringLiteral("No upload type is chosen"));
 
     const QString server = type->Objective70Server();
     upload70Log(QStringLiteral("Connecting to Objective Database ") + server);

@@ -147,14 +147,10 @@ QString nrtIniType(const QString& path)
 
 bool upload()
 {
+    // A row starts with no saved record from the row before it.
+    Upload_Class* type = Connector_Code::BeginRow();
+    if (!type) return false;
     ProfilingGlobals& result = Profiling();
-    // A row starts with no saved record: a failed row leaves none from the row before it.
-    result.SavedRecordNumber.clear();
-    result.SavedRecordNumberText.clear();
-    result.SavedRecordUri.clear();
-    VelmoraSettings_Class* root = SettingsIfLoaded();
-    Upload_Class* type = root ? root->CurrentUpload() : nullptr;
-    if (!type) return Connector_Code::FailUpload(QStringLiteral("No upload type is chosen"));
     const QString server = type->WorkSite8XServer();
     const QList<Connector_Code::UploadMappingRow> rows =
         Connector_Code::UploadMappingRows(QStringLiteral("WorkSite8X"));
