@@ -301,6 +301,33 @@ TEST_F(UploadFormTest, TheSecondPassTakesOdbcOutOfTheDestinationsAndSwitchShowsI
     });
 }
 
+// Each destination's panel has connection boxes of its own height above its rows; the input
+// field a row reads must still sit level with the row's name, first row and last alike.
+TEST_F(UploadFormTest, EachInputFieldSitsLevelWithTheRowItFeedsOnEveryPanel)
+{
+    openFromAdmin([](Upload_Form& w) {
+        w.show();
+        const auto top = [&w](QWidget* control) { return control->mapTo(&w, QPoint()).y(); };
+        for (int i = 0; i < w.cmbEDRMSType->count(); ++i) {
+            const QString destination = w.cmbEDRMSType->itemText(i);
+            if (destination == QLatin1String("ODBC")) continue; // its statement takes no rows
+            choose(w.cmbEDRMSType, destination);
+            QCoreApplication::processEvents();
+            const Upload_Form::MappingFamily* shown = nullptr;
+            for (const Upload_Form::MappingFamily& f : w.Families())
+                if (!w.fraEDRMSType[f.frame]->isHidden()) shown = &f;
+            ASSERT_NE(shown, nullptr) << destination.toStdString();
+            for (const int row : {0, 10}) {
+                QWidget* name = shown->names ? static_cast<QWidget*>(shown->names->at(row))
+                                             : static_cast<QWidget*>(shown->nameBoxes->at(row));
+                EXPECT_NEAR(top(w.cmbInputFieldList[row]), top(name), 3)
+                    << destination.toStdString() << ", row " << row;
+            }
+        }
+        w.hide();
+    });
+}
+
 TEST_F(UploadFormTest, RowNamesAndTypesSetWhatGoesWithThem)
 {
     openFromAdmin([](Upload_Form& w) {

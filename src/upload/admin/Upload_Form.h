@@ -16,11 +16,13 @@
 #include "upload/UploadRunHost.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -277,6 +279,7 @@ private:
     void SecondaryODBCUpload_CheckBox_Click();
     void Switch_button_Click();
     void ShowFrame(int32_t frame);
+    void AlignInputFields();
     int32_t ShownFrame() const;
     bool OdbcFrameShown() const;
     // The destination text whose panel shows (the list's, or "ODBC" after Switch).
@@ -325,6 +328,8 @@ private:
     bool m_odbcSwitched = false; // the ODBC panel shows in place of the destination's
     bool m_positionSaved = false;
     bool m_setDialogVisible = false;
+    // The top margin and row spacing each mapping grid was built with, before alignment.
+    QHash<QGridLayout*, std::pair<int, int>> m_ownGridSpacing;
     int32_t m_restriction = -1;
     QString m_lastLogFile;
 };

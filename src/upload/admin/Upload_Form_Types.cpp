@@ -39,12 +39,14 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 using namespace UploadFormSupport;
@@ -238,6 +240,7 @@ void Upload_Form::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     UploadState().DialogVisible = true;
     m_setDialogVisible = true;
+    AlignInputFields();
 }
 
 void Upload_Form::hideEvent(QHideEvent* event)
@@ -438,6 +441,7 @@ void Upload_Form::cmbEDRMSType_Click()
         FieldNameSource_Label->setVisible(true);
         FieldNameSource_ComboBox->setVisible(true);
     });
+    AlignInputFields();
 }
 
 void Upload_Form::ShowFrame(int32_t frame)
@@ -446,6 +450,59 @@ void Upload_Form::ShowFrame(int32_t frame)
         for (int i = 0; i < fraEDRMSType.size(); ++i)
             fraEDRMSType[i]->setVisible(i == frame);
     });
+}
+
+// Each input-field selector sits level with the mapping row it feeds. The shown panel's
+// connection boxes push its rows down by a height of their own, and its rows may be taller
+// than the selectors, so the two grids are spaced and moved to meet: the one with the
+// shorter rows is spaced out, then the higher one moved down.
+void Upload_Form::AlignInputFields()
+{
+    if (!isVisible() || cmbInputFieldList.isEmpty()) return;
+    const int32_t frame = ShownFrame();
+    QList<QWidget*> names;
+    for (const MappingFamily& f : m_families) {
+        if (f.frame != frame) continue;
+        if (f.names)
+            for (QComboBox* box : *f.names) names << box;
+        else if (f.nameBoxes)
+            for (QLineEdit* box : *f.nameBoxes) names << box;
+    }
+    auto* selectors = qobject_cast<QGridLayout*>(fraInputFields->layout());
+    auto* mapping = frame >= 0 ? qobject_cast<QGridLayout*>(fraEDRMSType[frame]->layout()) : nullptr;
+    const int last = std::min<int>(names.size(), cmbInputFieldList.size()) - 1;
+    if (!selectors || !mapping || last < 1) return;
+    // Back to each grid's own spacing first, so that switching panels starts afresh.
+    for (QGridLayout* grid : {selectors, mapping}) {
+        const auto own = m_ownGridSpacing.constFind(grid);
+        if (own == m_ownGridSpacing.constEnd()) {
+            m_ownGridSpacing.insert(grid, {grid->contentsMargins().top(), grid->verticalSpacing()});
+        } else {
+            QMargins margins = grid->contentsMargins();
+            margins.setTop(own->first);
+            grid->setContentsMargins(margins);
+            grid->setVerticalSpacing(own->second);
+        }
+    }
+    const auto top = [this](QWidget* control) { return control->mapTo(this, QPoint()).y(); };
+    // Each frame's grid is the top layout of its frame: laid out after the window's own.
+    const auto settle = [this, selectors, mapping] {
+        layout()->activate();
+        selectors->activate();
+        mapping->activate();
+    };
+    settle();
+    const int pitch = ((top(names[last]) - top(names[0])) -
+                       (top(cmbInputFieldList[last]) - top(cmbInputFieldList[0]))) / last;
+    QGridLayout* shorter = pitch > 0 ? selectors : mapping;
+    shorter->setVerticalSpacing(shorter->verticalSpacing() + std::abs(pitch));
+    settle();
+    const int offset = top(names[0]) - top(cmbInputFieldList[0]);
+    QGridLayout* higher = offset > 0 ? selectors : mapping;
+    QMargins margins = higher->contentsMargins();
+    margins.setTop(margins.top() + std::abs(offset));
+    higher->setContentsMargins(margins);
+    settle();
 }
 
 int32_t Upload_Form::ShownFrame() const
@@ -491,6 +548,7 @@ void Upload_Form::Switch_button_Click()
     ShowFrame(m_odbcSwitched ? kOdbcFrame : FrameOfDestination(cmbEDRMSType->currentText()));
     FieldNameSource_Label->setVisible(!m_odbcSwitched);
     FieldNameSource_ComboBox->setVisible(!m_odbcSwitched);
+    AlignInputFields();
 }
 
 // ---- New and Copy ---------------------------------------------------------------------------
