@@ -137,6 +137,10 @@ TEST(StandInTools, OdmaStoreMakesTheSystemsAddsDocumentsAndListsTheirVersions)
     const ToolRun badId =
         runTool(tool, {store, QStringLiteral("system"), QStringLiteral("../X"), QStringLiteral("x")});
     EXPECT_EQ(badId.code, 1) << badId;
+    const ToolRun again =
+        runTool(tool, {store, QStringLiteral("system"), QStringLiteral("OBJECTIV"), QStringLiteral("x")});
+    EXPECT_EQ(again.code, 1) << again;
+    EXPECT_TRUE(odma.document(QStringLiteral("::ODMA\\OBJECTIV\\A0000002"), nullptr)) << "its keys are kept";
     EXPECT_EQ(odma.documents(QStringLiteral("MHODMA")).size(), 1) << "a refused add leaves nothing";
 }
 

@@ -8,7 +8,7 @@
 //       Save As answers without "::ODMA\OBJECTIV\"), and makes it this workstation's ODMA
 //       store (the registry value "Store")
 //   velmora-odma-store STORE system ID NAME
-//       adds a system (ID: 1 to 8 letters or digits), or renames one
+//       adds a system (ID: 1 to 8 letters or digits, not yet in the store)
 //   velmora-odma-store STORE add SYSTEM FILE NAME
 //       adds a document of the system with FILE as its first version and prints its ODMA
 //       document id
@@ -71,6 +71,13 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("system") && args.size() == 4) {
+        // Adding it again would give it the default keys and lose its documents' ids.
+        const QList<Odma::StoredSystem> systems = store.systems(&error);
+        if (!error.isEmpty()) return fail(QStringLiteral("Cannot read the store"), error);
+        for (const Odma::StoredSystem& s : systems)
+            if (s.id == args[2])
+                return fail(QStringLiteral("Cannot add the system"),
+                            args[2] + QStringLiteral(" is already there"));
         if (!store.addSystem(args[2], args[3], {}, &error))
             return fail(QStringLiteral("Cannot add the system"), error);
         return 0;
