@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Sets a disposition for SIGTERM and SIGHUP for one scope and puts back the previous.
+// Sets a disposition for SIGTERM, SIGHUP and SIGINT for one scope and puts back the previous.
 class SignalDispositions
 {
 public:
@@ -22,11 +22,13 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGTERM, &action, &m_term);
         sigaction(SIGHUP, &action, &m_hup);
+        sigaction(SIGINT, &action, &m_int);
     }
     ~SignalDispositions()
     {
         sigaction(SIGTERM, &m_term, nullptr);
         sigaction(SIGHUP, &m_hup, nullptr);
+        sigaction(SIGINT, &m_int, nullptr);
     }
     static void (*current(int signalNumber))(int)
     {
@@ -36,7 +38,7 @@ public:
     }
 
 private:
-    struct sigaction m_term = {}, m_hup = {};
+    struct sigaction m_term = {}, m_hup = {}, m_int = {};
 };
 
 TEST(TerminationSignalsTest, EachSignalArrivesInOrderOnceTheListeningThreadIsFree)
@@ -84,6 +86,37 @@ TEST(TerminationSignalsTest, OneListenerAtATimeAndThePreviousHandlersComeBack)
     // A new listener after the first one works again.
     TerminationSignals again;
     EXPECT_TRUE(again.isActive()) << again.lastError().toStdString();
+}
+
+// The command-line servers end on Ctrl+C as on SIGTERM; the program's window leaves SIGINT
+// alone, and either gives back what SIGINT had.
+TEST(TerminationSignalsTest, SigintIsCaughtOnlyWhenAsked)
+{
+    const SignalDispositions ignored(SIG_IGN);
+    {
+        TerminationSignals window;
+        ASSERT_TRUE(window.isActive()) << window.lastError().toStdString();
+        EXPECT_EQ(SignalDispositions::current(SIGINT), SIG_IGN);
+    }
+    {
+        TerminationSignals server(nullptr, TerminationSignals::Interrupt::Caught);
+        ASSERT_TRUE(server.isActive()) << server.lastError().toStdString();
+        ASSERT_NE(SignalDispositions::current(SIGINT), SIG_IGN);
+        QList<int> received;
+        QObject::connect(&server, &TerminationSignals::terminationRequested,
+                         [&](int signalNumber) { received << signalNumber; });
+        ASSERT_EQ(::raise(SIGINT), 0);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 2; }, 5000));
+        EXPECT_EQ(received, (QList<int>{SIGINT, SIGTERM}));
+        EXPECT_EQ(TerminationSignals::signalName(SIGINT), QStringLiteral("SIGINT"));
+    }
+    EXPECT_EQ(SignalDispositions::current(SIGINT), SIG_IGN);
+    EXPECT_EQ(SignalDispositions::current(SIGTERM), SIG_IGN);
+    // A later listener without SIGINT leaves it as it was.
+    TerminationSignals again;
+    ASSERT_TRUE(again.isActive()) << again.lastError().toStdString();
+    EXPECT_EQ(SignalDispositions::current(SIGINT), SIG_IGN);
 }
 
 // A library that sets SIGTERM back to its default (SANE's test backend does, when a scan

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <span>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,8 +16,15 @@ namespace {
 // The write end of the pipe, read by the signal handler; -1 while no object catches.
 std::atomic<int> g_writeEnd{-1};
 int g_readEnd = -1;
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+// The signals caught: the first two always, SIGINT when asked.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+size_t g_caught = 0;
 struct sigaction g_previous[std::size(kSignals)];
+
+std::span<const int> caughtSignals()
+{
+    return std::span<const int>(kSignals, g_caught);
+}
 
 // Async-signal-safe: one byte with the signal's number, errno kept.
 void onSignal(int signalNumber)
@@ -37,7 +45,7 @@ QString systemError(const char* what)
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+TerminationSignals::TerminationSignals(QObject* parent, Interrupt interrupt) : QObject(parent)
 {
     if (g_writeEnd.load() >= 0) {
         m_lastError = QStringLiteral("The termination signals are already caught by another object");
@@ -50,7 +58,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     }
     g_readEnd = fds[1];
     g_writeEnd.store(fds[0]);
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
+    g_caught = interrupt == Interrupt::Caught ? 3 : 2;
+    for (size_t i = 0; i < g_caught; ++i) {
         struct sigaction action = {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
@@ -78,7 +87,7 @@ bool TerminationSignals::restoreHandlers()
 {
     if (!m_active) return false;
     bool restored = false;
-    for (const int signalNumber : kSignals) {
+    for (const int signalNumber : caughtSignals()) {
         struct sigaction now = {};
         if (::sigaction(signalNumber, nullptr, &now) != 0 || now.sa_handler == onSignal) continue;
         struct sigaction action = {};
@@ -96,8 +105,9 @@ bool TerminationSignals::restoreHandlers()
 TerminationSignals::~TerminationSignals()
 {
     if (!m_active) return;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
+    for (size_t i = 0; i < g_caught; ++i)
         ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_caught = 0;
     delete m_notifier;
     ::close(g_writeEnd.exchange(-1));
     ::close(g_readEnd);
@@ -122,6 +132,8 @@ QString TerminationSignals::signalName(int signalNumber)
         return QStringLiteral("SIGTERM");
     case SIGHUP:
         return QStringLiteral("SIGHUP");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
     default:
         return QStringLiteral("signal %1").arg(signalNumber);
     }

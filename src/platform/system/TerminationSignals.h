@@ -1,6 +1,7 @@
 #pragma once
 // The requests to end the program that come as process signals: SIGTERM (a desktop
-// logout, `kill`) and SIGHUP (the terminal or the session went away). The signal handler
+// logout, `kill`) and SIGHUP (the terminal or the session went away), and for the
+// command-line servers also SIGINT (Ctrl+C in their terminal). The signal handler
 // only writes the signal's number into a pipe of its own; a socket notifier reads it on
 // the thread that made the object (the user-interface thread) and raises
 // terminationRequested there, where the program can close in order.
@@ -20,12 +21,14 @@ class TerminationSignals : public QObject
 {
     Q_OBJECT
 public:
-    explicit TerminationSignals(QObject* parent = nullptr);
+    // Whether SIGINT is caught too; the program's window leaves it alone.
+    enum class Interrupt { Default, Caught };
+    explicit TerminationSignals(QObject* parent = nullptr, Interrupt interrupt = Interrupt::Default);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-    // True when SIGTERM and SIGHUP are caught by this object.
+    // True when SIGTERM and SIGHUP (and SIGINT when asked) are caught by this object.
     bool isActive() const { return m_active; }
     // Why the signals could not be caught.
     const QString& lastError() const { return m_lastError; }

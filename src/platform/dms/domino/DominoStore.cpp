@@ -147,12 +147,16 @@ bool DominoStore::addForm(const QString& server, const QString& file, const QStr
     return false;
 }
 
-QList<StoredDocument> DominoStore::documents(const QString& server, const QString& file) const
+QList<StoredDocument> DominoStore::documents(const QString& server, const QString& file, QString* error) const
 {
     QList<StoredDocument> out;
     StoreDb session;
-    if (!openSession(session, m_folder, false, nullptr)) return out;
+    if (!openSession(session, m_folder, false, error)) return out;
     const int id = databaseId(session, server, file);
+    if (id == 0) {
+        if (error) *error = QStringLiteral("No database ") + file + QStringLiteral(" on ") + server;
+        return out;
+    }
     const Db::Recordset r = session.db.query(
         QStringLiteral("SELECT id, form, save_message, posted FROM documents WHERE database_id = ? ORDER BY id"), {id});
     for (int i = 0; !r.isNull() && i < r.rowCount(); ++i) {

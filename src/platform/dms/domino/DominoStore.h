@@ -62,7 +62,9 @@ public:
     // A form of the database; its formulas give each item of defaults when a document lacks it.
     bool addForm(const QString& server, const QString& file, const QString& form,
                  const QList<std::pair<QString, QString>>& defaults = {}, QString* error = nullptr);
-    QList<StoredDocument> documents(const QString& server, const QString& file) const;
+    // The saved documents of the database; none, with the reason in *error, when the store
+    // cannot be read or has no such database.
+    QList<StoredDocument> documents(const QString& server, const QString& file, QString* error = nullptr) const;
 
     static void setFailingCall(const QString& call, int succeedFirst = 0, bool onlyOnce = false);
 

@@ -60,7 +60,7 @@ bool Store::open(const QString& folder, bool create, QString* error)
 bool Store::addUser(const QString& name, const QString& password, int32_t defaultFolder)
 {
     return m_db.execute(QStringLiteral("INSERT OR REPLACE INTO users (name, password, default_folder) VALUES (?, ?, ?)"),
-                        {name, password, defaultFolder});
+                        {name, StandInStore::HashPassword(password), defaultFolder});
 }
 
 bool Store::addFolder(int32_t id, const QString& name)
@@ -87,7 +87,7 @@ QString Store::logOn(const QString& user, const QString& password, bool checkPas
 {
     const Db::Recordset r = m_db.query(QStringLiteral("SELECT name, password FROM users WHERE name = ?"), {user});
     if (r.isNull() || r.rowCount() == 0) return QString();
-    if (checkPassword && r.row(0).at(1).toString() != password) return QString();
+    if (checkPassword && !StandInStore::PasswordMatches(password, r.row(0).at(1).toString())) return QString();
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!m_db.execute(QStringLiteral("INSERT INTO sessions (token, user) VALUES (?, ?)"),
                       {token, r.row(0).at(0).toString()}))

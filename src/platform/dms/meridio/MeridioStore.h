@@ -61,7 +61,8 @@ public:
     Db::Connection& db() { return m_db; }
 
     // ---- set-up (tests, demos) -------------------------------------------------------------
-    // A user with password; defaultFolder is the folder "default folder" answers for them.
+    // A user with password (kept only as a salted hash); defaultFolder is the folder
+    // "default folder" answers for them.
     bool addUser(const QString& name, const QString& password, int32_t defaultFolder);
     bool addFolder(int32_t id, const QString& name);
     bool addCategory(int32_t id, const QString& name);

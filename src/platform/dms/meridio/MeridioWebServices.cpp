@@ -54,7 +54,7 @@ WebServices::~WebServices()
 }
 
 bool WebServices::start(const QString& storeFolder, const QString& certificateFile, const QString& keyFile,
-                        QString* error)
+                        QString* error, quint16 port)
 {
     if (!m_store.open(storeFolder, true, error)) return false;
     if (!certificateFile.isEmpty()) {
@@ -82,7 +82,7 @@ bool WebServices::start(const QString& storeFolder, const QString& certificateFi
         m_server = std::make_unique<QTcpServer>();
     }
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &WebServices::accept);
-    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+    if (!m_server->listen(QHostAddress::LocalHost, port)) {
         if (error) *error = m_server->errorString();
         return false;
     }

@@ -280,6 +280,15 @@ bool OdmaStore::addDocument(const QString& system, const QString& name, const QS
     return true;
 }
 
+QList<StoredSystem> OdmaStore::systems(QString* error) const
+{
+    QList<StoredSystem> out;
+    Session session;
+    if (!openSession(session, m_folder, false, error)) return out;
+    for (const System& s : readSystems(session)) out << StoredSystem{s.id, s.name};
+    return out;
+}
+
 bool OdmaStore::document(const QString& docId, StoredDocument* out) const
 {
     Session session;

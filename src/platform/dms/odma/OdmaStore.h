@@ -31,6 +31,13 @@ struct StoredDocument
     QStringList versions; // the stored files, oldest first
 };
 
+// A document-management system of the store, as the job editor lists it.
+struct StoredSystem
+{
+    QString id;
+    QString name;
+};
+
 struct SystemOptions
 {
     int16_t maxVersion = 200;       // the newest interface version the system speaks
@@ -57,6 +64,8 @@ public:
     // A document of the system with the file as its first version; its id in *docId.
     bool addDocument(const QString& system, const QString& name, const QString& file, QString* docId,
                      QString* error = nullptr);
+    // The systems by id; none, with the reason in *error, when the store cannot be read.
+    QList<StoredSystem> systems(QString* error = nullptr) const;
     bool document(const QString& docId, StoredDocument* out) const;
     QList<StoredDocument> documents(const QString& system) const;
     // Working files still open (left behind when a caller forgot to close).

@@ -38,6 +38,22 @@ bool openStore(Db::Connection& db, const QString& folder, bool create, QString* 
                               QStringLiteral("The QAS address store"), error);
 }
 
+// The addresses of the store, each its lines, in the order they were added.
+bool readAddresses(const QString& folder, QList<QStringList>* out, QString* error)
+{
+    Db::Connection db;
+    if (!openStore(db, folder, false, error)) return false;
+    const Db::Recordset r = db.query(QStringLiteral("SELECT lines FROM addresses ORDER BY id"));
+    if (r.isNull()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    QList<QStringList> addresses;
+    for (int i = 0; i < r.rowCount(); ++i) addresses << r.row(i).at(0).toString().split(u'\n');
+    if (out) *out = addresses;
+    return true;
+}
+
 // The text in a buffer of length bytes, as the library fills it.
 void fill(QByteArray* buffer, const QString& text, int32_t length)
 {
@@ -76,12 +92,8 @@ public:
         if (!state().started) return kNotStarted;
         if (state().failing.fails("QAProWV_UISearch")) return kRefused;
         state().result.clear();
-        Db::Connection db;
-        if (!openStore(db, m_folder, false, nullptr)) return kNoAddresses;
-        const Db::Recordset r = db.query(QStringLiteral("SELECT lines FROM addresses ORDER BY id"));
-        if (r.isNull()) return kNoAddresses;
         QList<QStringList> addresses;
-        for (int i = 0; i < r.rowCount(); ++i) addresses << r.row(i).at(0).toString().split(u'\n');
+        if (!readAddresses(m_folder, &addresses, nullptr)) return kNoAddresses;
         const int32_t chosen =
             state().window ? state().window->pickAddress(QApplication::activeWindow(), m_title, addresses) : -1;
         if (chosen < 0 || chosen >= addresses.size()) return 0;
@@ -183,6 +195,11 @@ bool QasStore::addAddress(const QStringList& lines, QString* error)
     if (db.execute(QStringLiteral("INSERT INTO addresses (lines) VALUES (?)"), {lines.join(u'\n')})) return true;
     if (error) *error = db.lastError();
     return false;
+}
+
+bool QasStore::addresses(QList<QStringList>* out, QString* error) const
+{
+    return readAddresses(m_folder, out, error);
 }
 
 int QasStore::startups()

@@ -21,6 +21,9 @@ public:
     static bool unconfigure(QString* error = nullptr);
     static QString currentFolder();
     bool addAddress(const QStringList& lines, QString* error = nullptr);
+    // The addresses in the order they were added, each its lines; false when the store
+    // cannot be read.
+    bool addresses(QList<QStringList>* out, QString* error = nullptr) const;
 
     // How often the interface was started and shut down in this process, for tests.
     static int startups();
