@@ -174,6 +174,8 @@ TEST_F(RoadMeridioUpload, RowsAreFiledInTheirFoldersAndAFailingRowLeavesNothingB
     EXPECT_EQ(text.count(QStringLiteral(" - upload completed")), 4) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("docs/d02.tif - Could not upload. FOLDER ID value 'Box 2' is not an integer")), 1)
         << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("docs/d05.tif - Could not upload. Failed to Upload Document to Meridio: ")), 1)
+        << "the refused row says why: " << text.toStdString();
     const QString errors = QString::fromUtf8(TempFolder::read(picked.file(QStringLiteral("batch/batch_error.txt"))));
     EXPECT_EQ(errors.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2) << errors.toStdString();
 }
@@ -227,6 +229,10 @@ TEST_F(RoadMeridioUpload, APlainHttpServerIsRefusedWhileTheAllowBoxIsClear)
     const QString status = run(QStringLiteral("Plain"), {}, QList<QStringList>{QStringList()});
     EXPECT_EQ(status, QStringLiteral("Upload completed with errors."));
     EXPECT_TRUE(plain.services.requests().isEmpty()) << "the log-on never left the workstation";
+    const QString text = log(QStringLiteral("Plain"));
+    EXPECT_TRUE(text.contains(QStringLiteral("docs/d01.tif - Could not upload. Failed to connect to Meridio: ")) &&
+                text.contains(QStringLiteral("plain HTTP")))
+        << "the log says why: " << text.toStdString();
     EXPECT_TRUE(documentLeft(1));
     EXPECT_EQ(shareLeft(), QStringList());
 }

@@ -253,12 +253,17 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
     };
     step(1, QStringLiteral("Connecting to Meridio"));
     bool failed = false;
+    // A failed step is logged and, when it is the row's first, is the reason its log line gives.
+    const auto fail = [&](const QString& reason) {
+        failed = true;
+        logMeridioError(procedure, reason);
+        if (UploadState().UploadErrorText.isEmpty()) UploadState().UploadErrorText = reason;
+    };
     module->SetFlag(true);
     configure(*module, server, type->MeridioAllowPlainHttp());
     const QString session = logOn(*module, user, type->MeridioPassword());
     if (session.isEmpty()) {
-        failed = true;
-        logMeridioError(procedure, module->lastError());
+        fail(QStringLiteral("Failed to connect to Meridio: ") + module->lastError());
         step(2, QStringLiteral("Failed to connect to Meridio"));
         if (!quiet)
             MsgBox(QStringLiteral("Failed to connect to Meridio with ") +
@@ -275,8 +280,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
         if (!Connector_Code::UploadDocumentFile(rows, &document)) {
             failed = true;
         } else if (!copy.make(document, &error)) {
-            failed = true;
-            logMeridioError(procedure, error);
+            fail(error);
         }
     }
     if (!failed) {
@@ -285,8 +289,7 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
         values.document.title = Connector_Code::MappingValue(rows.value(1));
         int32_t documentId = 0;
         if (!module->AddDocument(session, values.document, &documentId)) {
-            failed = true;
-            logMeridioError(procedure, module->lastError());
+            fail(QStringLiteral("Failed to Upload Document to Meridio: ") + module->lastError());
             step(5, QStringLiteral("Failed to Add Document to Meridio"));
             if (!quiet)
                 MsgBox(QStringLiteral("Failed to Upload Document to Meridio."), MsgBoxStyle::Critical,
