@@ -28,36 +28,32 @@ void logInfo(const QString& text)
     Debug_Code::LogMessage(text, 8);
 }
 
-// A value that does not convert ends the row as an error of its own (logged by the run).
-[[noreturn]] void notConvertible(const QString& value, const QString& what, int32_t number)
+// The value an item is written with, by the row's type (invalid for a type that writes
+// nothing); false with the reason when the value does not convert. Whole numbers are of 32
+// bits: the nearest, a half to the even neighbour.
+bool itemValue(const QString& type, const QString& value, QVariant* item, QString* reason)
 {
-    Err::raise(number, kModule, QStringLiteral("The value \"") + value + QStringLiteral("\" is not ") + what);
-}
-
-double floatOf(const QString& value)
-{
+    *item = QVariant();
+    if (type != QLatin1String("Float") && type != QLatin1String("Integer")) {
+        if (type == QLatin1String("String")) *item = value;
+        return true;
+    }
     double v = 0;
-    if (!Common_Functions::ToLocaleNumber(value, &v)) notConvertible(value, QStringLiteral("a number"), Err::TypeMismatch);
-    return v;
-}
-
-// A whole number of 32 bits: the nearest, a half to the even neighbour.
-int32_t integerOf(const QString& value)
-{
-    const double v = std::nearbyint(floatOf(value));
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        notConvertible(value, QStringLiteral("a 32-bit whole number"), Err::Overflow);
-    return static_cast<int32_t>(v);
-}
-
-// The value an item is written with, by the row's type; invalid for a type that writes
-// nothing.
-QVariant itemValue(const QString& type, const QString& value)
-{
-    if (type == QLatin1String("Float")) return floatOf(value);
-    if (type == QLatin1String("Integer")) return QVariant::fromValue<int32_t>(integerOf(value));
-    if (type == QLatin1String("String")) return value;
-    return {};
+    if (!Common_Functions::ToLocaleNumber(value, &v)) {
+        *reason = QStringLiteral("the value \"") + value + QStringLiteral("\" is not a number");
+        return false;
+    }
+    if (type == QLatin1String("Float")) {
+        *item = v;
+        return true;
+    }
+    v = std::nearbyint(v);
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+        *reason = QStringLiteral("the value \"") + value + QStringLiteral("\" is not a 32-bit whole number");
+        return false;
+    }
+    *item = QVariant::fromValue<int32_t>(static_cast<int32_t>(v));
+    return true;
 }
 
 bool upload()
@@ -82,8 +78,12 @@ bool upload()
                 return Connector_Code::FailBlankMandatory(row);
             continue;
         }
-        // Fixed names (Author, Title, ...) and items alike are written by their type.
-        const QVariant item = itemValue(row.FieldType, value);
+        // Fixed names (Author, Title, ...) and items alike are written by their type; a value
+        // that does not convert fails the row before Domino is reached.
+        QVariant item;
+        QString reason;
+        if (!itemValue(row.FieldType, value, &item, &reason))
+            return Connector_Code::FailUpload(QStringLiteral("Domino item ") + row.FieldName + QStringLiteral(": ") + reason);
         if (item.isValid()) items.append({row.FieldName, item});
     }
 
