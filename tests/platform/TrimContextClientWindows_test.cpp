@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 #include "support/TrimDialogAnswers.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -53,7 +54,7 @@ protected:
 TEST_F(TrimClientWindowsTest, ThePickOneListGivesTheChosenRowOrNone)
 {
     const QStringList columns{QStringLiteral("Name"), QStringLiteral("URI")};
-    const QList<QStringList> rows{{QStringLiteral("Administration"), QStringLiteral("1")},
+    const QList<QStringList> rows{{QStringLiteral("Administration of Human Resources"), QStringLiteral("1")},
                                   {QStringLiteral("Finance"), QStringLiteral("2")},
                                   {QStringLiteral("Property"), QStringLiteral("3")}};
     struct Case
@@ -72,7 +73,8 @@ TEST_F(TrimClientWindowsTest, ThePickOneListGivesTheChosenRowOrNone)
             << (c.answer ? c.answer : "cancel");
         EXPECT_EQ(answers.captions(), QStringList{QStringLiteral("Classification types")});
         EXPECT_EQ(answers.lastListed(),
-                  (QStringList{QStringLiteral("Administration"), QStringLiteral("Finance"), QStringLiteral("Property")}));
+                  (QStringList{QStringLiteral("Administration of Human Resources"), QStringLiteral("Finance"),
+                               QStringLiteral("Property")}));
         EXPECT_EQ(answers.pending(), 0);
     }
 
@@ -80,9 +82,15 @@ TEST_F(TrimClientWindowsTest, ThePickOneListGivesTheChosenRowOrNone)
     // click choosing the row.
     int32_t seenColumns = 0;
     bool okWithoutSelection = true;
+    bool namesReadWhole = false;
     const ModalHook previous = MsgBoxTesting::setModalHook([&](QWidget& window) {
         auto& dialog = dynamic_cast<TrimPickOne_Dialog&>(window);
         seenColumns = dialog.lstItems->headerItem()->columnCount();
+        const QFontMetrics metrics(dialog.lstItems->font());
+        namesReadWhole = true;
+        for (int i = 0; i < dialog.lstItems->topLevelItemCount(); ++i)
+            namesReadWhole = namesReadWhole && dialog.lstItems->columnWidth(0) >
+                                                   metrics.horizontalAdvance(dialog.lstItems->topLevelItem(i)->text(0));
         okWithoutSelection = dialog.OK_Button->isEnabled();
         QTreeWidgetItem* item = dialog.lstItems->topLevelItem(2);
         dialog.lstItems->setCurrentItem(item);
@@ -92,6 +100,7 @@ TEST_F(TrimClientWindowsTest, ThePickOneListGivesTheChosenRowOrNone)
     EXPECT_EQ(PickOne(nullptr, QStringLiteral("Classification types"), columns, rows), 2);
     MsgBoxTesting::setModalHook(previous);
     EXPECT_EQ(seenColumns, 2);
+    EXPECT_TRUE(namesReadWhole) << "the first column is as wide as its longest name";
     EXPECT_FALSE(okWithoutSelection);
 }
 

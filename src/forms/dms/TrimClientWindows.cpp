@@ -34,6 +34,9 @@ TrimPickOne_Dialog::TrimPickOne_Dialog(const QString& caption, const QStringList
     }
     lstItems->addTopLevelItems(items);
     lstItems->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // Each column but the last is as wide as its longest entry, so names are read whole.
+    for (int column = 0; column + 1 < columns.size(); ++column)
+        lstItems->resizeColumnToContents(column);
     const DialogButtons buttons = MakeDialogButtons(this);
     OK_Button = buttons.accept;
     Cancel_Button = buttons.cancel;
