@@ -19,6 +19,7 @@
 #include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
 #include "audit/library/UserTable_Class.h"
+#include "common/ToolOutput.h"
 #include "platform/dms/hummingbird/HummingbirdDmStore.h"
 
 #include <QCoreApplication>
@@ -26,30 +27,16 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-dm-store STORE init LIBRARY USER\n"
-             "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
-             "       velmora-dm-store STORE list [LIBRARY]\n"
-             "       velmora-dm-store STORE lock LIBRARY BATCH USER\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage("usage: velmora-dm-store STORE init LIBRARY USER\n"
+                             "       velmora-dm-store STORE add LIBRARY FILE [NAME]\n"
+                             "       velmora-dm-store STORE list [LIBRARY]\n"
+                             "       velmora-dm-store STORE lock LIBRARY BATCH USER\n");
 }
 } // namespace
 

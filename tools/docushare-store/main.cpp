@@ -15,6 +15,7 @@
 //   velmora-docushare-store STORE list ADDRESS
 //       lists the collections and documents with their properties and versions
 
+#include "common/ToolOutput.h"
 #include "platform/dms/docushare/DocuShareStore.h"
 
 #include <QCoreApplication>
@@ -22,30 +23,16 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-docushare-store STORE init ADDRESS USER PASSWORD\n"
-             "       velmora-docushare-store STORE add-collection ADDRESS TITLE [PARENT]\n"
-             "       velmora-docushare-store STORE add ADDRESS FILE TITLE COLLECTION [TYPE]\n"
-             "       velmora-docushare-store STORE list ADDRESS\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage("usage: velmora-docushare-store STORE init ADDRESS USER PASSWORD\n"
+                             "       velmora-docushare-store STORE add-collection ADDRESS TITLE [PARENT]\n"
+                             "       velmora-docushare-store STORE add ADDRESS FILE TITLE COLLECTION [TYPE]\n"
+                             "       velmora-docushare-store STORE list ADDRESS\n");
 }
 
 // A handle or type number from the command line; false when the text is none.
@@ -74,7 +61,8 @@ void list(const DocuShare::DocuShareStore& store, const QString& address, int32_
         field("keywords", item.keywords);
         field("summary", item.summary);
         for (const DocuShare::StoredProperty& p : item.properties)
-            out() << indent << "    property " << p.name << " (code " << p.code << ") = " << p.value.toString() << "\n";
+            out() << indent << "    property " << p.name << " (code " << p.code
+                  << ") = " << p.value.toString() << "\n";
         for (const DocuShare::StoredVersion& v : item.versions)
             out() << indent << "    version " << v.number << ": " << v.file
                   << (v.comment.isEmpty() ? QString() : QStringLiteral(" (") + v.comment + u')')

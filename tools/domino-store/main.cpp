@@ -12,6 +12,7 @@
 //       lists the saved documents of the database with their items (and each item's type)
 //       and attachments
 
+#include "common/ToolOutput.h"
 #include "platform/dms/domino/DominoStore.h"
 
 #include <QCoreApplication>
@@ -19,29 +20,16 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-domino-store STORE init SERVER DATABASE\n"
-             "       velmora-domino-store STORE form SERVER DATABASE FORM [ITEM=DEFAULT ...]\n"
-             "       velmora-domino-store STORE list SERVER DATABASE\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage(
+        "usage: velmora-domino-store STORE init SERVER DATABASE\n"
+        "       velmora-domino-store STORE form SERVER DATABASE FORM [ITEM=DEFAULT ...]\n"
+        "       velmora-domino-store STORE list SERVER DATABASE\n");
 }
 
 // The name of a stored item's type, as the upload type's field types call them.

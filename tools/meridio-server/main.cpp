@@ -19,6 +19,7 @@
 //       lists the stored documents with their title, author, category, keywords, properties,
 //       folders and record containers
 
+#include "common/ToolOutput.h"
 #include "platform/dms/meridio/MeridioModule.h"
 #include "platform/dms/meridio/MeridioStore.h"
 #include "platform/dms/meridio/MeridioWebServices.h"
@@ -32,30 +33,17 @@
 #include <QUuid>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-meridio-server STORE init USER   (the password on standard input)\n"
-             "       velmora-meridio-server STORE folder|category|keyword|container ID NAME\n"
-             "       velmora-meridio-server STORE serve PORT CERTIFICATE KEY\n"
-             "       velmora-meridio-server STORE list\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage(
+        "usage: velmora-meridio-server STORE init USER   (the password on standard input)\n"
+        "       velmora-meridio-server STORE folder|category|keyword|container ID NAME\n"
+        "       velmora-meridio-server STORE serve PORT CERTIFICATE KEY\n"
+        "       velmora-meridio-server STORE list\n");
 }
 
 constexpr int32_t kDefaultFolder = 100;

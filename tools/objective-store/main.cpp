@@ -21,6 +21,7 @@
 //       lists the folders, files and documents from the root with what was stored in them,
 //       and the workflow slips
 
+#include "common/ToolOutput.h"
 #include "platform/dms/objective/ObjectiveStore.h"
 
 #include <QCoreApplication>
@@ -28,31 +29,18 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-objective-store STORE init LOGIN   (the password on standard input)\n"
-             "       velmora-objective-store STORE add-folder PARENT NAME\n"
-             "       velmora-objective-store STORE add-file PARENT NAME NUMBER\n"
-             "       velmora-objective-store STORE version VERSION\n"
-             "       velmora-objective-store STORE list\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage(
+        "usage: velmora-objective-store STORE init LOGIN   (the password on standard input)\n"
+        "       velmora-objective-store STORE add-folder PARENT NAME\n"
+        "       velmora-objective-store STORE add-file PARENT NAME NUMBER\n"
+        "       velmora-objective-store STORE version VERSION\n"
+        "       velmora-objective-store STORE list\n");
 }
 
 using Objective::ObjectiveStore;
@@ -64,18 +52,22 @@ bool seed(ObjectiveStore& store)
     const QString finance = store.addFolder(root, QStringLiteral("Finance"));
     const QString registry = store.addFolder(root, QStringLiteral("Registry"));
     const QString file = store.addFile(registry, QStringLiteral("Roads and Bridges"), QStringLiteral("42"));
-    bool ok = !finance.isEmpty() && !store.addFolder(finance, QStringLiteral("2024")).isEmpty() && !file.isEmpty() &&
-              !store.addFolder(file, QStringLiteral("Inquiries")).isEmpty() &&
+    bool ok = !finance.isEmpty() && !store.addFolder(finance, QStringLiteral("2024")).isEmpty() &&
+              !file.isEmpty() && !store.addFolder(file, QStringLiteral("Inquiries")).isEmpty() &&
               !store.addFolder(file, QStringLiteral("Correspondence")).isEmpty();
-    ok = ok && !store.addCatalogue(QStringLiteral("DOCUMENT TYPE CATALOGUE"),
-                                   {QStringLiteral("Project Code"), QStringLiteral("Received")})
+    ok = ok && !store
+                    .addCatalogue(QStringLiteral("DOCUMENT TYPE CATALOGUE"),
+                                  {QStringLiteral("Project Code"), QStringLiteral("Received")})
                     .isEmpty();
-    const QString invoices = store.addCatalogue(
-        QStringLiteral("INVOICE TYPE CATALOGUE"),
-        {QStringLiteral("Project Code"), QStringLiteral("Amount"), QStringLiteral("Invoice Date"), QStringLiteral("Paid")});
-    const QString invoice = invoices.isEmpty() ? QString() : store.addObjectType(QStringLiteral("Invoice"), invoices);
+    const QString invoices = store.addCatalogue(QStringLiteral("INVOICE TYPE CATALOGUE"),
+                                                {QStringLiteral("Project Code"), QStringLiteral("Amount"),
+                                                 QStringLiteral("Invoice Date"), QStringLiteral("Paid")});
+    const QString invoice =
+        invoices.isEmpty() ? QString() : store.addObjectType(QStringLiteral("Invoice"), invoices);
     ok = ok && !invoice.isEmpty() &&
-         !store.addWorkflow(QStringLiteral("Approve invoice"), {invoice, QString::fromLatin1(Objective::kDocumentTypeId)})
+         !store
+              .addWorkflow(QStringLiteral("Approve invoice"),
+                           {invoice, QString::fromLatin1(Objective::kDocumentTypeId)})
               .isEmpty();
     const QString staff = store.addGroup(QStringLiteral("Staff"));
     const QString managers = store.addGroup(QStringLiteral("Managers"));
@@ -119,7 +111,8 @@ int main(int argc, char** argv)
     if (command == QLatin1String("init") && args.size() == 3) {
         QTextStream in(stdin);
         const QString password = in.readLine();
-        if (password.isEmpty()) return fail(QStringLiteral("No password"), QStringLiteral("give it on standard input"));
+        if (password.isEmpty())
+            return fail(QStringLiteral("No password"), QStringLiteral("give it on standard input"));
         if (!store.create(&error)) return fail(QStringLiteral("Cannot make the store"), error);
         const QString user = store.addUser(args[2]);
         if (user.isEmpty() || !store.addAccount(args[2], password, user))
@@ -127,8 +120,8 @@ int main(int argc, char** argv)
         if (!seed(store)) return fail(QStringLiteral("Cannot fill the store"), store.lastError());
         if (!store.makeCurrent(&error))
             return fail(QStringLiteral("Cannot make the store this workstation's Objective store"), error);
-        out() << "Store " << store.folder() << ": server Objective, port 8008, login " << args[2] << " (" << user
-              << ")\n";
+        out() << "Store " << store.folder() << ": server Objective, port 8008, login " << args[2] << " ("
+              << user << ")\n";
         return 0;
     }
     if (command == QLatin1String("add-folder") && args.size() == 4) {
@@ -144,18 +137,20 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("version") && args.size() == 3) {
-        if (!store.setLibraryVersion(args[2], &error)) return fail(QStringLiteral("Cannot set the version"), error);
+        if (!store.setLibraryVersion(args[2], &error))
+            return fail(QStringLiteral("Cannot set the version"), error);
         return 0;
     }
     if (command == QLatin1String("list") && args.size() == 2) {
         const QString root = QString::fromLatin1(Objective::kRootFolderId);
         Objective::StoredObject top;
-        if (!store.object(root, &top)) return fail(QStringLiteral("Cannot read the store"), store.lastError());
+        if (!store.object(root, &top))
+            return fail(QStringLiteral("Cannot read the store"), store.lastError());
         out() << root << " " << top.name << "\n";
         listUnder(store, root, 1);
         for (const Objective::StoredSlip& slip : store.slips())
-            out() << "slip " << slip.id << ": workflow " << slip.workflowId << " on " << slip.documentId << ", \""
-                  << slip.title << "\", owner " << slip.ownerId << "\n";
+            out() << "slip " << slip.id << ": workflow " << slip.workflowId << " on " << slip.documentId
+                  << ", \"" << slip.title << "\", owner " << slip.ownerId << "\n";
         return 0;
     }
     return usage();

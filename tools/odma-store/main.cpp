@@ -15,6 +15,7 @@
 //   velmora-odma-store STORE list
 //       lists the systems with their documents and each document's versions
 
+#include "common/ToolOutput.h"
 #include "platform/dms/odma/OdmaStore.h"
 
 #include <QCoreApplication>
@@ -22,30 +23,16 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-odma-store STORE init\n"
-             "       velmora-odma-store STORE system ID NAME\n"
-             "       velmora-odma-store STORE add SYSTEM FILE NAME\n"
-             "       velmora-odma-store STORE list\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage("usage: velmora-odma-store STORE init\n"
+                             "       velmora-odma-store STORE system ID NAME\n"
+                             "       velmora-odma-store STORE add SYSTEM FILE NAME\n"
+                             "       velmora-odma-store STORE list\n");
 }
 } // namespace
 

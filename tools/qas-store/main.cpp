@@ -10,6 +10,7 @@
 //   velmora-qas-store STORE list
 //       lists the addresses, one line each, their lines separated by " | "
 
+#include "common/ToolOutput.h"
 #include "platform/dms/qas/QasStore.h"
 
 #include <QCoreApplication>
@@ -17,29 +18,15 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-qas-store STORE init\n"
-             "       velmora-qas-store STORE add LINE1 [LINE2 ...]\n"
-             "       velmora-qas-store STORE list\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage("usage: velmora-qas-store STORE init\n"
+                             "       velmora-qas-store STORE add LINE1 [LINE2 ...]\n"
+                             "       velmora-qas-store STORE list\n");
 }
 
 const QList<QStringList>& demonstrationAddresses()

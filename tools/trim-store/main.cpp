@@ -12,6 +12,7 @@
 //   velmora-trim-store STORE list DATABASE
 //       lists the records with what was filed into them
 
+#include "common/ToolOutput.h"
 #include "platform/dms/trim_context/TrimContextStore.h"
 
 #include <QCoreApplication>
@@ -19,29 +20,15 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-trim-store STORE init DATABASE NAME\n"
-             "       velmora-trim-store STORE add DATABASE FILE TITLE [RECORD TYPE]\n"
-             "       velmora-trim-store STORE list DATABASE\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage("usage: velmora-trim-store STORE init DATABASE NAME\n"
+                             "       velmora-trim-store STORE add DATABASE FILE TITLE [RECORD TYPE]\n"
+                             "       velmora-trim-store STORE list DATABASE\n");
 }
 
 // The look-up lists of a demonstration database; false at the first that could not be added.
@@ -60,7 +47,8 @@ bool seed(TrimContext::TrimContextStore& store, const QString& db)
          store.addSecurityLevel(db, QStringLiteral("Unrestricted")) != 0 &&
          store.addSecurityLevel(db, QStringLiteral("Protected")) != 0 &&
          store.addActionType(db, QStringLiteral("Review"), 7, office) != 0 &&
-         store.addLookupSet(db, QStringLiteral("Regions"), {QStringLiteral("North"), QStringLiteral("South")}) &&
+         store.addLookupSet(db, QStringLiteral("Regions"),
+                            {QStringLiteral("North"), QStringLiteral("South")}) &&
          store.addFieldDefinition(db, QStringLiteral("Reference"), QStringLiteral("String")) != 0;
     for (const char* title : {"Annual Reports", "Correspondence"}) {
         NewRecord container;
@@ -83,7 +71,8 @@ int main(int argc, char** argv)
     QString error;
     if (command == QLatin1String("init") && args.size() == 4) {
         if (!store.create(&error)) return fail(QStringLiteral("Cannot make the store"), error);
-        if (!store.addDatabase(db, args[3], &error)) return fail(QStringLiteral("Cannot add the database"), error);
+        if (!store.addDatabase(db, args[3], &error))
+            return fail(QStringLiteral("Cannot add the database"), error);
         if (!seed(store, db)) return fail(QStringLiteral("Cannot fill the database"), store.lastError());
         if (!store.makeCurrent(&error))
             return fail(QStringLiteral("Cannot make the store this workstation's TRIM Context store"), error);
@@ -107,7 +96,8 @@ int main(int argc, char** argv)
             out() << r.number << " (URI " << r.uri << ", " << r.recordType << "): " << r.title << "\n";
             if (r.containerUri != 0) out() << "    container URI " << r.containerUri << "\n";
             if (!r.notes.isEmpty()) out() << "    notes: " << r.notes << "\n";
-            for (const auto& [name, value] : r.fields) out() << "    " << name << " = " << value.toString() << "\n";
+            for (const auto& [name, value] : r.fields)
+                out() << "    " << name << " = " << value.toString() << "\n";
             for (const auto& [name, value] : r.properties)
                 out() << "    property " << name << " = " << value.toString() << "\n";
             for (int i = 0; i < r.revisions.size(); ++i)

@@ -14,6 +14,7 @@
 //   velmora-worksite-store STORE list
 //       lists the checked-in documents with their profile attributes and folders
 
+#include "common/ToolOutput.h"
 #include "platform/dms/worksite/WorkSiteStore.h"
 #include "platform/system/SystemInfo.h"
 
@@ -22,31 +23,18 @@
 #include <QTextStream>
 
 namespace {
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-QTextStream& err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
+using ToolOutput::err;
+using ToolOutput::fail;
+using ToolOutput::out;
 
 int usage()
 {
-    err() << "usage: velmora-worksite-store STORE init SERVER DATABASE USER PASSWORD\n"
-             "       velmora-worksite-store STORE folder DATABASE ID NAME [PARENT] [readonly]\n"
-             "       velmora-worksite-store STORE class DATABASE ID DESCRIPTION\n"
-             "       velmora-worksite-store STORE custom DATABASE N ID DESCRIPTION [PARENT]\n"
-             "       velmora-worksite-store STORE list\n";
-    return 2;
-}
-
-int fail(const QString& what, const QString& error)
-{
-    err() << what << ": " << error << "\n";
-    return 1;
+    return ToolOutput::usage(
+        "usage: velmora-worksite-store STORE init SERVER DATABASE USER PASSWORD\n"
+        "       velmora-worksite-store STORE folder DATABASE ID NAME [PARENT] [readonly]\n"
+        "       velmora-worksite-store STORE class DATABASE ID DESCRIPTION\n"
+        "       velmora-worksite-store STORE custom DATABASE N ID DESCRIPTION [PARENT]\n"
+        "       velmora-worksite-store STORE list\n");
 }
 } // namespace
 
@@ -63,13 +51,14 @@ int main(int argc, char** argv)
         const QString& database = args[3];
         const QString me = SystemInfo::loggedOnUserName();
         const bool made =
-            store.create(&error) && store.addServer(server, &error) && store.addDatabase(server, database, &error) &&
+            store.create(&error) && store.addServer(server, &error) &&
+            store.addDatabase(server, database, &error) &&
             store.addUser(server, args[4], args[4], args[5], &error) &&
             (me.isEmpty() || me.compare(args[4], Qt::CaseInsensitive) == 0 ||
              store.addUser(server, me, me, QString(), &error)) &&
             store.addClass(database, QStringLiteral("DOC"), QStringLiteral("Document"), &error) &&
-            store.addDocumentType(database, QStringLiteral("TIF"), {QStringLiteral("tif"), QStringLiteral("tiff")},
-                                  &error) &&
+            store.addDocumentType(database, QStringLiteral("TIF"),
+                                  {QStringLiteral("tif"), QStringLiteral("tiff")}, &error) &&
             store.addDocumentType(database, QStringLiteral("PDF"), {QStringLiteral("pdf")}, &error) &&
             store.addDocumentType(database, QStringLiteral("ANSI"), {QStringLiteral("txt")}, &error) &&
             store.makeCurrent(&error);
@@ -86,7 +75,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (command == QLatin1String("class") && args.size() == 5) {
-        if (!store.addClass(args[2], args[3], args[4], &error)) return fail(QStringLiteral("Cannot add the class"), error);
+        if (!store.addClass(args[2], args[3], args[4], &error))
+            return fail(QStringLiteral("Cannot add the class"), error);
         return 0;
     }
     if (command == QLatin1String("custom") && (args.size() == 6 || args.size() == 7)) {
@@ -102,9 +92,11 @@ int main(int argc, char** argv)
             out() << d.database << " #" << d.number << ": " << d.file << "\n";
             for (auto it = d.attributes.cbegin(); it != d.attributes.cend(); ++it)
                 out() << "    attribute " << it.key() << " = " << it.value() << "\n";
-            if (!d.folders.isEmpty()) out() << "    filed in " << d.folders.join(QStringLiteral(", ")) << "\n";
+            if (!d.folders.isEmpty())
+                out() << "    filed in " << d.folders.join(QStringLiteral(", ")) << "\n";
         }
-        if (!store.lastError().isEmpty()) return fail(QStringLiteral("Cannot read the store"), store.lastError());
+        if (!store.lastError().isEmpty())
+            return fail(QStringLiteral("Cannot read the store"), store.lastError());
         return 0;
     }
     return usage();
