@@ -267,12 +267,13 @@ TEST_F(MeridioWriterTest, FilingAndDeclaringFailuresAreShownButTheRowIsUploaded)
     EXPECT_EQ(shareLeft(), QStringList());
 }
 
-TEST_F(MeridioWriterTest, AFailedAddOrLogOnFailsWithAnEmptyReasonAndLeavesNothingOnTheShare)
+TEST_F(MeridioWriterTest, AFailedAddOrLogOnFailsWithItsReasonAndLeavesNothingOnTheShare)
 {
     server.services.failing().set(QStringLiteral("AddDocument"));
     useMeridio(QByteArray());
     EXPECT_FALSE(send());
-    EXPECT_TRUE(UploadState().UploadErrorText.isEmpty());
+    EXPECT_TRUE(UploadState().UploadErrorText.startsWith(QStringLiteral("Failed to Upload Document to Meridio: ")))
+        << UploadState().UploadErrorText.toStdString();
     EXPECT_EQ(shareLeft(), QStringList());
     EXPECT_EQ(server.services.store().liveSessions(), 0) << "logged off all the same";
     server.services.failing().clear();
@@ -282,6 +283,9 @@ TEST_F(MeridioWriterTest, AFailedAddOrLogOnFailsWithAnEmptyReasonAndLeavesNothin
     EXPECT_FALSE(send());
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(shareLeft(), QStringList());
+    EXPECT_TRUE(UploadState().UploadErrorText.startsWith(QStringLiteral("Failed to connect to Meridio: ")))
+        << UploadState().UploadErrorText.toStdString();
+    EXPECT_FALSE(UploadState().UploadErrorText.contains(QStringLiteral("wrong-Pa55word"))) << "no password in the reason";
     EXPECT_EQ(boxes.requests().size(), 0) << "quiet: the log-on failure is only logged";
     for (const auto& line : Debug_Code::lines()) {
         EXPECT_FALSE(line.text.contains(QStringLiteral("wrong-Pa55word"))) << "no password in the log";

@@ -255,9 +255,9 @@ bool UploadMeridio(const QString& indexFile, bool quiet)
     bool failed = false;
     // A failed step is logged and, when it is the row's first, is the reason its log line gives.
     const auto fail = [&](const QString& reason) {
-        failed = true;
         logMeridioError(procedure, reason);
-        if (UploadState().UploadErrorText.isEmpty()) UploadState().UploadErrorText = reason;
+        if (!failed) UploadState().UploadErrorText = reason;
+        failed = true;
     };
     module->SetFlag(true);
     configure(*module, server, type->MeridioAllowPlainHttp());
