@@ -26,10 +26,23 @@ inline int usage(const char* text)
     return 2;
 }
 
+// A password is never an argument (the process list shows those to every user): the tools
+// read it from the first line of standard input. Empty when none was given.
+inline QString passwordFromInput()
+{
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
 inline int fail(const QString& what, const QString& error)
 {
     err() << what << ": " << error << "\n";
     return 1;
+}
+
+inline int noPassword()
+{
+    return fail(QStringLiteral("No password"), QStringLiteral("give it on standard input"));
 }
 
 } // namespace ToolOutput

@@ -1,11 +1,11 @@
 // velmora-docushare-store: makes and reads the local store of the DocuShare client stand-in
 // for demonstrations, as the tests do through DocuShareStore.
 //
-//   velmora-docushare-store STORE init ADDRESS USER PASSWORD
-//       makes the store with the server ADDRESS and its user USER (the password is kept only
-//       as a salted hash) and makes it this workstation's DocuShare client store (the
-//       registry value "Store"); the server gets the object type "Report" (17) and the
-//       collections "Demo" and "Demo\Invoices" to try the browse buttons with
+//   velmora-docushare-store STORE init ADDRESS USER
+//       makes the store with the server ADDRESS and its user USER (the password, read from the
+//       first line of standard input, is kept only as a salted hash) and makes it this workstation's
+//       DocuShare client store (the registry value "Store"); the server gets the object type "Report" (17)
+//       and the collections "Demo" and "Demo\Invoices" to try the browse buttons with
 //   velmora-docushare-store STORE add-collection ADDRESS TITLE [PARENT]
 //       adds a collection under the collection of handle PARENT (none: a root collection)
 //       and prints its handle
@@ -29,7 +29,7 @@ using ToolOutput::out;
 
 int usage()
 {
-    return ToolOutput::usage("usage: velmora-docushare-store STORE init ADDRESS USER PASSWORD\n"
+    return ToolOutput::usage("usage: velmora-docushare-store STORE init ADDRESS USER\n"
                              "       velmora-docushare-store STORE add-collection ADDRESS TITLE [PARENT]\n"
                              "       velmora-docushare-store STORE add ADDRESS FILE TITLE COLLECTION [TYPE]\n"
                              "       velmora-docushare-store STORE list ADDRESS\n");
@@ -81,9 +81,11 @@ int main(int argc, char** argv)
     const QString command = args[1];
     const QString address = args[2];
     QString error;
-    if (command == QLatin1String("init") && args.size() == 5) {
+    if (command == QLatin1String("init") && args.size() == 4) {
+        const QString password = ToolOutput::passwordFromInput();
+        if (password.isEmpty()) return ToolOutput::noPassword();
         if (!store.create(&error)) return fail(QStringLiteral("Cannot make the store"), error);
-        if (!store.addServer(address) || !store.addUser(address, args[3], args[4]) ||
+        if (!store.addServer(address) || !store.addUser(address, args[3], password) ||
             !store.addType(address, 17, QStringLiteral("Report")))
             return fail(QStringLiteral("Cannot add the server"), store.lastError());
         int32_t demo = store.handleByTitle(address, QStringLiteral("Demo"), 0);

@@ -109,10 +109,8 @@ int main(int argc, char** argv)
     const QString command = args[1];
     QString error;
     if (command == QLatin1String("init") && args.size() == 3) {
-        QTextStream in(stdin);
-        const QString password = in.readLine();
-        if (password.isEmpty())
-            return fail(QStringLiteral("No password"), QStringLiteral("give it on standard input"));
+        const QString password = ToolOutput::passwordFromInput();
+        if (password.isEmpty()) return ToolOutput::noPassword();
         if (!store.create(&error)) return fail(QStringLiteral("Cannot make the store"), error);
         const QString user = store.addUser(args[2]);
         if (user.isEmpty() || !store.addAccount(args[2], password, user))

@@ -1,10 +1,11 @@
 // velmora-worksite-store: makes and reads the local store of the WorkSite client stand-in for
 // demonstrations, as the tests do through WorkSiteStore.
 //
-//   velmora-worksite-store STORE init SERVER DATABASE USER PASSWORD
+//   velmora-worksite-store STORE init SERVER DATABASE USER
 //       makes the store with the server, its database (classes DOC; document types TIF, PDF
 //       and ANSI by file ending), the user (and the workstation's own user, for a trusted
 //       log-in), and makes it this workstation's WorkSite client (the registry value "Store")
+//       (the password is read from the first line of standard input)
 //   velmora-worksite-store STORE folder DATABASE ID NAME [PARENT] [readonly]
 //       adds a folder; "readonly" refuses new documents
 //   velmora-worksite-store STORE class DATABASE ID DESCRIPTION
@@ -30,7 +31,7 @@ using ToolOutput::out;
 int usage()
 {
     return ToolOutput::usage(
-        "usage: velmora-worksite-store STORE init SERVER DATABASE USER PASSWORD\n"
+        "usage: velmora-worksite-store STORE init SERVER DATABASE USER\n"
         "       velmora-worksite-store STORE folder DATABASE ID NAME [PARENT] [readonly]\n"
         "       velmora-worksite-store STORE class DATABASE ID DESCRIPTION\n"
         "       velmora-worksite-store STORE custom DATABASE N ID DESCRIPTION [PARENT]\n"
@@ -46,14 +47,16 @@ int main(int argc, char** argv)
     WorkSite::WorkSiteStore store(QFileInfo(args[0]).absoluteFilePath());
     const QString command = args[1];
     QString error;
-    if (command == QLatin1String("init") && args.size() == 6) {
+    if (command == QLatin1String("init") && args.size() == 5) {
+        const QString password = ToolOutput::passwordFromInput();
+        if (password.isEmpty()) return ToolOutput::noPassword();
         const QString& server = args[2];
         const QString& database = args[3];
         const QString me = SystemInfo::loggedOnUserName();
         const bool made =
             store.create(&error) && store.addServer(server, &error) &&
             store.addDatabase(server, database, &error) &&
-            store.addUser(server, args[4], args[4], args[5], &error) &&
+            store.addUser(server, args[4], args[4], password, &error) &&
             (me.isEmpty() || me.compare(args[4], Qt::CaseInsensitive) == 0 ||
              store.addUser(server, me, me, QString(), &error)) &&
             store.addClass(database, QStringLiteral("DOC"), QStringLiteral("Document"), &error) &&
