@@ -83,6 +83,9 @@ TEST(MeridioKeywordIds, EntriesAndPlainIdsGiveTheSameList)
         {"Alpha:$:12|Broken:$:x|:$:30", {12, 30}},
         {"Odd:name:$:5", {5}},
         {"", {}},
+        // An id beyond 32 bits names no keyword: left out, never an error of the row.
+        {"3333333333|12", {12}},
+        {"Alpha:$:3333333333|Beta:$:7", {7}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Meridio_Code::KeywordIdList(QString::fromUtf8(c.value)), c.ids) << c.value;
@@ -183,6 +186,8 @@ TEST_F(MeridioWriterTest, AnIdThatIsNoWholeNumberFailsTheRowBeforeAnythingIsSent
         {"Folder ID", "Integer", "12a", "FOLDER ID value '12a' is not an integer"},
         {"Record Container ID", "Integer", "x", "RECORD CONTAINER ID value 'x' is not an integer"},
         {"Category ID", "Integer", "1.5", "CATEGORY ID value '1.5' is not an integer"},
+        // Beyond 32 bits: once sent as folder 0.
+        {"Folder ID", "Integer", "3333333333", "FOLDER ID value '3333333333' is not an integer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

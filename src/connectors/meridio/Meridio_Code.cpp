@@ -5,7 +5,6 @@
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/AppError.h"
-#include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
@@ -58,12 +57,12 @@ struct RowValues
 // Reads the named rows; false (UploadErrorText set) at the first id that is not a whole number.
 bool readRowValues(const QList<Connector_Code::UploadMappingRow>& rows, int32_t rowCount, RowValues* out)
 {
+    // An id beyond 32 bits is no id either: it would be sent as some other number.
     const auto wholeNumber = [](const QString& name, const QString& value, int32_t* id) {
-        if (!Common_Functions::IsWholeNumber(value)) {
+        if (!Common_Functions::WholeNumberValue(value.trimmed(), id)) {
             UploadState().UploadErrorText = name + QStringLiteral(" value '") + value + QStringLiteral("' is not an integer");
             return false;
         }
-        *id = value.trimmed().toInt();
         return true;
     };
     Meridio::NewDocument& d = out->document;
@@ -179,18 +178,15 @@ QStringList GetMeridioFieldTypes()
 
 QList<int32_t> KeywordIdList(const QString& value)
 {
-    if (!value.contains(QLatin1Char(':'))) {
-        QString plain = value;
-        plain.remove(QLatin1Char(' '));
-        return Array_Code::SplitToLongArray(plain, true, true, QStringLiteral("|"));
-    }
+    // Plain ids and entries alike: a part that is no 32-bit whole number is left out (an id
+    // beyond 32 bits names no keyword).
+    const bool entries = value.contains(QLatin1Char(':'));
     QList<int32_t> ids;
     for (const QString& part : value.split(QLatin1Char('|'))) {
-        const QString last = part.split(QStringLiteral(":$:")).constLast();
-        if (!Common_Functions::IsWholeNumber(last)) continue;
-        bool ok = false;
-        const int32_t id = last.trimmed().toInt(&ok);
-        if (ok) ids.append(id);
+        QString last = entries ? part.split(QStringLiteral(":$:")).constLast() : part;
+        if (!entries) last.remove(QLatin1Char(' '));
+        int32_t id = 0;
+        if (Common_Functions::WholeNumberValue(last.trimmed(), &id)) ids.append(id);
     }
     return ids;
 }
