@@ -428,7 +428,8 @@ std::optional<FieldValues> BrowseMeridio(ZDX_Class& zdx, ZDX_Field_Class& field,
         TrapQuietly([&] {
             QString name = hasPartner ? current.field : QString();
             const QString idText = hasPartner ? current.partner : current.field;
-            const int32_t id = Common_Functions::IsWholeNumber(idText) ? idText.trimmed().toInt() : -1;
+            int32_t id = -1;
+            if (!Common_Functions::WholeNumberValue(idText.trimmed(), &id)) id = -1;
             const int32_t chosen =
                 kind == 1 ? BrowseMeridioCategory(connection, id, name) : BrowseMeridioContainers(connection, name, id);
             if (chosen < 0) return;
