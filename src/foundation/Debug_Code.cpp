@@ -8,6 +8,7 @@
 #include "platform/text/FormatText.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +27,7 @@ struct DebugLogState
     std::deque<LogLine> lines;
     LogWindow* window = nullptr;
     QPointer<QWidget> windowWidget; // tells when the window was closed and deleted
+    QElapsedTimer sinceEvents;      // since the log last let pending window events run
 };
 
 DebugLogState& state()
@@ -49,6 +51,22 @@ LogWindow* liveWindow()
 }
 
 const QString kDebugCodeModule = QStringLiteral("Debug_Code");
+
+// The log lets pending window events run so that an operator watching the log window sees
+// each line come and can still use the program's windows (Close, Stop Debugging, a Cancel
+// button) while a long task logs. Without a visible log window nobody watches; and a burst
+// of lines needs no more than a few passes a second: running the event loop after every one
+// of thousands of lines (repainting the list each time) cost more than the work logged.
+constexpr qint64 kEventsIntervalMs = 50;
+
+void letWindowEventsRun()
+{
+    auto& s = state();
+    if (!QCoreApplication::instance() || !liveWindow() || !s.windowWidget->isVisible()) return;
+    if (s.sinceEvents.isValid() && s.sinceEvents.elapsed() < kEventsIntervalMs) return;
+    s.sinceEvents.start();
+    QCoreApplication::processEvents();
+}
 
 void trimToLimit()
 {
@@ -168,7 +186,7 @@ void LogMessage(const QString& text, int32_t level)
     }
 
     trimToLimit();
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    letWindowEventsRun();
 }
 
 void LogError(const QString& module, const QString& procedure, const QString& text)

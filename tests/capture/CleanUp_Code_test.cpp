@@ -42,20 +42,32 @@ PixImage cleanUpChainTurned(const QImage& canvas, double degrees)
 double cleanUpChainProfileSkew(const PixImage& page, double range = 3.5)
 {
     const QImage image = page.toQImage().convertToFormat(QImage::Format_Grayscale8);
-    std::vector<std::pair<int, int>> black;
+    // The black pixels of every second column, column by column: along a column x * slope
+    // is the same for each pixel, so a pixel's line is its row plus the column's offset.
+    std::vector<std::pair<int, std::vector<int>>> columns;
+    for (int x = 0; x < image.width(); x += 2)
+        columns.emplace_back(x, std::vector<int>());
     for (int y = 0; y < image.height(); ++y) {
         const uchar* row = image.constScanLine(y);
         for (int x = 0; x < image.width(); x += 2)
-            if (row[x] < 128) black.emplace_back(x, y);
+            if (row[x] < 128) columns[x / 2].second.push_back(y);
     }
     const auto score = [&](double degrees) {
         // A line turned anticlockwise by degrees rises to the right: y falls as x grows.
         const double slope = std::tan(degrees * std::numbers::pi / 180.0);
         std::vector<int> rows(image.height() * 2 + 1, 0);
         const int shift = image.height() / 2;
-        for (const auto& [x, y] : black) {
-            const int bin = static_cast<int>(std::lround(y + x * slope)) + shift;
-            if (bin >= 0 && bin < static_cast<int>(rows.size())) ++rows[bin];
+        const int last = static_cast<int>(rows.size()) - 1;
+        for (const auto& [x, ys] : columns) {
+            if (ys.empty()) continue;
+            const int offset = static_cast<int>(std::lround(x * slope)) + shift;
+            if (offset + ys.front() >= 0 && offset + ys.back() <= last) {
+                for (const int y : ys)
+                    ++rows[y + offset];
+            } else {
+                for (const int y : ys)
+                    if (y + offset >= 0 && y + offset <= last) ++rows[y + offset];
+            }
         }
         double sum = 0;
         for (int r : rows)

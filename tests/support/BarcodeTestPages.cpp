@@ -88,21 +88,31 @@ void barcodeSpecks(QImage& image, int count)
     }
 }
 
-// A light 3 x 3 blur of a grey page.
+// A light 3 x 3 blur of a grey page: the sum of each pixel's three row neighbours is taken
+// once a row, then three such sums make the 3 x 3 sum.
 QImage barcodeBlur(const QImage& rgb)
 {
-    const QImage g = rgb.convertToFormat(QImage::Format_Grayscale8);
+    const QImage g = TestPages::grey(rgb);
     QImage out = g;
-    // Row pointers taken once a row: this code is built without optimisation.
-    for (int y = 1; y < g.height() - 1; ++y) {
+    const int w = g.width(), h = g.height();
+    if (w < 3 || h < 3) return out;
+    std::vector<int> sums[3];
+    const auto rowSums = [&](std::vector<int>& s, int y) {
+        s.assign(size_t(w), 0);
+        const uchar* row = g.constScanLine(y);
+        for (int x = 1; x < w - 1; ++x)
+            s[size_t(x)] = row[x - 1] + row[x] + row[x + 1];
+    };
+    rowSums(sums[0], 0);
+    rowSums(sums[1], 1);
+    for (int y = 1; y < h - 1; ++y) {
+        rowSums(sums[(y + 1) % 3], y + 1);
+        const int* a = sums[(y - 1) % 3].data();
+        const int* b = sums[y % 3].data();
+        const int* c = sums[(y + 1) % 3].data();
         uchar* o = out.scanLine(y);
-        const uchar* rows[3] = {g.constScanLine(y - 1), g.constScanLine(y), g.constScanLine(y + 1)};
-        for (int x = 1; x < g.width() - 1; ++x) {
-            int sum = 0;
-            for (const uchar* row : rows)
-                sum += row[x - 1] + row[x] + row[x + 1];
-            o[x] = uchar(sum / 9);
-        }
+        for (int x = 1; x < w - 1; ++x)
+            o[x] = uchar((a[x] + b[x] + c[x]) / 9);
     }
     return out;
 }
@@ -121,7 +131,7 @@ PixImage barcodeScannedPage(const QImage& image, const QString& folder)
 
 PixImage barcodeGreyPage(const QImage& image)
 {
-    PixImage page = PixImage::fromQImage(image.convertToFormat(QImage::Format_Grayscale8));
+    PixImage page = PixImage::fromQImage(TestPages::grey(image));
     page.setResolution(kBarcodePageDpi, kBarcodePageDpi);
     return page;
 }

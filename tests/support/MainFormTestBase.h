@@ -13,6 +13,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TiffTestFiles.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include <gtest/gtest.h>
@@ -37,7 +38,12 @@ protected:
         Pages_Code::SetSelectedPages(Collection());
         Pages_Code::SetSeparatorPages(Collection());
         // File dialogs and other modal windows are cancelled unless a test answers them.
-        previousModal = MsgBoxTesting::setModalHook([this](QWidget& window) { return answerModal(window); });
+        // As a shown modal window does, the window first runs its pending events (its layout
+        // takes its sizes) before the test acts in it as the operator would.
+        previousModal = MsgBoxTesting::setModalHook([this](QWidget& window) {
+            QCoreApplication::processEvents();
+            return answerModal(window);
+        });
         m_modalHooked = true;
         if (recordShell) {
             previousShell = Shell::Testing::setHook([this](const Shell::Request& request) {

@@ -1,8 +1,53 @@
 #include "support/TestPages.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
+#include <array>
+
 namespace TestPages {
+
+namespace {
+// What Qt's conversion makes of each grey level of an opaque image of that format.
+std::array<uchar, 256> greyLevels(QImage::Format format)
+{
+    QImage levels(256, 1, format);
+    for (int i = 0; i < 256; ++i)
+        levels.setPixel(i, 0, qRgb(i, i, i));
+    const QImage converted = levels.convertToFormat(QImage::Format_Grayscale8);
+    std::array<uchar, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = converted.constScanLine(0)[i];
+    return table;
+}
+} // namespace
+
+QImage grey(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32) || image.colorSpace().isValid())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    static const std::array<uchar, 256> rgb32 = greyLevels(QImage::Format_RGB32);
+    static const std::array<uchar, 256> argb32 = greyLevels(QImage::Format_ARGB32);
+    const std::array<uchar, 256>& table = format == QImage::Format_RGB32 ? rgb32 : argb32;
+    QImage out(image.size(), QImage::Format_Grayscale8);
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* o = out.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = in[x];
+            const int level = qBlue(p);
+            // Colours and (for ARGB32) see-through pixels go through Qt's own conversion.
+            if (qRed(p) != level || qGreen(p) != level ||
+                (format == QImage::Format_ARGB32 && qAlpha(p) != 255))
+                return image.convertToFormat(QImage::Format_Grayscale8);
+            o[x] = table[level];
+        }
+    }
+    return out;
+}
 
 QImage canvas(int width, int height)
 {
@@ -43,7 +88,7 @@ PixImage page(const QImage& canvas, int bits, double dpi)
     if (bits == 1)
         image = canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     else if (bits == 8)
-        image = canvas.convertToFormat(QImage::Format_Grayscale8);
+        image = grey(canvas);
     PixImage result = PixImage::fromQImage(image);
     result.setResolution(dpi, dpi);
     return result;

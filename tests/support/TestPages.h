@@ -18,6 +18,11 @@ QImage canvas(int width, int height);
 // ascenders, on baselines 24 pixels apart (the same every time).
 void paintText(QImage& canvas, const QRect& area);
 
+// The image as 8-bit grey, pixel for pixel what QImage::convertToFormat(Grayscale8) gives.
+// Qt converts through colour spaces, pixel by pixel; a page painted in greys only (the
+// canvases here) takes each grey level's result from a table made by that same conversion.
+QImage grey(const QImage& image);
+
 // The canvas as a page of 1 (black where darker than mid grey), 8 or 24 bits at dpi.
 PixImage page(const QImage& canvas, int bits, double dpi = kDpi);
 
