@@ -52,17 +52,17 @@ LogWindow* liveWindow()
 
 const QString kDebugCodeModule = QStringLiteral("Debug_Code");
 
-// The log lets pending window events run so that an operator watching the log window sees
-// each line come and can still use the program's windows (Close, Stop Debugging, a Cancel
-// button) while a long task logs. Without a visible log window nobody watches; and a burst
-// of lines needs no more than a few passes a second: running the event loop after every one
-// of thousands of lines (repainting the list each time) cost more than the work logged.
+// The log lets pending window events run so that an operator sees each line come in the log
+// window and can still use the program's windows (Close, Stop Debugging, a Cancel button)
+// while a long task logs. A burst of lines needs no more than a few passes a second: running
+// the event loop after every one of thousands of lines (repainting the log window's list each
+// time) cost more than the work logged.
 constexpr qint64 kEventsIntervalMs = 50;
 
 void letWindowEventsRun()
 {
     auto& s = state();
-    if (!QCoreApplication::instance() || !liveWindow() || !s.windowWidget->isVisible()) return;
+    if (!QCoreApplication::instance()) return;
     if (s.sinceEvents.isValid() && s.sinceEvents.elapsed() < kEventsIntervalMs) return;
     s.sinceEvents.start();
     QCoreApplication::processEvents();

@@ -5,8 +5,11 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMetaObject>
+#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -222,4 +225,28 @@ TEST_F(DebugLog, LoggedMessageBoxesLogThePromptAtTheirLevel)
     ASSERT_EQ(Debug_Code::lines().size(), 2u);
     EXPECT_EQ(Debug_Code::lines()[0].level, 8);
     EXPECT_EQ(Debug_Code::lines()[1].level, 1);
+}
+
+// A long task that logs keeps the program's windows alive: a logged line lets pending window
+// events run (a Cancel button's click, a repaint), at most every few tens of milliseconds so
+// that a burst of lines does not spend its time in the event loop.
+TEST_F(DebugLog, ALoggedLineLetsPendingWindowEventsRun)
+{
+    int ran = 0;
+    const auto post = [&ran] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
+    };
+    QThread::msleep(60);
+    post();
+    Debug_Code::LogMessage(QStringLiteral("first"), 1);
+    EXPECT_EQ(ran, 1) << "the first line of a while lets events run";
+
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(60);
+        post();
+        Debug_Code::LogMessage(QStringLiteral("later"), 1);
+        EXPECT_EQ(ran, 2 + i) << "a line after a pause lets events run again";
+    }
+    QCoreApplication::processEvents();
 }

@@ -127,7 +127,7 @@ TEST_F(ZdxCrashRun, EveryDocumentEndsOnceWithItsRecord)
     for (int doc : {1, 10, 20})
         for (int s = 1; s <= 6; ++s)
             crashPoints << (doc - 1) * 6 + s;
-    for (const QString layout : {QStringLiteral("default"), QStringLiteral("custom"), QStringLiteral("xml")})
+    for (const QString& layout : {QStringLiteral("default"), QStringLiteral("custom"), QStringLiteral("xml")})
         for (int crashAt : crashPoints) {
             SCOPED_TRACE(layout.toStdString() + " layout, stopped at step " + std::to_string(crashAt));
             QTemporaryDir folder;
