@@ -36,13 +36,14 @@ macro(flush_suite)
     # CTest starts the costliest first; a suite that is long by design must not be left
     # for the end, where it alone would hold up the run.
     # Such a suite (kills of the built program, roads through real servers) is long for
-    # its few tests: it gets ten minutes whatever its count.
+    # its few tests: it gets twenty minutes whatever its count, for a small machine where
+    # its program waits (kChildStateWaitMs) run long.
     set(cost ${count})
     list(FIND long_suites "${suite}" long_suite)
     if(long_suite GREATER -1)
       set(cost 10000)
-      if(timeout LESS 600)
-        set(timeout 600)
+      if(timeout LESS 1200)
+        set(timeout 1200)
       endif()
     endif()
     string(APPEND content

@@ -196,7 +196,7 @@ TEST_F(PageFilesKillTest, KilledWhilePagesAreWrittenLeavesNoPageUnderItsFinalNam
                 if (file.endsWith(QLatin1String(".pdf"))) return true;
             return false;
         },
-        120000);
+        kChildStateWaitMs);
     ASSERT_TRUE(writing) << logTail().toStdString();
     ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
     ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
@@ -226,8 +226,9 @@ TEST_F(PageFilesKillTest, KillsWhileDocumentsAreDeliveredLeaveEachDocumentOnceIn
         startRun();
         if (HasFatalFailure()) return;
         // A document reaches the output folder: the kill comes a moment after.
-        ASSERT_TRUE(waitFor(
-            [&] { return child.state() == QProcess::NotRunning || outputs().size() > before; }, 120000))
+        ASSERT_TRUE(
+            waitFor([&] { return child.state() == QProcess::NotRunning || outputs().size() > before; },
+                    kChildStateWaitMs))
             << logTail().toStdString() << child.readAllStandardError().toStdString()
             << child.readAllStandardOutput().toStdString();
         ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
@@ -297,7 +298,7 @@ TEST_F(PageFilesKillTest, AKillOnceTheDocumentIsOutNamesNoPageAtTheNextStart)
             return child.state() == QProcess::NotRunning ||
                    !QDir(out).entryList({QStringLiteral("*.tif")}, QDir::Files).isEmpty();
         },
-        120000))
+        kChildStateWaitMs))
         << logTail().toStdString();
     ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
     killRun();
@@ -335,7 +336,7 @@ TEST_F(PageFilesKillTest, TheNextStartRemovesThePageFolderOfAKilledRunAndNothing
             if (child.state() == QProcess::NotRunning) return true;
             return !everyFileUnder(out).filter(QStringLiteral(".pdf")).isEmpty();
         },
-        120000))
+        kChildStateWaitMs))
         << logTail().toStdString();
     ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
     killRun();

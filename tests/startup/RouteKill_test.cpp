@@ -250,7 +250,8 @@ TEST_F(RouteKillTest, KilledAtRandomMomentsAndStartedAgainEveryDocumentIsRoutedO
         // Documents are being routed: the kill comes at some moment of the next ones (a
         // document takes a little over half a second).
         ASSERT_TRUE(VelmoraProcess::waitUntil(
-            [&] { return !first.running() || first.auditLines() > before || routingDone({&first}); }, 120000))
+            [&] { return !first.running() || first.auditLines() > before || routingDone({&first}); },
+            kChildStateWaitMs))
             << first.logTail().toStdString();
         ASSERT_TRUE(first.running()) << first.logTail().toStdString();
         QThread::msleep(std::uniform_int_distribution<int>(0, 3000)(random));

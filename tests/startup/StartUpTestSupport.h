@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+// How long a test waits for a started program to reach the state it looks at (its first
+// page file, a delivery, an audit row). Generous on purpose: on a small machine running the
+// whole test suite the program gets a fraction of a core for an OCR or routing run of
+// minutes, and the wait ends as soon as the state is reached.
+inline constexpr int kChildStateWaitMs = 420000;
+
 template <typename TestBase = ::testing::Test> class StartUpRunTest : public TestBase
 {
 protected:

@@ -133,7 +133,7 @@ TEST_F(UploadKillTest, KilledWhileRowsAreSentEveryRowArrivesOnceAndNoneIsLost)
                 return child.state() == QProcess::NotRunning || logLines() > before ||
                        !QFileInfo::exists(index);
             },
-            120000))
+            kChildStateWaitMs))
             << logTail().toStdString();
         ASSERT_EQ(child.state(), QProcess::Running) << logTail().toStdString();
         QThread::msleep(std::uniform_int_distribution<int>(0, 650)(random));
