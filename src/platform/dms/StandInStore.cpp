@@ -73,6 +73,15 @@ void FailingCall::set(const QString& name, int succeedFirst, bool onlyOnce)
     m_onlyOnce = onlyOnce;
 }
 
+void FailingCall::setFromText(const QString& call)
+{
+    const qsizetype colon = call.indexOf(u':');
+    bool ok = false;
+    const int n = colon < 0 ? 0 : call.mid(colon + 1).trimmed().toInt(&ok);
+    const bool nth = ok && n > 0;
+    set((colon < 0 ? call : call.left(colon)).trimmed(), nth ? n - 1 : 0, nth);
+}
+
 bool FailingCall::fails(const char* call)
 {
     if (m_name.isEmpty() || m_name != QLatin1String(call)) return false;

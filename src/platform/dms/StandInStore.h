@@ -34,6 +34,9 @@ class FailingCall
 {
 public:
     void set(const QString& name, int succeedFirst = 0, bool onlyOnce = false);
+    // The written form tests give: "Name:n" fails the n-th call of that name only, "Name"
+    // every one, "" none.
+    void setFromText(const QString& call);
     void clear() { set(QString()); }
     const QString& name() const { return m_name; }
     // True when this call of that name is to fail.

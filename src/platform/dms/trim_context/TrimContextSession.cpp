@@ -548,12 +548,7 @@ namespace TrimContext {
 
 void TrimContextStore::setFailingCall(const QString& call)
 {
-    const int colon = call.indexOf(u':');
-    bool ok = false;
-    const int n = colon < 0 ? 0 : call.mid(colon + 1).trimmed().toInt(&ok);
-    // "Name:n" fails the n-th call of that name only; "Name" every one.
-    const bool nth = ok && n > 0;
-    Detail::failingSwitch().set((colon < 0 ? call : call.left(colon)).trimmed(), nth ? n - 1 : 0, nth);
+    Detail::failingSwitch().setFromText(call);
     Detail::failingText() = call;
 }
 
