@@ -1,14 +1,26 @@
 #pragma once
-// Filled forms that stand for real scans, for the zonal indexing benchmarks: three printed
-// layouts (300 dpi A4) with a thin frame around every value box and tick box, a label left
-// of or above each frame, and registration words near the page corners; each form filled
-// with names, street addresses, invoice numbers, references, dates, amounts, a card number
-// in groups of four and other numbers, in one of seven machine fonts at 9-14 pt (one form
-// in five in a handwriting-like font), its tick boxes ticked or crossed with a pen or left
-// empty. Each form is then "scanned": shifted up to 8 mm, scaled up to 3 %, turned up to 2
-// degrees, at 200 or 300 dpi, as a 1-bit page or an 8-bit grey page on paper that is not
-// quite white with noise, with specks, and now and then with the scanner's dark edge along
-// one side. Everything comes from the form's number, so every run sees the same pages, and
+// Filled forms that stand for real scans, for the zonal indexing benchmarks, in three sets
+// (VELMORA_BENCH_SET):
+//
+// - "classic": three printed layouts (300 dpi A4) with a thin frame around every value box
+//   and tick box, a label left of or above each frame, and registration words near the page
+//   corners, the zone drawn a few pixels round each frame.
+// - "tuning" and "unseen" (the default): layouts made from a seed of their own, one seed per
+//   set, so that the unseen set's layouts and forms are never looked at while the reading is
+//   tuned. Frames of 1-4 pixels; labels close beside and above the boxes and a neighbouring
+//   box a few millimetres on; the zone drawn on the frame as an administrator draws it (on
+//   its outer edge, a little outside it, or just inside so that the line touches the zone's
+//   edge); optional fields left empty now and then; dates in day-first and month-first
+//   masks, printed with slashes or with points; codes that mix letters and digits (order
+//   numbers "PO", "PL", postcodes, account codes), some with a validation mask; names with
+//   apostrophes and hyphens; amounts with thousands separators in a text field.
+//
+// Each form is filled with its values in one of seven machine fonts at 9-14 pt (one form in
+// five in a handwriting-like font), its tick boxes ticked or crossed with a pen or left
+// empty, and then "scanned": shifted up to 8 mm, scaled up to 3 %, turned up to 2 degrees,
+// at 200 or 300 dpi, as a 1-bit page or an 8-bit grey page on paper that is not quite white
+// with noise, with specks, and now and then with the scanner's dark edge along one side.
+// Everything comes from the set and the form's number, so every run sees the same pages, and
 // each form carries its truth: the values printed, the ticks, and where the scan moved the
 // template (template pixel -> scan pixel).
 
@@ -31,12 +43,36 @@
 
 namespace BenchFilledForms {
 
+using BenchScannedPages::Random;
 using ZoneFormPages::kHeight;
 using ZoneFormPages::kWidth;
 
-inline constexpr int kTemplates = 3;
+inline constexpr int kClassicTemplates = 3;
+inline constexpr int kMadeTemplates = 6; // layouts of a seeded set
 inline constexpr int kDefaultForms = 80;
-inline constexpr int kZoneMargin = 8; // template pixels around a printed frame
+inline constexpr int kZoneMargin = 8; // classic: template pixels around a printed frame
+
+enum class Set { Classic, Tuning, Unseen };
+
+// The set a run reads: VELMORA_BENCH_SET "classic", "tuning" or "unseen" (the default).
+inline Set formSet()
+{
+    const QString v = qEnvironmentVariable("VELMORA_BENCH_SET").trimmed().toLower();
+    if (v == QLatin1String("classic")) return Set::Classic;
+    if (v == QLatin1String("tuning")) return Set::Tuning;
+    return Set::Unseen;
+}
+
+inline const char* setName(Set s)
+{
+    return s == Set::Classic ? "classic" : s == Set::Tuning ? "tuning" : "unseen";
+}
+
+// The seed of a made set: the unseen set's is used for nothing else.
+inline quint32 setSeed(Set s)
+{
+    return s == Set::Tuning ? 4242u : 91731u;
+}
 
 // The forms a run uses: VELMORA_BENCH_FORMS when set (at least 1), else kDefaultForms.
 inline int formCount()
@@ -46,7 +82,22 @@ inline int formCount()
     return ok && n > 0 ? n : kDefaultForms;
 }
 
-enum class Kind { Name, Address, Invoice, Reference, City, Date, Amount, Card, Numeric, Tick };
+enum class Kind {
+    Name,
+    Address,
+    Invoice,
+    Reference,
+    City,
+    Date,
+    Amount,
+    Card,
+    Numeric,
+    Tick,
+    OrderCode,   // letters then digits: "PO0087052", "PL05365722"
+    Postcode,    // "O28 7OU", "BS1 4DJ"
+    AccountCode, // one letter then digits: "C330124"
+    Total,       // an amount with thousands separators in a text field: "78,122.76"
+};
 
 // The split a field's accuracy is reported under.
 inline const char* kindGroup(Kind k)
@@ -55,6 +106,7 @@ inline const char* kindGroup(Kind k)
     case Kind::Date:
         return "date";
     case Kind::Amount:
+    case Kind::Total:
         return "amount";
     case Kind::Card:
         return "number_mask";
@@ -62,22 +114,36 @@ inline const char* kindGroup(Kind k)
         return "numeric";
     case Kind::Tick:
         return "tick";
+    case Kind::OrderCode:
+    case Kind::Postcode:
+    case Kind::AccountCode:
+        return "code";
+    case Kind::Name:
+        return "name";
     default:
         return "text";
     }
 }
 
-// One printed box of a layout: its label and its frame (template pixels, outer edges).
+// One printed box of a layout: its label and its frame (template pixels, outer edges), and
+// the field an administrator makes for it.
 struct Box
 {
     QString label;
     Kind kind = Kind::Name;
     QRect frame;
     bool labelAbove = false;
-    int digits = 0; // Numeric: how many digits its values have
-    QString prefix; // Invoice: the number's letters
-    // The zone an administrator draws on it: the frame with a few pixels around.
-    QRect zone() const { return frame.adjusted(-kZoneMargin, -kZoneMargin, kZoneMargin, kZoneMargin); }
+    int digits = 0;         // Numeric: how many digits its values have; OrderCode: after the letters
+    QString prefix;         // Invoice, OrderCode: the letters
+    QMargins zoneMargin{kZoneMargin, kZoneMargin, kZoneMargin, kZoneMargin}; // negative: inside the frame
+    bool optional = false;  // left empty on some forms
+    QString format;         // the field's Format ("" left alone)
+    QString mask;           // the field's input validation mask
+    bool monthFirst = false; // Date: "MM/DD/YYYY", else "DD/MM/YYYY"
+    QPoint labelAt;          // made layouts: the label's baseline start
+    // The zone an administrator draws on it: the frame with a few pixels round it, or a
+    // little inside it.
+    QRect zone() const { return frame.marginsAdded(zoneMargin); }
 };
 
 struct Mark
@@ -118,7 +184,41 @@ struct Cell
     const char* prefix = "";
 };
 
-inline Layout buildLayout(int t)
+// The field settings of a classic box: the kind and format its value needs.
+inline void classicField(Box& b)
+{
+    switch (b.kind) {
+    case Kind::Date:
+        b.format = QStringLiteral("DD/MM/YYYY");
+        break;
+    case Kind::Amount:
+        b.format = QStringLiteral("999.99");
+        break;
+    case Kind::Card:
+        b.format = QStringLiteral("9999 9999 9999 9999");
+        break;
+    case Kind::Numeric:
+        b.format = QStringLiteral("999");
+        break;
+    default:
+        break;
+    }
+}
+
+// The registration words near the corners: top left, top right, bottom left, bottom right.
+inline void placeMarks(Layout& l, const QStringList& words, int inset)
+{
+    const QFontMetrics m(markFont());
+    for (int k = 0; k < 4; ++k) {
+        const QString& text = words[k];
+        const bool right = k % 2 == 1, bottom = k >= 2;
+        const int x = right ? kWidth - inset - m.horizontalAdvance(text) : inset;
+        const int y = bottom ? kHeight - inset - 10 : inset + 60;
+        l.marks.append(Mark{text, QPoint(x, y), m.tightBoundingRect(text).translated(x, y)});
+    }
+}
+
+inline Layout classicLayout(int t)
 {
     Layout l;
     const QFontMetrics labels(labelFont());
@@ -138,6 +238,7 @@ inline Layout buildLayout(int t)
             } else {
                 b.frame = QRect(x, y, c.width, kFrameHeight);
             }
+            classicField(b);
             l.boxes.append(b);
         }
     };
@@ -251,10 +352,12 @@ inline Layout buildLayout(int t)
         break;
     }
     }
-    // Registration words near the corners: top left, top right, bottom left, bottom right.
+    QStringList words;
+    for (int k = 0; k < 4; ++k)
+        words << QString::fromLatin1(marks[k]);
     const QFontMetrics m(markFont());
     for (int k = 0; k < 4; ++k) {
-        const QString text = QString::fromLatin1(marks[k]);
+        const QString& text = words[k];
         const bool right = k % 2 == 1, bottom = k >= 2;
         const int x = right ? kWidth - 140 - m.horizontalAdvance(text) : 140;
         const int y = bottom ? kHeight - 150 : 200;
@@ -263,15 +366,239 @@ inline Layout buildLayout(int t)
     return l;
 }
 
+// ---- Made layouts ---------------------------------------------------------------------
+
+// What a made layout may hold: a box's label, kind, width range (template pixels) and the
+// digits or letters its values have.
+struct BoxKind
+{
+    const char* label;
+    Kind kind;
+    int minWidth, maxWidth;
+    int digits = 0;
+    const char* prefix = "";
+    bool optional = false;
+};
+
+inline const QList<BoxKind>& madeKinds()
+{
+    static const QList<BoxKind> k = {
+        {"Surname", Kind::Name, 620, 900},
+        {"Full name", Kind::Name, 760, 1100},
+        {"Contact", Kind::Name, 620, 900, 0, "", true},
+        {"Address", Kind::Address, 760, 1150},
+        {"Address line 2", Kind::Address, 760, 1150, 0, "", true},
+        {"Town", Kind::City, 440, 700},
+        {"Postcode", Kind::Postcode, 300, 420},
+        {"Invoice no", Kind::Invoice, 440, 620, 6, "INV"},
+        {"Order no", Kind::OrderCode, 460, 640, 7, "PO"},
+        {"Pallet ref", Kind::OrderCode, 500, 680, 8, "PL"},
+        {"Account", Kind::AccountCode, 360, 480, 6},
+        {"Reference", Kind::Reference, 440, 620, 0, "", true},
+        {"Date of birth", Kind::Date, 420, 560},
+        {"Date", Kind::Date, 420, 560},
+        {"Amount", Kind::Amount, 380, 480},
+        {"Total", Kind::Total, 420, 540},
+        {"Card number", Kind::Card, 880, 1000},
+        {"Phone", Kind::Numeric, 480, 620, 10, "", true},
+        {"Customer no", Kind::Numeric, 380, 480, 6},
+        {"Qty", Kind::Numeric, 200, 300, 2},
+    };
+    return k;
+}
+
+inline const QStringList& tickLabels()
+{
+    static const QStringList t = {QStringLiteral("Paid"),   QStringLiteral("Urgent"), QStringLiteral("Copy"),
+                                  QStringLiteral("Email"),  QStringLiteral("Post"),   QStringLiteral("Signed"),
+                                  QStringLiteral("Insured"), QStringLiteral("New"),   QStringLiteral("Refund"),
+                                  QStringLiteral("Other")};
+    return t;
+}
+
+// The field a made box is given, as an administrator sets it in ZDX Admin.
+inline void madeField(Box& b, Random& next)
+{
+    switch (b.kind) {
+    case Kind::Date:
+        b.monthFirst = next(2) == 0;
+        b.format = b.monthFirst ? QStringLiteral("MM/DD/YYYY") : QStringLiteral("DD/MM/YYYY");
+        break;
+    case Kind::Amount:
+        b.format = QStringLiteral("999.99");
+        break;
+    case Kind::Card:
+        b.format = QStringLiteral("9999 9999 9999 9999");
+        break;
+    case Kind::Numeric:
+        b.format = QStringLiteral("999");
+        break;
+    case Kind::OrderCode:
+        // Some administrators give the code's mask, some its characters, some nothing.
+        switch (next(3)) {
+        case 0:
+            b.format = QStringLiteral("All");
+            b.mask = QStringLiteral("AA") + QString(b.digits, u'9');
+            break;
+        case 1:
+            b.format = QStringLiteral("A-Z,0-9");
+            break;
+        default:
+            break;
+        }
+        break;
+    case Kind::AccountCode:
+        if (next(2) == 0) {
+            b.format = QStringLiteral("All");
+            b.mask = QStringLiteral("A") + QString(b.digits, u'9');
+        }
+        break;
+    case Kind::Postcode:
+        if (next(2) == 0) b.format = QStringLiteral("A-Z,0-9");
+        break;
+    case Kind::Name:
+        if (next(3) == 0) b.format = QStringLiteral("A-Z,Punc");
+        break;
+    default:
+        break;
+    }
+}
+
+// A made layout: rows of one to three boxes with labels beside or above them, close by, and
+// the neighbouring box a few millimetres on; a row or two of tick boxes; the zone of each box
+// drawn on its frame, each side a little outside, on the line or just inside it.
+inline Layout madeLayout(quint32 seed, int index)
+{
+    Random next(seed * 7907u + quint32(index) * 131u + 17u);
+    Layout l;
+    l.name = QStringLiteral("Made %1").arg(index + 1);
+    l.frameWidth = 1 + next(4);
+    const QFontMetrics labels(labelFont());
+    const int labelMode = next(3); // 0 above, 1 beside, 2 each row its own
+    const int left = 130 + next(60), right = kWidth - 130 - next(60);
+    const auto between = [&](int low, int high) { return low + next(high - low + 1); };
+    const auto margins = [&]() {
+        auto side = [&]() {
+            switch (next(5)) {
+            case 0:
+                return 0; // on the frame's outer edge
+            case 1:
+                return -(l.frameWidth + between(0, 3)); // just inside: the line touches the edge
+            case 2:
+                return -between(1, std::max(1, l.frameWidth)); // on the line
+            default:
+                return between(2, 12); // a little outside
+            }
+        };
+        // An administrator draws the zone with the mouse: all four sides alike, or each its own.
+        if (next(2) == 0) {
+            const int m = side();
+            return QMargins(m, m, m, m);
+        }
+        return QMargins(side(), side(), side(), side());
+    };
+
+    QList<BoxKind> pool = madeKinds();
+    // Shuffle the kinds: each layout takes a different order and some of them.
+    for (qsizetype i = pool.size() - 1; i > 0; --i)
+        pool.swapItemsAt(i, next(int(i) + 1));
+    const int wanted = between(11, 15);
+    int y = 360 + next(80);
+    qsizetype taken = 0;
+    const int tickRows = 1 + next(2);
+    const int bottomLimit = kHeight - 420 - tickRows * 170;
+    while (taken < pool.size() && int(l.boxes.size()) < wanted) {
+        const bool above = labelMode == 0 || (labelMode == 2 && next(2) == 0);
+        const int height = between(72, 110);
+        const int labelGap = above ? between(6, 22) : between(10, 34);
+        const int rowTop = above ? y + labels.height() + labelGap : y;
+        if (rowTop + height > bottomLimit) break;
+        const int perRow = 1 + next(3);
+        int x = left;
+        int placed = 0;
+        while (placed < perRow && taken < pool.size()) {
+            const BoxKind& k = pool[taken];
+            Box b;
+            b.label = QString::fromLatin1(k.label);
+            b.kind = k.kind;
+            b.digits = k.digits;
+            b.prefix = QString::fromLatin1(k.prefix);
+            b.optional = k.optional;
+            b.labelAbove = above;
+            const int labelWidth = above ? 0 : labels.horizontalAdvance(b.label + u':') + labelGap;
+            int width = between(k.minWidth, k.maxWidth);
+            const int frameLeft = x + labelWidth;
+            if (frameLeft + width > right) {
+                // What is left of the row, if the value still fits.
+                width = right - frameLeft;
+                if (width < k.minWidth) break;
+            }
+            b.frame = QRect(frameLeft, rowTop, width, height);
+            b.labelAt = above ? QPoint(frameLeft, rowTop - labelGap - labels.descent())
+                              : QPoint(x, rowTop + (height + labels.ascent() - labels.descent()) / 2);
+            b.zoneMargin = margins();
+            madeField(b, next);
+            l.boxes.append(b);
+            ++taken;
+            ++placed;
+            // The neighbouring box (or its label) 2-6 mm on.
+            x = b.frame.right() + 1 + between(24, 70);
+        }
+        if (placed == 0) ++taken; // a box too wide for any row: left out
+        y = rowTop + height + between(40, 110);
+    }
+    // Tick boxes: a label beside each, close by.
+    const QStringList ticks = tickLabels();
+    int t = next(ticks.size());
+    for (int row = 0; row < tickRows; ++row) {
+        const int size = between(48, 80);
+        int x = left;
+        y += 40;
+        for (int c = 0; c < 4; ++c) {
+            Box b;
+            b.kind = Kind::Tick;
+            b.label = ticks[t++ % ticks.size()];
+            const int labelWidth = labels.horizontalAdvance(b.label + u':') + between(12, 30);
+            if (x + labelWidth + size > right) break;
+            b.frame = QRect(x + labelWidth, y, size, size);
+            b.labelAt = QPoint(x, y + (size + labels.ascent() - labels.descent()) / 2);
+            b.zoneMargin = margins();
+            l.boxes.append(b);
+            x = b.frame.right() + 1 + between(90, 300);
+        }
+        y += size + between(60, 110);
+    }
+    static const char* const words[] = {"APPLICATION", "FORM 7", "PAGE 1", "OFFICE", "RETURN", "COPY A",
+                                         "DEPT-12",     "SECTION C", "REMIT", "ISSUE 3", "CLAIMS", "FILE"};
+    QStringList four;
+    const int w0 = next(12);
+    for (int k = 0; k < 4; ++k)
+        four << QString::fromLatin1(words[(w0 + k * 5) % 12]);
+    placeMarks(l, four, 140 + next(80));
+    return l;
+}
+
+// The layouts of the set this run reads.
 inline const QList<Layout>& layouts()
 {
     static const QList<Layout> all = [] {
         QList<Layout> l;
-        for (int t = 0; t < kTemplates; ++t)
-            l.append(buildLayout(t));
+        const Set s = formSet();
+        if (s == Set::Classic) {
+            for (int t = 0; t < kClassicTemplates; ++t)
+                l.append(classicLayout(t));
+        } else {
+            for (int t = 0; t < kMadeTemplates; ++t)
+                l.append(madeLayout(setSeed(s), t));
+        }
         return l;
     }();
     return all;
+}
+
+inline int templateCount()
+{
+    return int(layouts().size());
 }
 
 inline const QStringList& machineFamilies()
@@ -295,32 +622,55 @@ inline bool capitalsOnly(const QString& family)
     return family == QLatin1String("Humor Sans");
 }
 
-// A value of the box's kind.
-inline QString valueOf(const Box& b, BenchScannedPages::Random& next)
+// A value of the box's kind. Made sets also print names with apostrophes and hyphens, dates
+// with points, and codes that mix letters and digits.
+inline QString valueOf(const Box& b, Random& next, bool made, bool datePoints)
 {
     static const char* const first[] = {"Maria", "John", "Aisha", "Pieter", "Elena", "Tomasz", "Grace",
                                         "Hiro",  "Nora", "Kwame", "Ingrid", "Luis",  "Fatima", "Oliver"};
     static const char* const last[] = {"Lindqvist", "Harrison",  "Okonkwo", "Ferreira",
                                        "Kowalski",  "Abernathy", "Dubois",  "Tanaka",
                                        "Webster",   "Moreau",    "Brennan", "Castillo"};
+    static const char* const madeFirst[] = {"Beatrix", "Ann-Marie", "Siobhan", "Jean-Luc", "Declan",
+                                            "Oona",    "Ilse",      "Lotte",   "Olu",      "Bilal"};
+    static const char* const madeLast[] = {"O'Neill",    "D'Souza",  "Lloyd-Davies", "McAllister", "O'Brien",
+                                           "Smith-Jones", "Ivanova", "Oliveira",     "Illingworth", "Saltash",
+                                           "Miller",      "Nkosi"};
     static const char* const streets[] = {"Birch Lane", "Chapel Close", "Mill Road",    "Station Street",
                                           "Oak Avenue", "Harbour View", "Church Walk",  "Kings Parade",
                                           "Elm Grove",  "Queens Drive", "Market Place", "Willow Court"};
     static const char* const cities[] = {"Northampton", "Leeds",   "Bristol",    "Cambridge", "Exeter",
                                          "Lancaster",   "Norwich", "Shrewsbury", "Bath",      "Carlisle"};
+    static const char* const madeCities[] = {"Glenmorrow", "Saltash", "Ilfracombe", "Llanelli", "Olney",
+                                             "Bo'ness",    "Stoke-on-Trent", "Oban", "Lisburn", "Ely"};
     auto digits = [&](int n) {
         QString s = QString::number(1 + next(9));
         while (s.size() < n)
             s += QString::number(next(10));
         return s;
     };
+    // Digits that may start with a nought (codes).
+    auto anyDigits = [&](int n) {
+        QString s;
+        while (s.size() < n)
+            s += QString::number(next(10) < 3 ? 0 : next(10));
+        return s;
+    };
+    // Letters of a code, look-alikes of digits among them more often than not.
+    auto codeLetter = [&]() {
+        static const char lookAlike[] = "OOILSBZQD";
+        return next(2) == 0 ? QChar(lookAlike[next(9)]) : QChar(u'A' + next(26));
+    };
     switch (b.kind) {
     case Kind::Name:
+        if (made && next(3) != 0)
+            return QStringLiteral("%1 %2").arg(QLatin1String(madeFirst[next(10)]),
+                                              QLatin1String(madeLast[next(12)]));
         return QStringLiteral("%1 %2").arg(QLatin1String(first[next(14)]), QLatin1String(last[next(12)]));
     case Kind::Address:
         return QStringLiteral("%1 %2").arg(QLatin1String(streets[next(12)])).arg(1 + next(240));
     case Kind::City:
-        return QString::fromLatin1(cities[next(10)]);
+        return made ? QString::fromLatin1(madeCities[next(10)]) : QString::fromLatin1(cities[next(10)]);
     case Kind::Invoice:
         return b.prefix + u'-' + digits(b.digits);
     case Kind::Reference:
@@ -328,17 +678,37 @@ inline QString valueOf(const Box& b, BenchScannedPages::Random& next)
             .arg(QChar(u'A' + next(26)))
             .arg(QChar(u'A' + next(26)))
             .arg(digits(5));
-    case Kind::Date:
-        return QStringLiteral("%1/%2/%3")
-            .arg(1 + next(28), 2, 10, QLatin1Char('0'))
-            .arg(1 + next(12), 2, 10, QLatin1Char('0'))
-            .arg(2015 + next(12));
+    case Kind::Date: {
+        const QString day = QStringLiteral("%1").arg(1 + next(28), 2, 10, QLatin1Char('0'));
+        const QString month = QStringLiteral("%1").arg(1 + next(12), 2, 10, QLatin1Char('0'));
+        const QString year = QString::number(made ? 1930 + next(95) : 2015 + next(12));
+        const QChar sep = datePoints ? u'.' : u'/';
+        return b.monthFirst ? month + sep + day + sep + year : day + sep + month + sep + year;
+    }
     case Kind::Amount:
         return QStringLiteral("%1.%2").arg(1 + next(1999)).arg(next(100), 2, 10, QLatin1Char('0'));
+    case Kind::Total: {
+        const int thousands = 1 + next(98);
+        return QStringLiteral("%1,%2.%3")
+            .arg(thousands)
+            .arg(next(1000), 3, 10, QLatin1Char('0'))
+            .arg(next(100), 2, 10, QLatin1Char('0'));
+    }
     case Kind::Card:
         return QStringLiteral("4%1 %2 %3 %4").arg(digits(3), digits(4), digits(4), digits(4));
     case Kind::Numeric:
         return digits(b.digits);
+    case Kind::OrderCode:
+        return b.prefix + anyDigits(b.digits);
+    case Kind::AccountCode:
+        return QString(codeLetter()) + anyDigits(b.digits);
+    case Kind::Postcode: {
+        QString outward = QString(codeLetter());
+        if (next(2) == 0) outward += codeLetter();
+        outward += QString::number(next(10));
+        if (next(2) == 0) outward += QString::number(next(10));
+        return outward + u' ' + QString::number(next(10)) + codeLetter() + codeLetter();
+    }
     case Kind::Tick:
         break;
     }
@@ -412,7 +782,9 @@ inline void drawTemplate(QPainter& p, const Layout& l)
         const double half = l.frameWidth / 2.0;
         p.drawRect(QRectF(b.frame).adjusted(half, half, -half, -half));
         const QString label = b.label + QStringLiteral(":");
-        if (b.labelAbove)
+        if (!b.labelAt.isNull())
+            p.drawText(b.labelAt, label);
+        else if (b.labelAbove)
             p.drawText(b.frame.left(), b.frame.top() - 22, label);
         else if (b.kind == Kind::Tick)
             p.drawText(b.frame.left() - 30 - labels.horizontalAdvance(label), b.frame.center().y() + 14,
@@ -439,13 +811,18 @@ inline QImage templateImage(int layout)
 // Form n: its layout, values, ticks and scan, and the filled page.
 inline FilledForm fillForm(int n)
 {
-    BenchScannedPages::Random next(quint32(7919 + n * 104729));
+    const Set set = formSet();
+    const bool made = set != Set::Classic;
+    const int templates = templateCount();
+    Random next(made ? quint32(7919 + n * 104729) ^ (setSeed(set) * 2654435761u) : quint32(7919 + n * 104729));
     FilledForm f;
     f.number = n;
-    f.layout = n % kTemplates;
+    f.layout = n % templates;
     f.handwriting = n % 5 == 4;
     f.family = f.handwriting ? handFamilies()[(n / 5) % handFamilies().size()]
-                             : machineFamilies()[(n / kTemplates + n) % machineFamilies().size()];
+                             : machineFamilies()[(n / templates + n) % machineFamilies().size()];
+    // Some writers put points between the parts of a date.
+    const bool datePoints = made && next(3) == 0;
     const Layout& l = layouts()[f.layout];
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -464,19 +841,30 @@ inline FilledForm fillForm(int n)
         }
         // A font that has capitals only prints every value in capitals: that is what the
         // form says, and what a reading must give.
-        const QString value = capitalsOnly(f.family) ? valueOf(b, next).toUpper() : valueOf(b, next);
+        const QString printed = valueOf(b, next, made, datePoints);
+        const QString value = capitalsOnly(f.family) ? printed.toUpper() : printed;
         const int points = f.handwriting ? 12 + next(3) : 9 + next(6);
+        // An optional box the writer left empty.
+        if (made && b.optional && next(4) == 0) {
+            f.values.append(QString());
+            f.ticks.append(false);
+            f.points.append(points);
+            continue;
+        }
         QFont font = ZoneFormPages::pixelFont(f.family, points);
         QFontMetrics metrics(font);
-        // Long values are set smaller until they fit the frame.
-        while (metrics.horizontalAdvance(value) > b.frame.width() - 40 && font.pixelSize() > 20) {
+        // Long values are set smaller until they fit the frame, and tall ones until they fit
+        // its height.
+        while ((metrics.horizontalAdvance(value) > b.frame.width() - 40 ||
+                metrics.height() > b.frame.height() * 4 / 5) &&
+               font.pixelSize() > 20) {
             font.setPixelSize(font.pixelSize() - 2);
             metrics = QFontMetrics(font);
         }
         p.setFont(font);
         p.setPen(QColor(0, 0, 0));
-        const int x = b.frame.left() + 18 + next(20);
-        const int baseline = b.frame.top() + (kFrameHeight + metrics.ascent() - metrics.descent()) / 2 +
+        const int x = b.frame.left() + (made ? 8 + l.frameWidth + next(24) : 18 + next(20));
+        const int baseline = b.frame.top() + (b.frame.height() + metrics.ascent() - metrics.descent()) / 2 +
                              (f.handwriting ? next(9) - 4 : 0);
         if (f.handwriting) {
             // A hand's line is not quite straight.
@@ -501,8 +889,9 @@ inline FilledForm fillForm(int n)
     s.dyMm = between(-8, 8);
     s.scale = between(0.97, 1.03);
     s.degrees = between(-2, 2);
-    s.dpi = n % 2 ? 200 : 300;
-    s.bits = (n / 2) % 2 ? 8 : 1;
+    // Every layout at both resolutions and depths.
+    s.dpi = (made ? (n / templates) % 2 : n % 2) ? 200 : 300;
+    s.bits = (made ? (n / (2 * templates)) % 2 : (n / 2) % 2) ? 8 : 1;
     s.specks = 150 + next(300);
     s.seed = quint32(31 + n);
     if (s.bits == 8) {

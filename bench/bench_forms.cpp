@@ -1,7 +1,10 @@
-// Zonal indexing of filled forms that stand for real scans (bench/BenchFilledForms.h: three
-// layouts with printed frames, labels and registration words, values in machine and
-// handwriting-like fonts, tick boxes, scans moved, scaled and turned, 200 and 300 dpi, 1 bit
-// and grey with noise, specks and dark scanner edges), read through the operator's own road.
+// Zonal indexing of filled forms that stand for real scans (bench/BenchFilledForms.h: layouts
+// with printed frames, labels and registration words, values in machine and handwriting-like
+// fonts, tick boxes, scans moved, scaled and turned, 200 and 300 dpi, 1 bit and grey with
+// noise, specks and dark scanner edges), read through the operator's own road. The set read
+// is VELMORA_BENCH_SET: "unseen" (the default; layouts and forms of a seed never used while
+// the reading is tuned), "tuning" (the same kind of forms from another seed) or "classic"
+// (the three first layouts).
 //
 // Ours: the program as an operator starts it, on a fresh data folder seeded from the shipped
 // Default.cfg, with one ZDX per layout made as an administrator makes it in ZDX Admin with
@@ -19,7 +22,12 @@
 // would use as many workstations); each instance is this program started with
 // --forms-worker on a data folder of its own.
 //
-// Reported: exact-field accuracy after the field's rules, overall and by machine or
+// Reported: misses by kind (miss_empty_read: an empty box read as text; miss_lost: nothing read
+// where a value is; miss_date_order: day and month changed about; miss_junk: the value with
+// something before or after it, a frame edge or a neighbour's label; miss_lookalike: letters
+// and digits that look alike; miss_marks: a small mark lost or added; miss_other), for ours
+// and for the peer, and the empty boxes the set holds;
+// exact-field accuracy after the field's rules, overall and by machine or
 // handwriting font, 1 bit or grey, 200 or 300 dpi and field kind (text, date, amount, number
 // mask, other numeric), machine print on 1-bit and on grey pages; tick-box accuracy; the alignment error (how
 // far each corner of a placed zone lies from the corner of the upright box round the zone where the truth
@@ -194,25 +202,19 @@ int designLayout(int layout, const QString& workFolder)
         case Kind::Date:
             // The field window's date type: the format from its list, the lengths of it.
             f.setIsDate(true);
-            f.setFormat(QStringLiteral("DD/MM/YYYY"));
             f.setMinLength(10);
             f.setMaxLength(10);
             break;
         case Kind::Amount:
-            f.setIsNumeric(true);
-            f.setFormat(QStringLiteral("999.99"));
-            break;
         case Kind::Card:
-            f.setIsNumeric(true);
-            f.setFormat(QStringLiteral("9999 9999 9999 9999"));
-            break;
         case Kind::Numeric:
             f.setIsNumeric(true);
-            f.setFormat(QStringLiteral("999"));
             break;
         default:
             break;
         }
+        if (!b.format.isEmpty()) f.setFormat(b.format);
+        if (!b.mask.isEmpty()) f.setInputValidationMask(b.mask);
     }
     z->Save();
     return missing;
@@ -441,7 +443,7 @@ Fixture& fixture()
     f.rules = BenchSettings::install(f.dir.filePath(QStringLiteral("rules")));
     BenchSettings::standAlone();
     f.rules->setApplicationPath(BuildProgramFolder());
-    for (int t = 0; t < kTemplates; ++t) {
+    for (int t = 0; t < templateCount(); ++t) {
         const int missing = designLayout(t, f.dir.filePath(QStringLiteral("rules/templates")));
         if (missing < 0) f.error = QStringLiteral("the ZDX of layout %1 could not be made").arg(t);
         f.designPointsMissing += std::max(0, missing);
@@ -452,6 +454,10 @@ Fixture& fixture()
             ZDX_Field_Class& field = fieldOf(f, t.form.layout, i);
             if (l.boxes[i].kind == Kind::Tick)
                 t.expected << (t.form.ticks[i] ? field.HitValue() : field.MissValue());
+            else if (l.boxes[i].kind == Kind::Date)
+                // The date as printed, in the field's own order: never through the rules
+                // under test.
+                t.expected << QString(t.form.values[i]).replace(u'.', u'/');
             else
                 t.expected << OCR_Code::ValidateZone(field, t.form.values[i]);
         }
@@ -459,10 +465,10 @@ Fixture& fixture()
 
     // The instances: each takes forms of one layout, about as many instances as cores.
     const int cores = std::max(1, QThread::idealThreadCount());
-    for (int layout = 0; layout < kTemplates; ++layout) {
+    for (int layout = 0; layout < templateCount(); ++layout) {
         QList<int> mine;
         for (int n = 0; n < count; ++n)
-            if (n % kTemplates == layout) mine << n;
+            if (n % templateCount() == layout) mine << n;
         if (mine.isEmpty()) continue;
         const int parts =
             std::clamp(int(std::lround(double(cores) * mine.size() / count)), 1, int(mine.size()));
@@ -523,14 +529,68 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// The kind of a miss: an empty box read as text, a value lost, a date with its day and month
+// changed about, junk before or after the value (a frame edge, a neighbour's label), a
+// look-alike letter or digit, a small mark lost or added, or any other.
+const char* missKind(const QString& expected, const QString& got, Kind kind)
+{
+    if (expected.isEmpty()) return "empty_read";
+    if (got.isEmpty()) return "lost";
+    if (kind == Kind::Date && got.size() == 10 && expected.size() == 10 &&
+        got.mid(0, 2) == expected.mid(3, 2) && got.mid(3, 2) == expected.mid(0, 2) &&
+        got.mid(6) == expected.mid(6))
+        return "date_order";
+    if (got.size() > expected.size() && got.contains(expected)) return "junk";
+    const auto folded = [](QString v) {
+        static const char* const pairs[][2] = {{"O", "0"}, {"o", "0"}, {"Q", "0"}, {"D", "0"}, {"I", "1"},
+                                               {"l", "1"}, {"|", "1"}, {"i", "1"}, {"S", "5"}, {"s", "5"},
+                                               {"B", "8"}, {"Z", "2"}, {"z", "2"}, {"G", "6"}};
+        for (const auto& p : pairs)
+            v.replace(QLatin1String(p[0]), QLatin1String(p[1]));
+        return v;
+    };
+    if (got.size() == expected.size() && folded(got) == folded(expected)) return "lookalike";
+    const auto bare = [](QString v) {
+        v.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+        return v;
+    };
+    if (bare(got) == bare(expected)) return "marks";
+    return "other";
+}
+
+inline constexpr const char* kMissKinds[] = {"empty_read", "lost",  "date_order", "junk",
+                                             "lookalike",  "marks", "other"};
+
+// Misses by kind, and the empty boxes read.
+struct MissCounts
+{
+    std::map<std::string, int> kinds;
+    int emptyBoxes = 0;
+    void add(const QString& expected, const QString& got, Kind kind)
+    {
+        if (kind == Kind::Tick) return;
+        if (expected.isEmpty()) ++emptyBoxes;
+        if (got != expected) ++kinds[missKind(expected, got, kind)];
+    }
+    void report(benchmark::State& state) const
+    {
+        for (const char* k : kMissKinds) {
+            const auto at = kinds.find(k);
+            state.counters[std::string("miss_") + k] = at == kinds.end() ? 0 : at->second;
+        }
+        state.counters["empty_boxes"] = emptyBoxes;
+    }
+};
+
 void listMiss(const FormTruth& t, int i, const QString& got, bool flagged, const char* who)
 {
     const ZoneFormPages::Scan& g = t.form.scan.geometry;
     std::fprintf(
-        stderr, "%s: form %d (%s; %s %d pt; %d dpi, %d bit) field %d %s: expected \"%s\" got \"%s\"%s\n", who,
-        t.form.number, qPrintable(layouts()[t.form.layout].name), qPrintable(t.form.family),
+        stderr, "%s: form %d (%s; %s %d pt; %d dpi, %d bit) field %d %s [%s]: expected \"%s\" got \"%s\"%s\n",
+        who, t.form.number, qPrintable(layouts()[t.form.layout].name), qPrintable(t.form.family),
         t.form.points.value(i), g.dpi, g.bits, i, qPrintable(layouts()[t.form.layout].boxes[i].label),
-        qPrintable(t.expected[i]), qPrintable(got), flagged ? " (flagged)" : "");
+        missKind(t.expected[i], got, layouts()[t.form.layout].boxes[i].kind), qPrintable(t.expected[i]),
+        qPrintable(got), flagged ? " (flagged)" : "");
 }
 
 void BM_FormsIndexPanel(benchmark::State& state)
@@ -575,6 +635,7 @@ void BM_FormsIndexPanel(benchmark::State& state)
     // What the instances saw, against the truth.
     const bool listMisses = qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES");
     Split split;
+    MissCounts misses;
     int wrongFlagged = 0, wrongUnflagged = 0, rightFlagged = 0, right = 0, values = 0;
     int pagesStopped = 0, pagesFlagged = 0, pagesRead = 0, pagesOver2 = 0, unplaced = 0;
     double cpu = 0;
@@ -608,6 +669,7 @@ void BM_FormsIndexPanel(benchmark::State& state)
             const QString got = r.value(8);
             const bool ok = got == t.expected[i];
             addValueSplits(split, t, l.boxes[i].kind, ok);
+            misses.add(t.expected[i], got, l.boxes[i].kind);
             if (l.boxes[i].kind != Kind::Tick) {
                 ++values;
                 if (ok) ++right;
@@ -654,6 +716,8 @@ void BM_FormsIndexPanel(benchmark::State& state)
         return;
     }
     split.report(state, "");
+    misses.report(state);
+    state.SetLabel(setName(formSet()));
     state.counters["pages"] = pagesRead;
     state.counters["pages_stopped"] = pagesStopped;
     state.counters["pages_flagged"] = pagesFlagged;
@@ -738,6 +802,7 @@ void runTesseractPeer(benchmark::State& state, QStringList FormTruth::*crops)
     }
     const bool listMisses = qEnvironmentVariableIsSet("VELMORA_BENCH_MISSES");
     Split split;
+    MissCounts misses;
     for (const FormTruth& t : f.forms) {
         const Layout& l = layouts()[t.form.layout];
         // One text per image, each ended by a form feed.
@@ -750,10 +815,13 @@ void runTesseractPeer(benchmark::State& state, QStringList FormTruth::*crops)
             const QString got = OCR_Code::ValidateZone(fieldOf(f, t.form.layout, i), text.trimmed());
             const bool ok = got == t.expected[i];
             addValueSplits(split, t, l.boxes[i].kind, ok);
+            misses.add(t.expected[i], got, l.boxes[i].kind);
             if (!ok && listMisses) listMiss(t, i, got, false, "tesseract");
         }
     }
     split.report(state, "");
+    misses.report(state);
+    state.SetLabel(setName(formSet()));
     state.counters["pages"] = double(f.forms.size());
     state.counters["cpu_s_per_page"] = cpu / std::max<size_t>(1, f.forms.size());
     state.counters["processes"] = processes;

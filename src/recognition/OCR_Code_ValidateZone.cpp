@@ -65,6 +65,25 @@ bool systemDayFirst()
     return d < 0 || m < 0 || d < m;
 }
 
+// The date a value of a date field stands for. A value the field's own mask writes is a
+// date in that mask, whatever the system's order: "05/02/1973" in a "MM/DD/YYYY" field is
+// the 2nd of May. Its separators may have gone with the points and blanks of the clean-up
+// ("05.02.1973" read as "05021973"): then the mask without its separators decides. Only a
+// value the mask does not fit is read in the system's order of day and month.
+QDateTime dateOf(const QString& value, const QString& format)
+{
+    QDateTime byMask;
+    if (Common_Functions::ParseDateByFormat(value, format, byMask)) return byMask;
+    static const QRegularExpression separators(QStringLiteral("[/\\-.]"));
+    if (!value.contains(separators)) {
+        QString bare = format;
+        bare.remove(separators);
+        byMask = QDateTime();
+        if (bare != format && Common_Functions::ParseDateByFormat(value, bare, byMask)) return byMask;
+    }
+    return Common_Functions::TextToDate(value, systemDayFirst(), QDateTime());
+}
+
 // The replacement a mask character asks for at one position; the character itself when
 // its rule does not cover it.
 QChar maskExchange(QChar mask, QChar c)
@@ -295,7 +314,7 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
         step([&] { v = exchange(v, kDigitToLetter, std::size(kDigitToLetter)); });
     if (date)
         step([&] {
-            const QDateTime parsed = Common_Functions::TextToDate(v, systemDayFirst(), QDateTime());
+            const QDateTime parsed = dateOf(v, format);
             if (parsed.isValid()) v = FormatText::formatDate(parsed, format.toLower());
         });
     step([&] {

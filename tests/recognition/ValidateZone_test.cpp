@@ -103,6 +103,17 @@ const ValidateCase kCases[] = {
     {"date: blanks and points removed, letters dropped", Date, "dd/mm/yyyy", "12 /O3/2024", "12/03/2024"},
     {"date with month names keeps letters", Date, "dd-mmm-yyyy", "12- Mar -2024", "12-Mar-2024"},
     {"date: separators the mask lacks are dropped", Date, "ddmmyyyy", "12/03/2024", "12032024"},
+    // A value the field's own mask writes is a date in that mask, in either order of day and
+    // month and whatever the system's order; points read for the separators too.
+    {"date in a month-first mask keeps its order", Date, "MM/DD/YYYY", "05/02/1973", "05/02/1973"},
+    {"date in a month-first mask beyond day 12", Date, "MM/DD/YYYY", "11/20/1943", "11/20/1943"},
+    {"date in a day-first mask keeps its order", Date, "DD/MM/YYYY", "05/02/1973", "05/02/1973"},
+    {"date in a day-first mask beyond day 12", Date, "DD/MM/YYYY", "20/11/1943", "20/11/1943"},
+    {"date with points in a month-first mask", Date, "MM/DD/YYYY", "05.02.1973", "05/02/1973"},
+    {"date with blanks in a day-first mask", Date, "DD-MM-YYYY", "05 02 1973", "05-02-1973"},
+    {"date with look-alikes in a month-first mask", Date, "MM/DD/YYYY", "O5/2O/1973", "05/20/1973"},
+    {"date year first", Date, "YYYY-DD-MM", "1973-05-02", "1973-05-02"},
+    {"date with a two-digit year", Date, "MM/DD/YY", "12/31/99", "12/31/99"},
     // Trimming.
     {"result trimmed", Text, "All", "  abc  ", "abc"},
 };
