@@ -70,8 +70,13 @@ bool systemDayFirst()
 // the 2nd of May. Its separators may have gone with the points and blanks of the clean-up
 // ("05.02.1973" read as "05021973"): then the mask without its separators decides. Only a
 // value the mask does not fit is read in the system's order of day and month.
-QDateTime dateOf(const QString& value, const QString& format)
+QDateTime dateOf(const QString& read, const QString& format)
 {
+    // What the date filter keeps of the value: a mark read beside the date is no part of it.
+    const bool names = DateFormatHasNames(format);
+    QString value;
+    for (const QChar c : read)
+        if (isDigit(c) || c == u'/' || c == u'-' || (names && isLetter(c))) value += c;
     QDateTime byMask;
     if (Common_Functions::ParseDateByFormat(value, format, byMask)) return byMask;
     static const QRegularExpression separators(QStringLiteral("[/\\-.]"));

@@ -87,9 +87,11 @@ void resetDiscoverState(RecognitionGlobals& s)
     s.MakeSearchablePdf = true;
 }
 
-// Plain mode's text on one line.
+// Plain mode's text on one line. The engine reads an apostrophe as a curved quote now and
+// then; values (and the field formats that allow one) hold the straight one.
 QString oneLine(QString text)
 {
+    text.replace(QChar(0x2018), u'\'').replace(QChar(0x2019), u'\'');
     return text.replace(kCRLF, QStringLiteral(" ")).trimmed();
 }
 

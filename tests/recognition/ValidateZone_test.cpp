@@ -114,6 +114,7 @@ const ValidateCase kCases[] = {
     {"date with look-alikes in a month-first mask", Date, "MM/DD/YYYY", "O5/2O/1973", "05/20/1973"},
     {"date year first", Date, "YYYY-DD-MM", "1973-05-02", "1973-05-02"},
     {"date with a two-digit year", Date, "MM/DD/YY", "12/31/99", "12/31/99"},
+    {"date with a mark read beside it", Date, "MM/DD/YYYY", "10/22/1935 |", "10/22/1935"},
     // Trimming.
     {"result trimmed", Text, "All", "  abc  ", "abc"},
 };

@@ -48,37 +48,6 @@ PIX* lineMask(PIX* pix, int minLength, int maxThickness, bool horizontal, int ga
     return lines;
 }
 
-// The bands (first, last row or column) along which the mask has black pixels.
-QList<std::pair<int, int>> bandsOf(PIX* mask, bool rows)
-{
-    QList<std::pair<int, int>> bands;
-    if (!mask) return bands;
-    const int w = pixGetWidth(mask), h = pixGetHeight(mask);
-    const int wpl = pixGetWpl(mask);
-    const l_uint32* data = pixGetData(mask);
-    const int n = rows ? h : w;
-    int start = -1;
-    for (int i = 0; i <= n; ++i) {
-        bool any = false;
-        if (i < n) {
-            if (rows) {
-                const l_uint32* line = data + static_cast<size_t>(i) * wpl;
-                for (int k = 0; k < wpl && !any; ++k)
-                    any = line[k] != 0;
-            } else {
-                for (int y = 0; y < h && !any; ++y)
-                    any = GET_DATA_BIT(data + static_cast<size_t>(y) * wpl, i) != 0;
-            }
-        }
-        if (any && start < 0) start = i;
-        if (!any && start >= 0) {
-            bands.append({start, i - 1});
-            start = -1;
-        }
-    }
-    return bands;
-}
-
 // A 1-bit copy of pix to change (mid-grey threshold for grey and colour); owned.
 PIX* bilevelCopy(PIX* pix)
 {
@@ -107,16 +76,58 @@ void clearRect(PIX* pix, const QRect& rect)
     boxDestroy(&box);
 }
 
-// Clears the black components of pix (1 bit) that lie within `near` pixels of its edge and
-// fit in maxSide x maxSide pixels.
-void clearEdgeBits(PIX* pix, int maxSide, int near)
+// Clears the black components of pix (1 bit) that touch its edge and fit in maxSide x
+// maxSide pixels, and those along an edge they touch no thicker than `thin` across it.
+void clearEdgeBits(PIX* pix, int maxSide, int thin)
 {
     const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+    const int near = std::max(1, thin / 2);
     for (const QRect& b : componentBoxes(pix)) {
-        const bool edge =
-            b.left() <= near || b.top() <= near || b.right() + 1 >= w - near || b.bottom() + 1 >= h - near;
-        if (edge && b.width() <= maxSide && b.height() <= maxSide) clearRect(pix, b);
+        const bool atLeft = b.left() <= near, atTop = b.top() <= near;
+        const bool atRight = b.right() + 1 >= w - near, atBottom = b.bottom() + 1 >= h - near;
+        const bool small = b.width() <= maxSide && b.height() <= maxSide;
+        const bool strip = ((atTop || atBottom) && b.height() <= thin && b.width() > b.height()) ||
+                           ((atLeft || atRight) && b.width() <= thin && b.height() > b.width());
+        if (((atLeft || atTop || atRight || atBottom) && small) || strip) clearRect(pix, b);
     }
+}
+
+// For each row (horizontal) or column of pix (1 bit), the longest run of black along it
+// once gaps of up to `gap` pixels along it are closed and a pixel either side across it is
+// taken in. Columns count only rows from..to-1; rows count every column.
+std::vector<int> longestRuns(PIX* pix, bool horizontal, int gap, int from, int to)
+{
+    const int w = pixGetWidth(pix), h = pixGetHeight(pix);
+    std::vector<int> runs(horizontal ? h : w, 0);
+    PIX* closed = horizontal ? pixCloseSafeBrick(nullptr, pix, gap + 1, 1) : pixCloseSafeBrick(nullptr, pix, 1, gap + 1);
+    PIX* wide = closed ? (horizontal ? pixDilateBrick(nullptr, closed, 1, 3) : pixDilateBrick(nullptr, closed, 3, 1))
+                       : nullptr;
+    pixDestroy(&closed);
+    if (!wide) return runs;
+    const int wpl = pixGetWpl(wide);
+    const l_uint32* data = pixGetData(wide);
+    if (horizontal) {
+        for (int y = 0; y < h; ++y) {
+            const l_uint32* line = data + static_cast<size_t>(y) * wpl;
+            int run = 0, best = 0;
+            for (int x = 0; x < w; ++x) {
+                run = GET_DATA_BIT(line, x) ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+            runs[size_t(y)] = best;
+        }
+    } else {
+        std::vector<int> run(size_t(w), 0);
+        for (int y = std::max(0, from); y < std::min(h, to); ++y) {
+            const l_uint32* line = data + static_cast<size_t>(y) * wpl;
+            for (int x = 0; x < w; ++x) {
+                run[size_t(x)] = GET_DATA_BIT(line, x) ? run[size_t(x)] + 1 : 0;
+                runs[size_t(x)] = std::max(runs[size_t(x)], run[size_t(x)]);
+            }
+        }
+    }
+    pixDestroy(&wide);
+    return runs;
 }
 
 // The resolution a line thickness is reckoned at (300 dpi when the page has none).
@@ -198,40 +209,64 @@ bool removeFrame(PixImage& image, FrameFound* found)
         }
     }
     const int w = pixGetWidth(bits), h = pixGetHeight(bits);
-    // Lines across first: the frame's top and bottom, the nearest to the middle in each half.
-    // A scan breaks a line by gaps up to its thickness.
-    const int gap = maxThickness;
-    // A printed line is at least an eighth of an inch long: the strokes of a cross or a
-    // tick in a small box, bridged where they meet, are shorter.
-    const int shortest = std::max(8, static_cast<int>(std::lround(dpi / 8.0)));
-    PIX* across = lineMask(bits, std::max(shortest, w / 2), maxThickness, true, gap);
+    // The frame's lines: thin bands along which ink runs across most of the zone. A scan
+    // breaks a thin line into dashes and a turned one steps a pixel at a time (more so once
+    // turned back), so gaps of up to twice a line's thickness along it are bridged and a
+    // pixel either side across it is taken in. The text between them never makes such a
+    // band: a row through it runs as far, but so do the rows above and below.
+    const int bridge = 2 * maxThickness;
+    auto frameBands = [&](bool horizontal, int from, int to, double share, int outer) {
+        const int extent = horizontal ? w : to - from;
+        const std::vector<int> runs = longestRuns(bits, horizontal, bridge, from, to);
+        std::pair<int, int> first{-1, -1}, last{-1, -1}; // the innermost band of each outer part
+        const int n = int(runs.size());
+        for (int i = 0; i < n;) {
+            if (runs[i] < share * extent) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < n && runs[j + 1] >= share * extent)
+                ++j;
+            // The band was widened by a pixel either side.
+            if (j - i + 1 - 2 <= maxThickness) {
+                if ((i + j) / 2 < outer)
+                    first = {i, j};
+                else if ((i + j) / 2 >= n - outer && last.first < 0)
+                    last = {i, j};
+            }
+            i = j + 1;
+        }
+        return std::pair{first, last};
+    };
     int top = 0, bottom = h - 1, left = 0, right = w - 1;
     bool any = false;
-    for (const auto& [first, last] : bandsOf(across, true)) {
-        if (last - first > maxThickness * 2 + 2) continue;
-        if ((first + last) / 2 < h / 2)
-            top = std::max(top, last + 1);
-        else
-            bottom = std::min(bottom, first - 1);
+    const auto [topBand, bottomBand] = frameBands(true, 0, h, 0.6, std::max(2, h * 35 / 100));
+    if (topBand.first >= 0) {
+        top = topBand.second + 1;
         any = true;
     }
-    // Then its sides, which run from its top line to its bottom line (the whole height of
-    // the zone where there are none): longer than any stroke of the text between them, and
-    // in the outer part of the zone.
-    const bool bothLines = top > 0 && bottom < h - 1;
-    const int between = bottom - top + 1;
-    PIX* down =
-        lineMask(bits, std::max(shortest, bothLines ? between + 2 : h * 9 / 10), maxThickness, false, gap);
-    for (const auto& [first, last] : bandsOf(down, false)) {
-        if (last - first > maxThickness * 2 + 2) continue;
-        if (last < w * 3 / 10) {
-            left = std::max(left, last + 1);
+    if (bottomBand.first >= 0) {
+        bottom = bottomBand.first - 1;
+        any = true;
+    }
+    // Its sides run from its top line to its bottom line (the whole height of the zone where
+    // there are none), in the outer part of the zone.
+    if (bottom - top + 1 >= kFrameMinSide / 2) {
+        const auto [leftBand, rightBand] = frameBands(false, top, bottom + 1, 0.9, std::max(2, w * 3 / 10));
+        if (leftBand.first >= 0) {
+            left = leftBand.second + 1;
             any = true;
-        } else if (first > w * 7 / 10) {
-            right = std::min(right, first - 1);
+        }
+        if (rightBand.first >= 0) {
+            right = rightBand.first - 1;
             any = true;
         }
     }
+    // Any other long line inside goes too (a comb's, a rule under the value).
+    const int shortest = std::max(8, static_cast<int>(std::lround(dpi / 8.0)));
+    PIX* across = lineMask(bits, std::max(shortest, w / 2), maxThickness, true, maxThickness);
+    PIX* down = lineMask(bits, std::max(shortest, (bottom - top + 1) * 9 / 10), maxThickness, false, maxThickness);
     if (across) pixSubtract(bits, bits, across);
     if (down) pixSubtract(bits, bits, down);
     pixDestroy(&across);
@@ -256,8 +291,9 @@ bool removeFrame(PixImage& image, FrameFound* found)
         boxDestroy(&box);
         pixDestroy(&bits);
     }
-    // What is left of the lines where the inside was cut: small bits at its edge.
-    if (any && result) clearEdgeBits(result, maxThickness * 2, maxThickness / 2);
+    // What is left of the lines at the inside's edge: small bits, and thin strips along it
+    // (a line the cut only grazed, or one just outside a zone drawn inside the frame).
+    if (result) clearEdgeBits(result, maxThickness * 2, maxThickness);
     if (found) {
         found->frame = any;
         found->inside = inside;
@@ -281,8 +317,8 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
         // is a speck wherever it lies.
         const int thinnest = std::max(1, strokeWidth(bits) * 3 / 5);
         // A small dot near a character is part of the text. Above a character (the dot of an i) it may be up
-        // to half the character's height over it; beside one it is a full stop or a comma, level with the
-        // lowest third of the character, one of the two dots of a colon, one above the other, or a hyphen,
+        // to half the character's height over it; beside one it is an apostrophe, upright at the top of the
+        // letters, a full stop or a comma, level with the lowest third of the character, one of the two dots of a colon, one above the other, or a hyphen,
         // long and flat. A round dot level with the middle of a character and alone is a speck (read as a
         // hyphen or a raised dot).
         auto partnered = [&specks](const QRect& dot, int height) {
@@ -294,7 +330,18 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
             }
             return false;
         };
-        auto besideText = [&marks, &partnered](const QRect& dot) {
+        // Whether a mark stands close on each side of the dot, level with it.
+        auto between = [&marks](const QRect& dot) {
+            bool left = false, right = false;
+            for (const QRect& m : marks) {
+                if (m.bottom() < dot.top() || m.top() > dot.bottom()) continue;
+                const int reach = std::max(2, m.height() * 3 / 5);
+                if (m.right() < dot.left() && dot.left() - (m.right() + 1) <= reach) left = true;
+                if (m.left() > dot.right() && m.left() - (dot.right() + 1) <= reach) right = true;
+            }
+            return left && right;
+        };
+        auto besideText = [&marks, &partnered, &between](const QRect& dot) {
             for (const QRect& m : marks) {
                 const int reach = std::max(2, m.height() * 3 / 5);
                 const int gap = std::max(dot.left() - (m.right() + 1), m.left() - (dot.right() + 1));
@@ -304,6 +351,11 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
                     if (dot.bottom() >= top && dot.top() <= bottom) return true;
                     continue;
                 }
+                // An apostrophe: upright, level with the top of the letters, a letter on either side.
+                const bool apostrophe = dot.height() * 2 >= dot.width() * 3 &&
+                                        dot.top() <= m.top() + m.height() / 4 &&
+                                        dot.bottom() < m.top() + m.height() * 2 / 3;
+                if (apostrophe && between(dot)) return true;
                 const int centre = dot.top() + dot.height() / 2;
                 if (dot.top() > m.bottom() + m.height() * 2 / 5 || centre < m.top() + m.height() / 3)
                     continue;
