@@ -184,7 +184,7 @@ struct Cell
     const char* prefix = "";
 };
 
-// The field settings of a classic box: the kind and format its value needs.
+// The field settings of a box: the format its value's kind needs.
 inline void classicField(Box& b)
 {
     switch (b.kind) {
@@ -205,15 +205,16 @@ inline void classicField(Box& b)
     }
 }
 
-// The registration words near the corners: top left, top right, bottom left, bottom right.
-inline void placeMarks(Layout& l, const QStringList& words, int inset)
+// The registration words near the corners: top left, top right, bottom left, bottom right,
+// inset from the page's sides, their baselines at top and bottom.
+inline void placeMarks(Layout& l, const QStringList& words, int inset, int top, int bottom)
 {
     const QFontMetrics m(markFont());
     for (int k = 0; k < 4; ++k) {
         const QString& text = words[k];
-        const bool right = k % 2 == 1, bottom = k >= 2;
+        const bool right = k % 2 == 1, low = k >= 2;
         const int x = right ? kWidth - inset - m.horizontalAdvance(text) : inset;
-        const int y = bottom ? kHeight - inset - 10 : inset + 60;
+        const int y = low ? bottom : top;
         l.marks.append(Mark{text, QPoint(x, y), m.tightBoundingRect(text).translated(x, y)});
     }
 }
@@ -355,14 +356,7 @@ inline Layout classicLayout(int t)
     QStringList words;
     for (int k = 0; k < 4; ++k)
         words << QString::fromLatin1(marks[k]);
-    const QFontMetrics m(markFont());
-    for (int k = 0; k < 4; ++k) {
-        const QString& text = words[k];
-        const bool right = k % 2 == 1, bottom = k >= 2;
-        const int x = right ? kWidth - 140 - m.horizontalAdvance(text) : 140;
-        const int y = bottom ? kHeight - 150 : 200;
-        l.marks.append(Mark{text, QPoint(x, y), m.tightBoundingRect(text).translated(x, y)});
-    }
+    placeMarks(l, words, 140, 200, kHeight - 150);
     return l;
 }
 
@@ -419,19 +413,11 @@ inline const QStringList& tickLabels()
 // The field a made box is given, as an administrator sets it in ZDX Admin.
 inline void madeField(Box& b, Random& next)
 {
+    classicField(b);
     switch (b.kind) {
     case Kind::Date:
         b.monthFirst = next(2) == 0;
-        b.format = b.monthFirst ? QStringLiteral("MM/DD/YYYY") : QStringLiteral("DD/MM/YYYY");
-        break;
-    case Kind::Amount:
-        b.format = QStringLiteral("999.99");
-        break;
-    case Kind::Card:
-        b.format = QStringLiteral("9999 9999 9999 9999");
-        break;
-    case Kind::Numeric:
-        b.format = QStringLiteral("999");
+        if (b.monthFirst) b.format = QStringLiteral("MM/DD/YYYY");
         break;
     case Kind::OrderCode:
         // Some administrators give the code's mask, some its characters, some nothing.
@@ -574,7 +560,8 @@ inline Layout madeLayout(quint32 seed, int index)
     const int w0 = next(12);
     for (int k = 0; k < 4; ++k)
         four << QString::fromLatin1(words[(w0 + k * 5) % 12]);
-    placeMarks(l, four, 140 + next(80));
+    const int inset = 140 + next(80);
+    placeMarks(l, four, inset, inset + 60, kHeight - inset - 10);
     return l;
 }
 
