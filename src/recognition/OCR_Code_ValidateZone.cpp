@@ -35,10 +35,24 @@ constexpr Exchange kLetterToDigit[] = {
     {"s", "5", true},  {"g", "9", false}, {",", ".", false}, {"z", "2", true}, {"b", "6", false},
     {"e", "8", false}, {"B", "8", false}, {"@", "9", false},
 };
-// Digits a letters-only reading cannot hold.
+// Digits a letters-only reading cannot hold; the capitals they stand for in a value written
+// in capitals.
 constexpr Exchange kDigitToLetter[] = {
     {"0", "o", false}, {"1", "l", false}, {"2", "z", false}, {"5", "s", false}, {"9", "g", false},
 };
+constexpr Exchange kDigitToCapital[] = {
+    {"0", "O", false}, {"1", "I", false}, {"2", "Z", false}, {"5", "S", false}, {"9", "G", false},
+};
+
+// Whether a value is written in capitals: it holds no small letter. A letter put in for a
+// digit that looks like it is then a capital ("0300330" in a code whose mask starts with a
+// letter is "O300330", not "o300330").
+bool writtenInCapitals(const QString& value)
+{
+    for (const QChar c : value)
+        if (c >= u'a' && c <= u'z') return false;
+    return true;
+}
 
 QString exchange(QString value, const Exchange* table, size_t count)
 {
@@ -91,17 +105,18 @@ QDateTime dateOf(const QString& read, const QString& format)
 
 // The replacement a mask character asks for at one position; the character itself when
 // its rule does not cover it.
-QChar maskExchange(QChar mask, QChar c)
+QChar maskExchange(QChar mask, QChar c, bool capitals)
 {
     auto in = [c](const char* set) { return QLatin1String(set).contains(c); };
+    auto letter = [capitals](char16_t small) { return capitals ? QChar(small).toUpper() : QChar(small); };
     switch (mask.unicode()) {
     case u'A':
-        if (c == u'0') return u'o';
-        if (c == u'1') return u'i';
-        if (c == u'2') return u'z';
-        if (c == u'5') return u's';
-        if (c == u'8') return u'b';
-        if (c == u'9') return u'g';
+        if (c == u'0') return letter(u'o');
+        if (c == u'1') return letter(u'i');
+        if (c == u'2') return letter(u'z');
+        if (c == u'5') return letter(u's');
+        if (c == u'8') return letter(u'b');
+        if (c == u'9') return letter(u'g');
         break;
     case u'9':
         if (in("oOeQacCD")) return u'0';
@@ -135,9 +150,10 @@ QChar maskExchange(QChar mask, QChar c)
 QString applyMask(const QString& value, const QString& mask)
 {
     QString result = value;
+    const bool capitals = writtenInCapitals(value);
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (i >= mask.size()) break;
-        const QChar replaced = maskExchange(mask.at(i), value.at(i));
+        const QChar replaced = maskExchange(mask.at(i), value.at(i), capitals);
         if (replaced != value.at(i))
             result = Common_Functions::ReplaceAtPosition(result, QString(value.at(i)), QString(replaced),
                                                          static_cast<int32_t>(i + 1), BinaryCompare);
@@ -291,6 +307,47 @@ bool IsNumberFormatMask(const QString& format)
     return GetNumberFormatMasks().contains(format);
 }
 
+bool FitsValidationMask(ZDX_Field_Class& field, const QString& value)
+{
+    bool fits = true;
+    Trap(kValidateModule, QStringLiteral("FitsValidationMask"), [&] {
+        const QString mask = field.InputValidationMask();
+        if (value.isEmpty() || mask.isEmpty() || field.Format() != u"All" || field.IsNumeric() ||
+            field.IsDate())
+            return;
+        if (value.size() != mask.size()) {
+            fits = false;
+            return;
+        }
+        for (qsizetype i = 0; i < mask.size(); ++i)
+            if ((mask[i] == u'A' && !isLetter(value[i])) || (mask[i] == u'9' && !isDigit(value[i])))
+                fits = false;
+    });
+    return fits;
+}
+
+bool FieldDecidesLookAlike(ZDX_Field_Class& field, const QString& value, qsizetype at)
+{
+    bool decides = false;
+    Trap(kValidateModule, QStringLiteral("FieldDecidesLookAlike"), [&] {
+        const QString format = field.Format();
+        if (field.IsNumeric() || (field.IsDate() && !DateFormatHasNames(format))) {
+            decides = true;
+            return;
+        }
+        if (field.IsDate()) return;
+        if (format == u"A-Z" || format == u"A-Z,Punc") {
+            decides = true;
+            return;
+        }
+        const QString mask = field.InputValidationMask();
+        if (format != u"All" || mask.isEmpty() || !field.InputCharactersToRemove().isEmpty()) return;
+        decides = value.size() == mask.size() && at >= 0 && at < mask.size() &&
+                  (mask[at] == u'A' || mask[at] == u'9');
+    });
+    return decides;
+}
+
 bool DateFormatHasNames(const QString& format)
 {
     static const QRegularExpression names(QStringLiteral("ddd|mmm"),
@@ -316,7 +373,10 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     if (numeric || (date && !DateFormatHasNames(format)))
         step([&] { v = exchange(v, kLetterToDigit, std::size(kLetterToDigit)); });
     if (!numeric && !date && (format == u"A-Z" || format == u"A-Z,Punc"))
-        step([&] { v = exchange(v, kDigitToLetter, std::size(kDigitToLetter)); });
+        step([&] {
+            v = writtenInCapitals(v) ? exchange(v, kDigitToCapital, std::size(kDigitToCapital))
+                                     : exchange(v, kDigitToLetter, std::size(kDigitToLetter));
+        });
     if (date)
         step([&] {
             const QDateTime parsed = dateOf(v, format);

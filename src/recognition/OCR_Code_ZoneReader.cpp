@@ -88,11 +88,32 @@ void resetDiscoverState(RecognitionGlobals& s)
 }
 
 // Plain mode's text on one line. The engine reads an apostrophe as a curved quote now and
-// then; values (and the field formats that allow one) hold the straight one.
-QString oneLine(QString text)
+// then; values (and the field formats that allow one) hold the straight one. With places:
+// each is moved to where its character stands in the line (-1 when trimmed away).
+QString oneLine(QString text, QList<qsizetype>* places = nullptr)
 {
     text.replace(QChar(0x2018), u'\'').replace(QChar(0x2019), u'\'');
-    return text.replace(kCRLF, QStringLiteral(" ")).trimmed();
+    QString line;
+    QList<qsizetype> at(text.size(), -1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.mid(i, 2) == kCRLF) {
+            line += u' ';
+            ++i;
+            continue;
+        }
+        at[i] = line.size();
+        line += text[i];
+    }
+    qsizetype lead = 0;
+    while (lead < line.size() && line[lead].isSpace())
+        ++lead;
+    const QString trimmed = line.trimmed();
+    if (places)
+        for (qsizetype& p : *places) {
+            const qsizetype moved = p >= 0 && p < at.size() && at[p] >= 0 ? at[p] - lead : -1;
+            p = moved >= 0 && moved < trimmed.size() ? moved : -1;
+        }
+    return trimmed;
 }
 
 } // namespace
@@ -142,6 +163,9 @@ void ZoneTextHandlers::output(int32_t kind, int32_t code)
             m_s.text += kCRLF;
             m_s.rowsComplete = true;
         }
+        break;
+    case Ocr::UncertainEvent:
+        if (code == Ocr::LookAlike && !m_s.text.isEmpty()) m_s.lookAlikes.append(m_s.text.size() - 1);
         break;
     case Ocr::BlockEndEvent:
         m_s.text += kCRLF;
@@ -385,7 +409,12 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             g.MakeSearchablePdf = false;
             g.OCRText = DiscoverTargetValue(*field, OCRWordTable());
         } else {
-            g.OCRText = oneLine(zoneState.text);
+            QList<qsizetype> lookAlikes = zoneState.lookAlikes;
+            g.OCRText = oneLine(zoneState.text, &lookAlikes);
+            // A character that may be its look-alike is for the operator, unless the field
+            // says which of the two it holds.
+            for (const qsizetype at : lookAlikes)
+                if (at >= 0 && !FieldDecidesLookAlike(*field, g.OCRText, at)) zoneState.validationError = true;
             z.ZoneRowsRead = zoneState.rowsRead;
             z.ZoneRowsComplete = zoneState.rowsComplete ? QStringLiteral("True") : QStringLiteral("False");
             g.WordConfidence = zoneState.wordConfidence;

@@ -45,6 +45,8 @@ struct ZoneTextState
     int32_t rowsRead = 0;
     int32_t blockCode = 0;
     bool validationError = false;
+    // Where in text the engine reported a character that may be its look-alike.
+    QList<qsizetype> lookAlikes;
 };
 
 class ZoneTextHandlers

@@ -156,6 +156,7 @@ protected:
             field.setFormat(f.format);
             field.setIsNumeric(f.numeric);
             field.setIsDate(f.date);
+            field.setInputValidationMask(f.mask);
         }
         if (withTicks)
             for (const FramedFormPages::TickBox& t : form.ticks)
@@ -287,6 +288,52 @@ TEST_P(FramedFormScans, EveryFieldIsReadRightAndOutlinedOnItsFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, FramedFormScans, ::testing::ValuesIn(kFramedScans), framedCaseName);
+
+// ---- Boxes a reading gets wrong most easily ------------------------------------------------
+
+class HardBoxScans : public FramedFormsRoad, public ::testing::WithParamInterface<FramedScanCase>
+{
+};
+
+// The frame just outside a zone drawn inside it, a neighbour's label past the frame, a frame
+// of one pixel, an empty box, a month-first date, a name with an apostrophe, codes that mix
+// letters and digits and a postcode, on a turned scan. The boxes of words and numbers are
+// read right; a code is read right or flagged for the operator (the engine now and then
+// reads a nought beside an O twice, and where the field does not say whether an O is a
+// letter or a digit the operator is asked); a value read wrong is always flagged; the empty
+// box is read as empty and not flagged.
+TEST_P(HardBoxScans, EachIsReadRightOrFlagged)
+{
+    const FramedScanCase& c = GetParam();
+    Main_Form* main = startWithFramedJob();
+    ASSERT_NE(main, nullptr);
+    const FramedForm form = FramedFormPages::drawFramedForm(FramedFormPages::defaultMarks(), {},
+                                                            FramedFormPages::hardFields());
+    ZDX_Class& z = designFramedZdx(form, true, allFields(form));
+    openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, c.scan));
+    if (HasFatalFailure()) return;
+    // What the panel showed and whether it flagged it, field by field.
+    QList<bool> flagged(form.fields.size(), false);
+    const QList<FramedReading> read = walkFields(*main, int(form.fields.size()), [&](int i) {
+        flagged[i] = flagged[i] || z.Fields().item_index(i)->ValidationError();
+        return form.fields[i].value;
+    });
+    ASSERT_EQ(read.size(), form.fields.size());
+    for (int i = 0; i < form.fields.size(); ++i) {
+        const FramedFormPages::FramedField& f = form.fields[i];
+        SCOPED_TRACE(f.label.toStdString() + ": read \"" + read[i].value.toStdString() + "\"");
+        const bool mayAsk = !f.mask.isEmpty() || f.format == QLatin1String("A-Z,0-9") ||
+                            f.label == QLatin1String("Postcode");
+        if (mayAsk)
+            EXPECT_TRUE(read[i].value == f.value || flagged[i]);
+        else
+            EXPECT_EQ(read[i].value, f.value);
+        if (read[i].value != f.value) EXPECT_TRUE(flagged[i]) << "a wrong value was not flagged";
+        if (f.value.isEmpty()) EXPECT_FALSE(flagged[i]) << "an empty box was flagged";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, HardBoxScans, ::testing::ValuesIn(kFramedScans), framedCaseName);
 
 // ---- Registration ------------------------------------------------------------------------
 

@@ -28,6 +28,11 @@ struct FramedField
     bool date = false;
     QRect frame; // template pixels, the ruled lines included
     QRect zone;  // the frame and a little beyond it
+    // How the form prints it and the zone is drawn on it.
+    int pen = kFramePen; // the frame's line, pixels
+    QMargins zoneMargin{kZoneOverFrame, kZoneOverFrame, kZoneOverFrame, kZoneOverFrame}; // < 0: inside
+    QString beside;      // a word printed just past the frame's right edge (the next box's label)
+    QString mask;        // the field's input validation mask
 };
 
 struct TickBox
@@ -94,11 +99,46 @@ inline QList<FramedField> framedFields()
             field("Date", "14/03/2024", "dd/mm/yyyy", false, true)};
 }
 
-// Draws the framed form: the marks given (four, in the corners' order), the fields in
-// frames of 1100 x 130 pixels down the left half, and the tick boxes below them.
-// extraWords are printed as well (for a scan that carries more than the template).
+// Boxes that a reading gets wrong most easily, each with the value it holds: the frame just
+// outside a zone drawn inside it, a neighbour's label just past the frame, a frame of one
+// pixel, a box left empty, a month-first date, letter-and-digit codes with and without a
+// mask, a name with an apostrophe and a postcode.
+inline QList<FramedField> hardFields()
+{
+    auto field = [](const char* label, const char* value, int pen, int margin) {
+        FramedField f;
+        f.label = QString::fromLatin1(label);
+        f.value = QString::fromLatin1(value);
+        f.pen = pen;
+        f.zoneMargin = QMargins(margin, margin, margin, margin);
+        return f;
+    };
+    QList<FramedField> fields;
+    fields << field("Town", "Saltash", 2, -3);
+    fields << field("Surname", "Miller", 3, 12);
+    fields.last().beside = QStringLiteral("Colour:");
+    fields << field("Total", "78,122.76", 1, 4);
+    fields << field("Second name", "", 3, 6);
+    fields << field("Born", "05/02/1973", 2, 0);
+    fields.last().date = true;
+    fields.last().format = QStringLiteral("MM/DD/YYYY");
+    fields << field("Order", "PO0087052", 4, 6);
+    fields.last().format = QStringLiteral("All");
+    fields.last().mask = QStringLiteral("AA9999999");
+    fields << field("Pallet", "PL05365722", 2, -2);
+    fields.last().format = QStringLiteral("A-Z,0-9");
+    fields << field("Name", "Beatrix O'Neill", 3, 6);
+    fields << field("Postcode", "O28 7OU", 1, 8);
+    return fields;
+}
+
+// Draws the framed form: the marks given (four, in the corners' order), the fields (those of
+// framedFields unless given) in frames of 1100 x 130 pixels down the left half, and the tick
+// boxes below them. extraWords are printed as well (for a scan that carries more than the
+// template).
 inline FramedForm drawFramedForm(const QStringList& marks = defaultMarks(),
-                                 const QList<PrintedWord>& extraWords = {})
+                                 const QList<PrintedWord>& extraWords = {},
+                                 const QList<FramedField>& fields = framedFields())
 {
     FramedForm form;
     QImage& image = form.sheet.image;
@@ -118,28 +158,34 @@ inline FramedForm drawFramedForm(const QStringList& marks = defaultMarks(),
 
     const QFont label = ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 9);
     const QFont value = ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12);
-    form.fields = framedFields();
+    form.fields = fields;
+    // The fields down the page, closer together when there are many, the tick boxes below.
+    const int step = std::min(280, (ZoneFormPages::kHeight - 560 - 700) / int(form.fields.size() + 1));
     for (int i = 0; i < form.fields.size(); ++i) {
         FramedField& f = form.fields[i];
-        f.frame = QRect(300, 560 + i * 280, 1100, 130);
+        f.frame = QRect(300, 560 + i * step, 1100, 130);
         painter.setFont(label);
         painter.drawText(f.frame.left(), f.frame.top() - 20, f.label);
-        painter.setPen(QPen(Qt::black, kFramePen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        if (!f.beside.isEmpty())
+            painter.drawText(f.frame.right() + 24, f.frame.center().y() + 12, f.beside);
+        // The pen runs inside the frame's outer edges.
+        const double half = f.pen / 2.0;
+        painter.setPen(QPen(Qt::black, f.pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(f.frame.adjusted(1, 1, -1, -1));
+        painter.drawRect(QRectF(f.frame).adjusted(half, half, -half, -half));
         painter.setPen(Qt::black);
         painter.setFont(value);
         const QFontMetrics metrics(value);
         const QRect ink = metrics.tightBoundingRect(f.value);
         painter.drawText(f.frame.left() + 35, f.frame.center().y() - ink.center().y(), f.value);
-        f.zone = f.frame.adjusted(-kZoneOverFrame, -kZoneOverFrame, kZoneOverFrame, kZoneOverFrame);
+        f.zone = f.frame.marginsAdded(f.zoneMargin);
     }
 
     // Tick boxes of 0.25 inch, the first left empty, the second ticked.
     using TickBoxPages::Mark;
     const TickBoxPages::TickForm boxes =
         TickBoxPages::drawTickForm(ZoneFormPages::kTemplateDpi, {Mark::Empty, Mark::Ticked});
-    const QPoint boxesAt(300, 560 + int(form.fields.size()) * 280);
+    const QPoint boxesAt(300, 560 + int(form.fields.size()) * step);
     painter.drawImage(boxesAt, boxes.page.toQImage());
     for (int k = 0; k < boxes.boxes.size(); ++k)
         form.ticks.append(TickBox{QStringLiteral("Option %1").arg(k + 1), boxes.marks[k] == Mark::Ticked,

@@ -74,13 +74,18 @@ const ValidateCase kCases[] = {
     {"mask of fifteen: eighteen grouped digits cut to the mask", Numeric, "9999 999999 99999",
      "9876 543210 98765 432", "9876 543210 98765"},
     // Text formats.
-    {"A-Z: digits become letters, the rest dropped", Text, "A-Z", "H3LL0 W0RLD", "HLLo WoRLD"},
+    // A letter put in for a look-alike digit is a capital in a value written in capitals.
+    {"A-Z: digits become letters, the rest dropped", Text, "A-Z", "H3LL0 W0RLD", "HLLO WORLD"},
+    {"A-Z: small letters for digits in small writing", Text, "A-Z", "h3ll0 w0rld", "hllo world"},
+    {"A-Z: small letters for digits in mixed writing", Text, "A-Z", "He1l0", "Hello"},
     {"A-Z,Punc keeps its punctuation", Text, "A-Z,Punc", "O'Neil-Smith, J.! 5", "O'Neil-Smith, J. s"},
     {"A-Z,0-9 keeps digits", Text, "A-Z,0-9", "AB-12", "AB12"},
     {"A-Z,0-9,Punc", Text, "A-Z,0-9,Punc", "AB-12.x#", "AB-12.x"},
     {"All drops the double quote", Text, "All", "say \"hi\"", "say hi"},
-    {"All with mask: letters and digits by position", Text, "All", "A8C1O5", "AbC105", 50, "AAA999"},
-    {"All with mask: cut to the mask", Text, "All", "A8C1O5XYZ", "AbC105", 50, "AAA999"},
+    {"All with mask: letters and digits by position", Text, "All", "A8C1O5", "ABC105", 50, "AAA999"},
+    {"All with mask: small letters in small writing", Text, "All", "a8c1o5", "abc105", 50, "AAA999"},
+    {"All with mask: a code of digits gets capitals", Text, "All", "0300330", "O300330", 50, "A999999"},
+    {"All with mask: cut to the mask", Text, "All", "A8C1O5XYZ", "ABC105", 50, "AAA999"},
     {"mask separators", Text, "All", "1.,7i", "1,./|", 50, "9,./|"},
     {"mask: a blank before a point", Text, "All", "1. 1L", "1,./|", 50, "9,./|"},
     {"mask beyond the value leaves it", Text, "All", "B", "8", 50, "999"},
@@ -215,4 +220,49 @@ TEST(ZoneCharactersTest, ANumberReadWithLettersItCannotHoldIsReadAgain)
     for (const auto& r : readings)
         EXPECT_EQ(OCR_Code::HasForeignLetters(QString::fromLatin1(r.text), number), r.again) << r.text;
     EXPECT_FALSE(OCR_Code::HasForeignLetters(QStringLiteral("AA52"), QString()));
+}
+
+TEST(ValidateZoneFieldRules, WhatAFieldDecidesAndWhatFitsItsMask)
+{
+    // Whether the field says which of a character and its look-alike it holds (O or 0, I or
+    // 1), at the place given, and whether a value fits the field's validation mask.
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        const char* format;
+        const char* mask;
+        const char* value;
+        int at;
+        bool decides;
+        bool fits;
+    } cases[] = {
+        {"a number takes the digit", Numeric, "999", "", "1O5", 1, true, true},
+        {"a date in digits takes the digit", Date, "DD/MM/YYYY", "", "O5/02/1973", 0, true, true},
+        {"a date with month names does not", Date, "DD-MMM-YYYY", "", "O5-Feb-1973", 0, false, true},
+        {"letters only take the letter", Text, "A-Z", "", "0LNEY", 0, true, true},
+        {"letters and digits do not decide", Text, "A-Z,0-9", "", "PLO5365722", 2, false, true},
+        {"a format left alone does not decide", Text, "", "", "PLO5365722", 2, false, true},
+        {"a mask's letter place decides; a digit left there does not fit", Text, "All", "AA9999999",
+         "P00087052", 1, true, false},
+        {"a mask's digit place decides", Text, "All", "AA9999999", "PO0087052", 2, true, true},
+        {"a mask's other place does not", Text, "All", "AA-999", "PO-123", 2, false, true},
+        {"a value longer than its mask does not", Text, "All", "AA9999999", "POQ0087052", 1, false, false},
+        {"a sign where the mask wants a letter does not fit", Text, "All", "A999999", "$079024", 0, true,
+         false},
+        {"a value short of its mask neither decides nor fits", Text, "All", "A999999", "O30033", 0, false,
+         false},
+        {"an empty value fits", Text, "All", "A999999", "", 0, false, true},
+        {"a mask on another format is not used", Text, "A-Z,0-9", "A999999", "$079024", 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZDX_Field_Class field;
+        field.setFormat(QString::fromUtf8(c.format));
+        field.setIsNumeric(c.kind == Numeric);
+        field.setIsDate(c.kind == Date);
+        field.setInputValidationMask(QString::fromUtf8(c.mask));
+        EXPECT_EQ(FieldDecidesLookAlike(field, QString::fromUtf8(c.value), c.at), c.decides);
+        EXPECT_EQ(FitsValidationMask(field, QString::fromUtf8(c.value)), c.fits);
+    }
 }

@@ -92,40 +92,69 @@ void clearEdgeBits(PIX* pix, int maxSide, int thin)
     }
 }
 
+// A run of black along a row or column: its length and how much of it is ink of its own.
+struct Run
+{
+    int length = 0, ink = 0;
+    int pieces = 0;     // stretches of ink along it
+    bool inInk = false; // the last pixel was ink
+};
+
 // For each row (horizontal) or column of pix (1 bit), the longest run of black along it
-// once gaps of up to `gap` pixels along it are closed and a pixel either side across it is
-// taken in. Columns count only rows from..to-1; rows count every column.
-std::vector<int> longestRuns(PIX* pix, bool horizontal, int gap, int from, int to)
+// once a pixel either side across it is taken in and gaps of up to `gap` pixels along it are
+// closed, counting only runs that look like a line: nearly all ink of their own (kLineInk),
+// or a dashed line, many short pieces (kDashes or more) that are mostly ink (kDashedInk).
+// The strokes of a cross, a tick or letters that the closing joins are a few pieces with
+// the paper between them. Columns count only rows from..to-1; rows count every column.
+constexpr double kLineInk = 0.75;
+constexpr double kDashedInk = 0.55;
+constexpr int kDashes = 4;
+std::vector<Run> longestRuns(PIX* pix, bool horizontal, int gap, int from, int to)
 {
     const int w = pixGetWidth(pix), h = pixGetHeight(pix);
-    std::vector<int> runs(horizontal ? h : w, 0);
-    PIX* closed = horizontal ? pixCloseSafeBrick(nullptr, pix, gap + 1, 1) : pixCloseSafeBrick(nullptr, pix, 1, gap + 1);
-    PIX* wide = closed ? (horizontal ? pixDilateBrick(nullptr, closed, 1, 3) : pixDilateBrick(nullptr, closed, 3, 1))
+    std::vector<Run> runs(static_cast<size_t>(horizontal ? h : w), Run{});
+    PIX* wide = horizontal ? pixDilateBrick(nullptr, pix, 1, 3) : pixDilateBrick(nullptr, pix, 3, 1);
+    PIX* closed = wide ? (horizontal ? pixCloseSafeBrick(nullptr, wide, gap + 1, 1)
+                                     : pixCloseSafeBrick(nullptr, wide, 1, gap + 1))
                        : nullptr;
-    pixDestroy(&closed);
-    if (!wide) return runs;
-    const int wpl = pixGetWpl(wide);
-    const l_uint32* data = pixGetData(wide);
+    if (!closed) {
+        pixDestroy(&wide);
+        return runs;
+    }
+    const int wpl = pixGetWpl(closed);
+    const l_uint32* closedData = pixGetData(closed);
+    const l_uint32* inkData = pixGetData(wide);
+    const auto step = [](Run& run, Run& best, bool black, bool ink) {
+        if (black) {
+            ++run.length;
+            if (ink) ++run.ink;
+            if (ink && !run.inInk) ++run.pieces;
+            run.inInk = ink;
+        } else {
+            run = Run{};
+        }
+        const bool line = run.ink >= kLineInk * run.length ||
+                          (run.pieces >= kDashes && run.ink >= kDashedInk * run.length);
+        if (run.length > best.length && line) best = run;
+    };
     if (horizontal) {
         for (int y = 0; y < h; ++y) {
-            const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-            int run = 0, best = 0;
-            for (int x = 0; x < w; ++x) {
-                run = GET_DATA_BIT(line, x) ? run + 1 : 0;
-                best = std::max(best, run);
-            }
-            runs[size_t(y)] = best;
+            const l_uint32* line = closedData + static_cast<size_t>(y) * wpl;
+            const l_uint32* ink = inkData + static_cast<size_t>(y) * wpl;
+            Run run;
+            for (int x = 0; x < w; ++x)
+                step(run, runs[size_t(y)], GET_DATA_BIT(line, x), GET_DATA_BIT(ink, x));
         }
     } else {
-        std::vector<int> run(size_t(w), 0);
+        std::vector<Run> run(static_cast<size_t>(w), Run{});
         for (int y = std::max(0, from); y < std::min(h, to); ++y) {
-            const l_uint32* line = data + static_cast<size_t>(y) * wpl;
-            for (int x = 0; x < w; ++x) {
-                run[size_t(x)] = GET_DATA_BIT(line, x) ? run[size_t(x)] + 1 : 0;
-                runs[size_t(x)] = std::max(runs[size_t(x)], run[size_t(x)]);
-            }
+            const l_uint32* line = closedData + static_cast<size_t>(y) * wpl;
+            const l_uint32* ink = inkData + static_cast<size_t>(y) * wpl;
+            for (int x = 0; x < w; ++x)
+                step(run[size_t(x)], runs[size_t(x)], GET_DATA_BIT(line, x), GET_DATA_BIT(ink, x));
         }
     }
+    pixDestroy(&closed);
     pixDestroy(&wide);
     return runs;
 }
@@ -217,23 +246,30 @@ bool removeFrame(PixImage& image, FrameFound* found)
     const int bridge = 2 * maxThickness;
     auto frameBands = [&](bool horizontal, int from, int to, double share, int outer) {
         const int extent = horizontal ? w : to - from;
-        const std::vector<int> runs = longestRuns(bits, horizontal, bridge, from, to);
-        std::pair<int, int> first{-1, -1}, last{-1, -1}; // the innermost band of each outer part
+        const std::vector<Run> runs = longestRuns(bits, horizontal, bridge, from, to);
+        // The band of each outer part with the most ink: the frame's line, rather than the
+        // strokes of a cross that reach as far between the frame's sides.
+        std::pair<int, int> first{-1, -1}, last{-1, -1};
+        int firstInk = 0, lastInk = 0;
         const int n = int(runs.size());
+        const auto long_ = [&](int k) { return runs[size_t(k)].length >= share * extent; };
         for (int i = 0; i < n;) {
-            if (runs[i] < share * extent) {
+            if (!long_(i)) {
                 ++i;
                 continue;
             }
-            int j = i;
-            while (j + 1 < n && runs[j + 1] >= share * extent)
-                ++j;
+            int j = i, ink = runs[size_t(i)].ink;
+            while (j + 1 < n && long_(j + 1))
+                ink = std::max(ink, runs[size_t(++j)].ink);
             // The band was widened by a pixel either side.
             if (j - i + 1 - 2 <= maxThickness) {
-                if ((i + j) / 2 < outer)
+                if ((i + j) / 2 < outer && ink > firstInk) {
                     first = {i, j};
-                else if ((i + j) / 2 >= n - outer && last.first < 0)
+                    firstInk = ink;
+                } else if ((i + j) / 2 >= n - outer && ink > lastInk) {
                     last = {i, j};
+                    lastInk = ink;
+                }
             }
             i = j + 1;
         }

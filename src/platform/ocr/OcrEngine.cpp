@@ -383,6 +383,13 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
     return marked;
 }
 
+// Widths against a word's other digits (0 and 1 left out of them) past which a nought, an O
+// and a one are doubted: an O is a third wider than a digit in most faces, a nought a few
+// hundredths at most, so one width parts them; a one has a flag or a foot that an I or an l
+// lacks in a sans face.
+constexpr double kNoughtOrO = 1.22;
+constexpr double kThinOne = 0.4;
+
 int doubtLikelyMisreads(QList<OcrEvent>& events)
 {
     // What a speck beside a word reads as.
@@ -406,6 +413,38 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
                 return false;
         return true;
     };
+    // A nought, a capital O and a one set among digits: by its width against the word's other
+    // digits, a nought as wide as an O (or wider) or an O no wider than a digit is doubted, and
+    // so is a one as thin as the stem of an I or l. The engine takes the look-alike from its
+    // neighbours' kind; its width is the shape's own.
+    const auto widthAt = [&](qsizetype k) {
+        const qsizetype box = at[k] + 1;
+        return box < events.size() && events[box].kind == OcrEvent::CharBox ? int(events[box].width) : 0;
+    };
+    std::vector<bool> shapeDoubt(size_t(at.size()), false);
+    for (qsizetype first = 0; first < at.size();) {
+        qsizetype last = first;
+        if (isWordCharacter(first))
+            while (isWordCharacter(last + 1) && sameLine(last, last + 1))
+                ++last;
+        std::vector<int> digitWidths;
+        for (qsizetype k = first; k <= last; ++k) {
+            const QChar c = characterAt(k);
+            if (c.isDigit() && c != u'0' && c != u'1' && widthAt(k) > 0) digitWidths.push_back(widthAt(k));
+        }
+        if (isWordCharacter(first) && digitWidths.size() >= 2) {
+            std::nth_element(digitWidths.begin(), digitWidths.begin() + digitWidths.size() / 2, digitWidths.end());
+            const double digit = digitWidths[digitWidths.size() / 2];
+            for (qsizetype k = first; k <= last; ++k) {
+                const QChar c = characterAt(k);
+                const double ratio = widthAt(k) / digit;
+                if ((c == u'0' && ratio >= kNoughtOrO) || (c == u'O' && ratio < kNoughtOrO) ||
+                    (c == u'1' && ratio < kThinOne))
+                    shapeDoubt[size_t(k)] = true;
+            }
+        }
+        first = last + 1;
+    }
     int doubted = 0;
     // From the end, so the suspect events put in do not move the places still to do.
     for (qsizetype k = at.size() - 1; k >= 0; --k) {
@@ -417,8 +456,15 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
             const bool after = isWordCharacter(k + 1) && sameLine(k, k + 1);
             doubtful = !(before && after);
         }
-        if (!doubtful) continue;
-        doubtAt(events, at[k] + 1);
+        if (doubtful) {
+            doubtAt(events, at[k] + 1);
+        } else if (shapeDoubt[size_t(k)]) {
+            qsizetype after = at[k] + 1;
+            if (after < events.size() && events[after].kind == OcrEvent::CharBox) ++after;
+            events.insert(after, OcrEvent::output(UncertainEvent, LookAlike));
+        } else {
+            continue;
+        }
         ++doubted;
     }
     return doubted;

@@ -14,7 +14,8 @@
 //     one recognised symbol ("ﬁ" gives "f" and "i"): count them, the box belongs to the
 //     first
 //     type 6, value 1 (rejected) or 2 (suspect), after the box of a character the engine
-//     is unsure of (confidence below kRejectBelow / kSuspectBelow, or no code)
+//     is unsure of (confidence below kRejectBelow / kSuspectBelow, or no code); value 3
+//     (look-alike) after a zone character that doubtLikelyMisreads doubts by its shape
 //   type 0, value 32                       the blank between two words of a line (no box)
 //   type 7, value 1                        end of a line
 //   type 8 (value = block number)          end of the block
@@ -52,7 +53,10 @@ enum EventType : int32_t {
     LineEndEvent = 7,
     BlockEndEvent = 8,
 };
-enum Uncertainty : int32_t { Rejected = 1, Suspect = 2 };
+// LookAlike: the character's shape says it may be the letter or digit it looks like (a nought
+// as wide as an O); its confidence is left as it is, for the reader who knows what the value
+// may hold to decide.
+enum Uncertainty : int32_t { Rejected = 1, Suspect = 2, LookAlike = 3 };
 enum OutputMode : int32_t { ZoneMode = 0, PageMode = 1 };
 
 inline constexpr int32_t kCountOnlyFlag = 0x8000;
@@ -146,7 +150,9 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second);
 // Doubts (as markUnconfirmed does) what a zone's noise is read as far more often than
 // anybody writes it: a full stop, comma or quote mark that does not stand between two
 // characters of one word (a speck beside a word, which two readings see alike), and a
-// tilde, bar, degree sign and their like anywhere. Returns how many were doubted.
+// tilde, bar, degree sign and their like anywhere. A nought, an O or a one among digits whose
+// width says it may be the look-alike is reported a look-alike (type 6, value 3) with its
+// confidence as it was. Returns how many were doubted.
 int doubtLikelyMisreads(QList<OcrEvent>& events);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.

@@ -217,7 +217,7 @@ void IndexPanel::readZone(int32_t i, ZDX_Field_Class& f, const ZoneRect& r)
     QComboBox& box = *ZoneValue_ComboBox[i];
     if (box.count() == 0) {
         setFieldValue(i, text);
-        if (questionable) f.setValidationError(true);
+        if (questionable || !OCR_Code::FitsValidationMask(f, text)) f.setValidationError(true);
         return;
     }
     bool selected = false;
@@ -567,7 +567,7 @@ void IndexPanel::CmdDoOCR_Click()
         const QString text = OCR_Code::ValidateZone(*f, readRect(c, *f, r, type, false, &questionable));
         if (type == 4 || box.count() == 0) {
             setFieldValue(c, text);
-            if (questionable) f->setValidationError(true);
+            if (questionable || !OCR_Code::FitsValidationMask(*f, text)) f->setValidationError(true);
             return;
         }
         if (Form_Code::SelectComboItem(box, text, QString(), f->AcceptNonListEntry() ? 0 : -1, TextCompare))

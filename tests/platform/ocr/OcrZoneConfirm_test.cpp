@@ -208,6 +208,41 @@ TEST(OcrZoneConfirm, WhatNoiseIsReadAsIsDoubted)
     }
 }
 
+TEST(OcrZoneConfirm, ANoughtOrAnOOfTheOtherWidthIsReportedALookAlike)
+{
+    // Digits 10 pixels wide: a nought as wide, an O 14. A character read as the one whose width
+    // it does not have is reported a look-alike, its confidence left as it was; so is a one as
+    // thin as the stem of an I.
+    const struct
+    {
+        const char* text;
+        QList<int> widths;
+        QStringList lookAlikes; // the characters reported, with their confidence
+    } cases[] = {
+        {"PO0087052", {10, 14, 10, 10, 10, 10, 10, 10, 10}, {}},
+        {"PO0087052", {10, 10, 10, 10, 10, 10, 10, 10, 10}, {"O:95?"}},
+        {"P00087052", {10, 14, 10, 10, 10, 10, 10, 10, 10}, {"0:95?"}},
+        {"198 11B", {2, 10, 10, 10, 10, 3, 10}, {"1:95?"}},
+        {"198 11B", {7, 10, 10, 10, 7, 7, 10}, {}},
+        // Too few other digits to measure by: nothing is said.
+        {"O1", {10, 10}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<Ocr::OcrEvent> events = OcrZoneConfirmStream(QString::fromUtf8(c.text));
+        int k = 0;
+        for (Ocr::OcrEvent& e : events)
+            if (e.kind == Ocr::OcrEvent::CharBox) e.width = c.widths.value(k++);
+        const QString text = Ocr::textOf(events);
+        EXPECT_EQ(Ocr::doubtLikelyMisreads(events), c.lookAlikes.size());
+        EXPECT_EQ(OcrZoneConfirmMarks(events).filter(QStringLiteral("?")), c.lookAlikes);
+        EXPECT_EQ(Ocr::textOf(events), text) << "the text read stays as it was";
+        for (const Ocr::OcrEvent& e : events)
+            if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::UncertainEvent)
+                EXPECT_EQ(e.value, Ocr::LookAlike);
+    }
+}
+
 TEST(OcrZoneConfirm, TheFlatRoutinesConfirmZoneRunsOnlyWhenAsked)
 {
     PLOCR_DLL::Reset();
