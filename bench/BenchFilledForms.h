@@ -133,12 +133,12 @@ struct Box
     Kind kind = Kind::Name;
     QRect frame;
     bool labelAbove = false;
-    int digits = 0;         // Numeric: how many digits its values have; OrderCode: after the letters
-    QString prefix;         // Invoice, OrderCode: the letters
+    int digits = 0; // Numeric: how many digits its values have; OrderCode: after the letters
+    QString prefix; // Invoice, OrderCode: the letters
     QMargins zoneMargin{kZoneMargin, kZoneMargin, kZoneMargin, kZoneMargin}; // negative: inside the frame
-    bool optional = false;  // left empty on some forms
-    QString format;         // the field's Format ("" left alone)
-    QString mask;           // the field's input validation mask
+    bool optional = false;                                                   // left empty on some forms
+    QString format;          // the field's Format ("" left alone)
+    QString mask;            // the field's input validation mask
     bool monthFirst = false; // Date: "MM/DD/YYYY", else "DD/MM/YYYY"
     QPoint labelAt;          // made layouts: the label's baseline start
     // The zone an administrator draws on it: the frame with a few pixels round it, or a
@@ -403,10 +403,11 @@ inline const QList<BoxKind>& madeKinds()
 
 inline const QStringList& tickLabels()
 {
-    static const QStringList t = {QStringLiteral("Paid"),   QStringLiteral("Urgent"), QStringLiteral("Copy"),
-                                  QStringLiteral("Email"),  QStringLiteral("Post"),   QStringLiteral("Signed"),
-                                  QStringLiteral("Insured"), QStringLiteral("New"),   QStringLiteral("Refund"),
-                                  QStringLiteral("Other")};
+    static const QStringList t = {QStringLiteral("Paid"),    QStringLiteral("Urgent"),
+                                  QStringLiteral("Copy"),    QStringLiteral("Email"),
+                                  QStringLiteral("Post"),    QStringLiteral("Signed"),
+                                  QStringLiteral("Insured"), QStringLiteral("New"),
+                                  QStringLiteral("Refund"),  QStringLiteral("Other")};
     return t;
 }
 
@@ -554,8 +555,8 @@ inline Layout madeLayout(quint32 seed, int index)
         }
         y += size + between(60, 110);
     }
-    static const char* const words[] = {"APPLICATION", "FORM 7", "PAGE 1", "OFFICE", "RETURN", "COPY A",
-                                         "DEPT-12",     "SECTION C", "REMIT", "ISSUE 3", "CLAIMS", "FILE"};
+    static const char* const words[] = {"APPLICATION", "FORM 7",    "PAGE 1", "OFFICE",  "RETURN", "COPY A",
+                                        "DEPT-12",     "SECTION C", "REMIT",  "ISSUE 3", "CLAIMS", "FILE"};
     QStringList four;
     const int w0 = next(12);
     for (int k = 0; k < 4; ++k)
@@ -620,16 +621,17 @@ inline QString valueOf(const Box& b, Random& next, bool made, bool datePoints)
                                        "Webster",   "Moreau",    "Brennan", "Castillo"};
     static const char* const madeFirst[] = {"Beatrix", "Ann-Marie", "Siobhan", "Jean-Luc", "Declan",
                                             "Oona",    "Ilse",      "Lotte",   "Olu",      "Bilal"};
-    static const char* const madeLast[] = {"O'Neill",    "D'Souza",  "Lloyd-Davies", "McAllister", "O'Brien",
-                                           "Smith-Jones", "Ivanova", "Oliveira",     "Illingworth", "Saltash",
-                                           "Miller",      "Nkosi"};
+    static const char* const madeLast[] = {"O'Neill",     "D'Souza",     "Lloyd-Davies", "McAllister",
+                                           "O'Brien",     "Smith-Jones", "Ivanova",      "Oliveira",
+                                           "Illingworth", "Saltash",     "Miller",       "Nkosi"};
     static const char* const streets[] = {"Birch Lane", "Chapel Close", "Mill Road",    "Station Street",
                                           "Oak Avenue", "Harbour View", "Church Walk",  "Kings Parade",
                                           "Elm Grove",  "Queens Drive", "Market Place", "Willow Court"};
     static const char* const cities[] = {"Northampton", "Leeds",   "Bristol",    "Cambridge", "Exeter",
                                          "Lancaster",   "Norwich", "Shrewsbury", "Bath",      "Carlisle"};
-    static const char* const madeCities[] = {"Glenmorrow", "Saltash", "Ilfracombe", "Llanelli", "Olney",
-                                             "Bo'ness",    "Stoke-on-Trent", "Oban", "Lisburn", "Ely"};
+    static const char* const madeCities[] = {"Glenmorrow", "Saltash", "Ilfracombe",     "Llanelli",
+                                             "Olney",      "Bo'ness", "Stoke-on-Trent", "Oban",
+                                             "Lisburn",    "Ely"};
     auto digits = [&](int n) {
         QString s = QString::number(1 + next(9));
         while (s.size() < n)
@@ -652,7 +654,7 @@ inline QString valueOf(const Box& b, Random& next, bool made, bool datePoints)
     case Kind::Name:
         if (made && next(3) != 0)
             return QStringLiteral("%1 %2").arg(QLatin1String(madeFirst[next(10)]),
-                                              QLatin1String(madeLast[next(12)]));
+                                               QLatin1String(madeLast[next(12)]));
         return QStringLiteral("%1 %2").arg(QLatin1String(first[next(14)]), QLatin1String(last[next(12)]));
     case Kind::Address:
         return QStringLiteral("%1 %2").arg(QLatin1String(streets[next(12)])).arg(1 + next(240));
@@ -801,7 +803,8 @@ inline FilledForm fillForm(int n)
     const Set set = formSet();
     const bool made = set != Set::Classic;
     const int templates = templateCount();
-    Random next(made ? quint32(7919 + n * 104729) ^ (setSeed(set) * 2654435761u) : quint32(7919 + n * 104729));
+    Random next(made ? quint32(7919 + n * 104729) ^ (setSeed(set) * 2654435761u)
+                     : quint32(7919 + n * 104729));
     FilledForm f;
     f.number = n;
     f.layout = n % templates;

@@ -414,7 +414,8 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             // A character that may be its look-alike is for the operator, unless the field
             // says which of the two it holds.
             for (const qsizetype at : lookAlikes)
-                if (at >= 0 && !FieldDecidesLookAlike(*field, g.OCRText, at)) zoneState.validationError = true;
+                if (at >= 0 && !FieldDecidesLookAlike(*field, g.OCRText, at))
+                    zoneState.validationError = true;
             z.ZoneRowsRead = zoneState.rowsRead;
             z.ZoneRowsComplete = zoneState.rowsComplete ? QStringLiteral("True") : QStringLiteral("False");
             g.WordConfidence = zoneState.wordConfidence;

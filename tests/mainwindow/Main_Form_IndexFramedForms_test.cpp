@@ -307,8 +307,8 @@ TEST_P(HardBoxScans, EachIsReadRightOrFlagged)
     const FramedScanCase& c = GetParam();
     Main_Form* main = startWithFramedJob();
     ASSERT_NE(main, nullptr);
-    const FramedForm form = FramedFormPages::drawFramedForm(FramedFormPages::defaultMarks(), {},
-                                                            FramedFormPages::hardFields());
+    const FramedForm form =
+        FramedFormPages::drawFramedForm(FramedFormPages::defaultMarks(), {}, FramedFormPages::hardFields());
     ZDX_Class& z = designFramedZdx(form, true, allFields(form));
     openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, c.scan));
     if (HasFatalFailure()) return;
@@ -322,8 +322,8 @@ TEST_P(HardBoxScans, EachIsReadRightOrFlagged)
     for (int i = 0; i < form.fields.size(); ++i) {
         const FramedFormPages::FramedField& f = form.fields[i];
         SCOPED_TRACE(f.label.toStdString() + ": read \"" + read[i].value.toStdString() + "\"");
-        const bool mayAsk = !f.mask.isEmpty() || f.format == QLatin1String("A-Z,0-9") ||
-                            f.label == QLatin1String("Postcode");
+        const bool mayAsk =
+            !f.mask.isEmpty() || f.format == QLatin1String("A-Z,0-9") || f.label == QLatin1String("Postcode");
         if (mayAsk)
             EXPECT_TRUE(read[i].value == f.value || flagged[i]);
         else

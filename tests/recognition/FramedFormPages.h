@@ -31,8 +31,8 @@ struct FramedField
     // How the form prints it and the zone is drawn on it.
     int pen = kFramePen; // the frame's line, pixels
     QMargins zoneMargin{kZoneOverFrame, kZoneOverFrame, kZoneOverFrame, kZoneOverFrame}; // < 0: inside
-    QString beside;      // a word printed just past the frame's right edge (the next box's label)
-    QString mask;        // the field's input validation mask
+    QString beside; // a word printed just past the frame's right edge (the next box's label)
+    QString mask;   // the field's input validation mask
 };
 
 struct TickBox
@@ -166,8 +166,7 @@ inline FramedForm drawFramedForm(const QStringList& marks = defaultMarks(),
         f.frame = QRect(300, 560 + i * step, 1100, 130);
         painter.setFont(label);
         painter.drawText(f.frame.left(), f.frame.top() - 20, f.label);
-        if (!f.beside.isEmpty())
-            painter.drawText(f.frame.right() + 24, f.frame.center().y() + 12, f.beside);
+        if (!f.beside.isEmpty()) painter.drawText(f.frame.right() + 24, f.frame.center().y() + 12, f.beside);
         // The pen runs inside the frame's outer edges.
         const double half = f.pen / 2.0;
         painter.setPen(QPen(Qt::black, f.pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));

@@ -133,8 +133,8 @@ std::vector<Run> longestRuns(PIX* pix, bool horizontal, int gap, int from, int t
         } else {
             run = Run{};
         }
-        const bool line = run.ink >= kLineInk * run.length ||
-                          (run.pieces >= kDashes && run.ink >= kDashedInk * run.length);
+        const bool line =
+            run.ink >= kLineInk * run.length || (run.pieces >= kDashes && run.ink >= kDashedInk * run.length);
         if (run.length > best.length && line) best = run;
     };
     if (horizontal) {
@@ -302,7 +302,8 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // Any other long line inside goes too (a comb's, a rule under the value).
     const int shortest = std::max(8, static_cast<int>(std::lround(dpi / 8.0)));
     PIX* across = lineMask(bits, std::max(shortest, w / 2), maxThickness, true, maxThickness);
-    PIX* down = lineMask(bits, std::max(shortest, (bottom - top + 1) * 9 / 10), maxThickness, false, maxThickness);
+    PIX* down =
+        lineMask(bits, std::max(shortest, (bottom - top + 1) * 9 / 10), maxThickness, false, maxThickness);
     if (across) pixSubtract(bits, bits, across);
     if (down) pixSubtract(bits, bits, down);
     pixDestroy(&across);
@@ -354,9 +355,9 @@ bool removeIsolatedSpecks(PixImage& image, int maxSide)
         const int thinnest = std::max(1, strokeWidth(bits) * 3 / 5);
         // A small dot near a character is part of the text. Above a character (the dot of an i) it may be up
         // to half the character's height over it; beside one it is an apostrophe, upright at the top of the
-        // letters, a full stop or a comma, level with the lowest third of the character, one of the two dots of a colon, one above the other, or a hyphen,
-        // long and flat. A round dot level with the middle of a character and alone is a speck (read as a
-        // hyphen or a raised dot).
+        // letters, a full stop or a comma, level with the lowest third of the character, one of the two dots
+        // of a colon, one above the other, or a hyphen, long and flat. A round dot level with the middle of a
+        // character and alone is a speck (read as a hyphen or a raised dot).
         auto partnered = [&specks](const QRect& dot, int height) {
             for (const QRect& other : specks) {
                 if (other == dot || other.right() < dot.left() - 1 || other.left() > dot.right() + 1)

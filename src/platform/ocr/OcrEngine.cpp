@@ -433,7 +433,8 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
             if (c.isDigit() && c != u'0' && c != u'1' && widthAt(k) > 0) digitWidths.push_back(widthAt(k));
         }
         if (isWordCharacter(first) && digitWidths.size() >= 2) {
-            std::nth_element(digitWidths.begin(), digitWidths.begin() + digitWidths.size() / 2, digitWidths.end());
+            std::nth_element(digitWidths.begin(), digitWidths.begin() + digitWidths.size() / 2,
+                             digitWidths.end());
             const double digit = digitWidths[digitWidths.size() / 2];
             for (qsizetype k = first; k <= last; ++k) {
                 const QChar c = characterAt(k);
