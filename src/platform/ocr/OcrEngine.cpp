@@ -389,6 +389,8 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
 // lacks in a sans face.
 constexpr double kNoughtOrO = 1.22;
 constexpr double kThinOne = 0.4;
+// The longest word in capitals measured without a digit of its own.
+constexpr qsizetype kShortCode = 4;
 
 int doubtLikelyMisreads(QList<OcrEvent>& events)
 {
@@ -413,7 +415,7 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
                 return false;
         return true;
     };
-    // A nought, a capital O and a one set among digits: by its width against the word's other
+    // A nought, a capital O and a one set among digits: by its width against the line's other
     // digits, a nought as wide as an O (or wider) or an O no wider than a digit is doubted, and
     // so is a one as thin as the stem of an I or l. The engine takes the look-alike from its
     // neighbours' kind; its width is the shape's own.
@@ -422,26 +424,41 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
         return box < events.size() && events[box].kind == OcrEvent::CharBox ? int(events[box].width) : 0;
     };
     std::vector<bool> shapeDoubt(size_t(at.size()), false);
+    // The digits of a line give the width to measure by; the characters measured are those of
+    // its words that hold a digit, or that are short and in capitals (the parts of a postcode).
     for (qsizetype first = 0; first < at.size();) {
         qsizetype last = first;
-        if (isWordCharacter(first))
-            while (isWordCharacter(last + 1) && sameLine(last, last + 1))
-                ++last;
+        while (last + 1 < at.size() && sameLine(last, last + 1))
+            ++last;
         std::vector<int> digitWidths;
         for (qsizetype k = first; k <= last; ++k) {
             const QChar c = characterAt(k);
             if (c.isDigit() && c != u'0' && c != u'1' && widthAt(k) > 0) digitWidths.push_back(widthAt(k));
         }
-        if (isWordCharacter(first) && digitWidths.size() >= 2) {
+        if (!digitWidths.empty()) {
             std::nth_element(digitWidths.begin(), digitWidths.begin() + digitWidths.size() / 2,
                              digitWidths.end());
             const double digit = digitWidths[digitWidths.size() / 2];
-            for (qsizetype k = first; k <= last; ++k) {
-                const QChar c = characterAt(k);
-                const double ratio = widthAt(k) / digit;
-                if ((c == u'0' && ratio >= kNoughtOrO) || (c == u'O' && ratio < kNoughtOrO) ||
-                    (c == u'1' && ratio < kThinOne))
-                    shapeDoubt[size_t(k)] = true;
+            for (qsizetype w = first; w <= last;) {
+                qsizetype end = w;
+                if (isWordCharacter(w))
+                    while (end + 1 <= last && isWordCharacter(end + 1))
+                        ++end;
+                bool hasDigit = false, capitals = true;
+                for (qsizetype k = w; k <= end; ++k) {
+                    const QChar c = characterAt(k);
+                    hasDigit = hasDigit || c.isDigit();
+                    capitals = capitals && (c.isDigit() || c.isUpper());
+                }
+                if (isWordCharacter(w) && (hasDigit || (capitals && end - w + 1 <= kShortCode)))
+                    for (qsizetype k = w; k <= end; ++k) {
+                        const QChar c = characterAt(k);
+                        const double ratio = widthAt(k) / digit;
+                        if ((c == u'0' && ratio >= kNoughtOrO) || (c == u'O' && ratio < kNoughtOrO) ||
+                            (c == u'1' && ratio < kThinOne))
+                            shapeDoubt[size_t(k)] = true;
+                    }
+                w = end + 1;
             }
         }
         first = last + 1;

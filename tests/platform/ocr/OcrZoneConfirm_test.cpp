@@ -224,7 +224,12 @@ TEST(OcrZoneConfirm, ANoughtOrAnOOfTheOtherWidthIsReportedALookAlike)
         {"P00087052", {10, 14, 10, 10, 10, 10, 10, 10, 10}, {"0:95?"}},
         {"198 11B", {2, 10, 10, 10, 10, 3, 10}, {"1:95?"}},
         {"198 11B", {7, 10, 10, 10, 7, 7, 10}, {}},
-        // Too few other digits to measure by: nothing is said.
+        // A short word in capitals is measured by the line's digits (a postcode's parts); a
+        // longer word without a digit is not.
+        {"CS0 2QL", {10, 10, 14, 10, 10, 10}, {"0:95?"}},
+        {"CS0 2QL", {10, 10, 10, 10, 10, 10}, {}},
+        {"OSWALD 2", {10, 10, 10, 10, 10, 10, 10}, {}},
+        // No other digit to measure by: nothing is said.
         {"O1", {10, 10}, {}},
     };
     for (const auto& c : cases) {
