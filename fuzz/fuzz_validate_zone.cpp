@@ -2,7 +2,8 @@
 // text comes from outside pages. Input: the first byte chooses the field's kind and case,
 // the second its Format among the designer's and the number masks; then lines of text:
 // the value, the validation mask, the characters to remove, the replacement's From and To,
-// and the date mask for a date field.
+// and the date mask for a date field. The corrected value is checked against the mask, and
+// whether the field decides a look-alike is asked at every place of the value read.
 
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "settings/ZDX_Field_Class.h"
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     field.setInputCharactersToRemove(line(2));
     field.setReplaceInputStringFrom(line(3));
     field.setReplaceInputStringTo(line(4));
-    (void)OCR_Code::ValidateZone(field, line(0));
+    const QString value = OCR_Code::ValidateZone(field, line(0));
+    // The panel's checks of what the rules made of it, at every place of the value read.
+    (void)OCR_Code::FitsValidationMask(field, value);
+    for (qsizetype at = -1; at <= line(0).size(); ++at)
+        (void)OCR_Code::FieldDecidesLookAlike(field, line(0), at);
     return 0;
 }
