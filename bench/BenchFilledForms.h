@@ -68,10 +68,14 @@ inline const char* setName(Set s)
     return s == Set::Classic ? "classic" : s == Set::Tuning ? "tuning" : "unseen";
 }
 
-// The seed of a made set: the unseen set's is used for nothing else.
+// The seed of a made set: the unseen set's is used for nothing else. VELMORA_BENCH_TUNING_SEED
+// gives the tuning set another seed, for more forms to tune on.
 inline quint32 setSeed(Set s)
 {
-    return s == Set::Tuning ? 4242u : 91731u;
+    if (s != Set::Tuning) return 91731u;
+    bool ok = false;
+    const uint seed = qEnvironmentVariable("VELMORA_BENCH_TUNING_SEED").toUInt(&ok);
+    return ok && seed != 91731u ? quint32(seed) : 4242u;
 }
 
 // The forms a run uses: VELMORA_BENCH_FORMS when set (at least 1), else kDefaultForms.

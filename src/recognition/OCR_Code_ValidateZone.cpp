@@ -44,6 +44,12 @@ constexpr Exchange kDigitToCapital[] = {
     {"0", "O", false}, {"1", "I", false}, {"2", "Z", false}, {"5", "S", false}, {"9", "G", false},
 };
 
+// Whether a field's format keeps letters and drops a dollar sign.
+bool lettersWithoutSigns(const QString& format)
+{
+    return format == u"A-Z" || format == u"A-Z,Punc" || format == u"A-Z,0-9" || format == u"A-Z,0-9,Punc";
+}
+
 // Whether a value is written in capitals: it holds no small letter. A letter put in for a
 // digit that looks like it is then a capital ("0300330" in a code whose mask starts with a
 // letter is "O300330", not "o300330").
@@ -117,6 +123,7 @@ QChar maskExchange(QChar mask, QChar c, bool capitals)
         if (c == u'5') return letter(u's');
         if (c == u'8') return letter(u'b');
         if (c == u'9') return letter(u'g');
+        if (c == u'$') return letter(u's');
         break;
     case u'9':
         if (in("oOeQacCD")) return u'0';
@@ -336,7 +343,8 @@ bool FieldDecidesLookAlike(ZDX_Field_Class& field, const QString& value, qsizety
             return;
         }
         if (field.IsDate()) return;
-        if (format == u"A-Z" || format == u"A-Z,Punc") {
+        if (format == u"A-Z" || format == u"A-Z,Punc" ||
+            (at >= 0 && at < value.size() && value[at] == u'$' && lettersWithoutSigns(format))) {
             decides = true;
             return;
         }
@@ -377,6 +385,10 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
             v = writtenInCapitals(v) ? exchange(v, kDigitToCapital, std::size(kDigitToCapital))
                                      : exchange(v, kDigitToLetter, std::size(kDigitToLetter));
         });
+    // A dollar sign in a value whose characters are letters (and digits) is an S read with
+    // a stroke too many: the filter would drop it, and the value its letter.
+    if (!numeric && !date && lettersWithoutSigns(format))
+        step([&] { v.replace(u'$', writtenInCapitals(v) ? u'S' : u's'); });
     if (date)
         step([&] {
             const QDateTime parsed = dateOf(v, format);

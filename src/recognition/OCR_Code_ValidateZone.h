@@ -22,13 +22,14 @@ bool IsNumberFormatMask(const QString& format);
 QString ValidateZone(ZDX_Field_Class& field, const QString& value);
 // Whether a value fits its field's input validation mask where the field has one that
 // ValidateZone applies: as long as the mask, a letter at each "A" and a digit at each "9".
-// A value the mask's exchanges could not make fit (a "$" for an "S", a digit lost) is for
+// A value the mask's exchanges could not make fit (a "#" for an "H", a digit lost) is for
 // the operator. True for an empty value and for a field without such a mask.
 bool FitsValidationMask(ZDX_Field_Class& field, const QString& value);
 // Whether the field's rules decide between a character of the value read and the letter or
 // digit it looks like (O or 0, I or 1): a number or a date in digits takes the digit, the
 // letter formats "A-Z" and "A-Z,Punc" the letter, and a validation mask the kind its
-// position asks for, where the value is as long as the mask.
+// position asks for, where the value is as long as the mask. A "$" where the format keeps
+// letters but no signs ("A-Z" to "A-Z,0-9,Punc") is its S.
 bool FieldDecidesLookAlike(ZDX_Field_Class& field, const QString& value, qsizetype at);
 // Whether a date format writes the day or month as a name ("ddd", "mmm", any case).
 bool DateFormatHasNames(const QString& format);

@@ -90,6 +90,10 @@ const ValidateCase kCases[] = {
     {"mask: a blank before a point", Text, "All", "1. 1L", "1,./|", 50, "9,./|"},
     {"mask beyond the value leaves it", Text, "All", "B", "8", 50, "999"},
     {"mask ignored on another format", Text, "A-Z,0-9", "A8C", "A8C", 50, "AAA"},
+    {"a dollar sign in letters and digits is its S", Text, "A-Z,0-9", "$Q4 5SB", "SQ4 5SB"},
+    {"a dollar sign in small letters is a small s", Text, "A-Z,Punc", "$mith", "smith"},
+    {"a dollar sign at a mask's letter place is its S", Text, "All", "$079024", "S079024", 50, "A999999"},
+    {"a dollar sign in a format left alone stays", Text, "All", "$079024", "$079024"},
     {"MaxLength cuts", Text, "All", "ABCDEFGH", "ABCD", 4},
     {"MaxLength 0 gives nothing", Text, "All", "ABC", "", 0},
     // Removal, replacement and case.
@@ -253,7 +257,10 @@ TEST(ValidateZoneFieldRules, WhatAFieldDecidesAndWhatFitsItsMask)
         {"a value short of its mask neither decides nor fits", Text, "All", "A999999", "O30033", 0, false,
          false},
         {"an empty value fits", Text, "All", "A999999", "", 0, false, true},
-        {"a mask on another format is not used", Text, "A-Z,0-9", "A999999", "$079024", 0, false, true},
+        {"a mask on another format is not used", Text, "A-Z,0-9", "A999999", "0079024", 0, false, true},
+        {"a dollar sign where letters and digits are kept is its S", Text, "A-Z,0-9", "", "$Q4 5SB", 0, true,
+         true},
+        {"a dollar sign in a format left alone is not decided", Text, "All", "", "$079024", 0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,9 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -234,6 +236,30 @@ void doubtAt(QList<Ocr::OcrEvent>& events, qsizetype box)
     if (!reported) events.insert(box, Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Suspect));
 }
 
+// Reports the character whose output event is at `output` a look-alike, its confidence left
+// as it is, unless a doubt of it is reported already.
+void reportLookAlikeAt(QList<Ocr::OcrEvent>& events, qsizetype output)
+{
+    qsizetype after = output + 1;
+    if (after < events.size() && events[after].kind == Ocr::OcrEvent::CharBox) ++after;
+    const bool reported = after < events.size() && events[after].kind == Ocr::OcrEvent::Output &&
+                          events[after].type == Ocr::UncertainEvent;
+    if (!reported) events.insert(after, Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::LookAlike));
+}
+
+// Whether two character codes are a letter and the digit it looks like (or the other way
+// round): what a field that knows where its letters and digits stand can decide.
+bool isLookAlikePair(int32_t a, int32_t b)
+{
+    static const char* const groups[] = {"0OoQD", "1Ili|", "2Zz", "5Ss$", "6Gb", "8B", "9gq"};
+    if (a == b || a <= 0 || b <= 0 || a > 0x7F || b > 0x7F) return false;
+    for (const char* group : groups)
+        if (std::strchr(group, char(a)) && std::strchr(group, char(b)) &&
+            (std::isdigit(a) != 0) != (std::isdigit(b) != 0))
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace Ocr {
@@ -336,8 +362,9 @@ int lowestConfidence(const QList<OcrEvent>& events)
     return lowest;
 }
 
-int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
+int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second, int* lookAlikes)
 {
+    if (lookAlikes) *lookAlikes = 0;
     const QList<qsizetype> a = characterEventsOf(primary, true);
     const QList<qsizetype> b = characterEventsOf(second, true);
     if (a.isEmpty()) return 0;
@@ -353,9 +380,28 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
             at(i, j) = primary[a[i]].value == second[b[j]].value ? at(i + 1, j + 1) + 1
                                                                  : std::max(at(i + 1, j), at(i, j + 1));
     std::vector<bool> confirmed(n, false);
+    // Where each character of primary stands in second: its match, or for a character
+    // between two matches that second replaces by one of its own, that one.
+    std::vector<qsizetype> partner(n, -1);
+    qsizetype lastI = -1, lastJ = -1;
+    const auto pairGap = [&](qsizetype i, qsizetype j) {
+        // The characters between the matches before (lastI, lastJ) and these (i, j): one
+        // for one when both readings hold as many there.
+        if (i - lastI == j - lastJ)
+            for (qsizetype k = 1; lastI + k < i; ++k)
+                partner[lastI + k] = lastJ + k;
+    };
     for (qsizetype i = 0, j = 0; i < n && j < m;) {
         if (primary[a[i]].value == second[b[j]].value) {
-            confirmed[i++] = true;
+            pairGap(i, j);
+            confirmed[i] = true;
+            partner[i] = j;
+            lastI = i++;
+            lastJ = j++;
+        } else if (at(i + 1, j + 1) == at(i, j)) {
+            // One character for another loses no agreement: taken as such, so the two
+            // can be paired.
+            ++i;
             ++j;
         } else if (at(i + 1, j) >= at(i, j + 1)) {
             ++i;
@@ -363,10 +409,18 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second)
             ++j;
         }
     }
+    pairGap(n, m);
     // From the end, so the suspect events put in do not move the places still to do.
     int marked = 0;
     for (qsizetype i = n - 1; i >= 0; --i) {
         if (confirmed[i]) continue;
+        // A letter the other reading sees as the digit it looks like (or the other way
+        // round) is a look-alike: the field may know which it is.
+        if (partner[i] >= 0 && isLookAlikePair(primary[a[i]].value, second[b[partner[i]]].value)) {
+            reportLookAlikeAt(primary, a[i]);
+            if (lookAlikes) ++*lookAlikes;
+            continue;
+        }
         ++marked;
         qsizetype next = a[i] + 1;
         if (primary[a[i]].value == kBlank) {
@@ -394,11 +448,11 @@ constexpr qsizetype kShortCode = 4;
 
 int doubtLikelyMisreads(QList<OcrEvent>& events)
 {
-    // What a speck beside a word reads as.
-    static const QString dots = QStringLiteral(".,'`\u2018\u2019\u00B7");
+    // What a speck or a stub of a frame line beside a word reads as.
+    static const QString dots = QStringLiteral(".,'`-_/\u2018\u2019\u00B7\u2013\u2014");
     // Signs that noise and broken strokes read as far more often than anybody writes them
-    // in a value.
-    static const QString noise = QStringLiteral("~|\u00A6\u00AC\u00B0^\u00A8\u00B4");
+    // in a value, and the engine's own mark for a shape it could not place.
+    static const QString noise = QStringLiteral("~|?\u00A6\u00AC\u00B0^\u00A8\u00B4");
     const QList<qsizetype> at = characterEventsOf(events, true);
     const auto characterAt = [&](qsizetype k) {
         const int32_t v = events[at[k]].value;
@@ -463,6 +517,12 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
         }
         first = last + 1;
     }
+    // A small l that begins a word of small letters: in a sans face it is the capital I's
+    // very shape, and a word (a name, a street) begins with a capital far more often.
+    const auto smallLBeginning = [&](qsizetype k) {
+        return characterAt(k) == u'l' && !(isWordCharacter(k - 1) && sameLine(k - 1, k)) &&
+               isWordCharacter(k + 1) && sameLine(k, k + 1) && characterAt(k + 1).isLower();
+    };
     int doubted = 0;
     // From the end, so the suspect events put in do not move the places still to do.
     for (qsizetype k = at.size() - 1; k >= 0; --k) {
@@ -473,13 +533,15 @@ int doubtLikelyMisreads(QList<OcrEvent>& events)
             const bool before = isWordCharacter(k - 1) && sameLine(k - 1, k);
             const bool after = isWordCharacter(k + 1) && sameLine(k, k + 1);
             doubtful = !(before && after);
+            // A point parts digits (an amount) or letters, hardly ever a word from a number
+            // ("Street.90" is a speck in the blank).
+            if (!doubtful && c == u'.')
+                doubtful = characterAt(k - 1).isDigit() != characterAt(k + 1).isDigit();
         }
         if (doubtful) {
             doubtAt(events, at[k] + 1);
-        } else if (shapeDoubt[size_t(k)]) {
-            qsizetype after = at[k] + 1;
-            if (after < events.size() && events[after].kind == OcrEvent::CharBox) ++after;
-            events.insert(after, OcrEvent::output(UncertainEvent, LookAlike));
+        } else if (shapeDoubt[size_t(k)] || c == u'$' || smallLBeginning(k)) {
+            reportLookAlikeAt(events, at[k]);
         } else {
             continue;
         }
@@ -676,16 +738,19 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
     if (copy.isNull()) return doubted;
     const Ocr::PageResult check = recognise(copy, Ocr::ZoneMode, {}, characters);
     if (!check.ok || check.stopped) return doubted;
-    const int marked = Ocr::markUnconfirmed(result.events, check.events);
+    int lookAlikes = 0;
+    const int marked = Ocr::markUnconfirmed(result.events, check.events, &lookAlikes);
+    // A letter the other reading sees as its look-alike digit is confirmed but for which of
+    // the two it is, and is reported a look-alike for that.
     const bool confirmedInFull =
         marked == 0 &&
         characterEventsOf(check.events, true).size() == characterEventsOf(result.events, true).size() &&
-        Ocr::lowestConfidence(check.events) >= threshold - Ocr::kConfirmedMargin;
+        Ocr::lowestConfidence(check.events) >= threshold - Ocr::kSecondReadingMargin;
     // A threshold of 100 asks for the operator's eye on every value: nothing rises to it.
     if (lowest < threshold && threshold < 100 && confirmedInFull)
         for (Ocr::OcrEvent& e : result.events)
             if (e.kind == Ocr::OcrEvent::CharBox && !(e.flags & Ocr::kCountOnlyFlag) &&
                 e.confidence < threshold)
                 e.confidence = threshold;
-    return doubted + marked;
+    return doubted + marked + lookAlikes;
 }

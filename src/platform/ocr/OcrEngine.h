@@ -71,13 +71,15 @@ inline constexpr int kSuspectBelow = 60;
 // (OcrEngine::confirmZone): the two readings disagree about it, so it is as likely wrong
 // as right.
 inline constexpr int kUnconfirmedConfidence = 50;
-// A zone reading whose weakest character lies at most this far below the field's
-// threshold, and that a second reading confirms character for character (with none of
-// its own weaker than that), passes: its doubtful characters rise to the threshold. The
-// engine gives many a right character a confidence in the eighties; two readings at
-// different sizes rarely agree on the same wrong one. A threshold of 100 is never reached
-// this way.
-inline constexpr int kConfirmedMargin = 10;
+// A zone reading whose weakest character lies at most kConfirmedMargin below the field's
+// threshold, and that a second reading confirms character for character (with none of its
+// own more than kSecondReadingMargin below the threshold), passes: its doubtful characters
+// rise to the threshold. The engine gives many a right character a confidence in the
+// seventies or eighties, on a small or thin face more often than not; two readings at
+// different sizes rarely agree on the same wrong one, and the second, at two thirds of the
+// size, is less sure of itself than the first. A threshold of 100 is never reached this way.
+inline constexpr int kConfirmedMargin = 20;
+inline constexpr int kSecondReadingMargin = 10;
 
 struct OcrEvent
 {
@@ -143,16 +145,20 @@ int lowestConfidence(const QList<OcrEvent>& events);
 // the same place (line ends left out of both, the longest common subsequence taken as the
 // places that agree): each such character's confidence falls to at most
 // kUnconfirmedConfidence and it is reported suspect; for a blank second does not have (a
-// word read as two), the character before it. Returns how many characters and blanks were
-// marked. Streams too long to compare (over 4 million character pairs) are left as they
-// are.
-int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second);
+// word read as two), the character before it. A letter that second reads at its place as
+// the digit it looks like, or a digit it reads as such a letter ("O" and "0", "l" and "1",
+// "S" and "5"), is reported a look-alike instead, its confidence left as it is, and counted
+// in *lookAlikes. Returns how many characters and blanks were marked suspect. Streams too
+// long to compare (over 4 million character pairs) are left as they are.
+int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second, int* lookAlikes = nullptr);
 // Doubts (as markUnconfirmed does) what a zone's noise is read as far more often than
-// anybody writes it: a full stop, comma or quote mark that does not stand between two
-// characters of one word (a speck beside a word, which two readings see alike), and a
-// tilde, bar, degree sign and their like anywhere. A nought, an O or a one among digits whose
-// width says it may be the look-alike is reported a look-alike (type 6, value 3) with its
-// confidence as it was. Returns how many were doubted.
+// anybody writes it: a full stop, comma, quote mark, dash, underscore or slash that does not
+// stand between two characters of one word (a speck or a frame's stub beside a word, which
+// two readings see alike), a full stop between a letter and a digit, and a tilde, bar, question mark, degree
+// sign and their like anywhere. A nought, an O or a one among digits whose width says it may be the
+// look-alike, a small l that begins a word of small letters (a sans capital I), and a dollar sign (an S as
+// often as not), are reported look-alikes (type 6, value 3) with their confidence as it was. Returns how many
+// were doubted.
 int doubtLikelyMisreads(QList<OcrEvent>& events);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.
@@ -207,7 +213,8 @@ public:
     // otherwise pass, or nearly: nothing is done when a character is more than
     // kConfirmedMargin below threshold, when threshold is 0 or less (nothing is flagged),
     // or when the result has no characters. A reading just below the threshold that the
-    // second one confirms in full rises to it. Returns the characters marked; a failing
+    // second one confirms in full (look-alikes apart, which are reported as such) rises to
+    // it. Returns the characters marked; a failing
     // second reading changes nothing.
     // characters: as for recognise, the same as the first reading's.
     int confirmZone(const PixImage& image, Ocr::PageResult& result, int32_t threshold,

@@ -72,6 +72,7 @@ TEST(OcrZoneConfirm, CharactersTheSecondReadingDoesNotHoldAreMarked)
         const char* primary;
         const char* second;
         QStringList marks;
+        int lookAlikes = 0; // of the marks, those reported look-alikes (confidence kept)
     };
     const QList<Case> cases{
         {"same reading", "5955.65", "5955.65", {"5:95", "9:95", "5:95", "5:95", ".:95", "6:95", "5:95"}},
@@ -94,15 +95,36 @@ TEST(OcrZoneConfirm, CharactersTheSecondReadingDoesNotHoldAreMarked)
         {"a character more in the second reading", "12", "1x2", {"1:95", "2:95"}},
         {"a character less in the second reading", "123", "13", {"1:95", "2:50?", "3:95"}},
         {"nothing read the second time", "42", "", {"4:50?", "2:50?"}},
+        // A letter the second reading sees as the digit it looks like, or the other way
+        // round, is reported a look-alike: the field may know which it is.
+        {"an O read as a nought the second time",
+         "POO87052",
+         "PO087052",
+         {"P:95", "O:95", "O:95?", "8:95", "7:95", "0:95", "5:95", "2:95"},
+         1},
+        {"a one read as an l, an S as a 5",
+         "1lan S5",
+         "llan 55",
+         {"1:95?", "l:95", "a:95", "n:95", "S:95?", "5:95"},
+         2},
+        {"two letters are no look-alikes", "QO", "OO", {"Q:50?", "O:95"}},
+        {"a digit the second reading has as an unlike letter", "PO4", "POA", {"P:95", "O:95", "4:50?"}},
+        {"a character more is no look-alike", "POQ0", "PO0", {"P:95", "O:95", "Q:50?", "0:95"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QList<Ocr::OcrEvent> primary = OcrZoneConfirmStream(QString::fromLatin1(c.primary));
         const QList<Ocr::OcrEvent> second =
             *c.second ? OcrZoneConfirmStream(QString::fromLatin1(c.second)) : QList<Ocr::OcrEvent>{};
-        const int marked = Ocr::markUnconfirmed(primary, second);
+        int lookAlikes = -1;
+        const int marked = Ocr::markUnconfirmed(primary, second, &lookAlikes);
         EXPECT_EQ(OcrZoneConfirmMarks(primary), c.marks);
-        EXPECT_EQ(marked, c.marks.filter(QStringLiteral("?")).size());
+        EXPECT_EQ(marked, c.marks.filter(QStringLiteral("?")).size() - c.lookAlikes);
+        EXPECT_EQ(lookAlikes, c.lookAlikes);
+        for (const Ocr::OcrEvent& e : primary)
+            if (e.kind == Ocr::OcrEvent::Output && e.type == Ocr::UncertainEvent && c.lookAlikes > 0 &&
+                marked == 0)
+                EXPECT_EQ(e.value, Ocr::LookAlike);
         EXPECT_EQ(Ocr::textOf(primary), Ocr::textOf(OcrZoneConfirmStream(QString::fromLatin1(c.primary))))
             << "the text read stays as it was";
     }
@@ -192,11 +214,33 @@ TEST(OcrZoneConfirm, WhatNoiseIsReadAsIsDoubted)
         const char* text;
         QStringList doubted; // the marks doubted
     } cases[] = {
-        {"HQ/39647.", {".:50?"}},  {"Kwame. Kowalski", {".:50?"}},
-        {"'GU/60714", {"':50?"}},  {"AB.|CD", {".:50?"}},
-        {"INV~215472", {"~:50?"}}, {"BP/50272 \u00B0", {"\u00B0:50?"}},
-        {"1442.83", {}},           {"1,234.56", {}},
-        {"O'Brien", {}},           {"INV-116545", {}},
+        {"HQ/39647.", {".:50?"}},
+        {"Kwame. Kowalski", {".:50?"}},
+        {"'GU/60714", {"':50?"}},
+        {"AB.|CD", {".:50?"}},
+        {"INV~215472", {"~:50?"}},
+        {"BP/50272 \u00B0", {"\u00B0:50?"}},
+        {"1442.83", {}},
+        {"1,234.56", {}},
+        {"O'Brien", {}},
+        {"INV-116545", {}},
+        // A frame's stub beside a value reads as a dash; a shape the engine could not place
+        // as a question mark.
+        {"-NH/91963", {"-:50?"}},
+        {"Llanelli _", {"_:50?"}},
+        {"DI? ODK", {"?:50?"}},
+        {"Ann-Marie Lloyd-Davies", {}},
+        // A dollar sign is as often an S, and a small l beginning a word of small letters
+        // a sans capital I: the field may decide, so they are look-alikes.
+        {"$079024", {"$:95?"}},
+        {"lise lvanova", {"l:95?", "l:95?"}},
+        {"Llanelli lane", {"l:95?"}},
+        {"l1 lO", {}},
+        // A slash or a point at a word's edge, a point between a word and a number.
+        {"BN/ 96668", {"/:50?"}},
+        {"Station Street.90", {".:50?"}},
+        {"05/02/1973", {}},
+        {"St.Mary 3.5", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
