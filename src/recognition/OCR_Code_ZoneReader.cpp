@@ -104,10 +104,38 @@ QString oneLine(QString text, QList<qsizetype>* places = nullptr)
         at[i] = line.size();
         line += text[i];
     }
-    qsizetype lead = 0;
-    while (lead < line.size() && line[lead].isSpace())
-        ++lead;
-    const QString trimmed = line.trimmed();
+    // Words at either end made only of the marks a frame's stub or a speck reads as ("|",
+    // "[", "_", "—", a lone point) are left off: no value begins or ends with one alone.
+    static const QString stubs = QStringLiteral("|[](){}!/\\_-~'`\".,:;\u00A6\u2013\u2014\u2018\u2019");
+    const auto isStub = [](const QString& word) {
+        for (const QChar c : word)
+            if (!stubs.contains(c)) return false;
+        return !word.isEmpty();
+    };
+    qsizetype lead = 0, end = line.size();
+    for (bool again = true; again;) {
+        again = false;
+        while (lead < end && line[lead].isSpace())
+            ++lead;
+        while (end > lead && line[end - 1].isSpace())
+            --end;
+        qsizetype first = lead;
+        while (first < end && !line[first].isSpace())
+            ++first;
+        if (first > lead && isStub(line.mid(lead, first - lead))) {
+            lead = first;
+            again = true;
+            continue;
+        }
+        qsizetype last = end;
+        while (last > lead && !line[last - 1].isSpace())
+            --last;
+        if (last < end && isStub(line.mid(last, end - last))) {
+            end = last;
+            again = true;
+        }
+    }
+    const QString trimmed = line.mid(lead, end - lead);
     if (places)
         for (qsizetype& p : *places) {
             const qsizetype moved = p >= 0 && p < at.size() && at[p] >= 0 ? at[p] - lead : -1;
@@ -142,10 +170,12 @@ ZoneTextHandlers::ZoneTextHandlers(ZoneTextState& state, int32_t threshold, int3
 
 void ZoneTextHandlers::output(int32_t kind, int32_t code)
 {
-    if (m_s.wordConfidence != -1 && m_s.wordConfidence < m_threshold) m_s.validationError = true;
     switch (kind) {
     case Ocr::CharacterEvent:
-        if (code >= 1) m_s.text += TextCodec::windows1252Char(static_cast<unsigned char>(code));
+        if (code >= 1)
+            m_s.text += TextCodec::windows1252Char(static_cast<unsigned char>(code));
+        else
+            m_s.unreadable = true;
         break;
     case Ocr::BlockMarkerEvent:
         if (code != m_s.blockCode) m_s.text += kCRLF;
@@ -181,6 +211,7 @@ void ZoneTextHandlers::output(int32_t kind, int32_t code)
 void ZoneTextHandlers::character(int32_t confidence)
 {
     if (m_s.wordConfidence == -1 || confidence < m_s.wordConfidence) m_s.wordConfidence = confidence;
+    if (confidence < m_threshold && !m_s.text.isEmpty()) m_s.weak.append(m_s.text.size() - 1);
 }
 
 int32_t ZoneTextHandlers::progress() const
@@ -409,10 +440,15 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             g.MakeSearchablePdf = false;
             g.OCRText = DiscoverTargetValue(*field, OCRWordTable());
         } else {
-            QList<qsizetype> lookAlikes = zoneState.lookAlikes;
+            QList<qsizetype> lookAlikes = zoneState.lookAlikes, weak = zoneState.weak;
             g.OCRText = oneLine(zoneState.text, &lookAlikes);
-            // A character that may be its look-alike is for the operator, unless the field
-            // says which of the two it holds.
+            oneLine(zoneState.text, &weak);
+            // A doubtful character of the value is for the operator (one of a frame's stub
+            // left off is not), and so is a character that may be its look-alike, unless
+            // the field says which of the two it holds.
+            zoneState.validationError = zoneState.unreadable;
+            for (const qsizetype at : weak)
+                if (at >= 0) zoneState.validationError = true;
             for (const qsizetype at : lookAlikes)
                 if (at >= 0 && !FieldDecidesLookAlike(*field, g.OCRText, at))
                     zoneState.validationError = true;

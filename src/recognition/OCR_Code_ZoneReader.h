@@ -47,6 +47,10 @@ struct ZoneTextState
     bool validationError = false;
     // Where in text the engine reported a character that may be its look-alike.
     QList<qsizetype> lookAlikes;
+    // Where in text a character stands whose confidence is below the field's threshold, and
+    // whether the engine read one that the text cannot hold.
+    QList<qsizetype> weak;
+    bool unreadable = false;
 };
 
 class ZoneTextHandlers

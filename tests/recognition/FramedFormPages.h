@@ -31,8 +31,9 @@ struct FramedField
     // How the form prints it and the zone is drawn on it.
     int pen = kFramePen; // the frame's line, pixels
     QMargins zoneMargin{kZoneOverFrame, kZoneOverFrame, kZoneOverFrame, kZoneOverFrame}; // < 0: inside
-    QString beside; // a word printed just past the frame's right edge (the next box's label)
-    QString mask;   // the field's input validation mask
+    QString beside;      // a word printed just past the frame's right edge (the next box's label)
+    QString mask;        // the field's input validation mask
+    bool dashed = false; // a frame of dashes, 20 pens long with gaps of 10
 };
 
 struct TickBox
@@ -102,7 +103,7 @@ inline QList<FramedField> framedFields()
 // Boxes that a reading gets wrong most easily, each with the value it holds: the frame just
 // outside a zone drawn inside it, a neighbour's label just past the frame, a frame of one
 // pixel, a box left empty, a month-first date, letter-and-digit codes with and without a
-// mask, a name with an apostrophe and a postcode.
+// mask, a name with an apostrophe, a postcode and a frame of dashes.
 inline QList<FramedField> hardFields()
 {
     auto field = [](const char* label, const char* value, int pen, int margin) {
@@ -129,6 +130,8 @@ inline QList<FramedField> hardFields()
     fields.last().format = QStringLiteral("A-Z,0-9");
     fields << field("Name", "Beatrix O'Neill", 3, 6);
     fields << field("Postcode", "O28 7OU", 1, 8);
+    fields << field("Place", "Ely", 2, 6);
+    fields.last().dashed = true;
     return fields;
 }
 
@@ -169,7 +172,12 @@ inline FramedForm drawFramedForm(const QStringList& marks = defaultMarks(),
         if (!f.beside.isEmpty()) painter.drawText(f.frame.right() + 24, f.frame.center().y() + 12, f.beside);
         // The pen runs inside the frame's outer edges.
         const double half = f.pen / 2.0;
-        painter.setPen(QPen(Qt::black, f.pen, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        QPen pen(Qt::black, f.pen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        if (f.dashed)
+            pen.setDashPattern({20, 10});
+        else
+            pen.setCapStyle(Qt::SquareCap);
+        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(f.frame).adjusted(half, half, -half, -half));
         painter.setPen(Qt::black);

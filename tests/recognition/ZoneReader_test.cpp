@@ -1,7 +1,7 @@
 // The internal OCR zone reader on drawn forms: each field's zone of the template page read in
 // plain mode and corrected by its field, the omit zone that keeps a stamp out of a zone, the
-// designer's mode on a page of another resolution, the row limit of the index panel, and
-// Discover mode's value next to a search term.
+// designer's mode on a page of another resolution, the row limit of the index panel,
+// Discover mode's value next to a search term, and the stubs left off a value's ends.
 
 #include "ZoneReadingFixture.h"
 #include "platform/imaging/ImageControl.h"
@@ -397,4 +397,55 @@ TEST_F(ZoneReadingTest, AZoneThatCannotBeReadIsToldAndGivesNothing)
     EXPECT_EQ(readField(z, 0, IndexPanelMode, tmp.file(QStringLiteral("gone.tif")), zone), QString());
     EXPECT_EQ(boxes.prompts().value(boxes.prompts().size() - 1), QStringLiteral("Unable to OCR the zone"));
     EXPECT_FALSE(QFile::exists(RequireUserSettings().OCRPageFile(QStringLiteral("tif"))));
+}
+
+// A frame's stub or a speck at either end of a value reads as a mark of its own ("|", "[",
+// "_"): left off, and its doubt with it; the marks inside a value stay, and a zone of
+// nothing but a stub reads as empty.
+TEST_F(ZoneReadingTest, StubsAtAValuesEndsAreLeftOff)
+{
+    const struct
+    {
+        const char* drawn;
+        const char* read;
+    } cases[] = {
+        {"| Saltash |", "Saltash"},
+        {"[ Oona McAllister", "Oona McAllister"},
+        {"Elm Grove 231 _", "Elm Grove 231"},
+        {"Ann-Marie O'Neill", "Ann-Marie O'Neill"},
+        {"AU/10303 - INV-7", "AU/10303 - INV-7"},
+    };
+    const ZoneFormPages::Form form = ZoneFormPages::drawForm(4, 2);
+    ZDX_Class& zdx = makeZdx(form);
+    ZDX_Field_Class& field = *zdx.Fields().item_index(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        QRect zone;
+        const QString file = writeScan("stub.tif", {linePage({QString::fromUtf8(c.drawn)}, &zone)});
+        field.setValidationError(false);
+        const QString read = readField(zdx, 0, IndexPanelMode, file,
+                                       ZoneRect{zone.left(), zone.right(), zone.top(), zone.bottom()});
+        EXPECT_EQ(read, QString::fromUtf8(c.read));
+        EXPECT_FALSE(field.ValidationError());
+    }
+}
+
+// What the zone handlers keep of a reading for the flag: the characters under the field's
+// threshold, and a character the engine read that the text cannot hold (it is not lost
+// without a word).
+TEST(ZoneTextHandlersTest, WeakAndUnreadableCharactersAreKept)
+{
+    ZoneTextState state;
+    ZoneTextHandlers handlers(state, 90, 0, true);
+    const auto read = [&](int32_t code, int32_t confidence) {
+        handlers.output(Ocr::CharacterEvent, code);
+        handlers.character(confidence);
+    };
+    read('A', 95);
+    read('B', 40);
+    read(0, 95);
+    read('C', 95);
+    EXPECT_EQ(state.text, QStringLiteral("ABC"));
+    EXPECT_EQ(state.weak, (QList<qsizetype>{1}));
+    EXPECT_TRUE(state.unreadable);
 }

@@ -97,6 +97,8 @@ struct Run
 {
     int length = 0, ink = 0;
     int pieces = 0;     // stretches of ink along it
+    int piece = 0;      // the length of the last one
+    int dashes = 0;     // those at least as long as a dash
     bool inInk = false; // the last pixel was ink
 };
 
@@ -105,11 +107,14 @@ struct Run
 // closed, counting only runs that look like a line: nearly all ink of their own (kLineInk),
 // or a dashed line, many short pieces (kDashes or more) that are mostly ink (kDashedInk).
 // The strokes of a cross, a tick or letters that the closing joins are a few pieces with
-// the paper between them. Columns count only rows from..to-1; rows count every column.
+// the paper between them. With `dash` (the shortest dash) only dashed lines count: nearly
+// all their pieces (kDashShare) that long, which the feet and bars of letters never are.
+// Columns count only rows from..to-1; rows count every column.
 constexpr double kLineInk = 0.75;
 constexpr double kDashedInk = 0.55;
 constexpr int kDashes = 4;
-std::vector<Run> longestRuns(PIX* pix, bool horizontal, int gap, int from, int to)
+constexpr double kDashShare = 0.8;
+std::vector<Run> longestRuns(PIX* pix, bool horizontal, int gap, int from, int to, int dash = 0)
 {
     const int w = pixGetWidth(pix), h = pixGetHeight(pix);
     std::vector<Run> runs(static_cast<size_t>(horizontal ? h : w), Run{});
@@ -124,17 +129,24 @@ std::vector<Run> longestRuns(PIX* pix, bool horizontal, int gap, int from, int t
     const int wpl = pixGetWpl(closed);
     const l_uint32* closedData = pixGetData(closed);
     const l_uint32* inkData = pixGetData(wide);
-    const auto step = [](Run& run, Run& best, bool black, bool ink) {
+    const auto step = [dash](Run& run, Run& best, bool black, bool ink) {
         if (black) {
             ++run.length;
-            if (ink) ++run.ink;
-            if (ink && !run.inInk) ++run.pieces;
+            if (ink) {
+                ++run.ink;
+                if (!run.inInk) {
+                    ++run.pieces;
+                    run.piece = 0;
+                }
+                if (++run.piece == dash) ++run.dashes;
+            }
             run.inInk = ink;
         } else {
             run = Run{};
         }
-        const bool line =
-            run.ink >= kLineInk * run.length || (run.pieces >= kDashes && run.ink >= kDashedInk * run.length);
+        const bool dashed = run.pieces >= kDashes && run.ink >= kDashedInk * run.length;
+        const bool line = dash > 0 ? dashed && run.dashes >= kDashShare * run.pieces
+                                   : run.ink >= kLineInk * run.length || dashed;
         if (run.length > best.length && line) best = run;
     };
     if (horizontal) {
@@ -244,9 +256,13 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // pixel either side across it is taken in. The text between them never makes such a
     // band: a row through it runs as far, but so do the rows above and below.
     const int bridge = 2 * maxThickness;
-    auto frameBands = [&](bool horizontal, int from, int to, double share, int outer) {
+    // A dashed frame's gaps are wider: they are bridged, in a second look, where the first
+    // found no line, for a line of dashes only.
+    const int dashGap = 4 * maxThickness, dash = 3 * maxThickness;
+    auto bandsOf = [&](bool horizontal, int from, int to, double share, int outer, bool dashed) {
         const int extent = horizontal ? w : to - from;
-        const std::vector<Run> runs = longestRuns(bits, horizontal, bridge, from, to);
+        const std::vector<Run> runs = dashed ? longestRuns(bits, horizontal, dashGap, from, to, dash)
+                                             : longestRuns(bits, horizontal, bridge, from, to);
         // The band of each outer part with the most ink: the frame's line, rather than the
         // strokes of a cross that reach as far between the frame's sides.
         std::pair<int, int> first{-1, -1}, last{-1, -1};
@@ -274,6 +290,15 @@ bool removeFrame(PixImage& image, FrameFound* found)
             i = j + 1;
         }
         return std::pair{first, last};
+    };
+    auto frameBands = [&](bool horizontal, int from, int to, double share, int outer) {
+        auto bands = bandsOf(horizontal, from, to, share, outer, false);
+        if (bands.first.first < 0 || bands.second.first < 0) {
+            const auto dashed = bandsOf(horizontal, from, to, share, outer, true);
+            if (bands.first.first < 0) bands.first = dashed.first;
+            if (bands.second.first < 0) bands.second = dashed.second;
+        }
+        return bands;
     };
     int top = 0, bottom = h - 1, left = 0, right = w - 1;
     bool any = false;

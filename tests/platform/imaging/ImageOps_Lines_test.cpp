@@ -40,13 +40,17 @@ PixImage linesBilevel(const QImage& canvas)
     return image;
 }
 
-// A framed field: a 3-pixel frame with the value inside, as a form prints it.
-void framedValue(QPainter& p, const QRect& frame, const QString& value)
+// A framed field: a 3-pixel frame with the value inside, as a form prints it; `dashed`
+// draws its top and bottom as dashes with gaps wider than a scan's breaks.
+void framedValue(QPainter& p, const QRect& frame, const QString& value, bool dashed = false)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    p.drawRect(QRect(frame.left(), frame.top(), frame.width(), 3));
-    p.drawRect(QRect(frame.left(), frame.bottom() - 2, frame.width(), 3));
+    for (int x = frame.left(); x < frame.right(); x += dashed ? 65 : frame.width()) {
+        const int length = std::min(dashed ? 45 : frame.width(), frame.right() + 1 - x);
+        p.drawRect(QRect(x, frame.top(), length, 3));
+        p.drawRect(QRect(x, frame.bottom() - 2, length, 3));
+    }
     p.drawRect(QRect(frame.left(), frame.top(), 3, frame.height()));
     p.drawRect(QRect(frame.right() - 2, frame.top(), 3, frame.height()));
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -90,8 +94,9 @@ TEST(ImageOpsLinesTest, AFramesInsideIsKeptStraightOrTurned)
     struct Case
     {
         double degrees;
+        bool dashed = false;
     };
-    const Case cases[] = {{0}, {1.2}, {-2}};
+    const Case cases[] = {{0}, {1.2}, {-2}, {0, true}, {1.2, true}};
     const QRect frame(30, 25, 640, 90);
     const PixImage valueOnly = linesBilevel(linesCanvas(700, 140, [&](QPainter& p) {
         QFont font(QStringLiteral("DejaVu Sans"));
@@ -103,8 +108,9 @@ TEST(ImageOpsLinesTest, AFramesInsideIsKeptStraightOrTurned)
     }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
+        SCOPED_TRACE(c.dashed ? "dashed" : "solid");
         PixImage zone = linesBilevel(linesCanvas(
-            700, 140, [&](QPainter& p) { framedValue(p, frame, QStringLiteral("Birch Lane 196")); },
+            700, 140, [&](QPainter& p) { framedValue(p, frame, QStringLiteral("Birch Lane 196"), c.dashed); },
             c.degrees));
         ImageOps::FrameFound found;
         ASSERT_TRUE(ImageOps::removeFrame(zone, &found));
