@@ -178,7 +178,9 @@ TEST(OcrZoneConfirm, TheEngineConfirmsAReadingThatIsRightAndMarksOneThatIsNot)
     // character passes: its confidence rises to the threshold.
     const int lowest = Ocr::lowestConfidence(right.events);
     ASSERT_LT(lowest, 99);
-    const int above = std::min(99, lowest + Ocr::kConfirmedMargin);
+    // Just under: the second reading, at two thirds of the size, need not be as sure as the
+    // first to confirm it.
+    const int above = std::min(99, lowest + 1);
     Ocr::PageResult nearly = right;
     EXPECT_EQ(engine->confirmZone(zone, nearly, above), 0);
     EXPECT_EQ(Ocr::lowestConfidence(nearly.events), above);
