@@ -114,6 +114,8 @@ constexpr double kLineInk = 0.75;
 constexpr double kDashedInk = 0.55;
 constexpr int kDashes = 4;
 constexpr double kDashShare = 0.8;
+// How much shorter than its opposite a frame's line may run.
+constexpr double kOppositeLines = 0.75;
 std::vector<Run> longestRuns(PIX* pix, bool horizontal, int gap, int from, int to, int dash = 0)
 {
     const int w = pixGetWidth(pix), h = pixGetHeight(pix);
@@ -259,13 +261,22 @@ bool removeFrame(PixImage& image, FrameFound* found)
     // A dashed frame's gaps are wider: they are bridged, in a second look, where the first
     // found no line, for a line of dashes only.
     const int dashGap = 4 * maxThickness, dash = 3 * maxThickness;
+    // Across a small box (a tick box) only small gaps are bridged: the strokes of a mark
+    // come as close to its sides as a scan's breaks.
+    const auto acrossGap = [&](int gap) { return std::min(gap, std::max(2, w / 12)); };
+    // A band of rows (or columns): its first and last, and its longest run; first < 0 for none.
+    struct Band
+    {
+        int first = -1, last = -1, length = 0;
+    };
     auto bandsOf = [&](bool horizontal, int from, int to, double share, int outer, bool dashed) {
         const int extent = horizontal ? w : to - from;
+        const int across = horizontal ? acrossGap(bridge) : bridge;
         const std::vector<Run> runs = dashed ? longestRuns(bits, horizontal, dashGap, from, to, dash)
-                                             : longestRuns(bits, horizontal, bridge, from, to);
+                                             : longestRuns(bits, horizontal, across, from, to);
         // The band of each outer part with the most ink: the frame's line, rather than the
         // strokes of a cross that reach as far between the frame's sides.
-        std::pair<int, int> first{-1, -1}, last{-1, -1};
+        Band first, last;
         int firstInk = 0, lastInk = 0;
         const int n = int(runs.size());
         const auto long_ = [&](int k) { return runs[size_t(k)].length >= share * extent; };
@@ -274,16 +285,18 @@ bool removeFrame(PixImage& image, FrameFound* found)
                 ++i;
                 continue;
             }
-            int j = i, ink = runs[size_t(i)].ink;
-            while (j + 1 < n && long_(j + 1))
+            int j = i, ink = runs[size_t(i)].ink, length = runs[size_t(i)].length;
+            while (j + 1 < n && long_(j + 1)) {
                 ink = std::max(ink, runs[size_t(++j)].ink);
+                length = std::max(length, runs[size_t(j)].length);
+            }
             // The band was widened by a pixel either side.
             if (j - i + 1 - 2 <= maxThickness) {
                 if ((i + j) / 2 < outer && ink > firstInk) {
-                    first = {i, j};
+                    first = {i, j, length};
                     firstInk = ink;
                 } else if ((i + j) / 2 >= n - outer && ink > lastInk) {
-                    last = {i, j};
+                    last = {i, j, length};
                     lastInk = ink;
                 }
             }
@@ -298,13 +311,20 @@ bool removeFrame(PixImage& image, FrameFound* found)
             if (bands.first.first < 0) bands.first = dashed.first;
             if (bands.second.first < 0) bands.second = dashed.second;
         }
+        // A frame's opposite lines run alike: one much shorter than the other is a mark's
+        // strokes (a flat cross in a box whose top the zone cut off), not the frame.
+        auto& [a, b] = bands;
+        if (a.first >= 0 && b.first >= 0) {
+            if (a.length < kOppositeLines * b.length) a = Band{};
+            if (b.length < kOppositeLines * a.length) b = Band{};
+        }
         return bands;
     };
     int top = 0, bottom = h - 1, left = 0, right = w - 1;
     bool any = false;
     const auto [topBand, bottomBand] = frameBands(true, 0, h, 0.6, std::max(2, h * 35 / 100));
     if (topBand.first >= 0) {
-        top = topBand.second + 1;
+        top = topBand.last + 1;
         any = true;
     }
     if (bottomBand.first >= 0) {
@@ -316,7 +336,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
     if (bottom - top + 1 >= kFrameMinSide / 2) {
         const auto [leftBand, rightBand] = frameBands(false, top, bottom + 1, 0.9, std::max(2, w * 3 / 10));
         if (leftBand.first >= 0) {
-            left = leftBand.second + 1;
+            left = leftBand.last + 1;
             any = true;
         }
         if (rightBand.first >= 0) {
@@ -326,7 +346,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
     }
     // Any other long line inside goes too (a comb's, a rule under the value).
     const int shortest = std::max(8, static_cast<int>(std::lround(dpi / 8.0)));
-    PIX* across = lineMask(bits, std::max(shortest, w / 2), maxThickness, true, maxThickness);
+    PIX* across = lineMask(bits, std::max(shortest, w / 2), maxThickness, true, acrossGap(maxThickness));
     PIX* down =
         lineMask(bits, std::max(shortest, (bottom - top + 1) * 9 / 10), maxThickness, false, maxThickness);
     if (across) pixSubtract(bits, bits, across);

@@ -326,3 +326,28 @@ TEST(ImageOpsLinesTest, ARoundSpeckLevelWithTheMiddleOfTheTextGoesAndASmallHyphe
     ASSERT_TRUE(ImageOps::removeIsolatedSpecks(specked, 10));
     EXPECT_EQ(blackIn(specked), blackIn(clean)) << "a speck stayed";
 }
+
+TEST(ImageOpsLinesTest, AFlatCrossInATickBoxIsNoFrameLine)
+{
+    // A tick box of 48 pixels at 300 dpi whose zone cut its top line off, with a flat cross
+    // drawn in it: the cross's arms run across two thirds of the box, as far as a frame's
+    // line, but the box's bottom line runs the whole way. The cross is the box's mark and
+    // stays; the box's lines go.
+    const auto cross = [](QPainter& p) {
+        p.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(12, 12, 38, 30);
+        p.drawLine(10, 28, 38, 14);
+    };
+    const PixImage crossOnly = linesBilevel(linesCanvas(48, 47, cross));
+    PixImage zone = linesBilevel(linesCanvas(48, 47, [&](QPainter& p) {
+        p.fillRect(QRect(0, 0, 2, 46), Qt::black);  // left
+        p.fillRect(QRect(46, 0, 2, 46), Qt::black); // right
+        p.fillRect(QRect(0, 44, 48, 3), Qt::black); // bottom
+        cross(p);
+    }));
+    ImageOps::FrameFound found;
+    ASSERT_TRUE(ImageOps::removeFrame(zone, &found));
+    EXPECT_TRUE(found.frame);
+    EXPECT_GT(double(blackIn(zone)), 0.8 * double(blackIn(crossOnly)));
+    EXPECT_LT(double(blackIn(zone)), 1.1 * double(blackIn(crossOnly)));
+}
