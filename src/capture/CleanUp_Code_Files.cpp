@@ -7,6 +7,7 @@
 #include "foundation/Debug_Code.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/system/TempBeside.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +35,10 @@ ImageFiles::SaveOptions saveOptions(const PixImage& page, bool append)
 }
 
 // Rewrites the file page by page: each page read is handed to transform, which appends
-// the pages to store through `store`. The new file replaces the old one only when every
-// page was read and written.
+// the pages to store through `store`. The new file is written beside the old one under a
+// hidden temporary name and replaces it in one rename only when every page was read and
+// written: a kill at any moment leaves the old file or the new one, whole, and at most the
+// temporary file, which the input queue's pickup removes.
 bool rewrite(
     const QString& imagePath, const QString& module,
     const std::function<bool(int number, PixImage& page, const ImageFiles::PageTags& tags,
@@ -45,35 +48,27 @@ bool rewrite(
 {
     QString error;
     const int count = ImageFiles::pageCount(imagePath, &error);
-    const QString work = imagePath + QStringLiteral(".~clean");
-    Common_Functions::DeleteFileIfExists(work);
+    TempBeside work(imagePath);
     *written = 0;
     const auto store = [&](const PixImage& page, const ImageFiles::PageTags& tags) {
         if (page.isNull()) return true;
-        if (!ImageFiles::writePage(work, page, tags, saveOptions(page, *written > 0), &error)) return false;
+        if (!ImageFiles::writePage(work.path(), page, tags, saveOptions(page, *written > 0), &error))
+            return false;
         ++*written;
         return true;
     };
-    bool ok = count > 0;
+    bool ok = count > 0 && work.created(&error);
     for (int number = 1; ok && number <= count; ++number) {
         PixImage page;
         ImageFiles::PageTags tags;
         ok = ImageFiles::readPage(imagePath, number, &page, &tags, &error) &&
              transform(number, page, tags, store);
     }
-    if (ok && *written == 0) {
-        // Every page dropped: the file is left without pages.
-        ok = QFile::remove(imagePath);
-        if (ok) QFile(imagePath).open(QIODevice::WriteOnly);
-        Common_Functions::DeleteFileIfExists(work);
-        return ok;
-    }
-    if (ok) ok = QFile::remove(imagePath) && QFile::rename(work, imagePath);
-    if (!ok) {
+    // Every page dropped: the file is left without pages (the empty temporary file goes over it).
+    if (ok) ok = work.commit(&error);
+    if (!ok)
         Debug_Code::LogError(module, kCleanupProcedure,
                              error.isEmpty() ? QStringLiteral("The file could not be rewritten.") : error);
-        Common_Functions::DeleteFileIfExists(work);
-    }
     return ok;
 }
 
@@ -108,13 +103,15 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
     if (pageOrder != 0) {
         ImageControl control;
         if (!Image_Code::ReOrderPages(control, imagePath, imagePath, pageOrder))
-            Debug_Code::LogError(module, kCleanupProcedure, QStringLiteral("The pages could not be put in order."));
+            Debug_Code::LogError(module, kCleanupProcedure,
+                                 QStringLiteral("The pages could not be put in order."));
     }
     if (!settings.anyPageStep(false)) return true;
     const bool cleaned = rewrite(
         imagePath, module,
         [&](int number, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
-            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure)) return true;
+            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure))
+                return true;
             return store(page, tags);
         },
         &written);

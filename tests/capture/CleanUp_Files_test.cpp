@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace CleanUp_Code;
 
@@ -47,6 +51,49 @@ protected:
     static PixImage textPage(int seedWidth) { return TestPages::textPage(seedWidth, 400); }
 
     TempFolder tmp;
+};
+
+// The entries of a folder that came and went while it was watched (inotify), in order:
+// "+name" made, "-name" removed, "<name" renamed away, ">name" renamed in.
+class CleanUpFolderChanges
+{
+public:
+    explicit CleanUpFolderChanges(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~CleanUpFolderChanges()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CleanUpFolderChanges(const CleanUpFolderChanges&) = delete;
+    CleanUpFolderChanges& operator=(const CleanUpFolderChanges&) = delete;
+    bool watching() const { return m_fd >= 0; }
+    // The changes so far (the kernel queued each as it happened).
+    QStringList taken()
+    {
+        QStringList changes;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (const char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const char kind = (event->mask & IN_CREATE)       ? '+'
+                                  : (event->mask & IN_DELETE)     ? '-'
+                                  : (event->mask & IN_MOVED_FROM) ? '<'
+                                                                  : '>';
+                changes << QLatin1Char(kind) + QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return changes;
+    }
+
+private:
+    int m_fd = -1;
 };
 } // namespace
 
@@ -139,4 +186,62 @@ TEST_F(CleanUpChainFile, UnreadableFileIsLoggedAndLeftAsItIs)
     EXPECT_EQ(TempFolder::read(path), QByteArray("not a picture"));
     EXPECT_FALSE(QFile::exists(lockFile()));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".~clean")));
+}
+
+// The input queue cleans its work file where it waits, and the program may be killed at any
+// moment of that: the file is there at every moment, the old one whole until the cleaned one
+// goes over it in one rename, and all that is written beside it on the way is a hidden
+// temporary file, which the queue's pickup removes after a kill (a file of another name would
+// be taken for work and sent to the Errors folder, and the document with it).
+TEST_F(CleanUpChainFile, TheFileIsReplacedInOneRenameAndOnlyHiddenTemporaryFilesAreWrittenBesideIt)
+{
+    const struct
+    {
+        const char* what;
+        int32_t split;
+        bool deskew;
+        bool darkPagesOnly;
+        int pagesLeft;
+    } cases[] = {
+        {"a page step", 0, true, false, 2},
+        {"a split", 50, false, false, 4},
+        {"a split and a page step", 50, true, false, 4},
+        {"every page left out", 0, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(tmp.file(QStringLiteral("in"))).removeRecursively();
+        const QString path = c.darkPagesOnly ? writeDocument({darkPage(), darkPage()})
+                                             : writeDocument({textPage(300), textPage(340)});
+        CleanUpSettings settings;
+        settings.SplitPercentage = c.split;
+        settings.SplitHorizontal = true;
+        settings.IEDeskew = c.deskew;
+        settings.UseBatchScanning = settings.UseBlackSeparator = settings.RemoveExtraSeparators =
+            c.darkPagesOnly;
+        CleanUpState state;
+        CleanUpFolderChanges changes(tmp.file(QStringLiteral("in")));
+        ASSERT_TRUE(changes.watching());
+        int left = -1;
+        ASSERT_TRUE(Cleanup_Image(path, true, settings, state, "Main_Form", 0, &left));
+        EXPECT_EQ(left, c.pagesLeft);
+        if (c.pagesLeft > 0)
+            EXPECT_EQ(ImageFiles::pageCount(path), c.pagesLeft);
+        else
+            EXPECT_EQ(QFileInfo(path).size(), 0) << "the file is left without pages";
+
+        const QStringList seen = changes.taken();
+        EXPECT_TRUE(seen.contains(QStringLiteral(">doc.tif"))) << seen.join(u' ').toStdString();
+        for (const QString& change : seen) {
+            const QString name = change.mid(1);
+            if (name == QLatin1String("doc.tif"))
+                EXPECT_EQ(change.toStdString(), ">doc.tif")
+                    << "the file only ever changes by a rename over it: " << seen.join(u' ').toStdString();
+            else
+                EXPECT_TRUE(name.startsWith(u'.') && name.endsWith(QLatin1String(".tmp")))
+                    << "written beside it: " << name.toStdString();
+        }
+        EXPECT_EQ(QDir(tmp.file(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("doc.tif")});
+    }
 }
