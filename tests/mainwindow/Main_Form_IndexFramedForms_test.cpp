@@ -438,6 +438,42 @@ const FramedScanCase kFramedTickScans[] = {
 
 INSTANTIATE_TEST_SUITE_P(Scans, FramedTickBoxScans, ::testing::ValuesIn(kFramedTickScans), framedCaseName);
 
+// A small box with a broad flat cross in it, whose zone the administrator drew from just
+// under the box's top line and along its sides: the cross's arms run across most of the box,
+// as a frame's line does, but the box's bottom line runs the whole way. The cross is the
+// operator's mark.
+TEST_F(FramedFormsRoad, AFlatCrossInABoxWhoseTopTheZoneCutsOffIsATick)
+{
+    Main_Form* main = startWithFramedJob();
+    ASSERT_NE(main, nullptr);
+    FramedForm form = FramedFormPages::drawFramedForm();
+    FramedFormPages::TickBox& crossed = form.ticks[0];
+    const QRect box(crossed.zone.topLeft() + QPoint(8, 8), QSize(48, 47));
+    {
+        QPainter p(&form.sheet.image);
+        p.fillRect(crossed.zone, Qt::white);
+        p.fillRect(QRect(box.left(), box.top(), 48, 3), Qt::black);      // top
+        p.fillRect(QRect(box.left(), box.top(), 2, 46), Qt::black);      // left
+        p.fillRect(QRect(box.left() + 46, box.top(), 2, 46), Qt::black); // right
+        p.fillRect(QRect(box.left(), box.top() + 44, 48, 3), Qt::black); // bottom
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(box.topLeft() + QPoint(12, 12), box.topLeft() + QPoint(38, 30));
+        p.drawLine(box.topLeft() + QPoint(10, 28), box.topLeft() + QPoint(38, 14));
+    }
+    crossed.zone = QRect(box.left(), box.top() + 3, 48, 44);
+    crossed.ticked = true;
+    ZDX_Class& z = designFramedZdx(form, false, {}, true);
+    const QString miss = z.Fields().item_index(0)->MissValue(), hit = z.Fields().item_index(0)->HitValue();
+    openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, Scan{0, 0, 1.0, 0, 300, 1, 0, 27}));
+    if (HasFatalFailure()) return;
+    const QList<FramedReading> read =
+        walkFields(*main, int(form.ticks.size()), [&](int i) { return form.ticks[i].ticked ? hit : miss; });
+    ASSERT_EQ(read.size(), form.ticks.size());
+    for (int i = 0; i < form.ticks.size(); ++i)
+        EXPECT_EQ(read[i].value, form.ticks[i].ticked ? hit : miss) << form.ticks[i].label.toStdString();
+}
+
 // ---- A zone beside a short page ----------------------------------------------------------
 
 namespace {
