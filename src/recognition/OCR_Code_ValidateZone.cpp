@@ -77,6 +77,13 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// The field's input validation mask where it applies: to a text field of any characters.
+QString validationMaskOf(ZDX_Field_Class& field)
+{
+    if (field.Format() != u"All" || field.IsNumeric() || field.IsDate()) return QString();
+    return field.InputValidationMask();
+}
+
 // Whether the system's short date writes the day before the month.
 bool systemDayFirst()
 {
@@ -318,10 +325,8 @@ bool FitsValidationMask(ZDX_Field_Class& field, const QString& value)
 {
     bool fits = true;
     Trap(kValidateModule, QStringLiteral("FitsValidationMask"), [&] {
-        const QString mask = field.InputValidationMask();
-        if (value.isEmpty() || mask.isEmpty() || field.Format() != u"All" || field.IsNumeric() ||
-            field.IsDate())
-            return;
+        const QString mask = validationMaskOf(field);
+        if (value.isEmpty() || mask.isEmpty()) return;
         if (value.size() != mask.size()) {
             fits = false;
             return;
@@ -337,21 +342,30 @@ bool FieldDecidesLookAlike(ZDX_Field_Class& field, const QString& value, qsizety
 {
     bool decides = false;
     Trap(kValidateModule, QStringLiteral("FieldDecidesLookAlike"), [&] {
+        if (at < 0 || at >= value.size()) return;
+        // The field decides only where its own rules leave a character of the kind it keeps:
+        // a B in a number is an 8, but a dollar sign there is dropped, and the value is short.
+        const QChar c = value[at];
         const QString format = field.Format();
+        const auto firstOf = [](const QString& s) { return s.isEmpty() ? QChar() : s[0]; };
         if (field.IsNumeric() || (field.IsDate() && !DateFormatHasNames(format))) {
-            decides = true;
+            decides = isDigit(firstOf(exchange(QString(c), kLetterToDigit, std::size(kLetterToDigit))));
             return;
         }
         if (field.IsDate()) return;
-        if (format == u"A-Z" || format == u"A-Z,Punc" ||
-            (at >= 0 && at < value.size() && value[at] == u'$' && lettersWithoutSigns(format))) {
+        if (c == u'$' && lettersWithoutSigns(format)) {
             decides = true;
             return;
         }
-        const QString mask = field.InputValidationMask();
-        if (format != u"All" || mask.isEmpty() || !field.InputCharactersToRemove().isEmpty()) return;
-        decides = value.size() == mask.size() && at >= 0 && at < mask.size() &&
-                  (mask[at] == u'A' || mask[at] == u'9');
+        if (format == u"A-Z" || format == u"A-Z,Punc") {
+            decides = isLetter(firstOf(exchange(QString(c), kDigitToLetter, std::size(kDigitToLetter))));
+            return;
+        }
+        const QString mask = validationMaskOf(field);
+        if (mask.isEmpty() || !field.InputCharactersToRemove().isEmpty() || value.size() != mask.size())
+            return;
+        const QChar kept = maskExchange(mask[at], c, true);
+        decides = (mask[at] == u'A' && isLetter(kept)) || (mask[at] == u'9' && isDigit(kept));
     });
     return decides;
 }
@@ -399,8 +413,8 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
             v.remove(c);
     });
     step([&] {
-        if (format == u"All" && !numeric && !date && !field.InputValidationMask().isEmpty())
-            v = applyMask(v, field.InputValidationMask());
+        const QString mask = validationMaskOf(field);
+        if (!mask.isEmpty()) v = applyMask(v, mask);
     });
     step([&] { v = replaceConfigured(v, field.ReplaceInputStringFrom(), field.ReplaceInputStringTo()); });
     step([&] { v = applyCase(v, field.IndexCase()); });

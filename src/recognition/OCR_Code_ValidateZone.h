@@ -28,8 +28,9 @@ bool FitsValidationMask(ZDX_Field_Class& field, const QString& value);
 // Whether the field's rules decide between a character of the value read and the letter or
 // digit it looks like (O or 0, I or 1): a number or a date in digits takes the digit, the
 // letter formats "A-Z" and "A-Z,Punc" the letter, and a validation mask the kind its
-// position asks for, where the value is as long as the mask. A "$" where the format keeps
-// letters but no signs ("A-Z" to "A-Z,0-9,Punc") is its S.
+// position asks for, where the value is as long as the mask; each only where its own rules
+// turn the character into that kind (an 8 in a letters-only field is dropped, not decided).
+// A "$" where the format keeps letters but no signs ("A-Z" to "A-Z,0-9,Punc") is its S.
 bool FieldDecidesLookAlike(ZDX_Field_Class& field, const QString& value, qsizetype at);
 // Whether a date format writes the day or month as a name ("ddd", "mmm", any case).
 bool DateFormatHasNames(const QString& format);

@@ -185,7 +185,9 @@ TEST_F(CleanUpChainFile, UnreadableFileIsLoggedAndLeftAsItIs)
     EXPECT_FALSE(Cleanup_Image(path, false, settings, state, "Main_Form"));
     EXPECT_EQ(TempFolder::read(path), QByteArray("not a picture"));
     EXPECT_FALSE(QFile::exists(lockFile()));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".~clean")));
+    // Nothing is left beside it: no temporary file, hidden or not.
+    EXPECT_EQ(QDir(tmp.file(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("doc.tif")});
 }
 
 // The input queue cleans its work file where it waits, and the program may be killed at any

@@ -261,6 +261,12 @@ TEST(ValidateZoneFieldRules, WhatAFieldDecidesAndWhatFitsItsMask)
         {"a dollar sign where letters and digits are kept is its S", Text, "A-Z,0-9", "", "$Q4 5SB", 0, true,
          true},
         {"a dollar sign in a format left alone is not decided", Text, "All", "", "$079024", 0, false, true},
+        // Only where the field's rules turn the character into the kind it keeps: else the
+        // rules drop it and the value is short of it.
+        {"an 8 in letters only is dropped, not decided", Text, "A-Z", "", "8ERLIN", 0, false, true},
+        {"a dollar sign in a number is dropped, not decided", Numeric, "999", "", "1$0", 1, false, true},
+        {"a sign in a mask's letter place is not decided", Text, "All", "A999999", "#079024", 0, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

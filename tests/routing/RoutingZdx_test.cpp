@@ -32,14 +32,14 @@ namespace {
 constexpr int kZdxRouteDpi = 300;
 
 // The form every ZDX case reads: a printed number and a Code 128 barcode.
-PixImage zdxRouteForm()
+PixImage zdxRouteForm(const QString& number = QStringLiteral("INV 40213"))
 {
     QImage canvas = TestPages::canvas(1200, 1200);
     {
         QPainter p(&canvas);
         p.setFont(ZoneFormPages::pixelFont(QStringLiteral("DejaVu Sans"), 12));
         p.setPen(Qt::black);
-        p.drawText(100, 170, QStringLiteral("INV 40213"));
+        p.drawText(100, 170, number);
         p.drawImage(QPoint(100, 300), barcodeSymbol(ZXing::BarcodeFormat::Code128, "VM2026", 3, 120));
     }
     return TestPages::page(canvas, 1, kZdxRouteDpi);
@@ -87,11 +87,11 @@ protected:
         f.setZoneBottom(zone.bottom());
         f.setZonePageNumber(1);
     }
-    QString document()
+    QString document(const QString& number = QStringLiteral("INV 40213"))
     {
         const QString path = work.file(QStringLiteral("form.tif"));
         QFile::remove(path);
-        EXPECT_TRUE(PageOcrTestPages::writeTiff(path, {zdxRouteForm()}));
+        EXPECT_TRUE(PageOcrTestPages::writeTiff(path, {zdxRouteForm(number)}));
         return path;
     }
 
@@ -124,6 +124,38 @@ TEST_F(RoutingZdxTest, BarcodeAndOcrZonesGiveTheRoutingTextAndTheOutputName)
     EXPECT_EQ(monitor.rows[1].text, QStringLiteral("VM2026"));
     EXPECT_TRUE(monitor.rows[0].visible);
     EXPECT_TRUE(monitor.rows[1].labelSet);
+}
+
+// A capital O printed among digits reads as a nought the reading doubts: a number field
+// says it is the nought and routes by it; a field of any characters cannot say which, and
+// a route taken on a guess is a document misfiled, so it is routed as unread.
+TEST_F(RoutingZdxTest, ALookAlikeTheFieldDoesNotDecideRoutesNowhere)
+{
+    const struct
+    {
+        const char* what;
+        bool numeric;
+        const char* text;
+    } cases[] = {
+        {"a number field", true, "40213"},
+        {"a field of any characters", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zdxRoute("");
+        ZDX_Field_Class& number = addField(QStringLiteral("Number"));
+        setZone(number, QRect(QPoint(80, 80), QPoint(700, 200)));
+        number.setUseZoneAsOCRZone(true);
+        number.setUseFieldAsRoutingText(true);
+        number.setOCRConfidenceThreshold(50);
+        number.setIsNumeric(c.numeric);
+        number.setFormat(c.numeric ? QStringLiteral("999") : QStringLiteral("All"));
+        const QString p = document(QStringLiteral("4O213"));
+        RoutingHandOver handOver;
+        ASSERT_TRUE(RecogniseDocument(p, &handOver)) << texts().join(u'\n').toStdString();
+        EXPECT_EQ(handOver.text, QString::fromLatin1(c.text))
+            << "read: " << Recognition().OCRText.toStdString();
+    }
 }
 
 TEST_F(RoutingZdxTest, ABarcodeLocatedAnywhereIsReadOverTheWholePage)

@@ -275,7 +275,8 @@ bool removeFrame(PixImage& image, FrameFound* found)
         const std::vector<Run> runs = dashed ? longestRuns(bits, horizontal, dashGap, from, to, dash)
                                              : longestRuns(bits, horizontal, across, from, to);
         // The band of each outer part with the most ink: the frame's line, rather than the
-        // strokes of a cross that reach as far between the frame's sides.
+        // strokes of a cross that reach as far between the frame's sides; of bands alike
+        // (a double rule), the innermost, so the inside is cut past both.
         Band first, last;
         int firstInk = 0, lastInk = 0;
         const int n = int(runs.size());
@@ -292,7 +293,7 @@ bool removeFrame(PixImage& image, FrameFound* found)
             }
             // The band was widened by a pixel either side.
             if (j - i + 1 - 2 <= maxThickness) {
-                if ((i + j) / 2 < outer && ink > firstInk) {
+                if ((i + j) / 2 < outer && ink >= firstInk) {
                     first = {i, j, length};
                     firstInk = ink;
                 } else if ((i + j) / 2 >= n - outer && ink > lastInk) {

@@ -746,11 +746,20 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
         marked == 0 &&
         characterEventsOf(check.events, true).size() == characterEventsOf(result.events, true).size() &&
         Ocr::lowestConfidence(check.events) >= threshold - Ocr::kSecondReadingMargin;
-    // A threshold of 100 asks for the operator's eye on every value: nothing rises to it.
+    // A threshold of 100 asks for the operator's eye on every value: nothing rises to it. A
+    // character doubted for its kind (a speck's point, a stub's bar) stays doubted: the second
+    // reading sees the same speck.
     if (lowest < threshold && threshold < 100 && confirmedInFull)
-        for (Ocr::OcrEvent& e : result.events)
-            if (e.kind == Ocr::OcrEvent::CharBox && !(e.flags & Ocr::kCountOnlyFlag) &&
-                e.confidence < threshold)
-                e.confidence = threshold;
+        for (qsizetype i = 0; i < result.events.size(); ++i) {
+            Ocr::OcrEvent& e = result.events[i];
+            if (e.kind != Ocr::OcrEvent::CharBox || (e.flags & Ocr::kCountOnlyFlag) ||
+                e.confidence >= threshold)
+                continue;
+            const bool doubted = i + 1 < result.events.size() &&
+                                 result.events[i + 1].kind == Ocr::OcrEvent::Output &&
+                                 result.events[i + 1].type == Ocr::UncertainEvent &&
+                                 result.events[i + 1].value != Ocr::LookAlike;
+            if (!doubted) e.confidence = threshold;
+        }
     return doubted + marked + lookAlikes;
 }

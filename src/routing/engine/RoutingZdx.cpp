@@ -22,9 +22,9 @@
 #include "recognition/OCR_Code_ValidateZone.h"
 #include "recognition/OCR_Code_ZoneReader.h"
 #include "routing/engine/RouteMonitorHost.h"
-#include "settings/Route_Class.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "settings/RootSettings.h"
+#include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Alignment.h"
@@ -401,10 +401,14 @@ bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingH
                     }
                 } else if (reader == 2) {
                     if (f.OCREngine() == 0) {
+                        // A value the reading doubts (a character that may be its look-alike
+                        // and the field does not say which) routes nowhere, as an unsure one.
+                        f.setValidationError(false);
                         v = OCR_Code::DoOCR_Internal(control, *zdx, i, 2, document, zonePage, zone.Left,
                                                      zone.Top, zone.Right, zone.Bottom, hr, vr, nullptr,
                                                      false);
-                        if (Recognition().WordConfidence < f.OCRConfidenceThreshold()) v.clear();
+                        if (Recognition().WordConfidence < f.OCRConfidenceThreshold() || f.ValidationError())
+                            v.clear();
                     } else {
                         v = OCR_Code::DoOCR_OP(control, nullptr, *zdx, i, 2, document, zonePage, zone.Left,
                                                zone.Top, zone.Right, zone.Bottom, hr, vr, f.OCREngine(),

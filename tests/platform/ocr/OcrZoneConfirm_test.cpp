@@ -206,6 +206,25 @@ TEST(OcrZoneConfirm, TheEngineConfirmsAReadingThatIsRightAndMarksOneThatIsNot)
     EXPECT_EQ(unchecked.events, before);
 }
 
+// A character doubted for what it is (a lone dash beside a number, as a frame's stub reads)
+// stays doubted when the second reading agrees with the first: it sees the same stub.
+TEST(OcrZoneConfirm, AConfirmedReadingKeepsItsDoubts)
+{
+    QString error;
+    OcrEnginePool::Lease engine = OcrEnginePool::instance().acquire(QStringLiteral("eng"), &error);
+    ASSERT_TRUE(engine) << error.toStdString();
+    const PixImage zone = OcrZoneConfirmZone(QStringLiteral("4071.38 -"));
+    Ocr::PageResult read = OcrZoneConfirmRead(*engine, zone);
+    ASSERT_EQ(Ocr::textOf(read.events).trimmed(), QStringLiteral("4071.38 -"));
+    // The doubt puts the dash at kUnconfirmedConfidence, close enough under this threshold
+    // for a second reading.
+    const int threshold = Ocr::kUnconfirmedConfidence + Ocr::kConfirmedMargin;
+    EXPECT_GE(engine->confirmZone(zone, read, threshold), 1);
+    const QStringList marks = OcrZoneConfirmMarks(read.events);
+    ASSERT_EQ(marks.size(), 8) << marks.join(u' ').toStdString();
+    EXPECT_EQ(marks.last(), QStringLiteral("-:%1?").arg(Ocr::kUnconfirmedConfidence));
+}
+
 TEST(OcrZoneConfirm, WhatNoiseIsReadAsIsDoubted)
 {
     // A speck beside a word reads as a full stop or a quote mark, and two readings see it
