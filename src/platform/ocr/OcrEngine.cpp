@@ -77,6 +77,12 @@ struct Symbol
     QString text;
     QRect box;
     int confidence;
+    // The engine's strongest other choice for the shape (a zone's reading only), and how
+    // sure it is of it.
+    QString rival;
+    float rivalConfidence = 0;
+    // The rival is the letter or digit this one looks like, and the word leaves it open.
+    bool lookAlike = false;
 };
 struct Line
 {
@@ -87,8 +93,61 @@ struct Block
     QList<Line> lines;
 };
 
+// Whether two character codes are a letter and the digit it looks like (or the other way
+// round): what a field that knows where its letters and digits stand can decide.
+bool isLookAlikePair(int32_t a, int32_t b)
+{
+    static const char* const groups[] = {"0OoQD", "1Ili|", "2Zz", "5Ss$", "6Gb", "8B", "9gq"};
+    if (a == b || a <= 0 || b <= 0 || a > 0x7F || b > 0x7F) return false;
+    for (const char* group : groups)
+        if (std::strchr(group, char(a)) && std::strchr(group, char(b)) &&
+            (std::isdigit(a) != 0) != (std::isdigit(b) != 0))
+            return true;
+    return false;
+}
+
+// A rival choice as sure as this is the engine torn between a letter and the digit it
+// looks like.
+constexpr float kRivalLookAlike = 5;
+
+// The strongest choice for a symbol other than the one read (the engine lists them when
+// asked to with "lstm_choice_mode").
+void findRival(const tesseract::ResultIterator& symbol, Symbol& s)
+{
+    tesseract::ChoiceIterator choice(symbol);
+    bool first = true;
+    do {
+        if (first) {
+            first = false;
+            continue;
+        }
+        const char* text = choice.GetUTF8Text();
+        if (!text) continue;
+        const QString t = QString::fromUtf8(text);
+        if (t.isEmpty() || t == s.text || choice.Confidence() <= s.rivalConfidence) continue;
+        s.rival = t;
+        s.rivalConfidence = choice.Confidence();
+    } while (choice.Next());
+}
+
+// Marks the characters of a word whose rival choice is their look-alike ("0" or "O") where
+// the word leaves it open.
+void markLookAlikeRivals(QList<Symbol>& word)
+{
+    QString text;
+    for (const Symbol& s : word)
+        text += s.text.size() == 1 ? s.text[0] : QChar(u'?');
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        Symbol& s = word[k];
+        s.lookAlike =
+            s.text.size() == 1 && s.rival.size() == 1 && s.rivalConfidence >= kRivalLookAlike &&
+            isLookAlikePair(TextCodec::windows1252Byte(s.text[0]), TextCodec::windows1252Byte(s.rival[0])) &&
+            Ocr::wordLeavesLookAlikeOpen(text, k);
+    }
+}
+
 // Blocks of lines of words of symbols, blank words, empty lines and blocks left out.
-QList<Block> readResults(tesseract::TessBaseAPI& api)
+QList<Block> readResults(tesseract::TessBaseAPI& api, bool rivals)
 {
     QList<Block> blocks;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -111,10 +170,12 @@ QList<Block> readResults(tesseract::TessBaseAPI& api)
             const float confidence = std::min(wordConfidence, symbol.Confidence(tesseract::RIL_SYMBOL));
             Symbol s{textAt(symbol, tesseract::RIL_SYMBOL), boxOf(symbol, tesseract::RIL_SYMBOL),
                      int(std::lround(std::clamp(confidence, 0.0f, 100.0f)))};
+            if (rivals) findRival(symbol, s);
             if (!s.text.trimmed().isEmpty()) word.append(s);
         } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
                  symbol.Next(tesseract::RIL_SYMBOL));
         if (word.isEmpty()) continue;
+        if (rivals) markLookAlikeRivals(word);
         if (newBlock || blocks.isEmpty()) blocks.append(Block{});
         if (newLine || newBlock || blocks.last().lines.isEmpty()) blocks.last().lines.append(Line{});
         newBlock = newLine = false;
@@ -136,10 +197,13 @@ void appendSymbol(QList<Ocr::OcrEvent>& events, const Symbol& symbol)
         if (!first) box.setWidth(0);
         events.append(Ocr::OcrEvent::box(first ? 0 : Ocr::kCountOnlyFlag, symbol.confidence, box));
         first = false;
-        if (code <= 0 || symbol.confidence < Ocr::kRejectBelow)
+        if (code <= 0 || symbol.confidence < Ocr::kRejectBelow) {
             events.append(Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Rejected));
-        else if (symbol.confidence < Ocr::kSuspectBelow)
+        } else if (symbol.confidence < Ocr::kSuspectBelow) {
             events.append(Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::Suspect));
+        } else if (symbol.lookAlike) {
+            events.append(Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::LookAlike));
+        }
     }
 }
 
@@ -245,19 +309,6 @@ void reportLookAlikeAt(QList<Ocr::OcrEvent>& events, qsizetype output)
     const bool reported = after < events.size() && events[after].kind == Ocr::OcrEvent::Output &&
                           events[after].type == Ocr::UncertainEvent;
     if (!reported) events.insert(after, Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::LookAlike));
-}
-
-// Whether two character codes are a letter and the digit it looks like (or the other way
-// round): what a field that knows where its letters and digits stand can decide.
-bool isLookAlikePair(int32_t a, int32_t b)
-{
-    static const char* const groups[] = {"0OoQD", "1Ili|", "2Zz", "5Ss$", "6Gb", "8B", "9gq"};
-    if (a == b || a <= 0 || b <= 0 || a > 0x7F || b > 0x7F) return false;
-    for (const char* group : groups)
-        if (std::strchr(group, char(a)) && std::strchr(group, char(b)) &&
-            (std::isdigit(a) != 0) != (std::isdigit(b) != 0))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -445,6 +496,24 @@ constexpr double kNoughtOrO = 1.22;
 constexpr double kThinOne = 0.4;
 // The longest word in capitals measured without a digit of its own.
 constexpr qsizetype kShortCode = 4;
+
+bool wordLeavesLookAlikeOpen(const QString& word, qsizetype at)
+{
+    if (at < 0 || at >= word.size()) return false;
+    const auto kindOf = [&](qsizetype k) {
+        const QChar c = k >= 0 && k < word.size() ? word[k] : QChar();
+        return c.isDigit() ? 1 : c.isLetter() ? 2 : 0;
+    };
+    bool digits = false, letters = false;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        digits = digits || kindOf(k) == 1;
+        letters = letters || kindOf(k) == 2;
+    }
+    const int kind = kindOf(at);
+    if (kind == 2) return digits;
+    if (kind == 1) return letters || kindOf(at - 1) != 1 || kindOf(at + 1) != 1;
+    return false;
+}
 
 int doubtLikelyMisreads(QList<OcrEvent>& events)
 {
@@ -701,6 +770,8 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
     m_api->SetPageSegMode(outputMode == Ocr::ZoneMode ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     // The engine is shared: the set of characters holds for this run only.
     m_api->SetVariable("tessedit_char_whitelist", characters.toUtf8().constData());
+    // A zone's reading weighs the engine's other choices for each shape.
+    m_api->SetVariable("lstm_choice_mode", outputMode == Ocr::ZoneMode ? "1" : "0");
     m_api->SetImage(source->get());
     const double dpi = image.yResolution() > 0 ? image.yResolution() : image.xResolution();
     m_api->SetSourceResolution(dpi >= 20 ? int(std::lround(dpi)) : 300);
@@ -716,7 +787,7 @@ Ocr::PageResult OcrEngine::recognise(const PixImage& image, int32_t outputMode,
     } else if (rc != 0) {
         result.error = QStringLiteral("The OCR engine could not recognise the image.");
     } else {
-        result.events = eventsOf(readResults(*m_api));
+        result.events = eventsOf(readResults(*m_api, outputMode == Ocr::ZoneMode));
         if (turn != 0) turnBoxesBack(result.events, turn, image.width(), image.height());
         result.ok = true;
     }

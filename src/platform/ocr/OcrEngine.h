@@ -160,6 +160,12 @@ int markUnconfirmed(QList<OcrEvent>& primary, const QList<OcrEvent>& second, int
 // often as not), are reported look-alikes (type 6, value 3) with their confidence as it was. Returns how many
 // were doubted.
 int doubtLikelyMisreads(QList<OcrEvent>& events);
+// Whether a word leaves it open that the character at `at` is the letter or digit it looks
+// like, where the engine's own second choice for its shape is that look-alike: a letter in a
+// word of no digit is a letter ("GROVE"), and a digit between digits in a word of no letter a
+// digit; at a word's start, or where letters and digits meet ("PO0109048"), a code may hold
+// either. A zone's reading reports such a character a look-alike (type 6, value 3).
+bool wordLeavesLookAlikeOpen(const QString& word, qsizetype at);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.
 QString textOf(const QList<OcrEvent>& events);

@@ -225,6 +225,33 @@ TEST(OcrZoneConfirm, AConfirmedReadingKeepsItsDoubts)
     EXPECT_EQ(marks.last(), QStringLiteral("-:%1?").arg(Ocr::kUnconfirmedConfidence));
 }
 
+// Where the engine's own second choice for a shape is its look-alike, the word says whether
+// that is still open: a letter in a word of letters, a digit inside a number are what they
+// seem; a code's first character, and the place where its letters meet its digits, may be
+// either.
+TEST(OcrZoneConfirm, AWordLeavesALookAlikeOpenWhereACodeMayHoldEither)
+{
+    const struct
+    {
+        const char* word;
+        int at;
+        bool open;
+    } cases[] = {
+        {"GROVE", 2, false},      // an O among letters
+        {"Ilfracombe", 0, false}, // a capital I beginning a word of letters
+        {"640213", 2, false},     // a nought inside a number
+        {"0600073", 0, true},     // a number's first character: an account code's letter
+        {"640210", 5, true},      // and its last
+        {"PO0109048", 1, true},   // letters meet digits
+        {"PO0109048", 2, true},   {"PO0109048", 5, true}, // a digit of a code that holds letters
+        {"Z117080", 0, true},     {"NI/19169", 1, true},  {"-", 0, false}, // no letter or digit
+        {"GROVE", 9, false},                                               // no such place
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Ocr::wordLeavesLookAlikeOpen(QString::fromLatin1(c.word), c.at), c.open)
+            << c.word << " at " << c.at;
+}
+
 TEST(OcrZoneConfirm, WhatNoiseIsReadAsIsDoubted)
 {
     // A speck beside a word reads as a full stop or a quote mark, and two readings see it
