@@ -35,13 +35,10 @@ constexpr Exchange kLetterToDigit[] = {
     {"s", "5", true},  {"g", "9", false}, {",", ".", false}, {"z", "2", true}, {"b", "6", false},
     {"e", "8", false}, {"B", "8", false}, {"@", "9", false},
 };
-// Digits a letters-only reading cannot hold; the capitals they stand for in a value written
-// in capitals.
+// Digits a letters-only reading cannot hold, and the small letters they stand for (in a
+// value written in capitals, the capitals: an I for a one).
 constexpr Exchange kDigitToLetter[] = {
     {"0", "o", false}, {"1", "l", false}, {"2", "z", false}, {"5", "s", false}, {"9", "g", false},
-};
-constexpr Exchange kDigitToCapital[] = {
-    {"0", "O", false}, {"1", "I", false}, {"2", "Z", false}, {"5", "S", false}, {"9", "G", false},
 };
 
 // Whether a field's format keeps letters and drops a dollar sign.
@@ -60,11 +57,15 @@ bool writtenInCapitals(const QString& value)
     return true;
 }
 
-QString exchange(QString value, const Exchange* table, size_t count)
+QString exchange(QString value, const Exchange* table, size_t count, bool capitals = false)
 {
-    for (size_t i = 0; i < count; ++i)
-        value.replace(QLatin1String(table[i].find), QLatin1String(table[i].replacement),
+    for (size_t i = 0; i < count; ++i) {
+        QString replacement = QLatin1String(table[i].replacement);
+        // A small l written in capitals is the I it stands for.
+        if (capitals) replacement = replacement == u"l" ? QStringLiteral("I") : replacement.toUpper();
+        value.replace(QLatin1String(table[i].find), replacement,
                       table[i].ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
     return value;
 }
 
@@ -395,10 +396,7 @@ QString ValidateZone(ZDX_Field_Class& field, const QString& value)
     if (numeric || (date && !DateFormatHasNames(format)))
         step([&] { v = exchange(v, kLetterToDigit, std::size(kLetterToDigit)); });
     if (!numeric && !date && (format == u"A-Z" || format == u"A-Z,Punc"))
-        step([&] {
-            v = writtenInCapitals(v) ? exchange(v, kDigitToCapital, std::size(kDigitToCapital))
-                                     : exchange(v, kDigitToLetter, std::size(kDigitToLetter));
-        });
+        step([&] { v = exchange(v, kDigitToLetter, std::size(kDigitToLetter), writtenInCapitals(v)); });
     // A dollar sign in a value whose characters are letters (and digits) is an S read with
     // a stroke too many: the filter would drop it, and the value its letter.
     if (!numeric && !date && lettersWithoutSigns(format))

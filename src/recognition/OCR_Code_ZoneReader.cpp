@@ -87,16 +87,15 @@ void resetDiscoverState(RecognitionGlobals& s)
     s.MakeSearchablePdf = true;
 }
 
-// Plain mode's text on one line. The engine reads an apostrophe as a curved quote now and
-// then; values (and the field formats that allow one) hold the straight one. With places:
-// each is moved to where its character stands in the line (-1 when trimmed away).
-QString oneLine(QString text, QList<qsizetype>* places = nullptr)
+} // namespace
+
+QString ZoneTextAsOneLine(QString text, std::initializer_list<QList<qsizetype>*> places)
 {
     text.replace(QChar(0x2018), u'\'').replace(QChar(0x2019), u'\'');
     QString line;
     QList<qsizetype> at(text.size(), -1);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.mid(i, 2) == kCRLF) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
             line += u' ';
             ++i;
             continue;
@@ -136,15 +135,13 @@ QString oneLine(QString text, QList<qsizetype>* places = nullptr)
         }
     }
     const QString trimmed = line.mid(lead, end - lead);
-    if (places)
-        for (qsizetype& p : *places) {
+    for (QList<qsizetype>* list : places)
+        for (qsizetype& p : *list) {
             const qsizetype moved = p >= 0 && p < at.size() && at[p] >= 0 ? at[p] - lead : -1;
             p = moved >= 0 && moved < trimmed.size() ? moved : -1;
         }
     return trimmed;
 }
-
-} // namespace
 
 ZoneReadingGlobals& ZoneReading()
 {
@@ -441,21 +438,19 @@ QString DoOCR_Internal(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, i
             g.OCRText = DiscoverTargetValue(*field, OCRWordTable());
         } else {
             QList<qsizetype> lookAlikes = zoneState.lookAlikes, weak = zoneState.weak;
-            g.OCRText = oneLine(zoneState.text, &lookAlikes);
-            oneLine(zoneState.text, &weak);
+            g.OCRText = ZoneTextAsOneLine(zoneState.text, {&lookAlikes, &weak});
             // A doubtful character of the value is for the operator (one of a frame's stub
             // left off is not), and so is a character that may be its look-alike, unless
             // the field says which of the two it holds.
-            zoneState.validationError = zoneState.unreadable;
+            bool doubtful = zoneState.unreadable;
             for (const qsizetype at : weak)
-                if (at >= 0) zoneState.validationError = true;
+                if (at >= 0) doubtful = true;
             for (const qsizetype at : lookAlikes)
-                if (at >= 0 && !FieldDecidesLookAlike(*field, g.OCRText, at))
-                    zoneState.validationError = true;
+                if (at >= 0 && !FieldDecidesLookAlike(*field, g.OCRText, at)) doubtful = true;
             z.ZoneRowsRead = zoneState.rowsRead;
             z.ZoneRowsComplete = zoneState.rowsComplete ? QStringLiteral("True") : QStringLiteral("False");
             g.WordConfidence = zoneState.wordConfidence;
-            if (zoneState.validationError) field->setValidationError(true);
+            if (doubtful) field->setValidationError(true);
             // Nothing read where something is written (a hand the engine cannot read) is no
             // empty field: the operator looks. A zone of plain paper stays unmarked.
             if (g.OCRText.isEmpty() && ZoneHoldsInk(work)) field->setValidationError(true);

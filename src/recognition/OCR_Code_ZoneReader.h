@@ -44,7 +44,6 @@ struct ZoneTextState
     int32_t wordConfidence = -1;
     int32_t rowsRead = 0;
     int32_t blockCode = 0;
-    bool validationError = false;
     // Where in text the engine reported a character that may be its look-alike.
     QList<qsizetype> lookAlikes;
     // Where in text a character stands whose confidence is below the field's threshold, and
@@ -81,6 +80,13 @@ QString ZoneCharacters(ZDX_Field_Class& field);
 // Whether a reading holds a letter that is none of those characters and none of the letters
 // the rules of a number take for digits (false when characters is empty: anything goes).
 bool HasForeignLetters(const QString& text, const QString& characters);
+
+// A plain zone's text on one line: its line ends as blanks, words at either end made only of
+// the marks a frame's stub or a speck reads as ("|", "[", "_", a lone point) left off, and a
+// curved apostrophe (the engine reads one now and then) straight, as values and the field
+// formats that allow one hold it. Each of places is moved to where its character stands in
+// the line (-1 when left off).
+QString ZoneTextAsOneLine(QString text, std::initializer_list<QList<qsizetype>*> places = {});
 
 // Reads the zone of field fieldIndex of the ZDX (see the zone pipeline for the arguments);
 // alignment is the page's alignment when the caller aligned it (the omit zones go through

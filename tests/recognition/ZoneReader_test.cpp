@@ -449,3 +449,32 @@ TEST(ZoneTextHandlersTest, WeakAndUnreadableCharactersAreKept)
     EXPECT_EQ(state.weak, (QList<qsizetype>{1}));
     EXPECT_TRUE(state.unreadable);
 }
+
+// A zone's text put on one line, and the places of its doubtful characters moved with it: a
+// place in a stub left off goes (-1); a place in the value, first and last included, keeps
+// pointing at its character.
+TEST(ZoneTextHandlersTest, PlacesFollowTheirCharactersOntoOneLine)
+{
+    const struct
+    {
+        const char* text;
+        QList<qsizetype> places;
+        const char* line;
+        QList<qsizetype> moved;
+    } cases[] = {
+        {"4O7", {0, 1, 2}, "4O7", {0, 1, 2}},
+        {"| 4O7 |", {0, 2, 4, 6}, "4O7", {-1, 0, 2, -1}},
+        {"AB\r\nCD", {1, 2, 3, 4, 5}, "AB CD", {1, -1, -1, 3, 4}},
+        {"_\r\nAB\r\n.", {0, 3, 4, 7}, "AB", {-1, 0, 1, -1}},
+        {"O\u2019Neill", {1, 2}, "O'Neill", {1, 2}},
+        {"  ", {0}, "", {-1}},
+        {"AB", {-1, 5}, "AB", {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QList<qsizetype> places = c.places, same = c.places;
+        EXPECT_EQ(ZoneTextAsOneLine(QString::fromUtf8(c.text), {&places, &same}), QString::fromUtf8(c.line));
+        EXPECT_EQ(places, c.moved);
+        EXPECT_EQ(same, c.moved) << "every list is moved alike";
+    }
+}
