@@ -174,6 +174,10 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
     cutOnly.resizeHorizontally = cutOnly.resizeVertically = 0;
     cutOnly.negate = cutOnly.despeckle = cutOnly.deskew = cutOnly.thicken = cutOnly.thin = false;
     PrepareLoadedZone(work, nullptr, pageRequest, cutOnly);
+    // What the field's printed frame holds is the value: the frame, a neighbour's label past
+    // it and the specks of the paper are not (an empty box read whole comes back "ee").
+    RemoveZoneFrame(work);
+    RemoveZoneSpecks(work);
 
     // Square pixels in the designer's test: twice the finer resolution for machine print,
     // the finer resolution for hand print.

@@ -335,6 +335,41 @@ TEST_P(HardBoxScans, EachIsReadRightOrFlagged)
 
 INSTANTIATE_TEST_SUITE_P(Scans, HardBoxScans, ::testing::ValuesIn(kFramedScans), framedCaseName);
 
+// The same boxes read with the field's other reading tick, "Perform ICR/OCR recognition" set to
+// machine print (what a new user ticks first): the printed frame is no part of a value either,
+// and an empty box is read as empty.
+class MachinePrintIcrScans : public FramedFormsRoad, public ::testing::WithParamInterface<FramedScanCase>
+{
+};
+
+TEST_P(MachinePrintIcrScans, TheFramesAreLeftOutAndAnEmptyBoxReadsEmpty)
+{
+    const FramedScanCase& c = GetParam();
+    Main_Form* main = startWithFramedJob();
+    ASSERT_NE(main, nullptr);
+    QList<FramedFormPages::FramedField> fields = FramedFormPages::framedFields().mid(0, 4);
+    fields << fields.first();
+    fields.last().label = QStringLiteral("Notes");
+    fields.last().value.clear();
+    const FramedForm form = FramedFormPages::drawFramedForm(FramedFormPages::defaultMarks(), {}, fields);
+    ZDX_Class& z = designFramedZdx(form, true, allFields(form));
+    for (int i = 0; i < z.Fields().Count(); ++i) {
+        ZDX_Field_Class& f = *z.Fields().item_index(i);
+        f.setUseZoneAsOCRZone(false);
+        f.setUseZoneAsICRZone(true);
+        f.setICROCRType(1);
+    }
+    openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, c.scan));
+    if (HasFatalFailure()) return;
+    const QList<FramedReading> read =
+        walkFields(*main, int(form.fields.size()), [&](int i) { return form.fields[i].value; });
+    ASSERT_EQ(read.size(), form.fields.size());
+    for (int i = 0; i < form.fields.size(); ++i)
+        EXPECT_EQ(read[i].value, form.fields[i].value) << form.fields[i].label.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, MachinePrintIcrScans, ::testing::ValuesIn(kFramedScans), framedCaseName);
+
 // ---- Registration ------------------------------------------------------------------------
 
 // A stamp on the scan repeats the bottom-left mark's word above and to the right of it,

@@ -275,8 +275,9 @@ bool removeFrame(PixImage& image, FrameFound* found)
         const std::vector<Run> runs = dashed ? longestRuns(bits, horizontal, dashGap, from, to, dash)
                                              : longestRuns(bits, horizontal, across, from, to);
         // The band of each outer part with the most ink: the frame's line, rather than the
-        // strokes of a cross that reach as far between the frame's sides; of bands alike
-        // (a double rule), the innermost, so the inside is cut past both.
+        // strokes of a cross that reach as far between the frame's sides; of bands alike, the
+        // outermost (a comb's lines between its cells run as far as its sides; what is left of
+        // a line inside goes with the other long lines).
         Band first, last;
         int firstInk = 0, lastInk = 0;
         const int n = int(runs.size());
@@ -293,10 +294,10 @@ bool removeFrame(PixImage& image, FrameFound* found)
             }
             // The band was widened by a pixel either side.
             if (j - i + 1 - 2 <= maxThickness) {
-                if ((i + j) / 2 < outer && ink >= firstInk) {
+                if ((i + j) / 2 < outer && ink > firstInk) {
                     first = {i, j, length};
                     firstInk = ink;
-                } else if ((i + j) / 2 >= n - outer && ink > lastInk) {
+                } else if ((i + j) / 2 >= n - outer && ink >= lastInk) {
                     last = {i, j, length};
                     lastInk = ink;
                 }

@@ -351,3 +351,25 @@ TEST(ImageOpsLinesTest, AFlatCrossInATickBoxIsNoFrameLine)
     EXPECT_GT(double(blackIn(zone)), 0.8 * double(blackIn(crossOnly)));
     EXPECT_LT(double(blackIn(zone)), 1.1 * double(blackIn(crossOnly)));
 }
+
+// A comb of cells, the lines between them as long and as heavy as its sides: the frame is
+// its outer lines, and the marks in the first and last cells stay.
+TEST(ImageOpsLinesTest, ACombsFirstAndLastCellsAreKept)
+{
+    const auto marks = [](QPainter& p) {
+        for (int i = 0; i < 5; ++i)
+            p.fillRect(QRect(40 + 80 * i, 70, 30, 60), Qt::black);
+    };
+    const PixImage marksOnly = linesBilevel(linesCanvas(440, 160, marks));
+    PixImage zone = linesBilevel(linesCanvas(440, 160, [&](QPainter& p) {
+        p.setPen(QPen(Qt::black, 4));
+        p.drawRect(QRect(20, 20, 400, 120));
+        for (int i = 1; i < 5; ++i)
+            p.drawLine(20 + 80 * i, 20, 20 + 80 * i, 140);
+        marks(p);
+    }));
+    ImageOps::FrameFound found;
+    ASSERT_TRUE(ImageOps::removeFrame(zone, &found));
+    EXPECT_TRUE(found.frame);
+    EXPECT_EQ(blackIn(zone), blackIn(marksOnly));
+}
