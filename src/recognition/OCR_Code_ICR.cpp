@@ -1,5 +1,7 @@
 #include "recognition/OCR_Code_ICR.h"
 
+#include "recognition/OCR_Code_ValidateZone.h"
+
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/AppError.h"
 #include "foundation/Debug_Code.h"
@@ -101,6 +103,7 @@ ICRLineResult ICRTextOfLines(const QList<Icr::Line>& lines, const ICRLineSetting
                     r.text += s.routing ? c.candidate : QStringLiteral("@");
                 else
                     r.text += c.candidate;
+                if (c.lookAlike && c.candidate.size() == 1) r.lookAlikes.append(r.text.size() - 1);
                 if (c.confidence < s.threshold) {
                     r.validationFlag = true;
                     r.message = QStringLiteral("Verify the field value (confidence = %1%)").arg(c.confidence);
@@ -267,6 +270,18 @@ QString DoICR(ImageControl& work, ZDX_Class& zdx, int32_t fieldIndex, int32_t mo
             g.ICRValidationFlag = true;
             g.FieldValidationMessage = r.message;
         }
+        // A character that may be its look-alike (0 or O) is for the operator, unless the
+        // field's rules say which of the two it holds.
+        QString value = text;
+        while (!value.isEmpty() && value.back().isSpace())
+            value.chop(1);
+        for (const qsizetype at : r.lookAlikes)
+            if (!g.ICRValidationFlag && !FieldDecidesLookAlike(*field, value, at)) {
+                g.ICRValidationFlag = true;
+                g.FieldValidationMessage =
+                    QStringLiteral("Verify the field value: \"%1\" may be the letter or digit it looks like")
+                        .arg(value.at(at));
+            }
         if (icr.errorCode() != 0)
             field->setValidationError(true);
         else

@@ -49,11 +49,13 @@ struct ICRLineResult
 {
     QString text;
     bool validationFlag = false;
-    QString message;         // the verification text, when a character fell below the threshold
-    int32_t confidence = -1; // ICRConfidence after the lines (the value before, in routing)
+    QString message;             // the verification text, when a character fell below the threshold
+    int32_t confidence = -1;     // ICRConfidence after the lines (the value before, in routing)
+    QList<qsizetype> lookAlikes; // where in text a character stands that may be its look-alike
 };
 // Step 14 of the read: the characters of the lines kept, "@" for unreadable ones, a blank
-// after each line; the lowest confidence starting from confidenceBefore.
+// after each line; the lowest confidence starting from confidenceBefore; the places of the
+// look-alikes the engine reported.
 ICRLineResult ICRTextOfLines(const QList<Icr::Line>& lines, const ICRLineSettings& settings,
                              int32_t confidenceBefore);
 

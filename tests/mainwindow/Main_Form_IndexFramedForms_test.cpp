@@ -337,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Scans, HardBoxScans, ::testing::ValuesIn(kFramedScans),
 
 // The same boxes read with the field's other reading tick, "Perform ICR/OCR recognition" set to
 // machine print (what a new user ticks first): the printed frame is no part of a value either,
-// and an empty box is read as empty.
+// an empty box is read as empty, and an account code whose first letter looks like a digit is
+// read right or flagged for the operator.
 class MachinePrintIcrScans : public FramedFormsRoad, public ::testing::WithParamInterface<FramedScanCase>
 {
 };
@@ -351,6 +352,9 @@ TEST_P(MachinePrintIcrScans, TheFramesAreLeftOutAndAnEmptyBoxReadsEmpty)
     fields << fields.first();
     fields.last().label = QStringLiteral("Notes");
     fields.last().value.clear();
+    fields << fields.first();
+    fields.last().label = QStringLiteral("Account");
+    fields.last().value = QStringLiteral("O300330");
     const FramedForm form = FramedFormPages::drawFramedForm(FramedFormPages::defaultMarks(), {}, fields);
     ZDX_Class& z = designFramedZdx(form, true, allFields(form));
     for (int i = 0; i < z.Fields().Count(); ++i) {
@@ -361,11 +365,20 @@ TEST_P(MachinePrintIcrScans, TheFramesAreLeftOutAndAnEmptyBoxReadsEmpty)
     }
     openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, c.scan));
     if (HasFatalFailure()) return;
-    const QList<FramedReading> read =
-        walkFields(*main, int(form.fields.size()), [&](int i) { return form.fields[i].value; });
+    QList<bool> flagged(form.fields.size(), false);
+    const QList<FramedReading> read = walkFields(*main, int(form.fields.size()), [&](int i) {
+        flagged[i] = flagged[i] || z.Fields().item_index(i)->ValidationError();
+        return form.fields[i].value;
+    });
     ASSERT_EQ(read.size(), form.fields.size());
-    for (int i = 0; i < form.fields.size(); ++i)
-        EXPECT_EQ(read[i].value, form.fields[i].value) << form.fields[i].label.toStdString();
+    for (int i = 0; i < form.fields.size(); ++i) {
+        SCOPED_TRACE(form.fields[i].label.toStdString() + ": read \"" + read[i].value.toStdString() + "\"");
+        if (form.fields[i].label == QLatin1String("Account"))
+            EXPECT_TRUE(read[i].value == form.fields[i].value || flagged[i])
+                << "a wrong code was not flagged";
+        else
+            EXPECT_EQ(read[i].value, form.fields[i].value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, MachinePrintIcrScans, ::testing::ValuesIn(kFramedScans), framedCaseName);

@@ -1,5 +1,8 @@
 #include "platform/ocr/IcrControl.h"
 
+#include "platform/ocr/TesseractChoices.h"
+#include "platform/text/TextCodec.h"
+
 #include "platform/imaging/ImageOps.h"
 #include "platform/ocr/OcrEngine.h"
 
@@ -17,6 +20,41 @@
 namespace Icr {
 
 namespace {
+
+// What a zone's reading doubts in machine print (Ocr::doubtLikelyMisreads), on a field's
+// lines: a speck's mark or a stub's bar falls to kUnconfirmedConfidence, and a nought as wide
+// as an O (or a small l beginning a word) is a look-alike.
+void doubtMachinePrint(QList<Icr::Line>& lines)
+{
+    for (Icr::Line& line : lines) {
+        QList<Ocr::OcrEvent> events{Ocr::OcrEvent::output(Ocr::BlockMarkerEvent, 1)};
+        for (const Icr::Character& c : line.characters) {
+            if (c.candidate == u" ") {
+                events.append(Ocr::OcrEvent::output(Ocr::CharacterEvent, Ocr::kBlank));
+                continue;
+            }
+            const int code = c.candidate.size() == 1 ? TextCodec::windows1252Byte(c.candidate[0]) : 0;
+            events.append(Ocr::OcrEvent::output(Ocr::CharacterEvent, code > 0 ? code : 0));
+            events.append(Ocr::OcrEvent::box(0, c.confidence, c.box));
+        }
+        events.append(Ocr::OcrEvent::output(Ocr::LineEndEvent, Ocr::kLineEndValue));
+        events.append(Ocr::OcrEvent::output(Ocr::BlockEndEvent, 1));
+        if (Ocr::doubtLikelyMisreads(events) == 0) continue;
+        // Back onto the characters, which stand in the events' order.
+        qsizetype k = -1;
+        for (const Ocr::OcrEvent& e : events) {
+            if (e.kind == Ocr::OcrEvent::CharBox) {
+                if (k >= 0 && k < line.characters.size())
+                    line.characters[k].confidence = std::min(line.characters[k].confidence, e.confidence);
+            } else if (e.type == Ocr::CharacterEvent) {
+                ++k;
+            } else if (e.type == Ocr::UncertainEvent && e.value == Ocr::LookAlike && k >= 0 &&
+                       k < line.characters.size()) {
+                line.characters[k].lookAlike = true;
+            }
+        }
+    }
+}
 
 // Tesseract's OpenMP threads only slow a field this small down (and the machine with it):
 // parallel regions are switched off for the thread about to recognise, as for the OCR
@@ -245,6 +283,9 @@ bool IcrControl::recognise()
 
     m_api->SetVariable("tessedit_char_whitelist", Icr::whitelistOf(m_mask).toUtf8().constData());
     m_api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    // Machine print weighs the engine's other choices for each shape.
+    const bool rivals = m_type == Icr::MachinePrint;
+    m_api->SetVariable("lstm_choice_mode", rivals ? "1" : "0");
     m_api->SetImage(padded);
     const double dpi = field.yResolution() > 0 ? field.yResolution() : field.xResolution();
     m_api->SetSourceResolution(dpi >= 20 ? int(std::lround(dpi)) : 300);
@@ -256,12 +297,29 @@ bool IcrControl::recognise()
         return fail(QStringLiteral("The ICR engine could not recognise the field."));
     }
     std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
+    // The characters of the word being read, with their rivals.
+    qsizetype wordStart = 0;
+    QList<Ocr::Rival> wordRivals;
+    const auto endWord = [&] {
+        if (!rivals || m_lines.isEmpty()) return;
+        QList<Icr::Character>& characters = m_lines.last().characters;
+        QString word;
+        for (qsizetype k = wordStart; k < characters.size(); ++k)
+            word += characters[k].candidate.size() == 1 ? characters[k].candidate[0] : QChar(u'?');
+        const QList<bool> lookAlikes = Ocr::lookAlikesOfWord(word, wordRivals);
+        for (qsizetype k = 0; k < lookAlikes.size(); ++k)
+            characters[wordStart + k].lookAlike = lookAlikes[k];
+        wordRivals.clear();
+    };
     if (it) {
         do {
             if (it->Empty(tesseract::RIL_SYMBOL)) continue;
             if (m_lines.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                endWord();
                 m_lines.append(Icr::Line());
+                wordStart = 0;
             } else if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !m_lines.last().characters.isEmpty()) {
+                endWord();
                 // The blank between two words, as high as the character before it.
                 const Icr::Character& before = m_lines.last().characters.last();
                 Icr::Character blank;
@@ -269,6 +327,7 @@ bool IcrControl::recognise()
                 blank.confidence = 100;
                 blank.box = QRect(before.box.right() + 1, before.box.top(), 1, before.box.height());
                 m_lines.last().characters.append(blank);
+                wordStart = m_lines.last().characters.size();
             }
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
             Icr::Character c;
@@ -281,9 +340,12 @@ bool IcrControl::recognise()
             if (it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b))
                 c.box =
                     QRect(l - Icr::kIcrMargin + area.left(), t - Icr::kIcrMargin + area.top(), r - l, b - t);
+            if (rivals) wordRivals.append(TesseractChoices::strongestRival(*it, c.candidate));
             m_lines.last().characters.append(c);
         } while (it->Next(tesseract::RIL_SYMBOL));
+        endWord();
     }
+    if (rivals) Icr::doubtMachinePrint(m_lines);
     it.reset();
     m_api->SetVariable("tessedit_char_whitelist", "");
     m_api->Clear();

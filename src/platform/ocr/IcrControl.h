@@ -68,6 +68,9 @@ struct Character
     QString candidate; // first candidate; QChar(0) when unreadable
     int32_t confidence = 0;
     QRect box; // pixels of the image given
+    // Machine print: the engine's own second choice for the shape is the letter or digit it
+    // looks like (0 or O, 1 or I), and its word leaves open which it is (Ocr::lookAlikesOfWord).
+    bool lookAlike = false;
     int32_t height() const { return box.height(); }
 };
 struct Line

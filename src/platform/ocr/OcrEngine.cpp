@@ -1,5 +1,7 @@
 #include "platform/ocr/OcrEngine.h"
 
+#include "platform/ocr/TesseractChoices.h"
+
 #include "platform/imaging/ImageOps.h"
 #include "platform/text/TextCodec.h"
 
@@ -77,10 +79,8 @@ struct Symbol
     QString text;
     QRect box;
     int confidence;
-    // The engine's strongest other choice for the shape (a zone's reading only), and how
-    // sure it is of it.
-    QString rival;
-    float rivalConfidence = 0;
+    // The engine's strongest other choice for the shape (a zone's reading only).
+    Ocr::Rival rival;
     // The rival is the letter or digit this one looks like, and the word leaves it open.
     bool lookAlike = false;
 };
@@ -92,59 +92,6 @@ struct Block
 {
     QList<Line> lines;
 };
-
-// Whether two character codes are a letter and the digit it looks like (or the other way
-// round): what a field that knows where its letters and digits stand can decide.
-bool isLookAlikePair(int32_t a, int32_t b)
-{
-    static const char* const groups[] = {"0OoQD", "1Ili|", "2Zz", "5Ss$", "6Gb", "8B", "9gq"};
-    if (a == b || a <= 0 || b <= 0 || a > 0x7F || b > 0x7F) return false;
-    for (const char* group : groups)
-        if (std::strchr(group, char(a)) && std::strchr(group, char(b)) &&
-            (std::isdigit(a) != 0) != (std::isdigit(b) != 0))
-            return true;
-    return false;
-}
-
-// A rival choice as sure as this is the engine torn between a letter and the digit it
-// looks like.
-constexpr float kRivalLookAlike = 5;
-
-// The strongest choice for a symbol other than the one read (the engine lists them when
-// asked to with "lstm_choice_mode").
-void findRival(const tesseract::ResultIterator& symbol, Symbol& s)
-{
-    tesseract::ChoiceIterator choice(symbol);
-    bool first = true;
-    do {
-        if (first) {
-            first = false;
-            continue;
-        }
-        const char* text = choice.GetUTF8Text();
-        if (!text) continue;
-        const QString t = QString::fromUtf8(text);
-        if (t.isEmpty() || t == s.text || choice.Confidence() <= s.rivalConfidence) continue;
-        s.rival = t;
-        s.rivalConfidence = choice.Confidence();
-    } while (choice.Next());
-}
-
-// Marks the characters of a word whose rival choice is their look-alike ("0" or "O") where
-// the word leaves it open.
-void markLookAlikeRivals(QList<Symbol>& word)
-{
-    QString text;
-    for (const Symbol& s : word)
-        text += s.text.size() == 1 ? s.text[0] : QChar(u'?');
-    for (qsizetype k = 0; k < word.size(); ++k) {
-        Symbol& s = word[k];
-        s.lookAlike =
-            s.text.size() == 1 && s.rival.size() == 1 && s.rivalConfidence >= kRivalLookAlike &&
-            isLookAlikePair(TextCodec::windows1252Byte(s.text[0]), TextCodec::windows1252Byte(s.rival[0])) &&
-            Ocr::wordLeavesLookAlikeOpen(text, k);
-    }
-}
 
 // Blocks of lines of words of symbols, blank words, empty lines and blocks left out.
 QList<Block> readResults(tesseract::TessBaseAPI& api, bool rivals)
@@ -170,12 +117,22 @@ QList<Block> readResults(tesseract::TessBaseAPI& api, bool rivals)
             const float confidence = std::min(wordConfidence, symbol.Confidence(tesseract::RIL_SYMBOL));
             Symbol s{textAt(symbol, tesseract::RIL_SYMBOL), boxOf(symbol, tesseract::RIL_SYMBOL),
                      int(std::lround(std::clamp(confidence, 0.0f, 100.0f)))};
-            if (rivals) findRival(symbol, s);
+            if (rivals) s.rival = TesseractChoices::strongestRival(symbol, s.text);
             if (!s.text.trimmed().isEmpty()) word.append(s);
         } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&
                  symbol.Next(tesseract::RIL_SYMBOL));
         if (word.isEmpty()) continue;
-        if (rivals) markLookAlikeRivals(word);
+        if (rivals) {
+            QString text;
+            QList<Ocr::Rival> rivalsOf;
+            for (const Symbol& s : word) {
+                text += s.text.size() == 1 ? s.text[0] : QChar(u'?');
+                rivalsOf.append(s.rival);
+            }
+            const QList<bool> lookAlikes = Ocr::lookAlikesOfWord(text, rivalsOf);
+            for (qsizetype k = 0; k < word.size(); ++k)
+                word[k].lookAlike = lookAlikes[k];
+        }
         if (newBlock || blocks.isEmpty()) blocks.append(Block{});
         if (newLine || newBlock || blocks.last().lines.isEmpty()) blocks.last().lines.append(Line{});
         newBlock = newLine = false;
@@ -496,6 +453,28 @@ constexpr double kNoughtOrO = 1.22;
 constexpr double kThinOne = 0.4;
 // The longest word in capitals measured without a digit of its own.
 constexpr qsizetype kShortCode = 4;
+
+bool isLookAlikePair(int32_t a, int32_t b)
+{
+    static const char* const groups[] = {"0OoQD", "1Ili|", "2Zz", "5Ss$", "6Gb", "8B", "9gq"};
+    if (a == b || a <= 0 || b <= 0 || a > 0x7F || b > 0x7F) return false;
+    for (const char* group : groups)
+        if (std::strchr(group, char(a)) && std::strchr(group, char(b)) &&
+            (std::isdigit(a) != 0) != (std::isdigit(b) != 0))
+            return true;
+    return false;
+}
+
+QList<bool> lookAlikesOfWord(const QString& word, const QList<Rival>& rivals)
+{
+    QList<bool> lookAlikes(word.size(), false);
+    for (qsizetype k = 0; k < word.size() && k < rivals.size(); ++k)
+        lookAlikes[k] = rivals[k].confidence >= kRivalLookAlike &&
+                        isLookAlikePair(TextCodec::windows1252Byte(word[k]),
+                                        TextCodec::windows1252Byte(rivals[k].character)) &&
+                        wordLeavesLookAlikeOpen(word, k);
+    return lookAlikes;
+}
 
 bool wordLeavesLookAlikeOpen(const QString& word, qsizetype at)
 {

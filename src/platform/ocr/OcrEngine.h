@@ -166,6 +166,21 @@ int doubtLikelyMisreads(QList<OcrEvent>& events);
 // digit; at a word's start, or where letters and digits meet ("PO0109048"), a code may hold
 // either. A zone's reading reports such a character a look-alike (type 6, value 3).
 bool wordLeavesLookAlikeOpen(const QString& word, qsizetype at);
+// Whether two character codes are a letter and the digit it looks like (or the other way
+// round): what a field that knows where its letters and digits stand can decide.
+bool isLookAlikePair(int32_t a, int32_t b);
+// The engine's strongest other choice for a character's shape, and how sure it is of it.
+struct Rival
+{
+    QChar character;
+    float confidence = 0;
+};
+// A rival choice as sure as this is the engine torn between a letter and its look-alike.
+inline constexpr float kRivalLookAlike = 5;
+// For each character of a word (one per symbol; "?" for a symbol of more), whether it is a
+// look-alike by the engine's own choices: its rival, at least kRivalLookAlike sure, is its
+// look-alike, and the word leaves it open (wordLeavesLookAlikeOpen).
+QList<bool> lookAlikesOfWord(const QString& word, const QList<Rival>& rivals);
 // The text of the stream: blanks between words, "\n" after each line, an empty line
 // between blocks.
 QString textOf(const QList<OcrEvent>& events);
