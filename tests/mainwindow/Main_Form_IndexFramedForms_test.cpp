@@ -217,6 +217,18 @@ protected:
         return read;
     }
 
+    // Walks the form's text fields as walkFields does, keying in the right values, and keeps
+    // whether the panel flagged each field while it was on it.
+    QList<FramedReading> walkFormFields(Main_Form& main, const FramedForm& form, ZDX_Class& z,
+                                        QList<bool>& flagged)
+    {
+        flagged = QList<bool>(form.fields.size(), false);
+        return walkFields(main, int(form.fields.size()), [&](int i) {
+            flagged[i] = flagged[i] || z.Fields().item_index(i)->ValidationError();
+            return form.fields[i].value;
+        });
+    }
+
     // The registration information the Image menu's "Registration Points" shows.
     QString registrationInformation(Main_Form& main)
     {
@@ -313,11 +325,8 @@ TEST_P(HardBoxScans, EachIsReadRightOrFlagged)
     openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, c.scan));
     if (HasFatalFailure()) return;
     // What the panel showed and whether it flagged it, field by field.
-    QList<bool> flagged(form.fields.size(), false);
-    const QList<FramedReading> read = walkFields(*main, int(form.fields.size()), [&](int i) {
-        flagged[i] = flagged[i] || z.Fields().item_index(i)->ValidationError();
-        return form.fields[i].value;
-    });
+    QList<bool> flagged;
+    const QList<FramedReading> read = walkFormFields(*main, form, z, flagged);
     ASSERT_EQ(read.size(), form.fields.size());
     for (int i = 0; i < form.fields.size(); ++i) {
         const FramedFormPages::FramedField& f = form.fields[i];
@@ -365,11 +374,8 @@ TEST_P(MachinePrintIcrScans, TheFramesAreLeftOutAndAnEmptyBoxReadsEmpty)
     }
     openAndIndex(*main, ZoneFormPages::scanForm(form.sheet, c.scan));
     if (HasFatalFailure()) return;
-    QList<bool> flagged(form.fields.size(), false);
-    const QList<FramedReading> read = walkFields(*main, int(form.fields.size()), [&](int i) {
-        flagged[i] = flagged[i] || z.Fields().item_index(i)->ValidationError();
-        return form.fields[i].value;
-    });
+    QList<bool> flagged;
+    const QList<FramedReading> read = walkFormFields(*main, form, z, flagged);
     ASSERT_EQ(read.size(), form.fields.size());
     for (int i = 0; i < form.fields.size(); ++i) {
         SCOPED_TRACE(form.fields[i].label.toStdString() + ": read \"" + read[i].value.toStdString() + "\"");
