@@ -1,5 +1,6 @@
 #include "platform/ocr/OcrEngine.h"
 
+#include "platform/ocr/LookAlikeShapes.h"
 #include "platform/ocr/TesseractChoices.h"
 
 #include "platform/imaging/ImageOps.h"
@@ -780,14 +781,23 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
 {
     if (!result.ok || result.stopped || threshold <= 0 || image.isNull()) return 0;
     const int doubted = Ocr::doubtLikelyMisreads(result.events);
+    const int confirmed = confirmReading(image, result, threshold, characters);
+    // The look-alikes of both readings, settled where the zone's own print shows which.
+    Ocr::settleLookAlikesByShape(result.events, image);
+    return doubted + confirmed;
+}
+
+int OcrEngine::confirmReading(const PixImage& image, Ocr::PageResult& result, int32_t threshold,
+                              const QString& characters)
+{
     const int lowest = Ocr::lowestConfidence(result.events);
-    if (lowest < 0 || lowest < threshold - Ocr::kConfirmedMargin) return doubted;
-    if (characterEventsOf(result.events).size() > kConfirmMaxCharacters) return doubted;
+    if (lowest < 0 || lowest < threshold - Ocr::kConfirmedMargin) return 0;
+    if (characterEventsOf(result.events).size() > kConfirmMaxCharacters) return 0;
     PixImage::quietLeptonica();
     const PixImage copy = confirmCopyOf(image);
-    if (copy.isNull()) return doubted;
+    if (copy.isNull()) return 0;
     const Ocr::PageResult check = recognise(copy, Ocr::ZoneMode, {}, characters);
-    if (!check.ok || check.stopped) return doubted;
+    if (!check.ok || check.stopped) return 0;
     int lookAlikes = 0;
     const int marked = Ocr::markUnconfirmed(result.events, check.events, &lookAlikes);
     // A letter the other reading sees as its look-alike digit is confirmed but for which of
@@ -811,5 +821,5 @@ int OcrEngine::confirmZone(const PixImage& image, Ocr::PageResult& result, int32
                                  result.events[i + 1].value != Ocr::LookAlike;
             if (!doubted) e.confidence = threshold;
         }
-    return doubted + marked + lookAlikes;
+    return marked + lookAlikes;
 }

@@ -242,6 +242,10 @@ public:
                     const QString& characters = QString());
 
 private:
+    // confirmZone's second reading: returns the characters it marked.
+    int confirmReading(const PixImage& image, Ocr::PageResult& result, int32_t threshold,
+                       const QString& characters);
+
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     QString m_language;
     QString m_lastError;
