@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Scans, HardBoxScans, ::testing::ValuesIn(kFramedScans),
 // The same boxes read with the field's other reading tick, "Perform ICR/OCR recognition" set to
 // machine print (what a new user ticks first): the printed frame is no part of a value either,
 // an empty box is read as empty, and an account code whose first letter looks like a digit is
-// read right or flagged for the operator.
+// read right: its O is wider than the code's own noughts.
 class MachinePrintIcrScans : public FramedFormsRoad, public ::testing::WithParamInterface<FramedScanCase>
 {
 };
@@ -379,11 +379,7 @@ TEST_P(MachinePrintIcrScans, TheFramesAreLeftOutAndAnEmptyBoxReadsEmpty)
     ASSERT_EQ(read.size(), form.fields.size());
     for (int i = 0; i < form.fields.size(); ++i) {
         SCOPED_TRACE(form.fields[i].label.toStdString() + ": read \"" + read[i].value.toStdString() + "\"");
-        if (form.fields[i].label == QLatin1String("Account"))
-            EXPECT_TRUE(read[i].value == form.fields[i].value || flagged[i])
-                << "a wrong code was not flagged";
-        else
-            EXPECT_EQ(read[i].value, form.fields[i].value);
+        EXPECT_EQ(read[i].value, form.fields[i].value);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ocr/IcrControl.h"
 
+#include "platform/ocr/LookAlikeShapes.h"
 #include "platform/ocr/TesseractChoices.h"
 #include "platform/text/TextCodec.h"
 
@@ -23,8 +24,10 @@ namespace {
 
 // What a zone's reading doubts in machine print (Ocr::doubtLikelyMisreads), on a field's
 // lines: a speck's mark or a stub's bar falls to kUnconfirmedConfidence, and a nought as wide
-// as an O (or a small l beginning a word) is a look-alike.
-void doubtMachinePrint(QList<Icr::Line>& lines)
+// as an O (or a small l beginning a word) is a look-alike. A look-alike the field's own print
+// settles (Ocr::settleLookAlikesByShape) takes its reading. field: the field's image, whose
+// top left stands at origin on the page the boxes are in.
+void doubtMachinePrint(QList<Icr::Line>& lines, const PixImage& field, const QPoint& origin)
 {
     for (Icr::Line& line : lines) {
         QList<Ocr::OcrEvent> events{Ocr::OcrEvent::output(Ocr::BlockMarkerEvent, 1)};
@@ -35,21 +38,30 @@ void doubtMachinePrint(QList<Icr::Line>& lines)
             }
             const int code = c.candidate.size() == 1 ? TextCodec::windows1252Byte(c.candidate[0]) : 0;
             events.append(Ocr::OcrEvent::output(Ocr::CharacterEvent, code > 0 ? code : 0));
-            events.append(Ocr::OcrEvent::box(0, c.confidence, c.box));
+            events.append(Ocr::OcrEvent::box(0, c.confidence, c.box.translated(-origin)));
+            if (c.lookAlike) events.append(Ocr::OcrEvent::output(Ocr::UncertainEvent, Ocr::LookAlike));
         }
         events.append(Ocr::OcrEvent::output(Ocr::LineEndEvent, Ocr::kLineEndValue));
         events.append(Ocr::OcrEvent::output(Ocr::BlockEndEvent, 1));
-        if (Ocr::doubtLikelyMisreads(events) == 0) continue;
+        const int doubted = Ocr::doubtLikelyMisreads(events);
+        const int settled = Ocr::settleLookAlikesByShape(events, field);
+        if (doubted == 0 && settled == 0) continue;
         // Back onto the characters, which stand in the events' order.
         qsizetype k = -1;
         for (const Ocr::OcrEvent& e : events) {
+            const bool onCharacter = k >= 0 && k < line.characters.size();
             if (e.kind == Ocr::OcrEvent::CharBox) {
-                if (k >= 0 && k < line.characters.size())
+                if (onCharacter)
                     line.characters[k].confidence = std::min(line.characters[k].confidence, e.confidence);
             } else if (e.type == Ocr::CharacterEvent) {
                 ++k;
-            } else if (e.type == Ocr::UncertainEvent && e.value == Ocr::LookAlike && k >= 0 &&
-                       k < line.characters.size()) {
+                if (k < line.characters.size() && e.value > 0 && e.value != Ocr::kBlank) {
+                    Icr::Character& c = line.characters[k];
+                    const QChar read = TextCodec::windows1252Char(static_cast<unsigned char>(e.value));
+                    if (c.candidate.size() == 1 && c.candidate[0] != read) c.candidate = QString(read);
+                    c.lookAlike = false;
+                }
+            } else if (e.type == Ocr::UncertainEvent && e.value == Ocr::LookAlike && onCharacter) {
                 line.characters[k].lookAlike = true;
             }
         }
@@ -345,7 +357,7 @@ bool IcrControl::recognise()
         } while (it->Next(tesseract::RIL_SYMBOL));
         endWord();
     }
-    if (rivals) Icr::doubtMachinePrint(m_lines);
+    if (rivals) Icr::doubtMachinePrint(m_lines, field, area.topLeft());
     it.reset();
     m_api->SetVariable("tessedit_char_whitelist", "");
     m_api->Clear();

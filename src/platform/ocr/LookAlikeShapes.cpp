@@ -262,12 +262,15 @@ int settleLookAlikesByShape(QList<OcrEvent>& events, const PixImage& image)
         QChar same;
         bool torn = false;
         const Ink* nought = nullptr; // the narrowest settled nought
+        bool asTallAsANought = false;
         for (size_t r = 0; r < references.size(); ++r) {
             const QChar settled = glyphs[references[r]].character;
             if (pairOf(settled) != pairOf(g.character)) continue;
             const bool agrees = agreement(ink, referenceInk[r]) >= kSameShapeAgreement;
-            if (settled == u'0' && !referenceInk[r].empty() && (!nought || referenceInk[r].width < nought->width))
-                nought = &referenceInk[r];
+            if (settled == u'0' && !referenceInk[r].empty()) {
+                if (!nought || referenceInk[r].width < nought->width) nought = &referenceInk[r];
+                asTallAsANought = asTallAsANought || closeInSize(ink.height, referenceInk[r].height);
+            }
             if (!agrees) continue;
             if (!same.isNull() && same != settled) torn = true;
             same = settled;
@@ -276,7 +279,7 @@ int settleLookAlikesByShape(QList<OcrEvent>& events, const PixImage& image)
         const bool widerThanNought = g.character == u'0' && nought && ink.width >= kWiderThanNought * nought->width;
         if (g.doubt == LookAlike) {
             // A nought wider than the zone's noughts, as tall, is an O.
-            if (same.isNull() && widerThanNought && closeInSize(ink.height, nought->height)) same = QChar(u'O');
+            if (same.isNull() && widerThanNought && asTallAsANought) same = QChar(u'O');
             if (!same.isNull()) changes.push_back({g.output, g.uncertain, same});
         } else if (widerThanNought || (!same.isNull() && same != g.character)) {
             // Where the word leaves either open: the shape of a settled glyph of the other

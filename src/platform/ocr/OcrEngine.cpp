@@ -117,7 +117,7 @@ QList<Block> readResults(tesseract::TessBaseAPI& api, bool rivals)
         do {
             const float confidence = std::min(wordConfidence, symbol.Confidence(tesseract::RIL_SYMBOL));
             Symbol s{textAt(symbol, tesseract::RIL_SYMBOL), boxOf(symbol, tesseract::RIL_SYMBOL),
-                     int(std::lround(std::clamp(confidence, 0.0f, 100.0f)))};
+                     int(std::lround(std::clamp(confidence, 0.0f, 100.0f))), {}};
             if (rivals) s.rival = TesseractChoices::strongestRival(symbol, s.text);
             if (!s.text.trimmed().isEmpty()) word.append(s);
         } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) &&

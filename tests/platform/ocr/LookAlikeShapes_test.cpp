@@ -134,3 +134,17 @@ TEST(LookAlikeShapes, AGlyphRunIntoItsNeighbourIsMeasuredAsTheEngineBoxedIt)
     EXPECT_EQ(Ocr::settleLookAlikesByShape(events, zone.image), 1);
     EXPECT_EQ(LookAlikeShapesRead(events), QStringLiteral("PL03601184"));
 }
+
+TEST(LookAlikeShapes, ANoughtTheScanTrimmedDoesNotKeepAnOFromBeingSettled)
+{
+    // A scan takes a pixel or two off one nought of "300330": the O read as a nought is as tall
+    // as the other noughts, and still settled as an O.
+    LookAlikeShapesZone zone = LookAlikeShapesDraw(QStringLiteral("O300330"), QStringLiteral("DejaVu Sans"));
+    QImage image = zone.image.toQImage().convertToFormat(QImage::Format_Grayscale8);
+    const QRect ink = OcrEngineTestPages::inkBox(image, zone.boxes[2]);
+    QPainter(&image).fillRect(QRect(ink.left(), ink.top(), ink.width(), 2), Qt::white);
+    zone.image = PixImage::fromQImage(image);
+    QList<Ocr::OcrEvent> events = LookAlikeShapesStream(QStringLiteral("0?300330"), zone.boxes);
+    Ocr::settleLookAlikesByShape(events, zone.image);
+    EXPECT_EQ(LookAlikeShapesRead(events), QStringLiteral("O300330"));
+}
