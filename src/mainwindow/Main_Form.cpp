@@ -22,6 +22,7 @@
 #include "recognition/OCR_Code_PageHandlers.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
+#include "settings/Routing_Collection.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "settings/ZDX_Class.h"
@@ -65,6 +66,19 @@ constexpr StatusPanelLayout kStatusPanels[Main_Form::StatusPanelCount] = {
     {Main_Form::StatusPanel::Source, "Source", "Source"},
     {Main_Form::StatusPanel::Annotate, "Annotate", "Annotation"},
 };
+
+// The ROUTE start routes the route it names, and only that one: a name that is no route
+// (a typing error on the command line) is refused and logged, so that no other route runs
+// unattended and the route last used stays the last route. No name routes "_Default".
+bool startRouteExists(VelmoraSettings_Class& root)
+{
+    const QString name = root.AutoStartRouteModeJobType.trimmed();
+    if (name.isEmpty() || root.UserSettings().Routes().Contains(name)) return true;
+    Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_Load"),
+                         QStringLiteral("The route \"") + name +
+                             QStringLiteral("\" named on the command line does not exist; nothing is routed"));
+    return false;
+}
 
 } // namespace
 
@@ -348,7 +362,10 @@ void Main_Form::Form_Load()
         }
         if (root.RouteMode) {
             show();
-            Admin_MenuItem_Click(4);
+            if (startRouteExists(root))
+                Admin_MenuItem_Click(4);
+            else
+                root.RouteMode = false;
         }
     });
     step(proc, [&] { LayoutJobButtons(); });

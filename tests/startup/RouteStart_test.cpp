@@ -96,6 +96,33 @@ TEST_F(RouteStartTest, OpensTheRoutingWindowOnTheStartsRouteAndStartsRouting)
     EXPECT_FALSE(RoutingState().RoutingActive) << "closing the window stopped routing";
 }
 
+// A route name the start mistyped is refused: no box waits for a click, the Routing Admin
+// window does not open, no other route runs, the route last used stays the last route, and
+// the log says why.
+TEST_F(RouteStartTest, AnUnknownRouteIsRefusedAndLoggedWithoutABox)
+{
+    QByteArray cfg = shippedSettings();
+    cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\nLastRoutingName=\"Night\"\r\n\r\n"
+           "[Routing_Night]\r\nPollingInterval=60\r\n";
+    shipSettings(cfg);
+    // The log keeps what the program reports.
+    program.write(QStringLiteral("override.ini"), "[Debug]\r\nLog Level=8\r\n");
+    Debug_Code::setIsDebugMode(true);
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Nihgt"), &exitCode, program.path()));
+    ASSERT_NE(Main_Form::instance(), nullptr) << "the program goes on as in its base mode";
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_EQ(modals.count(QStringLiteral("Route_Form")), 0) << modals.join(u'|').toStdString();
+    EXPECT_FALSE(RoutingState().RoutingActive);
+    EXPECT_EQ(RequireUserSettings().LastRoutingName(), QStringLiteral("Night"));
+    EXPECT_FALSE(RequireSettings().RouteMode);
+    bool logged = false;
+    for (const Debug_Code::LogLine& line : Debug_Code::lines())
+        logged = logged || (line.level == Debug_Code::Error && line.text.contains(QStringLiteral("\"Nihgt\"")) &&
+                            line.text.contains(QStringLiteral("does not exist")));
+    EXPECT_TRUE(logged) << "the log says which route was refused";
+}
+
 // Unattended: the documents in the source folder reach the target folder while the window
 // is up, and no message box waits for anyone.
 TEST_F(RouteStartTest, RoutesTheSourceFolderUnattended)
