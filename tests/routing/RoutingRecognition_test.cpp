@@ -111,8 +111,38 @@ TEST_F(RoutingRecognitionTest, TheCleanedPagesAreWhatIsRouted)
     EXPECT_LT(std::abs(ImageOps::skewAngle(first, ImageOps::NormalPage)), 0.5);
     EXPECT_LT(recogSpecks(first), specksBefore / 10);
     const PixImage second = recogLoad(p, 2);
-    EXPECT_EQ(second.bitsPerPixel(), 1) << "a grey page is made bitonal for the internal engine";
+    EXPECT_EQ(second.bitsPerPixel(), 8) << "a grey page is routed grey";
     EXPECT_EQ(second.width(), grey.width());
+    EXPECT_EQ(ImageControl::pageCount(CleanedCopyPath()), 2);
+    EXPECT_EQ(recogLoad(CleanedCopyPath(), 2).bitsPerPixel(), 1)
+        << "the internal engine reads the grey page made bitonal";
+}
+
+// Grey and colour pages go out as they came in barcode and folder routing with the route's
+// default clean-up; only recognition reads them reduced to one bit. OCR routing routes the
+// bitonal pages it read.
+TEST_F(RoutingRecognitionTest, GreyAndColourPagesAreRoutedInTheirOwnDepth)
+{
+    const struct
+    {
+        const char* type;
+        int routedBits;
+    } cases[] = {{"0", 0}, {"2", 0}, {"1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RoutingType " << c.type);
+        useRoute(QByteArray("RoutingType=") + c.type);
+        root->setApplicationPath(programFolder.path());
+        const PixImage grey = TestPages::textPage(800, 1000, 8);
+        const PixImage colour = TestPages::textPage(800, 1000, 24);
+        const QString p = document({grey, colour});
+        ASSERT_TRUE(ProcessImage(p));
+        EXPECT_FALSE(QFile::exists(p));
+        const QString routed = QDir(unmatchedFolder()).filePath(QStringLiteral("doc.tif"));
+        ASSERT_EQ(ImageControl::pageCount(routed), 2);
+        EXPECT_EQ(recogLoad(routed, 1).bitsPerPixel(), c.routedBits ? c.routedBits : 8);
+        EXPECT_EQ(recogLoad(routed, 2).bitsPerPixel(), c.routedBits ? c.routedBits : 24);
+        QFile::remove(routed);
+    }
 }
 
 TEST_F(RoutingRecognitionTest, OutputResolutionCases)

@@ -49,10 +49,14 @@ RouteMonitorHost* recognitionMonitor()
 constexpr int32_t kRoutingBlankPageWhitePercent = 9990;
 
 // Cleans the page in the control by the route's settings, in the order routing runs them.
-// True when a step changed the page (or was asked to work on it).
-bool cleanPage(ImageControl& control, Route_Class& route)
+// The control keeps the page as it is routed. A page that is not bitonal is reduced to one
+// bit for the internal engine in *reading, the page recognition reads; *reading stays
+// empty when recognition reads the routed page. True when a step other than that
+// reduction changed the page (or was asked to work on it).
+bool cleanPage(ImageControl& control, Route_Class& route, PixImage* reading)
 {
     bool changed = false;
+    *reading = PixImage();
     Image_Code::NormaliseResolution(control);
     PixImage page = control.copyImage();
     const bool bitonal = page.bitsPerPixel() == 1;
@@ -73,8 +77,9 @@ bool cleanPage(ImageControl& control, Route_Class& route)
         changed |= CleanUp_Code::DespecklePage(page, route.Despeckle1(), route.Despeckle3());
     if (!bitonal && route.OCREngine() == 0) {
         // The internal engine reads bitonal pages: dark greys become black first.
-        ImageOps::colourRange(page, QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));
-        changed |= ImageOps::convertTo1Bit(page, 0);
+        PixImage reduced = page;
+        ImageOps::colourRange(reduced, QColor(1, 1, 1), QColor(175, 175, 175), QColor(0, 0, 0));
+        if (ImageOps::convertTo1Bit(reduced, 0)) *reading = std::move(reduced);
     }
     // The output resolution.
     const double x = page.xResolution(), y = page.yResolution();
@@ -85,10 +90,13 @@ bool cleanPage(ImageControl& control, Route_Class& route)
     if (newH || newV) {
         const int32_t width = newH ? Common_Functions::RoundHalfEven(densityH * w / x) : w;
         const int32_t height = newV ? Common_Functions::RoundHalfEven(densityV * h / y) : h;
-        if (!ImageOps::resize(page, width, height))
-            throw AppError(0, QString(),
-                           QStringLiteral("the page could not be brought to the output resolution"));
-        page.setResolution(newH ? densityH : x, newV ? densityV : y);
+        for (PixImage* image : {&page, reading}) {
+            if (image->isNull()) continue;
+            if (!ImageOps::resize(*image, width, height))
+                throw AppError(0, QString(),
+                               QStringLiteral("the page could not be brought to the output resolution"));
+            image->setResolution(newH ? densityH : x, newV ? densityV : y);
+        }
         changed = true;
     }
     control.assignImage(page);
@@ -99,23 +107,62 @@ bool cleanPage(ImageControl& control, Route_Class& route)
     return changed;
 }
 
-// Every page of the document cleaned into C1; P replaced by C1 when a page changed.
-bool cleanDocument(const QString& document, const QString& c1, Route_Class& route, int32_t pageCount)
+// Saves the page in the control as page p of file.
+void savePage(ImageControl& control, const QString& file, int32_t p)
 {
+    control.setSaveFileName(file);
+    control.setSaveFileType(ImageControl::SaveFileType::Tiff);
+    control.setAppendOnSave(p > 1);
+    if (!control.save()) throw AppError(0, QString(), control.lastError());
+}
+
+// Every page of the document cleaned into C1, the pages recognition reads. P is replaced by
+// the cleaned pages when a step changed one. OCR routing routes the pages it read, reduced
+// to one bit; the other routing types route the pages in the depth they came in, and the
+// reduced pages serve only their recognition (the routed pages are then gathered in C2
+// until they replace P).
+bool cleanDocument(const QString& document, const QString& c1, const QString& c2, Route_Class& route,
+                   int32_t pageCount)
+{
+    const bool routesWhatItReads = route.RoutingType() == 1;
     ImageControl control;
+    ImageControl reader;
     bool changed = false;
+    bool apart = false; // C2 holds the routed pages, C1 differs from them
     for (int32_t p = 1; p <= pageCount; ++p) {
         if (!control.load(document, p)) throw AppError(0, QString(), control.lastError());
-        changed |= cleanPage(control, route);
-        control.setSaveFileName(c1);
-        control.setSaveFileType(ImageControl::SaveFileType::Tiff);
-        control.setAppendOnSave(p > 1);
-        if (!control.save()) throw AppError(0, QString(), control.lastError());
+        PixImage reading;
+        changed |= cleanPage(control, route, &reading);
+        if (reading.isNull()) {
+            savePage(control, c1, p);
+            if (apart) savePage(control, c2, p);
+            continue;
+        }
+        if (routesWhatItReads) {
+            changed = true;
+            control.assignImage(reading);
+            control.setTiffCompression(ImageControl::kTiffBilevel);
+            savePage(control, c1, p);
+            continue;
+        }
+        if (!apart) {
+            // The pages so far are the same in both.
+            Common_Functions::DeleteFileIfExists(c2);
+            if (p > 1 && !Common_Functions::CopyFileOver(c1, c2))
+                throw AppError(0, QString(), QStringLiteral("the cleaned pages could not be copied to ") + c2);
+            apart = true;
+        }
+        savePage(control, c2, p);
+        reader.assignImage(reading);
+        reader.setTiffCompression(ImageControl::kTiffBilevel);
+        savePage(reader, c1, p);
     }
     // The cleaned pages are what is routed; a document no step changed keeps its pages as
     // they were picked up.
-    if (changed && !Common_Functions::CopyFileOver(c1, document))
+    const QString routed = apart ? c2 : c1;
+    if (changed && !Common_Functions::CopyFileOver(routed, document))
         throw AppError(0, QString(), QStringLiteral("the cleaned pages could not replace ") + document);
+    if (apart) Common_Functions::DeleteFileIfExists(c2);
     return true;
 }
 
@@ -215,7 +262,7 @@ bool RecogniseDocument(const QString& path, RoutingHandOver* handOver)
         if (pageCount < 1)
             throw AppError(0, QString(), QStringLiteral("the document has no readable page: ") + path);
         // Page clean-up.
-        cleanDocument(path, c1, *route, pageCount);
+        cleanDocument(path, c1, c2, *route, pageCount);
         const int32_t type = route->RoutingType();
         // Before recognition.
         if (type == 3 && route->RotateImage()) {
