@@ -59,6 +59,24 @@ bool isFileInUse(const QString& path)
     return before->size != after->size || before->modifiedNs != after->modifiedNs;
 }
 
+namespace {
+std::chrono::milliseconds g_stillWindow = kRecentWriteWindow;
+}
+
+bool isFileStillBeingWritten(const QString& path)
+{
+    const auto status = FileTimes::status(path);
+    if (!status) return false; // gone
+    const int64_t nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (nowNs - status->modifiedNs < std::chrono::nanoseconds(g_stillWindow).count()) return true;
+    return FileLocks::openForWriting(path);
+}
+
+void setStillWindowForTests(std::chrono::milliseconds window)
+{
+    g_stillWindow = window.count() < 0 ? std::chrono::milliseconds(kRecentWriteWindow) : window;
+}
+
 bool AnyFileInUse(const QStringList& paths)
 {
     return std::any_of(paths.begin(), paths.end(), [](const QString& p) { return isFileInUse(p); });

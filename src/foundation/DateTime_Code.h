@@ -24,6 +24,13 @@ QDateTime FailedDate();
 // for reading, or while its size or modification time changes within
 // kInUseWatchInterval. A missing file is not in use.
 bool isFileInUse(const QString& path);
+// True while the file may still be growing: a process of this computer holds it open for
+// writing, or it was modified less than kRecentWriteWindow ago. Unattended pickups leave
+// such a file where it is and take it up on a later pass, once it has been still.
+bool isFileStillBeingWritten(const QString& path);
+// Tests that write a file and take it up at once shorten the window of stillness
+// (a negative value restores kRecentWriteWindow).
+void setStillWindowForTests(std::chrono::milliseconds window);
 // True as soon as one of the files is in use; the later ones are not tested.
 bool AnyFileInUse(const QStringList& paths);
 // The paths ordered by Common_Functions::GetFileCreationDate, oldest first when

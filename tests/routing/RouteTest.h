@@ -5,6 +5,7 @@
 // what the engine shows, and message boxes recorded.
 
 #include "forms/FTP_Form.h"
+#include "foundation/DateTime_Code.h"
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingFtp.h"
 #include "routing/engine/RoutingGlobals.h"
@@ -125,6 +126,9 @@ protected:
         CaptureSettingsTest::SetUp();
         RoutingState() = RoutingGlobals{};
         RoutingState().Monitor = &monitor;
+        // The files a test writes are taken up at once; the test of files still being
+        // written restores the window.
+        DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(0));
         // The FTP window's transfer, as start-up installs it; puts are recorded.
         Routing_Code::SetFtpTransfer([this](const Profile_Code::FtpPutRequest& r) {
             if (!r.file.isEmpty()) monitor.ftpPuts << r.file;
@@ -137,6 +141,7 @@ protected:
     {
         RoutingState() = RoutingGlobals{};
         Routing_Code::SetFtpTransfer({});
+        DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(-1));
         CaptureSettingsTest::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "foundation/DateTime_Code.h"
 #include "foundation/StartupGlobals.h"
 #include "platform/imaging/TiffFile.h"
+#include "platform/system/FileLocks.h"
 #include "routing/engine/RoutingPickup.h"
 #include "settings/Route_Class.h"
 #include "support/BarcodeTestPages.h"
@@ -26,6 +27,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using F = ZXing::BarcodeFormat;
 
@@ -229,6 +234,65 @@ TEST_F(RoutingPickupTest, UnwantedDeletedAndInUseFilesAreNotTaken)
     holder.waitForFinished();
     Routing_Code::ResetFolderScan();
     EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("busy.tif"));
+}
+
+// A document a scanner or a copy is still writing stays in the source folder until it is
+// still: while a writer holds it open (in this process or another, however long ago it last
+// wrote) and while it was changed in the last seconds. A later pass takes it up whole.
+TEST_F(RoutingPickupTest, AFileStillBeingWrittenWaitsUntilItIsStill)
+{
+    DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(-1));
+    enum class Writer { ThisProcess, OtherProcess, None };
+    const struct
+    {
+        const char* name;
+        Writer writer;
+        int ageSeconds; // how long ago it was last written
+    } cases[] = {
+        {"held open here, last written long ago", Writer::ThisProcess, 3600},
+        {"held open by another process, last written long ago", Writer::OtherProcess, 3600},
+        {"held open here, written a moment ago", Writer::ThisProcess, 0},
+        {"written a moment ago, closed", Writer::None, 0},
+    };
+    const auto setAge = [](const QString& path, int seconds) {
+        timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = plainFile(source.file(QStringLiteral("scan.tif")), 2);
+        if (c.ageSeconds > 0) ASSERT_TRUE(setAge(path, c.ageSeconds));
+        QFile here(path);
+        QProcess other;
+        if (c.writer == Writer::ThisProcess) ASSERT_TRUE(here.open(QIODevice::ReadWrite));
+        if (c.writer == Writer::OtherProcess) {
+            // Opened for appending, nothing written: the file keeps its time.
+            other.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$1\"; exec sleep 60"),
+                                               QStringLiteral("sh"), path});
+            ASSERT_TRUE(other.waitForStarted());
+            while (!FileLocks::openForWriting(path))
+                ASSERT_EQ(other.state(), QProcess::Running);
+        }
+
+        Routing_Code::ResetFolderScan();
+        EXPECT_EQ(Routing_Code::GetRouteWork(), QString());
+        EXPECT_TRUE(QFile::exists(path)) << "left in the source folder";
+        EXPECT_TRUE(filesIn(work()).isEmpty());
+
+        // The writer is done and the file has been still for a while: the next pass takes it.
+        here.close();
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished();
+        }
+        ASSERT_TRUE(setAge(path, 60));
+        Routing_Code::ResetFolderScan();
+        const QString name = Routing_Code::GetRouteWork();
+        EXPECT_EQ(name, QStringLiteral("scan.tif"));
+        EXPECT_EQ(pagesOf(QDir(work()).filePath(name)), (QList<int>{1, 2}));
+        EXPECT_FALSE(QFile::exists(path));
+        QFile::remove(QDir(work()).filePath(name));
+    }
 }
 
 TEST_F(RoutingPickupTest, WaitingPartsComeBeforeNewFilesAndTheWalkResumesInItsLastFolder)

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileLocks {
@@ -60,6 +62,60 @@ Probe probe(const QString& path)
     const bool locked = recordLocked(fd) || flockLocked(fd);
     ::close(fd);
     return locked ? Probe::Locked : Probe::Free;
+}
+
+namespace {
+// Whether /proc/<pid>/fdinfo/<fd> shows a descriptor opened for writing.
+bool fdinfoWrites(const QString& fdinfo)
+{
+    QFile info(fdinfo);
+    if (!info.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (!line.startsWith("flags:")) continue;
+        bool ok = false;
+        const uint flags = line.mid(6).trimmed().toUInt(&ok, 8);
+        if (!ok) return false;
+        const uint mode = flags & O_ACCMODE;
+        return mode == O_WRONLY || mode == O_RDWR;
+    }
+    return false;
+}
+} // namespace
+
+bool openForWriting(const QString& path)
+{
+    struct stat target
+    {
+    };
+    if (::stat(QFile::encodeName(FileSystem::toNative(path)).constData(), &target) != 0) return false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return false;
+    bool writing = false;
+    while (!writing) {
+        const dirent* process = ::readdir(proc);
+        if (!process) break;
+        if (process->d_name[0] < '1' || process->d_name[0] > '9') continue;
+        const QByteArray fdFolder = QByteArray("/proc/") + process->d_name + "/fd/";
+        DIR* fds = ::opendir(fdFolder.constData());
+        if (!fds) continue; // ended meanwhile, or another user's
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.') continue;
+            struct stat open
+            {
+            };
+            // stat follows the descriptor's link to the file it has open, wherever it lies.
+            if (::stat((fdFolder + fd->d_name).constData(), &open) != 0) continue;
+            if (open.st_dev != target.st_dev || open.st_ino != target.st_ino) continue;
+            if (fdinfoWrites(QStringLiteral("/proc/") + QString::fromLatin1(process->d_name) +
+                             QStringLiteral("/fdinfo/") + QString::fromLatin1(fd->d_name))) {
+                writing = true;
+                break;
+            }
+        }
+        ::closedir(fds);
+    }
+    ::closedir(proc);
+    return writing;
 }
 
 // ---------------------------------------------------------------------------------------

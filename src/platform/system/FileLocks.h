@@ -17,6 +17,12 @@ enum class Probe {
 
 Probe probe(const QString& path);
 
+// True while a process of this computer that this process may look at (its own user's,
+// or any when run by root) holds the file open for writing, found through /proc/<pid>/fd.
+// A plain writer takes no lock, so this is how a file still being written shows itself.
+// Writers on other computers sharing the folder are not seen.
+bool openForWriting(const QString& path);
+
 // A lock file that one running process holds while it uses a folder, so that another
 // process (on this computer or on another one sharing the folder) can tell that the
 // folder is in use. The file holds an open-file-description lock (fcntl F_OFD_SETLK;

@@ -246,6 +246,9 @@ bool considerSource(Pick& p, const QString& F)
     if (!ScanImport_Code::MatchesFileList(F, p.route.FilesToImport())) return false;
     const int32_t type = typeOf(p, F);
     if (type < 0) return false;
+    // A scanner or a copy still writing it (or paused between pages) has not finished the
+    // document: it is taken up by a later pass, once it has been still for a while.
+    if (DateTime_Code::isFileStillBeingWritten(F)) return false;
 
     // The claim: an atomic rename on the source folder's file system. A file another copy
     // claimed first is gone and simply passed over.
