@@ -73,6 +73,8 @@ TEST(RoutingJournalChild, OnePassEndedAtItsStep)
 {
     if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "started by RoutingJournalTest";
     Routing_Code::SetOutputStepHook(StepChild::EndIfGivenStep);
+    // The parent wrote the document just now: it is taken up at once.
+    DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(0));
     MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
     const auto settings = StepChild::InstallGivenSettings();
     ASSERT_TRUE(settings);

@@ -631,6 +631,8 @@ TEST_F(RoutingPickupChild, TakeUntilDry)
     if (cfg.isEmpty()) GTEST_SKIP() << "started by TwoRoutingProcessesTest";
     const QByteArray killStep = qgetenv("VELMORA_PICKUP_KILL_STEP");
     const int killAt = qEnvironmentVariableIntValue("VELMORA_PICKUP_KILL_AT");
+    // The parent wrote the documents just now: they are taken up at once.
+    DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(0));
     int reached = 0;
     Routing_Code::SetPickupStepHook([&](const char* step) {
         if (step == killStep && ++reached == killAt) std::_Exit(77);
