@@ -74,9 +74,10 @@ bool startRouteExists(VelmoraSettings_Class& root)
 {
     const QString name = root.AutoStartRouteModeJobType.trimmed();
     if (name.isEmpty() || root.UserSettings().Routes().Contains(name)) return true;
-    Debug_Code::LogError(QStringLiteral("Main_Form"), QStringLiteral("Form_Load"),
-                         QStringLiteral("The route \"") + name +
-                             QStringLiteral("\" named on the command line does not exist; nothing is routed"));
+    Debug_Code::LogError(
+        QStringLiteral("Main_Form"), QStringLiteral("Form_Load"),
+        QStringLiteral("The route \"") + name +
+            QStringLiteral("\" named on the command line does not exist; nothing is routed"));
     return false;
 }
 

@@ -267,8 +267,9 @@ TEST_F(RoutingPickupTest, AFileStillBeingWrittenWaitsUntilItIsStill)
         if (c.writer == Writer::ThisProcess) ASSERT_TRUE(here.open(QIODevice::ReadWrite));
         if (c.writer == Writer::OtherProcess) {
             // Opened for appending, nothing written: the file keeps its time.
-            other.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$1\"; exec sleep 60"),
-                                               QStringLiteral("sh"), path});
+            other.start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QStringLiteral("exec 3>>\"$1\"; exec sleep 60"),
+                         QStringLiteral("sh"), path});
             ASSERT_TRUE(other.waitForStarted());
             while (!FileLocks::openForWriting(path))
                 ASSERT_EQ(other.state(), QProcess::Running);

@@ -118,8 +118,9 @@ TEST_F(RouteStartTest, AnUnknownRouteIsRefusedAndLoggedWithoutABox)
     EXPECT_FALSE(RequireSettings().RouteMode);
     bool logged = false;
     for (const Debug_Code::LogLine& line : Debug_Code::lines())
-        logged = logged || (line.level == Debug_Code::Error && line.text.contains(QStringLiteral("\"Nihgt\"")) &&
-                            line.text.contains(QStringLiteral("does not exist")));
+        logged =
+            logged || (line.level == Debug_Code::Error && line.text.contains(QStringLiteral("\"Nihgt\"")) &&
+                       line.text.contains(QStringLiteral("does not exist")));
     EXPECT_TRUE(logged) << "the log says which route was refused";
 }
 

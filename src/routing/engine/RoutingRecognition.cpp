@@ -149,7 +149,8 @@ bool cleanDocument(const QString& document, const QString& c1, const QString& c2
             // The pages so far are the same in both.
             Common_Functions::DeleteFileIfExists(c2);
             if (p > 1 && !Common_Functions::CopyFileOver(c1, c2))
-                throw AppError(0, QString(), QStringLiteral("the cleaned pages could not be copied to ") + c2);
+                throw AppError(0, QString(),
+                               QStringLiteral("the cleaned pages could not be copied to ") + c2);
             apart = true;
         }
         savePage(control, c2, p);
