@@ -8,14 +8,14 @@ namespace ItemNamePrompt {
 
 QString AskNewItemName(QWidget* parent, const QString& prompt, const QString& title, const QString& proposal,
                        const QString& kindWord, const QStringList& existingNames,
-                       const std::function<bool(const QString&)>& extraRefusal)
+                       const std::function<bool(const QString&)>& extraRefusal, int extraBytes)
 {
     QString offer = proposal;
     for (;;) {
         const QString name = ItemNameRules::CleanTypedName(InputBox(parent, prompt, title, offer));
         if (name.isEmpty()) return QString();
         offer = name;
-        if (const QString problem = ItemNameRules::NameProblem(kindWord, name, existingNames);
+        if (const QString problem = ItemNameRules::NameProblem(kindWord, name, existingNames, extraBytes);
             !problem.isEmpty()) {
             MsgBox(problem, MsgBoxStyle::Exclamation);
             continue;

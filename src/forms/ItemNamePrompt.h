@@ -16,9 +16,11 @@ namespace ItemNamePrompt {
 // characters a typed name loses (ItemNameRules::CleanTypedName); a name in use or one the
 // settings file cannot hold is refused with the message of ItemNameRules::NameProblem
 // (exclamation icon), and extraRefusal, when given, may refuse a name too (it shows its own
-// message and returns true). Returns the accepted name, or empty on Cancel or an empty answer.
+// message and returns true). extraBytes is what the longest file name made from the name
+// adds to it (ItemNameRules::UnstorableNameReason). Returns the accepted name, or empty on
+// Cancel or an empty answer.
 QString AskNewItemName(QWidget* parent, const QString& prompt, const QString& title, const QString& proposal,
                        const QString& kindWord, const QStringList& existingNames,
-                       const std::function<bool(const QString&)>& extraRefusal = {});
+                       const std::function<bool(const QString&)>& extraRefusal = {}, int extraBytes = 0);
 
 } // namespace ItemNamePrompt

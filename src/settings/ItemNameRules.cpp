@@ -31,7 +31,7 @@ QString CleanTypedName(const QString& typed)
     return name.trimmed();
 }
 
-QString UnstorableNameReason(const QString& name)
+QString UnstorableNameReason(const QString& name, int extraBytes)
 {
     if (name.trimmed().isEmpty()) return QStringLiteral("is blank");
     if (name.trimmed() != name) return QStringLiteral("begins or ends with a blank");
@@ -46,14 +46,20 @@ QString UnstorableNameReason(const QString& name)
         if (c != QLatin1Char('.')) onlyDots = false;
     }
     if (onlyDots) return QStringLiteral("is not a valid name");
+    if (const int most = MaxFileNameBytes - extraBytes; name.toUtf8().size() > most)
+        return QStringLiteral("is too long (at most %1 bytes of UTF-8, as a file name made from it "
+                              "can be no longer than %2)")
+            .arg(most)
+            .arg(MaxFileNameBytes);
     return QString();
 }
 
-QString NameProblem(const QString& kindWord, const QString& name, const QStringList& existingNames)
+QString NameProblem(const QString& kindWord, const QString& name, const QStringList& existingNames,
+                    int extraBytes)
 {
     const QString start = kindWord + QStringLiteral(" name ") + name + QLatin1Char(' ');
     if (nameTaken(name, existingNames)) return start + QStringLiteral("is already in use, try another name");
-    const QString reason = UnstorableNameReason(name);
+    const QString reason = UnstorableNameReason(name, extraBytes);
     if (!reason.isEmpty()) return start + reason + QStringLiteral(", try another name");
     return QString();
 }

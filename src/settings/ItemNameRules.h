@@ -20,12 +20,18 @@ QString CleanTypedName(const QString& typed);
 // or empty when it can. Refused: a blank name; blanks before or after it (the settings
 // file trims them from section names and list entries); a character that a section name,
 // the names list, a quoted value or a folder name cannot hold ([ ] = ; ' " < > \ / * | ? :
-// or a control character); a name of dots only ("." and ".." are folders already).
-QString UnstorableNameReason(const QString& name);
+// or a control character); a name of dots only ("." and ".." are folders already); a name
+// longer than a file name can be (MaxFileNameBytes of UTF-8) once extraBytes, what the
+// longest file or folder name made from it adds to it, are counted.
+QString UnstorableNameReason(const QString& name, int extraBytes = 0);
+
+// The longest file or folder name, in bytes of UTF-8.
+inline constexpr int MaxFileNameBytes = 255;
 
 // Why the name cannot be a new item's, as the message the operator gets, beginning with
 // the kind's word ("Job name X is already in use, try another name"); empty when it can.
 // Refused: a name already in use (any case) and what UnstorableNameReason refuses.
-QString NameProblem(const QString& kindWord, const QString& name, const QStringList& existingNames);
+QString NameProblem(const QString& kindWord, const QString& name, const QStringList& existingNames,
+                    int extraBytes = 0);
 
 } // namespace ItemNameRules

@@ -103,6 +103,44 @@ TEST_F(RouteFormCommandsTest, NamesTheSettingsFileCannotHoldAreRefused)
     }
 }
 
+// A route name becomes file names (the route's lock, the pickup's claim folder with the
+// computer's name): one too long for a file name is refused with the reason and asked
+// again; the longest accepted name runs.
+TEST_F(RouteFormCommandsTest, NamesTooLongForTheRoutesFilesAreRefused)
+{
+    const int longest = 255 - 74; // in bytes of UTF-8
+    for (const QString& name :
+         {QString(250, u'R'), QString(145, QChar(0xE9)) /* 290 bytes */, QString(longest + 1, u'R')}) {
+        SCOPED_TRACE(name.toUtf8().size());
+        Route_Form form;
+        const QStringList before = entries(*form.cmbRoutingName);
+        MsgBoxRecorder answered;
+        asked.clear();
+        names = {name};
+        form.New_Button->click();
+        ASSERT_EQ(answered.prompts().size(), 1);
+        EXPECT_EQ(
+            answered.prompts()[0],
+            QStringLiteral("Route name ") + name +
+                QStringLiteral(" is too long (at most 181 bytes of UTF-8, as a file name made from it can "
+                               "be no longer than 255), try another name"));
+        EXPECT_EQ(asked, (QStringList{prompt(QString()), prompt(name)})) << "asked again with the name shown";
+        EXPECT_EQ(entries(*form.cmbRoutingName), before);
+    }
+    Route_Form form;
+    const QString name(longest, u'R');
+    names = {name};
+    form.New_Button->click();
+    EXPECT_EQ(form.cmbRoutingName->currentText(), name);
+    form.txtPollingInterval->setText(QStringLiteral("30"));
+    MsgBoxRecorder run;
+    form.cmdStartRouting->click();
+    EXPECT_TRUE(run.prompts().isEmpty()) << run.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(form.HoldsRouteLock());
+    EXPECT_TRUE(RoutingState().RoutingActive);
+    form.cmdStopRouting->click();
+}
+
 // "_Default" cannot be deleted; Delete asks with OK and Cancel (Cancel the default); Cancel
 // keeps the route; OK purges it and selects the entry before it, or the new first entry.
 TEST_F(RouteFormCommandsTest, DeleteRefusesTheDefaultAsksAndSelectsTheEntryBefore)

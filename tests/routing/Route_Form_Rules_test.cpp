@@ -5,6 +5,8 @@
 #include "routing/RuleEditorTest.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +46,58 @@ protected:
                form->cmdDeleteRule->isEnabled() && form->cmdImportRulesList->isEnabled();
     }
 };
+
+// A keyword holding ";" would come back from the settings file as two keywords: Enter
+// refuses it with the reason, in either list, and leaves it in the box to mend.
+TEST_F(RuleEditorFormTest, AKeywordWithASemicolonIsRefused)
+{
+    openWindow({{"Letters", "IncludeKeyWords=\"LETTER\"\r\nIncludeMinMatch=1"}});
+    selectRule(QStringLiteral("Letters"));
+    Route_Form& f = *form;
+    for (const auto& [entry, list] : {std::pair{f.txtIncludeKeyWord, f.lstIncludeKeyWords},
+                                      std::pair{f.txtExcludeKeyWord, f.lstExcludeKeyWords}}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        const QStringList before = items(list);
+        MsgBoxRecorder typed;
+        typeAndEnter(entry, QStringLiteral("invoice;paid"));
+        ASSERT_EQ(typed.prompts().size(), 1);
+        EXPECT_EQ(typed.prompts()[0],
+                  QStringLiteral("The keyword INVOICE;PAID contains \";\", which separates the keywords of a "
+                                 "rule: enter each word as a keyword of its own"));
+        EXPECT_EQ(typed.requests()[0].style, MsgBoxStyle::Exclamation);
+        EXPECT_EQ(items(list), before);
+        EXPECT_EQ(entry->text(), QStringLiteral("INVOICE;PAID"));
+        entry->clear();
+    }
+    f.cmdSaveRule->click();
+    EXPECT_EQ(stored().rule(QStringLiteral("Letters"))->IncludeKeyWords(), QStringLiteral("LETTER"));
+}
+
+// A rule or route the settings file does not take (its lock cannot be made: a folder stands
+// where the lock file goes) is reported by Save Rule and by Save.
+TEST_F(RuleEditorFormTest, ASaveTheSettingsFileDoesNotTakeIsReported)
+{
+    openWindow({{"Letters", ""}});
+    selectRule(QStringLiteral("Letters"));
+    Route_Form& f = *form;
+    const QString lock = tmp.file(QStringLiteral(".Velmora.cfg.lock"));
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock));
+    f.txtTargetPath->setText(targets.path());
+    MsgBoxRecorder saved;
+    f.cmdSaveRule->click();
+    ASSERT_EQ(saved.prompts().size(), 1);
+    EXPECT_TRUE(saved.prompts()[0].startsWith(QStringLiteral("The rule Letters could not be saved:\n")))
+        << saved.prompts()[0].toStdString();
+    EXPECT_EQ(saved.requests()[0].style, MsgBoxStyle::Critical);
+
+    f.cmdSave->click();
+    bool routeSaid = false;
+    for (const QString& prompt : saved.prompts())
+        if (prompt.startsWith(QStringLiteral("The route Test could not be saved:\n"))) routeSaid = true;
+    EXPECT_TRUE(routeSaid) << saved.prompts().join(u'|').toStdString();
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+}
 
 // Each control changed, one Save Rule, and every key read back from a fresh load.
 TEST_F(RuleEditorFormTest, SaveRuleStoresEveryPropertyFromItsControl)

@@ -504,20 +504,76 @@ TEST_F(RouteFormSettingsTest, SavingAFolderRouteAsksBeforeItDropsTheOtherRules)
     EXPECT_FALSE(settingsFile().contains("[Routing_Test_B]"));
 }
 
-// Choosing Folder and closing the window drops every rule but UNMATCHED without a question.
-TEST_F(RouteFormSettingsTest, ClosingAfterChoosingFolderDropsTheOtherRulesWithoutAQuestion)
+// Choosing Folder and then closing the window or pressing Run Routing asks the Save
+// button's question first: Cancel keeps the window as it is (open, not routing) and saves
+// nothing; OK leaves the route with only UNMATCHED.
+TEST_F(RouteFormSettingsTest, ClosingOrRunningAfterChoosingFolderAsksBeforeItDropsTheOtherRules)
 {
-    useRoutes("Test;_Default", kFolderRules, "RoutingType=1\r\nRoutingRules=\"A;B;UNMATCHED\"");
+    struct Case
     {
-        Route_Form form;
-        form.RouteType_OptionButton[2]->click();
-        form.CmdExit->click();
+        const char* button;
+        int answer;
+    };
+    for (const Case c :
+         {Case{"CmdExit", MsgBoxResult::Cancel}, Case{"CmdExit", MsgBoxResult::OK},
+          Case{"cmdStartRouting", MsgBoxResult::Cancel}, Case{"cmdStartRouting", MsgBoxResult::OK}}) {
+        SCOPED_TRACE(std::string(c.button) + (c.answer == MsgBoxResult::OK ? " OK" : " Cancel"));
+        useRoutes("Test;_Default", kFolderRules,
+                  "RoutingType=1\r\nRoutingRules=\"A;B;UNMATCHED\"\r\nPollingInterval=30");
+        MsgBoxRecorder answered;
+        answered.queueAnswer(c.answer);
+        {
+            Route_Form form;
+            form.RouteType_OptionButton[2]->click();
+            control<QPushButton>(form, QLatin1String(c.button))->click();
+            ASSERT_EQ(answered.requests().size(), 1);
+            EXPECT_EQ(answered.requests()[0].title, QStringLiteral("Delete unsed rules?"));
+            EXPECT_EQ(answered.requests()[0].style, MsgBoxStyle::OKCancel + MsgBoxStyle::Question);
+            const bool ok = c.answer == MsgBoxResult::OK;
+            if (QLatin1String(c.button) == QLatin1String("CmdExit"))
+                EXPECT_EQ(settingsFile().contains("Route_Left"), ok)
+                    << "Cancel closes nothing, saves nothing";
+            else
+                EXPECT_EQ(RoutingState().RoutingActive, ok) << "Cancel starts nothing";
+            Route_Class* stored = freshRoute();
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->RoutingType(), ok ? 2 : 1);
+            EXPECT_EQ(stored->RoutingRules().names(),
+                      (ok ? QStringList{QStringLiteral("UNMATCHED")} : QStringList{"A", "B", "UNMATCHED"}));
+            form.cmdStopRouting->click();
+        }
     }
-    EXPECT_TRUE(boxes.prompts().isEmpty());
-    Route_Class* stored = freshRoute();
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->RoutingType(), 2);
-    EXPECT_EQ(stored->RoutingRules().names(), QStringList{QStringLiteral("UNMATCHED")});
+}
+
+// A typed polling interval outside 1 to 999 seconds is refused by the save with the
+// reason, and the stored one kept; 1 and 999 are stored.
+TEST_F(RouteFormSettingsTest, APollingIntervalOutsideOneTo999IsRefused)
+{
+    const struct
+    {
+        const char* typed;
+        int stored;
+    } cases[] = {{"0", 30}, {"-3", 30}, {"1000", 30}, {"1", 1}, {"999", 999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        useRoutes("Test;_Default", QByteArray(), "PollingInterval=30");
+        Route_Form form;
+        form.txtPollingInterval->setText(QLatin1String(c.typed));
+        MsgBoxRecorder saved;
+        form.cmdSave->click();
+        if (c.stored == 30) {
+            EXPECT_EQ(saved.prompts(),
+                      QStringList{QStringLiteral("Invalid Polling Interval ") + QLatin1String(c.typed) +
+                                  QStringLiteral(", please enter 1 to 999 seconds. The route "
+                                                 "keeps its polling interval of 30 seconds.")});
+            EXPECT_EQ(saved.requests().value(0).style, MsgBoxStyle::Exclamation);
+        } else {
+            EXPECT_TRUE(saved.prompts().isEmpty());
+        }
+        ASSERT_NE(freshRoute(), nullptr);
+        EXPECT_EQ(freshRoute()->PollingInterval(), c.stored);
+        EXPECT_EQ(form.txtPollingInterval->text(), QString::number(c.stored)) << "the route loaded again";
+    }
 }
 
 // A source folder that cannot be made is reported, and the route is saved with it.

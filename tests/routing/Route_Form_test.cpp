@@ -124,25 +124,38 @@ TEST_F(RouteFormTest, IntervalOneStartsThePassAtTheFirstTick)
     EXPECT_EQ(passesStarted(), 2);
 }
 
-// PollingInterval 0: Run Routing ends silently with the editing controls disabled and no
-// countdown; Stop Routing brings them back.
-TEST_F(RouteFormTest, IntervalZeroEndsSilentlyUntilStopRouting)
+// A polling interval below 1 second from an older settings file: Run Routing polls with the
+// default 5 seconds and the debug log says why; no box waits.
+TEST_F(RouteFormTest, IntervalBelowOneSecondPollsWithTheDefault)
 {
-    useRoute("PollingInterval=0");
-    Route_Form form;
-    form.cmdStartRouting->click();
-    EXPECT_FALSE(RoutingState().RoutingActive);
-    EXPECT_FALSE(form.Polling_Timer->isActive());
-    EXPECT_TRUE(status(form).isEmpty());
-    EXPECT_TRUE(boxes.requests().isEmpty());
-    EXPECT_FALSE(form.fraJob->isEnabled());
-    EXPECT_FALSE(form.cmdSave->isEnabled());
-    EXPECT_FALSE(form.CmdExit->isEnabled());
-    EXPECT_FALSE(form.HoldsRouteLock());
-    tick(form);
-    EXPECT_EQ(passesStarted(), 0);
-    form.cmdStopRouting->click();
-    EXPECT_TRUE(editingEnabled(form));
+    for (const char* stored : {"PollingInterval=0", "PollingInterval=-5"}) {
+        SCOPED_TRACE(stored);
+        useRoute(stored);
+        const auto saidWhy = [] {
+            int n = 0;
+            for (const auto& line : Debug_Code::lines())
+                if (line.text.contains(QStringLiteral("routing polls every 5 seconds"))) ++n;
+            return n;
+        };
+        const int saidBefore = saidWhy(), passesBefore = passesStarted();
+        Route_Form form;
+        form.cmdStartRouting->click();
+        EXPECT_TRUE(RoutingState().RoutingActive);
+        EXPECT_TRUE(form.Polling_Timer->isActive());
+        EXPECT_EQ(status(form), QStringLiteral("Waiting..2 Secs"));
+        EXPECT_TRUE(boxes.requests().isEmpty());
+        EXPECT_EQ(saidWhy(), saidBefore + 1);
+        tick(form);
+        tick(form);
+        EXPECT_EQ(passesStarted(), passesBefore + 1);
+        tick(form);
+        EXPECT_EQ(status(form), QStringLiteral("Waiting..4 Secs")) << "the next pass counts down from 5";
+        for (int i = 0; i < 4; ++i)
+            tick(form);
+        EXPECT_EQ(passesStarted(), passesBefore + 2);
+        form.cmdStopRouting->click();
+        EXPECT_TRUE(editingEnabled(form));
+    }
 }
 
 // A log button while routing waits stops routing, then opens today's log with the

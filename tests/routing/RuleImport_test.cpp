@@ -7,6 +7,8 @@
 #include "routing/admin/RuleImportLines.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -501,6 +503,75 @@ TEST_F(RuleImportTest, BinaryFilesAndVeryWideLinesEndInTheSummary)
         EXPECT_EQ(boxes.requests().constLast().style, c.style);
         EXPECT_EQ(stored().ruleNames(), c.rules);
     }
+}
+
+// Values the settings file cannot hold as they stand (a control character, a line past
+// its length) and keywords holding ";" are refused with their reason in the one summary;
+// what is stored reads back whole from a sound settings file.
+TEST_F(RuleImportTest, ValuesTheSettingsFileCannotHoldAreRefusedWithTheirReason)
+{
+    openWindow({{"Letters", ""}});
+    selectRule(QStringLiteral("Letters"));
+    const QString longMessage(ProfileFile::kMaxLineLength, u'm');
+    const struct
+    {
+        QString line;
+        QString reason; // empty: imported
+    } cases[] = {
+        {"Good,good\r,x@y.z,Hello",
+         "Skipping Line, Invalid Matching Keywords (A setting cannot hold a line break): "},
+        {"Good,good,x@y.z,Hello", QString()},
+        {"Ctrl,ctrl,x\x01@y.z,Hello",
+         "Skipping Line, Invalid Email Address (A setting cannot hold a control character): "},
+        {"Long,long,x@y.z," + longMessage,
+         QStringLiteral(
+             "Skipping Line, Invalid Email Message (A setting longer than %1 characters is refused): ")
+             .arg(ProfileFile::kMaxLineLength)},
+        {"Semi,invoice;paid,x@y.z,Hello", "Skipping Line, Invalid Matching Keyword (\";\"): "},
+    };
+    QStringList lines, refusals;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        lines << cases[i].line;
+        if (!cases[i].reason.isEmpty())
+            refusals << QStringLiteral("Line %1: ").arg(i + 1) + cases[i].reason + cases[i].line;
+    }
+    mapAndRun(targets.write(QStringLiteral("rules.txt"), lines.join(QStringLiteral("\n")).toUtf8()),
+              {1, 2, 0, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0});
+    form->cmdImportRulesList->click();
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    EXPECT_EQ(boxes.prompts().constLast(),
+              QStringLiteral("1 row imported from the import list file\n\n4 lines were not imported:\n") +
+                  refusals.join(u'\n'));
+    ProfileFile::DropCache();
+    const Stored st = stored();
+    EXPECT_TRUE(ProfileFile::Damage(tmp.file(QStringLiteral("Velmora.cfg"))).isEmpty());
+    EXPECT_EQ(st.ruleNames(), (QStringList{"Letters", "Good", "UNMATCHED"}));
+    EXPECT_EQ(st.rule(QStringLiteral("Good"))->IncludeKeyWords(), QStringLiteral("GOOD"));
+    EXPECT_EQ(st.rule(QStringLiteral("Good"))->TargetEmail(), QStringLiteral("x@y.z"));
+}
+
+// A rule the settings file does not take (a folder stands where its lock file goes) is not
+// counted: the summary names the line and why.
+TEST_F(RuleImportTest, ARuleThatCannotBeStoredIsNotCounted)
+{
+    openWindow({{"Letters", ""}});
+    selectRule(QStringLiteral("Letters"));
+    const QString lock = tmp.file(QStringLiteral(".Velmora.cfg.lock"));
+    QFile::remove(lock);
+    ASSERT_TRUE(QDir().mkpath(lock));
+    mapAndRun(targets.write(QStringLiteral("rules.txt"), "Letters,letter,x@y.z\r\n"),
+              {1, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0});
+    form->cmdImportRulesList->click();
+    ASSERT_FALSE(boxes.requests().isEmpty());
+    const QString summary = boxes.prompts().constLast();
+    EXPECT_TRUE(summary.startsWith(
+        QStringLiteral("0 rows imported from the import list file\n\n1 line was not "
+                       "imported:\nLine 1: Skipping Line, the rule could not be stored (")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("): Letters,letter,x@y.z"))) << summary.toStdString();
+    EXPECT_EQ(boxes.requests().constLast().style, MsgBoxStyle::Critical);
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    EXPECT_TRUE(stored().rule(QStringLiteral("Letters"))->IncludeKeyWords().isEmpty());
 }
 
 // The mapping dialog: Run Import's checks, Show Data's quote-aware view of the first line,

@@ -124,6 +124,23 @@ TEST_F(RouteStartTest, AnUnknownRouteIsRefusedAndLoggedWithoutABox)
     EXPECT_TRUE(logged) << "the log says which route was refused";
 }
 
+// A route whose stored polling interval is below 1 second (an older settings file) routes
+// in the start mode with the default interval; no box waits for anyone.
+TEST_F(RouteStartTest, AnIntervalBelowOneSecondRoutesWithTheDefault)
+{
+    QByteArray cfg = shippedSettings();
+    cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n\r\n[Routing_Night]\r\nPollingInterval="
+           "0\r\n";
+    shipSettings(cfg);
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Night"), &exitCode, program.path()));
+    EXPECT_EQ(routeShown, QStringLiteral("Night"));
+    EXPECT_EQ(status, QStringLiteral("Waiting..2 Secs"));
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(timerOn);
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
 // Unattended: the documents in the source folder reach the target folder while the window
 // is up, and no message box waits for anyone.
 TEST_F(RouteStartTest, RoutesTheSourceFolderUnattended)

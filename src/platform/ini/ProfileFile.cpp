@@ -553,17 +553,21 @@ bool KeepDamagedCopy(const QString& file, QString* copy, QString* error)
     return true;
 }
 
+QString SettingProblem(const QString& key, const QString& value)
+{
+    if (hasLineBreak(value)) return QStringLiteral("A setting cannot hold a line break");
+    if (notText(value)) return QStringLiteral("A setting cannot hold a control character");
+    if (key.trimmed().size() + 1 + value.size() > kMaxLineLength)
+        return QStringLiteral("A setting longer than %1 characters is refused").arg(kMaxLineLength);
+    return QString();
+}
+
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
                  QString* error)
 {
     if (!validSection(section) || !validKey(key)) return reported(false, error);
-    if (hasLineBreak(value))
-        return reported(fail(QStringLiteral("A setting cannot hold a line break: ") + key), error);
-    if (key.trimmed().size() + 1 + value.size() > kMaxLineLength)
-        return reported(
-            fail(QStringLiteral("A setting longer than %1 characters is refused: ").arg(kMaxLineLength) +
-                 key),
-            error);
+    if (const QString problem = SettingProblem(key, value); !problem.isEmpty())
+        return reported(fail(problem + QStringLiteral(": ") + key), error);
     return reported(submit(file, Op{OpKind::WriteKey, section.trimmed(), key.trimmed(), value, {}}), error);
 }
 
@@ -574,6 +578,10 @@ bool WriteSection(const QString& file, const QString& section, const QStringList
         if (hasLineBreak(l) || l.trimmed().startsWith(u'['))
             return reported(
                 fail(QStringLiteral("A setting cannot hold a line break or start a section: ") + l), error);
+        if (notText(l))
+            return reported(
+                fail(QStringLiteral("A setting cannot hold a control character: ") + l.left(l.indexOf(u'='))),
+                error);
         if (l.size() > kMaxLineLength)
             return reported(
                 fail(QStringLiteral("A setting longer than %1 characters is refused: ").arg(kMaxLineLength) +

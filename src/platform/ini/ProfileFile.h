@@ -53,12 +53,18 @@ QStringList Damage(const QString& file);
 // cannot be written.
 bool KeepDamagedCopy(const QString& file, QString* copy, QString* error = nullptr);
 
+// Why a value cannot stand in a setting line "key=value" of the file, as the reason
+// (empty when it can): a line break or another character the file does not read back as
+// text (a control character other than the tab), or a line longer than kMaxLineLength
+// characters. The writes refuse exactly these.
+QString SettingProblem(const QString& key, const QString& value);
+
 // The writes return false when they fail, with the reason in *error (when given).
 //
 // Sets a key (replacing it in place, or adding it at the end of its section; a missing
 // section is added at the end of the file). Values and names that would break the file's
-// lines (line breaks; a key holding "=" or starting with "["; a section name holding "]")
-// are refused.
+// lines (line breaks, other control characters; a key holding "=" or starting with "[";
+// a section name holding "]") are refused.
 bool WriteString(const QString& file, const QString& section, const QString& key, const QString& value,
                  QString* error = nullptr);
 // Replaces the whole body of a section with the given "key=value" lines.

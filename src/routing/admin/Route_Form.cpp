@@ -48,6 +48,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -313,6 +314,13 @@ void Route_Form::clearHistoryLabels()
 void Route_Form::cmdStartRouting_Click()
 {
     const QString proc = QStringLiteral("cmdStartRouting_Click");
+    // The ROUTE start mode runs the route as stored and asks nothing: a Folder route keeps
+    // its rules then. Pressed by the operator, the Save button's question comes first, and
+    // Cancel starts nothing.
+    bool unattended = false;
+    Trap(kModule, proc, [&] { unattended = RequireSettings().RouteMode; });
+    if (!unattended && !ConfirmFolderRuleCleanup()) return;
+    const QScopedValueRollback keepRules(m_keepFolderRules, unattended);
     fraJob->setCursor(Qt::WaitCursor);
 
     // Another process routing this route holds its lock.
@@ -365,9 +373,27 @@ void Route_Form::cmdStartRouting_Click()
     Routing_Code::NoteRuleOutputFormats();
 
     int32_t interval = 0;
+    Route_Class* route = nullptr;
     Trap(kModule, proc, [&] {
-        if (Route_Class* route = RequireSettings().CurrentRoute()) interval = route->PollingInterval();
+        route = RequireSettings().CurrentRoute();
+        if (route) interval = route->PollingInterval();
     });
+    // An interval below 1 second (an older settings file) would never count down to a
+    // pass: this run polls with the default instead (the route is left as stored), and the
+    // log says why.
+    if (route && interval < RouteFormParts::kMinPollingInterval) {
+        Debug_Code::LogMessage(
+            QStringLiteral("Route %1: the polling interval %2 is not from %3 to %4 seconds; "
+                           "routing polls every %5 seconds")
+                .arg(routeName)
+                .arg(interval)
+                .arg(RouteFormParts::kMinPollingInterval)
+                .arg(RouteFormParts::kMaxPollingInterval)
+                .arg(RouteFormParts::kDefaultPollingInterval),
+            Debug_Code::SevereWarning);
+        interval = RouteFormParts::kDefaultPollingInterval;
+    }
+    m_pollingInterval = interval;
     RoutingGlobals& state = RoutingState();
     if (interval <= 0 || state.RoutingActive) {
         // Nothing runs: the lock goes back at once; Stop Routing restores the controls.
@@ -394,6 +420,9 @@ void Route_Form::Polling_Timer_Timer()
 {
     RoutingGlobals& state = RoutingState();
     if (!state.RoutingActive) return;
+    // A pass sets the countdown from the route's interval; one below 1 second counts down
+    // from the interval this run took instead.
+    if (state.PollingCountdown < 1) state.PollingCountdown = m_pollingInterval;
     --state.PollingCountdown;
     fraJob->setCursor(Qt::WaitCursor);
     if (state.PollingCountdown != 0) {

@@ -331,6 +331,19 @@ private:
     std::unique_ptr<FileLocks::FolderLock> m_routeLock;
     bool m_positionSaved = false;
     int32_t m_restriction = -1;
+    // A Folder route keeps only "UNMATCHED": when the window's route is set to Folder and
+    // has other rules, the Save button's question is asked (OK shows the first rule). False
+    // when the operator cancels. Save, Close and Run Routing ask it before they save.
+    bool ConfirmFolderRuleCleanup();
+    // While true, SaveRoutingName keeps the other rules of a Folder route (nobody was asked:
+    // the ROUTE start mode runs the route as stored).
+    bool m_keepFolderRules = false;
+    // The polling interval of the routing run, in seconds (Run Routing sets it).
+    int32_t m_pollingInterval = 0;
+    // Why the last save of a rule failed (empty when it was stored); while m_quietRuleSave,
+    // the failure is not shown (rule import names it in its summary).
+    QString m_ruleSaveError;
+    bool m_quietRuleSave = false;
 
     // The route's controls bound to its properties, in the order LoadRoute and
     // SaveRoutingName take them (Route_Form_Settings.cpp).

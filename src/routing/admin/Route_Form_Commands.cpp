@@ -51,9 +51,10 @@ void Route_Form::ShowRestricted(int32_t mode)
 
 // ---- Save -----------------------------------------------------------------------------------
 
-void Route_Form::cmdSave_Click()
+bool Route_Form::ConfirmFolderRuleCleanup()
 {
     // A Folder route keeps only "UNMATCHED": asked first when it has other rules.
+    if (!RouteEditable()) return true;
     Route_Class* route = nullptr;
     Trap(kModule, QStringLiteral("cmdSave_Click"), [&] { route = RequireSettings().CurrentRoute(); });
     if (RouteType_OptionButton[2]->isChecked() && route && route->RoutingRules().Count() >= 2) {
@@ -62,13 +63,19 @@ void Route_Form::cmdSave_Click()
                        "Delete other rules?"),
                    MsgBoxStyle::OKCancel + MsgBoxStyle::Question,
                    QStringLiteral("Delete unsed rules?")) == MsgBoxResult::Cancel)
-            return;
+            return false;
         // The first rule is shown in the rule editor; its unsaved changes are dropped.
         if (cmbRoutingRule && cmbRoutingRule->count() > 0) {
             cmbRoutingRule->setCurrentIndex(0);
             ShowSelectedRule();
         }
     }
+    return true;
+}
+
+void Route_Form::cmdSave_Click()
+{
+    if (!ConfirmFolderRuleCleanup()) return;
     {
         const ScreenPointer::Scope busy;
         QThread::msleep(100);
@@ -97,7 +104,8 @@ void Route_Form::AddRoute(const QString& copyFromName)
         copyFromName.isEmpty() ? QString() : ItemNameRules::ProposeCopyName(copyFromName, names);
     const QString name = ItemNamePrompt::AskNewItemName(
         this, QStringLiteral("Enter a Routing Type name for these settings"),
-        QStringLiteral("Save Routing Type As"), proposal, QStringLiteral("Route"), names);
+        QStringLiteral("Save Routing Type As"), proposal, QStringLiteral("Route"), names, {},
+        RouteFormParts::kRouteFileNameExtraBytes);
     if (name.isEmpty()) return;
 
     const ScreenPointer::Scope busy;
@@ -158,8 +166,10 @@ void Route_Form::done(int result)
 {
     // Closing stops routing first, then saves the route and the window's place.
     if (!m_positionSaved) {
-        m_positionSaved = true;
         if (RoutingState().RoutingActive || Polling_Timer->isActive()) cmdStopRouting_Click();
+        // Cancel keeps the window open with the route as it is, nothing saved.
+        if (!ConfirmFolderRuleCleanup()) return;
+        m_positionSaved = true;
         SaveRouteAndPosition();
     }
     releaseRouteLock();

@@ -13,6 +13,21 @@ namespace RouteFormParts {
 inline const QString kModule = QStringLiteral("Route_Form");
 inline const QString kPositionKey = QStringLiteral("Route");
 
+// The polling interval a route may have, in seconds, and the one a route without a valid
+// interval polls with.
+inline constexpr int32_t kMinPollingInterval = 1;
+inline constexpr int32_t kMaxPollingInterval = 999;
+inline constexpr int32_t kDefaultPollingInterval = 5;
+inline bool IsPollingInterval(qint64 seconds)
+{
+    return seconds >= kMinPollingInterval && seconds <= kMaxPollingInterval;
+}
+
+// What the longest file or folder name routing makes from a route's name adds to the
+// name, in bytes: the pickup's claim folder "<computer>-<route>-<8 hex digits>" with a
+// computer name of up to 64 bytes (the route's lock "<route>.routing.lck" adds 12).
+inline constexpr int kRouteFileNameExtraBytes = 64 + 1 + 1 + 8;
+
 inline QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 using RouteFormParts::kModule;
 
@@ -57,12 +58,16 @@ void Route_Form::cmdImportRulesList_Click()
         const QStringList lines = RuleImportFileLines(text);
         int32_t imported = 0;
         QStringList refused;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (ImportRuleLine(lines[i]))
-                ++imported;
-            else
-                refused << QStringLiteral("Line ") + QString::number(i + 1) + QStringLiteral(": ") +
-                               state.refusal;
+        {
+            // A rule that cannot be stored is named in the summary, not in a box of its own.
+            const QScopedValueRollback quiet(m_quietRuleSave, true);
+            for (int i = 0; i < lines.size(); ++i) {
+                if (ImportRuleLine(lines[i]))
+                    ++imported;
+                else
+                    refused << QStringLiteral("Line ") + QString::number(i + 1) + QStringLiteral(": ") +
+                                   state.refusal;
+            }
         }
         cmdSave_Click();
 
@@ -100,6 +105,12 @@ bool Route_Form::ImportRuleLine(const QString& line)
 
     // The rule: an existing one (any letter case) is shown, a new one made before UNMATCHED.
     const QString name = state.value(RuleNameField);
+    const auto notStored = [&](const QString& reason) {
+        state.refusal = QStringLiteral("Skipping Line, the rule could not be stored (") + reason +
+                        QStringLiteral("): ") + line;
+        return false;
+    };
+    bool made = true;
     Trap(kModule, proc, [&] {
         const int at = cmbRoutingRule->findText(name, Qt::MatchFixedString);
         if (at >= 0) {
@@ -108,7 +119,9 @@ bool Route_Form::ImportRuleLine(const QString& line)
             return;
         }
         Route_Class* route = RequireSettings().CurrentRoute();
-        if (!route || !route->RoutingRules().AddNew(name, QString())) return;
+        if (!route) return;
+        made = route->RoutingRules().AddNew(name, QString());
+        if (!made) return;
         m_suppressRuleLoad = false;
         cmbRoutingRule->insertItem(std::max(cmbRoutingRule->count() - 1, 0), name);
         cmbRoutingRule->setCurrentIndex(cmbRoutingRule->findText(name, Qt::MatchFixedString));
@@ -116,6 +129,8 @@ bool Route_Form::ImportRuleLine(const QString& line)
         m_editedRuleName = name;
         cmdSaveRule_Click();
     });
+    // The values go into the rule of this line only.
+    if (!made) return notStored(Err::current().description);
 
     const auto addKeyword = [](QListWidget* list, QLabel* count, const QString& value) {
         const QString word = value.toUpper();
@@ -171,5 +186,6 @@ bool Route_Form::ImportRuleLine(const QString& line)
         if (format >= 0) optOutputFormat[format]->setChecked(true);
     });
     cmdSaveRule_Click();
+    if (!m_ruleSaveError.isEmpty()) return notStored(m_ruleSaveError);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "routing/admin/Route_Form.h"
 #include "routing/admin/Route_Form_Parts.h"
 #include "routing/admin/RoutingRuleOrder_Form.h"
+#include "routing/admin/RuleImportLines.h"
 #include "settings/ItemNameRules.h"
 #include "settings/RootSettings.h"
 #include "settings/RouteRule_Class.h"
@@ -406,6 +407,7 @@ QString Route_Form::LoadRuleIntoEditor(const QString&, const QString& ruleName)
 void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
 {
     const QString proc = QStringLiteral("SaveRuleFromEditor");
+    m_ruleSaveError.clear();
     if (ruleName.isEmpty()) return;
     // Warnings: each names the box to mend, none stops the save.
     const struct
@@ -443,7 +445,17 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
     if (!rule) return;
     SettingsBinding::SaveAll(m_ruleBindings, *rule,
                              [&](const std::function<void()>& step) { Trap(kModule, proc, step); });
-    Trap(kModule, proc, [&] { rule->Save(); });
+    // A rule the settings file did not take (a full disk, a folder that cannot be written)
+    // is reported, unless rule import names it in its summary.
+    bool saved = false;
+    Trap(kModule, proc, [&] { saved = rule->Save(); });
+    if (saved) return;
+    m_ruleSaveError = Err::current().description;
+    if (m_ruleSaveError.isEmpty()) m_ruleSaveError = QStringLiteral("the settings file was not written");
+    if (!m_quietRuleSave)
+        MsgBox(QStringLiteral("The rule ") + ruleName + QStringLiteral(" could not be saved:\n") +
+                   m_ruleSaveError,
+               MsgBoxStyle::Critical);
 }
 
 void Route_Form::cmdSaveRule_Click()
@@ -545,6 +557,13 @@ void Route_Form::addTypedKeyword(QListWidget* list, QLineEdit* entry, QLabel* co
 {
     const QString word = entry->text();
     if (word.isEmpty()) return;
+    // A keyword is stored in the rule's ";"-separated list: one holding ";" would come back
+    // as two keywords.
+    if (const QString problem = Routing_Code::RuleKeywordProblem(word); !problem.isEmpty()) {
+        MsgBox(problem, MsgBoxStyle::Exclamation);
+        entry->setFocus();
+        return;
+    }
     list->addItem(word);
     const QList<QListWidgetItem*> same = list->findItems(word, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!same.isEmpty()) list->setCurrentItem(same.first());

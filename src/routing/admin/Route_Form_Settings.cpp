@@ -742,8 +742,28 @@ void Route_Form::bindRouteControls()
       << B::Text(txtFaxFromMailSenders, R::Key_FaxFromMailSenders, TR::Trimmed)
       << B::Text(txtFaxFromMailNumbers, R::Key_FaxFromMailNumbers, TR::Trimmed);
     // 3. Polling interval, FTP sources.
-    t << B::Number(txtPollingInterval, R::Key_PollingInterval, QString())
-      << B::Check(chkFTPFiles, R::Key_ImportFTPFiles);
+    // A typed interval outside 1 to 999 seconds is refused and the stored one kept; one
+    // the route already holds (an older settings file) is left to Run Routing.
+    {
+        SettingsControlBinding polling = B::Number(txtPollingInterval, R::Key_PollingInterval, QString());
+        polling.save = [this, save = polling.save](SettingsObject& o) {
+            bool whole = false;
+            const qlonglong seconds = txtPollingInterval->text().trimmed().toLongLong(&whole);
+            const qlonglong stored = o.value(R::Key_PollingInterval).toLongLong();
+            if (whole && !RouteFormParts::IsPollingInterval(seconds) && seconds != stored) {
+                MsgBox(QStringLiteral("Invalid Polling Interval %1, please enter %2 to %3 seconds. The route "
+                                      "keeps its polling interval of %4 seconds.")
+                           .arg(txtPollingInterval->text().trimmed())
+                           .arg(RouteFormParts::kMinPollingInterval)
+                           .arg(RouteFormParts::kMaxPollingInterval)
+                           .arg(stored),
+                       MsgBoxStyle::Exclamation);
+                return;
+            }
+            save(o);
+        };
+        t << polling << B::Check(chkFTPFiles, R::Key_ImportFTPFiles);
+    }
     for (int i = 0; i < 4; ++i)
         t << B::Check(ChkFTPImportEnabled[i], R::Key_FTPImportEnabled, i)
           << B::Text(txtFTPImportServer[i], R::Key_FTPImportServer, TR::Trimmed, QString(), i)
@@ -963,7 +983,7 @@ void Route_Form::SaveRoutingName(const QString& name)
     // A Folder route keeps only its last rule, "UNMATCHED".
     Trap(kModule, proc, [&] {
         RouteRules_Collection& rules = route->RoutingRules();
-        while (route->RoutingType() == 2 && rules.Count() > 1) {
+        while (!m_keepFolderRules && route->RoutingType() == 2 && rules.Count() > 1) {
             const int32_t before = rules.Count();
             rules.Remove(rules.item_index(0)->name(), true);
             if (rules.Count() >= before)
@@ -972,5 +992,13 @@ void Route_Form::SaveRoutingName(const QString& name)
                                    QStringLiteral(" could not be removed"));
         }
     });
-    Trap(kModule, proc, [&] { route->Save(); });
+    // A route the settings file did not take (a full disk, a folder that cannot be written)
+    // is reported; the window keeps the values.
+    bool saved = false;
+    Trap(kModule, proc, [&] { saved = route->Save(); });
+    if (!saved) {
+        MsgBox(QStringLiteral("The route ") + name + QStringLiteral(" could not be saved:\n") +
+                   Err::current().description,
+               MsgBoxStyle::Critical);
+    }
 }

@@ -1,5 +1,6 @@
 #include "routing/admin/RuleImportLines.h"
 
+#include "platform/ini/ProfileFile.h"
 #include "platform/system/FileSystem.h"
 #include "settings/ItemNameRules.h"
 
@@ -57,6 +58,14 @@ bool ParseRuleImportLine(const QString& line, QString* reason)
     return true;
 }
 
+QString RuleKeywordProblem(const QString& keyword)
+{
+    if (!keyword.contains(u';')) return QString();
+    return QStringLiteral("The keyword ") + keyword +
+           QStringLiteral(" contains \";\", which separates the keywords of a rule: enter each word as a "
+                          "keyword of its own");
+}
+
 bool IsRuleImportFaxNumber(const QString& value)
 {
     if (value.isEmpty()) return false;
@@ -78,6 +87,34 @@ QString RuleImportLineProblem(const QString& line)
         return refused("Skipping Line, Invalid Rule Name: ");
     if (s.mapped(MatchKeywordField) && s.value(MatchKeywordField).isEmpty())
         return refused("Skipping Line, Missing Matching Keyword: ");
+    // The values the settings file stores as they stand, each as one line "key=value".
+    const struct
+    {
+        RuleImportField field;
+        const char* caption;
+        const char* key;
+    } stored[] = {
+        {MatchKeywordField, "Matching Keywords", "IncludeKeyWords"},
+        {ExcludeKeywordField, "Exclusion Keywords", "ExcludeKeyWords"},
+        {OutputDirectoryField, "Output Directory Path", "TargetPath"},
+        {EmailAddressField, "Email Address", "TargetEmail"},
+        {EmailMessageField, "Email Message", "TargetEmailMessage"},
+        {FtpServerField, "FTP Server", "TargetFTPServer"},
+        {FtpLoginField, "FTP Login", "TargetFTPUsername"},
+        {FtpPasswordField, "FTP Password", "TargetFTPPassword"},
+    };
+    for (const auto& v : stored) {
+        if (!s.mapped(v.field)) continue;
+        const QString problem = ProfileFile::SettingProblem(QLatin1String(v.key), s.value(v.field));
+        if (!problem.isEmpty())
+            return QStringLiteral("Skipping Line, Invalid ") + QLatin1String(v.caption) +
+                   QStringLiteral(" (") + problem + QStringLiteral("): ") + line;
+    }
+    for (const RuleImportField keyword : {MatchKeywordField, ExcludeKeywordField})
+        if (s.mapped(keyword) && !RuleKeywordProblem(s.value(keyword)).isEmpty())
+            return keyword == MatchKeywordField
+                       ? refused("Skipping Line, Invalid Matching Keyword (\";\"): ")
+                       : refused("Skipping Line, Invalid Exclusion Keyword (\";\"): ");
     if (s.mapped(OutputDirectoryField)) {
         const QString folder = s.value(OutputDirectoryField);
         if (folder.isEmpty() || !FileSystem::FolderExists(folder))

@@ -63,8 +63,15 @@ bool ParseRuleImportLine(const QString& line, QString* reason);
 
 // The checks of a split line against the mapping, in order: the reason the line is
 // refused ("Skipping Line, ..." followed by the line), or empty when it may be imported.
-// A rule name the settings file cannot hold (ItemNameRules) is refused too.
+// A rule name the settings file cannot hold (ItemNameRules), a keyword holding ";", and a
+// value the settings file cannot hold as a setting line (ProfileFile::SettingProblem:
+// control characters, too long) are refused too.
 QString RuleImportLineProblem(const QString& line);
+
+// Why a keyword cannot be one keyword of a rule's list, as the message the operator gets
+// (empty when it can): the list is stored as one text with ";" between the keywords, so a
+// keyword holding ";" would come back as two.
+QString RuleKeywordProblem(const QString& keyword);
 
 // A fax number of the rule list: digits only, fitting a 32-bit integer, not 0.
 bool IsRuleImportFaxNumber(const QString& value);
