@@ -151,7 +151,7 @@ QString journalPath(const QString& indexPath)
     return indexPath + QStringLiteral("_journal");
 }
 
-bool writeJournal(const QString& indexPath, const Journal& j)
+bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = nullptr)
 {
     const QList<QPair<QByteArray, QString>> fields{
         {"state", j.state},
@@ -177,8 +177,9 @@ bool writeJournal(const QString& indexPath, const Journal& j)
         bytes += key + '=' + value.toUtf8().toPercentEncoding() + "\r\n";
     QString error;
     if (FileOps::writeWhole(journalPath(indexPath), bytes, &error)) return true;
-    Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
-                         QStringLiteral("cannot write %1: %2").arg(journalPath(indexPath), error));
+    const QString text = QStringLiteral("cannot write %1: %2").arg(journalPath(indexPath), error);
+    Debug_Code::LogError(kModule, QStringLiteral("UploadRow"), text);
+    if (reason) *reason = text;
     return false;
 }
 
@@ -489,7 +490,23 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         j.rowsRead = reader.readSincePop;
         j.secondRows = secondRows;
         j.archiveBefore = destination == kArchive ? VelmoraArchiver_Code::ArchiveRecordCount() : -1;
-        writeJournal(indexPath, j);
+        QString journalError;
+        if (!writeJournal(indexPath, j, &journalError)) {
+            // A row the run could not note as in hand is not sent: a run ended during its
+            // send could not tell it had gone, and the next run would send it again. It stays
+            // at the top of the index file and the run stops, saying why.
+            const QString logPath = logFileOf(indexPath, ctx.upload);
+            host.SetLastLogFile(logPath);
+            UploadState().UploadErrorText = QStringLiteral("The row was not sent: ") + journalError;
+            Common_Functions::AppendToFile(logPath, column1 + QStringLiteral(" - Could not upload. ") +
+                                                        UploadState().UploadErrorText);
+            host.SetStatus(QStringLiteral("Upload halted: ") + UploadState().UploadErrorText);
+            ctx.failed = true;
+            ctx.halted = true;
+            ctx.previousPath = column1.toLower();
+            host.HideRowValues();
+            return false;
+        }
         if (!ctx.firstJournal.isEmpty()) {
             // The second pass has begun: its own journal now answers for the row.
             Common_Functions::DeleteFileIfExists(ctx.firstJournal);

@@ -349,3 +349,36 @@ TEST_F(UploadRunRows, DocumentDeletedAfterASuccessfulRow)
                   c.deleted);
     }
 }
+
+// A row whose journal cannot be written (here a folder stands where the journal goes, as a
+// full disk refuses it) is not sent: it stays in the index file, the run stops and its log
+// says why; once the journal can be written the next run sends each row once.
+TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
+{
+    useUpload(QByteArray(), "SuppressProfileMessages=False");
+    const QString index = twoRows();
+    const QString journal = inFile(QStringLiteral("batch.csv_journal"));
+    ASSERT_TRUE(QDir().mkpath(journal));
+    host.visible = true;
+
+    EXPECT_FALSE(run());
+
+    EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
+    EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
+    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/1.tif"))));
+    const QByteArray logged = log();
+    EXPECT_TRUE(logged.startsWith("a.tif - Could not upload. The row was not sent: cannot write " +
+                                  journal.toUtf8()))
+        << logged.constData();
+    EXPECT_EQ(logged.count('\n'), 1);
+    EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Upload completed.")));
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
+
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(QFile::exists(index));
+    EXPECT_TRUE(QFile::exists(archived(QStringLiteral("Documents/1.tif"))));
+    EXPECT_TRUE(QFile::exists(archived(QStringLiteral("Documents/2.tif"))));
+    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/3.tif"))));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("store.xml"))).count("<record "), 2);
+}
