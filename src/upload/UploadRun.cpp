@@ -131,6 +131,7 @@ struct Journal
     QString state;
     QString destination;
     QString row;                // the raw row
+    QByteArray rowBytes;        // the row as the index file holds it
     int32_t rowsRead = 0;       // rows read since the last Pop, this one included
     int32_t archiveBefore = -1; // the archive's record count before the row
     QString evidence;           // the writer's UploadGlobals::CommitEvidence, once committing
@@ -157,6 +158,7 @@ bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = 
         {"state", j.state},
         {"destination", j.destination},
         {"row", j.row},
+        {"rowBytes", QString::fromLatin1(j.rowBytes.toPercentEncoding())},
         {"rowsRead", QString::number(j.rowsRead)},
         {"archiveBefore", QString::number(j.archiveBefore)},
         {"evidence", j.evidence},
@@ -197,6 +199,8 @@ bool readJournal(const QString& path, Journal* j)
     j->state = v.value("state");
     j->destination = v.value("destination");
     j->row = v.value("row");
+    j->rowBytes = QByteArray::fromPercentEncoding(v.value("rowBytes").toLatin1());
+    if (j->rowBytes.isEmpty()) j->rowBytes = j->row.toUtf8();
     j->rowsRead = v.value("rowsRead").toInt();
     j->archiveBefore = v.value("archiveBefore", QStringLiteral("-1")).toInt();
     j->evidence = v.value("evidence");
@@ -219,16 +223,16 @@ bool readJournal(const QString& path, Journal* j)
 // Appends line unless the file grew since it measured size (the line is there already).
 // Appends line unless it is there already: written as a line of its own after the file's
 // size was taken (other runs sharing one log may have added lines too).
-void appendOnce(const QString& path, qint64 size, const QString& line)
+void appendOnce(const QString& path, qint64 size, const QByteArray& line)
 {
     if (path.isEmpty()) return;
     QFile f(FileSystem::toNative(path));
     if (f.open(QIODevice::ReadOnly) && f.size() > size && f.seek(size)) {
         const QByteArray added = "\r\n" + f.readAll();
-        if (added.contains("\r\n" + line.toUtf8() + "\r\n")) return;
+        if (added.contains("\r\n" + line + "\r\n")) return;
     }
     f.close();
-    Common_Functions::AppendToFile(path, line);
+    Common_Functions::AppendBytesToFile(path, line);
 }
 
 // Takes the journal's row (and the rows read before it) off an index file that is still as
@@ -298,8 +302,9 @@ QString logFileOf(const QString& indexPath, Upload_Class& upload)
 // succeeded, taken off the second file when it failed (the two files stay row for row).
 bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
 {
-    appendOnce(j.logPath, j.logSize, j.logLine);
-    if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.row);
+    appendOnce(j.logPath, j.logSize, j.logLine.toUtf8());
+    // The error file keeps the row's bytes as the index file held them.
+    if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.rowBytes);
     if (j.consume) {
         bool popped = false;
         if (reader) {
@@ -348,6 +353,21 @@ bool dropSecondRows(int32_t rows, const QString& headBefore, RunContext& ctx)
 }
 
 bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows = 0);
+
+// Why a row is not sent: a value holding a control character (a tab aside), which the
+// destinations would cut at or drop, so what arrived would not be the index value. Empty
+// when every value can go as it is.
+QString controlCharacterIn(const QStringList& row)
+{
+    for (qsizetype column = 0; column < row.size(); ++column)
+        for (const QChar c : row.at(column))
+            if (c.unicode() < 0x20 && c != u'\t')
+                return QStringLiteral("Column %1 holds the control character U+%2, which cannot be "
+                                      "uploaded as it is")
+                    .arg(column + 1)
+                    .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    return QString();
+}
 
 // Runs the second pass of an index-file row that a run ended before: the rows-th row of the
 // second file.
@@ -487,6 +507,7 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         j.state = QStringLiteral("sending");
         j.destination = destination;
         j.row = raw;
+        j.rowBytes = reader.file.ReadBytes();
         j.rowsRead = reader.readSincePop;
         j.secondRows = secondRows;
         j.archiveBefore = destination == kArchive ? VelmoraArchiver_Code::ArchiveRecordCount() : -1;
@@ -523,7 +544,13 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             j.evidence = UploadState().CommitEvidence;
             writeJournal(indexPath, j);
         };
-        result = dispatch(destination, indexPath, raw);
+        const QString refused = controlCharacterIn(UploadState().CurrentRow);
+        if (refused.isEmpty()) {
+            result = dispatch(destination, indexPath, raw);
+        } else {
+            UploadState().UploadErrorText = refused;
+            result = false;
+        }
         UploadState().BeforeCommit = nullptr;
 
         j.state = QStringLiteral("done");
