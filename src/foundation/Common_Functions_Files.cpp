@@ -391,13 +391,18 @@ QString FindFileInPath(const QString& fileName)
 
 bool AppendToFile(const QString& path, const QString& line)
 {
+    return AppendBytesToFile(path, line.toUtf8());
+}
+
+bool AppendBytesToFile(const QString& path, const QByteArray& line)
+{
     QFile f(FileSystem::toNative(path));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         Debug_Code::LogError(QStringLiteral("Common_Functions"), QStringLiteral("AppendToFile"),
                              f.errorString() + QStringLiteral(" - ") + path);
         return false;
     }
-    const QByteArray bytes = line.toUtf8() + "\r\n";
+    const QByteArray bytes = line + "\r\n";
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         Debug_Code::LogError(QStringLiteral("Common_Functions"), QStringLiteral("AppendToFile"),
                              f.errorString() + QStringLiteral(" - ") + path);

@@ -71,6 +71,8 @@ QString FindFileInPath(const QString& fileName);
 // --- Text files
 // Appends line + CR LF to the file (created when missing); logs and returns false on failure.
 bool AppendToFile(const QString& path, const QString& line);
+// Appends bytes as they are, and a CR LF, to the file (created when missing).
+bool AppendBytesToFile(const QString& path, const QByteArray& line);
 // Replaces the file with text (+ CR LF when addLineBreak); logs and returns false on failure.
 bool OverwriteFile(const QString& path, const QString& text, bool addLineBreak);
 // The whole content (line ends as CR LF), or the first line without its line break.

@@ -29,6 +29,7 @@ PopCSVFile_Class::~PopCSVFile_Class()
 bool PopCSVFile_Class::OpenFile(const QString& path)
 {
     m_readBuffer.clear();
+    m_readBytes.clear();
     CloseFile();
     auto file = std::make_unique<QFile>(FileSystem::toNative(path));
     if (!FileSystem::FileExists(path) || !file->open(QIODevice::ReadOnly)) {
@@ -45,6 +46,7 @@ bool PopCSVFile_Class::OpenFile(const QString& path)
 bool PopCSVFile_Class::Read()
 {
     m_readBuffer.clear();
+    m_readBytes.clear();
     if (!m_reader && !m_path.isEmpty() && FileSystem::FileExists(m_path)) {
         auto file = std::make_unique<QFile>(FileSystem::toNative(m_path));
         if (file->open(QIODevice::ReadOnly)) {
@@ -72,6 +74,7 @@ bool PopCSVFile_Class::Read()
         const QString line = TextCodec::decode(bytes);
         if (!m_ignoreBlankLines || !isBlank(line)) {
             m_readBuffer = line;
+            m_readBytes = bytes;
             return true;
         }
     }

@@ -42,12 +42,15 @@ public:
     bool IgnoreBlankLines() const { return m_ignoreBlankLines; }
     void setIgnoreBlankLines(bool on) { m_ignoreBlankLines = on; }
     const QString& ReadBuffer() const { return m_readBuffer; }
+    // The row in ReadBuffer as the file holds it (without its line end).
+    const QByteArray& ReadBytes() const { return m_readBytes; }
 
 private:
     QString m_path;
     QString m_delimiter = QStringLiteral(",");
     bool m_ignoreBlankLines = true;
     QString m_readBuffer;
+    QByteArray m_readBytes;
     std::unique_ptr<QFile> m_reader;
     // Whether the line last read ended with a line break (so something follows it).
     bool m_lastLineEnded = false;

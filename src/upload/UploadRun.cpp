@@ -131,6 +131,7 @@ struct Journal
     QString state;
     QString destination;
     QString row;                // the raw row
+    QByteArray rowBytes;        // the row as the index file holds it
     int32_t rowsRead = 0;       // rows read since the last Pop, this one included
     int32_t archiveBefore = -1; // the archive's record count before the row
     QString evidence;           // the writer's UploadGlobals::CommitEvidence, once committing
@@ -151,12 +152,13 @@ QString journalPath(const QString& indexPath)
     return indexPath + QStringLiteral("_journal");
 }
 
-bool writeJournal(const QString& indexPath, const Journal& j)
+bool writeJournal(const QString& indexPath, const Journal& j, QString* reason = nullptr)
 {
     const QList<QPair<QByteArray, QString>> fields{
         {"state", j.state},
         {"destination", j.destination},
         {"row", j.row},
+        {"rowBytes", QString::fromLatin1(j.rowBytes.toPercentEncoding())},
         {"rowsRead", QString::number(j.rowsRead)},
         {"archiveBefore", QString::number(j.archiveBefore)},
         {"evidence", j.evidence},
@@ -177,8 +179,9 @@ bool writeJournal(const QString& indexPath, const Journal& j)
         bytes += key + '=' + value.toUtf8().toPercentEncoding() + "\r\n";
     QString error;
     if (FileOps::writeWhole(journalPath(indexPath), bytes, &error)) return true;
-    Debug_Code::LogError(kModule, QStringLiteral("UploadRow"),
-                         QStringLiteral("cannot write %1: %2").arg(journalPath(indexPath), error));
+    const QString text = QStringLiteral("cannot write %1: %2").arg(journalPath(indexPath), error);
+    Debug_Code::LogError(kModule, QStringLiteral("UploadRow"), text);
+    if (reason) *reason = text;
     return false;
 }
 
@@ -196,6 +199,8 @@ bool readJournal(const QString& path, Journal* j)
     j->state = v.value("state");
     j->destination = v.value("destination");
     j->row = v.value("row");
+    j->rowBytes = QByteArray::fromPercentEncoding(v.value("rowBytes").toLatin1());
+    if (j->rowBytes.isEmpty()) j->rowBytes = j->row.toUtf8();
     j->rowsRead = v.value("rowsRead").toInt();
     j->archiveBefore = v.value("archiveBefore", QStringLiteral("-1")).toInt();
     j->evidence = v.value("evidence");
@@ -218,16 +223,16 @@ bool readJournal(const QString& path, Journal* j)
 // Appends line unless the file grew since it measured size (the line is there already).
 // Appends line unless it is there already: written as a line of its own after the file's
 // size was taken (other runs sharing one log may have added lines too).
-void appendOnce(const QString& path, qint64 size, const QString& line)
+void appendOnce(const QString& path, qint64 size, const QByteArray& line)
 {
     if (path.isEmpty()) return;
     QFile f(FileSystem::toNative(path));
     if (f.open(QIODevice::ReadOnly) && f.size() > size && f.seek(size)) {
         const QByteArray added = "\r\n" + f.readAll();
-        if (added.contains("\r\n" + line.toUtf8() + "\r\n")) return;
+        if (added.contains("\r\n" + line + "\r\n")) return;
     }
     f.close();
-    Common_Functions::AppendToFile(path, line);
+    Common_Functions::AppendBytesToFile(path, line);
 }
 
 // Takes the journal's row (and the rows read before it) off an index file that is still as
@@ -297,8 +302,9 @@ QString logFileOf(const QString& indexPath, Upload_Class& upload)
 // succeeded, taken off the second file when it failed (the two files stay row for row).
 bool completeRow(const QString& indexPath, Journal j, RowReader* reader, RunContext& ctx)
 {
-    appendOnce(j.logPath, j.logSize, j.logLine);
-    if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.row);
+    appendOnce(j.logPath, j.logSize, j.logLine.toUtf8());
+    // The error file keeps the row's bytes as the index file held them.
+    if (!j.succeeded) appendOnce(j.errorPath, j.errorSize, j.rowBytes);
     if (j.consume) {
         bool popped = false;
         if (reader) {
@@ -347,6 +353,21 @@ bool dropSecondRows(int32_t rows, const QString& headBefore, RunContext& ctx)
 }
 
 bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, int32_t secondRows = 0);
+
+// Why a row is not sent: a value holding a control character (a tab aside), which the
+// destinations would cut at or drop, so what arrived would not be the index value. Empty
+// when every value can go as it is.
+QString controlCharacterIn(const QStringList& row)
+{
+    for (qsizetype column = 0; column < row.size(); ++column)
+        for (const QChar c : row.at(column))
+            if (c.unicode() < 0x20 && c != u'\t')
+                return QStringLiteral("Column %1 holds the control character U+%2, which cannot be "
+                                      "uploaded as it is")
+                    .arg(column + 1)
+                    .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    return QString();
+}
 
 // Runs the second pass of an index-file row that a run ended before: the rows-th row of the
 // second file.
@@ -486,10 +507,27 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         j.state = QStringLiteral("sending");
         j.destination = destination;
         j.row = raw;
+        j.rowBytes = reader.file.ReadBytes();
         j.rowsRead = reader.readSincePop;
         j.secondRows = secondRows;
         j.archiveBefore = destination == kArchive ? VelmoraArchiver_Code::ArchiveRecordCount() : -1;
-        writeJournal(indexPath, j);
+        QString journalError;
+        if (!writeJournal(indexPath, j, &journalError)) {
+            // A row the run could not note as in hand is not sent: a run ended during its
+            // send could not tell it had gone, and the next run would send it again. It stays
+            // at the top of the index file and the run stops, saying why.
+            const QString logPath = logFileOf(indexPath, ctx.upload);
+            host.SetLastLogFile(logPath);
+            UploadState().UploadErrorText = QStringLiteral("The row was not sent: ") + journalError;
+            Common_Functions::AppendToFile(logPath, column1 + QStringLiteral(" - Could not upload. ") +
+                                                        UploadState().UploadErrorText);
+            host.SetStatus(QStringLiteral("Upload halted: ") + UploadState().UploadErrorText);
+            ctx.failed = true;
+            ctx.halted = true;
+            ctx.previousPath = column1.toLower();
+            host.HideRowValues();
+            return false;
+        }
         if (!ctx.firstJournal.isEmpty()) {
             // The second pass has begun: its own journal now answers for the row.
             Common_Functions::DeleteFileIfExists(ctx.firstJournal);
@@ -506,7 +544,13 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
             j.evidence = UploadState().CommitEvidence;
             writeJournal(indexPath, j);
         };
-        result = dispatch(destination, indexPath, raw);
+        const QString refused = controlCharacterIn(UploadState().CurrentRow);
+        if (refused.isEmpty()) {
+            result = dispatch(destination, indexPath, raw);
+        } else {
+            UploadState().UploadErrorText = refused;
+            result = false;
+        }
         UploadState().BeforeCommit = nullptr;
 
         j.state = QStringLiteral("done");

@@ -266,6 +266,14 @@ bool CreateVelmArchive(const QString& folder, bool)
 
     const QString storePath = FileSystem::BuildPath(folder, kStoreFile);
     s.storeBytesBefore = fileLength(storePath);
+    if (FileSystem::FolderExists(storePath)) {
+        // Something other than a file holds the store's name: the store can be neither read
+        // nor written.
+        s.openError = storePath + QStringLiteral(" is a folder, not a store file");
+        s.storeDocument.reset();
+        Debug_Code::LogError(kModule, proc, s.openError);
+        return false;
+    }
     if (FileSystem::FileExists(storePath)) {
         // The store comes from outside: it is read without any document type, so nothing
         // beyond the file is ever fetched. A store that does not read is never saved over.
@@ -349,13 +357,13 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     logInfo("Copy Image To Documents Folder");
     const int copyError = FileOps::copyOver(documentPath, target);
     if (copyError != 0 || !sameContent(documentPath, target)) {
-        Debug_Code::LogError(kModule, proc,
-                             QStringLiteral("cannot copy %1 to %2: %3")
-                                 .arg(documentPath, target,
-                                      copyError ? QString::fromLocal8Bit(std::strerror(copyError))
-                                                : QStringLiteral("the copy differs")));
+        const QString reason = QStringLiteral("Cannot copy %1 to %2: %3")
+                                   .arg(documentPath, target,
+                                        copyError ? QString::fromLocal8Bit(std::strerror(copyError))
+                                                  : QStringLiteral("the copy differs"));
+        Debug_Code::LogError(kModule, proc, reason);
         Common_Functions::DeleteFileIfExists(target);
-        return false;
+        return fail(reason);
     }
 
     if (storeIndexes) {
@@ -384,10 +392,13 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     const bool recorded = Trap(kModule, proc, [&] {
         auto record = s.dataNode->CreateContainerNode(QStringLiteral("record"));
         record->AddAttribute(QStringLiteral("index"), QString::number(s.nextRecordIndex));
+        const std::shared_ptr<Xml::Document>& document = s.storeDocument->ParentDocument();
         for (int32_t row = 1; row < s.fieldNames.size() && row < values.size(); ++row) {
             if (s.fieldNames.at(row).isEmpty()) continue;
             logInfo("Creating XML Text Node");
-            // A field name that is no element name adds nothing; the row still goes.
+            // A field name that is no element name the store can hold (one outside the store's
+            // ISO-8859-1, say) adds nothing; the row still goes.
+            if (!document->isWritableName(SimpleXMLNode_Class::CleanNodeName(s.fieldNames.at(row)))) continue;
             record->CreateTextNode(s.fieldNames.at(row), values.at(row));
         }
         logInfo("Creating Text Node");
@@ -395,10 +406,15 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     });
     QString error;
     if (!recorded || !writeStore(folder, &error)) {
-        if (recorded) Debug_Code::LogError(kModule, proc, QStringLiteral("cannot write the store: ") + error);
+        const QString reason = recorded ? QStringLiteral("Cannot write the archive store ") +
+                                              FileSystem::BuildPath(folder, kStoreFile) +
+                                              QStringLiteral(": ") + error
+                                        : QStringLiteral("Cannot add the record to the archive store: ") +
+                                              Err::current().description;
+        Debug_Code::LogError(kModule, proc, reason);
         dropLastRecord();
         Common_Functions::DeleteFileIfExists(target);
-        return false;
+        return fail(reason);
     }
     ++s.nextRecordIndex;
     s.addedBytes += rowBytes;

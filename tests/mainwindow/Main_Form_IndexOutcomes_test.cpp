@@ -731,8 +731,9 @@ TEST_F(IndexOutcomeWindowTest, SubmitSendsEachDocumentsRowIntoTheDatabaseAndKeep
     key({QStringLiteral("104"), QStringLiteral("4"), QStringLiteral("Kept")});
     panel().Submit_Button->click();
     ASSERT_EQ(boxes.requests().size(), 1) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_EQ(boxes.requests()[0].prompt,
-              QStringLiteral("Unable to upload metadata -  failed to open the  database connection"));
+    EXPECT_TRUE(boxes.requests()[0].prompt.startsWith(
+        QStringLiteral("Unable to upload metadata -  failed to open the  database connection: ")))
+        << boxes.requests()[0].prompt.toStdString();
     EXPECT_EQ(boxes.requests()[0].style & 0x70, MsgBoxStyle::Critical);
     EXPECT_TRUE(boxes.requests()[0].title.endsWith(QStringLiteral(" - Upload to ODBC")))
         << "the box names the destination: " << boxes.requests()[0].title.toStdString();

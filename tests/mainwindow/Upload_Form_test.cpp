@@ -9,6 +9,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "settings/Upload_Class.h"
 #include "settings/Uploads_Collection.h"
+#include "support/FileDialogAnswers.h"
 #include "support/MainFormTestBase.h"
 #include "upload/admin/Upload_Form.h"
 
@@ -75,6 +76,10 @@ protected:
             answers.pop_front();
             return int(QDialog::Accepted);
         }
+        if (auto* files = qobject_cast<QFileDialog*>(&window); files && !chosenFile.isEmpty()) {
+            FileDialogAnswers::selectFiles(*files, {chosenFile});
+            return int(QDialog::Accepted);
+        }
         return int(QDialog::Rejected);
     }
 
@@ -120,6 +125,7 @@ protected:
     QString indexFile(const QString& name, const QByteArray& text) { return tmp.write(name, text); }
 
     std::function<void(Upload_Form&)> act;
+    QString chosenFile; // the file a file dialog chooses (none: it is cancelled)
     QStringList shown;
     std::deque<QString> answers;
     QStringList asked;
@@ -422,6 +428,39 @@ TEST_F(UploadFormTest, ViewAndExplorerOpenTheIndexFileAndTheArchive)
     });
     EXPECT_EQ(shellRequests, (QStringList{QStringLiteral("open ") + QUrl::fromLocalFile(file).toString(),
                                           QStringLiteral("open ") + QUrl::fromLocalFile(disc).toString()}));
+}
+
+// A desktop that opens nothing: View Log (the chosen log), View (the index file) and Explorer
+// (the archive folder) each say what could not be opened and why.
+TEST_F(UploadFormTest, ViewLogViewAndExplorerSayWhenTheDesktopCannotOpen)
+{
+    const QString file = indexFile(QStringLiteral("view.txt"), "doc.tif\r\n");
+    const QString logFile = indexFile(QStringLiteral("view.log"), "doc.tif - upload completed\r\n");
+    const QString disc = tmp.file(QStringLiteral("disc"));
+    ASSERT_TRUE(QDir().mkpath(disc));
+    const Shell::Hook recording = Shell::Testing::setHook([this](const Shell::Request& request) {
+        shellRequests << request.verb + u' ' + request.target;
+        return false;
+    });
+    chosenFile = logFile;
+    openFromAdmin([&](Upload_Form& w) {
+        w.cmdViewLog->click();
+        w.txtInputFile->setText(file);
+        w.CmdViewFile->click();
+        choose(w.cmbEDRMSType, QStringLiteral("Velmora Archiver"));
+        RequireSettings().CurrentUpload()->setVelmArchiveDiscPath(disc);
+        w.cmdExplorer->click();
+    });
+    Shell::Testing::setHook(recording);
+    EXPECT_EQ(shellRequests.size(), 3) << shellRequests.join(u'|').toStdString();
+    const QStringList said = boxes.prompts().filter(QStringLiteral("could not be opened"));
+    ASSERT_EQ(said.size(), 3) << boxes.prompts().join(u'|').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The file ") + logFile + QStringLiteral(" could not be opened: ")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("The file ") + file + QStringLiteral(" could not be opened: ")))
+        << said[1].toStdString();
+    EXPECT_TRUE(said[2].startsWith(QStringLiteral("The folder ") + disc + QStringLiteral(" could not be opened: ")))
+        << said[2].toStdString();
 }
 
 // ---- The roads and their restrictions ---------------------------------------------------

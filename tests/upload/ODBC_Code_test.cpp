@@ -278,8 +278,9 @@ TEST_P(OdbcDatabaseTest, ThePasswordIsNeverLoggedNorShown)
     target.dsn = q("Driver=/nonexistent/driver.so;Server=127.0.0.1;PWD=") + inString + q(";");
     useOdbc(target, q("INSERT INTO docs (ref) VALUES ('<<IF2>>')"));
     EXPECT_FALSE(ODBC_Code::UploadODBC());
-    EXPECT_EQ(UploadState().UploadErrorText,
-              q("Unable to upload metadata -  failed to open the  database connection"));
+    EXPECT_TRUE(UploadState().UploadErrorText.startsWith(
+        q("Unable to upload metadata -  failed to open the  database connection: ")))
+        << UploadState().UploadErrorText.toStdString();
 
     QStringList seen = texts() + boxes.prompts();
     ASSERT_FALSE(texts().isEmpty());
@@ -399,11 +400,13 @@ TEST_F(OdbcUploadTest, AFailureIsShownInABoxOnlyWhileTheUploadWindowIsHidden)
     target.dsn = q("Driver=/nonexistent/odbc-driver.so;Database=x;");
     useOdbc(target, q("INSERT INTO docs (ref) VALUES ('<<IF2>>')"));
     useRow({q("a.tif"), q("G1")});
-    const QString reason = q("Unable to upload metadata -  failed to open the  database connection");
+    const QString opening = q("Unable to upload metadata -  failed to open the  database connection: ");
 
     UploadState().DialogVisible = true;
     EXPECT_FALSE(ODBC_Code::UploadODBC());
-    EXPECT_EQ(UploadState().UploadErrorText, reason);
+    // The driver's own reason follows.
+    const QString reason = UploadState().UploadErrorText;
+    EXPECT_TRUE(reason.startsWith(opening) && reason.size() > opening.size()) << reason.toStdString();
     EXPECT_TRUE(boxes.requests().isEmpty());
 
     UploadState().DialogVisible = false;

@@ -6,6 +6,11 @@
 #include "UploadRunFixture.h"
 
 #include "foundation/MsgBox.h"
+#include "foundation/Scrambler.h"
+#include "platform/db/DbConnection.h"
+#include "support/OdbcStrings.h"
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -348,4 +353,112 @@ TEST_F(UploadRunRows, DocumentDeletedAfterASuccessfulRow)
         EXPECT_EQ(Upload_Code::DocumentToDelete(c.destination, c.column1, index, c.visible, c.copyTo),
                   c.deleted);
     }
+}
+
+// A row whose journal cannot be written (here a folder stands where the journal goes, as a
+// full disk refuses it) is not sent: it stays in the index file, the run stops and its log
+// says why; once the journal can be written the next run sends each row once.
+TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
+{
+    useUpload(QByteArray(), "SuppressProfileMessages=False");
+    const QString index = twoRows();
+    const QString journal = inFile(QStringLiteral("batch.csv_journal"));
+    ASSERT_TRUE(QDir().mkpath(journal));
+    host.visible = true;
+
+    EXPECT_FALSE(run());
+
+    EXPECT_EQ(bytesOf(index), QByteArray("a.tif,One,1\r\nb.tif,Two,2\r\n"));
+    EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
+    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/1.tif"))));
+    const QByteArray logged = log();
+    EXPECT_TRUE(logged.startsWith("a.tif - Could not upload. The row was not sent: cannot write " +
+                                  journal.toUtf8()))
+        << logged.constData();
+    EXPECT_EQ(logged.count('\n'), 1);
+    EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Upload completed.")));
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
+
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(QFile::exists(index));
+    EXPECT_TRUE(QFile::exists(archived(QStringLiteral("Documents/1.tif"))));
+    EXPECT_TRUE(QFile::exists(archived(QStringLiteral("Documents/2.tif"))));
+    EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/3.tif"))));
+    EXPECT_EQ(bytesOf(archived(QStringLiteral("store.xml"))).count("<record "), 2);
+}
+
+// A value holding a NUL or another control character would arrive cut (a database driver ends
+// the text at a NUL) or without it (the archive's XML cannot hold it): the row is refused into
+// the error file with its reason, byte for byte as the index file held it (here with a
+// Windows-1252 letter), and only the clean row goes, through ODBC to a real SQLite database
+// and to the archive.
+TEST_F(UploadRunRows, AValueWithAControlCharacterIsRefusedWithItsBytesKept)
+{
+    const QByteArray refused = QByteArray("a.tif,R") + '\0' + "01,1\r\nb.tif,Caf\xe9\x1f,2\r\n";
+    const QByteArray rows = refused + "c.tif,R3,3\r\n";
+    for (const QString destination : {QStringLiteral("ODBC"), QStringLiteral("Velmora Archiver")}) {
+        SCOPED_TRACE(destination.toStdString());
+        const bool odbc = destination == QLatin1String("ODBC");
+        if (odbc && OdbcStrings::sqliteDriverPath().isEmpty()) continue;
+        static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+        (void)odbcinst;
+        QDir(inFolder()).removeRecursively();
+        QDir().mkpath(inFolder());
+        const QString database = tmp.file(QStringLiteral("refs.db"));
+        QFile::remove(database);
+        useUpload(odbc ? "EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" +
+                             OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                             "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>')\"\r\n"
+                       : QByteArray());
+        host = NoWindowRunHost();
+        host.destination = destination;
+        Db::ConnectionSettings check;
+        check.database = database;
+        Db::Connection db;
+        if (odbc) {
+            ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
+            ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT)")));
+        }
+        for (const char* name : {"a.tif", "b.tif", "c.tif"})
+            document(QString::fromLatin1(name), name);
+        const QString index = tmp.write(QStringLiteral("in/batch.csv"), rows);
+        UploadState().UploadInputFile = index;
+
+        EXPECT_FALSE(run());
+
+        EXPECT_EQ(errors(), refused);
+        EXPECT_EQ(log(), QByteArray("a.tif - Could not upload. Column 2 holds the control character U+0000, "
+                                    "which cannot be uploaded as it is\r\n"
+                                    "b.tif - Could not upload. Column 2 holds the control character U+001F, "
+                                    "which cannot be uploaded as it is\r\n"
+                                    "c.tif - upload completed\r\n"));
+        EXPECT_FALSE(QFile::exists(index));
+        EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
+        if (odbc) {
+            const Db::Recordset r = db.query(QStringLiteral("SELECT ref FROM docs"));
+            ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+            ASSERT_EQ(r.rowCount(), 1);
+            EXPECT_EQ(r.row(0).at(0).toString(), QStringLiteral("R3"));
+            db.close();
+        } else {
+            const QByteArray store = bytesOf(archived(QStringLiteral("store.xml")));
+            EXPECT_EQ(store.count("<record "), 1) << store.toStdString();
+            EXPECT_TRUE(store.contains("<Client_Name>R3</Client_Name>")) << store.toStdString();
+        }
+    }
+}
+
+// An ODBC row that cannot reach its database names the driver's reason in the upload log.
+TEST_F(UploadRunRows, AFailedOdbcRowLogsTheDriversReason)
+{
+    twoRows();
+    host.destination = QStringLiteral("ODBC");
+    EXPECT_FALSE(run());
+    const QByteArray opening =
+        "a.tif - Could not upload. Unable to upload metadata -  failed to open the  database connection: ";
+    const QList<QByteArray> lines = log().split('\n');
+    ASSERT_EQ(lines.size(), 3) << log().constData();
+    EXPECT_TRUE(lines[0].startsWith(opening)) << lines[0].constData();
+    EXPECT_TRUE(lines[0].contains("/nonexistent/odbc-driver.so")) << lines[0].constData();
 }

@@ -279,3 +279,57 @@ TEST_F(ArchiveRunTest, VolumeUsageFileReadsOnlyAWholeNumber)
     EXPECT_TRUE(VelmoraArchiver_Code::UpdateVolumeUsage(archiveFolder(), 600, 47));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("Volume_Disk_Usage.cfg"))), QByteArray("2147483647\r\n"));
 }
+
+// A field name the ISO-8859-1 store cannot hold as an element name (Cyrillic, Greek, CJK)
+// adds no element to the records; the rows still go, and the structure keeps the name.
+TEST_F(ArchiveRunTest, FieldNameOutsideTheStoreEncodingAddsNoElementAndTheRowGoes)
+{
+    const QString names[] = {QStringLiteral("Клиент"), QStringLiteral("Πελάτης"), QStringLiteral("顧客")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        useUpload(QByteArray());
+        QDir(archiveFolder()).removeRecursively();
+        QFile::remove(inFile(QStringLiteral("batch.log")));
+        host = NoWindowRunHost();
+        host.archiveNames[1] = name;
+        document(QStringLiteral("scan.tif"), "scan");
+        const QString index = indexFile("scan.tif,Acme,R1\r\n");
+
+        EXPECT_TRUE(run());
+
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))), QByteArray("scan.tif - upload completed\r\n"));
+        EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch_error.csv"))));
+        EXPECT_FALSE(QFile::exists(index));
+        EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/1.tif"))), QByteArray("scan"));
+        const QByteArray store = bytesOf(archived(QStringLiteral("store.xml")));
+        EXPECT_TRUE(store.contains("\r\n\t\t<record index=\"1\">\r\n\t\t\t<Ref>R1</Ref>\r\n\t\t\t<path>"
+                                   "Documents/1.tif</path>\r\n\t\t</record>"))
+            << store.toStdString();
+        QString refs;
+        for (const QChar c : name)
+            refs += QStringLiteral("&#%1;").arg(c.unicode());
+        EXPECT_TRUE(store.contains("<name>" + refs.toLatin1() + "</name>")) << store.toStdString();
+        EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+    }
+}
+
+// A folder where store.xml should be: each row fails naming the store and why, and the
+// folder is left as it was.
+TEST_F(ArchiveRunTest, FolderWhereTheStoreShouldBeFailsTheRowsNamingIt)
+{
+    const QString store = archived(QStringLiteral("store.xml"));
+    ASSERT_TRUE(QDir().mkpath(store));
+    document(QStringLiteral("a.tif"), "A");
+    document(QStringLiteral("b.tif"), "B");
+    indexFile("a.tif,One,1\r\nb.tif,Two,2\r\n");
+    host.visible = true;
+
+    EXPECT_FALSE(run());
+
+    const QByteArray reason = " - Could not upload. The archive store in " + archiveFolder().toUtf8() +
+                              " cannot be used: " + store.toUtf8() + " is a folder, not a store file\r\n";
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))), "a.tif" + reason + "b.tif" + reason);
+    EXPECT_EQ(bytesOf(inFile(QStringLiteral("a.tif"))), QByteArray("A"));
+    EXPECT_TRUE(QFileInfo(store).isDir());
+    EXPECT_TRUE(QDir(archived(QStringLiteral("Documents"))).isEmpty());
+}

@@ -255,7 +255,8 @@ bool OdbcUpload::runStatements()
     source.password = m_settings.password;
     if (!db.open(source)) {
         log(QStringLiteral("The ODBC connection failed: ") + db.lastError(), Debug_Code::Warning);
-        return fail(QStringLiteral("Unable to upload metadata -  failed to open the  database connection"));
+        return fail(QStringLiteral("Unable to upload metadata -  failed to open the  database connection: ") +
+                    db.lastError());
     }
     log(QStringLiteral("ODBC connection successfully opened"));
 

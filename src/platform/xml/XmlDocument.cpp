@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace Xml {
 namespace {
 // Characters XML 1.0 can hold (as text or as a character reference).
@@ -18,6 +20,12 @@ bool isWhitespaceOnly(const QString& s)
     for (const QChar c : s)
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
     return true;
+}
+
+// Whether a name can be written as it is in ISO-8859-1 (a name cannot be a character reference).
+bool fitsLatin1(const QString& name)
+{
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
 struct Writer
@@ -93,10 +101,8 @@ struct Writer
 
     void name(const QString& n)
     {
-        if (latin1)
-            for (const QChar c : n)
-                if (c.unicode() > 0xFF)
-                    error = QStringLiteral("the name \"%1\" cannot be written in ISO-8859-1").arg(n);
+        if (latin1 && !fitsLatin1(n))
+            error = QStringLiteral("the name \"%1\" cannot be written in ISO-8859-1").arg(n);
         out += n;
     }
 
@@ -252,6 +258,11 @@ bool Document::isValidName(const QString& name)
         if (!(c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u':' || c == u'-' || c == u'.'))
             return false;
     return true;
+}
+
+bool Document::isWritableName(const QString& name) const
+{
+    return isValidName(name) && (!isLatin1Name(declaredEncoding()) || fitsLatin1(name));
 }
 
 NodePtr Document::createElement(const QString& name)

@@ -129,6 +129,8 @@ public:
 
     // True for a name that may be an element or attribute name.
     static bool isValidName(const QString& name);
+    // True for a valid name that this document can write in the encoding it declares.
+    bool isWritableName(const QString& name) const;
     // The encoding the "xml" declaration names ("UTF-8" when there is none).
     QString declaredEncoding() const;
 

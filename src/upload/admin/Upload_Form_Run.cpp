@@ -30,15 +30,19 @@
 using namespace UploadFormSupport;
 
 namespace {
-// A file or folder handed to the desktop; a refusal is logged.
+// A file or folder handed to the desktop; a refusal is logged and the operator told.
 void openOnDesktop(const QString& path)
 {
     QString error;
-    const bool opened = QFileInfo(path).isDir()
+    const bool folder = QFileInfo(path).isDir();
+    const bool opened = folder
                             ? Shell::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), &error)
                             : Shell::openDocument(path, &error);
-    if (!opened)
-        Debug_Code::LogMessage(path + QStringLiteral(" could not be opened: ") + error, Debug_Code::Warning);
+    if (opened) return;
+    Debug_Code::LogMessage(path + QStringLiteral(" could not be opened: ") + error, Debug_Code::Warning);
+    MsgBox((folder ? QStringLiteral("The folder ") : QStringLiteral("The file ")) + path +
+               QStringLiteral(" could not be opened: ") + error,
+           MsgBoxStyle::Exclamation);
 }
 } // namespace
 
