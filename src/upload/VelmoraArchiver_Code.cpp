@@ -406,11 +406,11 @@ bool UploadToVelmArchive(const QString& folder, bool storeIndexes, bool ownNames
     });
     QString error;
     if (!recorded || !writeStore(folder, &error)) {
-        const QString reason = recorded ? QStringLiteral("Cannot write the archive store ") +
-                                              FileSystem::BuildPath(folder, kStoreFile) +
-                                              QStringLiteral(": ") + error
-                                        : QStringLiteral("Cannot add the record to the archive store: ") +
-                                              Err::current().description;
+        const QString reason =
+            recorded
+                ? QStringLiteral("Cannot write the archive store ") +
+                      FileSystem::BuildPath(folder, kStoreFile) + QStringLiteral(": ") + error
+                : QStringLiteral("Cannot add the record to the archive store: ") + Err::current().description;
         Debug_Code::LogError(kModule, proc, reason);
         dropLastRecord();
         Common_Functions::DeleteFileIfExists(target);

@@ -455,11 +455,14 @@ TEST_F(UploadFormTest, ViewLogViewAndExplorerSayWhenTheDesktopCannotOpen)
     EXPECT_EQ(shellRequests.size(), 3) << shellRequests.join(u'|').toStdString();
     const QStringList said = boxes.prompts().filter(QStringLiteral("could not be opened"));
     ASSERT_EQ(said.size(), 3) << boxes.prompts().join(u'|').toStdString();
-    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The file ") + logFile + QStringLiteral(" could not be opened: ")))
+    EXPECT_TRUE(
+        said[0].startsWith(QStringLiteral("The file ") + logFile + QStringLiteral(" could not be opened: ")))
         << said[0].toStdString();
-    EXPECT_TRUE(said[1].startsWith(QStringLiteral("The file ") + file + QStringLiteral(" could not be opened: ")))
+    EXPECT_TRUE(
+        said[1].startsWith(QStringLiteral("The file ") + file + QStringLiteral(" could not be opened: ")))
         << said[1].toStdString();
-    EXPECT_TRUE(said[2].startsWith(QStringLiteral("The folder ") + disc + QStringLiteral(" could not be opened: ")))
+    EXPECT_TRUE(
+        said[2].startsWith(QStringLiteral("The folder ") + disc + QStringLiteral(" could not be opened: ")))
         << said[2].toStdString();
 }
 

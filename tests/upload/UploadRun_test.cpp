@@ -372,8 +372,8 @@ TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
     EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
     EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/1.tif"))));
     const QByteArray logged = log();
-    EXPECT_TRUE(logged.startsWith("a.tif - Could not upload. The row was not sent: cannot write " +
-                                  journal.toUtf8()))
+    EXPECT_TRUE(
+        logged.startsWith("a.tif - Could not upload. The row was not sent: cannot write " + journal.toUtf8()))
         << logged.constData();
     EXPECT_EQ(logged.count('\n'), 1);
     EXPECT_FALSE(boxes.prompts().contains(QStringLiteral("Upload completed.")));

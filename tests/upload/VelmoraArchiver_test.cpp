@@ -297,7 +297,8 @@ TEST_F(ArchiveRunTest, FieldNameOutsideTheStoreEncodingAddsNoElementAndTheRowGoe
 
         EXPECT_TRUE(run());
 
-        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))), QByteArray("scan.tif - upload completed\r\n"));
+        EXPECT_EQ(bytesOf(inFile(QStringLiteral("batch.log"))),
+                  QByteArray("scan.tif - upload completed\r\n"));
         EXPECT_FALSE(QFile::exists(inFile(QStringLiteral("batch_error.csv"))));
         EXPECT_FALSE(QFile::exists(index));
         EXPECT_EQ(bytesOf(archived(QStringLiteral("Documents/1.tif"))), QByteArray("scan"));
