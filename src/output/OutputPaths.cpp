@@ -9,6 +9,11 @@ namespace OutputPaths {
 
 namespace {
 
+bool isSeparatorOrControl(QChar c)
+{
+    return c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
+}
+
 bool isRemoved(QChar c)
 {
     switch (c.unicode()) {
@@ -124,15 +129,23 @@ bool StaysInside(const QString& folder, const QString& path)
     return lexicallyInside(realBase, realExisting) || realExisting == realBase;
 }
 
-bool CheckOutputPath(const QString& folder, const QString& subFolder, const QString& fileName, QString* path,
-                     QString* reason)
+namespace {
+bool checkOutputPath(const QString& folder, const QString& subFolder, const QString& fileName, QString* path,
+                     QString* reason, bool arrivedName)
 {
     auto refuse = [&](const QString& text) {
         if (reason) *reason = text;
         return false;
     };
     if (folder.trimmed().isEmpty()) return refuse(QStringLiteral("No output folder is set for this job."));
-    const QString cleanName = CleanComponent(fileName);
+    QString cleanName = CleanComponent(fileName);
+    if (arrivedName) {
+        cleanName.clear();
+        for (QChar c : fileName)
+            if (!isSeparatorOrControl(c)) cleanName += c;
+        cleanName = cleanName.trimmed();
+        if (cleanName == QStringLiteral(".") || cleanName == QStringLiteral("..")) cleanName.clear();
+    }
     const QString base = QFileInfo(cleanName).completeBaseName();
     if (cleanName.isEmpty() || cleanName != fileName || base.isEmpty())
         return refuse(QStringLiteral("The output file name ") + quoted(fileName) +
@@ -158,6 +171,19 @@ bool CheckOutputPath(const QString& folder, const QString& subFolder, const QStr
                       QStringLiteral("; nothing is written there."));
     if (path) *path = joined;
     return true;
+}
+} // namespace
+
+bool CheckOutputPath(const QString& folder, const QString& subFolder, const QString& fileName, QString* path,
+                     QString* reason)
+{
+    return checkOutputPath(folder, subFolder, fileName, path, reason, false);
+}
+
+bool CheckArrivedOutputPath(const QString& folder, const QString& subFolder, const QString& fileName,
+                            QString* path, QString* reason)
+{
+    return checkOutputPath(folder, subFolder, fileName, path, reason, true);
 }
 
 } // namespace OutputPaths

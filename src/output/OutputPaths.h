@@ -43,5 +43,9 @@ bool StaysInside(const QString& folder, const QString& path);
 // folder. Gives the joined path, or false with a message for the operator in reason.
 bool CheckOutputPath(const QString& folder, const QString& subFolder, const QString& fileName, QString* path,
                      QString* reason);
+// The same check for a file name a document arrived with (a file on disk already): besides
+// what CheckOutputPath takes, it may hold < > : " | ? *, which a Linux file system holds.
+bool CheckArrivedOutputPath(const QString& folder, const QString& subFolder, const QString& fileName,
+                            QString* path, QString* reason);
 
 } // namespace OutputPaths

@@ -353,8 +353,8 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
             Fax::ReadJobRecipient(QDir(outbox).filePath(job)).contains(QStringLiteral("Number=0299998888")))
             << job.toStdString();
 
-    // The error folder (beside today's error.log): the damaged file kept whole (it gave no document, so the
-    // routing logs do not list it), and the document whose mail was refused, with its error line.
+    // The error folder (beside today's error.log): the damaged file kept whole, and the document whose
+    // mail was refused, each with its error line.
     const QString dated = QDir(errors.path()).filePath(roadToday());
     QStringList failed = roadFiles(dated);
     ASSERT_TRUE(failed.removeOne(QStringLiteral("damaged.tif"))) << failed.join(u'|').toStdString();
@@ -362,8 +362,12 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("damaged.tif"))), damaged);
     ASSERT_EQ(failed.size(), 1) << failed.join(u'|').toStdString();
     EXPECT_EQ(roadDocsIn(QDir(dated).filePath(failed[0])), expected[QStringLiteral("REFUND")]);
-    const QStringList errorLines = roadLogLines(errors.path(), QStringLiteral("error.log"));
-    ASSERT_EQ(errorLines.size(), 1) << errorLines.join(u'\n').toStdString();
+    QStringList errorLines = roadLogLines(errors.path(), QStringLiteral("error.log"));
+    ASSERT_EQ(errorLines.size(), 2) << errorLines.join(u'\n').toStdString();
+    const QStringList setAside = errorLines.filter(
+        QStringLiteral("damaged.tif could not be converted into a TIFF, moved to the error folder "));
+    ASSERT_EQ(setAside.size(), 1) << errorLines.join(u'\n').toStdString();
+    errorLines.removeOne(setAside[0]);
     EXPECT_TRUE(errorLines[0].startsWith(failed[0] + QStringLiteral(" FAILED emailed by rule REFUND to "
                                                                     "refused@example.com at ")))
         << errorLines[0].toStdString();
@@ -384,7 +388,12 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
         EXPECT_EQ(auditLines.filter(action).size(), expected[heading].size())
             << auditLines.join(u'\n').toStdString();
     }
-    EXPECT_EQ(auditLines.size(), 31) << auditLines.join(u'\n').toStdString();
+    EXPECT_EQ(auditLines
+                  .filter(QStringLiteral("damaged.tif could not be converted into a TIFF, moved to the "
+                                         "error folder "))
+                  .size(),
+              1);
+    EXPECT_EQ(auditLines.size(), 32) << auditLines.join(u'\n').toStdString();
 
     // The audit rows: one per document delivered, by rule.
     const QList<QVariantMap> rows = completedWorkRows();
@@ -404,13 +413,12 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     // The refused mail's document was routed all the same.
     EXPECT_EQ(routeCount, QStringLiteral("Routed: 31"));
     EXPECT_TRUE(errorButtonShown) << "Errors Logged";
-    // The refused mail's failure after its ten attempts is always said; the notice, sent with
-    // its messages shown, says that it went.
+    // The refused mail's failure after its ten attempts is always said; the notices go
+    // without a box (routing runs unattended).
     const QStringList prompts = boxes.prompts();
-    ASSERT_EQ(prompts.size(), 2) << prompts.join(u'|').toStdString();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(u'|').toStdString();
     EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Failed after 10 retries. An Email problem occurred")))
         << prompts[0].toStdString();
-    EXPECT_EQ(prompts[1], QStringLiteral("Email sent to recipients"));
 }
 
 // A scan whose second page cannot be read is not routed in part: the operator is told, the

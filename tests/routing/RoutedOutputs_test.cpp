@@ -152,7 +152,7 @@ TEST_P(BarcodeFileName, StaysInsideTheTargetFolder)
     EXPECT_TRUE(filesIn(out).isEmpty());
     EXPECT_EQ(filesIn(targets.path()), QStringList()) << "nothing beside the target folder";
     EXPECT_FALSE(QFile::exists(targets.file(QStringLiteral("x.tif"))));
-    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("Routing Filecopy failed")});
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << "routing runs unattended: the failure is logged";
     const QStringList lines = errorLines();
     ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Doc.tif not copied by rule UNMATCHED: ")));

@@ -189,6 +189,7 @@ TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.endStep);
         QFile::remove(audit.file(today() + QStringLiteral("/audit.log")));
+        QFile::remove(errors.file(today() + QStringLiteral("/error.log")));
         const qsizetype before = smtp.messages().size();
         const QString name = QStringLiteral("Mail%1.tif").arg(run++);
         ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(name), {run}));
@@ -203,6 +204,17 @@ TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIs
             journalWarningLogged(
                 QStringLiteral("was begun when routing ended and may have gone; it is sent again"), name),
             c.sentAgain);
+        // The debug log starts afresh at each start: the route's error log keeps the note.
+        const QStringList errorLines =
+            QString::fromUtf8(TempFolder::read(errors.file(today() + QStringLiteral("/error.log"))))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(
+            errorLines
+                .filter(name + QStringLiteral(" sent again by rule UNMATCHED (the e-mail was begun when "
+                                              "routing ended and may have gone) to desk@example.com at "))
+                .size(),
+            c.sentAgain ? 1 : 0)
+            << errorLines.join(u'\n').toStdString();
         const QStringList lines = auditLines();
         EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
         EXPECT_EQ(

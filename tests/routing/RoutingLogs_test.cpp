@@ -78,8 +78,8 @@ TEST_F(RoutingLogsTest, LineForms)
                   QStringLiteral("Doc.tif.badProcessImage failed, renaming file with.bad extensionUnknown")));
 }
 
-// Without the audit log a failure still writes the error log and moves the file, replacing
-// one of its name; a last rule without an address mails nothing; a file already gone is
+// Without the audit log a failure still writes the error log and moves the file, beside
+// an earlier one of its name (kept); a last rule without an address mails nothing; a file already gone is
 // still logged.
 TEST_F(RoutingLogsTest, MoveToErrorFolder)
 {
@@ -95,7 +95,8 @@ TEST_F(RoutingLogsTest, MoveToErrorFolder)
                                     QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
                                     QStringLiteral("Unknown"), QStringLiteral("Unknown"));
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("Doc.tif.bad"))), QByteArray("new"));
+    EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("Doc.tif.bad"))), QByteArray("old"));
+    EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("Doc.tif (2).bad"))), QByteArray("new"));
     EXPECT_FALSE(QFile::exists(QDir(audit.path()).filePath(today() + QStringLiteral("/audit.log"))));
     EXPECT_TRUE(boxes.prompts().isEmpty()) << "no notice without an address";
     EXPECT_TRUE(

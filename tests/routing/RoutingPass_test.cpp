@@ -506,4 +506,60 @@ TEST_F(InboundStageTest, StopRoutingDuringTheInboundStageEndsItAfterTheDocumentI
     EXPECT_EQ(filesIn(source.path()).size(), 1) << "the next one waits";
 }
 
+// A copy that cannot be made because the document's name and all 999 of its version names
+// are taken in the target folder fails the document: it is not counted as routed, it goes
+// to the error folder and the error log says why.
+TEST_F(InboundStageTest, ACopyWithEveryVersionNameTakenFailsTheDocument)
+{
+    useInboundRoute(false);
+    QDir().mkpath(unmatchedFolder());
+    for (int version = 0; version <= 999; ++version) {
+        QFile taken(QDir(unmatchedFolder())
+                        .filePath(version == 0 ? QStringLiteral("Doc.tif")
+                                               : QStringLiteral("Doc_%1.tif").arg(version)));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(QStringLiteral("Doc.tif")), {1, 2}));
+    runPass();
+
+    EXPECT_EQ(RoutingState().RoutedCount, 0);
+    EXPECT_EQ(filesIn(unmatchedFolder()).size(), 1000) << "nothing was copied";
+    EXPECT_TRUE(filesIn(work()).isEmpty()) << filesIn(work()).join(u' ').toStdString();
+    ASSERT_TRUE(filesIn(errorFolder()).contains(QStringLiteral("Doc.tif")))
+        << filesIn(errorFolder()).join(u' ').toStdString();
+    EXPECT_EQ(TiffTestFiles::pageWidths(QDir(errorFolder()).filePath(QStringLiteral("Doc.tif"))).size(), 2);
+    const QStringList lines = errorLines();
+    EXPECT_EQ(
+        lines
+            .filter(QStringLiteral("Doc.tif not copied by rule UNMATCHED: Unable to create sub version, "
+                                   "all 999 are already in use! at "))
+            .size(),
+        1)
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Doc.tif FAILED copied by rule UNMATCHED to ")).size(), 1);
+    EXPECT_TRUE(monitor.errorButtonShown);
+    EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'\n').toStdString();
+}
+
+// Failed documents of one name are all kept in the error folder: a later one takes a free
+// name beside the earlier one and replaces nothing.
+TEST_F(InboundStageTest, FailedDocumentsOfOneNameAreAllKeptInTheErrorFolder)
+{
+    useInboundRoute(false);
+    QList<QByteArray> damaged;
+    for (int round = 0; round < 2; ++round) {
+        const QByteArray bytes = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64 + round, '\xff');
+        damaged << bytes;
+        QFile bad(QDir(work()).filePath(QStringLiteral("Bad.tif")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(bytes);
+        bad.close();
+        runPass();
+    }
+    EXPECT_EQ(filesIn(errorFolder()), (QStringList{"Bad.tif (2).bad", "Bad.tif.bad", "error.log"}));
+    EXPECT_EQ(TempFolder::read(QDir(errorFolder()).filePath(QStringLiteral("Bad.tif.bad"))), damaged[0]);
+    EXPECT_EQ(TempFolder::read(QDir(errorFolder()).filePath(QStringLiteral("Bad.tif (2).bad"))), damaged[1]);
+    EXPECT_EQ(errorLines().size(), 2);
+}
+
 } // namespace

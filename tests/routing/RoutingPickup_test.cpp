@@ -442,7 +442,7 @@ TEST_F(RoutingPickupTest, FilesThatCannotBeConvertedGoToTheErrorFolderAndTheWalk
     }
     EXPECT_EQ(names, QStringList{"c-good.tif"});
     const QString dated = QDir(errors.path()).filePath(today());
-    EXPECT_EQ(filesIn(dated), (QStringList{"a-bad.pdf", "b-bad.jpg"})) << "kept, not lost";
+    EXPECT_EQ(filesIn(dated), (QStringList{"a-bad.pdf", "b-bad.jpg", "error.log"})) << "kept, not lost";
     EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("b-bad.jpg"))),
               QByteArray("not a picture"));
     EXPECT_TRUE(filesIn(work()).isEmpty());

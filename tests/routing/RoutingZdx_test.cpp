@@ -9,6 +9,8 @@
 #include "recognition/OCRGlobals.h"
 #include "recognition/PageOcrTestPages.h"
 #include "recognition/ZoneFormPages.h"
+#include "routing/engine/RoutingPass.h"
+#include "routing/engine/RoutingPickup.h"
 #include "routing/engine/RoutingRecognition.h"
 #include "routing/engine/RoutingZdx.h"
 #include "settings/UserSettings_Class.h"
@@ -18,9 +20,13 @@
 #include "settings/ZDX_TemplatePages.h"
 #include "support/BarcodeTestPages.h"
 #include "support/TestPages.h"
+#include "support/TiffTestFiles.h"
 
 #include <ZXing/BarcodeFormat.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 
 #include <vector>
@@ -391,4 +397,39 @@ TEST_F(RoutingZdxTest, ValueSourcesOfDerivedFields)
     Startup().InputFileName.clear();
     Startup().InputSubFolder.clear();
     Startup().OpenedFilePath.clear();
+}
+
+// A routing pass over two documents waiting in the work folder: the first one's name field
+// gives the name of the second. The output takes a free name beside it and both documents
+// arrive with their own pages; nothing waiting is replaced.
+TEST_F(RoutingZdxTest, AnOutputNameOfAnotherWaitingDocumentIsNeverReplaced)
+{
+    zdxRoute("HaltOnError=False\r\nPollingInterval=1");
+    ZDX_Field_Class& name = addField(QStringLiteral("Name"));
+    name.setDefault(QStringLiteral("Other"));
+    name.setPreviousValueField(-4);
+    name.setUseFieldAsFilename(true);
+    const QString workFolder = Routing_Code::RouteWorkFolder();
+    QDir().mkpath(workFolder);
+    const QString first = QDir(workFolder).filePath(QStringLiteral("form.tif"));
+    const QString other = QDir(workFolder).filePath(QStringLiteral("Other.tif"));
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(first, {zdxRouteForm(), zdxRouteForm(), zdxRouteForm()}));
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(other, {zdxRouteForm(), zdxRouteForm()}));
+    // The three-page document waits longest and is taken first.
+    QFile older(first);
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+
+    RoutingState().RoutingActive = true;
+    Routing_Code::RunRouting();
+
+    const QDir out(unmatchedFolder());
+    const QStringList routed = out.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(routed, (QStringList{"Other (2).tif", "Other.tif"}));
+    EXPECT_EQ(TiffTestFiles::pageWidths(out.filePath(routed[0])).size(), 3);
+    EXPECT_EQ(TiffTestFiles::pageWidths(out.filePath(routed[1])).size(), 2);
+    EXPECT_EQ(RoutingState().RoutedCount, 2);
+    EXPECT_TRUE(QDir(workFolder).entryList(QDir::Files).isEmpty());
 }

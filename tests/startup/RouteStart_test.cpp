@@ -1,6 +1,7 @@
 // The ROUTE start mode: "velmora -ROUTE <route>" opens the Routing Admin window on that
 // route, whose load presses Run Routing once: routing counts down to its first pass at
 // once, unattended, and no message box stops it.
+#include "foundation/Scrambler.h"
 #include "mainwindow/Main_Form.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
@@ -10,12 +11,17 @@
 #include "startup/RoutingStartUpTest.h"
 #include "support/MsgBoxRecorder.h"
 
+#include "support/SmtpTestServer.h"
 #include "support/TempFolder.h"
 #include "support/TiffTestFiles.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -49,15 +55,21 @@ protected:
 
     // The shipped settings with the route "Desk": folder routing from source into target,
     // polled every second.
-    void shipDeskRoute(const QString& sourcePath)
+    void shipDeskRoute(const QString& sourcePath, const QByteArray& unmatchedKeys = QByteArray(),
+                       const QByteArray& settingsKeys = QByteArray())
     {
         QByteArray cfg = shippedSettings();
+        if (!settingsKeys.isEmpty()) {
+            const qsizetype at = cfg.indexOf("[Settings]\r\n");
+            ASSERT_GE(at, 0);
+            cfg.insert(at + qsizetype(strlen("[Settings]\r\n")), settingsKeys + "\r\n");
+        }
         cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Desk\"\r\n\r\n[Routing_Desk]\r\nRoutingType=2\r\n"
                "PollingInterval=1\r\nOutputDensityH=0\r\nOutputDensityV=0\r\nSourcePath=\"" +
                sourcePath.toUtf8() + "\"\r\nAuditPath=\"" + logs.file(QStringLiteral("audit")).toUtf8() +
                "\"\r\nErrorPath=\"" + logs.file(QStringLiteral("errors")).toUtf8() +
                "\"\r\nRoutingRules=\"UNMATCHED\"\r\n\r\n[Routing_Desk_UNMATCHED]\r\nTargetPath=\"" +
-               target.path().toUtf8() + "\"\r\n";
+               target.path().toUtf8() + "\"\r\n" + unmatchedKeys;
         shipSettings(cfg);
     }
     // Lets the window route until done() holds or a few minutes have gone.
@@ -183,6 +195,84 @@ TEST_F(RouteStartTest, AMissingSourceFolderIsReported)
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(boxes.requests()[i].prompt,
                   QStringLiteral("Import Directory ") + missing + QStringLiteral(" does not exist!"));
+}
+
+// Names Linux holds (with : " ? | < > *) are kept as the documents arrived with them, and
+// files routing cannot read at all are set aside into the error folder, each with its
+// error log line, the "Errors Logged" button and the error notice mailed. Nothing waits on
+// a message box.
+TEST_F(RouteStartTest, KeepsNamesLinuxHoldsAndReportsEveryFileItCannotRead)
+{
+    SmtpTestServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.failure().toStdString();
+    shipDeskRoute(source.path(), "TargetEmail=\"desk@example.com\"\r\n",
+                  "UseSMTPEmail=True\r\nSMTPHost=\"127.0.0.1:" + QByteArray::number(smtp.port()) +
+                      "\"\r\nMailAllowPlainText=True\r\nSMTPReplyAddress=\"station@example.com\"\r\n"
+                      "SMTPSendersName=\"Routing Station\"\r\nSMTPLogin=\"scanner\"\r\nSMTPPassword=\"" +
+                      EncryptString(QStringLiteral("smtp-Secret-5")).toUtf8() + "\"");
+    const QStringList kept = {QStringLiteral("Scan 10:15:03.tif"), QStringLiteral("a\"b?c|d<e>f*g.tif")};
+    for (int i = 0; i < kept.size(); ++i)
+        ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(kept[i]), {i + 1, i + 2}));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } unreadable[] = {{"notes.tif", "Just some text, not a picture.\r\n"},
+                      {"photo.jpg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10) + QByteArray(40, 'x')},
+                      {"form.pdf", "%PDF-1.4\r\n1 0 obj broken\r\n"}};
+    for (const auto& u : unreadable)
+        source.write(QString::fromUtf8(u.name), u.bytes);
+    const QString errorFolder = logs.file(QStringLiteral("errors"));
+    const auto files = [](const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    bool routed = false;
+    bool errorButton = false;
+    QString count;
+    whileUp = [&](Route_Form& w) {
+        routed = routeUntil([&] {
+            return files(target.path()).size() == 2 && files(source.path()).isEmpty() &&
+                   smtp.messages().size() >= 3;
+        });
+        count = w.lblRouteCount->text();
+        errorButton = !w.cmdErrorWarning->isHidden();
+    };
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Desk"), &exitCode, program.path()));
+    EXPECT_TRUE(routed) << "left: " << files(source.path()).join(u'|').toStdString()
+                        << "; target: " << files(target.path()).join(u'|').toStdString();
+    EXPECT_EQ(files(target.path()), kept);
+    EXPECT_EQ(count, QStringLiteral("Routed: 2"));
+    // The one box is the PDF conversion's own, which routing shares with the import windows.
+    EXPECT_EQ(boxes.prompts().filter(QStringLiteral("Routing Filecopy failed")), QStringList());
+    EXPECT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+
+    EXPECT_EQ(files(errorFolder), (QStringList{"form.pdf", "notes.tif", "photo.jpg"}));
+    const QStringList lines =
+        QString::fromUtf8(
+            TempFolder::read(QDir(errorFolder)
+                                 .filePath(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                           QStringLiteral("/error.log"))))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    for (const auto& u : unreadable)
+        EXPECT_EQ(
+            lines
+                .filter(QString::fromUtf8(u.name) +
+                        QStringLiteral(" could not be converted into a TIFF, moved to the error folder "))
+                .size(),
+            1)
+            << u.name;
+    EXPECT_TRUE(errorButton) << "the \"Errors Logged\" button";
+    const QList<QJsonObject> notices = smtp.messages();
+    ASSERT_EQ(notices.size(), 3);
+    QStringList attached;
+    for (const QJsonObject& notice : notices) {
+        EXPECT_EQ(notice[QStringLiteral("headers")][QStringLiteral("subject")][0].toString(),
+                  QStringLiteral("Velmora Routing Error Notification"));
+        for (const auto& a : notice[QStringLiteral("attachments")].toArray())
+            attached << a.toObject()[QStringLiteral("filename")].toString();
+    }
+    attached.sort();
+    EXPECT_EQ(attached, (QStringList{"form.pdf", "notes.tif", "photo.jpg"}));
 }
 
 } // namespace

@@ -102,6 +102,14 @@ struct RoutedDocument
                                               "may have gone; it is sent again")
                                    .arg(what, document, to),
                                Debug_Code::Warning);
+        // The debug log starts afresh at each start; the route's error log keeps the note.
+        Trap(kOutputsModule, kOutputsProcedure, [&] {
+            WriteErrorLogLine(output,
+                              QStringLiteral(" sent again by rule ") + rule.name() +
+                                  QStringLiteral(" (the ") + what +
+                                  QStringLiteral(" was begun when routing ended and may have gone) to "),
+                              to);
+        });
     }
 
     QString keywords() const { return RoutingState().RuleHitKeywords; }
@@ -172,8 +180,13 @@ bool copyDestination(RoutedDocument& doc, int32_t ruleIndex, QString sub, const 
             subFolder = sub + QLatin1Char('/') + Startup().InputSubFolder;
     }
     *written = OutputPaths::Join(folder, subFolder, fileName);
+    // The document's own name is kept as it arrived; a barcode text naming the copy is
+    // held to the names every output takes.
     QString checked;
-    if (!OutputPaths::CheckOutputPath(folder, subFolder, fileName, &checked, reason)) return false;
+    const bool ownName = fileName == outputName;
+    if (!(ownName ? OutputPaths::CheckArrivedOutputPath(folder, subFolder, fileName, &checked, reason)
+                  : OutputPaths::CheckOutputPath(folder, subFolder, fileName, &checked, reason)))
+        return false;
     *written = checked;
     return true;
 }
@@ -265,10 +278,15 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
                                    candidate);
                 newFile = candidate;
             }
-            if (newFile.isEmpty())
-                critical(QStringLiteral("Unable to create sub version, all 999 are already in use!"));
+            // A copy that was not made fails the document: it goes to the error folder.
+            if (newFile.isEmpty()) {
+                WriteErrorLogLine(
+                    doc.output, QStringLiteral(" not copied by rule ") + ruleName + QStringLiteral(": "),
+                    QStringLiteral("Unable to create sub version, all 999 are already in use!"));
+                return false;
+            }
         }
-        if (!newFile.isEmpty()) {
+        {
             if (doc.route.MaintainCreatedDate() && doc.format == QLatin1String("TIF")) {
                 ImageControl picture;
                 DateTime_Code::SetFileCreationDateTime(newFile, Image_Code::GetImageDate(picture, newFile));
@@ -284,7 +302,10 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
     });
     if (!copied) {
         showErrorButton();
-        critical(QStringLiteral("Routing Filecopy failed"));
+        // Routing runs unattended: the failure is logged, never waits on a box.
+        Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
+                             QStringLiteral("Routing Filecopy failed: ") + doc.output +
+                                 QStringLiteral(" to ") + destination);
         MoveToErrorFolder(doc.output,
                           QStringLiteral(" FAILED copied by rule ") + ruleName + QStringLiteral(" to "),
                           destination, doc.keywords());

@@ -3,6 +3,7 @@
 #include "foundation/AppError.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/OutsideFileNames.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
@@ -89,7 +90,7 @@ void WriteErrorLogLine(const QString& file, const QString& text, const QString& 
 }
 
 void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
-                       const QString& keywords)
+                       const QString& keywords, const QString& errorFolder)
 {
     const QString procedure = QStringLiteral("MoveToErrorFolder");
     // A log that cannot be written is logged here; the notice and the move still follow.
@@ -103,23 +104,28 @@ void MoveToErrorFolder(const QString& file, const QString& text, const QString& 
         const auto last = rules.item_index(int32_t(rules.items().size()) - 1);
         if (!last || last->TargetEmail().isEmpty()) return;
         UserSettings_Class& user = RequireUserSettings();
-        Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
-                              user.SMTPSendersName(), user.SMTPReplyAddress(), last->TargetEmail(), QString(),
-                              QStringLiteral("Velmora Routing Error Notification"),
-                              last->TargetEmailMessage(), file, true);
+        // Routing runs unattended: the notice shows no box; a notice that did not go is logged.
+        if (!Email_Code::SendEmail(true, user.SMTPConfigured(), user.SMTPLogin(), user.SMTPPassword(),
+                                   user.SMTPSendersName(), user.SMTPReplyAddress(), last->TargetEmail(),
+                                   QString(), QStringLiteral("Velmora Routing Error Notification"),
+                                   last->TargetEmailMessage(), file, false))
+            Debug_Code::LogError(kLogsModule, procedure,
+                                 QStringLiteral("The error notice for ") + file + QStringLiteral(" to ") +
+                                     last->TargetEmail() + QStringLiteral(" was not sent"));
     });
     TrapQuietly([&] {
         Route_Class& route = logRoute();
-        const QString folder = route.RoutingType() == 2
-                                   ? RouteErrorFolder()
-                                   : TodaysFolder(route.ErrorPath());
+        const QString folder = !errorFolder.isEmpty()     ? errorFolder
+                               : route.RoutingType() == 2 ? RouteErrorFolder()
+                                                          : TodaysFolder(route.ErrorPath());
         Debug_Code::LogMessage(QStringLiteral("Moving error file '") + file + QStringLiteral("' to '") +
                                    folder + QStringLiteral("' due to error: ") + text,
                                Debug_Code::Warning);
         Common_Functions::MakeDirectoryTree(folder, false);
+        // An earlier failed document of the same name stays: this one takes a free name.
         if (FileSystem::FileExists(file))
-            Common_Functions::MoveFileOver(file,
-                                           FileSystem::BuildPath(folder, FileSystem::GetFileName(file)));
+            Common_Functions::MoveFileOver(
+                file, OutsideFileNames::FreeLocalPath(folder, FileSystem::GetFileName(file)));
     });
 }
 

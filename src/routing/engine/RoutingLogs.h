@@ -22,9 +22,10 @@ void WriteAuditLogLine(const QString& file, const QString& action, const QString
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
 // Logs the failure (audit line with EnableAuditLog, error line), mails the notice to the last
 // rule's TargetEmail, and moves file into the error folder (folder routes: RouteErrorFolder(),
-// others: ErrorPath/yyyymmdd), replacing a file of that name.
+// others: ErrorPath/yyyymmdd, or errorFolder when given) under a name no file there has
+// (its own, else "name (2)" ...), so an earlier failed document of that name stays.
 void MoveToErrorFolder(const QString& file, const QString& text, const QString& target,
-                       const QString& keywords);
+                       const QString& keywords, const QString& errorFolder = QString());
 
 // folder + "/" + today's date "yyyymmdd": the folder of today's logs, backups and failed
 // documents under a route's folder.

@@ -1,6 +1,8 @@
 #include "routing/engine/RoutingPickup.h"
 
+#include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingFtp.h"
+#include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RoutingPass.h"
 
@@ -114,6 +116,12 @@ bool convertInto(const QString& work, const QString& target, int32_t type, const
             WriteErrorLogLine(shownName, line, QString());
         });
     });
+    // A "TIFF" with no page that can be read is set aside by the pickup itself, so it is
+    // reported like every other file that cannot be converted.
+    if (type == Image_Code::TifFile && ImageControl::pageCount(work, &error) < 1) {
+        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"), error);
+        return false;
+    }
     ImageControl control;
     if (!Image_Code::ConvertToTif(work, temp.path(), resolution, control, type, errorFolder, displayName))
         return false;
@@ -128,19 +136,20 @@ bool convertInto(const QString& work, const QString& target, int32_t type, const
 // A file of the work folder that could not be converted goes into the error folder the
 // conversion was given (under a name no file there has), so that it neither blocks the
 // work folder nor is lost. A damaged TIFF the conversion moved there itself is gone already.
+// Like every failed document it is listed in the routing logs, shown by the window's
+// "Errors Logged" button and mailed in the error notice.
 void setAside(const QString& work, const QString& errorFolder)
 {
     if (!FileSystem::FileExists(work)) return;
-    Common_Functions::MakeDirectoryTree(errorFolder, true);
-    const QString target = freePath(errorFolder, FileSystem::GetFileName(work));
-    if (Common_Functions::MoveFileOver(work, target))
+    Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
+                         work + QStringLiteral(" could not be converted into a TIFF; it is moved to ") +
+                             errorFolder);
+    if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
+    MoveToErrorFolder(work, QStringLiteral(" could not be converted into a TIFF, moved to the error folder "),
+                      errorFolder, QString(), errorFolder);
+    if (FileSystem::FileExists(work))
         Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
-                             work + QStringLiteral(" could not be converted into a TIFF; moved to ") +
-                                 target);
-    else
-        Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
-                             work + QStringLiteral(" could not be converted into a TIFF nor moved to ") +
-                                 errorFolder);
+                             work + QStringLiteral(" could not be moved to ") + errorFolder);
 }
 
 // Moves the claims a killed copy of this workstation left into the work folder.

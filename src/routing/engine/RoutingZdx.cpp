@@ -4,6 +4,7 @@
 #include "routing/engine/RoutingZdx.h"
 
 #include "foundation/Debug_Code.h"
+#include "foundation/OutsideFileNames.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "indexing/IndexingGlobals.h"
@@ -449,6 +450,10 @@ bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingH
                                      QStringLiteral("Process Image Failed: ") + reason);
                 return;
             }
+            // Another document waiting in the work folder under that name is never replaced:
+            // the output takes a free name beside it.
+            if (!FileSystem::IsSameFile(path, document) && FileSystem::FileExists(path))
+                path = OutsideFileNames::FreeLocalPath(folder, FileSystem::GetFileName(path));
             out.target = path;
         }
         *handOver = out;
