@@ -1,5 +1,7 @@
 #include "foundation/MsgBox.h"
 
+#include "foundation/Debug_Code.h"
+
 #include "platform/system/EventWait.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 namespace {
 MsgBoxHook g_msgBoxHook;
 ModalHook g_modalHook;
+int g_unattendedDepth = 0;
 
 struct ButtonSet
 {
@@ -58,6 +61,10 @@ QMessageBox::Icon iconFor(int style)
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
+    if (g_unattendedDepth > 0 && (style & 7) == MsgBoxStyle::OKOnly) {
+        Debug_Code::LogMessage(QStringLiteral("Not shown (unattended): ") + prompt, Debug_Code::Warning);
+        return MsgBoxResult::OK;
+    }
     MsgBoxRequest request{prompt, style, title.isEmpty() ? QApplication::applicationName() : title};
     if (g_msgBoxHook) return g_msgBoxHook(request);
 
@@ -76,6 +83,21 @@ int MsgBox(const QString& prompt, int style, const QString& title)
         if (button == clicked) return result;
     // Closed with Escape or the window's close box: the cancel-like answer of the set.
     return set.buttons.size() == 1 ? set.buttons.front().second : set.buttons.back().second;
+}
+
+UnattendedMessagesScope::UnattendedMessagesScope()
+{
+    ++g_unattendedDepth;
+}
+
+UnattendedMessagesScope::~UnattendedMessagesScope()
+{
+    --g_unattendedDepth;
+}
+
+bool UnattendedMessagesScope::active()
+{
+    return g_unattendedDepth > 0;
 }
 
 int ShowModal(QWidget& window)

@@ -47,6 +47,21 @@ using ModalHook = std::function<int(QWidget&)>;
 // An empty title shows the application title.
 int MsgBox(const QString& prompt, int style = MsgBoxStyle::OKOnly, const QString& title = QString());
 
+// Unattended work (routing a document) holds an UnattendedMessagesScope while it runs: a
+// box that only informs (OK is its one button) is then not shown, its text goes to the
+// debug log as a warning, and MsgBox answers OK at once, so the work never waits on a
+// click. A box that asks a question is still shown.
+class UnattendedMessagesScope
+{
+public:
+    UnattendedMessagesScope();
+    ~UnattendedMessagesScope();
+    UnattendedMessagesScope(const UnattendedMessagesScope&) = delete;
+    UnattendedMessagesScope& operator=(const UnattendedMessagesScope&) = delete;
+    // True while a scope lives.
+    static bool active();
+};
+
 // Shows a window modally and returns its result (QDialog::exec() for dialogs;
 // for other windows the value of the "modalResult" property when it closes).
 int ShowModal(QWidget& window);

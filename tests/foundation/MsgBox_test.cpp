@@ -52,6 +52,26 @@ TEST(MsgBox, HookRecordsAndAnswersWithoutBlocking)
     EXPECT_EQ(boxes.requests()[1].title, QStringLiteral("T"));
 }
 
+// Unattended work is never held by a box that only informs; a question is still asked,
+// and the boxes come back when the scope ends.
+TEST(MsgBox, UnattendedWorkShowsNoInformingBox)
+{
+    MsgBoxRecorder boxes(MsgBoxResult::No);
+    {
+        const UnattendedMessagesScope outer;
+        {
+            const UnattendedMessagesScope inner;
+            EXPECT_EQ(MsgBox(QStringLiteral("informs"), MsgBoxStyle::Critical), MsgBoxResult::OK);
+        }
+        EXPECT_TRUE(UnattendedMessagesScope::active());
+        EXPECT_EQ(MsgBox(QStringLiteral("still informs"), MsgBoxStyle::OKOnly), MsgBoxResult::OK);
+        EXPECT_EQ(MsgBox(QStringLiteral("asks"), MsgBoxStyle::YesNo), MsgBoxResult::No);
+    }
+    EXPECT_FALSE(UnattendedMessagesScope::active());
+    MsgBox(QStringLiteral("attended"), MsgBoxStyle::OKOnly);
+    EXPECT_EQ(boxes.prompts(), (QStringList{QStringLiteral("asks"), QStringLiteral("attended")}));
+}
+
 TEST(ShowModal, HookGetsTheWindowAndItsAnswerIsReturned)
 {
     QDialog dialog;

@@ -9,7 +9,6 @@
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "platform/fax/FaxOutbox.h"
-#include "settings/RootSettings.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingPickup.h"
@@ -413,16 +412,13 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     // The refused mail's document was routed all the same.
     EXPECT_EQ(routeCount, QStringLiteral("Routed: 31"));
     EXPECT_TRUE(errorButtonShown) << "Errors Logged";
-    // The refused mail's failure after its ten attempts is always said; the notices go
-    // without a box (routing runs unattended).
-    const QStringList prompts = boxes.prompts();
-    ASSERT_EQ(prompts.size(), 1) << prompts.join(u'|').toStdString();
-    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Failed after 10 retries. An Email problem occurred")))
-        << prompts[0].toStdString();
+    // Routing runs unattended: the refused mail and the damaged file are said by the error
+    // log and the "Errors Logged" button, and nothing waits on a box.
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
-// A scan whose second page cannot be read is not routed in part: the operator is told, the
-// file is kept whole in the error folder, and both routing logs say so while the window is up.
+// A scan whose second page cannot be read is not routed in part: the file is kept whole in
+// the error folder, and both routing logs say so while the window is up; no box waits.
 TEST_F(RoadRoutingTest, APartlyReadableScanIsSetAsideWholeAndLogged)
 {
     const QString out = targets.file(QStringLiteral("out"));
@@ -445,8 +441,7 @@ TEST_F(RoadRoutingTest, APartlyReadableScanIsSetAsideWholeAndLogged)
     // Folder routing keeps failed files in the error folder itself.
     EXPECT_EQ(roadFiles(errors.path()), QStringList{QStringLiteral("broken.tif")});
     EXPECT_EQ(TempFolder::read(errors.file(QStringLiteral("broken.tif"))), bytes);
-    ASSERT_EQ(boxes.requests().size(), 1);
-    EXPECT_EQ(boxes.requests()[0].title, QStringLiteral("Corrupt Image Load Error"));
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     const QString line = QStringLiteral("broken.tifError 1 loading page number 2, a partial image load has "
                                         "occured. Moving image: ") +
                          source.file(QStringLiteral("broken.tif")) + QStringLiteral(" to Errors folder: ") +

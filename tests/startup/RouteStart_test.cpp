@@ -241,9 +241,8 @@ TEST_F(RouteStartTest, KeepsNamesLinuxHoldsAndReportsEveryFileItCannotRead)
                         << "; target: " << files(target.path()).join(u'|').toStdString();
     EXPECT_EQ(files(target.path()), kept);
     EXPECT_EQ(count, QStringLiteral("Routed: 2"));
-    // The one box is the PDF conversion's own, which routing shares with the import windows.
-    EXPECT_EQ(boxes.prompts().filter(QStringLiteral("Routing Filecopy failed")), QStringList());
-    EXPECT_EQ(boxes.prompts().size(), 1) << boxes.prompts().join(u'|').toStdString();
+    // Not even the PDF conversion's own box, which the import windows show, waits for a click.
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 
     EXPECT_EQ(files(errorFolder), (QStringList{"form.pdf", "notes.tif", "photo.jpg"}));
     const QStringList lines =

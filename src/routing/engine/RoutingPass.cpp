@@ -10,6 +10,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Common_Functions_Text.h"
 #include "foundation/Debug_Code.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/TiffFile.h"
@@ -397,6 +398,9 @@ void inboundStage(Route_Class& route)
         bool routed = false;
         {
             ActiveJournalScope active(&journal);
+            // Routing runs unattended: a document's failures are logged and set aside,
+            // never shown in a box that waits for a click.
+            const UnattendedMessagesScope unattended;
             routed = ProcessImage(path);
         }
         if (routed) {

@@ -123,6 +123,8 @@ bool convertInto(const QString& work, const QString& target, int32_t type, const
         return false;
     }
     ImageControl control;
+    // A file that cannot be converted is set aside and logged; routing never waits on a box.
+    const UnattendedMessagesScope unattended;
     if (!Image_Code::ConvertToTif(work, temp.path(), resolution, control, type, errorFolder, displayName))
         return false;
     if (!temp.commit(&error)) {
@@ -400,6 +402,8 @@ bool DownloadFromOtherSources()
                 get.security.tls =
                     route->FTPImportAllowPlain(i) ? Ftp::TlsPolicy::WhenOffered : Ftp::TlsPolicy::Required;
                 get.security.caFile = route->FTPImportCAFile(i);
+                // A server that is down is logged; the pass goes on without waiting on a box.
+                const UnattendedMessagesScope unattended;
                 TransferFtpFiles(get, proc);
             });
         }
