@@ -27,6 +27,22 @@ protected:
     {
         return QStringLiteral("Save Routing Type As|Enter a Routing Type name for these settings|") + offered;
     }
+    // New with the name typed, then Cancel when asked again: the one box's text. The name
+    // is asked again with it shown, and no route is added.
+    QString refusedAtNew(const QString& name)
+    {
+        Route_Form form;
+        const QStringList before = entries(*form.cmbRoutingName);
+        MsgBoxRecorder answered;
+        asked.clear();
+        names = {name};
+        form.New_Button->click();
+        EXPECT_EQ(asked, (QStringList{prompt(QString()), prompt(name)})) << "asked again with the name shown";
+        EXPECT_EQ(entries(*form.cmbRoutingName), before);
+        EXPECT_EQ(freshRouteNames(), before);
+        EXPECT_EQ(answered.prompts().size(), 1) << answered.prompts().join(u'|').toStdString();
+        return answered.prompts().value(0);
+    }
 };
 
 // Copy proposes the first free "name n"; the copy takes the source's settings and rules,
@@ -88,18 +104,9 @@ TEST_F(RouteFormCommandsTest, NamesTheSettingsFileCannotHoldAreRefused)
                               QStringLiteral("Tab\tcharacter"), QStringLiteral("Quote'd")};
     for (const QString& name : refused) {
         SCOPED_TRACE(name.toStdString());
-        Route_Form form;
-        const QStringList before = entries(*form.cmbRoutingName);
-        MsgBoxRecorder answered;
-        asked.clear();
-        names = {name};
-        form.New_Button->click();
-        ASSERT_EQ(answered.prompts().size(), 1);
-        EXPECT_TRUE(answered.prompts()[0].startsWith(QStringLiteral("Route name ") + name + u' '));
-        EXPECT_TRUE(answered.prompts()[0].endsWith(QStringLiteral(", try another name")));
-        EXPECT_EQ(asked, (QStringList{prompt(QString()), prompt(name)})) << "asked again with the name shown";
-        EXPECT_EQ(entries(*form.cmbRoutingName), before);
-        EXPECT_EQ(freshRouteNames(), before);
+        const QString said = refusedAtNew(name);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Route name ") + name + u' ')) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral(", try another name"))) << said.toStdString();
     }
 }
 
@@ -112,20 +119,10 @@ TEST_F(RouteFormCommandsTest, NamesTooLongForTheRoutesFilesAreRefused)
     for (const QString& name :
          {QString(250, u'R'), QString(145, QChar(0xE9)) /* 290 bytes */, QString(longest + 1, u'R')}) {
         SCOPED_TRACE(name.toUtf8().size());
-        Route_Form form;
-        const QStringList before = entries(*form.cmbRoutingName);
-        MsgBoxRecorder answered;
-        asked.clear();
-        names = {name};
-        form.New_Button->click();
-        ASSERT_EQ(answered.prompts().size(), 1);
-        EXPECT_EQ(
-            answered.prompts()[0],
-            QStringLiteral("Route name ") + name +
-                QStringLiteral(" is too long (at most 181 bytes of UTF-8, as a file name made from it can "
-                               "be no longer than 255), try another name"));
-        EXPECT_EQ(asked, (QStringList{prompt(QString()), prompt(name)})) << "asked again with the name shown";
-        EXPECT_EQ(entries(*form.cmbRoutingName), before);
+        EXPECT_EQ(refusedAtNew(name),
+                  QStringLiteral("Route name ") + name +
+                      QStringLiteral(" is too long (at most 181 bytes of UTF-8, as a file name made from it "
+                                     "can be no longer than 255), try another name"));
     }
     Route_Form form;
     const QString name(longest, u'R');
