@@ -66,7 +66,8 @@ public:
     static bool TransferFiles(const QString& server, const QString& port, const QString& user,
                               const QString& password, const QString& remoteFolder,
                               const QString& localFolder, const QString& fileToPut,
-                              const Ftp::Security& security = Ftp::Security());
+                              const Ftp::Security& security = Ftp::Security(),
+                              const QByteArray& temporaryName = QByteArray());
 
     // The file that remembers fetched files whose delete on the server failed.
     static QString FetchedRecordPath();

@@ -63,6 +63,8 @@ struct FtpPutRequest
     QString localFolder;
     QString file;
     Ftp::Security security;
+    // A put: the temporary name it goes to first (empty: a fresh one); see FtpClient::upload.
+    QByteArray temporaryName;
 };
 
 class DestinationHost

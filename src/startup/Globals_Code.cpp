@@ -15,20 +15,20 @@
 #include "forms/Debug_Form.h"
 #include "forms/DmClientWindows.h"
 #include "forms/FTP_Form.h"
-#include "forms/dms/ObjectiveBrowseWindows.h"
-#include "forms/dms/TRIMActions_Form.h"
 #include "forms/ScannerOptions_Form.h"
 #include "forms/SelectEmails_Form.h"
 #include "forms/SelectSource_Form.h"
 #include "forms/SendEmail_Form.h"
-#include "forms/dms/OdmaClientWindows.h"
-#include "forms/dms/QasSearchWindow.h"
-#include "forms/dms/ObjectiveLoginDialog.h"
-#include "forms/dms/TrimClientWindows.h"
 #include "forms/dms/DocuShareClientWindows.h"
-#include "forms/dms/WorkSite8XFolderBrowse.h"
 #include "forms/dms/DocuShareDialogs.h"
 #include "forms/dms/MeridioClientWindows.h"
+#include "forms/dms/ObjectiveBrowseWindows.h"
+#include "forms/dms/ObjectiveLoginDialog.h"
+#include "forms/dms/OdmaClientWindows.h"
+#include "forms/dms/QasSearchWindow.h"
+#include "forms/dms/TRIMActions_Form.h"
+#include "forms/dms/TrimClientWindows.h"
+#include "forms/dms/WorkSite8XFolderBrowse.h"
 #include "foundation/AppError.h"
 #include "foundation/CancelFlags.h"
 #include "foundation/Common_Functions_Files.h"
@@ -609,7 +609,7 @@ bool StartUp(const QString& commandLine, int* exitCode, const QString& programFo
     // Routing's FTP sources and outputs go through the FTP window's transfer.
     Routing_Code::SetFtpTransfer([](const Profile_Code::FtpPutRequest& r) {
         return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
-                                       r.file, r.security);
+                                       r.file, r.security, r.temporaryName);
     });
     // Upload writers: the progress window.
     static StatusWindowConnectorProgress connectorProgress;

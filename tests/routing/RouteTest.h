@@ -132,8 +132,8 @@ protected:
         // The FTP window's transfer, as start-up installs it; puts are recorded.
         Routing_Code::SetFtpTransfer([this](const Profile_Code::FtpPutRequest& r) {
             if (!r.file.isEmpty()) monitor.ftpPuts << r.file;
-            return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
-                                           r.file, r.security);
+            return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder,
+                                           r.localFolder, r.file, r.security, r.temporaryName);
         });
         useRoute("");
     }

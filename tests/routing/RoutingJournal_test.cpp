@@ -9,6 +9,7 @@
 #include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
+#include "support/FtpTestServer.h"
 #include "support/SmtpTestServer.h"
 #include "support/StepChild.h"
 #include "support/TiffTestFiles.h"
@@ -73,6 +74,10 @@ TEST(RoutingJournalChild, OnePassEndedAtItsStep)
 {
     if (StepChild::GivenSettingsFile().isEmpty()) GTEST_SKIP() << "started by RoutingJournalTest";
     Routing_Code::SetOutputStepHook(StepChild::EndIfGivenStep);
+    Routing_Code::SetFtpTransfer([](const Profile_Code::FtpPutRequest& r) {
+        return FTP_Form::TransferFiles(r.server, r.port, r.user, r.password, r.remoteFolder, r.localFolder,
+                                       r.file, r.security, r.temporaryName);
+    });
     // The parent wrote the document just now: it is taken up at once.
     DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(0));
     MsgBoxRecorder boxes; // a message box would wait for an answer nobody gives
@@ -221,6 +226,48 @@ TEST_F(RoutingJournalTest, AnEmailBegunIsSentAgainWithAWarningAndOneHandedOverIs
             lines.filter(name + QStringLiteral(" emailed by rule UNMATCHED to desk@example.com")).size(), 1);
         EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty());
     }
+}
+
+// A kill after an FTP put reached the server, before its rename: the run taken up again
+// puts the document under the temporary name the first run recorded and renames it, so the
+// server holds the document once and no part file.
+TEST_F(RoutingJournalTest, AnFtpPutEndedBeforeItsRenameLeavesNoPartFileOnTheServer)
+{
+    const QString hold = tmp.file(QStringLiteral("hold-renames"));
+    FtpTestServer::Options options;
+    options.holdRenamesWhile = hold;
+    FtpTestServer ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.failure().toStdString();
+    useRoute("RoutingType=2\r\nEnableAuditLog=True\r\nHaltOnError=False\r\nPollingInterval=1",
+             {{"UNMATCHED", "OutputOption_0=False\r\nOutputOption_2=True\r\nTargetFTPServer=\"127.0.0.1\"\r\n"
+                            "FTPPort=\"" +
+                                QByteArray::number(ftp.port()) + "\"\r\nTargetFTPUsername=\"" +
+                                ftp.user().toUtf8() + "\"\r\nTargetFTPPassword=\"" +
+                                EncryptString(ftp.password()).toUtf8() + "\"\r\nFTPAllowPlain=True"}});
+    const QString name = QStringLiteral("Statement.tif");
+    ASSERT_TRUE(TiffTestFiles::writeBilevel(source.file(name), {2, 3}));
+    tmp.write(QStringLiteral("hold-renames"), "");
+    ASSERT_TRUE(QFileInfo::exists(hold));
+
+    ASSERT_TRUE(StepChild::RunKilledWhen(QStringLiteral("RoutingJournalChild.OnePassEndedAtItsStep"),
+                                         tmp.file(QStringLiteral("Velmora.cfg")),
+                                         [&] { return QFileInfo::exists(hold + QStringLiteral(".held")); }));
+    const QStringList parts = QDir(ftp.root()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(parts.size(), 1) << parts.join(u' ').toStdString();
+    ASSERT_TRUE(parts[0].startsWith(QStringLiteral(".~velmora-"))) << parts[0].toStdString();
+    const QByteArray routed = TempFolder::read(QDir(workFolder()).filePath(name));
+    ASSERT_FALSE(routed.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(hold));
+    runPass();
+
+    EXPECT_EQ(QDir(ftp.root()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    EXPECT_EQ(TempFolder::read(QDir(ftp.root()).filePath(name)), routed);
+    const QStringList lines = auditLines();
+    EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(name + QStringLiteral(" ftp'ed by rule UNMATCHED to 127.0.0.1")).size(), 1);
+    EXPECT_TRUE(journalFilesIn(workFolder()).isEmpty());
+    EXPECT_TRUE(journalFilesIn(Routing_Code::RouteJournalFolder(workFolder())).isEmpty());
 }
 
 } // namespace

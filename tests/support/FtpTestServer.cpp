@@ -23,6 +23,7 @@ ap.add_argument('--cert')
 ap.add_argument('--key')
 ap.add_argument('--no-mlsd', action='store_true')
 ap.add_argument('--break-after', type=int, default=0)
+ap.add_argument('--hold-renames-while')
 a = ap.parse_args()
 
 if a.cert:
@@ -76,6 +77,15 @@ if a.break_after > 0:
             file.seek(0)
         return _push(self, data, isproducer, file, cmd)
     Handler.push_dtp_data = push_dtp_data
+
+if a.hold_renames_while:
+    _rnfr = Handler.ftp_RNFR
+    def ftp_RNFR(self, path):
+        if os.path.exists(a.hold_renames_while):
+            open(a.hold_renames_while + '.held', 'w').close()
+            return  # no reply: the client waits for one
+        return _rnfr(self, path)
+    Handler.ftp_RNFR = ftp_RNFR
 
 auth = DummyAuthorizer()
 auth.add_user(a.user, a.password, a.dir, perm=a.perm)
@@ -144,6 +154,8 @@ bool FtpTestServer::start()
     if (m_options.withoutMlsd) args << QStringLiteral("--no-mlsd");
     if (m_options.breakAfter > 0)
         args << QStringLiteral("--break-after") << QString::number(m_options.breakAfter);
+    if (!m_options.holdRenamesWhile.isEmpty())
+        args << QStringLiteral("--hold-renames-while") << m_options.holdRenamesWhile;
 
     // The server's output goes to a file, so a full pipe can never stop it.
     const QString log = m_dir.filePath(QStringLiteral("server.log"));

@@ -13,6 +13,9 @@
 // with 500, so clients must read LIST; perm is pyftpdlib's permission letters (leave out
 // "f" and renames are refused); breakAfter > 0 breaks every transfer of more bytes than
 // that: a put is cut off with 426, a fetch ends after that many bytes with a normal 226.
+// While the file holdRenamesWhile names exists, a rename (RNFR) is never answered: the
+// client waits there with its put on the server, as a process ended at that moment leaves it.
+// The server then makes the file holdRenamesWhile + ".held".
 
 #include <QProcess>
 #include <QString>
@@ -29,6 +32,7 @@ public:
         bool withoutMlsd = false;
         QString perm = QStringLiteral("elradfmwMT");
         int64_t breakAfter = 0;
+        QString holdRenamesWhile;
     };
 
     FtpTestServer();

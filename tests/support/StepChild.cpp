@@ -5,6 +5,7 @@
 #include "settings/VelmoraSettings_Class.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -37,6 +38,34 @@ testing::AssertionResult RunEndedAt(const QString& childTest, const QString& set
     if (child.exitCode() != kEndedAtStep)
         return testing::AssertionFailure() << "the child did not end at " << step.toStdString() << "\n"
                                            << child.readAll().toStdString();
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult RunKilledWhen(const QString& childTest, const QString& settingsFile,
+                                       const std::function<bool()>& killWhen)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kSettingsVariable, settingsFile);
+    env.insert(kStepVariable, QStringLiteral("-"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+    if (!child.waitForStarted()) return testing::AssertionFailure() << "the child did not start";
+    QDeadlineTimer deadline(120000);
+    while (!killWhen()) {
+        if (child.waitForFinished(20))
+            return testing::AssertionFailure() << "the child ended before it was killed\n"
+                                               << child.readAll().toStdString();
+        if (deadline.hasExpired()) {
+            child.kill();
+            child.waitForFinished();
+            return testing::AssertionFailure() << "the moment to kill the child never came\n"
+                                               << child.readAll().toStdString();
+        }
+    }
+    child.kill(); // SIGKILL
+    child.waitForFinished();
     return testing::AssertionSuccess();
 }
 

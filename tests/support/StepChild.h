@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class VelmoraSettings_Class;
@@ -22,6 +23,12 @@ inline constexpr int kEndedAtStep = 77;
 // ended at the step. extra: further environment values for the child.
 testing::AssertionResult RunEndedAt(const QString& childTest, const QString& settingsFile,
                                     const QString& step, const QList<QPair<QString, QString>>& extra = {});
+
+// Parent: runs the child test over the settings file (given no step) and ends it with
+// SIGKILL once killWhen() holds; a failure when the child ends first or it never holds
+// within two minutes.
+testing::AssertionResult RunKilledWhen(const QString& childTest, const QString& settingsFile,
+                                       const std::function<bool()>& killWhen);
 
 // Child: the settings file and step it was given; empty when this test program was not
 // started as a child.

@@ -27,7 +27,9 @@ QByteArray encodePart(const QByteArray& raw)
     return raw.toPercentEncoding();
 }
 
-QByteArray temporaryName()
+} // namespace
+
+QByteArray FtpClient::newTemporaryName()
 {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = kTempPrefix;
@@ -35,6 +37,8 @@ QByteArray temporaryName()
         name += kAlphabet[QRandomGenerator::system()->bounded(36)];
     return name + kTempSuffix;
 }
+
+namespace {
 
 QString shown(const QByteArray& rawName)
 {
@@ -379,13 +383,16 @@ bool FtpClient::store(const QString& localPath, const QByteArray& remoteName)
     return true;
 }
 
-bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName)
+bool FtpClient::upload(const QString& localPath, const QByteArray& remoteName,
+                       const QByteArray& temporaryName)
 {
     if (!isAddressableName(remoteName))
         return fail(
             Failure::Name,
             QStringLiteral("\"%1\" cannot be used as a name on the FTP server").arg(shown(remoteName)));
-    const QByteArray temp = temporaryName();
+    const QByteArray temp = isTemporaryName(temporaryName) && isAddressableName(temporaryName)
+                                ? temporaryName
+                                : newTemporaryName();
     if (!store(localPath, temp)) {
         const Failure failure = m_lastFailure;
         const QString error = m_lastError;

@@ -92,8 +92,11 @@ public:
     // The entries of the remote folder (MLSD where the server has it, else LIST).
     bool list(QList<RemoteEntry>* entries);
     // Stores the local file under remoteName in the remote folder, replacing a file of
-    // that name.
-    bool upload(const QString& localPath, const QByteArray& remoteName);
+    // that name. The put goes to temporaryName first when it is one of this class's
+    // temporary names (a put taken up again after its process ended reuses the name it
+    // recorded, so nothing of the first try stays behind), else to a fresh one.
+    bool upload(const QString& localPath, const QByteArray& remoteName,
+                const QByteArray& temporaryName = QByteArray());
     // Fetches a listed file to localPath, which must not exist; when the entry gives a
     // size, a fetch of any other length fails.
     bool download(const RemoteEntry& entry, const QString& localPath);
@@ -109,6 +112,8 @@ public:
 
     // Whether a name is one this class gives a put in progress.
     static bool isTemporaryName(const QByteArray& rawName);
+    // A fresh temporary name for a put.
+    static QByteArray newTemporaryName();
 
     struct Request; // one call to the library (FtpClient.cpp)
 

@@ -15,6 +15,7 @@
 #include "output/OutputPaths.h"
 #include "output/PDF_Code_TiffToText.h"
 #include "output/Profile_Code_Destinations.h"
+#include "platform/ftp/FtpClient.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
@@ -81,10 +82,11 @@ struct RoutedDocument
 
     OutputStep stepOf(RoutedOutput o) const { return journal ? journal->step(o) : OutputStep::None; }
     bool recordedResult(RoutedOutput o) const { return !journal || journal->result(o); }
-    void begin(RoutedOutput o) const
+    void begin(RoutedOutput o, const QByteArray& note = QByteArray()) const
     {
-        if (journal) journal->begin(o);
+        if (journal) journal->begin(o, note);
     }
+    QByteArray noteOf(RoutedOutput o) const { return journal ? journal->note(o) : QByteArray(); }
     void made(RoutedOutput o) const
     {
         if (journal) journal->made(o);
@@ -367,9 +369,14 @@ bool ftpOutput(RoutedDocument& doc)
     const QString ruleName = doc.rule.name();
     const QString server = doc.rule.FTPServer();
     showLabels(doc.output, QStringLiteral("Ftp'ing to:"), ruleName);
+    // The put's temporary name on the server is recorded before it starts: a put begun by a
+    // run that ended (a kill) goes to the same name again, so its part file does not stay.
+    QByteArray temporaryName = doc.noteOf(RoutedOutput::Ftp);
     if (step != OutputStep::Made) {
         doc.noteSentAgain(RoutedOutput::Ftp, QStringLiteral("FTP upload"), server);
-        doc.begin(RoutedOutput::Ftp);
+        if (!Ftp::FtpClient::isTemporaryName(temporaryName))
+            temporaryName = Ftp::FtpClient::newTemporaryName();
+        doc.begin(RoutedOutput::Ftp, temporaryName);
     }
     const bool sent = step == OutputStep::Made || TrapOr(kOutputsModule, kOutputsProcedure, false, [&] {
                           Profile_Code::FtpPutRequest put;
@@ -383,6 +390,7 @@ bool ftpOutput(RoutedDocument& doc)
                           put.security.tls = doc.rule.FTPAllowPlain() ? Ftp::TlsPolicy::WhenOffered
                                                                       : Ftp::TlsPolicy::Required;
                           put.security.caFile = doc.rule.FTPCAFile();
+                          put.temporaryName = temporaryName;
                           const bool transferred = TransferFtpFiles(put, kOutputsProcedure);
                           if (transferred) doc.made(RoutedOutput::Ftp);
                           return transferred;

@@ -52,13 +52,15 @@ DocumentJournal::DocumentJournal(const QString& document)
     if (!file.open(QIODevice::ReadOnly)) return;
     const QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
-    // Each line: output, step, result ("ok" or "failed"), the document's bytes key then.
+    // Each line: output, step, result ("ok" or "failed"), the document's bytes key then,
+    // and on a begun line the output's note (hex) where it gave one.
     QSet<QByteArray> keys;
     QMap<int32_t, OutputStep> steps;
     QMap<int32_t, bool> results;
+    QMap<int32_t, QByteArray> notes;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.trimmed().split('\t');
-        if (fields.size() != 4) continue;
+        if (fields.size() != 4 && fields.size() != 5) continue;
         bool outputOk = false, stepOk = false;
         const int32_t output = fields[0].toInt(&outputOk);
         const int32_t step = fields[1].toInt(&stepOk);
@@ -66,12 +68,14 @@ DocumentJournal::DocumentJournal(const QString& document)
         keys.insert(fields[3]);
         if (step > int32_t(steps.value(output, OutputStep::None))) steps[output] = OutputStep(step);
         if (step == int32_t(OutputStep::Done)) results[output] = fields[2] == "ok";
+        if (fields.size() == 5) notes[output] = QByteArray::fromHex(fields[4]);
     }
     const QByteArray key = bytesKey(document);
     if (!key.isEmpty() && keys.contains(key)) {
         resumed_ = true;
         steps_ = steps;
         results_ = results;
+        notes_ = notes;
         Debug_Code::LogMessage(
             QStringLiteral(
                 "Routing: %1 was being routed when routing ended; the outputs it got are not made again")
@@ -92,15 +96,17 @@ OutputStep DocumentJournal::step(RoutedOutput output) const
     return steps_.value(int32_t(output), OutputStep::None);
 }
 
-void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok)
+void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note)
 {
     const int32_t index = int32_t(output);
     steps_[index] = step;
     if (step == OutputStep::Done) results_[index] = ok;
+    if (!note.isEmpty()) notes_[index] = note;
     Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
     QFile file(file_);
     const QByteArray line = QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
-                            (ok ? "ok" : "failed") + '\t' + currentKey() + '\n';
+                            (ok ? "ok" : "failed") + '\t' + currentKey() +
+                            (note.isEmpty() ? QByteArray() : '\t' + note.toHex()) + '\n';
     // One write of one line: a process ended at any moment leaves whole lines.
     if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
         Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2")
@@ -129,6 +135,7 @@ void DocumentJournal::remove()
 {
     steps_.clear();
     results_.clear();
+    notes_.clear();
     resumed_ = false;
     if (QFileInfo::exists(file_)) Common_Functions::DeleteFileIfExists(file_);
 }

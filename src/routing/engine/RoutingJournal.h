@@ -8,8 +8,8 @@
 // the same name) is dropped as out of date.
 
 #include <QByteArray>
-#include <QMap>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -37,8 +37,14 @@ public:
     OutputStep step(RoutedOutput output) const;
     // The result recorded with a done output.
     bool result(RoutedOutput output) const { return results_.value(int32_t(output), true); }
+    // What the output recorded when it began (an FTP upload: the temporary name of its put
+    // on the server); empty when it recorded nothing.
+    QByteArray note(RoutedOutput output) const { return notes_.value(int32_t(output)); }
 
-    void begin(RoutedOutput output) { write(output, OutputStep::Begun, true); }
+    void begin(RoutedOutput output, const QByteArray& note = QByteArray())
+    {
+        write(output, OutputStep::Begun, true, note);
+    }
     void made(RoutedOutput output) { write(output, OutputStep::Made, true); }
     void done(RoutedOutput output, bool ok) { write(output, OutputStep::Done, ok); }
 
@@ -46,7 +52,7 @@ public:
     void remove();
 
 private:
-    void write(RoutedOutput output, OutputStep step, bool ok);
+    void write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note = QByteArray());
     // The document's bytes key, worked out again only when its size or time changed.
     QByteArray currentKey();
 
@@ -58,6 +64,7 @@ private:
     bool resumed_ = false;
     QMap<int32_t, OutputStep> steps_;
     QMap<int32_t, bool> results_;
+    QMap<int32_t, QByteArray> notes_;
 };
 
 // The folder of the records: the route work folder's Lock folder + "/route-journal".
