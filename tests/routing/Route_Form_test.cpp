@@ -194,6 +194,40 @@ TEST_F(RouteFormTest, LogButtonsStopRoutingAndOpenTodaysLog)
     EXPECT_EQ(opened.size(), 1);
 }
 
+// A desktop that opens nothing: Audit Log, Error Log, Errors Logged (today's logs) and
+// Explorer (the logging folder) each say what could not be opened and why.
+TEST_F(RouteFormTest, LogButtonsAndExplorerSayWhenTheDesktopCannotOpen)
+{
+    useRoute("");
+    const QString auditLog = audit.write(today() + QStringLiteral("/audit.log"), "line\r\n");
+    const QString errorLog = errors.write(today() + QStringLiteral("/error.log"), "line\r\n");
+    Shell::Testing::setHook([this](const Shell::Request& r) {
+        opened << r.target;
+        return false;
+    });
+    Route_Form form;
+    form.cmdErrorWarning->show();
+    const struct
+    {
+        QPushButton* button;
+        QString said;
+    } cases[] = {
+        {form.cmdViewAuditLog, QStringLiteral("The file ") + auditLog},
+        {form.cmdViewErrorLog, QStringLiteral("The file ") + errorLog},
+        {form.cmdErrorWarning, QStringLiteral("The file ") + errorLog},
+        {form.cmdExplorer, QStringLiteral("The folder ") + audit.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        MsgBoxRecorder answered;
+        c.button->click();
+        ASSERT_EQ(answered.prompts().size(), 1) << answered.prompts().join(u'|').toStdString();
+        EXPECT_TRUE(answered.prompts()[0].startsWith(c.said + QStringLiteral(" could not be opened: ")))
+            << answered.prompts()[0].toStdString();
+    }
+    EXPECT_EQ(opened.size(), 4);
+}
+
 // Clear Cache empties the route's work folder after Yes (its lock files too), keeps it
 // after No, and creates a missing one.
 TEST_F(RouteFormTest, ClearCacheEmptiesTheRouteWorkFolderAfterYes)

@@ -18,13 +18,13 @@
 #include "forms/About_Form.h"
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code.h"
+#include "forms/OpenOnDesktop.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/Shell.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
 #include "settings/VelmoraSettings_Class.h"
@@ -453,8 +453,7 @@ void Processing_Form::mnuHelp_UserGuide_Click()
         // Reading the guide ends the automatic refresh for the window's life.
         timRefreshRate->stop();
         m_timerStopped = true;
-        QString error;
-        if (!Shell::openDocument(path, &error)) Debug_Code::LogMessage(error, Debug_Code::Warning);
+        Form_Code::OpenOnDesktop(path);
     } else {
         MsgBox(QStringLiteral("Error: Unable to locate ") + path, MsgBoxStyle::Critical);
     }

@@ -5,6 +5,7 @@
 #include "routing/admin/Route_Form_Parts.h"
 
 #include "forms/FormControls_Code.h"
+#include "forms/OpenOnDesktop.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
@@ -15,7 +16,6 @@
 #include "platform/imaging/PixImage.h"
 #include "platform/system/FileLocks.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/Shell.h"
 #include "recognition/OCR_Code_SecondEngine.h"
 #include "routing/engine/RoutingGlobals.h"
 #include "routing/engine/RoutingLogs.h"
@@ -459,10 +459,7 @@ void Route_Form::openTodaysLog(const QString& folder, const QString& logName, co
     if (Polling_Timer->isActive()) cmdStopRouting_Click();
     const QString file = FileSystem::BuildPath(Routing_Code::TodaysFolder(folder), logName);
     if (QFileInfo(file).isFile()) {
-        QString error;
-        if (!Shell::openDocument(file, &error))
-            Debug_Code::LogMessage(file + QStringLiteral(" could not be opened: ") + error,
-                                   Debug_Code::Warning);
+        Form_Code::OpenOnDesktop(file);
     } else {
         MsgBox(missingText, MsgBoxStyle::Exclamation);
     }

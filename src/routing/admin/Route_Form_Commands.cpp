@@ -6,11 +6,11 @@
 #include "forms/ImportFileType_Form.h"
 #include "forms/ItemDelete.h"
 #include "forms/ItemNamePrompt.h"
+#include "forms/OpenOnDesktop.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
-#include "platform/system/Shell.h"
 #include "routing/admin/Route_Form.h"
 #include "routing/admin/Route_Form_Parts.h"
 #include "routing/engine/RoutingGlobals.h"
@@ -29,7 +29,6 @@
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 using RouteFormParts::kModule;
 using RouteFormParts::kPositionKey;
@@ -180,11 +179,7 @@ void Route_Form::cmdExplorer_Click()
 {
     if (Polling_Timer->isActive()) cmdStopRouting_Click();
     // The folder opens in the desktop's file manager.
-    const QString folder = txtAuditPath->text();
-    QString error;
-    if (!Shell::openUrl(QUrl::fromLocalFile(folder), &error))
-        Debug_Code::LogMessage(folder + QStringLiteral(" could not be opened: ") + error,
-                               Debug_Code::Warning);
+    Form_Code::OpenOnDesktop(txtAuditPath->text());
 }
 
 // ---- Folder browse, file types, barcode settings --------------------------------------------

@@ -4,6 +4,7 @@
 #include "forms/FormControls_Code.h"
 #include "forms/Form_Code_KeyFilters.h"
 #include "forms/KeyFilter.h"
+#include "forms/OpenOnDesktop.h"
 #include "foundation/Array_Code.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
@@ -11,7 +12,6 @@
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/Shell.h"
 #include "routing/admin/RuleImportLines.h"
 
 #include <QApplication>
@@ -190,9 +190,7 @@ void RoutingImportRules_Form::CmdViewFile_Click()
 {
     const QString path = txtInputFile->text();
     if (path.isEmpty() || !FileSystem::FileExists(path)) return;
-    QString error;
-    if (!Shell::openDocument(path, &error))
-        Debug_Code::LogError(kImportFormModule, QStringLiteral("CmdViewFile_Click"), error);
+    Form_Code::OpenOnDesktop(path);
 }
 
 void RoutingImportRules_Form::cmdShow_Click()

@@ -5,11 +5,11 @@
 
 #include "connectors/common/UploadGlobals.h"
 #include "forms/Dialog_Class.h"
+#include "forms/OpenOnDesktop.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ScreenPointer.h"
 #include "foundation/Trap.h"
-#include "platform/system/Shell.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
@@ -25,26 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QUrl>
 
 using namespace UploadFormSupport;
 
-namespace {
-// A file or folder handed to the desktop; a refusal is logged and the operator told.
-void openOnDesktop(const QString& path)
-{
-    QString error;
-    const bool folder = QFileInfo(path).isDir();
-    const bool opened = folder
-                            ? Shell::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), &error)
-                            : Shell::openDocument(path, &error);
-    if (opened) return;
-    Debug_Code::LogMessage(path + QStringLiteral(" could not be opened: ") + error, Debug_Code::Warning);
-    MsgBox((folder ? QStringLiteral("The folder ") : QStringLiteral("The file ")) + path +
-               QStringLiteral(" could not be opened: ") + error,
-           MsgBoxStyle::Exclamation);
-}
-} // namespace
+using Form_Code::OpenOnDesktop;
 
 // ---- What the run reads and shows ---------------------------------------------------------
 
@@ -202,7 +186,7 @@ void Upload_Form::cmdViewLog_Click()
         chooser.AddFileType(QStringLiteral("Error Files"), QStringLiteral("*.txt"), false);
         chooser.setDefaultExtension(QStringLiteral("log"));
         if (!chooser.OpenFile(this, Dialog_Class::FolderOpenFlags() | OpenFileFlags::FileMustExist)) return;
-        openOnDesktop(chooser.FilePath());
+        OpenOnDesktop(chooser.FilePath());
     });
 }
 
@@ -213,7 +197,7 @@ void Upload_Form::cmdExplorer_Click()
         if (cmbEDRMSType->currentText() == QLatin1String("Velmora Archiver"))
             if (Upload_Class* upload = RequireSettings().CurrentUpload())
                 folder = upload->VelmArchiveDiscPath();
-        openOnDesktop(folder);
+        OpenOnDesktop(folder);
     });
 }
 
@@ -248,7 +232,7 @@ void Upload_Form::cmdInputBrowse_Click()
 void Upload_Form::CmdViewFile_Click()
 {
     Trap(kUploadFormModule, QStringLiteral("CmdViewFile_Click"), [&] {
-        if (QFileInfo(txtInputFile->text()).isFile()) openOnDesktop(txtInputFile->text());
+        if (QFileInfo(txtInputFile->text()).isFile()) OpenOnDesktop(txtInputFile->text());
     });
 }
 
