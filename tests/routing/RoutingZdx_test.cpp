@@ -9,6 +9,7 @@
 #include "recognition/OCRGlobals.h"
 #include "recognition/PageOcrTestPages.h"
 #include "recognition/ZoneFormPages.h"
+#include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
 #include "routing/engine/RoutingRecognition.h"
@@ -26,7 +27,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QPainter>
 
 #include <vector>
@@ -397,6 +400,70 @@ TEST_F(RoutingZdxTest, ValueSourcesOfDerivedFields)
     Startup().InputFileName.clear();
     Startup().InputSubFolder.clear();
     Startup().OpenedFilePath.clear();
+}
+
+// The files of a folder tree, hidden ones too, as (relative path, bytes).
+QMap<QString, QByteArray> treeFiles(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), TempFolder::read(path));
+    }
+    return files;
+}
+
+// Puts a folder tree back as it was.
+void restoreTree(const QString& root, const QMap<QString, QByteArray>& files)
+{
+    QDir(root).removeRecursively();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString path = QDir(root).filePath(it.key());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(it.value());
+    }
+}
+
+// A routing run ended (as by a kill) once the copy of a document whose name field names its
+// output was made, and run again: the output name chosen the first time is taken again, so
+// the document arrives once, under its field's name, and nothing is left in the work folder.
+TEST_F(RoutingZdxTest, ARunTakenUpAgainUsesTheOutputNameItChoseBefore)
+{
+    zdxRoute("HaltOnError=False\r\nPollingInterval=1");
+    ZDX_Field_Class& name = addField(QStringLiteral("Name"));
+    name.setDefault(QStringLiteral("Other"));
+    name.setPreviousValueField(-4);
+    name.setUseFieldAsFilename(true);
+    const QString workFolder = Routing_Code::RouteWorkFolder();
+    QDir().mkpath(workFolder);
+    ASSERT_TRUE(PageOcrTestPages::writeTiff(QDir(workFolder).filePath(QStringLiteral("form.tif")),
+                                            {zdxRouteForm(), zdxRouteForm()}));
+    // The folders as a kill just after the copy was made leaves them.
+    QMap<QString, QByteArray> work, routed;
+    Routing_Code::SetOutputStepHook([&](const QString& step) {
+        if (step != QLatin1String("copy made") || !work.isEmpty()) return;
+        work = treeFiles(workFolder);
+        routed = treeFiles(unmatchedFolder());
+    });
+    RoutingState().RoutingActive = true;
+    Routing_Code::RunRouting();
+    Routing_Code::SetOutputStepHook({});
+    ASSERT_FALSE(work.isEmpty());
+    ASSERT_EQ(routed.keys(), QStringList{QStringLiteral("Other.tif")});
+
+    restoreTree(workFolder, work);
+    restoreTree(unmatchedFolder(), routed);
+    RoutingState().RoutingActive = true;
+    Routing_Code::RunRouting();
+
+    const QDir out(unmatchedFolder());
+    EXPECT_EQ(out.entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Other.tif")});
+    EXPECT_EQ(TiffTestFiles::pageWidths(out.filePath(QStringLiteral("Other.tif"))).size(), 2);
+    EXPECT_TRUE(QDir(workFolder).entryList(QDir::Files).isEmpty())
+        << QDir(workFolder).entryList(QDir::Files).join(u' ').toStdString();
 }
 
 // A routing pass over two documents waiting in the work folder: the first one's name field

@@ -14,6 +14,7 @@ namespace Routing_Code {
 namespace {
 const char* const kStepNames[] = {"none", "begun", "made", "done"};
 const char* const kOutputNames[] = {"copy", "email", "ftp", "fax", "backup"};
+const QByteArray kNameLine = QByteArrayLiteral("name");
 
 // The document's bytes as the record names them; empty for a missing document.
 QByteArray bytesKey(const QString& document)
@@ -58,8 +59,15 @@ DocumentJournal::DocumentJournal(const QString& document)
     QMap<int32_t, OutputStep> steps;
     QMap<int32_t, bool> results;
     QMap<int32_t, QByteArray> notes;
+    QString outputName;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.trimmed().split('\t');
+        // The output name: "name", the path (hex of its UTF-8), the bytes key.
+        if (fields.size() == 3 && fields[0] == kNameLine) {
+            keys.insert(fields[2]);
+            outputName = QString::fromUtf8(QByteArray::fromHex(fields[1]));
+            continue;
+        }
         if (fields.size() != 4 && fields.size() != 5) continue;
         bool outputOk = false, stepOk = false;
         const int32_t output = fields[0].toInt(&outputOk);
@@ -76,6 +84,7 @@ DocumentJournal::DocumentJournal(const QString& document)
         steps_ = steps;
         results_ = results;
         notes_ = notes;
+        outputName_ = outputName;
         Debug_Code::LogMessage(
             QStringLiteral(
                 "Routing: %1 was being routed when routing ended; the outputs it got are not made again")
@@ -96,23 +105,33 @@ OutputStep DocumentJournal::step(RoutedOutput output) const
     return steps_.value(int32_t(output), OutputStep::None);
 }
 
+void DocumentJournal::setOutputName(const QString& path)
+{
+    if (path == outputName_) return;
+    outputName_ = path;
+    append(kNameLine + '\t' + path.toUtf8().toHex() + '\t' + currentKey() + '\n');
+}
+
+void DocumentJournal::append(const QByteArray& line)
+{
+    Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
+    QFile file(file_);
+    // One write of one line: a process ended at any moment leaves whole lines.
+    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+        Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2")
+                                   .arg(file_, file.errorString()),
+                               Debug_Code::Warning);
+}
+
 void DocumentJournal::write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note)
 {
     const int32_t index = int32_t(output);
     steps_[index] = step;
     if (step == OutputStep::Done) results_[index] = ok;
     if (!note.isEmpty()) notes_[index] = note;
-    Common_Functions::MakeDirectoryTree(QFileInfo(file_).absolutePath(), true);
-    QFile file(file_);
-    const QByteArray line = QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
-                            (ok ? "ok" : "failed") + '\t' + currentKey() +
-                            (note.isEmpty() ? QByteArray() : '\t' + note.toHex()) + '\n';
-    // One write of one line: a process ended at any moment leaves whole lines.
-    if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
-        Debug_Code::LogMessage(QStringLiteral("Routing: the output record %1 could not be written: %2")
-                                   .arg(file_, file.errorString()),
-                               Debug_Code::Warning);
-    file.close();
+    append(QByteArray::number(index) + '\t' + QByteArray::number(int32_t(step)) + '\t' +
+           (ok ? "ok" : "failed") + '\t' + currentKey() +
+           (note.isEmpty() ? QByteArray() : '\t' + note.toHex()) + '\n');
     if (const OutputStepHook& hook = outputStepHook())
         hook(QString::fromLatin1(kOutputNames[index]) + QLatin1Char(' ') +
              QString::fromLatin1(kStepNames[int32_t(step)]));
@@ -136,6 +155,7 @@ void DocumentJournal::remove()
     steps_.clear();
     results_.clear();
     notes_.clear();
+    outputName_.clear();
     resumed_ = false;
     if (QFileInfo::exists(file_)) Common_Functions::DeleteFileIfExists(file_);
 }
@@ -146,6 +166,25 @@ void RemoveLeftoverJournals(const QString& workFolder)
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
         if (!QFileInfo::exists(FileSystem::BuildPath(workFolder, name)))
             Common_Functions::DeleteFileIfExists(FileSystem::BuildPath(folder, name));
+}
+
+bool IsOutputOfWaitingDocument(const QString& file)
+{
+    const QString workFolder = QFileInfo(file).absolutePath();
+    const QString folder = RouteJournalFolder(workFolder);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        const QString document = FileSystem::BuildPath(workFolder, name);
+        if (FileSystem::IsSameFile(document, file) || !QFileInfo::exists(document)) continue;
+        QFile record(FileSystem::BuildPath(folder, name));
+        if (!record.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : record.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split('\t');
+            if (fields.size() == 3 && fields[0] == kNameLine &&
+                FileSystem::IsSameFile(QString::fromUtf8(QByteArray::fromHex(fields[1])), file))
+                return true;
+        }
+    }
+    return false;
 }
 
 ActiveJournalScope::ActiveJournalScope(DocumentJournal* journal) : previous_(activeJournal())

@@ -41,6 +41,13 @@ public:
     // on the server); empty when it recorded nothing.
     QByteArray note(RoutedOutput output) const { return notes_.value(int32_t(output)); }
 
+    // The file the outputs were made from when the route named it (a ZDX route names it from
+    // the fields, or takes a free name beside a waiting document of that name), recorded
+    // before the outputs start: a run taken up again uses the same one. Empty when none
+    // was recorded.
+    QString outputName() const { return outputName_; }
+    void setOutputName(const QString& path);
+
     void begin(RoutedOutput output, const QByteArray& note = QByteArray())
     {
         write(output, OutputStep::Begun, true, note);
@@ -53,6 +60,7 @@ public:
 
 private:
     void write(RoutedOutput output, OutputStep step, bool ok, const QByteArray& note = QByteArray());
+    void append(const QByteArray& line);
     // The document's bytes key, worked out again only when its size or time changed.
     QByteArray currentKey();
 
@@ -65,6 +73,7 @@ private:
     QMap<int32_t, OutputStep> steps_;
     QMap<int32_t, bool> results_;
     QMap<int32_t, QByteArray> notes_;
+    QString outputName_;
 };
 
 // The folder of the records: the route work folder's Lock folder + "/route-journal".
@@ -88,6 +97,11 @@ private:
 };
 // The active record when it is the given document's, else nullptr.
 DocumentJournal* ActiveJournalFor(const QString& document);
+
+// Whether file, in the route work folder, is the output name (DocumentJournal::outputName)
+// that the record of another document still waiting there names: it is made and removed with
+// that document, and never taken up as a document of its own.
+bool IsOutputOfWaitingDocument(const QString& file);
 
 // Called at each recorded step ("copy begun", "copy made", "copy done", ...); tests end
 // the process there.

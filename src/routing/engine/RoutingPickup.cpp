@@ -3,6 +3,7 @@
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingFtp.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingJournal.h"
 #include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RoutingPass.h"
 
@@ -223,7 +224,7 @@ int32_t typeOf(Pick& p, const QString& file)
 // after a kill) is converted first.
 bool considerWaiting(Pick& p, const QString& F)
 {
-    if (isHiddenName(F)) return false;
+    if (isHiddenName(F) || IsOutputOfWaitingDocument(F)) return false;
     const int32_t type = typeOf(p, F);
     if (type < 0) return false;
     const QString T = Common_Functions::ChangeFileExtension(F, QStringLiteral("tif"));

@@ -349,10 +349,12 @@ void RemoveRoutedFiles(const QString& document, const QString& target)
             Common_Functions::DeleteFileIfExists(file);
         };
         const QString pdf = QStringLiteral("pdf");
-        remove(workFolder, document);
-        remove(workFolder, target);
-        remove(workFolder, Common_Functions::ChangeFileExtension(document, pdf));
+        // The outputs go before the document: a run ended in between leaves the document with
+        // its record, never an output that would be taken up as a document of its own.
+        if (!FileSystem::IsSameFile(target, document)) remove(workFolder, target);
         remove(workFolder, Common_Functions::ChangeFileExtension(target, pdf));
+        remove(workFolder, Common_Functions::ChangeFileExtension(document, pdf));
+        remove(workFolder, document);
         remove(tempFolder, c1);
         remove(tempFolder, c2);
     });

@@ -24,6 +24,7 @@
 #include "recognition/OCR_Code_ZoneReader.h"
 #include "routing/engine/RouteMonitorHost.h"
 #include "routing/engine/RoutingGlobals.h"
+#include "routing/engine/RoutingJournal.h"
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -451,9 +452,15 @@ bool ReadZdxFields(const QString& document, const QString& cleanedCopy, RoutingH
                 return;
             }
             // Another document waiting in the work folder under that name is never replaced:
-            // the output takes a free name beside it.
-            if (!FileSystem::IsSameFile(path, document) && FileSystem::FileExists(path))
+            // the output takes a free name beside it. The name is recorded, so that a run
+            // taken up again after a kill finds the output it made, not a name beside it.
+            DocumentJournal* journal = ActiveJournalFor(document);
+            const QString recorded = journal ? journal->outputName() : QString();
+            if (!recorded.isEmpty() && FileSystem::IsSameFile(QFileInfo(recorded).absolutePath(), folder))
+                path = recorded;
+            else if (!FileSystem::IsSameFile(path, document) && FileSystem::FileExists(path))
                 path = OutsideFileNames::FreeLocalPath(folder, FileSystem::GetFileName(path));
+            if (journal) journal->setOutputName(path);
             out.target = path;
         }
         *handOver = out;
