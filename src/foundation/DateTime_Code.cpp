@@ -67,8 +67,10 @@ bool isFileStillBeingWritten(const QString& path)
 {
     const auto status = FileTimes::status(path);
     if (!status) return false; // gone
-    const int64_t nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    if (nowNs - status->modifiedNs < std::chrono::nanoseconds(g_stillWindow).count()) return true;
+    const int64_t ageNs = QDateTime::currentMSecsSinceEpoch() * 1000000 - status->modifiedNs;
+    // A time ahead of this computer's clock (a file server's clock, a copy that kept its
+    // time) says nothing of a writer: only an open writer holds such a file back.
+    if (ageNs >= 0 && ageNs < std::chrono::nanoseconds(g_stillWindow).count()) return true;
     return FileLocks::openForWriting(path);
 }
 

@@ -296,6 +296,19 @@ TEST_F(RoutingPickupTest, AFileStillBeingWrittenWaitsUntilItIsStill)
     }
 }
 
+// A file whose time is ahead of this computer's clock (a file server's clock, a copy that kept
+// its time) and that nobody writes is taken at once, not held back until the clock gets there.
+TEST_F(RoutingPickupTest, AFileStampedInTheFutureIsTakenWhenNobodyWritesIt)
+{
+    DateTime_Code::setStillWindowForTests(std::chrono::milliseconds(-1));
+    const QString path = plainFile(source.file(QStringLiteral("ahead.tif")), 1);
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    Routing_Code::ResetFolderScan();
+    EXPECT_EQ(Routing_Code::GetRouteWork(), QStringLiteral("ahead.tif"));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(RoutingPickupTest, WaitingPartsComeBeforeNewFilesAndTheWalkResumesInItsLastFolder)
 {
     useRoute("SeparatorType=0\r\nFixedPageCount=1\r\nProcessSubDirs=True\r\nLastSubDirectory=\"" +

@@ -136,6 +136,21 @@ TEST_F(RouteStartTest, AnUnknownRouteIsRefusedAndLoggedWithoutABox)
     EXPECT_TRUE(logged) << "the log says which route was refused";
 }
 
+// Blanks around the route's name on the command line are no part of it (a route name has
+// none): the route itself runs, with no box and no other route.
+TEST_F(RouteStartTest, BlanksAroundTheRouteNameAreNoPartOfIt)
+{
+    QByteArray cfg = shippedSettings();
+    cfg +=
+        "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n\r\n[Routing_Night]\r\nPollingInterval=60\r\n";
+    shipSettings(cfg);
+    int exitCode = -1;
+    ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE \"Night \""), &exitCode, program.path()));
+    EXPECT_EQ(routeShown, QStringLiteral("Night"));
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(boxes.requests().isEmpty()) << boxes.prompts().join(u'|').toStdString();
+}
+
 // A route whose stored polling interval is below 1 second (an older settings file) routes
 // in the start mode with the default interval; no box waits for anyone.
 TEST_F(RouteStartTest, AnIntervalBelowOneSecondRoutesWithTheDefault)

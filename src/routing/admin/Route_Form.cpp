@@ -256,7 +256,9 @@ void Route_Form::FillRouteList()
             if (!route.isEmpty()) cmbRoutingName->addItem(route);
         name = root.RouteMode ? root.AutoStartRouteModeJobType : user.LastRoutingName();
     });
-    if (name.trimmed().isEmpty()) name = QStringLiteral("_Default");
+    // Route names have no blanks around them (a name typed on the command line may).
+    name = name.trimmed();
+    if (name.isEmpty()) name = QStringLiteral("_Default");
     int found = cmbRoutingName->findText(name, Qt::MatchFixedString);
     if (found < 0) {
         MsgBox(QStringLiteral("The supplied route name no longer exists, using default instead!"),

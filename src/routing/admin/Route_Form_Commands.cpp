@@ -163,11 +163,11 @@ void Route_Form::CmdExit_Click()
 
 void Route_Form::done(int result)
 {
-    // Closing stops routing first, then saves the route and the window's place.
+    // Closing stops routing, then saves the route and the window's place.
     if (!m_positionSaved) {
-        if (RoutingState().RoutingActive || Polling_Timer->isActive()) cmdStopRouting_Click();
-        // Cancel keeps the window open with the route as it is, nothing saved.
+        // Cancel keeps the window open with the route as it is (routing too), nothing saved.
         if (!ConfirmFolderRuleCleanup()) return;
+        if (RoutingState().RoutingActive || Polling_Timer->isActive()) cmdStopRouting_Click();
         m_positionSaved = true;
         SaveRouteAndPosition();
     }

@@ -111,6 +111,7 @@ bool Route_Form::ImportRuleLine(const QString& line)
         return false;
     };
     bool made = true;
+    Err::clear(); // the reason below is this rule's, never an earlier error's
     Trap(kModule, proc, [&] {
         const int at = cmbRoutingRule->findText(name, Qt::MatchFixedString);
         if (at >= 0) {
@@ -130,7 +131,10 @@ bool Route_Form::ImportRuleLine(const QString& line)
         cmdSaveRule_Click();
     });
     // The values go into the rule of this line only.
-    if (!made) return notStored(Err::current().description);
+    if (!made)
+        return notStored(Err::current().description.isEmpty()
+                             ? QStringLiteral("the settings file was not written")
+                             : Err::current().description);
 
     const auto addKeyword = [](QListWidget* list, QLabel* count, const QString& value) {
         const QString word = value.toUpper();

@@ -448,6 +448,7 @@ void Route_Form::SaveRuleFromEditor(const QString&, const QString& ruleName)
     // A rule the settings file did not take (a full disk, a folder that cannot be written)
     // is reported, unless rule import names it in its summary.
     bool saved = false;
+    Err::clear(); // the reason shown is this save's, never an earlier error's
     Trap(kModule, proc, [&] { saved = rule->Save(); });
     if (saved) return;
     m_ruleSaveError = Err::current().description;

@@ -995,10 +995,12 @@ void Route_Form::SaveRoutingName(const QString& name)
     // A route the settings file did not take (a full disk, a folder that cannot be written)
     // is reported; the window keeps the values.
     bool saved = false;
+    Err::clear(); // the reason shown is this save's, never an earlier error's
     Trap(kModule, proc, [&] { saved = route->Save(); });
     if (!saved) {
+        const QString reason = Err::current().description;
         MsgBox(QStringLiteral("The route ") + name + QStringLiteral(" could not be saved:\n") +
-                   Err::current().description,
+                   (reason.isEmpty() ? QStringLiteral("the settings file was not written") : reason),
                MsgBoxStyle::Critical);
     }
 }
