@@ -3,12 +3,12 @@
 #include "connectors/common/Connector_Code.h"
 #include "connectors/common/UploadDocument.h"
 #include "connectors/common/UploadGlobals.h"
-#include "connectors/domino/Domino_Code.h"
 #include "connectors/docushare/Docushare_Code.h"
+#include "connectors/domino/Domino_Code.h"
 #include "connectors/hummingbird/PowerDOCS5X_Code.h"
+#include "connectors/meridio/Meridio_Code.h"
 #include "connectors/objective/Objective63_Code.h"
 #include "connectors/objective/Objective70_Code.h"
-#include "connectors/meridio/Meridio_Code.h"
 #include "connectors/odbc/ODBC_Code.h"
 #include "connectors/trim_context/TRIMUpload_Code.h"
 #include "connectors/worksite/WorkSite8X_Code.h"
@@ -279,8 +279,7 @@ bool dispatch(const QString& destination, const QString& indexFile, const QStrin
         if (destination == QLatin1String("Objective63")) return Objective63_Code::UploadObjective63();
         if (destination == QLatin1String("Objective70")) return Objective70_Code::UploadObjective70();
         if (destination == kArchive) return VelmoraArchiver_Code::Upload_VelmArchive(indexFile, rawRow);
-        if (destination == QLatin1String("Meridio44"))
-            return Meridio_Code::UploadMeridio(indexFile, true);
+        if (destination == QLatin1String("Meridio44")) return Meridio_Code::UploadMeridio(indexFile, true);
         return false; // no writer: the reason stays empty
     });
 }
@@ -542,7 +541,10 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
         UploadState().BeforeCommit = [&] {
             j.state = QStringLiteral("committing");
             j.evidence = UploadState().CommitEvidence;
-            writeJournal(indexPath, j);
+            QString reason;
+            return writeJournal(indexPath, j, &reason)
+                       ? QString()
+                       : QStringLiteral("The row was not committed: ") + reason;
         };
         const QString refused = controlCharacterIn(UploadState().CurrentRow);
         if (refused.isEmpty()) {

@@ -512,7 +512,10 @@ TEST_P(OdbcDatabaseTest, APlainInsertLeavesTheCountThatTellsWhetherItArrived)
     prepare(target, {q("CREATE TABLE counted (n INTEGER, ref VARCHAR(20), at VARCHAR(40))")});
     useOdbc(target, q("INSERT INTO counted (n, ref, at) VALUES (<<IF2>>, '<<IF3>>', CURRENT_TIMESTAMP)"));
     QStringList evidence;
-    UploadState().BeforeCommit = [&] { evidence << UploadState().CommitEvidence; };
+    UploadState().BeforeCommit = [&] {
+        evidence << UploadState().CommitEvidence;
+        return QString();
+    };
     useRow({q("a.tif"), q("7"), q("O'Neil; x")});
     ASSERT_TRUE(upload());
     ASSERT_TRUE(upload());
@@ -527,7 +530,10 @@ TEST_P(OdbcDatabaseTest, APlainInsertLeavesTheCountThatTellsWhetherItArrived)
     EXPECT_EQ(ODBC_Code::ODBCRowArrived(QString()), ODBC_Code::RowArrival::Unknown);
     // Statements the count cannot follow leave nothing, and the question open.
     useOdbc(target, q("INSERT INTO counted (n) SELECT <<IF2>>"));
-    UploadState().BeforeCommit = [&] { evidence << UploadState().CommitEvidence; };
+    UploadState().BeforeCommit = [&] {
+        evidence << UploadState().CommitEvidence;
+        return QString();
+    };
     ASSERT_TRUE(upload());
     UploadState().BeforeCommit = nullptr;
     EXPECT_EQ(evidence.last(), QString());

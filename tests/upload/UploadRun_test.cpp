@@ -9,6 +9,7 @@
 #include "foundation/Scrambler.h"
 #include "platform/db/DbConnection.h"
 #include "support/OdbcStrings.h"
+#include "upload/UploadRun.h"
 
 #include <dlfcn.h>
 
@@ -127,9 +128,10 @@ TEST_F(UploadRunRows, FailedRowsWithAndWithoutHaltOnError)
         EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("batch.csv_rev_lck"))));
         EXPECT_EQ(host.statuses.last(), QStringLiteral("Upload completed with errors."));
         const int rows = c.halt ? 1 : 2;
-        const QStringList ownBoxes = c.destination == QLatin1String("Meridio44")
-                                         ? QStringList(rows, QStringLiteral("Please enter the Meridio Server location!"))
-                                         : QStringList();
+        const QStringList ownBoxes =
+            c.destination == QLatin1String("Meridio44")
+                ? QStringList(rows, QStringLiteral("Please enter the Meridio Server location!"))
+                : QStringList();
         EXPECT_EQ(answers.prompts(),
                   (c.visible || c.reason.isEmpty() ? QStringList() : QStringList(rows, c.reason)) + ownBoxes);
         QFile::remove(index);
@@ -386,6 +388,47 @@ TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
     EXPECT_TRUE(QFile::exists(archived(QStringLiteral("Documents/2.tif"))));
     EXPECT_FALSE(QFile::exists(archived(QStringLiteral("Documents/3.tif"))));
     EXPECT_EQ(bytesOf(archived(QStringLiteral("store.xml"))).count("<record "), 2);
+}
+
+// The journal written when the row was sent, but not the one just before the database commit
+// (the disk filled in between): the row is not committed, since a run taken up after a kill
+// would not know to look for it and would send it again, and the log says why.
+TEST_F(UploadRunRows, ARowWhoseCommitCannotBeRecordedIsNotCommitted)
+{
+    if (OdbcStrings::sqliteDriverPath().isEmpty()) GTEST_SKIP() << "no SQLite ODBC driver";
+    static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+    (void)odbcinst;
+    const QString database = tmp.file(QStringLiteral("commit.db"));
+    useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
+              "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>')\"\r\n");
+    host = NoWindowRunHost();
+    host.destination = QStringLiteral("ODBC");
+    Db::ConnectionSettings check;
+    check.database = database;
+    Db::Connection db;
+    ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT)")));
+    twoRows();
+    const QString journal = inFile(QStringLiteral("batch.csv_journal"));
+    Upload_Code::SetRunStepHook([&](const QString& step) {
+        if (step != QLatin1String("row sending")) return;
+        QFile::remove(journal);
+        QDir().mkpath(journal);
+    });
+
+    EXPECT_FALSE(run());
+    Upload_Code::SetRunStepHook({});
+
+    const Db::Recordset r = db.query(QStringLiteral("SELECT ref FROM docs"));
+    ASSERT_FALSE(r.isNull()) << db.lastError().toStdString();
+    EXPECT_EQ(r.rowCount(), 0);
+    db.close();
+    const QByteArray logged = log();
+    EXPECT_TRUE(logged.startsWith("a.tif - Could not upload. The row was not committed: cannot write " +
+                                  journal.toUtf8()))
+        << logged.constData();
+    EXPECT_TRUE(QFile::exists(inFile(QStringLiteral("a.tif"))));
+    QDir(journal).removeRecursively();
 }
 
 // A value holding a NUL or another control character would arrive cut (a database driver ends

@@ -29,8 +29,9 @@ struct UploadGlobals
     QString Destination;
     // Set by the run while a row is handed to a writer: a writer that commits the row's
     // changes in one step calls it just before that step, so that the run can tell a row
-    // that may have arrived from one that cannot have.
-    std::function<void()> BeforeCommit;
+    // that may have arrived from one that cannot have. It returns why the commit must not
+    // be made (the run could not record it); empty: go on.
+    std::function<QString()> BeforeCommit;
     // What the writer will need to tell afterwards whether that commit was made (for a
     // database row: how many rows like it the table holds once it is in); set before it
     // calls BeforeCommit, which keeps it with the row. Emptied before each row.

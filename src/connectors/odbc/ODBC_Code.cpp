@@ -71,7 +71,8 @@ QStringList secretsOf(const OdbcSettings& settings)
 bool insertCountOf(const ODBCStatements& statements, ODBCStatement* count, QString* reason)
 {
     if (BuildInsertCount(statements.first, count, reason)) return true;
-    return statements.hasSecond && !statements.imageSelect && BuildInsertCount(statements.second, count, reason);
+    return statements.hasSecond && !statements.imageSelect &&
+           BuildInsertCount(statements.second, count, reason);
 }
 
 class OdbcUpload
@@ -225,7 +226,8 @@ void OdbcUpload::countRowsLikeThis(Db::Connection& db, const ODBCStatements& sta
     }
     const Db::Recordset rows = db.query(count.sql, count.values);
     if (rows.isNull() || rows.rowCount() != 1 || rows.fieldCount() < 1) {
-        log(QStringLiteral("The rows like this one could not be counted: ") + db.lastError(), Debug_Code::Detail);
+        log(QStringLiteral("The rows like this one could not be counted: ") + db.lastError(),
+            Debug_Code::Detail);
         return;
     }
     UploadState().CommitEvidence = QString::number(rows.row(0).at(0).toLongLong() + 1);
@@ -279,7 +281,10 @@ bool OdbcUpload::runStatements()
             return false;
         }
     }
-    if (UploadState().BeforeCommit) UploadState().BeforeCommit();
+    // A commit the run could not record is not made: a run taken up again after a kill
+    // would not know to look for the row, and would send it a second time.
+    if (UploadState().BeforeCommit)
+        if (const QString refused = UploadState().BeforeCommit(); !refused.isEmpty()) return fail(refused);
     if (!transaction.commit()) return fail(kOdbcMetadataFailure + db.lastError());
     if (statements.hasSecond && statements.imageSelect && Debug_Code::IsDebugMode())
         readImageBack(db, statements.second);
@@ -349,7 +354,8 @@ RowArrival ODBCRowArrived(const QString& evidence)
     values.docUri = Profiling().SavedRecordUri;
     ODBCStatements statements;
     QString reason;
-    if (!BuildODBCStatements(settings.statementText, values, &statements, &reason)) return RowArrival::Unknown;
+    if (!BuildODBCStatements(settings.statementText, values, &statements, &reason))
+        return RowArrival::Unknown;
     ODBCStatement count;
     bool ok = false;
     const qlonglong expected = evidence.toLongLong(&ok);
@@ -378,7 +384,7 @@ RowArrival ODBCRowArrived(const QString& evidence)
     if (rows.isNull() || rows.fieldCount() < 1) return RowArrival::Unknown;
     if (byCount)
         return rows.rowCount() == 1 && rows.row(0).at(0).toLongLong() >= expected ? RowArrival::Arrived
-                                                                                 : RowArrival::NotArrived;
+                                                                                  : RowArrival::NotArrived;
     return rows.rowCount() == 1 && rows.row(0).at(0).toByteArray() == image ? RowArrival::Arrived
                                                                             : RowArrival::NotArrived;
 }
