@@ -1,8 +1,13 @@
 #include "foundation/OutsideFileNames.h"
 
+#include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 namespace OutsideFileNames {
 
@@ -67,6 +72,45 @@ QString FreeLocalPath(const QString& folder, const QString& outsideName)
         path = FileSystem::BuildPath(folder, fitted(stem, QStringLiteral(" (%1)").arg(n) + extension));
         if (!takenPath(path)) return path;
     }
+}
+
+QString MoveToFreeLocalPath(const QString& file, const QString& folder, QString* error)
+{
+    const auto failed = [&](const QString& why) {
+        if (error) *error = why;
+        return QString();
+    };
+    const QString name = FileSystem::GetFileName(file);
+    QString from = file;
+    bool copied = false;
+    // Each refused name was taken by someone else meanwhile; a name is taken at most once.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const QString target = FreeLocalPath(folder, name);
+        const int rc = FileOps::renameNoReplace(from, target);
+        if (rc == 0) {
+            if (copied && !QFile::remove(file))
+                return failed(QStringLiteral("%1 was copied to %2 but cannot be removed").arg(file, target));
+            return target;
+        }
+        if (rc == EEXIST) continue;
+        if (rc == EXDEV && !copied) {
+            int err = 0;
+            const QString temp =
+                FileOps::createUnique(folder, QStringLiteral(".~"), QStringLiteral(".tmp"), &err);
+            if (temp.isEmpty()) return failed(QString::fromLocal8Bit(std::strerror(err)));
+            if (const int copyError = FileOps::copyOver(file, temp)) {
+                QFile::remove(temp);
+                return failed(QString::fromLocal8Bit(std::strerror(copyError)));
+            }
+            from = temp;
+            copied = true;
+            continue;
+        }
+        if (copied) QFile::remove(from);
+        return failed(QString::fromLocal8Bit(std::strerror(rc)));
+    }
+    if (copied) QFile::remove(from);
+    return failed(QStringLiteral("no free name for %1 in %2").arg(name, folder));
 }
 
 } // namespace OutsideFileNames

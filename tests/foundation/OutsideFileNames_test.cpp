@@ -5,6 +5,12 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,4 +62,51 @@ TEST(OutsideFileNames, FreeLocalPathNeverNamesAnExistingFile)
     const QString free = OutsideFileNames::FreeLocalPath(dir.path(), longName);
     EXPECT_EQ(QFileInfo(free).fileName(), QString(247, u'x') + QStringLiteral(" (2).tif"));
     EXPECT_FALSE(QFileInfo::exists(free));
+}
+
+// Files of one name set aside into one folder at the same moment (workstations sharing an
+// error folder): each keeps its own free name and nothing is replaced; a move to another file
+// system (here /dev/shm, where there is one) leaves no copy behind.
+TEST(OutsideFileNames, MovesToAFreeNameNeverReplaceAFileMovedThereMeanwhile)
+{
+    TempFolder target;
+    constexpr int kFiles = 24;
+    std::vector<std::unique_ptr<TempFolder>> sources;
+    for (int i = 0; i < kFiles; ++i) {
+        sources.push_back(std::make_unique<TempFolder>());
+        sources.back()->write(QStringLiteral("scan.tif"), QByteArray::number(i));
+    }
+    std::vector<std::thread> movers;
+    std::vector<QString> moved(kFiles);
+    for (int i = 0; i < kFiles; ++i)
+        movers.emplace_back([&, i] {
+            QString error;
+            moved[i] = OutsideFileNames::MoveToFreeLocalPath(sources[i]->file(QStringLiteral("scan.tif")),
+                                                             target.path(), &error);
+        });
+    for (std::thread& t : movers)
+        t.join();
+    QSet<QByteArray> contents;
+    for (const QString& name : QDir(target.path()).entryList(QDir::Files))
+        contents.insert(TempFolder::read(target.file(name)));
+    EXPECT_EQ(contents.size(), kFiles) << "every file kept";
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_FALSE(moved[i].isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(sources[i]->file(QStringLiteral("scan.tif"))));
+    }
+
+    if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable()) return;
+    QTemporaryDir other(QStringLiteral("/dev/shm/velmora-move-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const QString file = other.filePath(QStringLiteral("scan.tif"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("across");
+    f.close();
+    QString error;
+    const QString path = OutsideFileNames::MoveToFreeLocalPath(file, target.path(), &error);
+    EXPECT_EQ(TempFolder::read(path), QByteArray("across")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(
+        QDir(target.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".~")).isEmpty());
 }

@@ -122,10 +122,13 @@ void MoveToErrorFolder(const QString& file, const QString& text, const QString& 
                                    folder + QStringLiteral("' due to error: ") + text,
                                Debug_Code::Warning);
         Common_Functions::MakeDirectoryTree(folder, false);
-        // An earlier failed document of the same name stays: this one takes a free name.
-        if (FileSystem::FileExists(file))
-            Common_Functions::MoveFileOver(
-                file, OutsideFileNames::FreeLocalPath(folder, FileSystem::GetFileName(file)));
+        // An earlier failed document of the same name stays, also one another workstation
+        // sets aside at this moment: this one takes a free name.
+        QString error;
+        if (FileSystem::FileExists(file) &&
+            OutsideFileNames::MoveToFreeLocalPath(file, folder, &error).isEmpty())
+            Debug_Code::LogError(kLogsModule, QStringLiteral("MoveToErrorFolder"),
+                                 QStringLiteral("%1 could not be moved to %2: %3").arg(file, folder, error));
     });
 }
 
