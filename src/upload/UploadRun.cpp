@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -639,6 +640,9 @@ bool lxStoreData(UploadRunHost& host)
     }
     UploadGlobals& globals = UploadState();
     globals.DialogVisible = host.IsVisible();
+    // The dialog's selectors as they stand now decide the columns, applied or not.
+    globals.InputFieldNumbers = host.InputFieldNumbers();
+    const auto forgetSelectors = qScopeGuard([&globals] { globals.InputFieldNumbers.clear(); });
     const QString inputFile = globals.UploadInputFile;
     const QString destination = host.DestinationText();
     RunContext ctx(host, *upload);

@@ -3,8 +3,11 @@
 // dialog implements it; the run reads the controls at run time, so that edits not yet
 // applied take effect. Tests implement it without a window.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 class UploadRunHost
 {
@@ -12,12 +15,15 @@ public:
     virtual ~UploadRunHost() = default;
 
     // The controls the run reads.
-    virtual QString DestinationText() const = 0;      // cmbEDRMSType
+    virtual QString DestinationText() const = 0;       // cmbEDRMSType
     virtual bool ReverseFile() const = 0;              // ChkReverseFile
     virtual bool HaltOnError() const = 0;              // chkHaltOnError
     virtual QString DelayText() const = 0;             // txtDelayInterval (whole seconds)
     virtual QString CopyToPath() const = 0;            // txtODBCCopyToPath
     virtual QStringList ArchiveFieldNames() const = 0; // VelmArchiveField_TextBox, rows 0 to 11
+    // cmbInputFieldList, rows 0 to 11: each row's input column (0: none); empty: the upload
+    // type's stored ones.
+    virtual QList<int32_t> InputFieldNumbers() const { return {}; }
     virtual bool IsVisible() const = 0;
 
     // What the run shows.

@@ -525,7 +525,7 @@ void FinishArchivedRow()
     Trap(kModule, QStringLiteral("FinishArchivedRow"), [] {
         const QStringList paths = recordedPaths();
         if (paths.isEmpty()) return;
-        const int32_t documentField = currentUpload().InputFieldNumber(0);
+        const int32_t documentField = Connector_Code::InputFieldNumberOf(currentUpload(), 0);
         QString documentPath;
         if (documentField < 1 ||
             !Connector_Code::UploadDocumentPath(UploadField(documentField - 1), UploadState().UploadInputFile,
@@ -538,7 +538,6 @@ void FinishArchivedRow()
         }
     });
 }
-
 
 QString PrivateSearchFilesFolder(Upload_Class& upload)
 {
@@ -559,7 +558,8 @@ void CopySearchFiles(const QString& folder, const QString& source)
 {
     if (!FileSystem::FolderExists(source)) return;
     for (const QString& name : QDir(FileSystem::toNative(source)).entryList(QDir::Files | QDir::Hidden))
-        Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name), FileSystem::BuildPath(folder, name));
+        Common_Functions::CopyFileOver(FileSystem::BuildPath(source, name),
+                                       FileSystem::BuildPath(folder, name));
 }
 
 } // namespace VelmoraArchiver_Code

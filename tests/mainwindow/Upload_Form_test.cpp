@@ -140,8 +140,9 @@ TEST_F(UploadFormTest, NewAsksAgainForARefusedNameAndCreatesTheCleanedOne)
     openFromAdmin([](Upload_Form& w) { w.New_Button->click(); });
     const QString question =
         QStringLiteral("Save Upload Type As|Enter a Upload Type name for these settings|");
-    EXPECT_EQ(asked, (QStringList{question, question + QStringLiteral("Invoices"), question + QStringLiteral("_default"),
-                                  question + QStringLiteral("_Email")}))
+    EXPECT_EQ(asked,
+              (QStringList{question, question + QStringLiteral("Invoices"),
+                           question + QStringLiteral("_default"), question + QStringLiteral("_Email")}))
         << "New proposes nothing; each refused name is offered again";
     ASSERT_EQ(boxes.requests().size(), 3);
     EXPECT_EQ(boxes.requests()[0].prompt,
@@ -477,8 +478,8 @@ struct ShownState
 
 ShownState stateOf(const Upload_Form& w)
 {
-    return {w.cmbUploadTypes->isEnabled(), !w.New_Button->isHidden(),     !w.Copy_Button->isHidden(),
-            !w.cmdApply->isHidden(),       !w.cmdOK->isHidden(),          w.MoreOptions_Frame->isEnabled(),
+    return {w.cmbUploadTypes->isEnabled(), !w.New_Button->isHidden(),      !w.Copy_Button->isHidden(),
+            !w.cmdApply->isHidden(),       !w.cmdOK->isHidden(),           w.MoreOptions_Frame->isEnabled(),
             w.fraInputFields->isEnabled(), w.fraEDRMSType[0]->isEnabled(), !w.Delete_Button->isHidden()};
 }
 
@@ -709,6 +710,30 @@ TEST_F(UploadFormTest, RunHandsTheInputFileToTheRun)
     ASSERT_FALSE(boxes.requests().isEmpty());
     EXPECT_EQ(boxes.requests()[0].prompt, QStringLiteral("You must select an import file."));
     EXPECT_EQ(boxes.requests()[0].style & 0x70, MsgBoxStyle::Critical);
+}
+
+// Run reads the input-field selectors as they stand, before Apply: a column chosen again
+// just now feeds its field.
+TEST_F(UploadFormTest, RunTakesTheInputFieldsAsChosenBeforeApply)
+{
+    const QString disc = tmp.file(QStringLiteral("archive"));
+    tmp.write(QStringLiteral("doc.tif"), "document");
+    const QString file = indexFile(QStringLiteral("run.txt"), "doc.tif,Smith,Acme\r\n");
+    openFromAdmin([&](Upload_Form& w) {
+        choose(w.cmbEDRMSType, QStringLiteral("Velmora Archiver"));
+        w.DiscPath_TextBox->setText(disc);
+        w.VelmArchiveField_TextBox[1]->setText(QStringLiteral("Customer"));
+        w.cmbInputFieldList[0]->setCurrentIndex(1);
+        w.cmbInputFieldList[1]->setCurrentIndex(2);
+        w.cmdApply->click();
+        w.cmbInputFieldList[1]->setCurrentIndex(3);
+        w.txtInputFile->setText(file);
+        w.cmdRun->click();
+        EXPECT_EQ(w.txtStatus->text(), QStringLiteral("Upload completed."));
+    });
+    const QByteArray store = TempFolder::read(QDir(disc).filePath(QStringLiteral("store.xml")));
+    EXPECT_TRUE(store.contains("<Customer>Acme</Customer>")) << store.constData();
+    EXPECT_TRUE(sectionLines("Upload_Invoices").contains("InputFieldNumber1=2")) << "nothing was applied";
 }
 
 TEST_F(UploadFormTest, TheHiddenRunSelectsTheTypeAndNamesTheIndexFile)

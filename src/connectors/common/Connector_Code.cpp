@@ -40,9 +40,15 @@ QList<UploadMappingRow> UploadMappingRows(const QString& prefix)
         if (type >= 0) row.FieldType = upload->value(type, i).toString();
         if (length >= 0) row.FieldLength = upload->value(length, i).toString();
         if (mandatory >= 0) row.FieldMandatory = upload->value(mandatory, i).toBool();
-        row.InputFieldNumber = upload->InputFieldNumber(i);
+        row.InputFieldNumber = InputFieldNumberOf(*upload, i);
     }
     return rows;
+}
+
+int32_t InputFieldNumberOf(Upload_Class& upload, int i)
+{
+    const QList<int32_t>& chosen = UploadState().InputFieldNumbers;
+    return i >= 0 && i < chosen.size() ? chosen[i] : upload.InputFieldNumber(i);
 }
 
 QString MappingValue(const UploadMappingRow& row)

@@ -34,6 +34,10 @@ struct UploadMappingRow
 // no current upload type.
 QList<UploadMappingRow> UploadMappingRows(const QString& prefix);
 
+// The input column (1-based, 0: none) of mapping row i: the run's
+// (UploadGlobals::InputFieldNumbers) while one is in hand, else the upload type's.
+int32_t InputFieldNumberOf(Upload_Class& upload, int i);
+
 // The value of a mapping row: the text of its input column in the current row ("" when the
 // row has no input column or the column lies beyond the row).
 QString MappingValue(const UploadMappingRow& row);

@@ -4,6 +4,7 @@
 // fills it before each row; a writer reads the row and its settings and, when it fails,
 // leaves its reason in UploadErrorText. One struct for the whole process.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ struct UploadGlobals
     // that may have arrived from one that cannot have. It returns why the commit must not
     // be made (the run could not record it); empty: go on.
     std::function<QString()> BeforeCommit;
+    // The input column of each mapping row (1-based, 0: none) as the dialog's selectors give
+    // them while a run is in hand, edits not yet applied included; empty outside a run (the
+    // upload type's own then). Read through Connector_Code::InputFieldNumberOf.
+    QList<int32_t> InputFieldNumbers;
     // What the writer will need to tell afterwards whether that commit was made (for a
     // database row: how many rows like it the table holds once it is in); set before it
     // calls BeforeCommit, which keeps it with the row. Emptied before each row.

@@ -91,6 +91,7 @@ public:
     QString DelayText() const override;
     QString CopyToPath() const override;
     QStringList ArchiveFieldNames() const override;
+    QList<int32_t> InputFieldNumbers() const override;
     bool IsVisible() const override;
     void SetStatus(const QString& text) override;
     void ShowRowValues(const QStringList& row) override;

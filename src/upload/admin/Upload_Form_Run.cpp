@@ -57,6 +57,14 @@ QString Upload_Form::CopyToPath() const
     return txtODBCCopyToPath->text();
 }
 
+QList<int32_t> Upload_Form::InputFieldNumbers() const
+{
+    QList<int32_t> numbers;
+    for (const QComboBox* selector : cmbInputFieldList)
+        numbers << std::max(selector->currentIndex(), 0);
+    return numbers;
+}
+
 QStringList Upload_Form::ArchiveFieldNames() const
 {
     QStringList names;
