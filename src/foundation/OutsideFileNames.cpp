@@ -13,7 +13,7 @@ namespace OutsideFileNames {
 
 namespace {
 
-constexpr qsizetype kMaxNameBytes = 255;
+constexpr qsizetype kMaxNameBytes = FileSystem::MaxNameBytes;
 
 bool isForbidden(QChar c)
 {

@@ -8,13 +8,15 @@
 // Sub-folders are written as levels with a leading "/" each ("/B12/D34"); "\" is read as
 // a separator too, so values written the Windows way split into the same levels.
 
+#include "platform/system/FileSystem.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace OutputPaths {
 
 // The longest file or folder name the file system takes, in bytes of UTF-8.
-constexpr int MaxNameBytes = 255;
+constexpr int MaxNameBytes = FileSystem::MaxNameBytes;
 
 // One folder or file name made safe: path separators ("/" and "\"), the characters a file
 // name on Windows may not hold (< > : " | ? *) and control characters are removed and

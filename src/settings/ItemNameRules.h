@@ -5,6 +5,8 @@
 // entry of its kind's ";"-separated names list ("ZDXNames=_Default;North") and, for a job,
 // the name of its workflow folder; a name one of them cannot hold back is refused.
 
+#include "platform/system/FileSystem.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,7 +28,7 @@ QString CleanTypedName(const QString& typed);
 QString UnstorableNameReason(const QString& name, int extraBytes = 0);
 
 // The longest file or folder name, in bytes of UTF-8.
-inline constexpr int MaxFileNameBytes = 255;
+inline constexpr int MaxFileNameBytes = FileSystem::MaxNameBytes;
 
 // Why the name cannot be a new item's, as the message the operator gets, beginning with
 // the kind's word ("Job name X is already in use, try another name"); empty when it can.

@@ -24,6 +24,7 @@
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/SystemInfo.h"
+#include "platform/text/ControlCharacters.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
@@ -360,12 +361,11 @@ bool UploadRow(RowReader& reader, const QString& destination, RunContext& ctx, i
 QString controlCharacterIn(const QStringList& row)
 {
     for (qsizetype column = 0; column < row.size(); ++column)
-        for (const QChar c : row.at(column))
-            if (c.unicode() < 0x20 && c != u'\t')
-                return QStringLiteral("Column %1 holds the control character U+%2, which cannot be "
-                                      "uploaded as it is")
-                    .arg(column + 1)
-                    .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+        if (const qsizetype at = ControlCharacters::First(row.at(column)); at >= 0)
+            return QStringLiteral("Column %1 holds the control character U+%2, which cannot be "
+                                  "uploaded as it is")
+                .arg(column + 1)
+                .arg(QString::number(row.at(column).at(at).unicode(), 16).toUpper().rightJustified(4, u'0'));
     return QString();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ini/ProfileFile.h"
 
+#include "platform/text/ControlCharacters.h"
+
 #include "platform/text/TextCodec.h"
 
 #include <QDir>
@@ -161,9 +163,7 @@ QString lineKey(const QString& line)
 // the disk overwritten, a binary file in the settings file's place).
 bool notText(QStringView line)
 {
-    for (const QChar c : line)
-        if (c.unicode() < 0x20 && c != u'\t') return true;
-    return false;
+    return ControlCharacters::First(line) >= 0;
 }
 
 // One kind of damage and the lines that show it, the first few by number.

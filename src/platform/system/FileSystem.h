@@ -9,6 +9,10 @@
 #include <QString>
 
 namespace FileSystem {
+// The longest file or folder name (one part of a path) the file system takes, in bytes of
+// UTF-8.
+inline constexpr int MaxNameBytes = 255;
+
 bool isSeparator(QChar c);
 
 // Drive name: "C:" for a drive-letter path, "\\server\share" for a network path, else "".
