@@ -80,9 +80,7 @@ TEST_F(RuleEditorFormTest, ASaveTheSettingsFileDoesNotTakeIsReported)
     openWindow({{"Letters", ""}});
     selectRule(QStringLiteral("Letters"));
     Route_Form& f = *form;
-    const QString lock = tmp.file(QStringLiteral(".Velmora.cfg.lock"));
-    QFile::remove(lock);
-    ASSERT_TRUE(QDir().mkpath(lock));
+    const UnwritableSettingsFile unwritable(tmp.path());
     f.txtTargetPath->setText(targets.path());
     MsgBoxRecorder saved;
     f.cmdSaveRule->click();
@@ -96,7 +94,6 @@ TEST_F(RuleEditorFormTest, ASaveTheSettingsFileDoesNotTakeIsReported)
     for (const QString& prompt : saved.prompts())
         if (prompt.startsWith(QStringLiteral("The route Test could not be saved:\n"))) routeSaid = true;
     EXPECT_TRUE(routeSaid) << saved.prompts().join(u'|').toStdString();
-    ASSERT_TRUE(QDir(lock).removeRecursively());
 }
 
 // Each control changed, one Save Rule, and every key read back from a fresh load.

@@ -95,6 +95,7 @@ TEST_F(RoutingLogsTest, MoveToErrorFolder)
                                     QStringLiteral("ProcessImage failed, renaming file with.bad extension"),
                                     QStringLiteral("Unknown"), QStringLiteral("Unknown"));
     EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(monitor.errorButtonShown) << "every failed document shows Errors Logged";
     EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("Doc.tif.bad"))), QByteArray("old"));
     EXPECT_EQ(TempFolder::read(QDir(dated).filePath(QStringLiteral("Doc.tif (2).bad"))), QByteArray("new"));
     EXPECT_FALSE(QFile::exists(QDir(audit.path()).filePath(today() + QStringLiteral("/audit.log"))));

@@ -80,6 +80,18 @@ protected:
         zdx->TemplatePages().item_index(0)->setHorizontalResolution(kZdxRouteDpi);
         zdx->TemplatePages().item_index(0)->setVerticalResolution(kZdxRouteDpi);
     }
+    // A ZDX route whose one field names every output "Other"; its work folder, made.
+    QString routeNamedOther()
+    {
+        zdxRoute("HaltOnError=False\r\nPollingInterval=1");
+        ZDX_Field_Class& name = addField(QStringLiteral("Name"));
+        name.setDefault(QStringLiteral("Other"));
+        name.setPreviousValueField(-4);
+        name.setUseFieldAsFilename(true);
+        const QString workFolder = Routing_Code::RouteWorkFolder();
+        QDir().mkpath(workFolder);
+        return workFolder;
+    }
     ZDX_Field_Class& addField(const QString& name)
     {
         EXPECT_TRUE(zdx->Fields().AddNew(zdx->Fields().Count(), -1));
@@ -432,13 +444,8 @@ void restoreTree(const QString& root, const QMap<QString, QByteArray>& files)
 // the document arrives once, under its field's name, and nothing is left in the work folder.
 TEST_F(RoutingZdxTest, ARunTakenUpAgainUsesTheOutputNameItChoseBefore)
 {
-    zdxRoute("HaltOnError=False\r\nPollingInterval=1");
-    ZDX_Field_Class& name = addField(QStringLiteral("Name"));
-    name.setDefault(QStringLiteral("Other"));
-    name.setPreviousValueField(-4);
-    name.setUseFieldAsFilename(true);
-    const QString workFolder = Routing_Code::RouteWorkFolder();
-    QDir().mkpath(workFolder);
+    const QString workFolder = routeNamedOther();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(PageOcrTestPages::writeTiff(QDir(workFolder).filePath(QStringLiteral("form.tif")),
                                             {zdxRouteForm(), zdxRouteForm()}));
     // The folders as a kill just after the copy was made leaves them.
@@ -471,13 +478,8 @@ TEST_F(RoutingZdxTest, ARunTakenUpAgainUsesTheOutputNameItChoseBefore)
 // arrive with their own pages; nothing waiting is replaced.
 TEST_F(RoutingZdxTest, AnOutputNameOfAnotherWaitingDocumentIsNeverReplaced)
 {
-    zdxRoute("HaltOnError=False\r\nPollingInterval=1");
-    ZDX_Field_Class& name = addField(QStringLiteral("Name"));
-    name.setDefault(QStringLiteral("Other"));
-    name.setPreviousValueField(-4);
-    name.setUseFieldAsFilename(true);
-    const QString workFolder = Routing_Code::RouteWorkFolder();
-    QDir().mkpath(workFolder);
+    const QString workFolder = routeNamedOther();
+    if (HasFatalFailure()) return;
     const QString first = QDir(workFolder).filePath(QStringLiteral("form.tif"));
     const QString other = QDir(workFolder).filePath(QStringLiteral("Other.tif"));
     ASSERT_TRUE(PageOcrTestPages::writeTiff(first, {zdxRouteForm(), zdxRouteForm(), zdxRouteForm()}));

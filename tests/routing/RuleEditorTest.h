@@ -19,6 +19,8 @@
 #include "support/FileDialogAnswers.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
 
@@ -29,6 +31,25 @@
 class RuleEditorTest : public RouteTest
 {
 protected:
+    // While it lives the settings file cannot be written, as on a full disk: a folder stands
+    // where its lock file goes (tests run as root, so a read-only folder would not do).
+    class UnwritableSettingsFile
+    {
+    public:
+        explicit UnwritableSettingsFile(const QString& settingsFolder)
+            : m_lock(QDir(settingsFolder).filePath(QStringLiteral(".Velmora.cfg.lock")))
+        {
+            QFile::remove(m_lock);
+            EXPECT_TRUE(QDir().mkpath(m_lock));
+        }
+        ~UnwritableSettingsFile() { QDir(m_lock).removeRecursively(); }
+        UnwritableSettingsFile(const UnwritableSettingsFile&) = delete;
+        UnwritableSettingsFile& operator=(const UnwritableSettingsFile&) = delete;
+
+    private:
+        QString m_lock;
+    };
+
     void SetUp() override
     {
         RouteTest::SetUp();

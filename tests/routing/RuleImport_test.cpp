@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using Routing_Code::kRuleImportFieldCount;
@@ -556,9 +558,7 @@ TEST_F(RuleImportTest, ARuleThatCannotBeStoredIsNotCounted)
 {
     openWindow({{"Letters", ""}});
     selectRule(QStringLiteral("Letters"));
-    const QString lock = tmp.file(QStringLiteral(".Velmora.cfg.lock"));
-    QFile::remove(lock);
-    ASSERT_TRUE(QDir().mkpath(lock));
+    std::optional<UnwritableSettingsFile> unwritable(std::in_place, tmp.path());
     mapAndRun(targets.write(QStringLiteral("rules.txt"), "Letters,letter,x@y.z\r\n"),
               {1, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0});
     form->cmdImportRulesList->click();
@@ -570,7 +570,7 @@ TEST_F(RuleImportTest, ARuleThatCannotBeStoredIsNotCounted)
         << summary.toStdString();
     EXPECT_TRUE(summary.endsWith(QStringLiteral("): Letters,letter,x@y.z"))) << summary.toStdString();
     EXPECT_EQ(boxes.requests().constLast().style, MsgBoxStyle::Critical);
-    ASSERT_TRUE(QDir(lock).removeRecursively());
+    unwritable.reset();
     EXPECT_TRUE(stored().rule(QStringLiteral("Letters"))->IncludeKeyWords().isEmpty());
 }
 

@@ -43,13 +43,16 @@ protected:
         if (whileUp) whileUp(route);
         return 0;
     }
-    // The shipped settings with the routes "Night" and "_Default".
-    void shipRoutes()
+    // The shipped settings with the routes "Night" (its keys) and "_Default"; routingKeys go
+    // into the [Routing] section.
+    void shipRoutes(const QByteArray& routingKeys = QByteArray(),
+                    const QByteArray& nightKeys = "PollingInterval=60")
     {
         QByteArray cfg = shippedSettings();
         ASSERT_FALSE(cfg.contains("[Routing]"));
-        cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n\r\n[Routing_Night]\r\nPollingInterval="
-               "60\r\n";
+        cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n" +
+               (routingKeys.isEmpty() ? QByteArray() : routingKeys + "\r\n") + "\r\n[Routing_Night]\r\n" +
+               nightKeys + "\r\n";
         shipSettings(cfg);
     }
 
@@ -113,10 +116,7 @@ TEST_F(RouteStartTest, OpensTheRoutingWindowOnTheStartsRouteAndStartsRouting)
 // the log says why.
 TEST_F(RouteStartTest, AnUnknownRouteIsRefusedAndLoggedWithoutABox)
 {
-    QByteArray cfg = shippedSettings();
-    cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\nLastRoutingName=\"Night\"\r\n\r\n"
-           "[Routing_Night]\r\nPollingInterval=60\r\n";
-    shipSettings(cfg);
+    shipRoutes("LastRoutingName=\"Night\"");
     // The log keeps what the program reports.
     program.write(QStringLiteral("override.ini"), "[Debug]\r\nLog Level=8\r\n");
     Debug_Code::setIsDebugMode(true);
@@ -140,10 +140,7 @@ TEST_F(RouteStartTest, AnUnknownRouteIsRefusedAndLoggedWithoutABox)
 // none): the route itself runs, with no box and no other route.
 TEST_F(RouteStartTest, BlanksAroundTheRouteNameAreNoPartOfIt)
 {
-    QByteArray cfg = shippedSettings();
-    cfg +=
-        "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n\r\n[Routing_Night]\r\nPollingInterval=60\r\n";
-    shipSettings(cfg);
+    shipRoutes();
     int exitCode = -1;
     ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE \"Night \""), &exitCode, program.path()));
     EXPECT_EQ(routeShown, QStringLiteral("Night"));
@@ -155,10 +152,7 @@ TEST_F(RouteStartTest, BlanksAroundTheRouteNameAreNoPartOfIt)
 // in the start mode with the default interval; no box waits for anyone.
 TEST_F(RouteStartTest, AnIntervalBelowOneSecondRoutesWithTheDefault)
 {
-    QByteArray cfg = shippedSettings();
-    cfg += "\r\n[Routing]\r\nRoutingNames=\"_Default;Night\"\r\n\r\n[Routing_Night]\r\nPollingInterval="
-           "0\r\n";
-    shipSettings(cfg);
+    shipRoutes(QByteArray(), "PollingInterval=0");
     int exitCode = -1;
     ASSERT_TRUE(Globals_Code::StartUp(QStringLiteral("-ROUTE Night"), &exitCode, program.path()));
     EXPECT_EQ(routeShown, QStringLiteral("Night"));

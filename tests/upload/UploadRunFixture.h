@@ -8,19 +8,23 @@
 #include "connectors/common/UploadGlobals.h"
 #include "foundation/SettingsStore_Class.h"
 #include "output/ProfileGlobals.h"
+#include "platform/db/DbConnection.h"
 #include "platform/ini/ProfileFile.h"
 #include "settings/RootSettings.h"
 #include "settings/Upload_Class.h"
 #include "settings/VelmoraSettings_Class.h"
 #include "support/LoggedTest.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/NoWindowRunHost.h"
+#include "support/OdbcStrings.h"
 #include "support/TempFolder.h"
 #include "upload/UploadRun.h"
-#include "support/NoWindowRunHost.h"
 #include "upload/VelmoraArchiver_Code.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <functional>
@@ -45,6 +49,28 @@ protected:
         VelmoraArchiver_Code::ResetArchiveStore();
         UploadState() = UploadGlobals();
         LoggedTest::TearDown();
+    }
+
+    // An ODBC upload type over a fresh SQLite database, through the SQLite ODBC driver: the
+    // table made by createTable, the statement run for each row, extraKeys ("Key=Value" lines
+    // each ended by CR LF) in the upload type too. db is left open on the database for the
+    // test's checks. False when the driver is not installed.
+    bool useSqliteOdbc(const QString& database, const QByteArray& statement, const QString& createTable,
+                       Db::Connection& db, const QByteArray& extraKeys = QByteArray())
+    {
+        if (OdbcStrings::sqliteDriverPath().isEmpty()) return false;
+        // The driver manager's installer library, which the SQLite driver looks for.
+        static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+        (void)odbcinst;
+        QFile::remove(database);
+        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
+                  "\"\r\n" + extraKeys + "ODBCSQLStatement=\"" + statement + "\"\r\n");
+        host.destination = QStringLiteral("ODBC");
+        Db::ConnectionSettings check;
+        check.database = database;
+        EXPECT_TRUE(db.open(check)) << db.lastError().toStdString();
+        EXPECT_TRUE(db.execute(createTable)) << db.lastError().toStdString();
+        return true;
     }
 
     // Loads the settings again with extra keys of the upload type and of the job

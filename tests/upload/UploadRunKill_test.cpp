@@ -171,8 +171,6 @@ TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
 {
     if (OdbcStrings::sqliteDriverPath().isEmpty())
         GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
-    static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
-    (void)odbcinst;
     const QByteArray byImage =
         "INSERT INTO docs (ref) VALUES ('<<IF2>>');UPDATE_WITH_IMAGE (SELECT img FROM docs "
         "WHERE ref = '<<IF2>>')";
@@ -197,16 +195,11 @@ TEST_F(UploadRunTest, ARowKilledWhileItsCommitRanIsInTheDatabaseOnce)
         QDir(inFolder()).removeRecursively();
         QDir().mkpath(inFolder());
         const QString database = tmp.file(QStringLiteral("kill%1.db").arg(++n));
-        useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
-                  "\"\r\nODBCUserid=\"scan\"\r\nODBCPassword=\"" +
-                  EncryptString(QStringLiteral("pw")).toUtf8() + "\"\r\nODBCSQLStatement=\"" + c.statement +
-                  "\"\r\n");
-        host.destination = QStringLiteral("ODBC");
-        Db::ConnectionSettings check;
-        check.database = database;
         Db::Connection db;
-        ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
-        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT, img BLOB)")));
+        ASSERT_TRUE(useSqliteOdbc(database, c.statement,
+                                  QStringLiteral("CREATE TABLE docs (ref TEXT, img BLOB)"), db,
+                                  "ODBCUserid=\"scan\"\r\nODBCPassword=\"" +
+                                      EncryptString(QStringLiteral("pw")).toUtf8() + "\"\r\n"));
         const bool imaged = c.statement == byImage;
         const QByteArray a = imaged ? "image of a" : "none", b = imaged ? "image of b" : "none";
         document(QStringLiteral("a.tif"), "image of a");
@@ -252,19 +245,12 @@ TEST_F(UploadRunTest, ARowFinishedBeforeAKillIsNotSentAgainAfterTheIndexFileGrew
 {
     if (OdbcStrings::sqliteDriverPath().isEmpty())
         GTEST_SKIP() << "The SQLite ODBC driver (libsqliteodbc) is not installed";
-    static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
-    (void)odbcinst;
-    const QString database = tmp.file(QStringLiteral("grown.db"));
-    useUpload("EDRMSTab=\"ODBC\"\r\nSingleLogFile=True\r\nODBCDSN=\"" +
-              OdbcStrings::sqliteConnectionString(database).toUtf8() +
-              "\"\r\nODBCUserid=\"scan\"\r\nODBCPassword=\"" + EncryptString(QStringLiteral("pw")).toUtf8() +
-              "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>')\"\r\n");
-    host.destination = QStringLiteral("ODBC");
-    Db::ConnectionSettings check;
-    check.database = database;
     Db::Connection db;
-    ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
-    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT)")));
+    ASSERT_TRUE(useSqliteOdbc(tmp.file(QStringLiteral("grown.db")),
+                              "INSERT INTO docs (ref) VALUES ('<<IF2>>')",
+                              QStringLiteral("CREATE TABLE docs (ref TEXT)"), db,
+                              "SingleLogFile=True\r\nODBCUserid=\"scan\"\r\nODBCPassword=\"" +
+                                  EncryptString(QStringLiteral("pw")).toUtf8() + "\"\r\n"));
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO docs (ref) VALUES ('A1')")));
     document(QStringLiteral("a.tif"), "a");
     document(QStringLiteral("b.tif"), "b");

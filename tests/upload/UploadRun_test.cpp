@@ -395,19 +395,10 @@ TEST_F(UploadRunRows, ARowWhoseJournalCannotBeWrittenIsNotSent)
 // would not know to look for it and would send it again, and the log says why.
 TEST_F(UploadRunRows, ARowWhoseCommitCannotBeRecordedIsNotCommitted)
 {
-    if (OdbcStrings::sqliteDriverPath().isEmpty()) GTEST_SKIP() << "no SQLite ODBC driver";
-    static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
-    (void)odbcinst;
-    const QString database = tmp.file(QStringLiteral("commit.db"));
-    useUpload("EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" + OdbcStrings::sqliteConnectionString(database).toUtf8() +
-              "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>')\"\r\n");
-    host = NoWindowRunHost();
-    host.destination = QStringLiteral("ODBC");
-    Db::ConnectionSettings check;
-    check.database = database;
     Db::Connection db;
-    ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
-    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT)")));
+    if (!useSqliteOdbc(tmp.file(QStringLiteral("commit.db")), "INSERT INTO docs (ref) VALUES ('<<IF2>>')",
+                       QStringLiteral("CREATE TABLE docs (ref TEXT)"), db))
+        GTEST_SKIP() << "no SQLite ODBC driver";
     twoRows();
     const QString journal = inFile(QStringLiteral("batch.csv_journal"));
     Upload_Code::SetRunStepHook([&](const QString& step) {
@@ -443,26 +434,17 @@ TEST_F(UploadRunRows, AValueWithAControlCharacterIsRefusedWithItsBytesKept)
     for (const QString destination : {QStringLiteral("ODBC"), QStringLiteral("Velmora Archiver")}) {
         SCOPED_TRACE(destination.toStdString());
         const bool odbc = destination == QLatin1String("ODBC");
-        if (odbc && OdbcStrings::sqliteDriverPath().isEmpty()) continue;
-        static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
-        (void)odbcinst;
         QDir(inFolder()).removeRecursively();
         QDir().mkpath(inFolder());
-        const QString database = tmp.file(QStringLiteral("refs.db"));
-        QFile::remove(database);
-        useUpload(odbc ? "EDRMSTab=\"ODBC\"\r\nODBCDSN=\"" +
-                             OdbcStrings::sqliteConnectionString(database).toUtf8() +
-                             "\"\r\nODBCSQLStatement=\"INSERT INTO docs (ref) VALUES ('<<IF2>>')\"\r\n"
-                       : QByteArray());
         host = NoWindowRunHost();
         host.destination = destination;
-        Db::ConnectionSettings check;
-        check.database = database;
         Db::Connection db;
-        if (odbc) {
-            ASSERT_TRUE(db.open(check)) << db.lastError().toStdString();
-            ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE docs (ref TEXT)")));
+        if (odbc &&
+            !useSqliteOdbc(tmp.file(QStringLiteral("refs.db")), "INSERT INTO docs (ref) VALUES ('<<IF2>>')",
+                           QStringLiteral("CREATE TABLE docs (ref TEXT)"), db)) {
+            continue; // no SQLite ODBC driver
         }
+        if (!odbc) useUpload(QByteArray());
         for (const char* name : {"a.tif", "b.tif", "c.tif"})
             document(QString::fromLatin1(name), name);
         const QString index = tmp.write(QStringLiteral("in/batch.csv"), rows);

@@ -60,10 +60,6 @@ void showCaption(const QString& text)
 {
     if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetRuleMatchLabel(text);
 }
-void showErrorButton()
-{
-    if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
-}
 void critical(const QString& text, const QString& title = QString())
 {
     Debug_Code::LoggedMsgBox(text, MsgBoxStyle::Critical, title);
@@ -303,7 +299,6 @@ bool copyOutput(RoutedDocument& doc, int32_t ruleIndex, const QString& sub, cons
         return true;
     });
     if (!copied) {
-        showErrorButton();
         // Routing runs unattended: the failure is logged, never waits on a box.
         Debug_Code::LogError(kOutputsModule, kOutputsProcedure,
                              QStringLiteral("Routing Filecopy failed: ") + doc.output +
@@ -354,7 +349,6 @@ void emailOutput(RoutedDocument& doc)
         doc.done(RoutedOutput::Email, true);
         return;
     }
-    showErrorButton();
     showCaption(QStringLiteral("Email Failed to:"));
     MoveToErrorFolder(doc.output,
                       QStringLiteral(" FAILED emailed by rule ") + ruleName + QStringLiteral(" to "), to,
@@ -405,7 +399,6 @@ bool ftpOutput(RoutedDocument& doc)
         doc.done(RoutedOutput::Ftp, true);
         return true;
     }
-    showErrorButton();
     showCaption(QStringLiteral("Ftp Failed to:"));
     MoveToErrorFolder(doc.output,
                       QStringLiteral(" FAILED ftp'ed by rule ") + ruleName + QStringLiteral(" to "), server,

@@ -8,6 +8,8 @@
 #include "foundation/Trap.h"
 #include "platform/system/FileSystem.h"
 #include "recognition/BarcodeGlobals.h"
+#include "routing/engine/RouteMonitorHost.h"
+#include "routing/engine/RoutingGlobals.h"
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/UserSettings_Class.h"
@@ -93,6 +95,8 @@ void MoveToErrorFolder(const QString& file, const QString& text, const QString& 
                        const QString& keywords, const QString& errorFolder)
 {
     const QString procedure = QStringLiteral("MoveToErrorFolder");
+    // Every failed document shows the window's "Errors Logged" button.
+    if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
     // A log that cannot be written is logged here; the notice and the move still follow.
     Trap(kLogsModule, procedure, [&] {
         if (logRoute().EnableAuditLog()) WriteAuditLogLine(file, text, target, keywords);

@@ -20,7 +20,8 @@ void WriteAuditLogLine(const QString& file, const QString& action, const QString
                        const QString& keywords);
 // The error line into "error.log" under RouteErrorFolder().
 void WriteErrorLogLine(const QString& file, const QString& text, const QString& target);
-// Logs the failure (audit line with EnableAuditLog, error line), mails the notice to the last
+// Shows the window's "Errors Logged" button, logs the failure (audit line with
+// EnableAuditLog, error line), mails the notice to the last
 // rule's TargetEmail, and moves file into the error folder (folder routes: RouteErrorFolder(),
 // others: ErrorPath/yyyymmdd, or errorFolder when given) under a name no file there has
 // (its own, else "name (2)" ...), so an earlier failed document of that name stays.

@@ -147,7 +147,6 @@ void setAside(const QString& work, const QString& errorFolder)
     Debug_Code::LogError(kPickupModule, QStringLiteral("GetRouteWork"),
                          work + QStringLiteral(" could not be converted into a TIFF; it is moved to ") +
                              errorFolder);
-    if (RouteMonitorHost* monitor = RoutingState().Monitor) monitor->SetErrorButtonVisible();
     MoveToErrorFolder(work, QStringLiteral(" could not be converted into a TIFF, moved to the error folder "),
                       errorFolder, QString(), errorFolder);
     if (FileSystem::FileExists(work))
