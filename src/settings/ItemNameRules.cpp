@@ -46,12 +46,17 @@ QString UnstorableNameReason(const QString& name, int extraBytes)
         if (c != QLatin1Char('.')) onlyDots = false;
     }
     if (onlyDots) return QStringLiteral("is not a valid name");
-    if (const int most = MaxFileNameBytes - extraBytes; name.toUtf8().size() > most)
-        return QStringLiteral("is too long (at most %1 bytes of UTF-8, as a file name made from it "
-                              "can be no longer than %2)")
-            .arg(most)
-            .arg(MaxFileNameBytes);
-    return QString();
+    return TooLongReason(name, extraBytes);
+}
+
+QString TooLongReason(const QString& name, int extraBytes)
+{
+    const int most = MaxFileNameBytes - extraBytes;
+    if (name.toUtf8().size() <= most) return QString();
+    return QStringLiteral("is too long (at most %1 bytes of UTF-8, as a file name made from it "
+                          "can be no longer than %2)")
+        .arg(most)
+        .arg(MaxFileNameBytes);
 }
 
 QString NameProblem(const QString& kindWord, const QString& name, const QStringList& existingNames,

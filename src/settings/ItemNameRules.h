@@ -30,6 +30,11 @@ QString UnstorableNameReason(const QString& name, int extraBytes = 0);
 // The longest file or folder name, in bytes of UTF-8.
 inline constexpr int MaxFileNameBytes = FileSystem::MaxNameBytes;
 
+// Why the name is too long once extraBytes are counted, as the end of a sentence ("is too
+// long (at most ... bytes of UTF-8, ...)"), or empty when it fits: the length rule of
+// UnstorableNameReason on its own.
+QString TooLongReason(const QString& name, int extraBytes);
+
 // Why the name cannot be a new item's, as the message the operator gets, beginning with
 // the kind's word ("Job name X is already in use, try another name"); empty when it can.
 // Refused: a name already in use (any case) and what UnstorableNameReason refuses.

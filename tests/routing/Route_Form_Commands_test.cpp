@@ -138,6 +138,26 @@ TEST_F(RouteFormCommandsTest, NamesTooLongForTheRoutesFilesAreRefused)
     form.cmdStopRouting->click();
 }
 
+// A route whose name an older settings file holds but routing's files cannot (over 181
+// bytes) is not started: the box says why, not that another process routes it.
+TEST_F(RouteFormCommandsTest, ARouteNameTooLongForItsFilesSaysWhyItCannotRun)
+{
+    const QByteArray name(190, 'R');
+    useRoutes("Test;_Default;" + name, "\r\n[Routing_" + name + "]\r\nPollingInterval=30\r\n");
+    Route_Form form;
+    chooseRoute(form, QString::fromLatin1(name));
+    MsgBoxRecorder run;
+    form.cmdStartRouting->click();
+    ASSERT_EQ(run.prompts().size(), 1) << run.prompts().join(u'|').toStdString();
+    EXPECT_EQ(
+        run.prompts()[0],
+        QStringLiteral("Route name ") + QString::fromLatin1(name) +
+            QStringLiteral(" is too long (at most 181 bytes of UTF-8, as a file name made from it can be "
+                           "no longer than 255), so it cannot be routed; copy it under a shorter name"));
+    EXPECT_FALSE(form.HoldsRouteLock());
+    EXPECT_FALSE(RoutingState().RoutingActive);
+}
+
 // "_Default" cannot be deleted; Delete asks with OK and Cancel (Cancel the default); Cancel
 // keeps the route; OK purges it and selects the entry before it, or the new first entry.
 TEST_F(RouteFormCommandsTest, DeleteRefusesTheDefaultAsksAndSelectsTheEntryBefore)

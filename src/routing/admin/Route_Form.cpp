@@ -21,6 +21,7 @@
 #include "routing/engine/RoutingLogs.h"
 #include "routing/engine/RoutingPass.h"
 #include "routing/engine/RoutingPickup.h"
+#include "settings/ItemNameRules.h"
 #include "settings/RootSettings.h"
 #include "settings/Route_Class.h"
 #include "settings/Routing_Collection.h"
@@ -325,8 +326,20 @@ void Route_Form::cmdStartRouting_Click()
     const QScopedValueRollback keepRules(m_keepFolderRules, unattended);
     fraJob->setCursor(Qt::WaitCursor);
 
-    // Another process routing this route holds its lock.
     const QString routeName = cmbRoutingName->currentText();
+    // A route named before names were held to what routing's files can hold (an older
+    // settings file) cannot be routed: its lock and claim folder cannot be made. Say so,
+    // rather than that another process holds the route.
+    if (const QString tooLong =
+            ItemNameRules::TooLongReason(routeName, RouteFormParts::kRouteFileNameExtraBytes);
+        !tooLong.isEmpty()) {
+        fraJob->unsetCursor();
+        Debug_Code::LoggedMsgBox(QStringLiteral("Route name ") + routeName + u' ' + tooLong +
+                                     QStringLiteral(", so it cannot be routed; copy it under a shorter name"),
+                                 MsgBoxStyle::Critical);
+        return;
+    }
+    // Another process routing this route holds its lock.
     bool refused = false;
     Trap(kModule, proc, [&] {
         const QString file = RouteLockFile(routeName);
