@@ -7,6 +7,7 @@
 #include "forms/dms/TRIMActions_Form.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QThread>
 
@@ -58,8 +59,8 @@ protected:
 struct StartCase
 {
     const char* name;
-    int days;     // start date: today + days
-    int minutes;  // start time: now + minutes
+    int days;            // start date: today + days
+    int minutes;         // start time: now + minutes
     const char* numbers; // "" = refused as past
 };
 
@@ -76,17 +77,19 @@ TEST_P(Trim50ActionsStart, SaveWritesTheStartOffsetFromNow)
 {
     const StartCase& c = GetParam();
     awayFromMinuteEnd();
+    // The start as one moment, so that an offset across midnight moves the date as well.
+    const QDateTime start = QDateTime::currentDateTime().addDays(c.days).addSecs(c.minutes * 60);
     const QString chosen = chooseAction([&](TRIMActions_Form& f) {
         f.Actions_ComboBox->setCurrentText(QStringLiteral("Sign"));
         f.Locations_Combobox->setCurrentText(QStringLiteral("Smith, John -lu ") + QString::number(smith));
-        f.DTPicker1->setDate(QDate::currentDate().addDays(c.days));
-        f.DTPicker2->setTime(QTime::currentTime().addSecs(c.minutes * 60));
+        f.DTPicker1->setDate(start.date());
+        f.DTPicker2->setTime(start.time());
         f.Save_Button->click();
         if (f.isVisible()) f.Cancel_Button->click();
     });
     if (*c.numbers) {
-        EXPECT_EQ(chosen, QStringLiteral("Sign || Smith, John -lu ") + QString::number(smith) + QStringLiteral(" || ") +
-                              QString::fromUtf8(c.numbers));
+        EXPECT_EQ(chosen, QStringLiteral("Sign || Smith, John -lu ") + QString::number(smith) +
+                              QStringLiteral(" || ") + QString::fromUtf8(c.numbers));
         EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
     } else {
         EXPECT_TRUE(chosen.isEmpty());
@@ -102,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Trim50ActionsStart,
                                          StartCase{"Now", 0, 0, "0 || 0 || 0"},
                                          StartCase{"Yesterday", -1, 0, ""},
                                          StartCase{"AMinuteAgo", 0, -1, ""}),
-                         [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<StartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Trim50Actions, AnActionTypeWithItsOwnLocationFillsBothBoxes)
 {
