@@ -14,6 +14,7 @@ namespace {
 MsgBoxHook g_msgBoxHook;
 ModalHook g_modalHook;
 int g_unattendedDepth = 0;
+UnattendedMessagesScope::Report g_unattendedReport;
 
 struct ButtonSet
 {
@@ -63,6 +64,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
 {
     if (g_unattendedDepth > 0 && (style & 7) == MsgBoxStyle::OKOnly) {
         Debug_Code::LogMessage(QStringLiteral("Not shown (unattended): ") + prompt, Debug_Code::Warning);
+        if (g_unattendedReport) g_unattendedReport(prompt);
         return MsgBoxResult::OK;
     }
     MsgBoxRequest request{prompt, style, title.isEmpty() ? QApplication::applicationName() : title};
@@ -85,14 +87,16 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     return set.buttons.size() == 1 ? set.buttons.front().second : set.buttons.back().second;
 }
 
-UnattendedMessagesScope::UnattendedMessagesScope()
+UnattendedMessagesScope::UnattendedMessagesScope(Report report) : m_hasReport(bool(report))
 {
     ++g_unattendedDepth;
+    if (m_hasReport) m_previous = std::exchange(g_unattendedReport, std::move(report));
 }
 
 UnattendedMessagesScope::~UnattendedMessagesScope()
 {
     --g_unattendedDepth;
+    if (m_hasReport) g_unattendedReport = std::move(m_previous);
 }
 
 bool UnattendedMessagesScope::active()

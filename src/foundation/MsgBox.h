@@ -49,17 +49,25 @@ int MsgBox(const QString& prompt, int style = MsgBoxStyle::OKOnly, const QString
 
 // Unattended work (routing a document) holds an UnattendedMessagesScope while it runs: a
 // box that only informs (OK is its one button) is then not shown, its text goes to the
-// debug log as a warning, and MsgBox answers OK at once, so the work never waits on a
-// click. A box that asks a question is still shown.
+// debug log as a warning and to the scope's report (the work's own log) when it has one,
+// and MsgBox answers OK at once, so the work never waits on a click. A box that asks a
+// question is still shown.
 class UnattendedMessagesScope
 {
 public:
-    UnattendedMessagesScope();
+    using Report = std::function<void(const QString& text)>;
+    // report: where the texts of the boxes not shown go besides the debug log, while this
+    // scope is the innermost one that has a report.
+    explicit UnattendedMessagesScope(Report report = Report());
     ~UnattendedMessagesScope();
     UnattendedMessagesScope(const UnattendedMessagesScope&) = delete;
     UnattendedMessagesScope& operator=(const UnattendedMessagesScope&) = delete;
     // True while a scope lives.
     static bool active();
+
+private:
+    Report m_previous;
+    bool m_hasReport = false;
 };
 
 // Shows a window modally and returns its result (QDialog::exec() for dialogs;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -52,13 +53,14 @@ TEST(MsgBox, HookRecordsAndAnswersWithoutBlocking)
     EXPECT_EQ(boxes.requests()[1].title, QStringLiteral("T"));
 }
 
-// Unattended work is never held by a box that only informs; a question is still asked,
-// and the boxes come back when the scope ends.
+// Unattended work is never held by a box that only informs (its text goes to the work's
+// report); a question is still asked, and the boxes come back when the scope ends.
 TEST(MsgBox, UnattendedWorkShowsNoInformingBox)
 {
     MsgBoxRecorder boxes(MsgBoxResult::No);
+    QStringList reported;
     {
-        const UnattendedMessagesScope outer;
+        const UnattendedMessagesScope outer([&](const QString& text) { reported << text; });
         {
             const UnattendedMessagesScope inner;
             EXPECT_EQ(MsgBox(QStringLiteral("informs"), MsgBoxStyle::Critical), MsgBoxResult::OK);
@@ -68,6 +70,8 @@ TEST(MsgBox, UnattendedWorkShowsNoInformingBox)
         EXPECT_EQ(MsgBox(QStringLiteral("asks"), MsgBoxStyle::YesNo), MsgBoxResult::No);
     }
     EXPECT_FALSE(UnattendedMessagesScope::active());
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("informs"), QStringLiteral("still informs")}))
+        << "the texts go to the work's own log";
     MsgBox(QStringLiteral("attended"), MsgBoxStyle::OKOnly);
     EXPECT_EQ(boxes.prompts(), (QStringList{QStringLiteral("asks"), QStringLiteral("attended")}));
 }

@@ -362,14 +362,20 @@ TEST_F(RoadRoutingTest, RunRoutingSortsScannedDocumentsIntoTheirPlacesOnce)
     ASSERT_EQ(failed.size(), 1) << failed.join(u'|').toStdString();
     EXPECT_EQ(roadDocsIn(QDir(dated).filePath(failed[0])), expected[QStringLiteral("REFUND")]);
     QStringList errorLines = roadLogLines(errors.path(), QStringLiteral("error.log"));
-    ASSERT_EQ(errorLines.size(), 2) << errorLines.join(u'\n').toStdString();
+    ASSERT_EQ(errorLines.size(), 3) << errorLines.join(u'\n').toStdString();
     const QStringList setAside = errorLines.filter(
         QStringLiteral("damaged.tif could not be converted into a TIFF, moved to the error folder "));
     ASSERT_EQ(setAside.size(), 1) << errorLines.join(u'\n').toStdString();
     errorLines.removeOne(setAside[0]);
-    EXPECT_TRUE(errorLines[0].startsWith(failed[0] + QStringLiteral(" FAILED emailed by rule REFUND to "
-                                                                    "refused@example.com at ")))
+    // The mail server's refusal, which routing shows in no box, is in the error log too.
+    EXPECT_TRUE(
+        errorLines[0].startsWith(failed[0] + QStringLiteral(" Failed after 10 retries. An Email problem "
+                                                            "occurred")))
         << errorLines[0].toStdString();
+    EXPECT_TRUE(errorLines[0].contains(QStringLiteral("550"))) << errorLines[0].toStdString();
+    EXPECT_TRUE(errorLines[1].startsWith(failed[0] + QStringLiteral(" FAILED emailed by rule REFUND to "
+                                                                    "refused@example.com at ")))
+        << errorLines[1].toStdString();
 
     // The audit log: a line per routed document under its rule.
     const QStringList auditLines = roadLogLines(audit.path(), QStringLiteral("audit.log"));

@@ -399,8 +399,12 @@ void inboundStage(Route_Class& route)
         {
             ActiveJournalScope active(&journal);
             // Routing runs unattended: a document's failures are logged and set aside,
-            // never shown in a box that waits for a click.
-            const UnattendedMessagesScope unattended;
+            // never shown in a box that waits for a click; what such a box would have said
+            // goes into the route's error log, which "Errors Logged" shows.
+            const UnattendedMessagesScope unattended([&path](const QString& text) {
+                Trap(kPassModule, kPassProc,
+                     [&] { WriteErrorLogLine(path, u' ' + text.simplified(), QString()); });
+            });
             routed = ProcessImage(path);
         }
         if (routed) {
