@@ -1163,8 +1163,11 @@ private:
     // (one step of undo) and shows it in the view and the selected thumbnail; false when
     // it failed (logged under proc; the page, Undo and the flags are left as they were). A
     // progress caption shows the progress window around the change.
+    // geometry, when given, gives the transform of the page's positions from its size before
+    // and after the edit: the page's annotations move with the pixels.
     bool editPageInView(const QString& proc, const QString& progressCaption,
-                        const std::function<bool(PixImage&)>& op);
+                        const std::function<bool(PixImage&)>& op,
+                        const std::function<QTransform(QSize before, QSize after)>& geometry = {});
     // After a single-page edit: the last-edit flags cleared, Undo on, Undo All on or off
     // by undoAllToo, the page and document marked changed, the Save commands refreshed.
     void finishPageEdit(bool undoAllToo);

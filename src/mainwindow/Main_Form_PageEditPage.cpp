@@ -25,6 +25,7 @@
 #include "mainwindow/StatusDisplay_Form.h"
 #include "pageedit/PageEditRules.h"
 #include "pageedit/PageRange_Code.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
@@ -134,7 +135,8 @@ void Main_Form::connectPageEditPage()
 // ---- the common steps ----
 
 bool Main_Form::editPageInView(const QString& proc, const QString& progressCaption,
-                               const std::function<bool(PixImage&)>& op)
+                               const std::function<bool(PixImage&)>& op,
+                               const std::function<QTransform(QSize before, QSize after)>& geometry)
 {
     bool applied = false;
     // The page's annotations are kept aside for Undo.
@@ -142,6 +144,7 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
     step(proc, [&] {
         if (!picImageControl.hasImage()) return;
         PixImage page = picImageControl.copyImage();
+        const QSize before(page.width(), page.height());
         bool changed = false;
         {
             PageProgress progress(progressCaption);
@@ -158,6 +161,12 @@ bool Main_Form::editPageInView(const QString& proc, const QString& progressCapti
             return;
         }
         picImageControl.setUndoEnabled(true);
+        // The page's annotations move with its pixels: a black-out keeps covering what it did.
+        if (geometry) {
+            AnnotationGeometry::Transform(notNotate->model(),
+                                          geometry(before, QSize(page.width(), page.height())));
+            notNotate->update();
+        }
         picImageControl.assignImage(page);
         applied = true;
         showEditedPage();
@@ -190,8 +199,8 @@ void Main_Form::showEditedPage()
     const double x = image.xResolution(), y = image.yResolution();
     if (x > 0 && y > 0 && x != y) width = std::max(1, static_cast<int>(std::lround(width * y / x)));
     m_thumbShapes[static_cast<size_t>(box)] = QSize(width, image.height());
-    const QSize size = Main_FormThumbnailRules::ThumbnailSize(width, image.height(), 0, 0,
-                                                              QSize(kPageEditThumbnailSide, kPageEditThumbnailSide));
+    const QSize size = Main_FormThumbnailRules::ThumbnailSize(
+        width, image.height(), 0, 0, QSize(kPageEditThumbnailSide, kPageEditThumbnailSide));
     PixImage thumbnail = PixImage::fromQImage(PageViewRender::reduced(image, size, true));
     thumbnail.setResolution(72, 72);
     picThumb[static_cast<size_t>(box)]->setImage(std::move(thumbnail));
@@ -256,8 +265,10 @@ void Main_Form::mnuInvert_Click()
 void Main_Form::mnuMirror_Click()
 {
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    if (!editPageInView(QStringLiteral("mnuMirror_Click"), QString(),
-                        [](PixImage& page) { return ImageOps::mirror(page); }))
+    if (!editPageInView(
+            QStringLiteral("mnuMirror_Click"), QString(),
+            [](PixImage& page) { return ImageOps::mirror(page); },
+            [](QSize before, QSize) { return AnnotationGeometry::Mirror(before); }))
         return;
     finishPageEdit(false);
 }
@@ -276,13 +287,16 @@ void Main_Form::mnuResize_Click()
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
     // Resized on a copy, so that the page view's undo takes back the resize itself, also
     // when the answer gives no size and the page stays as it is.
-    if (!editPageInView(proc, QString(), [&](PixImage& page) {
-            ImageControl work;
-            work.assignImage(page);
-            ResizeImage(answer, work);
-            page = work.copyImage();
-            return true;
-        }))
+    if (!editPageInView(
+            proc, QString(),
+            [&](PixImage& page) {
+                ImageControl work;
+                work.assignImage(page);
+                ResizeImage(answer, work);
+                page = work.copyImage();
+                return true;
+            },
+            AnnotationGeometry::Scaling))
         return;
     finishPageEdit(false);
 }
@@ -300,8 +314,9 @@ void Main_Form::mnuCropBorder_Click()
     step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); });
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
-    if (!editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"),
-                        [&](PixImage& page) { return PageEditRules::RemoveBorder(page, pixels, blankPercent); }))
+    if (!editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"), [&](PixImage& page) {
+            return PageEditRules::RemoveBorder(page, pixels, blankPercent);
+        }))
         return;
     finishPageEdit(true);
 }
@@ -359,9 +374,10 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
 {
     const QString proc = QStringLiteral("picImage_MouseUp");
     mbAwaitingArea = false;
-    const PageEditRules::AreaEdit edit = which == AreaEditKind::Crop          ? PageEditRules::AreaEdit::Crop
-                                 : which == AreaEditKind::EraseBorder ? PageEditRules::AreaEdit::EraseBorder
-                                                                      : PageEditRules::AreaEdit::EraseArea;
+    const PageEditRules::AreaEdit edit = which == AreaEditKind::Crop ? PageEditRules::AreaEdit::Crop
+                                         : which == AreaEditKind::EraseBorder
+                                             ? PageEditRules::AreaEdit::EraseBorder
+                                             : PageEditRules::AreaEdit::EraseArea;
     step(proc, [&] {
         PixImage page = picImageControl.copyImage();
         if (!PageEditRules::ApplyAreaEdit(page, edit, band)) {
@@ -427,10 +443,15 @@ bool Main_Form::RotatePage(double angle)
         });
         if (cancelled) return false;
     }
-    if (!editPageInView(proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); }))
+    if (!editPageInView(
+            proc, QString(), [&](PixImage& page) { return ImageOps::rotate(page, angle); },
+            [angle](QSize before, QSize after) {
+                return AnnotationGeometry::Rotation(before, after, angle);
+            }))
         return false;
     step(proc, [&] {
-        if (picImageControl.width() > picImageControl.height()) mnuZoomPercentage_Click(kPageEditZoomFitToWidth);
+        if (picImageControl.width() > picImageControl.height())
+            mnuZoomPercentage_Click(kPageEditZoomFitToWidth);
     });
     step(proc, [&] { EnableSaveControls(); });
     mbLastEditWasNegative = false;

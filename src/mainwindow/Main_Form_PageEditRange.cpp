@@ -18,6 +18,7 @@
 #include "mainwindow/Main_FormSupport.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "pageedit/PageRange_Code.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/PageView.h"
@@ -79,6 +80,16 @@ template <typename F> PageEdit onPixels(ImageControl& page, F&& change)
 PageEdit changed(bool ok)
 {
     return ok ? PageEdit::Changed : PageEdit::Failed;
+}
+
+// The page's annotations moved as its pixels were. Annotations that cannot be read fail the
+// page, which is then kept as it was: they would no longer cover what they covered.
+bool carryAnnotations(ImageControl& page, const QTransform& t)
+{
+    QString error;
+    if (AnnotationGeometry::TransformPageTag(page, t, &error)) return true;
+    Debug_Code::LogError(kMainFormPageEditRangeModule, QStringLiteral("carryAnnotations"), error);
+    return false;
 }
 
 // A border removal that kept the page's size changed nothing.
@@ -288,7 +299,8 @@ Main_Form::RangeCommandResult Main_Form::runRangeCommand(const RangeCommand& com
     if (!replaced) {
         QFile::remove(rebuilt);
         busy.release();
-        Debug_Code::LogError(kMainFormPageEditRangeModule, proc, QStringLiteral("Cannot replace %1").arg(doc.mcFileName));
+        Debug_Code::LogError(kMainFormPageEditRangeModule, proc,
+                             QStringLiteral("Cannot replace %1").arg(doc.mcFileName));
         MsgBox(QStringLiteral("The changed pages could not replace the document, which was left as it was."),
                MsgBoxStyle::Exclamation);
         return RangeCommandResult::Failed;
@@ -520,7 +532,10 @@ void Main_Form::mnuMirrorAll_Click()
     RangeCommand command;
     command.procedure = QStringLiteral("mnuMirrorAll_Click");
     command.prompt = QStringLiteral("Mirror pages .... Choose page range?:");
-    command.operation = [](ImageControl& page, int32_t) { return changed(page.mirror()); };
+    command.operation = [](ImageControl& page, int32_t) {
+        const QSize before(page.width(), page.height());
+        return changed(page.mirror() && carryAnnotations(page, AnnotationGeometry::Mirror(before)));
+    };
     runRangeCommand(command);
 }
 
@@ -550,7 +565,9 @@ void Main_Form::mnuResizeAll_Click()
             answer, page.width(), page.height(), page.xResolution(), page.yResolution());
         if (!target) return PageEdit::Failed;
         if (*target == QSize(page.width(), page.height())) return PageEdit::Unchanged;
-        return changed(page.resize(target->width(), target->height()));
+        const QSize before(page.width(), page.height());
+        return changed(page.resize(target->width(), target->height()) &&
+                       carryAnnotations(page, AnnotationGeometry::Scaling(before, *target)));
     };
     runRangeCommand(command);
 }
@@ -592,7 +609,8 @@ void Main_Form::ResizeImage(const QString& value, ImageControl& control)
         return;
     }
     if (!control.resize(target->width(), target->height()))
-        Debug_Code::LogError(kMainFormPageEditRangeModule, QStringLiteral("ResizeImage"), control.lastError());
+        Debug_Code::LogError(kMainFormPageEditRangeModule, QStringLiteral("ResizeImage"),
+                             control.lastError());
 }
 
 // ---- Range rotation and page reversal ----------------------------------------------------
@@ -651,7 +669,10 @@ void Main_Form::RotateDocument(double angle, bool barcodeMode)
     }
     command.operation = [&](ImageControl& page, int32_t) {
         if (std::fmod(angle, 360.0) == 0) return PageEdit::Unchanged;
-        return changed(page.rotate(angle));
+        const QSize before(page.width(), page.height());
+        return changed(page.rotate(angle) &&
+                       carryAnnotations(page, AnnotationGeometry::Rotation(
+                                                  before, QSize(page.width(), page.height()), angle)));
     };
     runRangeCommand(command);
 }

@@ -7,6 +7,9 @@
 #include "forms/Rotate_Dialog.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/StatusDisplay_Form.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PageView.h"
@@ -556,6 +559,73 @@ TEST_F(PageEditPageTest, ResizeAsksAndResizesThePageInView)
     EXPECT_TRUE(pageEditSame(viewPage(), mirrored));
     form->mnuUndo_Click();
     EXPECT_TRUE(pageEditSame(viewPage(), mirrored));
+}
+
+// The page's annotations go with its pixels through every geometry edit of the page in view:
+// a black-out at (20,20) 40 x 30 on a 200 x 150 page, a highlight stroke and a note, their
+// places and sizes after each command.
+TEST_F(PageEditPageTest, AnnotationsMoveWithThePageThroughEveryGeometryEdit)
+{
+    const QRect blackOut(20, 20, 40, 30);
+    const QRect note(120, 90, 60, 40);
+    const QList<QPoint> stroke{{30, 70}, {89, 70}};
+    const struct
+    {
+        const char* name;
+        std::function<void()> command;
+        QRect blackOut, note;
+        QList<QPoint> stroke;
+    } cases[] = {
+        {"half turn",
+         [this] { form->menus->mnuRotate[2]->trigger(); },
+         QRect(140, 100, 40, 30),
+         QRect(20, 20, 60, 40),
+         {{169, 79}, {110, 79}}},
+        {"quarter turn anticlockwise",
+         [this] { form->menus->mnuRotate[0]->trigger(); },
+         QRect(20, 140, 30, 40),
+         QRect(90, 20, 40, 60),
+         {{70, 169}, {70, 110}}},
+        {"quarter turn clockwise",
+         [this] { form->menus->mnuRotate[1]->trigger(); },
+         QRect(100, 20, 30, 40),
+         QRect(20, 120, 40, 60),
+         {{79, 30}, {79, 89}}},
+        {"mirror",
+         [this] { form->mnuMirror_Click(); },
+         QRect(140, 20, 40, 30),
+         QRect(20, 90, 60, 40),
+         {{169, 70}, {110, 70}}},
+        {"resize to half",
+         [this] {
+             answerText(QStringLiteral("50"));
+             form->mnuResize_Click();
+         },
+         QRect(10, 10, 20, 15),
+         QRect(60, 45, 30, 20),
+         {{15, 35}, {44, 35}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPages({pageEditTextPage(200, 150)});
+        if (HasFatalFailure()) return;
+        AnnotationModel& model = form->notNotate->model();
+        model.reset();
+        model.createLayer(QStringLiteral("Review"));
+        const int32_t blackOutId = model.append(Annotation::withBounds(AnnotationKind::Rectangle, blackOut));
+        const int32_t noteId = model.append(Annotation::withBounds(AnnotationKind::StickyNote, note));
+        const int32_t strokeId = model.append(Annotation::withPoints(AnnotationKind::Highlight, stroke));
+
+        c.command();
+
+        const AnnotationModel& after = form->notNotate->model();
+        ASSERT_NE(after.item(blackOutId), nullptr);
+        EXPECT_EQ(after.item(blackOutId)->bounds(), c.blackOut);
+        ASSERT_NE(after.item(noteId), nullptr);
+        EXPECT_EQ(after.item(noteId)->bounds(), c.note);
+        ASSERT_NE(after.item(strokeId), nullptr);
+        EXPECT_EQ(after.item(strokeId)->points(), c.stroke);
+    }
 }
 
 // F11 and F12 turn the page in view once per press (a held key does not repeat), and

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <deque>
 #include <optional>
 
@@ -277,6 +279,54 @@ TEST_F(RangeEditFormTest, ChangedPagesKeepTheirAnnotations)
     form->JumpToPage(2, false);
     ASSERT_EQ(model.annotationCount(), 1);
     EXPECT_TRUE(model.layer(model.firstLayerId())->items().first().sameContent(drawn));
+}
+
+// A range command that changes a page's geometry moves the annotations the page keeps in
+// the file with its pixels: a black-out on page 2 through Resize All to half, Mirror All and
+// a half turn, as the file then holds it.
+TEST_F(RangeEditFormTest, GeometryCommandsMoveThePagesAnnotations)
+{
+    useJob("UseBatchScanning=False");
+    const QRect blackOut(20, 20, 40, 30);
+    const struct
+    {
+        const char* name;
+        std::function<void()> command;
+        std::function<QRect(QSize page)> expected; // from the page's size before
+    } cases[] = {
+        {"resize to half",
+         [this] {
+             inputAnswers = {QStringLiteral("50")};
+             form->mnuResizeAll_Click();
+         },
+         [](QSize) { return QRect(10, 10, 20, 15); }},
+        {"mirror", [this] { form->mnuMirrorAll_Click(); },
+         [&](QSize page) { return QRect(page.width() - 60, 20, 40, 30); }},
+        {"half turn", [this] { form->RotateDocument_MenuItem_Click(2); },
+         [&](QSize page) { return QRect(page.width() - 60, page.height() - 50, 40, 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadPages(3, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        PixImage image;
+        ASSERT_TRUE(ImageFiles::readPage(workingFile(), 2, &image, nullptr));
+        const QSize before(image.width(), image.height());
+        AnnotationModel& model = form->notNotate->model();
+        form->GetNewLayer();
+        ASSERT_NE(model.append(Annotation::withBounds(AnnotationKind::Rectangle, blackOut)), 0);
+        form->doc.mbChanged = true; // as the control's events mark it
+        rangeAnswers = {3};         // "&All Docs"
+
+        c.command();
+
+        ImageFiles::PageTags tags;
+        ASSERT_TRUE(ImageFiles::readPage(workingFile(), 2, &image, &tags, nullptr));
+        AnnotationModel stored;
+        ASSERT_TRUE(AnnotationTag::fromTagText(tags.value(AnnotationTag::kTiffTag), stored));
+        ASSERT_EQ(stored.annotationCount(), 1);
+        EXPECT_EQ(stored.layer(stored.firstLayerId())->items().first().bounds(), c.expected(before));
+    }
 }
 
 TEST_F(RangeEditFormTest, CancellingTheRangeQuestionChangesNothing)

@@ -1,0 +1,78 @@
+#include "platform/annotate/AnnotationGeometry.h"
+
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
+#include "platform/imaging/ImageControl.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <cmath>
+
+namespace AnnotationGeometry {
+
+QTransform Rotation(QSize before, QSize after, double degrees)
+{
+    // Pixel rows run downwards, so an anticlockwise turn on the screen is a clockwise one
+    // in these coordinates.
+    QTransform t;
+    t.translate(after.width() / 2.0, after.height() / 2.0);
+    t.rotate(-degrees);
+    t.translate(-before.width() / 2.0, -before.height() / 2.0);
+    return t;
+}
+
+QTransform Scaling(QSize before, QSize after)
+{
+    if (before.isEmpty()) return QTransform();
+    return QTransform::fromScale(double(after.width()) / before.width(),
+                                 double(after.height()) / before.height());
+}
+
+QTransform Mirror(QSize page)
+{
+    return QTransform(-1, 0, 0, 1, page.width(), 0);
+}
+
+void Transform(AnnotationModel& model, const QTransform& t)
+{
+    for (const int32_t layerId : model.layerIds()) {
+        AnnotationLayer* layer = model.layer(layerId);
+        if (!layer) continue;
+        for (const Annotation& listed : layer->items()) {
+            Annotation* item = layer->item(listed.id());
+            if (!item) continue;
+            if (AnnotationKinds::isPointKind(item->kind())) {
+                QList<QPoint> points;
+                for (const QPoint& p : item->points()) {
+                    const QPointF moved = t.map(QPointF(p) + QPointF(0.5, 0.5)) - QPointF(0.5, 0.5);
+                    points << QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
+                }
+                item->setPoints(points);
+            } else if (!item->bounds().isNull()) {
+                const QRectF mapped = t.mapRect(QRectF(item->bounds()));
+                // Whole pixels: outward, so that a turned black-out still covers all it did.
+                const int left = int(std::floor(mapped.left() + 1e-6));
+                const int top = int(std::floor(mapped.top() + 1e-6));
+                const int right = int(std::ceil(mapped.right() - 1e-6));
+                const int bottom = int(std::ceil(mapped.bottom() - 1e-6));
+                item->setBounds(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            }
+        }
+    }
+}
+
+bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error)
+{
+    const std::optional<QString> text = page.tagValue(AnnotationTag::kTiffTag);
+    if (!text || text->isEmpty()) return true;
+    AnnotationModel model;
+    if (!AnnotationTag::fromTagText(*text, model, error)) return false;
+    Transform(model, t);
+    if (page.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, AnnotationTag::toTagText(model)))
+        return true;
+    if (error) *error = page.lastError();
+    return false;
+}
+
+} // namespace AnnotationGeometry

@@ -1,0 +1,39 @@
+#pragma once
+// Annotations carried with their page through an edit of its geometry (a turn, a mirror, a
+// resize): each item moves and takes the size the same transform gives the pixels under
+// it, so a black-out keeps covering what it covered.
+//
+// Positions are taken as continuous page coordinates, pixel edges at whole numbers: an
+// item from x = 20 to x = 60 on a page 200 wide lies from 140 to 180 after a half turn.
+// An item turned by an angle that is no multiple of 90 degrees gets the upright box that
+// holds the turned one, so nothing it covered is left uncovered.
+
+#include <QSize>
+#include <QString>
+#include <QTransform>
+
+class AnnotationModel;
+class ImageControl;
+
+namespace AnnotationGeometry {
+
+// The page turned about its centre by degrees, anticlockwise positive (as ImageOps::rotate
+// turns it), from a page of size before to one of size after (after is larger than before
+// for an angle that is no multiple of 90 degrees: the canvas grew around the page).
+QTransform Rotation(QSize before, QSize after, double degrees);
+// The page resampled from size before to size after.
+QTransform Scaling(QSize before, QSize after);
+// The page mirrored left to right.
+QTransform Mirror(QSize page);
+
+// Moves every item of every layer by t: an item placed by bounds gets the box of its mapped
+// corners, an item placed by points gets its points mapped (each point the centre of its
+// pixel).
+void Transform(AnnotationModel& model, const QTransform& t);
+
+// The annotations a loaded page carries in its annotation tag, moved by t (a page without
+// the tag is left as it is). False with the reason when the tag cannot be read; the tag is
+// then left as it was.
+bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error = nullptr);
+
+} // namespace AnnotationGeometry
