@@ -57,6 +57,14 @@ void Main_Form::notNotate_AnnotateEvent(int code, int32_t itemId)
         if (mbAwaitingRotateLine && code == AnnotationTools::kItemAdded) finishRotateLine();
         return;
     }
+    // A stamp needs its text before it can be placed: say where it is made.
+    if (code == AnnotationTools::kStampTextMissing) {
+        MsgBox(
+            QStringLiteral("The rubber stamp has no text yet. Right-click the page with the stamp tool and "
+                           "choose \"New Stamp Text...\", then click where the stamp goes."),
+            MsgBoxStyle::Information);
+        return;
+    }
     if (Indexing().ZoneOCRUsed) return;
     AnnotationModel& model = notNotate->model();
     if (mbLoadingAnnotations) {

@@ -1029,6 +1029,28 @@ protected:
     static QList<int> edges(const Annotation& a) { return {a.left(), a.top(), a.right(), a.bottom()}; }
 };
 
+// A click with the stamp tool before any stamp text exists places nothing and says where the
+// text is made; with a text the same click places the stamp.
+TEST_F(PaletteDrawingTest, AStampWithoutTextSaysWhereToMakeIt)
+{
+    form->SetFormattedAnnotationStamp(QString(), false);
+    click(QStringLiteral("RubberStamp"));
+    ASSERT_EQ(form->notNotate->tool(), AnnotationTools::kStamp);
+    form->notNotate->setStampText(QString());
+    const qsizetype before = boxes.requests().size();
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow(QPointF(200, 200)));
+    EXPECT_TRUE(items().isEmpty());
+    ASSERT_EQ(boxes.requests().size(), before + 1);
+    EXPECT_EQ(boxes.requests().last().prompt,
+              QStringLiteral("The rubber stamp has no text yet. Right-click the page with the stamp tool and "
+                             "choose \"New Stamp Text...\", then click where the stamp goes."));
+
+    form->notNotate->setStampText(QStringLiteral("APPROVED"));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow(QPointF(200, 200)));
+    ASSERT_EQ(items().size(), 1);
+    EXPECT_EQ(items().first().text(), QStringLiteral("APPROVED"));
+}
+
 // Each tool draws where the operator dragged, with its stored look; the window then makes
 // every new item but a rectangle a little larger (its bottom 1 % lower, rounded halves to
 // even: 250 gives 252, 450 gives 454).

@@ -371,7 +371,9 @@ TEST_F(AnnotationViewTest, AStampClickPlacesTheTextInABoxSizedToItsFontAtTheClic
     EXPECT_EQ(stamp.text(), QStringLiteral("RECEIVED"));
     EXPECT_EQ(stamp.style(), style);
     EXPECT_EQ(stamp.bounds().topLeft(), QPoint(200, 150));
-    EXPECT_EQ(raised(), (QList<CanvasEvent>{{kItemAdded, stamp.id()}}));
+    // The click without a text said so; the one with a text added the stamp.
+    EXPECT_EQ(raised(),
+              (QList<CanvasEvent>{{AnnotationTools::kStampTextMissing, 0}, {kItemAdded, stamp.id()}}));
 
     // The box holds the text in the tool's font at the page's resolution, as burning
     // draws it: one line, inside the border, with a pixel of room on each side.

@@ -730,7 +730,10 @@ void AnnotationView::finishDrag()
 
 void AnnotationView::placeStamp(const QPointF& p)
 {
-    if (m_stampText.isEmpty()) return;
+    if (m_stampText.isEmpty()) {
+        Q_EMIT annotateEvent(AnnotationTools::kStampTextMissing, 0);
+        return;
+    }
     Annotation stamp = newItem(AnnotationTools::kStamp);
     const AnnotationStyle& s = stamp.style();
     // The box the text needs in the tool's font as burning draws it, inside the border.

@@ -92,6 +92,8 @@ constexpr int kItemAdded = 1001;
 constexpr int kItemChanged = 1002;
 constexpr int kItemRemoved = 1003;
 constexpr int kItemPicked = 1015;
+// A click with the stamp tool while there is no stamp text: nothing was placed.
+constexpr int kStampTextMissing = 1020;
 
 // Item attributes named by itemChanged and toolMenuSelect.
 constexpr int kAttributePenWidth = 5;
