@@ -85,7 +85,7 @@ bool partIsBlack(const PixImage& page, const QRect& rect)
 // Modes -2 and -1: the page halved across its longer side; the second half (bottom or
 // right) is tested first. found tells whether a half is the one to drop; margin is how
 // far the kept part stops short of the middle line.
-template <typename Found> bool cropBesideHalf(PixImage& page, int margin, Found&& found)
+template <typename Found> bool cropBesideHalf(PixImage& page, int margin, Found&& found, QPoint* origin)
 {
     const int w = page.width();
     const int h = page.height();
@@ -94,12 +94,47 @@ template <typename Found> bool cropBesideHalf(PixImage& page, int margin, Found&
     const QRect second = portrait ? QRect(0, h / 2, w, h - h / 2) : QRect(w / 2, 0, w - w / 2, h);
     if (found(second)) {
         const QRect keep = portrait ? QRect(0, 0, w, h / 2 - margin) : QRect(0, 0, w / 2 - margin, h);
-        return ImageOps::crop(page, keep);
+        return ImageOps::crop(page, keep, origin);
     }
     if (found(first)) {
         const QRect keep = portrait ? QRect(0, h / 2 + margin, w, h - h / 2 - margin)
                                     : QRect(w / 2 + margin, 0, w - w / 2 - margin, h);
-        return ImageOps::crop(page, keep);
+        return ImageOps::crop(page, keep, origin);
+    }
+    return true;
+}
+
+// CropBorder, with origin always given.
+bool cropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin)
+{
+    if (page.isNull()) return false;
+    if (mode == -3) {
+        const int margin = page.xResolution() > 0 ? static_cast<int>(page.xResolution() / 10) : 20;
+        if (!ImageOps::crop(page, QRect(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin),
+                            origin))
+            return false;
+        mode = 0;
+    }
+    if (mode == 0) {
+        const double tolerance = page.bitsPerPixel() == 1 ? kBorderToleranceBilevel : kBorderToleranceDeep;
+        QPoint more(0, 0);
+        if (!ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders, &more)) return false;
+        *origin += more;
+        return true;
+    }
+    if (mode >= 1)
+        return ImageOps::crop(page, QRect(mode, mode, page.width() - 2 * mode, page.height() - 2 * mode), origin);
+    if (mode == -2) {
+        const PixImage whole = page;
+        return cropBesideHalf(
+            page, 0, [&](const QRect& half) { return partIsBlank(whole, half, blankPageWhitePercent); }, origin);
+    }
+    if (mode == -1) {
+        const PixImage whole = page;
+        const double resolution = page.width() < page.height() ? page.yResolution() : page.xResolution();
+        const int margin = static_cast<int>(resolution / 12);
+        return cropBesideHalf(
+            page, margin, [&](const QRect& half) { return partIsBlack(whole, half); }, origin);
     }
     return true;
 }
@@ -202,34 +237,12 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
     return true;
 }
 
-bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent)
+bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin)
 {
-    if (page.isNull()) return false;
-    if (mode == -3) {
-        const int margin = page.xResolution() > 0 ? static_cast<int>(page.xResolution() / 10) : 20;
-        if (!ImageOps::crop(page,
-                            QRect(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin)))
-            return false;
-        mode = 0;
-    }
-    if (mode == 0) {
-        const double tolerance = page.bitsPerPixel() == 1 ? kBorderToleranceBilevel : kBorderToleranceDeep;
-        return ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders);
-    }
-    if (mode >= 1)
-        return ImageOps::crop(page, QRect(mode, mode, page.width() - 2 * mode, page.height() - 2 * mode));
-    if (mode == -2) {
-        const PixImage whole = page;
-        return cropBesideHalf(
-            page, 0, [&](const QRect& half) { return partIsBlank(whole, half, blankPageWhitePercent); });
-    }
-    if (mode == -1) {
-        const PixImage whole = page;
-        const double resolution = page.width() < page.height() ? page.yResolution() : page.xResolution();
-        const int margin = static_cast<int>(resolution / 12);
-        return cropBesideHalf(page, margin, [&](const QRect& half) { return partIsBlack(whole, half); });
-    }
-    return true;
+    QPoint kept(0, 0);
+    const bool ok = cropBorder(page, mode, blankPageWhitePercent, &kept);
+    if (origin) *origin = ok ? kept : QPoint(0, 0);
+    return ok;
 }
 
 bool EraseBorder(PixImage& page, int32_t pixels)

@@ -122,8 +122,9 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
 // edge; -2 keep the half beside a blank half; -1 keep the part beside a black half,
 // stopping 1/12 inch short of the middle; any other negative number nothing.
 // blankPageWhitePercent (hundredths of a percent) is the white share above which a half
-// is blank. False when an operation failed (the page is then as before it).
-bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent);
+// is blank. False when an operation failed (the page is then as before it). origin, when
+// given, receives where the kept part's top-left corner lay on the page.
+bool CropBorder(PixImage& page, int32_t mode, int32_t blankPageWhitePercent, QPoint* origin = nullptr);
 
 // Paints a white band of `pixels` along every edge (nothing for pixels < 1).
 bool EraseBorder(PixImage& page, int32_t pixels);

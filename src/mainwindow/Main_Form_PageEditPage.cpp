@@ -212,15 +212,18 @@ void Main_Form::showEditedPage()
 void Main_Form::mnuDeskew_Click()
 {
     const ScreenPointer::Scope hourglass(ScreenPointer::Hourglass, pagePointer());
-    if (!editPageInView(QStringLiteral("mnuDeskew_Click"), QStringLiteral("Deskewing Page ... Please Wait"),
-                        [](PixImage& page) {
-                            JobSettings_Class* job = CurrentJobIfLoaded();
-                            const int32_t type = job ? job->IEDeskewTypeIndex() : 0;
-                            const bool fax = job && job->IEDeskewType() == QLatin1String("Fax");
-                            // Only bitonal pages that are neither almost all white nor almost
-                            // all black are turned.
-                            return CleanUp_Code::DeskewPage(page, type, fax);
-                        }))
+    double angle = 0;
+    if (!editPageInView(
+            QStringLiteral("mnuDeskew_Click"), QStringLiteral("Deskewing Page ... Please Wait"),
+            [&angle](PixImage& page) {
+                JobSettings_Class* job = CurrentJobIfLoaded();
+                const int32_t type = job ? job->IEDeskewTypeIndex() : 0;
+                const bool fax = job && job->IEDeskewType() == QLatin1String("Fax");
+                // Only bitonal pages that are neither almost all white nor almost all black
+                // are turned.
+                return CleanUp_Code::DeskewPage(page, type, fax, &angle);
+            },
+            [&angle](QSize before, QSize after) { return AnnotationGeometry::Rotation(before, after, angle); }))
         return;
     finishPageEdit(false);
 }
@@ -314,9 +317,11 @@ void Main_Form::mnuCropBorder_Click()
     step(proc, [&] { RequireUserSettings().setBorderPixelCrop(pixels); });
     JobSettings_Class* job = CurrentJobIfLoaded();
     const int32_t blankPercent = job ? job->BlankPageWhitePercent() : 9990;
-    if (!editPageInView(proc, QStringLiteral("Removing Page Border ... Please Wait"), [&](PixImage& page) {
-            return PageEditRules::RemoveBorder(page, pixels, blankPercent);
-        }))
+    QPoint origin;
+    if (!editPageInView(
+            proc, QStringLiteral("Removing Page Border ... Please Wait"),
+            [&](PixImage& page) { return PageEditRules::RemoveBorder(page, pixels, blankPercent, &origin); },
+            [&origin](QSize, QSize) { return AnnotationGeometry::Crop(origin); }))
         return;
     finishPageEdit(true);
 }
@@ -380,7 +385,8 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
                                              : PageEditRules::AreaEdit::EraseArea;
     step(proc, [&] {
         PixImage page = picImageControl.copyImage();
-        if (!PageEditRules::ApplyAreaEdit(page, edit, band)) {
+        QPoint origin;
+        if (!PageEditRules::ApplyAreaEdit(page, edit, band, &origin)) {
             Debug_Code::LogError(kMainFormPageEditPageModule, proc,
                                  QStringLiteral("The area (%1, %2, %3 x %4) is not on the page; the page is "
                                                 "left as it was")
@@ -389,6 +395,11 @@ void Main_Form::completeAreaEdit(AreaEditKind which, const QRect& band)
                                      .arg(band.width())
                                      .arg(band.height()));
             return;
+        }
+        // A crop takes the page's annotations along: they keep to what they marked.
+        if (edit == PageEditRules::AreaEdit::Crop) {
+            AnnotationGeometry::Transform(notNotate->model(), AnnotationGeometry::Crop(origin));
+            notNotate->update();
         }
         picImageControl.assignImage(page);
         showEditedPage();

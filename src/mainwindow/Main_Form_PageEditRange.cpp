@@ -92,15 +92,17 @@ bool carryAnnotations(ImageControl& page, const QTransform& t)
     return false;
 }
 
-// A border removal that kept the page's size changed nothing.
+// A border removal that kept the page's size changed nothing. crop tells where the kept
+// part's top-left corner lay, for the page's annotations.
 template <typename F> PageEdit cropping(ImageControl& page, F&& crop)
 {
     const QSize before(page.width(), page.height());
     PixImage image = page.copyImage();
-    if (!crop(image)) return PageEdit::Failed;
+    QPoint origin;
+    if (!crop(image, &origin)) return PageEdit::Failed;
     if (QSize(image.width(), image.height()) == before) return PageEdit::Unchanged;
     page.assignImage(image);
-    return PageEdit::Changed;
+    return changed(carryAnnotations(page, AnnotationGeometry::Crop(origin)));
 }
 
 // The progress window of a range command, with Cancel; unloaded on every way out. It has
@@ -453,8 +455,10 @@ void Main_Form::mnuDeskewAll_Click()
         double angle = 0;
         if (!CleanUp_Code::DeskewPage(image, typeIndex, fax, &angle)) return PageEdit::Failed;
         if (angle == 0) return PageEdit::Unchanged;
+        const QSize before(page.width(), page.height());
         page.assignImage(image);
-        return PageEdit::Changed;
+        return changed(carryAnnotations(
+            page, AnnotationGeometry::Rotation(before, QSize(page.width(), page.height()), angle)));
     };
     runRangeCommand(command);
 }
@@ -510,8 +514,9 @@ void Main_Form::mnuCropBorderAll_Click()
     command.qaMarks = true;
     command.askBeforeRun = [&] { return askRemoveBorderMode(&mode); };
     command.operation = [&](ImageControl& page, int32_t) {
-        return cropping(page,
-                        [&](PixImage& image) { return CleanUp_Code::CropBorder(image, mode, blankPercent); });
+        return cropping(page, [&](PixImage& image, QPoint* origin) {
+            return CleanUp_Code::CropBorder(image, mode, blankPercent, origin);
+        });
     };
     runRangeCommand(command);
 }

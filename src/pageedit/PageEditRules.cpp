@@ -17,18 +17,18 @@ constexpr double kBorderToleranceDeep = 0.7;
 constexpr double kBorderToleranceBilevel = 0.8;
 constexpr double kBlackHalfShare = 0.9;
 
-bool autoCrop(PixImage& page)
+bool autoCrop(PixImage& page, QPoint* origin)
 {
     const double tolerance = page.bitsPerPixel() == 1 ? kBorderToleranceBilevel : kBorderToleranceDeep;
-    return ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders);
+    return ImageOps::autoBorderCrop(page, tolerance, ImageOps::AllBorders, origin);
 }
 
 // n pixels off the left and top edges, n + 1 off the right and bottom ones.
-bool cropMargin(PixImage& page, int32_t n)
+bool cropMargin(PixImage& page, int32_t n, QPoint* origin)
 {
     const QRect keep(n, n, page.width() - 2 * n - 1, page.height() - 2 * n - 1);
     if (keep.width() < 1 || keep.height() < 1) return false;
-    return ImageOps::crop(page, keep);
+    return ImageOps::crop(page, keep, origin);
 }
 
 // The bottom half is more than 90 % black (the half taken 1 bit deep).
@@ -76,28 +76,34 @@ BorderAnswer CheckBorderAnswer(const QString& answer, int width, int height)
     return verdict;
 }
 
-bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent)
+bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin)
 {
+    if (origin) *origin = QPoint(0, 0);
     if (page.isNull() || n < -3) return false;
     PixImage work = page;
+    QPoint kept(0, 0);
     bool ok = true;
     if (n > 0) {
-        ok = cropMargin(work, n);
+        ok = cropMargin(work, n, &kept);
     } else if (n == 0) {
-        ok = autoCrop(work);
+        ok = autoCrop(work, &kept);
     } else if (n == -3) {
         const int32_t margin = work.xResolution() > 0 ? RoundHalfEven(work.xResolution() / 10) : 20;
-        ok = cropMargin(work, margin) && autoCrop(work);
+        QPoint more(0, 0);
+        ok = cropMargin(work, margin, &kept) && autoCrop(work, &more);
+        kept += more;
     } else if (n == -2) {
         // The same test as the capture-time and whole-document removal: only a blank half
         // goes.
-        ok = CleanUp_Code::CropBorder(work, -2, blankPageWhitePercent);
+        ok = CleanUp_Code::CropBorder(work, -2, blankPageWhitePercent, &kept);
     } else if (bottomHalfIsBlack(work)) {
         const int32_t keep = RoundHalfEven(work.height() / 2.0 - work.yResolution() / 12);
         ok = keep >= 1 && ImageOps::crop(work, QRect(0, 0, work.width(), keep));
     }
-    if (ok) page = std::move(work);
-    return ok;
+    if (!ok) return false;
+    page = std::move(work);
+    if (origin) *origin = kept;
+    return true;
 }
 
 double RotateItemAngle(int index)
@@ -114,8 +120,9 @@ double RotateItemAngle(int index)
     }
 }
 
-bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band)
+bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band, QPoint* origin)
 {
+    if (origin) *origin = QPoint(0, 0);
     const QRect whole(0, 0, page.width(), page.height());
     const QRect area = band.intersected(whole);
     if (page.isNull() || area.isEmpty()) return false;
@@ -124,7 +131,7 @@ bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band)
     bool ok = true;
     switch (edit) {
     case AreaEdit::Crop:
-        ok = ImageOps::crop(work, area);
+        ok = ImageOps::crop(work, area, origin);
         break;
     case AreaEdit::EraseArea:
         ok = ImageOps::fill(work, area, white);

@@ -35,8 +35,9 @@ BorderAnswer CheckBorderAnswer(const QString& answer, int width, int height);
 //          first; a page with no blank half stays whole);
 //   -1     when the bottom half is more than 90 % black, the top part stays, short of the
 //          middle by 1/12 inch.
-// False (the page as it was) when the page cannot be cut so.
-bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent);
+// False (the page as it was) when the page cannot be cut so. origin, when given, receives
+// where the kept part's top-left corner lay on the page.
+bool RemoveBorder(PixImage& page, int32_t n, int32_t blankPageWhitePercent, QPoint* origin = nullptr);
 
 // The turn of the page popup's "Rotate" items, as the image control counts it: "-90" 90,
 // "+90" -90, "180" 180, "Other" 0 (the angle is asked). Other items give 0.
@@ -46,6 +47,8 @@ double RotateItemAngle(int index);
 enum class AreaEdit { Crop, EraseBorder, EraseArea };
 // Crop to the band, paint everything outside it white, or paint it white. The page keeps
 // its depth and resolution. False (the page as it was) when the band misses the page.
-bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band);
+// origin, when given, receives where the page's top-left corner lay before (moved by a
+// crop only).
+bool ApplyAreaEdit(PixImage& page, AreaEdit edit, const QRect& band, QPoint* origin = nullptr);
 
 } // namespace PageEditRules

@@ -8,6 +8,7 @@
 #include "mainwindow/Main_FormMenus.h"
 #include "mainwindow/StatusDisplay_Form.h"
 #include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/annotate/AnnotationModel.h"
 #include "platform/annotate/AnnotationView.h"
 #include "platform/imaging/ImageFiles.h"
@@ -604,6 +605,22 @@ TEST_F(PageEditPageTest, AnnotationsMoveWithThePageThroughEveryGeometryEdit)
          QRect(10, 10, 20, 15),
          QRect(60, 45, 30, 20),
          {{15, 35}, {44, 35}}},
+        {"border of 10 pixels removed",
+         [this] {
+             answerText(QStringLiteral("10"));
+             form->mnuCropBorder_Click();
+         },
+         QRect(10, 10, 40, 30),
+         QRect(110, 80, 60, 40),
+         {{20, 60}, {79, 60}}},
+        {"cropped to a band",
+         [this] {
+             form->menus->mnuCrop->trigger();
+             dragBand(QPoint(10, 5), QPoint(200, 150));
+         },
+         QRect(10, 15, 40, 30),
+         QRect(110, 85, 60, 40),
+         {{20, 65}, {79, 65}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -626,6 +643,54 @@ TEST_F(PageEditPageTest, AnnotationsMoveWithThePageThroughEveryGeometryEdit)
         ASSERT_NE(after.item(strokeId), nullptr);
         EXPECT_EQ(after.item(strokeId)->points(), c.stroke);
     }
+}
+
+// Deskew turns the annotations with the ink: a black-out over a mark on a skewed page still
+// covers every pixel of the mark once the page is straight.
+TEST_F(PageEditPageTest, DeskewKeepsABlackOutOverWhatItCovered)
+{
+    // Text in the lower part of the page, a solid mark alone above it.
+    QImage canvas = TestPages::canvas(800, 1000);
+    TestPages::paintText(canvas, QRect(40, 300, 720, 660));
+    const QRect mark(600, 80, 60, 40);
+    QPainter(&canvas).fillRect(mark, Qt::black);
+    PixImage page = TestPages::page(canvas, 1);
+    ASSERT_TRUE(ImageOps::rotate(page, 3));
+    // Where the mark lies on the skewed page, and a black-out just over it.
+    const QRect skewedMark = AnnotationGeometry::Rotation(QSize(800, 1000), QSize(page.width(), page.height()), 3)
+                                 .mapRect(QRectF(mark))
+                                 .toAlignedRect();
+    const QRect blackOut = skewedMark.adjusted(-2, -2, 2, 2);
+    loadPages({page});
+    if (HasFatalFailure()) return;
+    AnnotationModel& model = form->notNotate->model();
+    model.reset();
+    model.createLayer(QStringLiteral("Review"));
+    const int32_t id = model.append(Annotation::withBounds(AnnotationKind::Rectangle, blackOut));
+
+    form->menus->mnuDeskew->trigger();
+
+    const PixImage straight = viewPage();
+    ASSERT_FALSE(pageEditSame(straight, page)) << "the page was not turned";
+    ASSERT_NE(form->notNotate->model().item(id), nullptr);
+    const QRect covered = form->notNotate->model().item(id)->bounds();
+    // The mark's ink: the black pixels near where it was, away from the text.
+    const QImage pixels = TestPages::pixels(straight).convertToFormat(QImage::Format_RGB32);
+    const QRect near = skewedMark.adjusted(-40, -40, 40, 40).intersected(pixels.rect());
+    int ink = 0, outside = 0;
+    QRect inkBox;
+    for (int y = near.top(); y <= near.bottom(); ++y)
+        for (int x = near.left(); x <= near.right(); ++x)
+            if (qGray(pixels.pixel(x, y)) < 128 && ++ink) {
+                inkBox |= QRect(x, y, 1, 1);
+                if (!covered.contains(x, y)) ++outside;
+            }
+    EXPECT_GT(ink, mark.width() * mark.height() / 2);
+    EXPECT_EQ(outside, 0) << "black-out " << covered.x() << "," << covered.y() << " " << covered.width() << "x"
+                          << covered.height() << ", mark " << inkBox.x() << "," << inkBox.y() << " "
+                          << inkBox.width() << "x" << inkBox.height() << ", skewed " << skewedMark.x() << ","
+                          << skewedMark.y() << " " << page.width() << "x" << page.height() << " -> "
+                          << straight.width() << "x" << straight.height();
 }
 
 // F11 and F12 turn the page in view once per press (a held key does not repeat), and

@@ -304,6 +304,12 @@ TEST_F(RangeEditFormTest, GeometryCommandsMoveThePagesAnnotations)
          [&](QSize page) { return QRect(page.width() - 60, 20, 40, 30); }},
         {"half turn", [this] { form->RotateDocument_MenuItem_Click(2); },
          [&](QSize page) { return QRect(page.width() - 60, page.height() - 50, 40, 30); }},
+        {"border of 5 pixels removed",
+         [this] {
+             inputAnswers = {QStringLiteral("5")};
+             form->mnuCropBorderAll_Click();
+         },
+         [](QSize) { return QRect(15, 15, 40, 30); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

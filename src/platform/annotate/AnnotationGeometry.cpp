@@ -34,6 +34,11 @@ QTransform Mirror(QSize page)
     return QTransform(-1, 0, 0, 1, page.width(), 0);
 }
 
+QTransform Crop(QPoint origin)
+{
+    return QTransform::fromTranslate(-origin.x(), -origin.y());
+}
+
 void Transform(AnnotationModel& model, const QTransform& t)
 {
     for (const int32_t layerId : model.layerIds()) {

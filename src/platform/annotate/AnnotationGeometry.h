@@ -1,6 +1,6 @@
 #pragma once
 // Annotations carried with their page through an edit of its geometry (a turn, a mirror, a
-// resize): each item moves and takes the size the same transform gives the pixels under
+// resize, a crop): each item moves and takes the size the same transform gives the pixels under
 // it, so a black-out keeps covering what it covered.
 //
 // Positions are taken as continuous page coordinates, pixel edges at whole numbers: an
@@ -8,6 +8,7 @@
 // An item turned by an angle that is no multiple of 90 degrees gets the upright box that
 // holds the turned one, so nothing it covered is left uncovered.
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QTransform>
@@ -25,6 +26,8 @@ QTransform Rotation(QSize before, QSize after, double degrees);
 QTransform Scaling(QSize before, QSize after);
 // The page mirrored left to right.
 QTransform Mirror(QSize page);
+// The page cut down to the part whose top-left corner lay at origin.
+QTransform Crop(QPoint origin);
 
 // Moves every item of every layer by t: an item placed by bounds gets the box of its mapped
 // corners, an item placed by points gets its points mapped (each point the centre of its

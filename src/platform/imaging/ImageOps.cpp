@@ -113,17 +113,20 @@ bool resize(PixImage& image, int width, int height)
     return apply(image, [width, height](PIX* p) { return scaled(p, width, height); });
 }
 
-bool crop(PixImage& image, const QRect& rect)
+bool crop(PixImage& image, const QRect& rect, QPoint* origin)
 {
+    if (origin) *origin = QPoint(0, 0);
     const QRect area = rect.intersected(bounds(image));
     if (image.isNull() || area.isEmpty()) return false;
     if (area == bounds(image)) return true;
-    return apply(image, [&area](PIX* p) {
+    const bool cut = apply(image, [&area](PIX* p) {
         BOX* box = toBox(area);
         PIX* out = box ? pixClipRectangle(p, box, nullptr) : nullptr;
         boxDestroy(&box);
         return out;
     });
+    if (cut && origin) *origin = area.topLeft();
+    return cut;
 }
 
 bool convertTo1Bit(PixImage& image, int dither)

@@ -43,7 +43,8 @@ bool rotate(PixImage& image, double degrees);
 bool resize(PixImage& image, int width, int height);
 
 // Keeps the part of the page inside rect (clipped to the page); false when nothing is left.
-bool crop(PixImage& image, const QRect& rect);
+// origin, when given, receives where the kept part's top-left corner lay on the page.
+bool crop(PixImage& image, const QRect& rect, QPoint* origin = nullptr);
 
 // Border colours for autoBorderCrop.
 enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
@@ -55,7 +56,8 @@ enum BorderMode { WhiteBorders = 0, BlackBorders = 1, AllBorders = 2 };
 // text rows are mostly white as well, so a share of white pixels cannot tell them from
 // the margin. A page that would be removed entirely is left as it is, except that mode 2
 // still removes the dark edges of a blank sheet; that and a page without borders give true.
-bool autoBorderCrop(PixImage& image, double tolerance, int mode);
+// origin, when given, receives where the kept part's top-left corner lay on the page.
+bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin = nullptr);
 
 // Paints the dark scanner edges of the page white (as autoBorderCrop mode 1 finds them),
 // the page keeping its size, so that positions on it stay where they were. True also when

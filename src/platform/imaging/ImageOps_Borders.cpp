@@ -98,8 +98,9 @@ std::optional<QRect> keptArea(const PixImage& image, double tolerance, int mode)
 }
 } // namespace
 
-bool autoBorderCrop(PixImage& image, double tolerance, int mode)
+bool autoBorderCrop(PixImage& image, double tolerance, int mode, QPoint* origin)
 {
+    if (origin) *origin = QPoint(0, 0);
     PixImage::quietLeptonica();
     if (image.isNull() || !(tolerance > 0 && tolerance <= 1) || mode < WhiteBorders || mode > AllBorders)
         return false;
@@ -107,8 +108,8 @@ bool autoBorderCrop(PixImage& image, double tolerance, int mode)
     if (!box) return false;
     // Nothing but border. A blank sheet still loses its dark scanner edges (so that it tests
     // blank afterwards); a page that is border through and through stays as it is.
-    if (box->isEmpty()) return mode == AllBorders ? autoBorderCrop(image, tolerance, BlackBorders) : true;
-    return *box == bounds(image) || crop(image, *box);
+    if (box->isEmpty()) return mode == AllBorders ? autoBorderCrop(image, tolerance, BlackBorders, origin) : true;
+    return *box == bounds(image) || crop(image, *box, origin);
 }
 
 bool whitenDarkEdges(PixImage& image, double tolerance)
