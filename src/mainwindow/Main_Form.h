@@ -572,6 +572,7 @@ public:
 
     // ---- Annotation control events (Main_Form_AnnotationEvents.cpp) --------------------
     void notNotate_AnnotateEvent(int code, int32_t itemId);
+    void pageAnnotationAdded();
     void notNotate_ToolMenuSelect(int32_t tool, int entry, int unused, int attribute, int value);
     void notNotate_ItemChanged(int32_t layerId, int32_t itemId, int attribute);
     // "Using Line" (the Rotate submenu's item 4): arms the line tool; the line drawn next

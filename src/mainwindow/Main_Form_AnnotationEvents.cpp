@@ -101,8 +101,16 @@ void Main_Form::notNotate_AnnotateEvent(int code, int32_t itemId)
             mbAwaitingSelect = false;
             notNotate->update();
         }
-        mbAnnotationsPending = true;
     });
+    pageAnnotationAdded();
+}
+
+// An item added to the page in view, drawn or placed: the page is marked changed, so that it
+// is written back when the operator leaves it.
+void Main_Form::pageAnnotationAdded()
+{
+    AnnotationModel& model = notNotate->model();
+    mbAnnotationsPending = true;
     step(kEventProc, [&] { setAnnotateIcon(true); });
     step(kEventProc, [&] {
         AnnotationLayer* layer = model.currentLayer();

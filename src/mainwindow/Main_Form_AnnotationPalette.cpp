@@ -577,8 +577,10 @@ void Main_Form::insertPicture()
         Annotation::withBounds(AnnotationKind::Image, QRect(100, 100, picTMP.width(), picTMP.height()));
     picture.setImage(picTMP.image().toQImage());
     picture.style().backStyle = BackStyle::Transparent;
-    notNotate->model().append(picture);
+    if (!notNotate->model().append(picture)) return;
     notNotate->update();
+    // Kept with the page as a drawn item is.
+    pageAnnotationAdded();
 }
 
 void Main_Form::tbrToolbar1_MouseUp(Qt::MouseButton button, const QPoint& globalPos)

@@ -943,6 +943,36 @@ TEST_F(AnnotationPaletteTest, PictureIsPlacedAtOneHundredAndTheSelectToolChosen)
     EXPECT_EQ(form->mcCurrentTool, QStringLiteral("Select"));
 }
 
+// A placed picture is a change of its page like a drawn item: it is still there after the
+// operator goes to another page and back, and in the saved file.
+TEST_F(AnnotationPaletteTest, APlacedPictureStaysWithItsPage)
+{
+    loadBilevel(QStringLiteral("doc.tif"), seeds(2));
+    openPalette();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString picture = tmp.file(QStringLiteral("picture.tif"));
+    ASSERT_TRUE(ImageFiles::writePage(picture, TestPages::page(TestPages::canvas(120, 80), 1, 200), {}, {}));
+    modalAnswers.push_back([&](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->selectFile(picture);
+        return int(QDialog::Accepted);
+    });
+    form->doc.mbChanged = false;
+    click(QStringLiteral("Picture"));
+    ASSERT_EQ(form->notNotate->model().annotationCount(), 1);
+    EXPECT_TRUE(form->doc.mbChanged);
+
+    form->JumpToPage(2, false);
+    EXPECT_EQ(form->notNotate->model().annotationCount(), 0);
+    form->JumpToPage(1, false);
+    ASSERT_EQ(form->notNotate->model().annotationCount(), 1);
+    const Annotation& kept = form->notNotate->model().currentLayer()->items().first();
+    EXPECT_EQ(kept.kind(), AnnotationKind::Image);
+    EXPECT_EQ(kept.bounds(), QRect(100, 100, 120, 80));
+    EXPECT_FALSE(kept.image().isNull());
+}
+
 // A picture larger than the page's annotations can keep is refused with a message: placed,
 // it would make every annotation of the page unreadable once the page is written back.
 TEST_F(AnnotationPaletteTest, APictureTooLargeToKeepIsRefused)
