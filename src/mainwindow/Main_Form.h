@@ -593,7 +593,13 @@ public:
     void ClearWorkingAnnotations();
     // The palette's "Brand" button.
     void BrandCurrentLayer();
-    void BrandAndCloseAnnotationTools();
+    // False (the operator told) when the job burns annotations in and a page's could not be.
+    bool BrandAndCloseAnnotationTools();
+    // Whether page p of the working document holds annotations (the page in view as shown).
+    bool pageCarriesAnnotations(int32_t page);
+    // Burns every layer of the page in view into it and deletes the layers; false when some
+    // annotation stayed unburnt.
+    bool brandEveryLayer();
     void notPrint_AnnotateEvent(int code);
     void notPrint_LayersLoaded();
     // The layers window: shown (made on first show) or hidden, whether it is visible, its

@@ -226,31 +226,64 @@ void Main_Form::BrandCurrentLayer()
     step(proc, [&] { tbrToolbar1_ButtonClick(QStringLiteral("Select")); });
 }
 
-void Main_Form::BrandAndCloseAnnotationTools()
+bool Main_Form::pageCarriesAnnotations(int32_t page)
+{
+    if (page == doc.mnViewedPage && picImageControl.hasImage()) return notNotate->model().hasAnnotations();
+    ImageFiles::PageTags tags;
+    PixImage unused;
+    // A page that cannot be read is shown, as branding would show it, so that the reason is
+    // seen where it belongs.
+    if (!ImageFiles::readPage(doc.mcFileName, page, &unused, &tags)) return true;
+    const auto text = tags.constFind(AnnotationTag::kTiffTag);
+    if (text == tags.cend() || text->isEmpty()) return false;
+    AnnotationModel model;
+    return !AnnotationTag::fromTagText(*text, model) || model.hasAnnotations();
+}
+
+bool Main_Form::brandEveryLayer()
+{
+    AnnotationModel& model = notNotate->model();
+    // From the bottom layer up, as the page view draws them.
+    for (const int32_t id : model.layerIds()) {
+        const AnnotationLayer* layer = model.layer(id);
+        if (!layer || layer->count() == 0) continue;
+        model.setCurrentLayer(id);
+        BrandCurrentLayer();
+        QCoreApplication::processEvents();
+    }
+    for (const int32_t id : model.layerIds())
+        if (const AnnotationLayer* layer = model.layer(id); layer && layer->count() == 0) model.deleteLayer(id);
+    notNotate->update();
+    return !model.hasAnnotations();
+}
+
+bool Main_Form::BrandAndCloseAnnotationTools()
 {
     const QString proc = QStringLiteral("BrandAndCloseAnnotationTools");
     JobSettings_Class* job = CurrentJobIfLoaded();
     AnnotationModel& model = notNotate->model();
-    if (job && job->BrandAnnotationsIntoImages() && mbAnnotationsPending) {
+    int32_t unbranded = 0; // the first page whose annotations stayed unburnt
+    // Every annotation of the document's pages is burnt in, those saved earlier as well as
+    // those of this spell: the output carries what the operator sees on the pages.
+    if (job && job->BrandAnnotationsIntoImages()) {
+        unbranded = std::max(doc.mnViewedPage, 1);
         step(proc, [&] {
+            if (!SaveAnyChangesOrTell(QStringLiteral("the annotations were not burnt into the pages"))) return;
             const int32_t pages = job->UseBatchScanning() ? Pages_Code::SelectedPages().Count()
                                                           : ImageFiles::pageCount(doc.mcFileName);
+            bool moved = false;
+            unbranded = 0;
             for (int32_t p = 1; p <= pages; ++p) {
+                if (!pageCarriesAnnotations(p)) continue;
                 JumpToPage(p, true);
-                const int32_t kept = model.currentLayerId();
-                if (kept) {
-                    const AnnotationLayer* layer = model.layer(kept);
-                    if (layer && layer->count() > 0) BrandCurrentLayer();
-                }
-                QCoreApplication::processEvents();
-                if (kept && model.currentLayerId() == kept) {
-                    model.deleteLayer(kept);
-                    notNotate->clearAnnotations();
-                    QCoreApplication::processEvents();
-                }
+                moved = true;
+                // Written back at once: the output is made from the working file.
+                const bool burnt = doc.mnViewedPage == p && brandEveryLayer() &&
+                                   SaveAnyChangesOrTell(QStringLiteral("page %1 was not branded").arg(p));
+                if (!burnt && unbranded == 0) unbranded = p;
             }
             model.setCurrentLayer(0);
-            if (pages > 0) JumpToPage(1, true);
+            if (moved) JumpToPage(1, true);
         });
     }
     step(proc, [&] {
@@ -273,6 +306,13 @@ void Main_Form::BrandAndCloseAnnotationTools()
     step(proc, [&] { notNotate->setInteractive(false); });
     mbAnnotationsPending = false;
     notNotate->update();
+    if (unbranded == 0) return true;
+    MsgBox(QStringLiteral("The annotations of page %1 could not be burnt into it, and this job sends its pages "
+                          "out with their annotations burnt in. Nothing was profiled; the details are in the "
+                          "error log.")
+               .arg(unbranded),
+           MsgBoxStyle::Critical);
+    return false;
 }
 
 // ---- the print annotation control ----

@@ -38,8 +38,11 @@ bool Main_Form::SetupZDX(QString& selectedZDXName)
     if (job) {
         const QString name = job->ZDXName();
         const bool zdxJob = job->IntegrationType().toUpper() == QLatin1String("ZDX");
+        bool branded = true;
         if (!zdxJob || (!name.isEmpty() && name != QLatin1String("_Bypass")))
-            MainFormSupport::step(QStringLiteral("SetupZDX"), [&] { BrandAndCloseAnnotationTools(); });
+            MainFormSupport::step(QStringLiteral("SetupZDX"), [&] { branded = BrandAndCloseAnnotationTools(); });
+        // Pages that should carry their annotations burnt in are not sent out without them.
+        if (!branded) return false;
     }
     return indexPanel->SetupZDX(selectedZDXName);
 }

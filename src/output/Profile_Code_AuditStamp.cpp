@@ -13,7 +13,6 @@
 #include "pageedit/PageRange_Code.h"
 #include "platform/annotate/AnnotationBurn.h"
 #include "platform/annotate/AnnotationModel.h"
-#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/SystemInfo.h"
@@ -245,13 +244,13 @@ bool WriteStampedFile(const QString& working, const QString& scratch, const Stam
     int32_t failedPage = 0;
     const PageRange_Code::PageOperation operation = [&](ImageControl& page, int32_t number) {
         if (plan.wantsPage && !plan.wantsPage(number)) return PageEdit::Unchanged;
-        if (plan.stampPage && !plan.stampPage(page, number, &why)) {
+        // The page's own annotations are burnt in with the stamp, under it: a black-out
+        // stays on the stamped page, and is shrunk or moved with the page by the markup.
+        if (!AnnotationBurn::burnPageTag(page, &why) ||
+            (plan.stampPage && !plan.stampPage(page, number, &why))) {
             failedPage = number;
             return PageEdit::Failed;
         }
-        // A stamped page is written without the annotations it carried: the stamp takes
-        // the place of the page's annotation layers.
-        page.deleteTag(AnnotationTag::kTiffTag);
         return PageEdit::Changed;
     };
     bool stopped = false;

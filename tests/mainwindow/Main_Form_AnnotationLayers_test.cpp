@@ -299,11 +299,23 @@ TEST_F(AnnotationLayersTest, ClosingTheToolsWithAutomaticBrandingBrandsEveryPage
     EXPECT_EQ(model().currentLayerId(), 0);
     EXPECT_FALSE(form->mbAnnotationsPending);
 
-    // With nothing added since the palette opened it only closes.
+    // Annotations saved with a page in an earlier spell, on any of its layers, are burnt in
+    // too, though nothing was added since the palette opened.
+    form->JumpToPage(2, false);
     model().setCurrentLayer(form->GetNewLayer());
     model().append(filledRectangle(QRect(100, 20, 40, 30), Qt::black));
-    form->BrandAndCloseAnnotationTools();
-    EXPECT_EQ(viewPixel(110, 30), QColor(Qt::white));
+    model().setCurrentLayer(form->GetNewLayer());
+    model().append(filledRectangle(QRect(20, 100, 40, 30), Qt::black));
+    form->doc.mbChanged = true;
+    form->JumpToPage(1, false);
+    ASSERT_TRUE(fileTags(2).contains(AnnotationTag::kTiffTag));
+    EXPECT_FALSE(form->mbAnnotationsPending);
+    EXPECT_TRUE(form->BrandAndCloseAnnotationTools());
+    EXPECT_EQ(form->doc.mnViewedPage, 1);
+    EXPECT_EQ(filePixel(2, 110, 30), QColor(Qt::black));
+    EXPECT_EQ(filePixel(2, 30, 110), QColor(Qt::black));
+    EXPECT_FALSE(fileTags(2).contains(AnnotationTag::kTiffTag)) << "no layer is left to go out twice";
+    EXPECT_TRUE(boxes.prompts().isEmpty());
 }
 
 TEST_F(AnnotationLayersTest, AnnotationsSavedWithThePageComeBackAfterCloseAndOpenAndAPageDeletion)

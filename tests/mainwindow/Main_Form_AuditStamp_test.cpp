@@ -1,15 +1,21 @@
 // Audit stamps as the operator meets them: Profile in the main window on a document of real
 // pages, the stamp read back from the output document by the OCR engine; Undo All after
-// the run; and a stamp that cannot be written stopping the run with the pages as they were.
+// the run; a stamp that cannot be written stopping the run with the pages as they were; and
+// a black-out saved with a page reaching the output's pixels through either stamp and
+// through a job that burns annotations in.
 
 #include "mainwindow/Main_Form.h"
 #include "mainwindow/Main_FormMenus.h"
 #include "output/Profile_Code_AuditStamp.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PixImage.h"
 #include "platform/ocr/OcrEngine.h"
 #include "platform/system/FileSystem.h"
+#include "support/PdfTestFiles.h"
 #include "support/ProfileWindowTestBase.h"
 #include "support/TiffTestFiles.h"
 
@@ -47,7 +53,8 @@ protected:
     }
     // A document of A4 pages at 200 dpi, 1 bit, each with a block of its own, loaded as the
     // working document.
-    void loadDocument(int pages)
+    // Page 1 may carry annotations saved with it earlier (the page's annotation tag).
+    void loadDocument(int pages, const ImageFiles::PageTags& page1Tags = {})
     {
         const QString path = tmp.file(QStringLiteral("letters.tif"));
         for (int p = 1; p <= pages; ++p) {
@@ -57,7 +64,7 @@ protected:
             ImageFiles::SaveOptions options;
             options.compression = ImageFiles::TiffCompression::G4;
             options.append = p > 1;
-            ASSERT_TRUE(ImageFiles::writePage(path, page, {}, options));
+            ASSERT_TRUE(ImageFiles::writePage(path, page, p == 1 ? page1Tags : ImageFiles::PageTags{}, options));
         }
         form->gxLoadImageFile(path, QString(), 1, false, false);
         ASSERT_TRUE(form->isDocumentLoaded());
@@ -161,4 +168,70 @@ TEST_F(AuditStampWindowTest, StampThatCannotBeWrittenStopsTheRun)
     ASSERT_EQ(outputFiles(), QStringList{QStringLiteral("Image_1.tif")})
         << prompts().join(u'|').toStdString();
     EXPECT_EQ(changedPages(outputFile(QStringLiteral("Image_1.tif"))), (QList<int>{1, 2, 3}));
+}
+
+// A black-out the operator saved with page 1 earlier (not drawn in this spell) covers its
+// words in what goes out: burnt in under the basic and the advanced stamp, and by a job that
+// burns annotations in, in a TIFF and in a PDF.
+TEST_F(AuditStampWindowTest, ASavedBlackOutCoversItsAreaInTheOutput)
+{
+    const QRect blackOut(900, 300, 400, 300);
+    AnnotationModel saved;
+    saved.createLayer(QStringLiteral("01/12/26 | 09:30:00"));
+    Annotation rectangle = Annotation::withBounds(AnnotationKind::Rectangle, blackOut);
+    rectangle.style().backStyle = BackStyle::Opaque;
+    rectangle.style().fillColour = QColor(Qt::black);
+    saved.append(rectangle);
+    const ImageFiles::PageTags tags{{AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved)}};
+    const struct
+    {
+        const char* name;
+        QByteArray keys;
+        QString output;
+        double scale; // of the page in the output
+    } cases[] = {
+        {"basic stamp", "AuditStampType=1\r\nAuditComment=\"Checked\"", QStringLiteral("Image_1.tif"), 1.0},
+        {"advanced stamp",
+         "AuditStampType=2\r\nAuditStampReduction=80\r\nAuditStampTextType=2\r\nAuditStampPosition2=0\r\n"
+         "AuditStampPages=0\r\nAuditStampAdvUserDefinedText=\"Page <<PAGENBR>>\"",
+         QStringLiteral("Image_1.tif"), 0.8},
+        {"burnt in, TIFF", "BrandAnnotationsIntoImages=True", QStringLiteral("Image_1.tif"), 1.0},
+        {"burnt in, PDF", "BrandAnnotationsIntoImages=True\r\nProfileFileType=\"PDF\"", QStringLiteral("Image_1.pdf"),
+         1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        useStampJob(c.keys);
+        loadDocument(2, tags);
+        if (HasFatalFailure()) return;
+        pressProfile();
+
+        ASSERT_EQ(outputFiles(), QStringList{c.output}) << prompts().join(u'|').toStdString();
+        QImage page;
+        if (c.output.endsWith(QLatin1String(".pdf"))) {
+            page = PdfTestFiles::popplerRender(outputFile(c.output), 0, 200);
+        } else {
+            PixImage image;
+            ASSERT_TRUE(ImageFiles::readPage(outputFile(c.output), 1, &image, nullptr));
+            page = image.toQImage();
+        }
+        ASSERT_FALSE(page.isNull());
+        page = page.convertToFormat(QImage::Format_RGB32);
+        // The page's own ink is a 200 x 150 block and a line of stamp text; the black-out
+        // alone is 400 x 300, at the page's scale in the output.
+        qint64 black = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                black += qGray(page.pixel(x, y)) < 128;
+        const double area = blackOut.width() * blackOut.height() * c.scale * c.scale;
+        EXPECT_GT(black, qint64(area * 0.95)) << black << " black pixels";
+        if (c.scale == 1.0)
+            for (const QPoint p : {blackOut.topLeft() + QPoint(3, 3), blackOut.center(),
+                                   blackOut.bottomRight() - QPoint(3, 3)})
+                EXPECT_LT(qGray(page.pixel(p)), 128) << p.x() << "," << p.y();
+        EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'|').toStdString();
+        form->menus->mnuClose->trigger();
+    }
 }

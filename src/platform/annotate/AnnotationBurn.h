@@ -5,6 +5,8 @@
 
 #include "platform/annotate/AnnotationPainter.h"
 
+#include <QString>
+
 class AnnotationModel;
 class ImageControl;
 
@@ -13,4 +15,10 @@ namespace AnnotationBurn {
 // resolution. False when the control holds no page or the burn failed.
 bool burnInto(const AnnotationModel& model, ImageControl& control,
               AnnotationPainter::BurnDepth depth = AnnotationPainter::BurnDepth::PageDepth);
+
+// Burns the annotations the control's page carries in its annotation tag into the page at
+// its own depth, every layer shown as the page view shows them, and removes the tag. A page
+// without the tag is left as it is. False with the reason when the tag cannot be read or
+// the burn failed; the page is then as it was.
+bool burnPageTag(ImageControl& control, QString* error = nullptr);
 } // namespace AnnotationBurn
