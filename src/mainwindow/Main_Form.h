@@ -573,6 +573,8 @@ public:
     // ---- Annotation control events (Main_Form_AnnotationEvents.cpp) --------------------
     void notNotate_AnnotateEvent(int code, int32_t itemId);
     void pageAnnotationAdded();
+    // A click on a greyed palette button: how the palette is opened.
+    void tellHowToOpenPalette();
     void notNotate_ToolMenuSelect(int32_t tool, int entry, int unused, int attribute, int value);
     void notNotate_ItemChanged(int32_t layerId, int32_t itemId, int attribute);
     // "Using Line" (the Rotate submenu's item 4): arms the line tool; the line drawn next

@@ -266,12 +266,14 @@ const PaletteButton kPaletteButtons[] = {
     {"Layers", "Annotation Layers", "LY"},
 };
 
-// Passes the right mouse button's release on a palette button to the window.
-class RightClickFilter : public QObject
+// Passes the right mouse button's release on a palette button to the window, and a left
+// press on a greyed one (which the button itself ignores).
+class PaletteMouseFilter : public QObject
 {
 public:
-    RightClickFilter(QObject* parent, std::function<void(const QPoint&)> onRightRelease)
-        : QObject(parent), m_onRightRelease(std::move(onRightRelease))
+    PaletteMouseFilter(QObject* parent, std::function<void(const QPoint&)> onRightRelease,
+                       std::function<void()> onGreyedPress)
+        : QObject(parent), m_onRightRelease(std::move(onRightRelease)), m_onGreyedPress(std::move(onGreyedPress))
     {
     }
 
@@ -281,12 +283,20 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::RightButton) m_onRightRelease(mouse->globalPosition().toPoint());
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton && widget && !widget->isEnabled()) {
+                m_onGreyedPress();
+                return true;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void(const QPoint&)> m_onRightRelease;
+    std::function<void()> m_onGreyedPress;
 };
 
 // A stored setting as a number (Long keys).
@@ -419,8 +429,9 @@ void Main_Form::buildAnnotationPalette()
     tbrToolbar1->layout()->setSpacing(1);
     tbrToolbar1->setIconSize(menus->tbrToolbar->iconSize());
     staStatus->addWidget(tbrToolbar1);
-    auto* rightClicks = new RightClickFilter(
-        this, [this](const QPoint& globalPos) { tbrToolbar1_MouseUp(Qt::RightButton, globalPos); });
+    auto* rightClicks = new PaletteMouseFilter(
+        this, [this](const QPoint& globalPos) { tbrToolbar1_MouseUp(Qt::RightButton, globalPos); },
+        [this] { tellHowToOpenPalette(); });
     for (const PaletteButton& b : kPaletteButtons) {
         const QString key = QString::fromLatin1(b.key);
         QIcon icon = ToolbarIcons::PaletteIcon(key);
@@ -477,17 +488,30 @@ void Main_Form::tbrToolbar1_ButtonClick(const QString& key, bool reselect)
     });
     mbZoomMode = false;
 
-    // Batch scanning: annotations only on the selected pages of the document.
+    // Batch scanning: annotations only on the selected pages of the document being
+    // profiled. A file opened only to be viewed is no such document: any of its pages can be
+    // marked.
     const StartupGlobals& s = Startup();
     JobSettings_Class* job = CurrentJobIfLoaded();
-    if (job && job->UseBatchScanning() && !s.IsBatchMode && !s.IsEditMode &&
+    const bool viewedOnly = doc.DocumentOpenedFromFile && s.IsNoDocsMode;
+    if (job && job->UseBatchScanning() && !s.IsBatchMode && !s.IsEditMode && !viewedOnly &&
         !Pages_Code::SelectedPages().HasKey(QString::number(picImageControl.pageNumber()))) {
-        if (mbShowBatchAnnotationWarning)
+        // Said on every click of a tool, and once after each thumbnail click when the tool
+        // is taken up again on the new page.
+        if (mbShowBatchAnnotationWarning || !reselect) {
+            const bool canSelect = job->UseFixedPageCount() || (!doc.mcBatchName.isEmpty() && doc.mbProfile);
             MsgBox(QStringLiteral("Warning: In Batch Scanning mode, annotations can only be added to ") +
                        QStringLiteral("\r\n") +
                        QStringLiteral("images selected in the current document (i.e. those highlighted with "
-                                      "yellow borders!)"),
+                                      "yellow borders!)") +
+                       QStringLiteral("\r\n\r\n") +
+                       (canSelect ? QStringLiteral("Ctrl+click a thumbnail to add its page to the document, or "
+                                                   "Shift+click to add the pages up to it.")
+                                  : QStringLiteral("The yellow pages are the next document, up to its separator "
+                                                   "sheet. Profile it (F4), and the pages after it come up as "
+                                                   "the next document.")),
                    MsgBoxStyle::Exclamation);
+        }
         mbShowBatchAnnotationWarning = false;
         notNotate->setTool(AnnotationTools::kPointer);
         // The button the operator clicked is not taken.
@@ -636,6 +660,23 @@ void Main_Form::EnterAnnotationMode()
         for (const QString& key : PaletteButtonKeys())
             if (QAction* button = paletteButton(key)) button->setEnabled(true);
     });
+}
+
+void Main_Form::tellHowToOpenPalette()
+{
+    // An open palette greys only a button it does not offer on this page.
+    if (paletteOpen()) return;
+    if (fraZDX->isVisibleTo(this)) {
+        MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"), MsgBoxStyle::Exclamation);
+        return;
+    }
+    MsgBox(isDocumentLoaded()
+               ? QStringLiteral("The annotation tools are closed. Press the pencil button (\"Show Annotation "
+                                "Palette\") on the toolbar, or choose Annotate > Show Tool Palette, to open them.")
+               : QStringLiteral("The annotation tools mark the page in view. Open a file (File > Open) or scan "
+                                "a document first, then press the pencil button (\"Show Annotation Palette\") on "
+                                "the toolbar."),
+           MsgBoxStyle::Information);
 }
 
 void Main_Form::mnuShowTool_Click()

@@ -410,6 +410,12 @@ void Main_Form::NonEditModeSaveImage(bool saveAs)
         // The name the document came with; naming from the job's output rule comes with
         // profiling's output naming.
         proposed = QFileInfo(doc.mcOriginalFileName).fileName();
+        // An imported document is known by the working file's name: it is proposed under
+        // the name of the file it was imported from.
+        const QString opened = Startup().OpenedFilePath;
+        if (doc.SourceIsFileImport && !opened.isEmpty() &&
+            FileSystem::IsSameFile(doc.mcOriginalFileName, user.TempFilePath(0)))
+            proposed = QFileInfo(opened).fileName();
         dialog.setInitialPath(!PreviousSaveFolder.isEmpty() ? PreviousSaveFolder
                                                             : (job ? job->DefOutputDirectory() : QString()));
         dialog.AddFileType(QStringLiteral("TIFF Images"), QStringLiteral("*.tif"), true);

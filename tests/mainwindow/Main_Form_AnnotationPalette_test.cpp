@@ -819,37 +819,57 @@ protected:
     BatchScanningPaletteTest() { jobKeys = "UseBatchScanning=True"; }
 };
 
-TEST_F(BatchScanningPaletteTest, AToolOnAnUnselectedPageIsRefusedOncePerThumbnailClick)
+// A tool on a page outside the document being profiled is refused, and every refusal says
+// why and how pages come into the document.
+TEST_F(BatchScanningPaletteTest, AToolOnAnUnselectedPageIsRefusedSayingHowToSelectIt)
 {
     loadBilevel(QStringLiteral("doc.tif"), seeds(3));
     openPalette();
     const QString warning = QStringLiteral(
         "Warning: In Batch Scanning mode, annotations can only be added to \r\nimages selected in the "
         "current document (i.e. those highlighted with yellow borders!)");
+    const auto warnings = [&] {
+        qsizetype n = 0;
+        for (const QString& prompt : boxes.prompts())
+            n += prompt.startsWith(warning);
+        return n;
+    };
     Pages_Code::SetSelectedPages(Collection());
     Pages_Code::SelectedPages().Add(1, QStringLiteral("1"));
     click(QStringLiteral("Rectangle"));
     ASSERT_EQ(form->notNotate->tool(), AnnotationTools::kRectangle) << "page 1 is selected";
 
-    // The thumbnail of page 2: the tool chosen again there is refused, with the warning.
+    // The thumbnail of page 2: the tool chosen again there is refused, with the warning and
+    // how the next pages come up.
     form->picThumb_Click(1);
     ASSERT_EQ(form->doc.mnViewedPage, 2);
-    ASSERT_EQ(boxes.prompts().count(warning), 1);
+    ASSERT_EQ(warnings(), 1);
+    EXPECT_TRUE(boxes.prompts().last().contains(QStringLiteral("Profile it (F4)")))
+        << boxes.prompts().last().toStdString();
     EXPECT_EQ(boxes.requests().last().style, MsgBoxStyle::Exclamation);
     EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kPointer);
 
-    // A second click of a tool warns no more, until the next thumbnail click.
+    // Every further click of a tool is refused with the same reason.
     click(QStringLiteral("Line"));
-    EXPECT_EQ(boxes.prompts().count(warning), 1);
+    EXPECT_EQ(warnings(), 2);
     EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kPointer);
     EXPECT_FALSE(button(QStringLiteral("Line"))->isChecked());
+    click(QStringLiteral("Line"));
+    EXPECT_EQ(warnings(), 3);
     form->picThumb_Click(2);
-    EXPECT_EQ(boxes.prompts().count(warning), 2);
+    EXPECT_EQ(warnings(), 4);
 
     // Back on the selected page the last tool is chosen again.
     form->picThumb_Click(0);
-    EXPECT_EQ(boxes.prompts().count(warning), 2);
+    EXPECT_EQ(warnings(), 4);
     EXPECT_EQ(form->notNotate->tool(), AnnotationTools::kRectangle);
+
+    // Where thumbnails select pages (a fixed page count), the refusal says how.
+    useJob("UseBatchScanning=True\r\nUseFixedPageCount=True\r\nFixedPageCount=1");
+    form->picThumb_Click(1);
+    click(QStringLiteral("Line"));
+    EXPECT_TRUE(boxes.prompts().last().contains(QStringLiteral("Ctrl+click a thumbnail")))
+        << boxes.prompts().last().toStdString();
 }
 
 // ---- The main toolbar and the page popup ------------------------------------------------------

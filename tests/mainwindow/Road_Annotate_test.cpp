@@ -1,9 +1,11 @@
 // The annotation road as a new user walks it: the real start on a fresh data folder from the
-// shipped settings, a letter opened through File > Open, the palette opened with the "Tools"
-// button, then a highlight, a sticky note, a rubber stamp and a black-out redaction drawn
-// with the mouse on the page view. The marks land where the operator dragged, go into the
-// document saved with File > Save As, are there again when the program is started anew and
-// the saved file opened, and come out on paper (a PDF printer) through the print window.
+// shipped settings, a letter opened through File > Open, a click on the greyed palette
+// telling how to open it, the palette opened with the "Tools" button, then a highlight, a
+// sticky note, a rubber stamp and a black-out redaction drawn with the mouse on the page
+// view. The marks land where the operator dragged, go into the document saved with File >
+// Save As (under the letter's name as proposed), are there again when the program is
+// started anew and the saved file opened, and come out on paper (a PDF printer) through the
+// print window. The letter imported as a new document is offered under its own name too.
 
 #include "forms/Import_Form.h"
 #include "forms/InputRubberStampText_Form.h"
@@ -19,6 +21,7 @@
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -124,35 +127,19 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     ASSERT_TRUE(main->isDocumentLoaded());
     ASSERT_NO_FATAL_FAILURE(showAtFullSize(main));
 
-    // "Tools" opens the palette: its buttons come on.
+    // Before "Tools" the palette is greyed; a click on a tool says how to open it.
+    QWidget* greyed = main->tbrToolbar1->widgetForAction(main->paletteButton(QStringLiteral("Highlight")));
+    ASSERT_NE(greyed, nullptr);
+    ASSERT_FALSE(greyed->isEnabled());
+    QTest::mouseClick(greyed, Qt::LeftButton);
+    ASSERT_EQ(boxes.prompts().size(), 1);
+    EXPECT_TRUE(boxes.prompts().first().contains(QStringLiteral("\"Show Annotation Palette\"")))
+        << boxes.prompts().first().toStdString();
+
+    // "Tools" opens the palette: its buttons come on. The shipped jobs scan in batches, but a
+    // file opened to be viewed is no document being profiled: its page can be marked.
     ASSERT_TRUE(use(main->menus->button(QStringLiteral("Tools"))));
     ASSERT_TRUE(main->paletteButton(QStringLiteral("Select"))->isEnabled());
-
-    // The shipped jobs scan in batches: a file opened only to be viewed has no page chosen
-    // for the next document, so a drawing tool is refused there, and the operator is told.
-    ASSERT_TRUE(choose(main, QStringLiteral("Highlight")));
-    EXPECT_EQ(main->notNotate->tool(), AnnotationTools::kPointer);
-    ASSERT_EQ(boxes.prompts().size(), 1);
-    EXPECT_TRUE(boxes.prompts().first().startsWith(
-        QStringLiteral("Warning: In Batch Scanning mode, annotations can only be added to ")));
-    ASSERT_TRUE(use(main->menus->mnuClose));
-    ASSERT_FALSE(main->isDocumentLoaded());
-    EXPECT_FALSE(main->paletteButton(QStringLiteral("Select"))->isEnabled())
-        << "the palette closes with the document";
-
-    // New Document and the "Import Files" job button bring the letter in as the document
-    // to work on: its page is chosen for the next document (yellow).
-    files = {letter.saveFileName()};
-    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
-    ASSERT_TRUE(use(main->menus->mnuScan.value(1))); // "New Document": the job buttons
-    ASSERT_TRUE(main->Job_Button[1]->isVisible());
-    ASSERT_TRUE(main->Job_Button[1]->text().endsWith(QStringLiteral("Import Files")));
-    main->Job_Button[1]->click();
-    ASSERT_TRUE(main->isDocumentLoaded());
-    EXPECT_EQ(main->thumbMark(0), Main_Form::ThumbMark::Yellow);
-    ASSERT_NO_FATAL_FAILURE(showAtFullSize(main));
-    // "Tools" opens the palette on the letter.
-    ASSERT_TRUE(use(main->menus->button(QStringLiteral("Tools"))));
 
     // A highlight across a line of text.
     ASSERT_TRUE(choose(main, QStringLiteral("Highlight")));
@@ -198,13 +185,13 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     EXPECT_EQ(redaction->style().backStyle, BackStyle::Opaque);
     EXPECT_EQ(redaction->style().fillColour, QColor(Qt::black));
 
-    // File > Save As a TIFF of the operator's.
+    // File > Save As a TIFF of the operator's; the letter's own name is proposed.
     const QString saved = picked.file(QStringLiteral("letter-marked.tif"));
     files = {saved};
     ASSERT_TRUE(use(main->menus->mnuSaveImageAs));
+    EXPECT_EQ(QFileInfo(dialogOffer).fileName(), QStringLiteral("letter.tif"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << complaints().join(u'|').toStdString();
-    EXPECT_EQ(complaints().size(), 1)
-        << "only the refusal on the viewed file: " << complaints().join(u'|').toStdString();
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
 
     // The program ends and starts anew on the same data folder; the saved file is opened.
     ASSERT_TRUE(use(main->menus->mnuFile_Exit));
@@ -250,6 +237,20 @@ TEST_F(RoadAnnotate, MarksDrawnWithTheMouseAreSavedComeBackAfterARestartAndPrint
     EXPECT_GT(marked.black - plain.black, 600) << "the redaction prints black";
     EXPECT_GT(marked.red, 200) << "the highlight prints red";
     EXPECT_EQ(plain.red, 0);
+
+    // The letter brought in as a new document with the "Import Files" job button: its page
+    // is chosen for the next document (yellow), and Save As proposes the letter's name, not
+    // the working file's.
+    ASSERT_TRUE(use(main->menus->mnuClose));
+    files = {letter.saveFileName()};
+    onWindow<Import_Form>([](Import_Form& w) { w.Import_Button->click(); });
+    ASSERT_TRUE(use(main->menus->mnuScan.value(1))); // "New Document": the job buttons
+    ASSERT_TRUE(main->Job_Button[1]->text().endsWith(QStringLiteral("Import Files")));
+    main->Job_Button[1]->click();
+    ASSERT_TRUE(main->isDocumentLoaded());
+    EXPECT_EQ(main->thumbMark(0), Main_Form::ThumbMark::Yellow);
+    ASSERT_TRUE(use(main->menus->mnuSaveImageAs)); // cancelled: no file chosen
+    EXPECT_EQ(QFileInfo(dialogOffer).fileName(), QStringLiteral("letter.tif"));
 }
 
 } // namespace

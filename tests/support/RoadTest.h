@@ -123,6 +123,7 @@ protected:
     TempFolder picked;    // the operator's own files
     QStringList files;    // the next file dialog's answer (taken by it)
     QString dialogFolder; // the folder the last file dialog opened in
+    QString dialogOffer;  // the file the last file dialog proposed (empty: none)
 
 private:
     int answer(QWidget& window)
@@ -130,6 +131,8 @@ private:
         modals << window.objectName();
         if (auto* dialog = qobject_cast<QFileDialog*>(&window)) {
             dialogFolder = dialog->directory().absolutePath();
+            dialogOffer = dialog->selectedFiles().value(0);
+            if (QFileInfo(dialogOffer).isDir()) dialogOffer.clear();
             if (files.isEmpty()) return int(QDialog::Rejected);
             FileDialogAnswers::selectFiles(*dialog, files);
             files.clear();
