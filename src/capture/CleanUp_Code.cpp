@@ -2,6 +2,7 @@
 
 #include "foundation/AppError.h"
 #include "foundation/Trap.h"
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/imaging/ImageOps.h"
 #include "settings/JobSettings_Class.h"
 
@@ -192,9 +193,15 @@ const RejectShareReader& CurrentRejectShareReader()
 }
 
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure)
+               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry)
 {
     const bool scan = kind == ChainKind::Scan;
+    QTransform moved;
+    const auto size = [&page] { return QSize(page.width(), page.height()); };
+    // A turn made by a step, carried into the page's geometry.
+    const auto turned = [&](QSize before, double degrees) {
+        if (degrees != 0) moved *= AnnotationGeometry::Rotation(before, size(), degrees);
+    };
     if (s.IENegate) step(module, procedure, "negate", [&] { return ImageOps::negate(page); });
 
     const bool separatorTest =
@@ -213,27 +220,59 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
         }
     }
 
-    if (s.IEMirror) step(module, procedure, "mirror", [&] { return ImageOps::mirror(page); });
+    if (s.IEMirror)
+        step(module, procedure, "mirror", [&] {
+            const QSize before = size();
+            if (!ImageOps::mirror(page)) return false;
+            moved *= AnnotationGeometry::Mirror(before);
+            return true;
+        });
     if (s.IECropBorder)
-        step(module, procedure, "border crop",
-             [&] { return CropBorder(page, s.IECropBorderPixels, s.BlankPageWhitePercent); });
+        step(module, procedure, "border crop", [&] {
+            QPoint origin;
+            if (!CropBorder(page, s.IECropBorderPixels, s.BlankPageWhitePercent, &origin)) return false;
+            moved *= AnnotationGeometry::Crop(origin);
+            return true;
+        });
     if (s.IEEraseBorder && s.IEEraseBorderPixels >= 1)
         step(module, procedure, "border erase", [&] { return EraseBorder(page, s.IEEraseBorderPixels); });
     if (scan && s.DuplexFlipRearPage) {
         if (!state.DuplexFlipState)
-            step(module, procedure, "rear page", [&] { return ImageOps::rotate(page, 180); });
+            step(module, procedure, "rear page", [&] {
+                const QSize before = size();
+                if (!ImageOps::rotate(page, 180)) return false;
+                turned(before, 180);
+                return true;
+            });
         state.DuplexFlipState = !state.DuplexFlipState;
     }
-    step(module, procedure, "rotation", [&] { return RotateFixed(page, pageNumber, s); });
+    step(module, procedure, "rotation", [&] {
+        const QSize before = size();
+        double degrees = 0;
+        const bool ok = RotateFixed(page, pageNumber, s, &degrees);
+        turned(before, degrees);
+        return ok;
+    });
     if (s.IERotateAuto)
-        step(module, procedure, "orientation",
-             [&] { return OrientByOCR(page, state, kind, CurrentRejectShareReader()); });
+        step(module, procedure, "orientation", [&] {
+            const QSize before = size();
+            double degrees = 0;
+            const bool ok = OrientByOCR(page, state, kind, CurrentRejectShareReader(), &degrees);
+            turned(before, degrees);
+            return ok;
+        });
     if (s.IEDeskew && page.bitsPerPixel() == 1)
-        step(module, procedure, "deskew",
-             [&] { return DeskewPage(page, s.IEDeskewTypeIndex, s.IEDeskewType == QLatin1String("Fax")); });
+        step(module, procedure, "deskew", [&] {
+            const QSize before = size();
+            double degrees = 0;
+            const bool ok = DeskewPage(page, s.IEDeskewTypeIndex, s.IEDeskewType == QLatin1String("Fax"), &degrees);
+            if (ok) turned(before, degrees);
+            return ok;
+        });
     if (s.IEDespeckle1 || s.IEDespeckle3)
         step(module, procedure, "despeckle",
              [&] { return DespecklePage(page, s.IEDespeckle1, s.IEDespeckle3); });
+    if (geometry) *geometry = moved;
     return true;
 }
 
@@ -273,19 +312,31 @@ bool FixedRotationApplies(int32_t rule, int32_t firstPageCount, int32_t pageNumb
     }
 }
 
-bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& s)
+bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, double* degrees)
 {
+    if (degrees) *degrees = 0;
     if (!FixedRotationApplies(s.IERotatePagesAdvanced, s.IERotateFirstPageCount, pageNumber)) return true;
     bool ok = true;
-    if (s.IERotateLeft90 && !s.IERotateRight90) ok = ImageOps::rotate(page, 90) && ok;
-    if (s.IERotateRight90 && !s.IERotateLeft90) ok = ImageOps::rotate(page, -90) && ok;
-    if (s.IERotate180) ok = ImageOps::rotate(page, 180) && ok;
+    const auto turn = [&](double by) {
+        if (!ImageOps::rotate(page, by)) return false;
+        if (degrees) *degrees += by;
+        return true;
+    };
+    if (s.IERotateLeft90 && !s.IERotateRight90) ok = turn(90) && ok;
+    if (s.IERotateRight90 && !s.IERotateLeft90) ok = turn(-90) && ok;
+    if (s.IERotate180) ok = turn(180) && ok;
     return ok;
 }
 
-bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader)
+bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader,
+                 double* degrees)
 {
-    if (state.CaptureOrientation == 180) return ImageOps::rotate(page, 180);
+    if (degrees) *degrees = 0;
+    if (state.CaptureOrientation == 180) {
+        if (!ImageOps::rotate(page, 180)) return false;
+        if (degrees) *degrees = 180;
+        return true;
+    }
     if (state.CaptureOrientation != -1 || page.bitsPerPixel() != 1 || !reader) return true;
     const bool scan = kind == ChainKind::Scan;
     // Scans compare whole percentages (half to even), imports the exact shares.
@@ -304,6 +355,7 @@ bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const Reje
     switch (JudgeTrialTurn(upright, turned, readsWell(turned))) {
     case TurnVerdict::UpsideDown:
         state.CaptureOrientation = 180;
+        if (degrees) *degrees = 180;
         return true;
     case TurnVerdict::Upright:
         state.CaptureOrientation = 0;
@@ -311,7 +363,10 @@ bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const Reje
     case TurnVerdict::Undecided:
         break;
     }
-    return ImageOps::rotate(page, 180);
+    // Back upright; a page that could not be turned back stays upside down.
+    if (ImageOps::rotate(page, 180)) return true;
+    if (degrees) *degrees = 180;
+    return false;
 }
 
 TurnVerdict JudgeTrialTurn(double uprightShare, double turnedShare, bool turnedReadsWell)

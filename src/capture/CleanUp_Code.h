@@ -14,6 +14,7 @@
 #include "platform/imaging/PixImage.h"
 
 #include <QString>
+#include <QTransform>
 
 #include <cstdint>
 #include <functional>
@@ -99,8 +100,10 @@ enum class ChainKind { Scan, Import };
 // file). False when the page is a duplicate separator page and is to be dropped (the
 // steps after the test are then not run). Failed steps are logged under module and
 // procedure.
+// geometry, when given, receives how the chain moved the page's content (turns, mirror,
+// crop), for what lies over the page.
 bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, CleanUpState& state,
-               ChainKind kind, const QString& module, const QString& procedure);
+               ChainKind kind, const QString& module, const QString& procedure, QTransform* geometry = nullptr);
 
 // Cleans every page of a TIFF file in place (file import, folder import and polling):
 // the split pass when the job splits pages (each page becomes its two parts), the page
@@ -135,12 +138,15 @@ bool FixedRotationApplies(int32_t rule, int32_t firstPageCount, int32_t pageNumb
 
 // The fixed rotations in order: left 90 (not with right 90), right 90 (not with left 90),
 // 180, each when the page rule selects the page.
-bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings);
+// degrees, when given, receives the turn made (anticlockwise positive).
+bool RotateFixed(PixImage& page, int32_t pageNumber, const CleanUpSettings& settings, double* degrees = nullptr);
 
 // Automatic orientation of a bitonal page while the state is undecided (JudgeTrialTurn); a
 // page after one that was found upside down is turned without a test. Pages deeper than 1
 // bit are never tested.
-bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader);
+// degrees, when given, receives the turn the page ends with (0 or 180).
+bool OrientByOCR(PixImage& page, CleanUpState& state, ChainKind kind, const RejectShareReader& reader,
+                 double* degrees = nullptr);
 
 // Deskews a bitonal page that is neither almost all white nor almost all black; the
 // fax type (turnFirst) turns by -90 degrees before and +90 after. A page whose skew cannot

@@ -5,6 +5,8 @@
 #include "capture/Image_Code_TiffPages.h"
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
+#include "platform/annotate/AnnotationGeometry.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageControl.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/system/TempBeside.h"
@@ -39,6 +41,21 @@ ImageFiles::SaveOptions saveOptions(const PixImage& page, bool append)
 // hidden temporary name and replaces it in one rename only when every page was read and
 // written: a kill at any moment leaves the old file or the new one, whole, and at most the
 // temporary file, which the input queue's pickup removes.
+// The page's tags with the annotations it carries moved as its pixels were. Annotations that
+// cannot be read are kept as they were, and the log says so.
+ImageFiles::PageTags carried(ImageFiles::PageTags tags, const QTransform& moved, int page, const QString& module)
+{
+    const auto found = tags.find(AnnotationTag::kTiffTag);
+    if (found == tags.end()) return tags;
+    QString error;
+    if (!AnnotationGeometry::TransformTagText(*found, moved, &error))
+        Debug_Code::LogError(module, kCleanupProcedure,
+                             QStringLiteral("The annotations of page %1 could not be moved with it: %2")
+                                 .arg(page)
+                                 .arg(error));
+    return tags;
+}
+
 bool rewrite(
     const QString& imagePath, const QString& module,
     const std::function<bool(int number, PixImage& page, const ImageFiles::PageTags& tags,
@@ -90,10 +107,14 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
     if (settings.SplitPercentage >= 1) {
         const bool split = rewrite(
             imagePath, module,
-            [&](int, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
+            [&](int number, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
                 const auto [first, second] =
                     SplitImage(page, settings.SplitPercentage, settings.SplitHorizontal, false);
-                return store(first, tags) && store(second, tags);
+                // The second part runs to the page's far edge.
+                const QPoint secondOrigin(settings.SplitHorizontal ? 0 : page.width() - second.width(),
+                                          settings.SplitHorizontal ? page.height() - second.height() : 0);
+                return store(first, tags) &&
+                       store(second, carried(tags, AnnotationGeometry::Crop(secondOrigin), number, module));
             },
             &written);
         if (!split) return false;
@@ -110,9 +131,10 @@ bool Cleanup_Image(const QString& imagePath, bool ignoreLockFile, const CleanUpS
     const bool cleaned = rewrite(
         imagePath, module,
         [&](int number, PixImage& page, const ImageFiles::PageTags& tags, const auto& store) {
-            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure))
+            QTransform moved;
+            if (!CleanPage(page, number, settings, state, ChainKind::Import, module, kCleanupProcedure, &moved))
                 return true;
-            return store(page, tags);
+            return store(page, carried(tags, moved, number, module));
         },
         &written);
     if (!cleaned) return false;

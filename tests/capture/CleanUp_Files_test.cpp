@@ -1,4 +1,7 @@
 #include "capture/CleanUp_Code.h"
+#include "platform/annotate/Annotation.h"
+#include "platform/annotate/AnnotationModel.h"
+#include "platform/annotate/AnnotationTag.h"
 #include "platform/imaging/ImageFiles.h"
 #include "platform/imaging/ImageOps.h"
 #include "support/LoggedTest.h"
@@ -245,5 +248,59 @@ TEST_F(CleanUpChainFile, TheFileIsReplacedInOneRenameAndOnlyHiddenTemporaryFiles
         }
         EXPECT_EQ(QDir(tmp.file(QStringLiteral("in"))).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("doc.tif")});
+    }
+}
+
+// A page imported with annotations saved on it (a file Velmora wrote earlier) keeps them over
+// what they marked when the import's clean-up turns, mirrors, crops or splits the page.
+TEST_F(CleanUpChainFile, AnnotationsSavedOnAnImportedPageMoveWithItsPixels)
+{
+    const QRect blackOut(20, 30, 40, 20); // on a page of 300 x 400
+    const struct
+    {
+        const char* name;
+        std::function<void(CleanUpSettings&)> set;
+        QList<QRect> expected; // the black-out on each page written
+    } cases[] = {
+        {"mirror", [](CleanUpSettings& s) { s.IEMirror = true; }, {QRect(240, 30, 40, 20)}},
+        {"turned half round", [](CleanUpSettings& s) { s.IERotate180 = true; }, {QRect(240, 350, 40, 20)}},
+        {"turned left", [](CleanUpSettings& s) { s.IERotateLeft90 = true; }, {QRect(30, 240, 20, 40)}},
+        {"border of 10 removed",
+         [](CleanUpSettings& s) {
+             s.IECropBorder = true;
+             s.IECropBorderPixels = 10;
+         },
+         {QRect(10, 20, 40, 20)}},
+        {"split across the middle",
+         [](CleanUpSettings& s) {
+             s.SplitPercentage = 50;
+             s.SplitHorizontal = true;
+         },
+         {QRect(20, 30, 40, 20), QRect(20, -170, 40, 20)}},
+    };
+    AnnotationModel saved;
+    saved.createLayer(QStringLiteral("kept"));
+    saved.append(Annotation::withBounds(AnnotationKind::Rectangle, blackOut));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(tmp.file(QStringLiteral("in"))).removeRecursively();
+        QDir().mkpath(tmp.file(QStringLiteral("in")));
+        const QString path = tmp.file(QStringLiteral("in/doc.tif"));
+        ASSERT_TRUE(ImageFiles::writePage(path, textPage(300),
+                                          {{AnnotationTag::kTiffTag, AnnotationTag::toTagText(saved)}}, {}));
+        CleanUpSettings settings;
+        c.set(settings);
+        CleanUpState state;
+        ASSERT_TRUE(Cleanup_Image(path, true, settings, state, "Main_Form"));
+        ASSERT_EQ(ImageFiles::pageCount(path), c.expected.size());
+        for (int n = 1; n <= c.expected.size(); ++n) {
+            PixImage page;
+            ImageFiles::PageTags tags;
+            ASSERT_TRUE(ImageFiles::readPage(path, n, &page, &tags));
+            AnnotationModel model;
+            ASSERT_TRUE(AnnotationTag::fromTagText(tags.value(AnnotationTag::kTiffTag), model));
+            ASSERT_EQ(model.annotationCount(), 1);
+            EXPECT_EQ(model.layer(model.firstLayerId())->items().first().bounds(), c.expected[n - 1]) << "page " << n;
+        }
     }
 }

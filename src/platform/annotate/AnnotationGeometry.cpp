@@ -67,15 +67,23 @@ void Transform(AnnotationModel& model, const QTransform& t)
     }
 }
 
+bool TransformTagText(QString& text, const QTransform& t, QString* error)
+{
+    if (text.isEmpty() || t.isIdentity()) return true;
+    AnnotationModel model;
+    if (!AnnotationTag::fromTagText(text, model, error)) return false;
+    Transform(model, t);
+    text = AnnotationTag::toTagText(model);
+    return true;
+}
+
 bool TransformPageTag(ImageControl& page, const QTransform& t, QString* error)
 {
-    const std::optional<QString> text = page.tagValue(AnnotationTag::kTiffTag);
-    if (!text || text->isEmpty()) return true;
-    AnnotationModel model;
-    if (!AnnotationTag::fromTagText(*text, model, error)) return false;
-    Transform(model, t);
-    if (page.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, AnnotationTag::toTagText(model)))
-        return true;
+    const std::optional<QString> tag = page.tagValue(AnnotationTag::kTiffTag);
+    if (!tag || tag->isEmpty()) return true;
+    QString text = *tag;
+    if (!TransformTagText(text, t, error)) return false;
+    if (page.addTag(AnnotationTag::kTiffTag, ImageControl::kTagTypeAscii, text)) return true;
     if (error) *error = page.lastError();
     return false;
 }
