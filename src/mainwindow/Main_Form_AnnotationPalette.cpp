@@ -670,9 +670,14 @@ void Main_Form::tellHowToOpenPalette()
         MsgBox(QStringLiteral("The annotation toolbar is disabled during ZDX Indexing!"), MsgBoxStyle::Exclamation);
         return;
     }
+    // The Annotate menu is there in edit mode only.
+    const QString orMenu = menus->mnuAnnotate->menuAction()->isVisible()
+                               ? QStringLiteral(", or choose Annotate > Show Tool Palette,")
+                               : QString();
     MsgBox(isDocumentLoaded()
                ? QStringLiteral("The annotation tools are closed. Press the pencil button (\"Show Annotation "
-                                "Palette\") on the toolbar, or choose Annotate > Show Tool Palette, to open them.")
+                                "Palette\") on the toolbar%1 to open them.")
+                     .arg(orMenu)
                : QStringLiteral("The annotation tools mark the page in view. Open a file (File > Open) or scan "
                                 "a document first, then press the pencil button (\"Show Annotation Palette\") on "
                                 "the toolbar."),
