@@ -1,8 +1,11 @@
 // libFuzzer target for loading saved annotations: the input is the byte block kept with a
 // page, and also read as the text of a page's annotation tag (base64 of that block).
 // Loading must refuse or accept without crashing; what loads must save and load again to
-// the same bytes, and a refused load must leave the model as it was.
+// the same bytes, and a refused load must leave the model as it was. What loads is also
+// carried through the page edits' geometry (a turn, a mirror, a resize, a crop), as an
+// imported page's annotations are, and must still save loadably.
 
+#include "platform/annotate/AnnotationGeometry.h"
 #include "platform/annotate/AnnotationStore.h"
 #include "platform/annotate/AnnotationTag.h"
 
@@ -23,6 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             AnnotationModel again;
             if (!AnnotationTag::fromTagText(AnnotationTag::toTagText(tagged), again)) __builtin_trap();
+            const QSize page(1700, 2200);
+            for (const QTransform& t :
+                 {AnnotationGeometry::Rotation(page, page.transposed(), 90), AnnotationGeometry::Rotation(page, page, 3),
+                  AnnotationGeometry::Mirror(page), AnnotationGeometry::Scaling(page, QSize(17, 22)),
+                  AnnotationGeometry::Crop(QPoint(40, 60))}) {
+                QString text = AnnotationTag::toTagText(tagged);
+                if (!AnnotationGeometry::TransformTagText(text, t)) __builtin_trap();
+                AnnotationModel moved;
+                if (!AnnotationTag::fromTagText(text, moved)) __builtin_trap();
+            }
         }
     }
     AnnotationModel model;

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace AnnotationGeometry {
@@ -39,6 +40,16 @@ QTransform Crop(QPoint origin)
     return QTransform::fromTranslate(-origin.x(), -origin.y());
 }
 
+namespace {
+// A mapped coordinate as a whole pixel, held within what a page can hold: a saved item far
+// off the page (as an outside file may carry) still maps to a number, never past int.
+int wholePixel(double value)
+{
+    constexpr double kLimit = 1 << 30;
+    return int(std::clamp(value, -kLimit, kLimit));
+}
+} // namespace
+
 void Transform(AnnotationModel& model, const QTransform& t)
 {
     for (const int32_t layerId : model.layerIds()) {
@@ -51,16 +62,16 @@ void Transform(AnnotationModel& model, const QTransform& t)
                 QList<QPoint> points;
                 for (const QPoint& p : item->points()) {
                     const QPointF moved = t.map(QPointF(p) + QPointF(0.5, 0.5)) - QPointF(0.5, 0.5);
-                    points << QPoint(int(std::lround(moved.x())), int(std::lround(moved.y())));
+                    points << QPoint(wholePixel(std::round(moved.x())), wholePixel(std::round(moved.y())));
                 }
                 item->setPoints(points);
             } else if (!item->bounds().isNull()) {
                 const QRectF mapped = t.mapRect(QRectF(item->bounds()));
                 // Whole pixels: outward, so that a turned black-out still covers all it did.
-                const int left = int(std::floor(mapped.left() + 1e-6));
-                const int top = int(std::floor(mapped.top() + 1e-6));
-                const int right = int(std::ceil(mapped.right() - 1e-6));
-                const int bottom = int(std::ceil(mapped.bottom() - 1e-6));
+                const int left = wholePixel(std::floor(mapped.left() + 1e-6));
+                const int top = wholePixel(std::floor(mapped.top() + 1e-6));
+                const int right = wholePixel(std::ceil(mapped.right() - 1e-6));
+                const int bottom = wholePixel(std::ceil(mapped.bottom() - 1e-6));
                 item->setBounds(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
             }
         }
