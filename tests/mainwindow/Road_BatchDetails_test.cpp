@@ -318,8 +318,37 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
          QStringLiteral(
              "The scan user is not permitted to QA their own scans.  Please select another QA user."),
          window->cboQAUser},
+        // What the relay could not bring back would empty every workstation's batch list:
+        // typed (the key filter lets it through) or pasted past the filter.
+        {"message holding the relay's terminator, typed",
+         [&] {
+             choose(window->cboQAUser, QStringLiteral("Bob Baker"));
+             type(window->txtMessage, QStringLiteral("see EOT__EOT"));
+         },
+         QStringLiteral("The message cannot be stored in the library: it holds \"EOT__EOT\". Please change the "
+                        "message."),
+         window->txtMessage},
+        {"message holding the separator, pasted",
+         [&] { window->txtMessage->setText(QStringLiteral("a||b")); },
+         QStringLiteral("The message cannot be stored in the library: it holds \"||\". Please change the "
+                        "message."),
+         window->txtMessage},
+        {"message holding a line break, pasted",
+         [&] { window->txtMessage->setText(QStringLiteral("first\nDELETE FROM DOCSADM.SI_BATCH")); },
+         QStringLiteral("The message cannot be stored in the library: it holds a line break. Please change the "
+                        "message."),
+         window->txtMessage},
+        {"name ending with a bar, pasted",
+         [&] {
+             window->txtMessage->clear();
+             window->txtName->setText(QStringLiteral("INV100|"));
+         },
+         QStringLiteral("The batch name cannot be stored in the library: it ends with \"|\". Please change the "
+                        "batch name."),
+         window->txtName},
         {"name taken by another workstation meanwhile",
          [&] {
+             window->txtName->setText(QStringLiteral("INV100"));
              choose(window->cboQAUser, QStringLiteral("Bob Baker"));
              ASSERT_TRUE(
                  library.seed.run(QStringLiteral("INSERT INTO DOCSADM.SI_BATCH (NAME, PAGES, QA_COMPLETE) "

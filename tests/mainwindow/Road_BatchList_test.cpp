@@ -102,6 +102,27 @@ TEST_F(RoadBatchList, AnEmptyLibraryShowsNoRowAndAClickOnTheGridDoesNothing)
     EXPECT_TRUE(boxes.prompts().isEmpty()) << boxes.prompts().join(u'|').toStdString();
 }
 
+// A row the relay cannot bring back (a message holding "||", written before values were
+// checked) leaves the list empty: the list says it could not be read, not "Completed
+// Search". Once the row is mended Query lists every batch again.
+TEST_F(RoadBatchList, AListThatCouldNotBeReadSaysSo)
+{
+    BATCH_LIST_PREPARE("ADA");
+    BATCH_LIST_SEED(kBatches);
+    ASSERT_TRUE(library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='a||b' WHERE NAME='BRAVO'")))
+        << library.seed.failure().toStdString();
+    BATCH_LIST_START(list);
+    EXPECT_TRUE(list->ListIsEmpty());
+    EXPECT_EQ(list->lblStatus->text(),
+              QStringLiteral("... The batch list could not be read from the library (see the error log) ..."));
+
+    ASSERT_TRUE(library.seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='mended' WHERE NAME='BRAVO'")))
+        << library.seed.failure().toStdString();
+    list->cmdQuery->click();
+    EXPECT_EQ(names(*list), (QStringList{"ALPHA", "ALPINE", "BRAVO", "CHARLIE", "DELTA"}));
+    EXPECT_EQ(list->lblStatus->text(), QStringLiteral("... Completed Search ..."));
+}
+
 // Which batches each filter lists for the administrator ADA; filters 6 to 9 with Bob Baker
 // chosen in the user box, filter 5 with "al" typed into the name box.
 TEST_F(RoadBatchList, EachOfTheTwelveFiltersListsItsBatches)

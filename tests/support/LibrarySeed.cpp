@@ -1,6 +1,8 @@
 #include "support/LibrarySeed.h"
 
+#include "audit/library/DocsGlobals.h"
 #include "audit/library/Docs_Code.h"
+#include "platform/net/RelayConnection.h"
 
 namespace {
 QString quoted(const QString& text)
@@ -9,26 +11,51 @@ QString quoted(const QString& text)
 }
 } // namespace
 
-bool LibrarySeed::run(const QString& sql)
+bool LibrarySeed::exchange(const QString& sql, QString* reply)
 {
-    TarvixResult result;
-    result.rowCount = 0;
+    const Docs_Code::RelaySettings settings = Docs_Code::ReadRelaySettings();
     QString error;
-    if (Docs_Code::ExecuteTarvixSQL(sql, result, &error)) return true;
+    if (!m_relay) m_relay = std::make_shared<RelayConnection>();
+    if (!m_relay->isOpen() && !m_relay->open(settings.host, settings.port, settings.connectTimeoutMs, &error)) {
+        m_failure = sql + QStringLiteral(": ") + error;
+        return false;
+    }
+    if (m_relay->exchange(RelayProtocol::FrameRequest(Docs().TarvixLibraryName, sql), settings.replyTimeoutMs,
+                          reply, &error))
+        return true;
     m_failure = sql + QStringLiteral(": ") + error;
     return false;
 }
 
+bool LibrarySeed::run(const QString& sql)
+{
+    QString reply;
+    if (!exchange(sql, &reply)) return false;
+    RelayProtocol::QueryReply parsed;
+    QString error;
+    if (reply.startsWith(QLatin1String("ERROR")) ||
+        (RelayProtocol::IsQuery(sql) && !RelayProtocol::ParseQueryReply(reply, &parsed, &error))) {
+        m_failure = sql + QStringLiteral(": ") + (error.isEmpty() ? reply : error);
+        return false;
+    }
+    return true;
+}
+
 QString LibrarySeed::first(const QString& sql)
 {
-    TarvixResult result;
+    QString reply;
+    if (!exchange(sql, &reply)) return QString();
+    RelayProtocol::QueryReply parsed;
     QString error;
-    if (!Docs_Code::ExecuteTarvixSQL(sql, result, &error)) {
+    if (!RelayProtocol::ParseQueryReply(reply, &parsed, &error)) {
         m_failure = sql + QStringLiteral(": ") + error;
         return QString();
     }
-    if (!result.hasRows()) m_failure = sql + QStringLiteral(": no row");
-    return result.value(0, 0);
+    if (parsed.rowCount < 1) {
+        m_failure = sql + QStringLiteral(": no row");
+        return QString();
+    }
+    return parsed.rows.value(0).value(0);
 }
 
 int LibrarySeed::insertAndFind(const QString& insert, const QString& table, const QString& where)

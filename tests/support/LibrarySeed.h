@@ -1,8 +1,11 @@
 #pragma once
 // Puts people, groups, memberships, document profiles and security entries into the
-// library through the relay (Docs_Code::ExecuteTarvixSQL, so Docs().TarvixLibraryName
-// and a running RelayTestServer are needed). The library assigns each new row's
-// SYSTEM_ID; the adders return it, or 0 with the reason in failure().
+// library through the relay, as another of the library's writers would (its own relay
+// connection to the relay of the registry's settings, requests prefixed with
+// Docs().TarvixLibraryName, so a running RelayTestServer is needed). Being another writer it
+// can store what the program itself refuses to send, as rows written by older programs or
+// other tools hold it. The library assigns each new row's SYSTEM_ID; the adders return it,
+// or 0 with the reason in failure().
 //
 //     LibrarySeed seed;
 //     const int alice = seed.addPerson("ALICE", "Alice Archer");
@@ -13,6 +16,10 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class RelayConnection;
 
 class LibrarySeed
 {
@@ -41,6 +48,9 @@ public:
 
 private:
     int insertAndFind(const QString& insert, const QString& table, const QString& where);
+    // The reply to one request on the seed's own connection (opened when needed).
+    bool exchange(const QString& sql, QString* reply);
 
     QString m_failure;
+    std::shared_ptr<RelayConnection> m_relay;
 };

@@ -19,6 +19,7 @@
 #include "foundation/StartupGlobals.h"
 #include "foundation/Trap.h"
 #include "platform/imaging/ImageFiles.h"
+#include "platform/net/RelayConnection.h"
 #include "platform/scan/TwainControl.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/FileSystem.h"
@@ -681,6 +682,17 @@ void Batch_Form::cmdSaveUpdate_Click()
         return;
     }
     const QString name = txtName->text().trimmed();
+    // What the library's relay could not bring back would empty the batch list on every
+    // workstation: such a name or message is not stored, whatever way it reached the box.
+    for (const auto& [box, what] : {std::pair{txtName, QStringLiteral("batch name")},
+                                    std::pair{txtMessage, QStringLiteral("message")}}) {
+        const QString refusal = RelayProtocol::ValueRefusal(box == txtName ? name : box->text());
+        if (refusal.isEmpty()) continue;
+        batchError(QStringLiteral("The %1 cannot be stored in the library: %2. Please change the %1.")
+                       .arg(what, refusal));
+        box->setFocus();
+        return;
+    }
     if (!m_editMode && batchExists(name)) {
         batchError(QStringLiteral(
             "A batch by this name has just been created by another person. Please change the batch name."));

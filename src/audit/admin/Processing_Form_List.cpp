@@ -257,7 +257,11 @@ void Processing_Form::RefreshBatchList(bool vbCalledBySort)
             grdBatch->setCurrentCell(marked, 0);
             grdBatch->selectRow(marked);
         }
-        lblStatus->setText(QStringLiteral("... Completed Search ..."));
+        // An empty list that could not be read is not an empty library.
+        lblStatus->setText(table.ListReadFailed()
+                               ? QStringLiteral("... The batch list could not be read from the library (see the "
+                                                "error log) ...")
+                               : QStringLiteral("... Completed Search ..."));
     });
     grdBatch->setUpdatesEnabled(true);
     applyButtonRules();

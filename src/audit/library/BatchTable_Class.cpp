@@ -259,7 +259,7 @@ QStringList BatchTable_Class::GetBatchArray()
     m_criteriaRefused.clear();
 
     TarvixResult result;
-    DocsSql::Send(statement, result, kBatchTableModule, QStringLiteral("GetBatchArray"));
+    m_listReadFailed = !DocsSql::Send(statement, result, kBatchTableModule, QStringLiteral("GetBatchArray"));
     const bool sqlServer = dialect == DocsSql::Dialect::SqlServer;
     for (int32_t r = 0; r < result.rowCount; ++r) {
         BatchListEntry e;

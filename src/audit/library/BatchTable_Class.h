@@ -66,6 +66,9 @@ public:
                            const QString& profileUser, const QString& inUse, const QString& qaComplete);
     // The batch list, sorted by SortColumn: one tab-separated line per batch.
     QStringList GetBatchArray();
+    // The last GetBatchArray could not read the list (the request failed or was refused;
+    // the log says why): its empty list says nothing of the library's batches.
+    bool ListReadFailed() const { return m_listReadFailed; }
 
 private:
     // The PEOPLE system id of a user id through the user table; "" when it does not hold the user.
@@ -85,4 +88,5 @@ private:
     // the next GetBatchArray then reads as a failed request.
     QString m_criteriaRefused;
     QList<BatchListEntry> m_list;
+    bool m_listReadFailed = false;
 };

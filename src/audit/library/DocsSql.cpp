@@ -3,6 +3,7 @@
 #include "audit/library/Docs_Code.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/StartupGlobals.h"
+#include "platform/net/RelayConnection.h"
 
 #include <cstring>
 
@@ -74,10 +75,29 @@ QString Number(const QString& value)
     return ok ? QString::number(n) : QStringLiteral("0");
 }
 
+namespace {
+// The statements built here hold no "||" and no "|" before a closing quote of their own:
+// either comes from a value.
+QString carriedValueRefusal(const QString& sql)
+{
+    const QString request = RelayProtocol::RequestRefusal(sql);
+    if (!request.isEmpty()) return request;
+    if (sql.contains(QLatin1String(RelayProtocol::Separator)))
+        return QStringLiteral("a value holds \"%1\"").arg(QLatin1String(RelayProtocol::Separator));
+    if (sql.contains(QLatin1String("|'"))) return QStringLiteral("a value ends with \"|\"");
+    return QString();
+}
+} // namespace
+
 bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure)
 {
-    if (!statement.ok()) {
-        Debug_Code::LogError(module, procedure, statement.refused);
+    const QString carried = statement.ok() ? carriedValueRefusal(statement.sql) : QString();
+    if (!statement.ok() || !carried.isEmpty()) {
+        Debug_Code::LogError(module, procedure,
+                             statement.ok() ? QStringLiteral("The statement was not sent to the library: %1 that "
+                                                             "the relay cannot bring back (%2)")
+                                                  .arg(carried, statement.sql.simplified())
+                                            : statement.refused);
         result.rows.clear();
         result.rowCount = -1;
         result.colCount = -1;

@@ -55,7 +55,9 @@ struct Statement
 
 // Sends the statement through the relay (Docs_Code::ExecuteTarvixSQL). A refused statement
 // is not sent: the refusal is logged under module and procedure, the result reads as a
-// failed request (counts -1, no rows) and the answer is false.
+// failed request (counts -1, no rows) and the answer is false. So is a statement holding a
+// value the relay could not bring back (RelayProtocol::ValueRefusal: "||", a value ending
+// in "|", the terminator, a line break): stored, it would break every list that reads it.
 bool Send(const Statement& statement, TarvixResult& result, const QString& module, const QString& procedure);
 
 // ---- Users and groups ----

@@ -116,6 +116,9 @@ bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText
                                Debug_Code::Error);
         return false;
     };
+    // One request is one line, and its reply ends at the first terminator.
+    if (const QString refusal = RelayProtocol::RequestRefusal(sql); !refusal.isEmpty())
+        return failed(QStringLiteral("The statement was not sent: %1").arg(refusal));
     // The reply wait runs the event loop: a request started meanwhile (by a timer or a
     // window) must not share the reply of the one that waits.
     if (relay().isBusy())
@@ -159,7 +162,12 @@ bool ExecuteTarvixSQL(const QString& sql, TarvixResult& result, QString* errText
         return true;
     }
     RelayProtocol::QueryReply parsed;
-    if (!RelayProtocol::ParseQueryReply(reply, &parsed, &error)) return failed(error);
+    if (!RelayProtocol::ParseQueryReply(reply, &parsed, &error)) {
+        // What follows a reply that did not parse may be the rest of it: never the next
+        // request's answer.
+        CloseTarvixConnection();
+        return failed(error);
+    }
     result.rows = std::move(parsed.rows);
     result.rowCount = parsed.rowCount;
     result.colCount = parsed.colCount;

@@ -23,6 +23,23 @@ QByteArray FrameRequest(const QString& library, const QString& sql)
     return (library + u':' + sql).toUtf8() + "\r\n";
 }
 
+QString RequestRefusal(const QString& requestText)
+{
+    if (requestText.contains(u'\r') || requestText.contains(u'\n')) return QStringLiteral("it holds a line break");
+    if (requestText.contains(QLatin1String(Terminator)))
+        return QStringLiteral("it holds \"%1\"").arg(QLatin1String(Terminator));
+    return QString();
+}
+
+QString ValueRefusal(const QString& value)
+{
+    const QString request = RequestRefusal(value);
+    if (!request.isEmpty()) return request;
+    if (value.contains(QLatin1String(Separator))) return QStringLiteral("it holds \"%1\"").arg(QLatin1String(Separator));
+    if (value.endsWith(u'|')) return QStringLiteral("it ends with \"|\"");
+    return QString();
+}
+
 qsizetype ReplyEnd(const QByteArray& gathered)
 {
     const qsizetype at = gathered.indexOf(Terminator);

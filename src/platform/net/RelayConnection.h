@@ -49,6 +49,16 @@ bool IsQuery(const QString& requestText);
 // The bytes sent for one request: library + ":" + sql + CR LF, in UTF-8.
 QByteArray FrameRequest(const QString& library, const QString& sql);
 
+// Why a request's text cannot be sent as one request: a CR or LF would end it early (a
+// relay that reads to the line end would run the rest as a request of its own) and the
+// terminator would end its reply early. Empty when it can.
+QString RequestRefusal(const QString& requestText);
+
+// Why a value cannot be stored where the relay must bring it back: besides what a request
+// cannot carry, "||" would split it in two and a last "|" would run into the separator
+// after it, so that every reply holding it reads as broken. Empty when it can.
+QString ValueRefusal(const QString& value);
+
 // The position just after the first terminator in the bytes gathered so far; -1 while it
 // has not arrived.
 qsizetype ReplyEnd(const QByteArray& gathered);

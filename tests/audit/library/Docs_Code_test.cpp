@@ -12,6 +12,9 @@
 #include "support/RelayTestServer.h"
 #include "support/TempFolder.h"
 
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -269,6 +272,98 @@ TEST_F(DocsRelayFailureTest, ReplyCutOffMidwayFailsAndTheNextRequestReconnects)
 
     const TarvixResult again = run(QStringLiteral("SELECT 'whole'"), &error);
     EXPECT_EQ(again.value(0, 0), QStringLiteral("whole")) << error.toStdString();
+}
+
+// A relay whose reply holds the terminator inside a value (an old row, written before values
+// were checked): the reply ends early and the rest of it arrives later on the same
+// connection. The request after the broken reply never gets that rest as its answer.
+namespace {
+class ScriptedRelay : public QObject
+{
+public:
+    ScriptedRelay()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(*socket); });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections = 0;
+
+private:
+    void answer(QTcpSocket& socket)
+    {
+        QByteArray& pending = m_pending[&socket];
+        pending += socket.readAll();
+        for (qsizetype end; (end = pending.indexOf("\r\n")) >= 0;) {
+            pending.remove(0, end + 2);
+            if (m_brokenSocket == nullptr) {
+                // The value "a EOT__EOT b" cuts the reply short after "a".
+                m_brokenSocket = &socket;
+                socket.write("1||1||a EOT__EOT");
+            } else if (&socket == m_brokenSocket) {
+                // The rest of the broken reply, then this request's own answer.
+                socket.write(" b||EOT__EOT1||1||fresh||EOT__EOT");
+            } else {
+                socket.write("1||1||fresh||EOT__EOT");
+            }
+        }
+    }
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+    QTcpSocket* m_brokenSocket = nullptr;
+};
+} // namespace
+
+TEST_F(DocsTest, AReplyThatDidNotParseClosesTheConnection)
+{
+    ScriptedRelay relay;
+    ASSERT_NE(relay.port(), 0);
+    QString error;
+    ASSERT_TRUE(Registry::writeString(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird\\Clusters"),
+                                      QStringLiteral("Primary Server"), QStringLiteral("127.0.0.1"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(Registry::writeDWord(Registry::Root::LocalMachine, QStringLiteral("Software\\Hummingbird\\Clusters"),
+                                     QStringLiteral("Relay Port"), relay.port(), &error))
+        << error.toStdString();
+
+    const TarvixResult broken = run(QStringLiteral("SELECT MESSAGE FROM DOCSADM.SI_BATCH"), &error);
+    EXPECT_EQ(broken.rowCount, -1);
+    EXPECT_FALSE(Docs().TarvixConnected);
+    const TarvixResult next = run(QStringLiteral("SELECT NAME FROM DOCSADM.SI_BATCH"), &error);
+    ASSERT_EQ(next.rowCount, 1) << error.toStdString();
+    EXPECT_EQ(next.value(0, 0), QStringLiteral("fresh")) << "not the rest of the reply before";
+    EXPECT_EQ(relay.connections, 2);
+}
+
+// No request carries a line break or the terminator: a relay reading to the line's end would
+// run the rest as a request of its own. Nothing is sent; the log says why.
+TEST_F(DocsRelayFailureTest, AStatementARequestCannotCarryIsNotSent)
+{
+    const struct
+    {
+        const char* name;
+        QString sql;
+    } cases[] = {
+        {"line feed", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='a\nDELETE FROM DOCSADM.PEOPLE'")},
+        {"carriage return", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='a\rb'")},
+        {"terminator", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='EOT__EOT'")},
+    };
+    LibrarySeed seed;
+    ASSERT_GT(seed.addPerson(QStringLiteral("ANNE"), QStringLiteral("Anne")), 0) << seed.failure().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        TarvixResult r;
+        EXPECT_FALSE(Docs_Code::ExecuteTarvixSQL(c.sql, r, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("The statement was not sent: "))) << error.toStdString();
+    }
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM DOCSADM.PEOPLE")).value(0, 0), QStringLiteral("1"));
+    EXPECT_TRUE(boxes.requests().isEmpty());
 }
 
 TEST_F(DocsRelayFailureTest, SecondRequestWhileOneWaitsIsRefusedWithoutSending)

@@ -407,6 +407,37 @@ TEST_P(LibraryTablesTest, RenameOntoAnExistingNameWritesNothing)
     EXPECT_EQ(auditCount(), 0);
 }
 
+// Values the relay could not bring back are never written, by whatever caller: stored, one
+// would empty every workstation's batch list. Create and Update refuse them; the row stays.
+TEST_P(LibraryTablesTest, ValuesTheRelayCannotBringBackAreNeverWritten)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
+    createBatch(QStringLiteral("KEPT"), QStringLiteral("ALICE"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
+                QStringLiteral("1"), QStringLiteral("as it was"));
+    const QString hostile[] = {QStringLiteral("a||b"), QStringLiteral("ends in|"), QStringLiteral("see EOT__EOT"),
+                               QStringLiteral("two\r\nlines")};
+    MsgBoxRecorder boxes;
+    for (const QString& value : hostile) {
+        SCOPED_TRACE(value.toStdString());
+        BatchTable_Class made;
+        made.setBatch_ID(QStringLiteral("NEW"));
+        made.setScannedBy(QStringLiteral("ALICE"));
+        made.setPages(QStringLiteral("1"));
+        made.setMessage(value);
+        EXPECT_FALSE(made.Create());
+        EXPECT_FALSE(made.BatchNameExists(QStringLiteral("NEW")));
+
+        BatchTable_Class kept;
+        kept.GetBatch(QStringLiteral("KEPT"));
+        kept.setMessage(value);
+        EXPECT_FALSE(kept.Update(QStringLiteral("KEPT"), true));
+        EXPECT_EQ(batchColumn(QStringLiteral("KEPT"), QStringLiteral("MESSAGE")), QStringLiteral("as it was"));
+    }
+    BatchTable_Class list;
+    EXPECT_EQ(list.GetBatchArray().size(), 1);
+    EXPECT_FALSE(list.ListReadFailed());
+}
+
 TEST_P(LibraryTablesTest, UsersTheLibraryDoesNotKnowAreWrittenAsZero)
 {
     ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
