@@ -338,6 +338,15 @@ TEST_P(RoadBatchDetails, SaveRefusesWhatTheBatchMayNotBeAndKeepsTheFields)
          QStringLiteral("The message cannot be stored in the library: it holds a line break. Please change the "
                         "message."),
          window->txtMessage},
+        {"name that would leave the batch folder, typed",
+         [&] {
+             window->txtMessage->clear();
+             type(window->txtName, QStringLiteral("../escape"));
+         },
+         QStringLiteral("The batch name \"../ESCAPE\" cannot name the batch's image in the batch folder: a file "
+                        "name cannot hold \"/\", \"\\\", < > : \" | ? *, a control character or blanks around it, "
+                        "nor be \".\" or \"..\". Please change the batch name."),
+         window->txtName},
         {"name ending with a bar, pasted",
          [&] {
              window->txtMessage->clear();

@@ -590,6 +590,45 @@ TEST_F(RoadBatchList, DeleteCopiesTheImageToTheDeletedFolderThenRemovesBatchAndI
     EXPECT_TRUE(list->isEnabled());
 }
 
+// A batch name from the shared table that would leave the batch folder ("../NAME", written
+// by any workstation) never names a file outside it: View says the name cannot be used and
+// Delete removes the row but no file outside the folder.
+TEST_F(RoadBatchList, ABatchNameThatWouldLeaveTheBatchFolderTouchesNoFileOutsideIt)
+{
+    BATCH_LIST_PREPARE("ADA");
+    // Listed names read in capitals: the name is made of capitals and digits only.
+    const QString outsideName = QStringLiteral("ESCAPE%1").arg(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("../") + outsideName;
+    BATCH_LIST_SEED((QList<SeedBatch>{{name, 2, "BOB", "ALICE", "CAROL", "N", ""}}));
+    // The seed put the image where the name points: beside the batch folder.
+    const QString outside = QFileInfo(batchFolder.path()).dir().filePath(outsideName + QStringLiteral(".tif"));
+    ASSERT_TRUE(QFileInfo::exists(outside));
+    const QByteArray kept = TempFolder::read(outside);
+    struct Cleanup
+    {
+        QString path;
+        ~Cleanup() { QFile::remove(path); }
+    } cleanup{outside};
+    BATCH_LIST_START(list);
+
+    ASSERT_TRUE(clickRow(*list, name));
+    list->cmdView->click();
+    ASSERT_FALSE(boxes.prompts().isEmpty());
+    EXPECT_TRUE(boxes.prompts().last().startsWith(QStringLiteral("The batch name \"") + name +
+                                                  QStringLiteral("\" cannot name the batch's image")))
+        << boxes.prompts().join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(workingFile())) << "nothing was fetched from outside the folder";
+
+    ASSERT_TRUE(clickRow(*list, name));
+    boxes.queueAnswer(MsgBoxResult::Yes);
+    list->cmdDelete->click();
+    EXPECT_EQ(TempFolder::read(outside), kept) << "the file outside the batch folder is untouched";
+    const QString deletedCopy =
+        QDir(RequireUserSettings().DeleteDirectory()).filePath(outsideName + QStringLiteral(".tif"));
+    EXPECT_FALSE(QFileInfo::exists(deletedCopy));
+    EXPECT_TRUE(list->isEnabled());
+}
+
 TEST_F(RoadBatchList, DeleteWhoseCopyCannotBeWrittenKeepsTheImage)
 {
     BATCH_LIST_PREPARE("ADA");

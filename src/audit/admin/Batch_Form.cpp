@@ -693,6 +693,12 @@ void Batch_Form::cmdSaveUpdate_Click()
         box->setFocus();
         return;
     }
+    // The name names the batch's image in the batch folder.
+    if (!name.isEmpty() && !BatchImage::NameRefusal(name).isEmpty()) {
+        batchError(BatchImage::NameRefusalMessage(name) + QStringLiteral(" Please change the batch name."));
+        txtName->setFocus();
+        return;
+    }
     if (!m_editMode && batchExists(name)) {
         batchError(QStringLiteral(
             "A batch by this name has just been created by another person. Please change the batch name."));

@@ -69,6 +69,11 @@ bool Processing_Form::fetchBatchImage(const QString& batchName)
 {
     const QString work = workFile();
     const QString image = batchImagePath(batchName);
+    if (image.isEmpty()) {
+        MsgBox(BatchImage::NameRefusalMessage(batchName), MsgBoxStyle::Critical);
+        finishCommand();
+        return false;
+    }
     TrapQuietly([&] { Common_Functions::DeleteFileIfExists(work); });
     if (FileSystem::FileExists(image) && Common_Functions::CopyFileOver(image, work)) return true;
     MsgBox(QStringLiteral("Unable to locate ") + image, MsgBoxStyle::Critical);
@@ -274,8 +279,12 @@ void Processing_Form::cmdDelete_Click()
     const QString deleted = user ? user->DeleteDirectory() : QString();
     TrapQuietly([&] { Common_Functions::MakeDirectoryTree(deleted, true); });
     const QString image = batchImagePath(name);
-    bool copied = true;
-    if (deleted.compare(batchOutputFolder(), Qt::CaseInsensitive) != 0) {
+    // A name that cannot name a file in the batch folder has no image there to keep or
+    // remove: nothing outside the folder is touched.
+    bool copied = !image.isEmpty();
+    if (!copied)
+        MsgBox(BatchImage::NameRefusalMessage(name), MsgBoxStyle::Critical);
+    else if (deleted.compare(batchOutputFolder(), Qt::CaseInsensitive) != 0) {
         const QString target = FileSystem::BuildPath(deleted, FileSystem::GetFileName(image));
         if (!Common_Functions::CopyFileOver(image, target)) {
             copied = false;
@@ -288,7 +297,7 @@ void Processing_Form::cmdDelete_Click()
     // the copy it stays in the batch folder.
     if (copied)
         TrapQuietly([&] { Common_Functions::DeleteFileIfExists(image); });
-    else
+    else if (!image.isEmpty())
         Debug_Code::LogMessage(QStringLiteral("The image of the deleted batch ") + name +
                                    QStringLiteral(" stays as ") + image +
                                    QStringLiteral(": its copy in the deleted-images folder was not written"),

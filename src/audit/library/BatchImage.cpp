@@ -3,6 +3,7 @@
 #include "foundation/Common_Functions_Files.h"
 #include "foundation/Debug_Code.h"
 #include "foundation/Trap.h"
+#include "output/OutputPaths.h"
 #include "platform/system/FileSystem.h"
 #include "settings/JobSettings_Class.h"
 #include "settings/RootSettings.h"
@@ -12,8 +13,24 @@
 #include <QFileInfo>
 
 namespace BatchImage {
+QString NameRefusal(const QString& batchName)
+{
+    if (batchName.isEmpty()) return QStringLiteral("it is empty");
+    if (OutputPaths::CleanComponent(batchName) != batchName)
+        return QStringLiteral("a file name cannot hold \"/\", \"\\\", < > : \" | ? *, a control character or "
+                              "blanks around it, nor be \".\" or \"..\"");
+    return QString();
+}
+
+QString NameRefusalMessage(const QString& batchName)
+{
+    return QStringLiteral("The batch name \"%1\" cannot name the batch's image in the batch folder: %2.")
+        .arg(batchName, NameRefusal(batchName));
+}
+
 QString Path(const QString& outputFolder, const QString& batchName)
 {
+    if (!NameRefusal(batchName).isEmpty()) return QString();
     return FileSystem::BuildPath(outputFolder, batchName + QStringLiteral(".tif"));
 }
 
@@ -30,10 +47,12 @@ bool KeepUnstoredPages(const QString& workFile, const QString& batchName, QStrin
     if (folder.isEmpty()) return false;
     TrapQuietly([&] { Common_Functions::MakeDirectoryTree(folder, true); });
     // An earlier file of the same batch stays as it is.
-    QString target = FileSystem::BuildPath(folder, batchName + QStringLiteral(".tif"));
+    // A name that cannot name a file keeps the pages under a clean form of it.
+    QString base = OutputPaths::CleanComponent(batchName);
+    if (base.isEmpty()) base = QStringLiteral("batch");
+    QString target = FileSystem::BuildPath(folder, base + QStringLiteral(".tif"));
     for (int n = 2; QFileInfo::exists(target); ++n)
-        target =
-            FileSystem::BuildPath(folder, batchName + u'-' + QString::number(n) + QStringLiteral(".tif"));
+        target = FileSystem::BuildPath(folder, base + u'-' + QString::number(n) + QStringLiteral(".tif"));
     QString reason;
     bool moved = false;
     TrapQuietly([&] { moved = Common_Functions::MoveFileOver(workFile, target, &reason); });

@@ -5,10 +5,17 @@
 #include <QString>
 
 namespace BatchImage {
-// The image of the batch in outputFolder.
+// Why the batch name cannot name its image in the batch folder (it is empty, holds a path
+// separator or another character a file name cannot hold, or is "." or ".."): names come
+// from the library's shared table, which any workstation writes. Empty when it can.
+QString NameRefusal(const QString& batchName);
+// The operator's message for such a name.
+QString NameRefusalMessage(const QString& batchName);
+// The image of the batch in outputFolder; "" for a name NameRefusal refuses, so that no
+// file outside the folder is ever read, written or deleted for a batch.
 QString Path(const QString& outputFolder, const QString& batchName);
 // The image of the batch in the current job's output folder (the bare file name when no
-// job is loaded).
+// job is loaded); "" as Path.
 QString CurrentPath(const QString& batchName);
 // Pages of the batch whose image could not be written: the working file that holds them is
 // moved to a file of their own in the deleted-images folder (the batch name with ".tif",
