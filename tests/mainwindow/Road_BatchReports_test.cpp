@@ -91,6 +91,11 @@ protected:
             failure = library.seed.failure();
             return false;
         }
+        for (const QString& id : extraScanUsers)
+            if (!library.addUser(id, id, {QStringLiteral("VELMORA_SCAN")})) {
+                failure = library.seed.failure();
+                return false;
+            }
         QList<AuditSeed> rows(std::begin(kAuditSeed), std::end(kAuditSeed));
         for (int i = 0; i < fillerRows; ++i)
             rows.append({"2026-03-20 08:00:00", "ALICE", 1, "B9", "filler"});
@@ -168,6 +173,7 @@ protected:
     }
 
     DocsLibraryFixture library;
+    QStringList extraScanUsers; // more scan users of the library, their full names their ids
     QString skipReason, failure;
     int previews = 0;
     QString previewTitle;
@@ -268,6 +274,26 @@ TEST_P(RoadBatchReports, AuditReportListsTheRowsOfEachCriterionOldestFirst)
     // No date range: both dates empty.
     EXPECT_TRUE(text(documents[0]).simplified().contains(QStringLiteral("Start Date: End Date:")))
         << text(documents[0]).toStdString();
+}
+
+// A listed user whose login cannot be an id in a statement (a quote in it) makes no
+// statement: the operator is told, and no empty report is shown as if nothing matched.
+TEST_P(RoadBatchReports, CriteriaThatMakeNoStatementAreSaidNotReportedEmpty)
+{
+    // A library login holding a quote, which no statement may carry as an id.
+    extraScanUsers = {QStringLiteral("O'BRIEN")};
+    START_AS_ADMINISTRATOR();
+    onWindow<AuditCriteria_Form>([&](AuditCriteria_Form& form) {
+        form.cboUserID->setCurrentText(QStringLiteral("O'BRIEN"));
+        form.cmdGenerate->click();
+        form.cmdExit->click();
+    });
+    ASSERT_TRUE(chooseReport(&Processing_Form::mnuReports_Audit));
+    EXPECT_EQ(previews, 0);
+    ASSERT_FALSE(boxes.prompts().isEmpty());
+    EXPECT_TRUE(boxes.prompts().last().startsWith(QStringLiteral("The report was not made: \"O'BRIEN\" is not a "
+                                                                 "library id")))
+        << boxes.prompts().join(u'|').toStdString();
 }
 
 TEST_P(RoadBatchReports, ALongAuditReportRunsOnToMoreSheets)

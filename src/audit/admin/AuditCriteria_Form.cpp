@@ -109,8 +109,12 @@ void AuditCriteria_Form::cmdGenerate_Click()
     criteria.userId = cboUserID->currentText();
     criteria.action = cboAction->currentData().toInt();
     const DocsSql::Statement statement = BatchReportSql::AuditQuery(DocsSql::CurrentDialect(), criteria);
-    if (!statement.ok())
+    // A statement that was not built is said, not shown as an empty report.
+    if (!statement.ok()) {
         Debug_Code::LogError(kAuditCriteriaModule, QStringLiteral("cmdGenerate_Click"), statement.refused);
+        MsgBox(QStringLiteral("The report was not made: ") + statement.refused, MsgBoxStyle::Exclamation);
+        return;
+    }
 
     Audit_Report report;
     report.mcStartDate = m_dates->startText();

@@ -94,8 +94,12 @@ void Statistics_Form::cmdPrint_Click()
         const QString user = cboUser->currentText().trimmed();
         const DocsSql::Statement statement =
             BatchReportSql::StatisticsQuery(DocsSql::CurrentDialect(), m_dates->range(), user);
-        if (!statement.ok())
+        // A statement that was not built is said, not shown as an empty report.
+        if (!statement.ok()) {
             Debug_Code::LogError(kStatisticsModule, QStringLiteral("cmdPrint_Click"), statement.refused);
+            MsgBox(QStringLiteral("The report was not made: ") + statement.refused, MsgBoxStyle::Exclamation);
+            return;
+        }
         report.mcStartDate = m_dates->startText();
         report.mcEndDate = m_dates->endText();
         report.mcUserID = user;

@@ -53,7 +53,7 @@ Statement AuditQuery(Dialect dialect, const AuditCriteria& criteria)
         sql +=
             reportStartCondition(dialect, criteria.dates.start) + reportEndCondition(dialect, criteria.dates.end) + u' ';
     if (!criteria.batchName.isEmpty())
-        sql += QStringLiteral(" and batch_id = '") + DocsSql::Text(criteria.batchName.toUpper()) +
+        sql += QStringLiteral(" and batch_id = '") + DocsSql::Text(DocsSql::BatchNameCapitals(criteria.batchName)) +
                QStringLiteral("' ");
     QString refused;
     if (!criteria.userId.trimmed().isEmpty()) {

@@ -264,7 +264,7 @@ QStringList BatchTable_Class::GetBatchArray()
     for (int32_t r = 0; r < result.rowCount; ++r) {
         BatchListEntry e;
         e.SystemId = sqlServer ? result.value(r, 18) : QString();
-        e.Name = result.value(r, 17).toUpper();
+        e.Name = DocsSql::BatchNameCapitals(result.value(r, 17));
         e.InUseBy = result.value(r, 16).toUpper();
         e.ScanUser = result.value(r, 13).toUpper();
         e.ProfileUser = result.value(r, 8).toUpper();

@@ -52,8 +52,7 @@ bool IsValidId(const QString& id)
 {
     for (const QChar c : id) {
         const char16_t u = c.unicode();
-        const bool letterOrDigit = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
-        if (letterOrDigit) continue;
+        if (c.isLetterOrNumber()) continue;
         if (u < 128 && u != 0 && std::strchr(IdExtraCharacters, static_cast<char>(u)) != nullptr) continue;
         return false;
     }
@@ -66,6 +65,26 @@ Piece Id(const QString& id)
     return Piece{QString(), QStringLiteral("\"%1\" is not a library id (letters, digits and %2 only): the "
                                            "statement was not sent")
                                 .arg(id, QLatin1String(IdExtraCharacters))};
+}
+
+QString BatchNameCapitals(const QString& name)
+{
+    QString capitals = name;
+    for (QChar& c : capitals)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+    return capitals;
+}
+
+QString StartsWithClause(Dialect dialect, const QString& prefix)
+{
+    // SQL Server reads "[" as the start of a set of characters; Oracle takes it as it is and
+    // refuses an escape before it.
+    QString pattern;
+    for (const QChar c : Text(prefix)) {
+        if (c == u'!' || c == u'%' || c == u'_' || (c == u'[' && isSqlServer(dialect))) pattern += u'!';
+        pattern += c;
+    }
+    return QStringLiteral(" like '") + pattern + QStringLiteral("%' escape '!' ");
 }
 
 QString Number(const QString& value)
@@ -512,7 +531,7 @@ Statement ReturnCriteria(Dialect dialect, BatchRole role, const QString& current
         text += condition;
     };
     if (!criteria.name.isEmpty()) {
-        add(QStringLiteral(" docsadm.si_batch.name like '") + Text(criteria.name) + QStringLiteral("%' "));
+        add(QStringLiteral(" docsadm.si_batch.name") + StartsWithClause(dialect, criteria.name));
     }
     if (!criteria.scanUser.isEmpty())
         add(QStringLiteral(" userfrom02.user_id = '") + scan.text + QStringLiteral("' "));

@@ -24,10 +24,20 @@ enum class Dialect { SqlServer, Oracle };
 // The dialect of the library database (Startup().DocsNotOracle).
 Dialect CurrentDialect();
 
-// The characters a library id (user id, setting key) may hold besides ASCII letters and
-// digits. A DM library user id is a login name: letters, digits and these separators; a
-// blank, a quote, a percent sign or any other character is not part of one.
+// The characters a library id (user id, setting key) may hold besides letters and digits
+// (of any script: a library login such as JÖRG is one). A DM library user id is a login
+// name: letters, digits and these separators; a blank, a quote, a percent sign or any other
+// character is not part of one.
 inline constexpr char IdExtraCharacters[] = "_.-@$";
+
+// A batch name in capitals as the batch details window types it: the letters a to z as A to
+// Z, every other character as it is (a name stored as "BäR" is looked up as "BäR").
+QString BatchNameCapitals(const QString& name);
+
+// The LIKE pattern (without its quotes) that matches the values starting with prefix taken
+// literally ("_", "%" and the dialect's other pattern characters stand for themselves), and
+// the ESCAPE clause it needs: " like '<pattern>' escape '!'".
+QString StartsWithClause(Dialect dialect, const QString& prefix);
 
 // A value ready to be embedded, or the reason it cannot be.
 struct Piece

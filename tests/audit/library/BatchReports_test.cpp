@@ -457,6 +457,30 @@ TEST_P(BatchReportsOnLibrary, AuditStatementSelectsByEachCriterionOldestFirst)
     EXPECT_EQ(all[0].value(4), QStringLiteral("Pages = 2"));
 }
 
+// Names are looked up as the batch details window stores them (a to z in capitals, other
+// letters as typed) and a login beyond ASCII is a login: "bäR" finds the audit rows of the
+// batch "BäR", "jörg" those of the user JÖRG.
+TEST_P(BatchReportsOnLibrary, NamesAndLoginsBeyondAsciiAreFound)
+{
+    const int jorg = m_seed.addUser(QStringLiteral("JÖRG"), QStringLiteral("Jörg Jäger"), {"VELMORA_SCAN"});
+    ASSERT_GT(jorg, 0) << m_seed.failure().toStdString();
+    const QString when = QStringLiteral("2026-03-06 08:00:00");
+    ASSERT_TRUE(m_seed.run(
+        m_dialect == S
+            ? QStringLiteral("INSERT INTO DOCSADM.SI_AUDIT (MESSAGE,USER_ID,ACTION,BATCH_ID,ACTIVITY_DATE,"
+                             "ACTIVITY_TIME) VALUES ('Pages = 1',%1,1,'BäR','%2','%3')")
+                  .arg(jorg)
+                  .arg(when, when.mid(11))
+            : QStringLiteral("INSERT INTO DOCSADM.SI_AUDIT (MESSAGE,USER_ID,ACTION,BATCH_ID,ACTIVITY_DATE) "
+                             "VALUES ('Pages = 1',%1,1,'BäR','%2')")
+                  .arg(jorg)
+                  .arg(when)))
+        << m_seed.failure().toStdString();
+    const QStringList row{"06/03/2026", "08:00:00", "BäR", "1", "JÖRG"};
+    EXPECT_EQ(auditRows(audit(kNoDates, "bäR", "", -1)), QList<QStringList>{row});
+    EXPECT_EQ(auditRows(audit(kNoDates, "", "jörg", -1)), QList<QStringList>{row});
+}
+
 TEST_P(BatchReportsOnLibrary, StatisticsStatementCountsPerUserAndAction)
 {
     struct Case

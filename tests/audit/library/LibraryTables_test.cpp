@@ -585,6 +585,12 @@ TEST_P(LibraryTablesTest, BatchListByRoleAndCriteria)
     createBatch(QStringLiteral("B4"), QStringLiteral("DAVE"), QStringLiteral("ALICE"),
                 QStringLiteral("ALICE"));
     createBatch(QStringLiteral("O'NEIL 1"), QStringLiteral("DAVE"), QString(), QString());
+    // Names holding the pattern characters of LIKE, and one with a letter beyond ASCII.
+    createBatch(QStringLiteral("INV_1"), QStringLiteral("DAVE"), QString(), QString());
+    createBatch(QStringLiteral("INVX02"), QStringLiteral("DAVE"), QString(), QString());
+    createBatch(QStringLiteral("50%OFF"), QStringLiteral("DAVE"), QString(), QString());
+    createBatch(QStringLiteral("50XOFF"), QStringLiteral("DAVE"), QString(), QString());
+    createBatch(QStringLiteral("BäR"), QStringLiteral("DAVE"), QString(), QString());
     {
         BatchTable_Class t;
         t.GetBatch(QStringLiteral("B2"));
@@ -593,13 +599,17 @@ TEST_P(LibraryTablesTest, BatchListByRoleAndCriteria)
     }
 
     const ListCase cases[] = {
-        {"DAVE", {}, "B1,B2,B3,B4,O'NEIL 1"},
+        {"DAVE", {}, "50%OFF,50XOFF,B1,B2,B3,B4,BäR,INV_1,INVX02,O'NEIL 1"},
         {"ALICE", {}, "B1,B4"},
         {"BOB", {}, "B1,B2"},
         {"CAROL", {}, "B1,B2"},
         {"DAVE", {nullptr, "BOB"}, "B2,B3"},
         {"DAVE", {"O'"}, "O'NEIL 1"},
-        {"DAVE", {"B"}, "B1,B2,B3,B4"},
+        {"DAVE", {"B"}, "B1,B2,B3,B4,BäR"},
+        // The text is taken literally: "_" and "%" stand for themselves.
+        {"DAVE", {"INV_"}, "INV_1"},
+        {"DAVE", {"50%"}, "50%OFF"},
+        {"DAVE", {"Bä"}, "BäR"},
         {"DAVE", {nullptr, nullptr, "%", nullptr, nullptr, "N"}, "B1,B4"},
         {"DAVE", {nullptr, nullptr, nullptr, "%", nullptr, "Y"}, "B2"},
         {"DAVE", {nullptr, nullptr, "BOB", "BOB"}, "B1,B2"},
