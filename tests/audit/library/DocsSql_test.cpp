@@ -364,7 +364,7 @@ const CriteriaCase kCriteria[] = {
      "AND "
      "DOCSADM.SI_BATCH.USERFROM*=USERFROM02.SYSTEM_ID AND DOCSADM.SI_BATCH.INUSEBY*=INUSEBY03.SYSTEM_ID  and "
      "( "
-     "docsadm.si_batch.name like 'O''B%' )"},
+     "docsadm.si_batch.name like 'O''B%' escape '!' )"},
     {"all, QA and profile user", O, BatchRole::All, criteria("", "", "JS", "JS", "", ""),
      " WHERE DOCSADM.SI_BATCH.QA_USER=QA_USER00.SYSTEM_ID AND DOCSADM.SI_BATCH.USERTO=USERTO01.SYSTEM_ID AND "
      "DOCSADM.SI_BATCH.USERFROM=USERFROM02.SYSTEM_ID(+) AND DOCSADM.SI_BATCH.INUSEBY=INUSEBY03.SYSTEM_ID(+)  "
@@ -420,9 +420,19 @@ TEST(DocsSqlValues, IdsTextsAndNumbers)
 {
     EXPECT_TRUE(IsValidId(QStringLiteral("Az09_.-@$")));
     EXPECT_TRUE(IsValidId(QString()));
-    for (const char* bad : {"A B", "A'B", "A\"B", "A%", "A;B", "\xc3\xa9t\xc3\xa9", "A\tB", "A)", "A*"})
+    // A login in another script is a login.
+    EXPECT_TRUE(IsValidId(QString::fromUtf8("J\xc3\x96RG")));
+    EXPECT_TRUE(IsValidId(QString::fromUtf8("\xc3\xa9t\xc3\xa9")));
+    for (const char* bad : {"A B", "A'B", "A\"B", "A%", "A;B", "A\tB", "A)", "A*", "A\xc2\xa0" "B"})
         EXPECT_FALSE(IsValidId(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(Text(QStringLiteral("O'Brien's")), QStringLiteral("O''Brien''s"));
+    // A name prefix is matched literally: the pattern characters are escaped, "[" only where
+    // SQL Server reads it as a set.
+    EXPECT_EQ(DocsSql::StartsWithClause(DocsSql::Dialect::SqlServer, QStringLiteral("A_%![O'")),
+              QStringLiteral(" like 'A!_!%!!![O''%' escape '!' "));
+    EXPECT_EQ(DocsSql::StartsWithClause(DocsSql::Dialect::Oracle, QStringLiteral("A_%![O'")),
+              QStringLiteral(" like 'A!_!%!![O''%' escape '!' "));
+    EXPECT_EQ(DocsSql::BatchNameCapitals(QString::fromUtf8("inv b\xc3\xa4r")), QString::fromUtf8("INV B\xc3\xa4R"));
     EXPECT_EQ(Text(QStringLiteral("''")), QStringLiteral("''''"));
     EXPECT_EQ(Number(QStringLiteral("42")), QStringLiteral("42"));
     EXPECT_EQ(Number(QStringLiteral(" 42 ")), QStringLiteral("42"));
