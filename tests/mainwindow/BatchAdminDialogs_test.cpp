@@ -510,6 +510,37 @@ TEST_F(SeparatorPageDialog, OneSeparatorKindIsAlwaysChosen)
     });
 }
 
+// A percentage beyond 100 (typed "250", or a number too large for the job's key, which
+// would read as negative and switch the job to black separator pages) is refused on OK, and
+// the job keeps its percentage.
+TEST_F(SeparatorPageDialog, APercentageOutsideNoughtToAHundredIsRefused)
+{
+    job().setSeperatorPageWhitePercent(9050);
+    for (const QString typed : {QStringLiteral("250"), QStringLiteral("99999999"), QStringLiteral("100.5")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const qsizetype seen = boxes.prompts().size();
+        bool stayed = false;
+        openSeparatorSettings([&](Configuration_Form& form) {
+            form.txtPct->selectAll();
+            QTest::keyClicks(form.txtPct, typed);
+            form.cmdOK->click();
+            stayed = form.result() != QDialog::Accepted;
+            form.cmdCancel->click();
+        });
+        ASSERT_EQ(boxes.prompts().size(), seen + 1) << boxes.prompts().join(u'|').toStdString();
+        EXPECT_EQ(boxes.prompts().last(), QStringLiteral("Percentage must be between 0 and 100, please re-enter."));
+        EXPECT_TRUE(stayed) << "the dialog waits for a valid percentage";
+        EXPECT_EQ(job().SeperatorPageWhitePercent(), 9050);
+    }
+    // 100 is a percentage.
+    openSeparatorSettings([](Configuration_Form& form) {
+        form.txtPct->selectAll();
+        QTest::keyClicks(form.txtPct, QStringLiteral("100"));
+        form.cmdOK->click();
+    });
+    EXPECT_EQ(job().SeperatorPageWhitePercent(), 10000);
+}
+
 TEST_F(SeparatorPageDialog, ThePercentIsKeptInHundredthsAndTextThatIsNoNumberIsRefused)
 {
     job().setSeperatorPageWhitePercent(1000);

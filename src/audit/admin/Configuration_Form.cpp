@@ -204,6 +204,8 @@ void Configuration_Form::txtPct_Change()
 void Configuration_Form::cmdOK_Click()
 {
     const QString proc = QStringLiteral("cmdOK_Click");
+    // Nothing is written while the percentage is no percentage from 0 to 100.
+    if (chkUseBlank->isChecked() && !Form_Code::CheckValidPercentage(*txtPct, *spnUpDown)) return;
     VelmoraSettings_Class& root = RequireSettings();
     {
         // The choices are written to the settings file as they are set.
