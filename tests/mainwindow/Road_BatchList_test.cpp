@@ -629,6 +629,25 @@ TEST_F(RoadBatchList, ABatchNameThatWouldLeaveTheBatchFolderTouchesNoFileOutside
     EXPECT_TRUE(list->isEnabled());
 }
 
+// Profile on a batch whose image is missing says so and lets the batch go again: it is not
+// left held by this workstation.
+TEST_F(RoadBatchList, ProfileOnABatchWhoseImageIsMissingLetsTheBatchGo)
+{
+    BATCH_LIST_PREPARE("ALICE"); // CHARLIE's profile user
+    BATCH_LIST_SEED(kBatches);
+    BATCH_LIST_START(list);
+    ASSERT_TRUE(QFile::remove(batchImage(QStringLiteral("CHARLIE"))));
+
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("CHARLIE")));
+    ASSERT_TRUE(list->cmdProfile->isEnabled());
+    list->cmdProfile->click();
+    ASSERT_FALSE(boxes.prompts().isEmpty());
+    EXPECT_EQ(boxes.prompts().last(), QStringLiteral("Unable to locate ") + batchImage(QStringLiteral("CHARLIE")));
+    EXPECT_EQ(libraryValue(QStringLiteral("SELECT INUSEBY FROM DOCSADM.SI_BATCH WHERE NAME='CHARLIE'")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(list->isEnabled());
+}
+
 TEST_F(RoadBatchList, DeleteWhoseCopyCannotBeWrittenKeepsTheImage)
 {
     BATCH_LIST_PREPARE("ADA");

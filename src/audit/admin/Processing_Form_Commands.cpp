@@ -213,8 +213,14 @@ void Processing_Form::cmdProfile_Click()
     setEnabled(false);
     const QString name = cell(row, BatchListRules::NameColumn);
     if (!lockOrWarn(name)) return;
-    // A batch image that cannot be fetched leaves the batch marked in use by the user.
-    if (!fetchBatchImage(name)) return;
+    // A batch whose image cannot be fetched is let go again: nobody can profile it until the
+    // image is back, and it must not stay held by this workstation meanwhile.
+    if (!fetchBatchImage(name)) {
+        Trap(ProcessingFormShared::Module(), QStringLiteral("cmdProfile_Click"),
+             [&] { RequireBatchTable().ReleaseBatch(name, false); });
+        RefreshBatchList(false);
+        return;
+    }
     if (BatchWindowHost* host = BatchWindows::Host()) {
         CurrentDocumentState& doc = host->BatchDocument();
         doc.mbQA = false;
