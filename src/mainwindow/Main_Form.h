@@ -955,6 +955,9 @@ private:
     Main_FormDocumentRules::CloseInputs closeInputs() const;
     // The close questions; true keeps the window open.
     bool Form_QueryUnload();
+    // The document in view came from the batch list (View/QA, Profile, Open), not from the
+    // batch details window.
+    bool openedFromBatchList() const;
     // The close of EndSession: the working file stays when it holds unprofiled pages.
     void endSessionUnload();
     void Form_Unload();

@@ -355,6 +355,12 @@ void Main_Form::endSessionUnload()
     doc.moPageQAd.reset();
 }
 
+bool Main_Form::openedFromBatchList() const
+{
+    return (doc.mbQA || doc.mbProfile || !doc.mcBatchName.isEmpty() || doc.mbProcessingDisabled) &&
+           !Startup().BatchFormLoaded;
+}
+
 bool Main_Form::Form_QueryUnload()
 {
     const StartupGlobals& s = Startup();
@@ -423,8 +429,7 @@ bool Main_Form::Form_QueryUnload()
     });
     TrapQuietly([&] { Dictionary_Code::SaveSpellingDictionaries(); });
     // A document opened from the batch list gives the list back.
-    if ((doc.mbQA || doc.mbProfile || !doc.mcBatchName.isEmpty() || doc.mbProcessingDisabled) &&
-        !s.BatchFormLoaded)
+    if (openedFromBatchList())
         if (Processing_Form* list = Processing_Form::instance()) list->setEnabled(true);
     doc.mbQA = doc.mbProfile = doc.mbViewing = false;
     doc.mcOriginalFileName.clear();

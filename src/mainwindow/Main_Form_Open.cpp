@@ -303,6 +303,12 @@ void Main_Form::mnuOpenImage_Click()
 
 void Main_Form::mnuClose_Click()
 {
+    // A batch opened from the batch list ends its spell as File > Exit ends it: the batch is
+    // let go and the list comes back.
+    if (Startup().IsBatchMode && openedFromBatchList()) {
+        close();
+        return;
+    }
     CloseDocument();
 }
 

@@ -107,6 +107,28 @@ TEST_P(RoadBatchListLocks, ABatchThisWorkstationOpenedIsRefusedToTheOther)
               QStringLiteral("held"));
 }
 
+// After View/QA, File > Close ends the batch's spell as File > Exit does: the batch is let go
+// and the batch list is back, usable.
+TEST_P(RoadBatchListLocks, FileCloseAfterViewGivesTheBatchBackAndReturnsToTheList)
+{
+    BATCH_LIST_PREPARE_ON("ALICE", GetParam());
+    BATCH_LIST_SEED(kLockBatches);
+    BATCH_LIST_START(list);
+    ASSERT_TRUE(clickRow(*list, QStringLiteral("MINE")));
+    list->cmdView->click();
+    Main_Form* main = Main_Form::instance();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->doc.mbQA);
+    ASSERT_EQ(inUseBy(QStringLiteral("MINE")), QString::number(systemIds.at(QStringLiteral("ALICE"))));
+
+    ASSERT_TRUE(use(main->menus->mnuClose));
+    EXPECT_EQ(inUseBy(QStringLiteral("MINE")), QStringLiteral("0"));
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(complaints().isEmpty()) << complaints().join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, RoadBatchListLocks, ::testing::ValuesIn(mainRelayLibraries()),
                          [](const ::testing::TestParamInfo<RelayLibrary>& info) {
                              return relayLibraryName(info.param);
