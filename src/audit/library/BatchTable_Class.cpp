@@ -5,6 +5,7 @@
 #include "audit/library/DocsSql.h"
 #include "audit/library/Docs_Code.h"
 #include "audit/library/UserTable_Class.h"
+#include "foundation/Debug_Code.h"
 #include "foundation/MsgBox.h"
 #include "settings/RootSettings.h"
 #include "settings/UserSettings_Class.h"
@@ -135,9 +136,20 @@ bool BatchTable_Class::Update(const QString& batchName, bool noAudit)
     row.InUseBy = SystemIdOf(m_inUseBy);
     row.Name = m_batchId;
     const QString key = m_oldBatchName.isEmpty() ? batchName : m_oldBatchName;
+    // Only the batch's holder writes it: after an administrator's unlock and another user's
+    // lock, the former holder's write would take the batch back and undo the other's work.
+    const QString me = SystemIdOf(currentBatchUser());
+    TarvixResult held;
+    DocsSql::Send(DocsSql::BatchHeldBy(me, key), held, kBatchTableModule, QStringLiteral("Update"));
+    if (!held.hasRows()) {
+        Debug_Code::LogError(kBatchTableModule, QStringLiteral("Update"),
+                             QStringLiteral("The batch %1 is not held by %2: nothing was written")
+                                 .arg(key, currentBatchUser()));
+        return false;
+    }
     TarvixResult result;
-    const bool ok =
-        DocsSql::Send(DocsSql::BatchUpdate(row, key), result, kBatchTableModule, QStringLiteral("Update"));
+    const bool ok = DocsSql::Send(DocsSql::BatchUpdate(row, key, me), result, kBatchTableModule,
+                                  QStringLiteral("Update"));
     if (noAudit) return ok;
 
     const int16_t action =
@@ -214,8 +226,10 @@ void BatchTable_Class::FreeBatch(const QString& batchName, bool override, bool u
     row.ScanUser = SystemIdOf(m_scannedBy);
     row.Name = batchName;
     TarvixResult result;
-    DocsSql::Send(DocsSql::BatchFree(row, unlock), result, kBatchTableModule,
-                  unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
+    // A release frees the batch only while this user holds it; an administrator's unlock
+    // frees it whoever holds it.
+    DocsSql::Send(DocsSql::BatchFree(row, unlock, override ? QString() : SystemIdOf(currentBatchUser())), result,
+                  kBatchTableModule, unlock ? QStringLiteral("UnlockBatch") : QStringLiteral("ReleaseBatch"));
     if (unlock)
         RequireAuditTable().QuickAudit(m_batchId, AuditTable_Class::UnlockedBatch, GetAuditText(),
                                        kBatchNoUser);

@@ -375,18 +375,20 @@ QString sqlBatchSetHead(const BatchRow& row)
 }
 } // namespace
 
-Statement BatchUpdate(const BatchRow& row, const QString& key)
+Statement BatchUpdate(const BatchRow& row, const QString& key, const QString& holderId)
 {
     return sqlStatement(sqlBatchSetHead(row) + Number(row.InUseBy) + QStringLiteral(",NAME='") +
-                        Text(row.Name) + QStringLiteral("' WHERE name = '") + Text(key) + kSqlQuote);
+                        Text(row.Name) + QStringLiteral("' WHERE name = '") + Text(key) +
+                        QStringLiteral("' AND INUSEBY=") + Number(holderId));
 }
 
-Statement BatchFree(const BatchRow& row, bool unlockForm)
+Statement BatchFree(const BatchRow& row, bool unlockForm, const QString& holderId)
 {
     return sqlStatement(
         sqlBatchSetHead(row) + QStringLiteral("0,NAME='") + Text(row.Name) +
         (unlockForm ? QStringLiteral("' WHERE name = '") : QStringLiteral("' WHERE name ='")) +
-        Text(row.Name) + kSqlQuote);
+        Text(row.Name) + kSqlQuote +
+        (holderId.isEmpty() ? QString() : QStringLiteral(" AND INUSEBY=") + Number(holderId)));
 }
 
 Statement BatchLock(const QString& lockerId, const QString& name)

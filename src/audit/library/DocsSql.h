@@ -107,11 +107,13 @@ struct BatchRow
 };
 Statement BatchGet(Dialect dialect, const QString& name);
 Statement BatchInsert(Dialect dialect, const BatchRow& row);
-// The full write of Update: the row of key gets every column of row.
-Statement BatchUpdate(const BatchRow& row, const QString& key);
+// The full write of Update: the row of key gets every column of row, only while the user
+// of system id holderId holds it (a writer whose batch was taken from it writes nothing).
+Statement BatchUpdate(const BatchRow& row, const QString& key, const QString& holderId);
 // The write of ReleaseBatch and UnlockBatch: every column of row, INUSEBY 0 (the two
-// differ in one blank of the WHERE piece).
-Statement BatchFree(const BatchRow& row, bool unlockForm);
+// differ in one blank of the WHERE piece); with a holderId only while that user holds the
+// row (an administrator's unlock gives none).
+Statement BatchFree(const BatchRow& row, bool unlockForm, const QString& holderId = QString());
 // Takes the lock of a free row for the user of system id lockerId; a row held by anybody
 // is not changed, so of two workstations only one can win.
 Statement BatchLock(const QString& lockerId, const QString& name);

@@ -269,13 +269,16 @@ const SqlCase kCases[] = {
      "CREATED) "
      "VALUES ('N',0,0,0,'plain',14,0,'B1', TO_DATE(TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY "
      "HH24:MI:SS'))"},
-    {"update", BatchUpdate(sampleRow(), QStringLiteral("OLD'NAME")),
+    {"update", BatchUpdate(sampleRow(), QStringLiteral("OLD'NAME"), QStringLiteral("15")),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
-     "check',USERFROM=14,INUSEBY=15,NAME='BOB''S BATCH' WHERE name = 'OLD''NAME'"},
-    {"update, unknown users and a free batch", BatchUpdate(unknownUsersRow(), QStringLiteral("B1")),
+     "check',USERFROM=14,INUSEBY=15,NAME='BOB''S BATCH' WHERE name = 'OLD''NAME' AND INUSEBY=15"},
+    {"update, unknown users and a free batch", BatchUpdate(unknownUsersRow(), QStringLiteral("B1"), QStringLiteral("14")),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=0,QA_USER=0,PAGES=0,MESSAGE='plain',USERFROM=14,"
-     "INUSEBY=0,NAME='B1' WHERE name = 'B1'"},
-    {"release", BatchFree(sampleRow(), false),
+     "INUSEBY=0,NAME='B1' WHERE name = 'B1' AND INUSEBY=14"},
+    {"release", BatchFree(sampleRow(), false, QStringLiteral("15")),
+     "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
+     "check',USERFROM=14,INUSEBY=0,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH' AND INUSEBY=15"},
+    {"release whoever holds it", BatchFree(sampleRow(), false),
      "UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y',USERTO=12,QA_USER=13,PAGES=7,MESSAGE='O''Brien''s pages -- "
      "check',USERFROM=14,INUSEBY=0,NAME='BOB''S BATCH' WHERE name ='BOB''S BATCH'"},
     {"unlock", BatchFree(sampleRow(), true),

@@ -350,6 +350,7 @@ TEST_P(LibraryTablesTest, CreateLoadUpdateAndRename)
     BatchTable_Class table;
     table.GetBatch(QStringLiteral("O'BRIEN 1"));
     EXPECT_EQ(table.Batch_ID(), QStringLiteral("O'BRIEN 1"));
+    EXPECT_EQ(table.InUseBy(), QString());
     EXPECT_EQ(table.Message(), QStringLiteral("it's -- fine"));
     EXPECT_EQ(table.Pages(), QStringLiteral("3"));
     EXPECT_EQ(table.ScannedBy(), QStringLiteral("ALICE"));
@@ -360,12 +361,14 @@ TEST_P(LibraryTablesTest, CreateLoadUpdateAndRename)
     EXPECT_FALSE(table.ScanDate().isEmpty());
     EXPECT_EQ(table.ScanTime().size(), 8);
 
-    // An update without a change of name: audit row 1.
+    // An update without a change of name, by the batch's holder: audit row 1.
+    table.LockBatch(QStringLiteral("O'BRIEN 1"), QStringLiteral("ALICE"));
+    ASSERT_TRUE(table.UserHasBatch());
     table.setPages(QStringLiteral("4"));
     table.setQA_Complete(QStringLiteral("Y"));
     EXPECT_TRUE(table.Update(QStringLiteral("O'BRIEN 1"), false));
     EXPECT_EQ(batchColumn(QStringLiteral("O'BRIEN 1"), QStringLiteral("PAGES")), QStringLiteral("4"));
-    EXPECT_EQ(batchColumn(QStringLiteral("O'BRIEN 1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
+    EXPECT_EQ(batchColumn(QStringLiteral("O'BRIEN 1"), QStringLiteral("INUSEBY")), id(alice));
     const QString details =
         QStringLiteral("Pages = 4|Scan User = ALICE|QA User = BOB|QA Complete = Y|Profile User = "
                        "CAROL|Message = it's -- fine");
@@ -447,7 +450,7 @@ TEST_P(LibraryTablesTest, UsersTheLibraryDoesNotKnowAreWrittenAsZero)
     EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
 
     BatchTable_Class table;
-    table.GetBatch(QStringLiteral("B1"));
+    table.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
     table.setProfileUser(QStringLiteral("ZED"));
     table.setPages(QStringLiteral("two"));
     EXPECT_TRUE(table.Update(QStringLiteral("B1"), true));
@@ -486,11 +489,19 @@ TEST_P(LibraryTablesTest, LockReleaseUnlockAndDelete)
     EXPECT_FALSE(mine.BatchIsLocked(QStringLiteral("B1"), QStringLiteral("**NOUSER**")));
     EXPECT_EQ(auditCount(), 0);
 
-    // After the release the next change writes its audit row.
+    // A change without holding the batch writes nothing; held again, the change writes its
+    // audit row.
     mine.GetBatch(QStringLiteral("B1"));
     mine.setMessage(QStringLiteral("after"));
-    mine.Update(QStringLiteral("B1"), false);
+    EXPECT_FALSE(mine.Update(QStringLiteral("B1"), false));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("MESSAGE")), QString());
+    EXPECT_EQ(auditCount(), 0);
+    mine.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    mine.setMessage(QStringLiteral("after"));
+    mine.setInUseBy(QString());
+    EXPECT_TRUE(mine.Update(QStringLiteral("B1"), false));
     EXPECT_EQ(first(QStringLiteral("SELECT ACTION FROM DOCSADM.SI_AUDIT")), QStringLiteral("1"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), QStringLiteral("0"));
 
     // Now Bob takes it; an administrator's unlock frees it with audit row 7.
     theirs.LockBatch(QStringLiteral("B1"), QStringLiteral("BOB"));
@@ -509,6 +520,32 @@ TEST_P(LibraryTablesTest, LockReleaseUnlockAndDelete)
     EXPECT_TRUE(admin.Delete(QStringLiteral("B1"), QStringLiteral("unused")));
     EXPECT_FALSE(admin.BatchNameExists(QStringLiteral("B1")));
     EXPECT_EQ(auditCount(), 2);
+}
+
+// After an administrator's unlock and another user's lock, the former holder's update and
+// release write nothing: the other user keeps the batch and its row as it is.
+TEST_P(LibraryTablesTest, OnlyTheHolderWritesOrReleasesTheBatch)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("ALICE")));
+    createBatch(QStringLiteral("B1"), QStringLiteral("ALICE"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
+                QStringLiteral("2"), QStringLiteral("as Bob left it"));
+    BatchTable_Class former;
+    former.LockBatch(QStringLiteral("B1"), QStringLiteral("ALICE"));
+    ASSERT_TRUE(former.UserHasBatch());
+    BatchTable_Class admin;
+    admin.UnlockBatch(QStringLiteral("B1"), true);
+    ASSERT_TRUE(m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET INUSEBY=") + id(bob) +
+                           QStringLiteral(" WHERE NAME='B1'")))
+        << m_seed.failure().toStdString();
+
+    former.setPages(QStringLiteral("9"));
+    former.setMessage(QStringLiteral("profiled by Alice"));
+    former.setInUseBy(QStringLiteral("ALICE"));
+    EXPECT_FALSE(former.Update(QStringLiteral("B1"), false));
+    former.ReleaseBatch(QStringLiteral("B1"), false);
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("INUSEBY")), id(bob));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("PAGES")), QStringLiteral("2"));
+    EXPECT_EQ(batchColumn(QStringLiteral("B1"), QStringLiteral("MESSAGE")), QStringLiteral("as Bob left it"));
 }
 
 // A second workstation: its own connection to the relay.
@@ -591,12 +628,9 @@ TEST_P(LibraryTablesTest, BatchListByRoleAndCriteria)
     createBatch(QStringLiteral("50%OFF"), QStringLiteral("DAVE"), QString(), QString());
     createBatch(QStringLiteral("50XOFF"), QStringLiteral("DAVE"), QString(), QString());
     createBatch(QStringLiteral("BäR"), QStringLiteral("DAVE"), QString(), QString());
-    {
-        BatchTable_Class t;
-        t.GetBatch(QStringLiteral("B2"));
-        t.setQA_Complete(QStringLiteral("Y"));
-        t.Update(QStringLiteral("B2"), true);
-    }
+    // B2 QA'd, as its checker's workstation left it.
+    ASSERT_TRUE(m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y' WHERE NAME='B2'")))
+        << m_seed.failure().toStdString();
 
     const ListCase cases[] = {
         {"DAVE", {}, "50%OFF,50XOFF,B1,B2,B3,B4,BäR,INV_1,INVX02,O'NEIL 1"},
@@ -647,11 +681,11 @@ TEST_P(LibraryTablesTest, BatchListLinesAndSortOrders)
                 QStringLiteral("3"));
     createBatch(QStringLiteral("B3"), QStringLiteral("BOB"), QStringLiteral("BOB"), QStringLiteral("CAROL"),
                 QStringLiteral("7"));
+    // B2 QA'd, as its checker's workstation left it; B3 held by Carol.
+    ASSERT_TRUE(m_seed.run(QStringLiteral("UPDATE DOCSADM.SI_BATCH SET QA_COMPLETE='Y' WHERE NAME='B2'")))
+        << m_seed.failure().toStdString();
     {
         BatchTable_Class t;
-        t.GetBatch(QStringLiteral("B2"));
-        t.setQA_Complete(QStringLiteral("Y"));
-        t.Update(QStringLiteral("B2"), true);
         t.LockBatch(QStringLiteral("B3"), QStringLiteral("CAROL"));
     }
 
