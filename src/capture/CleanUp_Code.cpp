@@ -202,6 +202,16 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
     const auto turned = [&](QSize before, double degrees) {
         if (degrees != 0) moved *= AnnotationGeometry::Rotation(before, size(), degrees);
     };
+    // A step that turns the page and tells by how much (0 when it did not).
+    const auto turningStep = [&](const char* what, const std::function<bool(double*)>& turn) {
+        step(module, procedure, what, [&] {
+            const QSize before = size();
+            double degrees = 0;
+            const bool ok = turn(&degrees);
+            turned(before, degrees);
+            return ok;
+        });
+    };
     if (s.IENegate) step(module, procedure, "negate", [&] { return ImageOps::negate(page); });
 
     const bool separatorTest =
@@ -238,36 +248,21 @@ bool CleanPage(PixImage& page, int32_t pageNumber, const CleanUpSettings& s, Cle
         step(module, procedure, "border erase", [&] { return EraseBorder(page, s.IEEraseBorderPixels); });
     if (scan && s.DuplexFlipRearPage) {
         if (!state.DuplexFlipState)
-            step(module, procedure, "rear page", [&] {
-                const QSize before = size();
+            turningStep("rear page", [&](double* degrees) {
                 if (!ImageOps::rotate(page, 180)) return false;
-                turned(before, 180);
+                *degrees = 180;
                 return true;
             });
         state.DuplexFlipState = !state.DuplexFlipState;
     }
-    step(module, procedure, "rotation", [&] {
-        const QSize before = size();
-        double degrees = 0;
-        const bool ok = RotateFixed(page, pageNumber, s, &degrees);
-        turned(before, degrees);
-        return ok;
-    });
+    turningStep("rotation", [&](double* degrees) { return RotateFixed(page, pageNumber, s, degrees); });
     if (s.IERotateAuto)
-        step(module, procedure, "orientation", [&] {
-            const QSize before = size();
-            double degrees = 0;
-            const bool ok = OrientByOCR(page, state, kind, CurrentRejectShareReader(), &degrees);
-            turned(before, degrees);
-            return ok;
+        turningStep("orientation", [&](double* degrees) {
+            return OrientByOCR(page, state, kind, CurrentRejectShareReader(), degrees);
         });
     if (s.IEDeskew && page.bitsPerPixel() == 1)
-        step(module, procedure, "deskew", [&] {
-            const QSize before = size();
-            double degrees = 0;
-            const bool ok = DeskewPage(page, s.IEDeskewTypeIndex, s.IEDeskewType == QLatin1String("Fax"), &degrees);
-            if (ok) turned(before, degrees);
-            return ok;
+        turningStep("deskew", [&](double* degrees) {
+            return DeskewPage(page, s.IEDeskewTypeIndex, s.IEDeskewType == QLatin1String("Fax"), degrees);
         });
     if (s.IEDespeckle1 || s.IEDespeckle3)
         step(module, procedure, "despeckle",

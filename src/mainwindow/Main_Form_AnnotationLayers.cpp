@@ -230,10 +230,9 @@ bool Main_Form::pageCarriesAnnotations(int32_t page)
 {
     if (page == doc.mnViewedPage && picImageControl.hasImage()) return notNotate->model().hasAnnotations();
     ImageFiles::PageTags tags;
-    PixImage unused;
     // A page that cannot be read is shown, as branding would show it, so that the reason is
     // seen where it belongs.
-    if (!ImageFiles::readPage(doc.mcFileName, page, &unused, &tags)) return true;
+    if (!ImageFiles::readPageTags(doc.mcFileName, page, &tags)) return true;
     const auto text = tags.constFind(AnnotationTag::kTiffTag);
     if (text == tags.cend() || text->isEmpty()) return false;
     AnnotationModel model;

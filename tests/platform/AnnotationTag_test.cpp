@@ -109,6 +109,16 @@ TEST(AnnotationTag, TheTagGoesWithThePageThroughWritingCopyingAndEditing)
     }
     EXPECT_EQ(tagOf(file, 2), text);
     EXPECT_TRUE(tagOf(file, 1).isEmpty());
+    // The tags alone, as readPage gives them, without the pages; no page 4.
+    for (int p = 1; p <= 3; ++p) {
+        ImageFiles::PageTags alone, decoded;
+        PixImage unused;
+        ASSERT_TRUE(ImageFiles::readPageTags(file, p, &alone)) << p;
+        ASSERT_TRUE(ImageFiles::readPage(file, p, &unused, &decoded)) << p;
+        EXPECT_EQ(alone, decoded) << p;
+    }
+    ImageFiles::PageTags none;
+    EXPECT_FALSE(ImageFiles::readPageTags(file, 4, &none));
 
     // Pages copied without decoding keep it.
     const QString reordered = tmp.file(QStringLiteral("reordered.tif"));

@@ -96,11 +96,9 @@ QString Number(const QString& value)
 
 namespace {
 // The statements built here hold no "||" and no "|" before a closing quote of their own:
-// either comes from a value.
+// either comes from a value. (What no request may carry, ExecuteTarvixSQL refuses.)
 QString carriedValueRefusal(const QString& sql)
 {
-    const QString request = RelayProtocol::RequestRefusal(sql);
-    if (!request.isEmpty()) return request;
     if (sql.contains(QLatin1String(RelayProtocol::Separator)))
         return QStringLiteral("a value holds \"%1\"").arg(QLatin1String(RelayProtocol::Separator));
     if (sql.contains(QLatin1String("|'"))) return QStringLiteral("a value ends with \"|\"");

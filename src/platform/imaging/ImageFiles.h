@@ -25,6 +25,9 @@ int pageCount(const QString& path, QString* error = nullptr);
 
 // Decodes page n. tags may be null; a page of a non-TIFF file has no tags.
 bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error = nullptr);
+// The tags of page n as readPage gives them, without decoding the page (a page of another
+// image kind has none). False with *error when the page cannot be reached.
+bool readPageTags(const QString& path, int page, PageTags* tags, QString* error = nullptr);
 // The library warnings of the last TIFF page read on this thread that did not stop it (an
 // unknown tag, a tag of the wrong type or out of the file that was dropped...), one per
 // line, for the log.

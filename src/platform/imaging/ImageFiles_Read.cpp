@@ -89,6 +89,15 @@ bool lastReadCutShort()
     return t_cutShort;
 }
 
+bool readPageTags(const QString& path, int page, PageTags* tags, QString* error)
+{
+    tags->clear();
+    if (kindOf(path) == Kind::Tiff) return readTiffPageTags(path, page, tags, error);
+    // The other kinds carry no tags; the page is read to tell that it is there.
+    PixImage unused;
+    return readPage(path, page, &unused, nullptr, error);
+}
+
 bool readPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
 {
     t_cutShort = false;

@@ -569,6 +569,16 @@ int tiffPageCount(const QString& path, QString* error)
 namespace {
 // Decodes the page in the handle's current directory. errorsBefore and warningsBefore are
 // the handle's counts before the page was selected: only what came since is the page's.
+// The text tags of the current page that a page carries along.
+void readAsciiTags(TIFF* tif, PageTags* tags)
+{
+    tags->clear();
+    for (uint32_t tag : TiffPageCopy::copiedAsciiTags()) {
+        char* text = nullptr;
+        if (TIFFGetField(tif, tag, &text) && text) tags->insert(tag, QString::fromLatin1(text));
+    }
+}
+
 bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype warningsBefore,
                        const QString& path, int page, PixImage* image, PageTags* tags, QString* error)
 {
@@ -622,13 +632,7 @@ bool decodeCurrentPage(const TiffHandle& handle, int errorsBefore, qsizetype war
     if (f.orientation >= ORIENTATION_LEFTTOP && f.orientation <= ORIENTATION_LEFTBOT) std::swap(xres, yres);
     result.setResolution(usable(xres), usable(yres));
     result.setResolutionUnit(unit);
-    if (tags) {
-        tags->clear();
-        for (uint32_t tag : TiffPageCopy::copiedAsciiTags()) {
-            char* text = nullptr;
-            if (TIFFGetField(tif, tag, &text) && text) tags->insert(tag, QString::fromLatin1(text));
-        }
-    }
+    if (tags) readAsciiTags(tif, tags);
     keepWarnings();
     *image = std::move(result);
     return true;
@@ -646,6 +650,20 @@ bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags
         return failTiff(error,
                         handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
     return decodeCurrentPage(handle, 0, 0, path, page, image, tags, error);
+}
+
+bool readTiffPageTags(const QString& path, int page, PageTags* tags, QString* error)
+{
+    t_warnings.clear();
+    TiffHandle handle(path, "r");
+    if (!handle.isOpen())
+        return failTiff(error, handle.failure(QStringLiteral("Cannot read %1 as a TIFF file").arg(path)));
+    if (page < 1 || page > TiffLimits::kMaxPages || !TIFFSetDirectory(handle.get(), tdir_t(page - 1)) ||
+        handle.libraryErrorCount() > 0)
+        return failTiff(error,
+                        handle.failure(QStringLiteral("Cannot read page %1 of %2").arg(page).arg(path)));
+    readAsciiTags(handle.get(), tags);
+    return true;
 }
 
 struct TiffPageSequence::State

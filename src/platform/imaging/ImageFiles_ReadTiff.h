@@ -11,6 +11,8 @@ namespace ImageFiles {
 // count against the file, its errors (a broken page list) do; 0 with *error then.
 int tiffPageCount(const QString& path, QString* error);
 bool readTiffPage(const QString& path, int page, PixImage* image, PageTags* tags, QString* error);
+// The text tags of page n of a TIFF file, without decoding the page.
+bool readTiffPageTags(const QString& path, int page, PageTags* tags, QString* error);
 
 // Pages of one TIFF read with the file kept open: the page after the one read last is
 // reached from it, any other from the first page. One sequence per thread.
