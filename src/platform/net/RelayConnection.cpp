@@ -26,6 +26,7 @@ QByteArray FrameRequest(const QString& library, const QString& sql)
 QString RequestRefusal(const QString& requestText)
 {
     if (requestText.contains(u'\r') || requestText.contains(u'\n')) return QStringLiteral("it holds a line break");
+    if (requestText.contains(QChar(0))) return QStringLiteral("it holds a NUL character");
     if (requestText.contains(QLatin1String(Terminator)))
         return QStringLiteral("it holds \"%1\"").arg(QLatin1String(Terminator));
     return QString();

@@ -50,8 +50,9 @@ bool IsQuery(const QString& requestText);
 QByteArray FrameRequest(const QString& library, const QString& sql);
 
 // Why a request's text cannot be sent as one request: a CR or LF would end it early (a
-// relay that reads to the line end would run the rest as a request of its own) and the
-// terminator would end its reply early. Empty when it can.
+// relay that reads to the line end would run the rest as a request of its own), a NUL would
+// end it for a relay that reads C strings, and the terminator would end its reply early.
+// Empty when it can.
 QString RequestRefusal(const QString& requestText);
 
 // Why a value cannot be stored where the relay must bring it back: besides what a request

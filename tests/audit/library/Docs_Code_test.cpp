@@ -352,6 +352,7 @@ TEST_F(DocsRelayFailureTest, AStatementARequestCannotCarryIsNotSent)
         {"line feed", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='a\nDELETE FROM DOCSADM.PEOPLE'")},
         {"carriage return", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='a\rb'")},
         {"terminator", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='EOT__EOT'")},
+        {"NUL", QStringLiteral("UPDATE DOCSADM.SI_BATCH SET MESSAGE='a") + QChar(0) + QStringLiteral("b'")},
     };
     LibrarySeed seed;
     ASSERT_GT(seed.addPerson(QStringLiteral("ANNE"), QStringLiteral("Anne")), 0) << seed.failure().toStdString();
